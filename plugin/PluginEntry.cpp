@@ -1,0 +1,1 @@
+// Module entry point; replaced by the VST 2 wrapper.

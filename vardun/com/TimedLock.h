@@ -1,0 +1,75 @@
+#pragma once
+// The timed-lock rule every shared object follows: try the lock, else wait for it until a deadline
+// on the steady clock, else throw the deadlock exception of the caller's family. The waits are the
+// product's real values; tests shorten all of them at once with LockWaits::setTestDivisor.
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "com/qebError/QEBError.h"
+#include "vardun/com/Exception.h"
+#include "vardun/com/SourceName.h"
+
+namespace vardun::com {
+
+/// Lock waits of the product, in microseconds.
+inline constexpr std::int64_t kLockWaitDefault = 30'000'000;  // most shared objects
+inline constexpr std::int64_t kLockWaitPlugin = 120'000'000;  // the plug-in lock in the audio callback
+inline constexpr std::int64_t kLockWaitGraph = 10'000'000;    // the graph lock in the audio callback
+
+class LockWaits {
+public:
+    /// The wait actually used for a product wait of `microseconds`. Any thread.
+    static std::chrono::microseconds effective(std::int64_t microseconds) noexcept
+    {
+        return std::chrono::microseconds(microseconds / s_divisor.load(std::memory_order_relaxed));
+    }
+    /// Divides every lock wait of the process; 1 restores the product's values. Tests only.
+    static void setTestDivisor(std::int64_t divisor) noexcept { s_divisor.store(divisor < 1 ? 1 : divisor); }
+
+private:
+    static inline std::atomic<std::int64_t> s_divisor{1};
+};
+
+namespace detail {
+
+template <class Lockable>
+bool acquireWithin(Lockable& lockable, std::int64_t microseconds)
+{
+    if (lockable.try_lock())
+        return true;
+    const auto deadline = std::chrono::steady_clock::now() + LockWaits::effective(microseconds);
+    return lockable.try_lock_until(deadline);
+}
+
+}  // namespace detail
+
+/// Takes `lockable` within the wait or throws vardun::com::DeadLockException("deadlock exception")
+/// naming `file` and `line`. In-house library and editor code.
+template <class Lockable>
+std::unique_lock<Lockable> timedLock(Lockable& lockable, std::int64_t microseconds, const char* file, int line)
+{
+    if (!detail::acquireWithin(lockable, microseconds))
+        throw DeadLockException("deadlock exception", sourceName(file), std::to_string(line));
+    return std::unique_lock<Lockable>(lockable, std::adopt_lock);
+}
+
+/// Takes `lockable` within the wait or throws com::qebError::DeadlockException("DeadlockException.")
+/// naming `file` and `line`. Processing code.
+template <class Lockable>
+std::unique_lock<Lockable> timedLockQeb(Lockable& lockable, std::int64_t microseconds, const char* file, int line)
+{
+    if (!detail::acquireWithin(lockable, microseconds))
+        throw ::com::qebError::DeadlockException("DeadlockException.", sourceName(file), line);
+    return std::unique_lock<Lockable>(lockable, std::adopt_lock);
+}
+
+}  // namespace vardun::com
+
+/// `auto guard = VARDUN_TIMED_LOCK(mutex, wait);` in in-house and editor code.
+#define VARDUN_TIMED_LOCK(lockable, microseconds) ::vardun::com::timedLock((lockable), (microseconds), __FILE__, __LINE__)
+/// `auto guard = QEB_TIMED_LOCK(mutex, wait);` in processing code.
+#define QEB_TIMED_LOCK(lockable, microseconds) ::vardun::com::timedLockQeb((lockable), (microseconds), __FILE__, __LINE__)
