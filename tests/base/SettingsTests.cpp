@@ -225,7 +225,7 @@ TEST_F(SettingsTest, SaveIntoMissingFolderIsReported)
     }
     fs::create_directories(m_folder / "corvane.conf");  // a folder where the file belongs: no one can write it
     com::Settings blocked;
-    blocked.init(folder());
+    EXPECT_THROW(blocked.init(folder()), vardun::com::exceptions::IllegalStateException);
     EXPECT_THROW(blocked.save(), vardun::com::exceptions::IllegalStateException);
 }
 
