@@ -8,6 +8,7 @@
 // text that does not match the grammar gives UNDEFINED. The writer escapes the argument (see
 // operator<<) so that every argument reads back unchanged.
 
+#include <compare>
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -29,6 +30,8 @@ public:
 
     /// Equal when all six fields are equal (texts byte by byte).
     bool operator==(const ObjectAddress& other) const = default;
+    /// Ordered field by field, in declaration order.
+    auto operator<=>(const ObjectAddress& other) const = default;
 
     /// The text form; empty for UNDEFINED.
     std::string toString() const;

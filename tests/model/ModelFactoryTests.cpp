@@ -6,7 +6,9 @@
 #include <boost/serialization/shared_ptr.hpp>
 #include <boost/serialization/vector.hpp>
 
+#include "processing/IHostInfo.h"
 #include "processing/ModelFactory.h"
+#include "processing/ProcessAdapter.h"
 #include "vardun/com/exceptions/Exceptions.h"
 
 namespace {
@@ -120,11 +122,14 @@ TEST_F(ModelFactoryCreating, RefusedAddressesNameThemselves)
     EXPECT_TRUE(m_calls.empty());
 }
 
+struct TestHost : IHostInfo {
+    double getSampleRate() const override { return 48000.0; }
+    int getBlockSize() const override { return 64; }
+};
+
 TEST_F(ModelFactoryCreating, HostInformationAndCreatorErrorsPassUnchanged)
 {
-    // Never dereferenced: only its identity is compared.
-    const auto owner = std::make_shared<int>(0);
-    const std::shared_ptr<IHostInfo> host(owner, reinterpret_cast<IHostInfo*>(owner.get()));
+    const std::shared_ptr<IHostInfo> host = std::make_shared<TestHost>();
     m_factory.create("kel.processing.vst2x.Plugin('a')", host);
     m_factory.create("kel.processing.internal.InputSwitch", host);
     ASSERT_EQ(m_hosts.size(), 2u);
@@ -179,6 +184,48 @@ TEST_F(ModelFactoryCreating, TypeNamesAreListedInOrderAndFiltered)
     m_factory.getTypes(partial, "internal");
     EXPECT_TRUE(partial.empty());
     EXPECT_THROW(m_factory.getTypes(partial, "(unclosed"), IllegalArgumentException);
+}
+
+// ---- products ---------------------------------------------------------------------------------
+
+struct TestProcessor : processing::ProcessAdapter {
+    TestProcessor(const std::shared_ptr<IHostInfo>& host, int in, int out) : ProcessAdapter(host, in, out) {}
+    void process(int) override {}
+};
+struct TestPlugin : TestProcessor {
+    TestPlugin(const std::shared_ptr<IHostInfo>& host, std::string where) : TestProcessor(host, 1, 1), location(std::move(where)) {}
+    std::string location;
+};
+
+TEST(ModelFactoryProducts, CountsReachTheProcessorAndOnlyPluginsComeFromCreatePlugin)
+{
+    ModelFactory factory;
+    std::weak_ptr<processing::ProcessAdapter> lastMade;
+    const ModelFactory::CountCreator inputSwitch = [&](std::shared_ptr<IHostInfo> host, std::int32_t in, std::int32_t) {
+        auto made = processing::makeObject<TestProcessor>(host, in, 1);
+        lastMade = made;
+        return made;
+    };
+    ASSERT_TRUE(factory.registerCreator("internal.InputSwitch", inputSwitch));
+    ASSERT_TRUE(factory.registerCreator("internal.InputSwitch", [inputSwitch](std::shared_ptr<IHostInfo> host) {
+        return inputSwitch(host, 2, 0);
+    }));
+    ASSERT_TRUE(factory.registerCreator("lua.Plugin", [](std::shared_ptr<IHostInfo> host, const std::string& location) {
+        return processing::makeObject<TestPlugin>(host, location);
+    }));
+
+    const auto host = std::make_shared<TestHost>();
+    EXPECT_EQ(factory.create("kel.processing.internal.InputSwitch", host)->getNumInputNodes(), 2);
+    const auto four = factory.create("kel.processing.internal.InputSwitch(4, 1)", host);
+    EXPECT_EQ(four->getNumInputNodes(), 4);
+    EXPECT_EQ(four->getHostInfo(), host);
+
+    EXPECT_EQ(factory.createPlugin<TestPlugin>("kel.processing.internal.InputSwitch", host), nullptr);
+    EXPECT_TRUE(lastMade.expired());
+    const auto plugin = factory.createPlugin<TestPlugin>("kel.processing.lua.Plugin('/home/u/scripts/echo.lua')", host);
+    ASSERT_NE(plugin, nullptr);
+    EXPECT_EQ(plugin->location, "/home/u/scripts/echo.lua");
+    EXPECT_THROW(factory.createPlugin<TestPlugin>("kel.processing.lua.Plugin", host), IllegalArgumentException);
 }
 
 TEST(ModelFactoryInstance, IsOneObject)

@@ -155,6 +155,29 @@ TEST(ObjectAddressParsing, AgreesWithTheGrammarOnRandomTexts)
     }
 }
 
+// Whatever bytes arrive, parsing answers, and what it parsed writes back to the same address
+// (except the forms the writer cannot express: counts beside an argument, or one count alone).
+TEST(ObjectAddressParsing, RandomBytesParseAndWhatParsedWritesBack)
+{
+    std::mt19937 random(99);
+    const std::string heads[] = {"kel.processing.vst2x.Plugin", "kel.a.b.c", ""};
+    const std::string specials = "('\\) ,1\n";
+    for (int i = 0; i < 20000; ++i) {
+        std::string text = heads[random() % 3];
+        const int length = random() % 24;
+        for (int k = 0; k < length; ++k)
+            text += random() % 3 ? specials[random() % specials.size()] : static_cast<char>(random() % 256);
+        const ObjectAddress parsed(text);
+        if (parsed == ObjectAddress::UNDEFINED)
+            continue;
+        const bool countsAlone = parsed.argument.empty() && (parsed.inputs < 0) == (parsed.outputs < 0);
+        const bool argumentAlone = !parsed.argument.empty() && parsed.inputs < 0 && parsed.outputs < 0;
+        const bool nothingElse = parsed.argument.empty() && parsed.inputs < 0 && parsed.outputs < 0;
+        if (countsAlone || argumentAlone || nothingElse)
+            ASSERT_EQ(describe(ObjectAddress(parsed.toString())), describe(parsed)) << "text: " << text;
+    }
+}
+
 // ---- writing ----------------------------------------------------------------------------------
 
 TEST(ObjectAddressWriting, AddressesWriteTheirTextForm)
