@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/FakeHostInfo.h"
+
 #include <sstream>
 
 #include <boost/serialization/base_object.hpp>
@@ -122,10 +124,7 @@ TEST_F(ModelFactoryCreating, RefusedAddressesNameThemselves)
     EXPECT_TRUE(m_calls.empty());
 }
 
-struct TestHost : IHostInfo {
-    double getSampleRate() const override { return 48000.0; }
-    int getBlockSize() const override { return 64; }
-};
+using TestHost = corvane::test::FakeHostInfo;
 
 TEST_F(ModelFactoryCreating, HostInformationAndCreatorErrorsPassUnchanged)
 {
