@@ -5,6 +5,7 @@
 // for the lookup: nothing that can call into Lua runs under it, since a garbage collection inside
 // Lua may come back to erase entries.
 
+#include <mutex>
 #include <shared_mutex>
 #include <string>
 #include <string_view>
