@@ -200,5 +200,32 @@ TEST_F(ObjectBinding, AStateHeldByAnotherThreadIsNotEnteredAndTheWaitEnds)
     EXPECT_EQ(eval("x"), "2");
 }
 
+TEST_F(ObjectBinding, StatesOnSeveralThreadsBindCallAndCollectAtOnce)
+{
+    // The registries are shared by every state of the process.
+    std::atomic<int> failures{0};
+    auto work = [&failures] {
+        auto state = vardun::lua::createLuaState(true);
+        for (int i = 0; i < 200; ++i) {
+            auto probe = std::make_shared<Probe>();
+            probe->createLuaObject(state.get(), "lua_probe");
+            lua_setglobal(state.get(), "probe");
+            try {
+                vardun::lua::executeString(state.get(), "probe:setSize(1, 2) probe = nil collectgarbage('collect')");
+            } catch (const std::exception&) {
+                ++failures;
+            }
+            if (probe->lastCall() != "setSize(1,2)")
+                ++failures;
+        }
+    };
+    std::thread first(work);
+    std::thread second(work);
+    work();
+    first.join();
+    second.join();
+    EXPECT_EQ(failures, 0);
+}
+
 }  // namespace
 }  // namespace corvane::test
