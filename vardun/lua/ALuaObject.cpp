@@ -1,5 +1,7 @@
 #include "vardun/lua/ALuaObject.h"
 
+#include <mutex>
+
 #include <boost/uuid/random_generator.hpp>
 #include <boost/uuid/uuid_io.hpp>
 
@@ -25,7 +27,11 @@ CallbackRegistry<Binding>& bindings()
 
 std::string newUid()
 {
-    thread_local boost::uuids::random_generator generator;  // seeded from the system's entropy
+    // One generator, seeded from the system's entropy, behind a lock: a thread_local one would keep
+    // the module from unloading until every host thread that bound an object had ended.
+    static std::mutex guard;
+    static boost::uuids::random_generator generator;
+    std::lock_guard lock(guard);
     return boost::uuids::to_string(generator());
 }
 
