@@ -116,6 +116,20 @@ TEST_F(ObjectBinding, CollectionEndsAnObjectThatNothingElseOwns)
     EXPECT_EQ(errorOf("text(copy)"), "callback failed. UUID not found");
 }
 
+TEST_F(ObjectBinding, AScriptCallingTheCollectionByHandOnlyUnbindsTheObject)
+{
+    std::weak_ptr<Probe> watch = bind<Probe>("probe", "lua_probe");
+    run("gc = getmetatable(probe).__gc gc(probe)");
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(errorOf("probe:stop()"), "callback failed. UUID not found");
+    EXPECT_EQ(errorOf("gc(probe)"), "callback failed. UUID not found");
+    EXPECT_EQ(errorOf("gc({})"), "callback failed, invalid table.");
+    // The real finalizer later finds nothing and stays silent, as it does for a uid a script spoiled.
+    bind<Probe>("spoiled", "lua_probe");
+    run("spoiled.__vardun_UID = nil probe = nil spoiled = nil collectgarbage('collect') collectgarbage('collect')");
+    run("for i = 1, 1000 do local t = {i} end");
+}
+
 TEST_F(ObjectBinding, AnObjectOwnedByTheProgramSurvivesItsTable)
 {
     auto probe = bind<Probe>("probe", "lua_probe");

@@ -59,10 +59,20 @@ void collect(const Binding& binding, const std::string& uid)
 
 int gcMetamethod(lua_State* L)
 {
+    // Lua 5.2 stops its collector while a finalizer runs, which tells a finalizer apart from a
+    // script calling the metamethod by hand. A finalizer that raised would surface at some later
+    // allocation of whatever script runs then, so a finalizer reports nothing: a table whose entry
+    // is gone, or whose uid a script overwrote, is simply let go.
+    const bool finalizing = lua_gc(L, LUA_GCISRUNNING, 0) == 0;
+    if (finalizing) {
+        lua_getfield(L, 1, kUidKey);  // table uid
+        const bool hasUid = lua_isstring(L, -1);
+        lua_pop(L, 1);  // table
+        if (!hasUid)
+            return 0;
+    }
     Binding binding;
-    // A finalizer that raised would surface at some later allocation of the script, so an entry
-    // that is already gone is not reported.
-    if (!detail::findEntry(L, bindings(), binding, true))
+    if (!detail::findEntry(L, bindings(), binding, finalizing))
         return 0;
     return guardedCall(L, [&] {
         lua_getfield(L, 1, kUidKey);  // args... uid
