@@ -81,6 +81,21 @@ TEST(Graphics, CopyAreaMovesPixelsWithinTheSurface)
     EXPECT_EQ(pixelAt(image.surface, 15, 10).a, 0);
 }
 
+TEST(Graphics, CopyAreaOntoAnOverlappingPlaceReadsTheOldPixels)
+{
+    auto image = makeImage(40, 10);
+    Graphics g(image.context);
+    g.setFillColor(ColorRGBA(1, 0, 0, 1));
+    g.fillRect(Rectangle(0, 0, 10, 10));
+    g.setFillColor(ColorRGBA(0, 0, 1, 1));
+    g.fillRect(Rectangle(10, 0, 10, 10));
+    g.copyArea(Rectangle(0, 0, 20, 10), Point2D(5, 0));  // as a viewport scrolls by 5
+    EXPECT_EQ(pixelAt(image.surface, 12, 5).r, 255);
+    EXPECT_EQ(pixelAt(image.surface, 17, 5).b, 255);
+    EXPECT_EQ(pixelAt(image.surface, 24, 5).b, 255);
+    EXPECT_EQ(pixelAt(image.surface, 26, 5).a, 0);
+}
+
 TEST(Graphics, MeetsClipCountsTouchingAndRejectsTheUnsetRectangle)
 {
     auto image = makeImage(100, 100);
