@@ -1,0 +1,27 @@
+#pragma once
+// The file-system questions of the operating-system layer: is this a folder, is this a plug-in,
+// and the depth-first folder walk that the plug-in collection and the style list use.
+
+#include <atomic>
+#include <string>
+
+#include "vardun/com/IWalkerVisitor.h"
+
+namespace vardun::com {
+
+/// True when `path` names an existing folder (symlinks followed). Any thread.
+bool isDirectory(const std::string& path);
+
+/// True when the file name ends in ".so" (a VST 2 module), ".vst3" (a VST 3 bundle) or ".lua"
+/// (a script), compared exactly: the extension is the part from the last point of the file name.
+bool isPluginFile(const std::string& path);
+
+/// Walks `folder` depth first in the order the file system lists the entries. Each folder is offered
+/// to `visitor.enterFolder` and walked when it answers true; every other entry goes to `visitFile`.
+/// A folder named like a plug-in (a ".vst3" bundle) is handed to `visitFile` and not entered.
+/// Symlinks to folders are not followed (a link loop would never end); unreadable folders are
+/// skipped. A missing `folder` calls nothing. When `stop` is given and becomes true the walk ends
+/// before the next entry. Any thread.
+void walkFolder(const std::string& folder, IWalkerVisitor& visitor, const std::atomic<bool>* stop = nullptr);
+
+}  // namespace vardun::com
