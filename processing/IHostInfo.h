@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+#include <boost/serialization/access.hpp>
+#include <boost/serialization/assume_abstract.hpp>
 #include <boost/signals2/connection.hpp>
 
 #include "platform/vst2/Vst2.h"
@@ -44,6 +46,16 @@ public:
     /// Like addHostIOChangedListener; the connection ends when `tracked` is gone.
     virtual boost::signals2::connection addTrackedHostIOChangedListener(HostIOChangedListener listener,
                                                                         const std::weak_ptr<void>& tracked) = 0;
+
+private:
+    friend class boost::serialization::access;
+    // The interface writes nothing; the adapter's own record holds what is stored.
+    template <class Archive>
+    void serialize(Archive&, const unsigned int)
+    {
+    }
 };
 
 }  // namespace kel::processing
+
+BOOST_SERIALIZATION_ASSUME_ABSTRACT(kel::processing::IHostInfo)

@@ -1,0 +1,132 @@
+#pragma once
+// Base of every processor of the circuit (built-in processors, hosted and script plug-ins): numbered
+// stereo inputs and outputs around a processing routine. In the graph an adapter occupies one input
+// node per input, one output node per output and one adapter node between them that runs the cycle:
+// the adapter node gathers and aligns the inputs, then calls process (n), which pops its input nodes
+// and pushes its results into its output nodes with pushAndCopy.
+//
+// The adapter owns its nodes; a node only points back at its adapter. Node lists change only under a
+// graph change transaction (the add and remove operations here do not touch the graph).
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "com/events/Event.h"
+#include "processing/NOPNode.h"
+#include "processing/PObject.h"
+#include "vardun/com/events/EventSender.h"
+#include "vardun/com/events/PropertyChanged.h"
+
+namespace kel::processing {
+class IHostInfo;
+}
+
+namespace processing {
+
+class ProcessAdapterNode;
+
+/// Tells that an adapter's inputs or outputs changed.
+struct IOChangedEvent : com::events::Event {
+};
+
+class ProcessAdapter : public PObject,
+                       public com::events::EventSender<IOChangedEvent>,
+                       public vardun::com::events::EventSender<vardun::com::events::PropertyChanged> {
+public:
+    /// A node through which audio enters the adapter; the adapter node drives it.
+    class InputNode : public NOPNode {
+    public:
+        InputNode() : NOPNode("") {}
+        InputNode(std::string name, ProcessAdapter* owner) : NOPNode(std::move(name)), m_owner(owner) {}
+        void processNext(int) override {}
+        ProcessAdapter* getOwner() const noexcept { return m_owner; }
+
+        template <class Archive>
+        void serialize(Archive& ar, const unsigned int version);
+
+    private:
+        ProcessAdapter* m_owner = nullptr;
+    };
+
+    /// A node into which the adapter's process pushes its results; its consumers pop from it.
+    class OutputNode : public NOPNode {
+    public:
+        OutputNode() : NOPNode("") {}
+        OutputNode(std::string name, ProcessAdapter* owner) : NOPNode(std::move(name)), m_owner(owner) {}
+        void processNext(int) override {}
+        ProcessAdapter* getOwner() const noexcept { return m_owner; }
+
+        template <class Archive>
+        void serialize(Archive& ar, const unsigned int version);
+
+    private:
+        ProcessAdapter* m_owner = nullptr;
+    };
+
+    /// nIn input nodes "ProcessAdapter InputNode(i)" and nOut output nodes "ProcessAdapter
+    /// OutputNode(i)" (i from 1), and the adapter node.
+    ProcessAdapter(const std::shared_ptr<kel::processing::IHostInfo>& hostInfo, int nIn, int nOut);
+    ~ProcessAdapter() override;
+
+    // --- Processing (audio thread, under the graph lock) ---------------------------------------
+    /// The processor's own latency in samples.
+    virtual int processDelay() const { return 0; }
+    /// A text the processor shows about itself.
+    virtual std::string getText() const { return {}; }
+    /// One cycle of n samples: pop every active input node once, push results into the output nodes.
+    virtual void process(int n) = 0;
+
+    // --- Nodes ---------------------------------------------------------------------------------
+    /// Throws com::qebError::IndexOutOfBoundException "OutOfBound-InputNodes" for a bad index.
+    virtual std::shared_ptr<InputNode> getInputNode(int index) const;
+    /// Throws com::qebError::IndexOutOfBoundException "OutOfBound-OutputNodes" for a bad index.
+    std::shared_ptr<OutputNode> getOutputNode(int index) const;
+    int getNumInputNodes() const noexcept { return static_cast<int>(m_inputNodes.size()); }
+    int getNumOutputNodes() const noexcept { return static_cast<int>(m_outputNodes.size()); }
+    const std::vector<std::shared_ptr<InputNode>>& getInputNodes() const noexcept { return m_inputNodes; }
+    const std::vector<std::shared_ptr<OutputNode>>& getOutputNodes() const noexcept { return m_outputNodes; }
+    /// Appends a node; the caller then enters it into the graph through a change transaction.
+    std::shared_ptr<InputNode> addInputNode(const std::string& name);
+    std::shared_ptr<OutputNode> addOutputNode(const std::string& name);
+    /// Removes the first entry holding `node`; nothing when none does. The graph is not touched.
+    void removeInputNode(const std::shared_ptr<InputNode>& node);
+    void removeOutputNode(const std::shared_ptr<OutputNode>& node);
+
+    const std::shared_ptr<ProcessAdapterNode>& getAdapterNode() const noexcept { return m_adapterNode; }
+    int getAdapterNodeConsumerCount() const;
+
+    /// The host information; empty once it is gone.
+    std::shared_ptr<kel::processing::IHostInfo> getHostInfo() const { return m_hostInfo.lock(); }
+
+    /// Connects a listener to the adapter's property changes (for example "process delay").
+    boost::signals2::connection addPropertyListener(
+        vardun::com::events::EventSender<vardun::com::events::PropertyChanged>::Listener listener)
+    {
+        return vardun::com::events::EventSender<vardun::com::events::PropertyChanged>::addEventListener(
+            std::move(listener));
+    }
+
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int version);
+
+protected:
+    /// Archives only: no nodes, no host information.
+    ProcessAdapter();
+
+    /// Sends a property change with this adapter as the sender. Any thread.
+    template <class T>
+    void firePropertyChanged(const std::string& name, const T& oldValue, const T& newValue)
+    {
+        vardun::com::events::EventSender<vardun::com::events::PropertyChanged>::fireEvent(
+            static_cast<void*>(this), vardun::com::events::PropertyChanged(name, oldValue, newValue));
+    }
+
+private:
+    std::vector<std::shared_ptr<OutputNode>> m_outputNodes;
+    std::vector<std::shared_ptr<InputNode>> m_inputNodes;
+    std::shared_ptr<ProcessAdapterNode> m_adapterNode;
+    std::weak_ptr<kel::processing::IHostInfo> m_hostInfo;
+};
+
+}  // namespace processing

@@ -1,0 +1,68 @@
+#include "processing/ProcessAdapterNode.h"
+
+#include <boost/archive/text_iarchive.hpp>
+#include <boost/archive/text_oarchive.hpp>
+#include <boost/serialization/base_object.hpp>
+
+#include "processing/ProcessAdapter.h"
+
+namespace processing {
+
+namespace {
+
+void passThrough(ProcessorNode& node, int n)
+{
+    node.pushAndCopy(node.gatherInputFrames(n), n);
+}
+
+}  // namespace
+
+void ProcessAdapterNode::setDelay(int delay)
+{
+    if (m_adapter && m_adapter->getNumInputNodes() >= 2) {
+        for (const auto& input : m_adapter->getInputNodes())
+            input->getDCStream().setDelay(delay);
+    }
+    ProcessorNode::setDelay(delay);
+}
+
+void ProcessAdapterNode::processNext(int n)
+{
+    if (!m_adapter)
+        return;
+    const auto& inputs = m_adapter->getInputNodes();
+    const int d = getDelay();
+    if (inputs.size() == 1) {
+        passThrough(*inputs.front(), n);
+    } else {
+        for (const auto& input : inputs) {
+            if (d == 0) {
+                passThrough(*input, n);
+                continue;
+            }
+            // The input node's predecessors are shifted to the adapter's delay, not to the input
+            // node's own, so that every input reaches the processor sample-aligned.
+            input->addActiveInputsToStream(n, d);
+            Frames& own = input->readStreamIntoOwnFrames(n);
+            input->pushAndCopy(own, n);
+        }
+    }
+    m_adapter->process(n);
+}
+
+int ProcessAdapterNode::processDelay() const
+{
+    return m_adapter ? m_adapter->processDelay() : 0;
+}
+
+template <class Archive>
+void ProcessAdapterNode::serialize(Archive& ar, const unsigned int)
+{
+    ar & boost::serialization::base_object<ProcessorNode>(*this);
+    ar & m_adapter;
+}
+
+template void ProcessAdapterNode::serialize(boost::archive::text_oarchive&, const unsigned int);
+template void ProcessAdapterNode::serialize(boost::archive::text_iarchive&, const unsigned int);
+
+}  // namespace processing

@@ -1,0 +1,93 @@
+#pragma once
+// A vertex of the processing graph. A node hands its output to its consumers through its frame
+// stack: pushAndCopy pushes the block once per consumer (the block itself, then copies in spare
+// blocks) and every consumer pops exactly one block per cycle. A node with several inputs mixes them
+// through its delay-compensation stream so that they line up with the slowest one.
+//
+// Block operations run on the audio thread under the graph lock; activity, delays, inputs, spare
+// blocks and stream sizes change only under a graph change transaction, which holds the same lock.
+// The frame stack never owns the blocks on it.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "processing/Frames.h"
+#include "processing/GenericDCStream.h"
+#include "processing/PObject.h"
+#include "processing/Processor.h"
+
+namespace processing {
+
+class ProcessorNode : public Processor, public PObject {
+public:
+    explicit ProcessorNode(std::string name);
+    ~ProcessorNode() override;
+
+    // --- Processor --------------------------------------------------------------------------
+    void setDelay(int delay) override { m_delay = delay; }
+    /// process (gatherInputFrames (n), n).
+    void processNext(int n) override;
+    bool isStart() const override { return false; }
+    bool isEnd() const override { return false; }
+    int processDelay() const override { return 0; }
+
+    // --- Block passing (audio thread) -------------------------------------------------------
+    /// Pushes `block` once per consumer: the block itself, then copies in the first consumers − 1
+    /// spare blocks; an end node pushes it once. Throws IllegalStateException when spare blocks are
+    /// missing (nothing pushed).
+    void pushAndCopy(Frames& block, int n);
+    /// Removes and returns the top block; throws com::qebError::StackUnderflow when empty.
+    Frames& popFrames();
+    /// This node's input for the cycle: silence in the own block (no input), the single input's
+    /// block itself, or the delay-compensated mix of several inputs in the own block.
+    Frames& gatherInputFrames(int n);
+    /// Adds one block of every active input into the stream, each shifted by alignTo − its delay.
+    void addActiveInputsToStream(int n, int alignTo);
+    /// Reads n samples of the stream into the own block and returns it.
+    Frames& readStreamIntoOwnFrames(int n);
+
+    // --- Graph bookkeeping (change transaction) ----------------------------------------------
+    /// Makes the number of spare blocks n: new ones (empty) are appended, surplus ones removed from the end.
+    void setNumFrameCopies(int n);
+    int getNumFrameCopies() const noexcept { return static_cast<int>(m_spares.size()); }
+    int getStackSize() const noexcept { return static_cast<int>(m_stack.size()); }
+
+    bool isActive() const noexcept { return m_active; }
+    void setActive(bool active) noexcept { m_active = active; }
+    int getConsumerCount() const noexcept { return m_consumers; }
+    void setConsumerCount(int consumers);
+    int getDelay() const noexcept { return m_delay; }
+    int getVertexIndex() const noexcept { return m_vertex; }
+    void setVertexIndex(int vertex) noexcept { m_vertex = vertex; }
+
+    const std::vector<ProcessorNode*>& getActiveInputs() const noexcept { return m_activeInputs; }
+    void addActiveInput(ProcessorNode* input) { m_activeInputs.push_back(input); }
+
+    /// Back to the state before an order is computed: inactive, no inputs, no consumers, delay 0,
+    /// own block sized to the host block.
+    void resetForOrder(int blockSize);
+    /// Sizes the stream to block length + this node's delay and zeroes it; after the delay is known.
+    void prepareStream(int blockSize) { m_stream.prepare(blockSize, m_delay); }
+
+    Frames& getOwnFrames() noexcept { return m_ownFrames; }
+    GenericDCStream<float>& getDCStream() noexcept { return m_stream; }
+
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int version);
+
+private:
+    void reserveStack();
+
+    bool m_active = false;
+    int m_consumers = 0;
+    int m_delay = 0;
+    Frames m_ownFrames;
+    std::vector<ProcessorNode*> m_activeInputs;
+    int m_vertex = 0;
+    GenericDCStream<float> m_stream;
+    std::vector<Frames*> m_stack;
+    std::vector<std::shared_ptr<Frames>> m_spares;
+};
+
+}  // namespace processing

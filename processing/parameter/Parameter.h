@@ -1,0 +1,92 @@
+#pragma once
+// A named float value with a range and texts that users, the host, scripts, parameter connections
+// and processors read and write. Every write goes through setValue, which cleans and clamps the value
+// and announces it to the value-changed listeners on the writing thread (also when it did not change).
+//
+// Threads: setValue may come from any thread (window, host automation, audio, timer worker, scripts).
+// The value and the range are atomics, so readers see the old or the new value; the texts are guarded
+// by a short lock and belong to editing code, never to the audio thread. Listeners protect their own
+// state. Parameters are created and destroyed on the editing side.
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include <boost/serialization/version.hpp>
+
+#include "com/Serializable.h"
+#include "com/events/ValueChangedSender.h"
+#include "processing/PObject.h"
+
+namespace processing::parameter {
+
+class Parameter : public com::events::ValueChangedSender<float>, public PObject, public com::Serializable {
+public:
+    /// Range 0..1, value 0, empty texts, id from the live-parameter count, name "Parameter:" + id.
+    explicit Parameter(int index);
+    ~Parameter() override;
+
+    /// A new parameter in a shared pointer with its self reference set; all parameters are made so.
+    static std::shared_ptr<Parameter> create(int index);
+
+    /// Not-a-number and infinities become 0, then the value is clamped to minimum, then maximum;
+    /// the listeners get (this, value) on the calling thread. Any thread; allocates nothing.
+    void setValue(float v);
+    float getValue() const noexcept { return m_value.load(std::memory_order_relaxed); }
+
+    float getMinimum() const noexcept { return m_minimum.load(std::memory_order_relaxed); }
+    void setMinimum(float v) noexcept { m_minimum.store(v, std::memory_order_relaxed); }
+    float getMaximum() const noexcept { return m_maximum.load(std::memory_order_relaxed); }
+    void setMaximum(float v) noexcept { m_maximum.store(v, std::memory_order_relaxed); }
+
+    int getId() const noexcept { return m_id; }
+    int getIndex() const noexcept { return m_index; }
+    void setIndex(int index) noexcept { m_index = index; }
+
+    std::string getGroupText() const;
+    void setGroupText(const std::string& text);
+    std::string getDisplayText() const;
+    void setDisplayText(const std::string& text);
+    std::string getUnitText() const;
+    void setUnitText(const std::string& text);
+
+    /// Output parameters carry values the owning processor computes; outside writers leave them alone.
+    bool isOutput() const noexcept { return m_output.load(std::memory_order_relaxed); }
+    void setOutput(bool output) noexcept { m_output.store(output, std::memory_order_relaxed); }
+
+    /// The display text when set, else the value with three decimals ("0.500").
+    std::string getDisplay() const;
+
+    /// Number of parameters alive in the process.
+    static int getLiveCount() noexcept;
+
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int version);
+
+private:
+    friend class boost::serialization::access;
+    Parameter() : Parameter(0) {}  // archives only
+
+    std::atomic<float> m_minimum{0.f};
+    std::atomic<float> m_maximum{1.f};
+    std::atomic<float> m_value{0.f};
+    int m_id = 0;
+    int m_index = 0;
+    mutable std::mutex m_textMutex;  // guards the three texts; editing threads only
+    std::string m_groupText;
+    std::string m_displayText;
+    std::string m_unitText;
+    std::atomic<bool> m_output{false};
+};
+
+/// Maps a value of 0..1 onto one of n steps: 0 for v ≤ 0, else the integer part of
+/// n × min(v, 0.99999). Any thread.
+int valueToIndex(float v, int n) noexcept;
+
+/// A value written in fixed notation with three decimals, independent of the locale ("1.000").
+std::string formatFixed3(float v);
+
+}  // namespace processing::parameter
+
+BOOST_CLASS_VERSION(processing::parameter::Parameter, 1)

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "com/qebError/QEBError.h"
+#include "processing/NOPNode.h"
+#include "processing/ProcessAdapter.h"
+#include "processing/ProcessAdapterNode.h"
+
+namespace {
+
+using processing::Frames;
+using processing::NOPNode;
+using processing::ProcessAdapter;
+
+// Records what its process sees on each input, then passes input 0 on.
+class RecordingAdapter : public ProcessAdapter {
+public:
+    RecordingAdapter(int nIn, int nOut) : ProcessAdapter(nullptr, nIn, nOut), seen(static_cast<size_t>(nIn)) {}
+    void process(int n) override
+    {
+        ++cycles;
+        for (int i = 0; i < getNumInputNodes(); ++i) {
+            Frames& block = getInputNode(i)->popFrames();
+            seen[static_cast<size_t>(i)].insert(seen[static_cast<size_t>(i)].end(), block.channel(0),
+                                                 block.channel(0) + n);
+        }
+    }
+    std::vector<std::vector<float>> seen;
+    int cycles = 0;
+};
+
+TEST(ProcessAdapter, NodesAreNamedAndIndexedFromOne)
+{
+    auto adapter = std::make_shared<RecordingAdapter>(2, 1);
+    ASSERT_EQ(adapter->getNumInputNodes(), 2);
+    EXPECT_EQ(adapter->getInputNode(0)->getName(), "ProcessAdapter InputNode(1)");
+    EXPECT_EQ(adapter->getInputNode(1)->getName(), "ProcessAdapter InputNode(2)");
+    EXPECT_EQ(adapter->getOutputNode(0)->getName(), "ProcessAdapter OutputNode(1)");
+    EXPECT_EQ(adapter->getInputNode(0)->getOwner(), adapter.get());
+    EXPECT_EQ(adapter->getInputNode(0)->getPtr(), adapter->getInputNode(0));
+    EXPECT_EQ(adapter->getAdapterNode()->getAdapter(), adapter.get());
+    EXPECT_EQ(adapter->getAdapterNode()->getName(), "unnamed");
+    EXPECT_EQ(adapter->getName(), "unnamed");
+}
+
+TEST(ProcessAdapter, IndexesOutOfRangeRaise)
+{
+    RecordingAdapter adapter(2, 1);
+    struct Case {
+        std::function<void()> call;
+        const char* message;
+    };
+    for (const Case& c : {Case{[&] { adapter.getInputNode(2); }, "OutOfBound-InputNodes"},
+                          Case{[&] { adapter.getInputNode(-1); }, "OutOfBound-InputNodes"},
+                          Case{[&] { adapter.getOutputNode(1); }, "OutOfBound-OutputNodes"}}) {
+        try {
+            c.call();
+            ADD_FAILURE() << c.message;
+        } catch (const com::qebError::IndexOutOfBoundException& e) {
+            EXPECT_EQ(e.getMessage(), c.message);
+        }
+    }
+}
+
+TEST(ProcessAdapter, AddAndRemoveNodes)
+{
+    RecordingAdapter adapter(1, 1);
+    auto added = adapter.addInputNode("Volume Input Node");
+    ASSERT_EQ(adapter.getNumInputNodes(), 2);
+    EXPECT_EQ(adapter.getInputNode(1), added);
+    EXPECT_EQ(added->getName(), "Volume Input Node");
+    adapter.removeInputNode(adapter.getInputNode(0));
+    EXPECT_EQ(adapter.getInputNode(0), added);
+    adapter.removeInputNode(std::make_shared<ProcessAdapter::InputNode>());  // not there: nothing
+    EXPECT_EQ(adapter.getNumInputNodes(), 1);
+    adapter.removeOutputNode(adapter.getOutputNode(0));
+    EXPECT_EQ(adapter.getNumOutputNodes(), 0);
+}
+
+TEST(ProcessAdapter, AdapterWithoutInputsOnlyProcesses)
+{
+    RecordingAdapter adapter(0, 1);
+    adapter.getAdapterNode()->processNext(16);
+    adapter.getAdapterNode()->processNext(16);
+    EXPECT_EQ(adapter.cycles, 2);
+}
+
+// Feeds each input node of `adapter` from its own source node with the given delays and runs one
+// cycle of kBlock samples of a ramp 1, 2, 3, ...
+struct AlignmentRig {
+    static constexpr int kBlock = 64;
+    explicit AlignmentRig(const std::vector<int>& delays, int adapterDelay)
+        : adapter(std::make_shared<RecordingAdapter>(static_cast<int>(delays.size()), 0))
+    {
+        for (size_t i = 0; i < delays.size(); ++i) {
+            auto source = processing::makeObject<NOPNode>();
+            source->resetForOrder(kBlock);
+            source->setActive(true);
+            source->setConsumerCount(1);
+            source->setDelay(delays[i]);
+            auto input = adapter->getInputNode(static_cast<int>(i));
+            input->resetForOrder(kBlock);
+            input->setActive(true);
+            input->setConsumerCount(1);
+            input->addActiveInput(source.get());
+            input->setDelay(delays[i]);
+            input->getDCStream().setBlockLength(kBlock);
+            sources.push_back(source);
+        }
+        adapter->getAdapterNode()->setDelay(adapterDelay);
+        ramp.allocate(kBlock);
+        for (int i = 0; i < kBlock; ++i)
+            ramp.channel(0)[i] = ramp.channel(1)[i] = float(i + 1);
+    }
+    void cycle()
+    {
+        for (auto& s : sources)
+            s->pushAndCopy(ramp, kBlock);
+        adapter->getAdapterNode()->processNext(kBlock);
+    }
+    std::shared_ptr<RecordingAdapter> adapter;
+    std::vector<std::shared_ptr<NOPNode>> sources;
+    Frames ramp;
+};
+
+TEST(ProcessAdapter, TwoInputsWithDifferentDelaysReachTheProcessorAligned)
+{
+    AlignmentRig rig({0, 32}, 32);
+    rig.cycle();
+    const auto& in0 = rig.adapter->seen[0];
+    const auto& in1 = rig.adapter->seen[1];
+    for (int t = 0; t < AlignmentRig::kBlock; ++t) {
+        EXPECT_EQ(in0[t], t < 32 ? 0.f : float(t - 32 + 1)) << t;
+        EXPECT_EQ(in1[t], float(t + 1)) << t;
+    }
+}
+
+TEST(ProcessAdapter, SingleInputIsNotShifted)
+{
+    AlignmentRig rig({32}, 32);
+    rig.cycle();
+    for (int t = 0; t < AlignmentRig::kBlock; ++t)
+        EXPECT_EQ(rig.adapter->seen[0][t], float(t + 1));
+}
+
+TEST(ProcessAdapter, SetDelayOnAOneInputAdapterTouchesNoStream)
+{
+    RecordingAdapter adapter(1, 1);
+    adapter.getAdapterNode()->setDelay(16);
+    EXPECT_EQ(adapter.getAdapterNode()->getDelay(), 16);
+    EXPECT_EQ(adapter.getInputNode(0)->getDCStream().getDelay(), 0);
+    EXPECT_FALSE(adapter.getInputNode(0)->getDCStream().hasBuffers());
+}
+
+}  // namespace
