@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
+#include <utility>
+#include <vector>
 
 #include "vardun/com/BoostTimerImpl2.h"
 #include "vardun/com/TimedLock.h"
