@@ -491,11 +491,16 @@ void AContainer::updateMouseOver(const Ptr& target, const events::MouseEvent& ev
     m_mouseOverComponent = target;
 }
 
-void AContainer::retargetMouseEvent(const Ptr& component, events::MouseEvent& event)
+void AContainer::retargetMouseEvent(const Ptr& component, events::MouseEvent& event) const
 {
-    Point2D location = event.getLocation() - component->getLocation();
-    for (auto ancestor = component->getParent(); ancestor; ancestor = ancestor->getParent())
-        location = location - ancestor->getLocation();
+    // The walk stops at this container: a nested container that routes an event already has it in
+    // its own coordinates, and subtracting its own location again would misplace it.
+    Point2D location = event.getLocation();
+    if (component.get() != this) {
+        location = location - component->getLocation();
+        for (auto ancestor = component->getParent(); ancestor && ancestor.get() != this; ancestor = ancestor->getParent())
+            location = location - ancestor->getLocation();
+    }
     event.setLocation(location);
     event.setSource(component);
 }

@@ -104,8 +104,10 @@ public:
 
     /// Sends exited to the old and entered to the new target, straight to their listeners.
     void updateMouseOver(const Ptr& target, const events::MouseEvent& event);
-    /// Moves the event's location into `component`'s coordinates and makes it the source.
-    static void retargetMouseEvent(const Ptr& component, events::MouseEvent& event);
+    /// Moves the event's location (in this container's coordinates) into `component`'s and makes it
+    /// the source. A component that is no longer below this container is taken as placed in the
+    /// space of its topmost ancestor.
+    void retargetMouseEvent(const Ptr& component, events::MouseEvent& event) const;
 
     boost::signals2::connection addContainerListener(ContainerSender::Listener listener)
     {
