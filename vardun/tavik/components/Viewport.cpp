@@ -244,25 +244,27 @@ bool Viewport::computeBlit(Coordinate dx, Coordinate dy, Point2D& blitFrom, Poin
     return false;
 }
 
-AComponent::ContextPtr Viewport::getBackingStoreGraphics(const ContextPtr& context) const
+AComponent::ContextPtr Viewport::getBackingStoreGraphics(const ContextPtr& context, const Rectangle& clip) const
 {
     auto backing = getTavikFactory()->createContext(m_backingStore);
     backing->setFont(context->getCurrentFont());
     backing->setFillColor(context->getFillColor());
     backing->setStrokeColor(context->getStrokeColor());
-    backing->clip(context->clipExtents());
+    backing->clip(clip);
     return backing;
 }
 
 void Viewport::paintViaBackingStore(const ContextPtr& context)
 {
-    AContainer::draw(getBackingStoreGraphics(context));
+    AContainer::draw(getBackingStoreGraphics(context, context->clipExtents()));
     context->drawSurface(m_backingStore, 1.0);
 }
 
 void Viewport::paintViaBackingStore(const ContextPtr& context, const Rectangle& clip)
 {
-    AContainer::draw(getBackingStoreGraphics(context));
+    // A new backing store is filled completely, whatever the caller's clip: later scrolls copy its
+    // pixels, and a part left unpainted would be copied onto the screen.
+    AContainer::draw(getBackingStoreGraphics(context, Rectangle(0, 0, getWidth(), getHeight())));
     context->clip(clip);
     context->drawSurface(m_backingStore, 1.0);
 }
@@ -313,7 +315,7 @@ void Viewport::draw(const ContextPtr& context)
             const Point2D shift = blitTo - blitFrom;
             const Rectangle clip = context->clipExtents();
             context->clip(Rectangle(0, 0, getWidth(), getHeight()));
-            const auto backing = getBackingStoreGraphics(context);
+            const auto backing = getBackingStoreGraphics(context, context->clipExtents());
             backing->copyAreaTo(backing, Rectangle(blitFrom, blitSize.width, blitSize.height), blitFrom + shift);
             context->clip(clip);
             backing->clip(intersection(viewBounds, blitPaint));

@@ -76,7 +76,8 @@ protected:
     Viewport();
 
 private:
-    ContextPtr getBackingStoreGraphics(const ContextPtr& context) const;
+    /// A context on the backing store with `context`'s font and colours, clipped to `clip`.
+    ContextPtr getBackingStoreGraphics(const ContextPtr& context, const Rectangle& clip) const;
     void paintViaBackingStore(const ContextPtr& context);
     void paintViaBackingStore(const ContextPtr& context, const Rectangle& clip);
 
