@@ -12,6 +12,7 @@
 #include "vardun/tavik/components/ui/AComponentUI.h"
 #include "vardun/tavik/components/ui/DefaultMenuLayout.h"
 #include "vardun/tavik/genFormatter/GenFlowLayout.h"
+#include "vardun/tavik/genFormatter/IconAndText.h"
 #include "vardun/tavik/genFormatter/RectangleAccess.h"
 
 using namespace toolkit_test;
@@ -405,4 +406,71 @@ TEST(GenFlowLayout, rowHeightsAreTruncatedAndTheDefaultWidthNeverWraps)
     empty.getBounds(left, top, width, height);
     EXPECT_EQ(left, 1);
     EXPECT_EQ(height, 4);
+}
+
+// ---- icon and text -------------------------------------------------------------------------------
+
+namespace {
+
+/// The leftmost and rightmost columns with ink, or (-1, -1).
+std::pair<int, int> inkColumns(const IImageSurface::Ptr& surface, int width, int height)
+{
+    int left = -1;
+    int right = -1;
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < height; ++y)
+            if (pixelAt(surface, x, y)[3] > 0) {
+                if (left < 0)
+                    left = x;
+                right = x;
+                break;
+            }
+    return {left, right};
+}
+
+}  // namespace
+
+TEST(IconAndText, textStartsAtTheBoundsAndAnIconTakesTheAscentBeforeIt)
+{
+    const Font font("Liberation Sans", 14, Font::SLANT_NORMAL, Font::WEIGHT_NORMAL);
+    auto plain = makeImage(200, 40);
+    plain.context->setFont(font);
+    plain.context->setFillColor(ColorRGBA(0, 0, 0, 1));
+    genFormatter::drawIconAndText(plain.context, nullptr, "Hello", Rectangle(10, 5, 180, 30), false, false);
+    const auto textInk = inkColumns(plain.surface, 200, 40);
+    ASSERT_GE(textInk.first, 10);
+    EXPECT_LE(textInk.first, 13);
+
+    auto icon = makeImage(4, 4);
+    icon.context->setFillColor(ColorRGBA(0, 1, 0, 1));
+    icon.context->rect(Rectangle(0, 0, 4, 4));
+    icon.context->fill();
+    auto withIcon = makeImage(200, 40);
+    withIcon.context->setFont(font);
+    withIcon.context->setFillColor(ColorRGBA(0, 0, 0, 1));
+    const Coordinate ascent = withIcon.context->getFontAscent();
+    genFormatter::drawIconAndText(withIcon.context, icon.surface, "Hello", Rectangle(10, 5, 180, 30), false, false);
+    // The icon is scaled into a square as high as the ascent at the bounds' corner.
+    const int middle = static_cast<int>(ascent / 2);
+    EXPECT_EQ(pixelAt(withIcon.surface, 10 + middle, 5 + middle), (std::array<int, 4>{0, 255, 0, 255}));
+    EXPECT_EQ(pixelAt(withIcon.surface, 10 + middle, 5 + static_cast<int>(ascent) + 3)[1], 0);
+    const auto shifted = inkColumns(withIcon.surface, 200, 40);
+    EXPECT_NEAR(shifted.first, 10, 2);  // the scaled icon's edge is filtered
+    EXPECT_NEAR(shifted.second, textInk.second + ascent, 1.5);
+
+    auto centred = makeImage(200, 40);
+    centred.context->setFont(font);
+    centred.context->setFillColor(ColorRGBA(0, 0, 0, 1));
+    genFormatter::drawIconAndText(centred.context, nullptr, "Hello", Rectangle(0, 0, 200, 40), true, true);
+    const auto centredInk = inkColumns(centred.surface, 200, 40);
+    EXPECT_NEAR(centredInk.first + centredInk.second, 200, 4);
+}
+
+TEST(IconAndText, iconWithoutPixelsDrawsNothingAndLeavesTheContextAlone)
+{
+    auto image = makeImage(10, 10);
+    auto recording = std::make_shared<RecordingGraphics>(image.context);
+    genFormatter::drawIcon(recording, makeImage(0, 0).surface, Rectangle(0, 0, 5, 5));
+    genFormatter::drawIcon(recording, nullptr, Rectangle(0, 0, 5, 5));
+    EXPECT_TRUE(recording->log.empty());
 }
