@@ -48,7 +48,7 @@ AComponent::Ptr AContainer::addImpl(const ComponentRef& childRef, int index, con
         if (index > getComponentCount() || index < -1)
             VARDUN_THROW(IllegalArgumentException, "illegal component position");
         if (std::dynamic_pointer_cast<AContainer>(child)) {
-            for (auto walk = getContainerPtr(); walk; walk = walk->getParent())
+            for (auto walk = getPtr(); walk; walk = walk->getParent())
                 if (walk == child)
                     VARDUN_THROW(IllegalArgumentException, "adding container's parent to itself");
         }
@@ -61,7 +61,7 @@ AComponent::Ptr AContainer::addImpl(const ComponentRef& childRef, int index, con
             m_children.push_back(childRef);
         else
             m_children.insert(m_children.begin() + index, childRef);
-        child->setParent(getContainerPtr());
+        child->setParent(getPtr());
         if (!child->isUIFixed()) {
             if (auto rootPane = getRootPane())
                 if (auto lookAndFeel = rootPane->getLookAndFeel())
@@ -76,7 +76,7 @@ AComponent::Ptr AContainer::addImpl(const ComponentRef& childRef, int index, con
             m_layout->addLayoutComponent(childRef, constraint);
     }
     fireContainerEvent(events::ContainerEvent::COMPONENT_ADDED, child);
-    child->createHierarchyEvents(16, child, getContainerPtr(), events::HierarchyEvent::HIERARCHY_PARENT_CHANGED);
+    child->createHierarchyEvents(16, child, getPtr(), events::HierarchyEvent::HIERARCHY_PARENT_CHANGED);
     return child;
 }
 
@@ -101,7 +101,7 @@ void AContainer::remove(int index)
     m_children.erase(m_children.begin() + index);
     invalidateIfValid();
     fireContainerEvent(events::ContainerEvent::COMPONENT_REMOVED, child);
-    child->createHierarchyEvents(16, child, getContainerPtr(), events::HierarchyEvent::HIERARCHY_PARENT_CHANGED);
+    child->createHierarchyEvents(16, child, getPtr(), events::HierarchyEvent::HIERARCHY_PARENT_CHANGED);
 }
 
 void AContainer::remove(const Ptr& component)
@@ -132,7 +132,7 @@ void AContainer::removeAll()
             m_layout->removeLayoutComponent(child);
         child->setParent({});
         fireContainerEvent(events::ContainerEvent::COMPONENT_REMOVED, child);
-        child->createHierarchyEvents(16, child, getContainerPtr(), events::HierarchyEvent::HIERARCHY_PARENT_CHANGED);
+        child->createHierarchyEvents(16, child, getPtr(), events::HierarchyEvent::HIERARCHY_PARENT_CHANGED);
     }
     invalidateIfValid();
 }
@@ -191,13 +191,13 @@ void AContainer::setLayout(const LayoutPtr& layout)
 void AContainer::doLayout()
 {
     if (m_layout)
-        m_layout->layoutContainer(getContainerPtr());
+        m_layout->layoutContainer(getPtr());
 }
 
 void AContainer::invalidate()
 {
     if (m_layout)
-        m_layout->invalidateLayout(getContainerPtr());
+        m_layout->invalidateLayout(getPtr());
     AComponent::invalidate();
 }
 
@@ -256,7 +256,7 @@ Dimension AContainer::cachedSize(Dimension& cache, bool isSet,
     if (!isNone(cache) && (isSet || isValid()))
         return cache;
     auto guard = VARDUN_TIMED_LOCK(getTreeLock(), kLockWaitDefault);
-    const Dimension size = m_layout ? ((*m_layout).*query)(getContainerPtr()) : componentPreferredSize();
+    const Dimension size = m_layout ? ((*m_layout).*query)(getPtr()) : componentPreferredSize();
     cache = size;
     return size;
 }
@@ -297,7 +297,7 @@ Coordinate AContainer::getAlignmentX() const
     {
         auto guard = VARDUN_TIMED_LOCK(getTreeLock(), kLockWaitDefault);
         if (m_layout)
-            value = m_layout->getLayoutAlignmentX(getContainerPtr());
+            value = m_layout->getLayoutAlignmentX(getPtr());
     }
     return value != NONE ? value : AComponent::getAlignmentX();
 }
@@ -308,7 +308,7 @@ Coordinate AContainer::getAlignmentY() const
     {
         auto guard = VARDUN_TIMED_LOCK(getTreeLock(), kLockWaitDefault);
         if (m_layout)
-            value = m_layout->getLayoutAlignmentY(getContainerPtr());
+            value = m_layout->getLayoutAlignmentY(getPtr());
     }
     return value != NONE ? value : AComponent::getAlignmentY();
 }

@@ -26,8 +26,8 @@ public:
     AContainer() = default;
     ~AContainer() override;
 
-    /// This container's own shared pointer.
-    std::shared_ptr<AContainer> getContainerPtr() const { return std::dynamic_pointer_cast<AContainer>(getPtr()); }
+    /// This container's own shared pointer (hides the component's, which it converts to).
+    std::shared_ptr<AContainer> getPtr() const { return std::dynamic_pointer_cast<AContainer>(AComponent::getPtr()); }
 
     // ---- component operations replaced ------------------------------------------------------
 

@@ -9,6 +9,13 @@ namespace vardun::tavik::components::ui {
 class DefaultMenuLayout : public BoxLayout {
 public:
     DefaultMenuLayout(const ContainerPtr& target, int axis) : BoxLayout(target, axis) {}
+    /// Raises IllegalArgumentException "invalid axes" for an axis outside 0..3.
+    static std::shared_ptr<DefaultMenuLayout> create(const ContainerPtr& target, int axis)
+    {
+        auto layout = std::make_shared<DefaultMenuLayout>(target, axis);
+        layout->setSelf(layout);
+        return layout;
+    }
 
     Dimension preferredLayoutSize(ContainerPtr container) override
     {
