@@ -11,6 +11,7 @@
 #include "vardun/tavik/components/Panel.h"
 #include "vardun/tavik/components/RootPane.h"
 #include "vardun/tavik/components/IBorder.h"
+#include "vardun/tavik/components/ui/UIManager.h"
 
 using namespace toolkit_test;
 using events::ContainerEvent;
@@ -438,4 +439,42 @@ TEST(CellRendererPane, paintComponentDrawsInCellCoordinatesThenParksTheRenderer)
     list->setBackgroundColor(ColorRGBA(0, 0, 1, 1));
     pane->paintComponent(image.context, nullptr, list, Rectangle(150, 150, 10, 10), true);
     EXPECT_EQ(pixelAt(image.surface, 155, 155), (std::array<int, 4>{0, 0, 255, 255}));
+}
+
+TEST(ComponentDrawing, drawImmediatelyDrawsThroughTheWindowsManagerAndOnlyInAWindow)
+{
+    std::vector<std::string> drawn;
+    auto component = LoggingComponent::create(&drawn, "now");
+    component->setSize(10, 10);
+    auto image = makeImage(10, 10);
+    component->drawImmediately(image.context);
+    EXPECT_TRUE(drawn.empty());
+    {
+        WindowScope window;
+        component->drawImmediately(image.context);
+    }
+    EXPECT_EQ(drawn, std::vector<std::string>{"now"});
+}
+
+TEST(ContainerPainting, paintFillsTheBoundsWithTheCurrentFillThenDraws)
+{
+    WindowScope window;
+    std::vector<std::string> drawn;
+    auto root = RootPane::create(nullptr);
+    auto container = TestContainer::create();
+    root->getContentPane()->add(container);
+    container->setBounds(2, 2, 6, 6);
+    auto child = LoggingComponent::create(&drawn, "child");
+    container->add(child);
+    child->setBounds(0, 0, 2, 2);
+    auto image = makeImage(10, 10);
+    image.context->setFillColor(ColorRGBA(0, 0, 1, 1));
+    container->paint(image.context);
+    EXPECT_EQ(pixelAt(image.surface, 7, 7), (std::array<int, 4>{0, 0, 255, 255}));
+    EXPECT_EQ(pixelAt(image.surface, 9, 9)[3], 0);
+    EXPECT_EQ(drawn, std::vector<std::string>{"child"});
+    EXPECT_TRUE(root->getContentPane()->isAncestorOf(child));
+    EXPECT_FALSE(container->isAncestorOf(root));
+    EXPECT_FALSE(container->isAncestorOf(nullptr));
+    ui::UIManager::instance().removeLookAndFeel(root);
 }
