@@ -83,7 +83,7 @@ TEST(ComponentProperties, everySetterFiresItsNamedEventWithTheTypedOldAndNewValu
     const auto strategy = std::make_shared<LeftHalfHits>();
     const auto icon = getTavikFactory()->createImageSurface(2, 2);
     const auto value = ArbitraryType::create(7);
-    const Font font("serif", 14, Font::SLANT_ITALIC, Font::WEIGHT_BOLD);
+    const Font font("serif", 14, Font::Slant::ITALIC, Font::Weight::BOLD);
 
     struct Case {
         const char* property;
@@ -119,7 +119,7 @@ TEST(ComponentProperties, everySetterFiresItsNamedEventWithTheTypedOldAndNewValu
          [](const PropertyChanged& e) { return firedPair(e, Rectangle(0, 0, 0, 0), Rectangle(1, 2, 3, 4)); }},
         {"font", [&](AComponent& c) { c.setFont(font); },
          [&](const PropertyChanged& e) {
-             return firedPair(e, Font("arial", 11, Font::SLANT_NORMAL, Font::WEIGHT_NORMAL), font);
+             return firedPair(e, Font("arial", 11, Font::Slant::NORMAL, Font::Weight::NORMAL), font);
          }},
         {"opaque", [](AComponent& c) { c.setOpaque(true); },
          [](const PropertyChanged& e) { return firedPair(e, false, true); }},
@@ -178,7 +178,7 @@ TEST(ComponentProperties, newComponentStartsVisibleEnabledInvalidWithMouseEvents
     EXPECT_EQ(component->getPreferredSize(), Dimension(0, 0));
     EXPECT_EQ(component->getMaximumSize(), Dimension(9999, 9999));
     EXPECT_TRUE(component->getInheritsPopupMenu());
-    EXPECT_EQ(component->getFont(), Font("arial", 11, Font::SLANT_NORMAL, Font::WEIGHT_NORMAL));
+    EXPECT_EQ(component->getFont(), Font("arial", 11, Font::Slant::NORMAL, Font::Weight::NORMAL));
 }
 
 TEST(ComponentProperties, alignmentIsStoredAsAFloat)

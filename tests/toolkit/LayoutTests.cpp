@@ -432,7 +432,7 @@ std::pair<int, int> inkColumns(const IImageSurface::Ptr& surface, int width, int
 
 TEST(IconAndText, textStartsAtTheBoundsAndAnIconTakesTheAscentBeforeIt)
 {
-    const Font font("Liberation Sans", 14, Font::SLANT_NORMAL, Font::WEIGHT_NORMAL);
+    const Font font("Liberation Sans", 14, Font::Slant::NORMAL, Font::Weight::NORMAL);
     auto plain = makeImage(200, 40);
     plain.context->setFont(font);
     plain.context->setFillColor(ColorRGBA(0, 0, 0, 1));

@@ -379,7 +379,7 @@ private:
     /// The first container of the upward walks: this component when it is a container, else its parent.
     std::shared_ptr<AContainer> firstContainer() const;
 
-    Font m_font{"arial", 11, Font::SLANT_NORMAL, Font::WEIGHT_NORMAL};
+    Font m_font{"arial", 11, Font::Slant::NORMAL, Font::Weight::NORMAL};
     std::weak_ptr<AComponent> m_self;
     std::weak_ptr<AContainer> m_parent;
     Rectangle m_bounds{0, 0, 0, 0};
