@@ -33,9 +33,9 @@ public:
     virtual void draw(const std::shared_ptr<AComponent>& component, const std::shared_ptr<AComponent>& bufferComponent,
                       const std::shared_ptr<IDrawContext>& context, const Rectangle& rectangle) = 0;
 
-    /// The manager of the window that holds `component`, or empty. Window thread.
+    /// The manager of the window that holds `component`, or empty. Any thread.
     static Ptr currentManager(const AComponent& component);
-    /// Installs the lookup behind currentManager (the window layer; tests install fakes). An empty
+    /// Installs the lookup behind currentManager (the window layer; tests install fakes); any thread. An empty
     /// resolver means no component has a manager.
     static void setResolver(Resolver resolver);
 };
