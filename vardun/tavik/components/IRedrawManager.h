@@ -35,8 +35,8 @@ public:
 
     /// The manager of the window that holds `component`, or empty. Any thread.
     static Ptr currentManager(const AComponent& component);
-    /// Installs the lookup behind currentManager (the window layer; tests install fakes); any thread. An empty
-    /// resolver means no component has a manager.
+    /// Installs the lookup behind currentManager (the window layer; tests install fakes). An empty
+    /// resolver means no component has a manager. Any thread.
     static void setResolver(Resolver resolver);
 };
 
