@@ -228,4 +228,27 @@ TEST_F(Connected, ArchiveRoundTripReconnectsEverything)
     EXPECT_FLOAT_EQ(back->getSource()->getValue(), 0.6f);
 }
 
+// A connection written by class version 0: source, target, one inverse operator and the self
+// reference, no inertia parameters.
+TEST(ParameterConnectionArchive, Version0GetsDefaultInertia)
+{
+    std::stringstream stream(
+        "22 serialization::archive 18 0 1 2 1 0\n0 0 1 0 1 1\n1 1 0\n2 1 S 0 0 0 1 0 1 0 0  0  0  "
+        "0.000000000e+00 1.000000000e+00 0.000000000e+00 0 0 0 0\n3\n4 1 T 0 3 0 0  0  0  0.000000000e+00 "
+        "1.000000000e+00 0.000000000e+00 1 0 0 0 0 1 1 0 1 1 1 0\n5 0 0 0 0 2 0 ");
+    boost::archive::text_iarchive in(stream);
+    in.register_type<Parameter>();
+    in.register_type<InverseConnection>();
+    in.register_type<ParameterConnection>();
+    std::shared_ptr<ParameterConnection> back;
+    in >> back;
+    EXPECT_EQ(back->getSource()->getName(), "S");
+    EXPECT_EQ(back->getTarget()->getName(), "T");
+    ASSERT_EQ(back->getOperators().size(), 1u);
+    EXPECT_EQ(back->getInertiaDuration()->getDisplay(), "0 ms");
+    EXPECT_EQ(back->getInertiaType()->getDisplay(), "lin");
+    back->getSource()->setValue(0.25f);
+    EXPECT_FLOAT_EQ(back->getTarget()->getValue(), 0.75f);
+}
+
 }  // namespace
