@@ -73,18 +73,40 @@ TEST_F(Connected, ChangingAnOperatorParameterRecomputesTheTarget)
     EXPECT_TRUE(connection->getOperators().empty());
 }
 
-TEST_F(Connected, TargetChangesRunTheInverseChainBackToFront)
+// For chains of two and three operators that do not commute, moving the target moves the source to
+// the value that the forward chain maps back onto the target.
+TEST(ParameterConnectionChains, TargetChangesRunTheInverseChainBackToFront)
 {
-    auto offset = std::make_shared<OffsetConnection>();
-    offset->getParameter(0)->setValue(0.6f);  // + 0.1
-    auto multiplier = std::make_shared<MultiplierConnection>();
-    multiplier->getParameter(0)->setValue(0.05f);  // × 0.5
-    connection->addOperator(offset);
-    connection->addOperator(multiplier);
-    target->setValue(0.3f);
-    EXPECT_NEAR(source->getValue(), 0.5f, 1e-6f);  // (0.5 + 0.1) × 0.5 = 0.3
-    source->setValue(0.7f);
-    EXPECT_NEAR(target->getValue(), 0.4f, 1e-6f);
+    auto offset = [] {
+        auto op = std::make_shared<OffsetConnection>();
+        op->getParameter(0)->setValue(0.6f);  // + 0.1
+        return op;
+    };
+    auto half = [] {
+        auto op = std::make_shared<MultiplierConnection>();
+        op->getParameter(0)->setValue(0.05f);  // × 0.5
+        return op;
+    };
+    auto inverse = [] { return std::make_shared<InverseConnection>(); };
+    using Chain = std::vector<std::shared_ptr<ConnectionOperator>>;
+    // Target values whose source lies inside 0..1 for the chain.
+    const std::vector<std::pair<Chain, float>> cases = {{{offset(), half()}, 0.3f},
+                                                        {{half(), offset()}, 0.3f},
+                                                        {{offset(), half(), inverse()}, 0.6f},
+                                                        {{inverse(), offset(), half()}, 0.3f}};
+    for (const auto& [chain, y] : cases) {
+        auto source = Parameter::create(0);
+        auto target = Parameter::create(0);
+        auto connection = ParameterConnection::create(source, target);
+        for (const auto& op : chain)
+            connection->addOperator(op);
+        target->setValue(y);
+        float forward = source->getValue();
+        for (const auto& op : chain)
+            forward = op->transform(forward);
+        EXPECT_NEAR(forward, y, 1e-6f) << "chain of " << chain.size();
+        EXPECT_EQ(target->getValue(), y);
+    }
 }
 
 TEST_F(Connected, DestroyedConnectionNoLongerCouples)
