@@ -2,7 +2,8 @@
 find_package(Threads REQUIRED)
 find_package(Boost 1.74 REQUIRED COMPONENTS serialization thread filesystem system regex date_time timer)
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.2)
+# The C++ build of Lua: its errors are C++ exceptions, so they run our destructors (docs/ARCHITECTURE.md).
+pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.2-c++)
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo cairo-ft cairo-xlib cairo-png)
 pkg_check_modules(FONTS REQUIRED IMPORTED_TARGET fontconfig freetype2)
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)

@@ -9,6 +9,8 @@ namespace vardun::com {
 
 class IDataHandler {
 public:
+    using Ptr = std::shared_ptr<IDataHandler>;
+
     /// The handler's one stream, shared by every caller: reading advances it for all holders.
     /// Empty when there is no data.
     virtual std::shared_ptr<std::istream> getInputStream() = 0;

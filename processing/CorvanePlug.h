@@ -1,0 +1,115 @@
+#pragma once
+// The one object per plug-in instance behind the VST 2 wrapper: it runs the host's audio callback,
+// maps the host parameters, keeps the host information that processing objects see, and keeps the
+// process-wide registry through which editor components find their plug-in instance.
+//
+// Until a processing graph is attached the instance is silent: parameter calls answer as without
+// a graph (0 and the empty name) and every block writes zeros to the host's outputs.
+//
+// Threads: the wrapper calls processReplacing and processEvents on the host's audio thread, the rest
+// on the host's window or main thread; the thread of the first open is the main thread.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "processing/IHostInfo.h"
+#include "vardun/com/events/EventSender.h"
+#include "vardun/dsp/HostTimeInfo.h"
+#include "vardun/dsp/PluginProcessorBase.h"
+
+namespace vardun::tavik::components {
+class AComponent;
+}
+
+namespace kel::processing {
+
+class CorvanePlug : public vardun::dsp::PluginProcessorBase,
+                    public IHostInfo,
+                    public vardun::com::events::EventSender<HostIOChanged> {
+public:
+    using Component = std::shared_ptr<vardun::tavik::components::AComponent>;
+
+    CorvanePlug();
+    ~CorvanePlug() override;
+
+    CorvanePlug(const CorvanePlug&) = delete;
+    CorvanePlug& operator=(const CorvanePlug&) = delete;
+
+    // ---- calls from the wrapper --------------------------------------------------------------
+    /// Builds the processing side on the first call; later calls after close only reopen.
+    void open();
+    /// Only marks the object closed; nothing is released.
+    void close();
+    void setSampleRate(float rate);
+    void setBlockSize(std::int32_t frames);
+    /// Audio thread. Copies the host's time information, then renders one block under the plug-in
+    /// lock (waits at most 120 s, else throws com::qebError::DeadlockException).
+    void processReplacing(float** inputs, float** outputs, std::int32_t frames);
+    /// Audio thread. Host MIDI events for the current block; takes no lock.
+    void processEvents(const platform::vst2::VstEvents& events);
+    /// 0 for a parameter the instance does not have.
+    void getParameter(std::int32_t index, float& value);
+    void setParameter(std::int32_t index, float value);
+    /// The empty text for a parameter the instance does not have.
+    void getParameterName(std::int32_t index, std::string& text);
+    /// Right after construction, by the instance's creator.
+    void setEffect(platform::vst2::AudioEffectX* effect) noexcept { m_effect = effect; }
+    void setAudioMaster(platform::vst2::HostCallback host) noexcept { m_audioMaster = host; }
+
+    // ---- IHostInfo ---------------------------------------------------------------------------
+    float getSampleRate() override { return m_sampleRate; }
+    std::int32_t getBlockSize() override { return m_blockSize; }
+    const vardun::dsp::HostTimeInfo* getTimeInfo(std::int32_t filter) override;
+    platform::vst2::AudioEffectX* getEffect() override { return m_effect; }
+    platform::vst2::HostCallback getAudioMaster() override { return m_audioMaster; }
+    std::int32_t getHostType() override { return 0; }
+    bool fireHostIOChanged() override;
+    boost::signals2::connection addHostIOChangedListener(HostIOChangedListener listener) override;
+    boost::signals2::connection addTrackedHostIOChangedListener(HostIOChangedListener listener,
+                                                                const std::weak_ptr<void>& tracked) override;
+
+    // ---- for the rest of the system ----------------------------------------------------------
+    /// The host information processing objects hold (a HostInfoAdapter over this object); empty
+    /// before the first open.
+    std::shared_ptr<IHostInfo> getHostInfo() const { return m_hostInfo; }
+    bool isOpened() const noexcept { return m_opened; }
+    /// The editor the wrapper handed to the host, or null.
+    platform::vst2::AEffEditor* getEditor()
+    {
+        auto* host = getHost();
+        return host != nullptr ? host->getEditor() : nullptr;
+    }
+    std::int32_t getInputPairs() const noexcept { return m_inputPairs; }
+    std::int32_t getOutputPairs() const noexcept { return m_outputPairs; }
+    /// Number of plug-in objects alive in the process. Any thread.
+    static int getLiveInstanceCount() noexcept;
+
+    /// Makes `component` (the editor's circuit view) the one entry of this instance in the
+    /// component registry. Window thread.
+    void registerView(const Component& component);
+    /// Removes the registry entries of `component`. Window thread.
+    static void unregisterView(const Component& component);
+
+private:
+    platform::vst2::AudioEffectX* m_effect = nullptr;
+    platform::vst2::HostCallback m_audioMaster = nullptr;
+    std::int32_t m_blockSize = 0;
+    std::int32_t m_inputPairs = 0;
+    std::int32_t m_outputPairs = 0;
+    float m_sampleRate = 0.0f;
+    bool m_opened = false;
+    std::shared_ptr<IHostInfo> m_hostInfo;
+    vardun::dsp::HostTimeInfo m_timeInfo;      // the audio thread's copy, taken at the start of each block
+    vardun::dsp::HostTimeInfo m_liveTimeInfo;  // the main thread's live query
+    std::atomic<std::thread::id> m_mainThread{};
+    std::timed_mutex m_pluginLock;  // audio processing against state loading; audio thread and the state reader
+};
+
+/// The plug-in object registered for `component`, or null. Window thread.
+CorvanePlug* findPlugForComponent(const CorvanePlug::Component& component);
+
+}  // namespace kel::processing

@@ -1,0 +1,414 @@
+#include <gtest/gtest.h>
+
+#include "drawing/DrawingSupport.h"
+#include "vardun/tavik/CairoLinearPattern.h"
+#include "vardun/tavik/CairoSolidPattern.h"
+#include "vardun/tavik/CairoTavikFactory.h"
+
+#include <cairo.h>
+
+#include <stdexcept>
+
+using namespace vardun::tavik;
+using drawing_test::makeImage;
+using drawing_test::pixelAt;
+
+namespace {
+
+// A paint of no cairo kind, as the style's "none" paint is.
+class ForeignPattern : public IPattern {
+public:
+    void setOpacity(double) override {}
+    double getOpacity() override { return 1.0; }
+    void setMatrix(const vardun::math::Matrix&) override {}
+    vardun::math::Matrix getMatrix() override { return vardun::math::identity3(); }
+    void setExtend(Extend) override {}
+    Extend getExtend() override { return Extend::NONE; }
+    ColorRGBA getColor() override { return ColorRGBA::NONE_COLOR; }
+    Rectangle getBounds() override { return Rectangle(); }
+};
+
+// The points of the context's path, in order, flattened to (type, x, y) triples.
+std::vector<double> pathPoints(cairo_t* cr)
+{
+    cairo_path_t* path = cairo_copy_path(cr);
+    std::vector<double> out;
+    for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
+        const cairo_path_data_t* d = &path->data[i];
+        for (int k = 1; k < d->header.length; ++k) {
+            out.push_back(d->header.type);
+            out.push_back(d[k].point.x);
+            out.push_back(d[k].point.y);
+        }
+        if (d->header.type == CAIRO_PATH_CLOSE_PATH)
+            out.push_back(CAIRO_PATH_CLOSE_PATH);
+    }
+    cairo_path_destroy(path);
+    return out;
+}
+
+constexpr double M = CAIRO_PATH_MOVE_TO, L = CAIRO_PATH_LINE_TO, C = CAIRO_PATH_CURVE_TO;
+
+}  // namespace
+
+TEST(DrawContext, NewContextHasNoPaintsAndFillsWithCairoBlack)
+{
+    auto image = makeImage(10, 10);
+    auto& ctx = *image.context;
+    EXPECT_FALSE(ctx.isFilled());
+    EXPECT_FALSE(ctx.isStroked());
+    EXPECT_EQ(ctx.getCurrentFont(), Font("arial", 11.0, Font::Slant::NORMAL, Font::Weight::NORMAL));
+    ctx.rect(Rectangle(0, 0, 5, 10));
+    ctx.fillPreserve();
+    EXPECT_EQ(pixelAt(image.surface, 2, 2).a, 0);
+    ctx.fill();
+    const auto p = pixelAt(image.surface, 2, 2);
+    EXPECT_EQ(p.a, 255);
+    EXPECT_EQ(p.r, 0);
+    EXPECT_EQ(ctx.getFillColor(), ColorRGBA(0, 0, 0, 1));
+}
+
+TEST(DrawContext, SourceIsSetOnlyWhenTheWantedPaintIsNotAlreadyTheSource)
+{
+    auto image = makeImage(30, 10);
+    auto& ctx = *image.context;
+    cairo_t* cr = ctx.getCairoContext();
+    ctx.setFillColor(ColorRGBA(1, 0, 0, 1));
+    ctx.setStrokeColor(ColorRGBA(0, 0, 1, 1));
+    ctx.rect(Rectangle(0, 0, 10, 10));
+    ctx.fill();
+    // A run of fills keeps the source: a source slipped in behind the context's back is used.
+    cairo_set_source_rgb(cr, 0, 1, 0);
+    ctx.rect(Rectangle(10, 0, 10, 10));
+    ctx.fill();
+    EXPECT_EQ(pixelAt(image.surface, 15, 5).g, 255);
+    // A stroke in between makes the next fill set the fill paint again.
+    ctx.moveTo(Point2D(0, 0));
+    ctx.stroke();
+    ctx.rect(Rectangle(20, 0, 10, 10));
+    ctx.fill();
+    const auto p = pixelAt(image.surface, 25, 5);
+    EXPECT_EQ(p.r, 255);
+    EXPECT_EQ(p.g, 0);
+}
+
+TEST(DrawContext, RelativeOperationsOnAnEmptyPath)
+{
+    auto image = makeImage(10, 10);
+    auto& ctx = *image.context;
+    EXPECT_EQ(ctx.getCurrentPoint(), Point2D(0, 0));
+    EXPECT_FALSE(ctx.hasCurrentPoint());
+    ctx.relMoveTo(Point2D(3, 4));
+    EXPECT_EQ(pathPoints(ctx.getCairoContext()), (std::vector<double>{M, 3, 4}));
+    cairo_new_path(ctx.getCairoContext());
+    ctx.relLineTo(Point2D(3, 4));
+    EXPECT_EQ(ctx.getCurrentPoint(), Point2D(3, 4));
+    cairo_new_path(ctx.getCairoContext());
+    ctx.relCurveTo(Point2D(1, 1), Point2D(2, 2), Point2D(3, 0));
+    EXPECT_EQ(pathPoints(ctx.getCairoContext()), (std::vector<double>{M, 0, 0, C, 1, 1, C, 2, 2, C, 3, 0}));
+    cairo_new_path(ctx.getCairoContext());
+    ctx.relQuadTo(Point2D(3, 3), Point2D(6, 0));
+    EXPECT_EQ(pathPoints(ctx.getCairoContext()), (std::vector<double>{M, 0, 0, C, 2, 2, C, 4, 2, C, 6, 0}));
+}
+
+TEST(DrawContext, QuadraticCurveBecomesACubicWithTwoThirdControls)
+{
+    auto image = makeImage(10, 10);
+    auto& ctx = *image.context;
+    ctx.moveTo(Point2D(0, 0));
+    ctx.quadTo(Point2D(3, 3), Point2D(6, 0));
+    const auto pts = pathPoints(ctx.getCairoContext());
+    ASSERT_EQ(pts.size(), 12u);
+    EXPECT_DOUBLE_EQ(pts[4], 2);
+    EXPECT_DOUBLE_EQ(pts[5], 2);
+    EXPECT_DOUBLE_EQ(pts[7], 4);
+    EXPECT_DOUBLE_EQ(pts[8], 2);
+    EXPECT_DOUBLE_EQ(pts[10], 6);
+}
+
+TEST(DrawContext, RestoreWithoutSaveRaisesAndTheErrorSticks)
+{
+    auto image = makeImage(10, 10);
+    try {
+        image.context->restore();
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "cairo_restore() without matching cairo_save()");
+    }
+    image.context->rect(Rectangle(0, 0, 1, 1));
+    EXPECT_THROW(image.context->fill(), std::runtime_error);
+}
+
+TEST(DrawContext, NonInvertibleTransformIsReportedByTheNextCheckedOperation)
+{
+    auto image = makeImage(10, 10);
+    image.context->save();
+    image.context->scale(Point2D(0, 1));
+    try {
+        image.context->restore();
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "invalid matrix (not invertible)");
+    }
+}
+
+TEST(DrawContext, SaveAndRestoreBringBackPaintsFontAndDash)
+{
+    auto image = makeImage(10, 10);
+    auto& ctx = *image.context;
+    auto gradient = std::make_shared<CairoLinearPattern>(Point2D(0, 0), Point2D(10, 0));
+    auto dash = std::make_shared<Dash>(Dash{{2, 3}, 1});
+    ctx.setFillPattern(gradient);
+    ctx.setStrokeColor(ColorRGBA(0, 0, 1, 1));
+    ctx.setDash(dash);
+    ctx.save();
+    ctx.setFillColor(ColorRGBA(1, 0, 0, 1));
+    ctx.setStrokeColor(ColorRGBA(0, 1, 0, 1));
+    ctx.setFontSize(30);
+    ctx.setDash(nullptr);
+    ctx.restore();
+    EXPECT_EQ(ctx.getFillColor(), ColorRGBA(0, 0, 0, 1));  // the gradient is back: not a solid colour
+    EXPECT_TRUE(ctx.isFilled());
+    EXPECT_EQ(ctx.getStrokeColor(), ColorRGBA(0, 0, 1, 1));
+    EXPECT_EQ(ctx.getCurrentFont().size, 11.0);
+    EXPECT_EQ(ctx.getDash(), dash);
+}
+
+TEST(DrawContext, DashOffsetAndSwitchingOff)
+{
+    auto image = makeImage(10, 10);
+    auto& ctx = *image.context;
+    cairo_t* cr = ctx.getCairoContext();
+    ctx.setDash(std::make_shared<Dash>(Dash{{4, 2}, 3}));
+    ASSERT_EQ(cairo_get_dash_count(cr), 2);
+    double lengths[2], offset = 0;
+    cairo_get_dash(cr, lengths, &offset);
+    EXPECT_EQ(offset, 3);
+    EXPECT_EQ(lengths[1], 2);
+
+    auto empty = std::make_shared<Dash>();
+    ctx.setDash(empty);
+    EXPECT_EQ(cairo_get_dash_count(cr), 0);
+    EXPECT_EQ(ctx.getDash(), empty);
+    ctx.setDash(std::make_shared<Dash>(Dash{{4, 2}, 3}));
+    ctx.disableDash();
+    EXPECT_EQ(cairo_get_dash_count(cr), 0);
+    EXPECT_EQ(ctx.getDash()->offset, 3);
+    ctx.setDash(nullptr);
+    EXPECT_EQ(cairo_get_dash_count(cr), 0);
+    EXPECT_EQ(ctx.getDash(), nullptr);
+}
+
+TEST(DrawContext, ForeignOrTransparentPaintsDoNotCountAsFillOrStroke)
+{
+    auto image = makeImage(10, 10);
+    auto& ctx = *image.context;
+    ctx.setFillPattern(std::make_shared<ForeignPattern>());
+    ctx.setStrokePattern(std::make_shared<ForeignPattern>());
+    EXPECT_FALSE(ctx.isFilled());
+    EXPECT_FALSE(ctx.isStroked());
+    auto solid = std::make_shared<CairoSolidPattern>(ColorRGBA(1, 0, 0, 1));
+    ctx.setFillPattern(solid);
+    EXPECT_TRUE(ctx.isFilled());
+    solid->setOpacity(0.0);
+    EXPECT_FALSE(ctx.isFilled());
+    ctx.setFillPattern(std::make_shared<CairoLinearPattern>(Point2D(0, 0), Point2D(1, 0)));
+    EXPECT_EQ(ctx.getFillColor(), ColorRGBA(0, 0, 0, 1));
+}
+
+TEST(DrawContext, DrawingASurfaceKeepsTheFillPattern)
+{
+    auto picture = makeImage(10, 10);
+    picture.context->setFillColor(ColorRGBA(0, 0, 1, 1));
+    picture.context->rect(Rectangle(0, 0, 10, 10));
+    picture.context->fill();
+
+    auto image = makeImage(20, 10);
+    auto& ctx = *image.context;
+    auto gradient = std::make_shared<CairoLinearPattern>(Point2D(0, 0), Point2D(20, 0));
+    gradient->addColorStop(ColorRGBA(1, 0, 0, 1), 0);
+    gradient->addColorStop(ColorRGBA(1, 0, 0, 1), 1);
+    ctx.setFillPattern(gradient);
+    ctx.drawSurface(picture.surface, 1.0);
+    EXPECT_EQ(pixelAt(image.surface, 5, 5).b, 255);
+    ctx.rect(Rectangle(10, 0, 10, 10));
+    ctx.fill();
+    const auto p = pixelAt(image.surface, 15, 5);
+    EXPECT_EQ(p.r, 255);
+    EXPECT_EQ(p.b, 0);
+    ctx.drawSurface(nullptr, 1.0);  // nothing, no error
+    ctx.drawSurface(picture.surface, 0.5);
+    EXPECT_EQ(pixelAt(image.surface, 15, 5).a, 255);
+}
+
+TEST(DrawContext, CloneCopiesStateButNotTheTransformation)
+{
+    auto source = makeImage(20, 20);
+    auto target = makeImage(20, 20);
+    auto& src = *source.context;
+    src.translate(Point2D(5, 5));
+    src.clip(Rectangle(2, 3, 10, 10));
+    src.setFillColor(ColorRGBA(0, 1, 0, 1));
+    src.setStrokeWidth(4);
+    src.setLineCap(IDrawContext::LineCapStyle::ROUND);
+    src.setLineJoin(IDrawContext::LineJoin::BEVEL);
+    src.setFillRule(IDrawContext::FillRule::EVEN_ODD);
+    src.setMiterLimit(3);
+    src.setFont(Font("arial", 20, Font::Slant::ITALIC, Font::Weight::BOLD));
+    src.clone(target.context);
+    auto& dst = *target.context;
+    EXPECT_EQ(dst.clipExtents(), Rectangle(2, 3, 10, 10));
+    EXPECT_EQ(dst.getFillColor(), ColorRGBA(0, 1, 0, 1));
+    EXPECT_EQ(dst.getStrokeWidth(), 4);
+    EXPECT_EQ(dst.getLineCap(), IDrawContext::LineCapStyle::ROUND);
+    EXPECT_EQ(dst.getLineJoin(), IDrawContext::LineJoin::BEVEL);
+    EXPECT_EQ(dst.getFillRule(), IDrawContext::FillRule::EVEN_ODD);
+    EXPECT_EQ(dst.getMiterLimit(), 3);
+    EXPECT_EQ(dst.getCurrentFont(), Font("arial", 20, Font::Slant::ITALIC, Font::Weight::BOLD));
+    vardun::math::Matrix m = vardun::math::identity3();
+    dst.getMatrix(m);
+    EXPECT_EQ(m(0, 2), 0);
+}
+
+TEST(DrawContext, MatricesUseTheRowMajorLayoutAndIgnoreOtherSizes)
+{
+    auto image = makeImage(10, 10);
+    auto& ctx = *image.context;
+    ctx.translate(Point2D(10, 20));
+    vardun::math::Matrix m(3, 3, 9.0);
+    ctx.getMatrix(m);
+    const double expected[3][3] = {{1, 0, 10}, {0, 1, 20}, {0, 0, 1}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(m(r, c), expected[r][c]);
+    vardun::math::Matrix small(2, 2, 9.0);
+    ctx.getMatrix(small);
+    EXPECT_EQ(small(0, 0), 9.0);
+
+    vardun::math::Matrix shear = vardun::math::identity3();
+    shear(0, 1) = 2;  // xy: x' = x + 2y
+    ctx.identityMatrix();
+    ctx.transform(shear);
+    ctx.transform(vardun::math::Matrix(2, 3, 0.0));
+    Point2D p(1, 1);
+    ctx.userToDevice(p);
+    EXPECT_EQ(p, Point2D(3, 1));
+    ctx.deviceToUser(p);
+    EXPECT_EQ(p, Point2D(1, 1));
+    ctx.setMatrix(vardun::math::identity3());
+    Point2D d(2, 2);
+    ctx.scale(Point2D(2, 3));
+    ctx.userToDeviceDistance(d);
+    EXPECT_EQ(d, Point2D(4, 6));
+}
+
+TEST(DrawContext, TextThatIsNotUtf8IsDrawnAsLatin1AndLeavesTheContextUsable)
+{
+    auto image = makeImage(60, 20);
+    auto& ctx = *image.context;
+    ctx.setFillColor(ColorRGBA(0, 0, 0, 1));
+    const auto latin1 = ctx.getTextExtents("caf\xe9");
+    const auto utf8 = ctx.getTextExtents("caf\xc3\xa9");
+    EXPECT_GT(latin1.width, 0);
+    EXPECT_EQ(latin1.xAdvance, utf8.xAdvance);
+    ctx.moveTo(Point2D(2, 15));
+    EXPECT_NO_THROW(ctx.textPath("\xff\xfe"));
+    EXPECT_NO_THROW(ctx.fill());
+    ctx.setFillColor(ColorRGBA(1, 0, 0, 1));
+    ctx.rect(Rectangle(50, 0, 10, 10));
+    ctx.fill();
+    EXPECT_EQ(pixelAt(image.surface, 55, 5).r, 255);
+    EXPECT_EQ(cairo_status(ctx.getCairoContext()), CAIRO_STATUS_SUCCESS);
+}
+
+TEST(DrawContext, TextExtentsStartAtTheCurrentPoint)
+{
+    auto image = makeImage(10, 10);
+    auto& ctx = *image.context;
+    const auto e = ctx.getTextExtents("Hx");
+    ctx.moveTo(Point2D(100, 50));
+    const Rectangle r = ctx.textExtents("Hx");
+    EXPECT_EQ(r, Rectangle(100 + e.xBearing, 50 + e.yBearing, e.width, e.height));
+    EXPECT_GT(ctx.getFontAscent(), 5);
+}
+
+TEST(DrawContext, ZeroSizedFiguresDrawNothingAndLeaveTheContextUsable)
+{
+    auto image = makeImage(20, 20);
+    auto& ctx = *image.context;
+    ctx.setFillColor(ColorRGBA(1, 0, 0, 1));
+    ctx.arc(Point2D(10, 10), 0, 0, 6.283185307179586);
+    ctx.fill();
+    auto zeroLine = std::make_shared<CairoLinearPattern>(Point2D(5, 5), Point2D(5, 5));
+    zeroLine->addColorStop(ColorRGBA(0, 0, 1, 1), 0);
+    zeroLine->addColorStop(ColorRGBA(0, 1, 0, 1), 1);
+    ctx.setFillPattern(zeroLine);
+    ctx.rect(Rectangle(0, 0, 10, 10));
+    EXPECT_NO_THROW(ctx.fill());
+    ctx.setFillColor(ColorRGBA(1, 0, 0, 1));
+    ctx.rect(Rectangle(10, 10, 10, 10));
+    ctx.fill();
+    EXPECT_EQ(pixelAt(image.surface, 15, 15).r, 255);
+}
+
+TEST(DrawContext, PathCopiesAndExtents)
+{
+    auto image = makeImage(20, 20);
+    auto& ctx = *image.context;
+    ctx.rect(Rectangle(2, 3, 4, 5));
+    EXPECT_EQ(ctx.pathExtents(), Rectangle(2, 3, 4, 5));
+    EXPECT_TRUE(ctx.inFill(Point2D(3, 4)));
+    EXPECT_FALSE(ctx.inFill(Point2D(10, 10)));
+    auto copy = ctx.copyPath();
+    ctx.fill();
+    EXPECT_EQ(ctx.pathExtents(), Rectangle(0, 0, 0, 0));
+    ctx.appendPath(copy);
+    EXPECT_EQ(ctx.pathExtents(), Rectangle(2, 3, 4, 5));
+    ctx.appendPath(std::make_shared<Path>());  // not a cairo copy: ignored
+    EXPECT_EQ(ctx.pathExtents(), Rectangle(2, 3, 4, 5));
+    ctx.clip();
+    EXPECT_EQ(ctx.clipExtents(), Rectangle(2, 3, 4, 5));
+    ctx.resetClip();
+    EXPECT_EQ(ctx.clipExtents(), Rectangle(0, 0, 20, 20));
+}
+
+TEST(DrawContext, RoundedRectangleRoundsItsCorners)
+{
+    auto image = makeImage(40, 40);
+    auto& ctx = *image.context;
+    ctx.rect(Rectangle(0, 0, 40, 40), 10);
+    ctx.fill();
+    EXPECT_EQ(pixelAt(image.surface, 0, 0).a, 0);
+    EXPECT_EQ(pixelAt(image.surface, 39, 39).a, 0);
+    EXPECT_EQ(pixelAt(image.surface, 20, 0).a, 255);
+    EXPECT_EQ(pixelAt(image.surface, 5, 5).a, 255);
+}
+
+TEST(DrawContext, CopyingAnAreaKeepsTheDestinationsPathAndSource)
+{
+    auto source = makeImage(10, 10);
+    source.context->setFillColor(ColorRGBA(0, 0, 1, 1));
+    source.context->rect(Rectangle(0, 0, 10, 10));
+    source.context->fill();
+
+    auto target = makeImage(40, 10);
+    auto& dst = *target.context;
+    dst.setFillColor(ColorRGBA(1, 0, 0, 1));
+    dst.rect(Rectangle(0, 0, 1, 1));
+    dst.fill();  // the fill paint is now cairo's source
+    dst.moveTo(Point2D(30, 0));
+    dst.lineTo(Point2D(40, 0));
+    dst.lineTo(Point2D(40, 10));
+    source.context->copyAreaTo(target.context, Rectangle(2, 2, 5, 5), Point2D(10, 2));
+    EXPECT_EQ(pixelAt(target.surface, 12, 4).b, 255);
+    EXPECT_EQ(pixelAt(target.surface, 16, 4).a, 0);
+    EXPECT_EQ(dst.getCurrentPoint(), Point2D(40, 10));
+    dst.fill();
+    const auto p = pixelAt(target.surface, 38, 5);
+    EXPECT_EQ(p.r, 255);
+    EXPECT_EQ(p.b, 0);
+
+    auto whole = makeImage(10, 10);
+    source.context->copyTo(whole.context);
+    EXPECT_EQ(pixelAt(whole.surface, 9, 9).b, 255);
+}

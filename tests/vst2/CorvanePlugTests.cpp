@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "processing/CorvanePlug.h"
+#include "vardun/com/WorkerThread.h"
+#include "vst2/FakeHost.h"
+#include "vst2/ProbePlug.h"
+
+namespace {
+
+using namespace corvane::test;
+namespace vst2 = platform::vst2;
+using kel::processing::CorvanePlug;
+
+using Effect = ProbeWrapper<2, 0, 0x5F6B656C, CorvanePlug>;
+using Instrument8 = ProbeWrapper<16, 1, 0x5F6B65A6, CorvanePlug>;
+
+// The registry only compares components, so any distinct shared pointer serves as one.
+CorvanePlug::Component makeComponent()
+{
+    auto owner = std::make_shared<char>();
+    return CorvanePlug::Component(owner, reinterpret_cast<vardun::tavik::components::AComponent*>(owner.get()));
+}
+
+class CorvanePlugTest : public ::testing::Test {
+protected:
+    FakeHost host;
+};
+
+TEST_F(CorvanePlugTest, liveInstanceCountFollowsConstructionAndDestruction)
+{
+    const int before = CorvanePlug::getLiveInstanceCount();
+    {
+        Effect first(FakeHost::callback());
+        Instrument8 second(FakeHost::callback());
+        EXPECT_EQ(CorvanePlug::getLiveInstanceCount(), before + 2);
+    }
+    EXPECT_EQ(CorvanePlug::getLiveInstanceCount(), before);
+}
+
+TEST_F(CorvanePlugTest, theTimerWorkerLivesFromTheFirstInstanceToTheLast)
+{
+    ASSERT_EQ(CorvanePlug::getLiveInstanceCount(), 0);
+    ASSERT_EQ(vardun::com::WorkerThread::current(), nullptr);
+    auto first = std::make_unique<Effect>(FakeHost::callback());
+    auto worker = vardun::com::WorkerThread::current();
+    ASSERT_NE(worker, nullptr);
+    auto second = std::make_unique<Effect>(FakeHost::callback());
+    first.reset();
+    EXPECT_EQ(vardun::com::WorkerThread::current(), worker);
+    worker.reset();
+    second.reset();
+    // The last instance joined the worker: the module could be unloaded now.
+    EXPECT_EQ(vardun::com::WorkerThread::current(), nullptr);
+}
+
+TEST_F(CorvanePlugTest, withoutAGraphBlocksAreSilentAndParametersEmpty)
+{
+    Instrument8 plug(FakeHost::callback());
+    std::vector<std::vector<float>> out(16, std::vector<float>(64, 1.0f));
+    std::vector<float> inLeft(64, 0.5f), inRight(64, 0.5f);
+    std::vector<float*> outputs;
+    for (auto& channel : out)
+        outputs.push_back(channel.data());
+    float* inputs[2] = {inLeft.data(), inRight.data()};
+    auto* record = plug.getAeffect();
+    record->processReplacing(record, inputs, outputs.data(), 64);
+    for (const auto& channel : out)
+        EXPECT_EQ(channel, std::vector<float>(64, 0.0f));
+    EXPECT_EQ(inLeft, std::vector<float>(64, 0.5f));
+
+    record->setParameter(record, 3, 0.5f);
+    EXPECT_EQ(record->getParameter(record, 3), 0.0f);
+    EXPECT_EQ(record->getParameter(record, 512), 0.0f);
+    char name[32] = "garbage";
+    record->dispatcher(record, vst2::effGetParamName, 3, 0, name, 0);
+    EXPECT_STREQ(name, "");
+}
+
+TEST_F(CorvanePlugTest, openBuildsTheHostSideOnceAndCloseKeepsIt)
+{
+    Instrument8 plug(FakeHost::callback());
+    EXPECT_EQ(plug.getHostInfo(), nullptr);
+    plug.getAeffect()->dispatcher(plug.getAeffect(), vst2::effOpen, 0, 0, nullptr, 0);
+    auto info = plug.getHostInfo();
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(plug.getInputPairs(), 1);
+    EXPECT_EQ(plug.getOutputPairs(), 8);
+    plug.getAeffect()->dispatcher(plug.getAeffect(), vst2::effOpen, 0, 0, nullptr, 0);
+    plug.close();
+    EXPECT_FALSE(plug.isOpened());
+    plug.open();
+    EXPECT_TRUE(plug.isOpened());
+    EXPECT_EQ(plug.getHostInfo(), info);
+}
+
+TEST_F(CorvanePlugTest, hostInformationForwardsToThePlugInObject)
+{
+    Effect plug(FakeHost::callback());
+    plug.setEffect(&plug);
+    plug.setAudioMaster(FakeHost::callback());
+    plug.open();
+    plug.getAeffect()->dispatcher(plug.getAeffect(), vst2::effSetSampleRate, 0, 0, nullptr, 48000.0f);
+    plug.getAeffect()->dispatcher(plug.getAeffect(), vst2::effSetBlockSize, 0, 128, nullptr, 0);
+    auto info = plug.getHostInfo();
+    EXPECT_EQ(info->getSampleRate(), 48000.0f);
+    EXPECT_EQ(info->getBlockSize(), 128);
+    EXPECT_EQ(info->getEffect(), &plug);
+    EXPECT_EQ(info->getAudioMaster(), FakeHost::callback());
+    EXPECT_EQ(info->getHostType(), 0);
+}
+
+TEST_F(CorvanePlugTest, timeInfoIsALiveQueryOnTheMainThreadAndTheBlockCopyElsewhere)
+{
+    Effect plug(FakeHost::callback());
+    plug.open();  // this thread becomes the main thread
+    host.answersTime = true;
+    host.time.tempo = 133;
+    float left[8] = {}, right[8] = {};
+    float* channels[2] = {left, right};
+    plug.getAeffect()->processReplacing(plug.getAeffect(), channels, channels, 8);
+    EXPECT_EQ(host.calls.back().value, 0xff00);  // every value asked for at the start of a block
+
+    host.time.tempo = 90;
+    auto info = plug.getHostInfo();
+    EXPECT_EQ(info->getTimeInfo(vardun::dsp::HostTimeInfo::kRequestTempo)->tempo, 90);
+    double seenElsewhere = 0;
+    std::thread([&] { seenElsewhere = info->getTimeInfo(vardun::dsp::HostTimeInfo::kRequestTempo)->tempo; }).join();
+    EXPECT_EQ(seenElsewhere, 133);
+}
+
+TEST_F(CorvanePlugTest, hostIOChangedReachesListenersUntilTheTrackedObjectDies)
+{
+    Effect plug(FakeHost::callback());
+    plug.open();
+    auto info = plug.getHostInfo();
+    std::vector<void*> senders;
+    int trackedCalls = 0;
+    auto tracked = std::make_shared<int>(0);
+    info->addHostIOChangedListener([&](void* sender, const kel::processing::HostIOChanged&) { senders.push_back(sender); });
+    info->addTrackedHostIOChangedListener([&](void*, const kel::processing::HostIOChanged&) { ++trackedCalls; }, tracked);
+    EXPECT_TRUE(info->fireHostIOChanged());
+    tracked.reset();
+    EXPECT_TRUE(info->fireHostIOChanged());
+    EXPECT_EQ(senders, (std::vector<void*>{static_cast<CorvanePlug*>(&plug), static_cast<CorvanePlug*>(&plug)}));
+    EXPECT_EQ(trackedCalls, 1);
+}
+
+TEST_F(CorvanePlugTest, componentRegistryKeepsOneViewPerPlugInObject)
+{
+    auto first = makeComponent();
+    auto second = makeComponent();
+    auto other = makeComponent();
+    {
+        Effect a(FakeHost::callback());
+        Effect b(FakeHost::callback());
+        a.registerView(first);
+        b.registerView(other);
+        EXPECT_EQ(kel::processing::findPlugForComponent(first), &a);
+        a.registerView(second);
+        EXPECT_EQ(kel::processing::findPlugForComponent(first), nullptr);
+        EXPECT_EQ(kel::processing::findPlugForComponent(second), &a);
+        EXPECT_EQ(kel::processing::findPlugForComponent(other), &b);
+        CorvanePlug::unregisterView(other);
+        EXPECT_EQ(kel::processing::findPlugForComponent(other), nullptr);
+    }
+    // A destroyed plug-in object leaves no entry behind.
+    EXPECT_EQ(kel::processing::findPlugForComponent(second), nullptr);
+}
+
+}  // namespace

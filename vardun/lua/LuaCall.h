@@ -1,0 +1,61 @@
+#pragma once
+// Running Lua code from the program and raising Lua errors from it.
+//
+// How an error crosses the border (the C++ build of Lua, see vardun/lua/Lua.h):
+// - Program -> Lua: protectedCall, executeString and executeFile run Lua code under the state's lock
+//   in a protected call; a Lua error comes back as ExecutionFailed with Lua's message, and the stack
+//   is left as it was before the function (or chunk) was pushed.
+// - Lua -> program: a native function runs its C++ work inside guardedCall, which lets Lua's own
+//   errors pass and turns a std::exception into a Lua error with its what() text and anything else
+//   into "unknown error". No C++ exception ever unwinds through Lua's frames.
+
+#include <string>
+#include <utility>
+
+#include "vardun/lua/Lua.h"
+#include "vardun/lua/LuaException.h"
+
+namespace vardun::lua {
+
+/// Pushes `message` and raises it as a Lua error; never returns. Only inside a protected call.
+[[noreturn]] void raiseError(lua_State* L, const std::string& message);
+[[noreturn]] void raiseError(lua_State* L, const char* message);
+
+/// Calls the function below the `nargs` arguments on top of the stack, under the state's lock.
+/// Returns 0; a Lua error throws ExecutionFailed with Lua's message, which is popped.
+int protectedCall(lua_State* L, int nargs, int nresults);
+
+/// Loads `code` as a chunk and runs it without arguments or results; ExecutionFailed on failure.
+void executeString(lua_State* L, const std::string& code);
+
+/// Loads the file at `path` as a chunk and runs it; ExecutionFailed (also for a missing file).
+void executeFile(lua_State* L, const std::string& path);
+
+/// The value at `index` as text (lua_tolstring); empty for values without a text form.
+std::string getString(lua_State* L, int index);
+
+namespace detail {
+/// Whether the exception being handled is Lua's own error (the C++ build of Lua throws a pointer
+/// to a type private to Lua, so it is recognised by the type that Lua was seen to throw).
+bool isLuaError() noexcept;
+}  // namespace detail
+
+/// Runs `body` (returning the native function's result count) so that a C++ exception becomes a Lua
+/// error while Lua's own errors pass through. The handlers are left before the error is raised, so
+/// the exception object is released before Lua unwinds the native function.
+template <class Body>
+int guardedCall(lua_State* L, Body&& body)
+{
+    try {
+        return std::forward<Body>(body)();
+    } catch (const std::exception& e) {
+        lua_pushstring(L, e.what());  // ... message
+    } catch (...) {
+        if (detail::isLuaError())
+            throw;
+        lua_pushstring(L, "unknown error");  // ... message
+    }
+    return lua_error(L);
+}
+
+}  // namespace vardun::lua

@@ -1,0 +1,35 @@
+#pragma once
+// Creating Lua states and the one lock of each state. A state is entered by one thread at a time:
+// whoever runs code in it, binds objects into it or closes it holds the state's recursive timed
+// mutex (protectedCall, executeString, executeFile, ALuaObject::createLuaObject and the deleter of
+// createLuaState take it themselves). The mutex is recursive because a script may trigger an event
+// whose listener calls back into the same state on the same thread.
+
+#include <memory>
+#include <mutex>
+
+struct lua_State;
+
+namespace vardun::lua {
+
+using StateMutex = std::recursive_timed_mutex;
+
+/// A new state, with the standard libraries when `openLibs`, whose deleter closes it under its lock.
+/// An error raised outside any protected call becomes a LuaException in the calling C++ code instead
+/// of aborting the process. Any thread.
+std::shared_ptr<lua_State> createLuaState(bool openLibs);
+
+/// Registers a mutex for `L` unless it has one. Entries stay until process exit. Any thread.
+void registerMutex(lua_State* L);
+
+/// The mutex of `L`; std::runtime_error "no registered mutex found" when `L` never got one.
+StateMutex& getMutex(lua_State* L);
+
+/// Takes the mutex of `L` (registering it first when needed) by the timed-lock rule: try, then wait
+/// 30 s, then throw vardun::com::DeadLockException "deadlock exception" naming `file` and `line`.
+std::unique_lock<StateMutex> lockState(lua_State* L, const char* file, int line);
+
+}  // namespace vardun::lua
+
+/// `auto guard = VARDUN_LOCK_STATE(L);` before entering `L` from outside a running script.
+#define VARDUN_LOCK_STATE(L) ::vardun::lua::lockState((L), __FILE__, __LINE__)

@@ -1,0 +1,19 @@
+#pragma once
+// Something that draws itself on a draw context: the scene graph's elements and shapes. Objects are
+// owned by shared pointers made from the concrete class.
+
+#include "vardun/tavik/IDrawContext.h"
+
+namespace vardun::tavik {
+
+class IDrawable {
+public:
+    using Ptr = std::shared_ptr<IDrawable>;
+
+    virtual void draw(const IDrawContext::Ptr& context) = 0;
+
+protected:
+    ~IDrawable() = default;
+};
+
+}  // namespace vardun::tavik

@@ -1,0 +1,30 @@
+#pragma once
+// A point (or a pair of factors or a distance) in user space. The default point is the not-set
+// point, both coordinates +infinity.
+
+#include "vardun/tavik/Coordinate.h"
+
+#include <iosfwd>
+
+namespace vardun::tavik {
+
+struct Point2D {
+    Coordinate x = NONE;
+    Coordinate y = NONE;
+
+    constexpr Point2D() = default;
+    constexpr Point2D(Coordinate px, Coordinate py) : x(px), y(py) {}
+
+    constexpr bool isSet() const { return x != NONE && y != NONE; }
+
+    constexpr Point2D operator+(const Point2D& o) const { return {x + o.x, y + o.y}; }
+    constexpr Point2D operator-(const Point2D& o) const { return {x - o.x, y - o.y}; }
+    constexpr Point2D operator*(double f) const { return {x * f, y * f}; }
+    constexpr bool operator==(const Point2D& o) const { return x == o.x && y == o.y; }
+    constexpr bool operator!=(const Point2D& o) const { return !(*this == o); }
+};
+
+/// Writes "Point2D(x, y)" in the coordinates' text form.
+std::ostream& operator<<(std::ostream& out, const Point2D& p);
+
+}  // namespace vardun::tavik
