@@ -5,12 +5,16 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 namespace vardun::com::x11::detail {
 
 inline Display* openDisplay()
 {
+    const char* name = std::getenv("DISPLAY");
+    if (name == nullptr || *name == '\0')
+        return nullptr;
     for (int attempt = 0; attempt < 10; ++attempt) {
         if (Display* display = XOpenDisplay(nullptr))
             return display;
