@@ -4,7 +4,9 @@
 #include <cstring>
 #include <map>
 
+#include "vardun/com/BoostTimerImpl2.h"
 #include "vardun/com/TimedLock.h"
+#include "vardun/com/WorkerThread.h"
 
 namespace kel::processing {
 
@@ -48,6 +50,9 @@ private:
 namespace {
 
 std::atomic<int> s_liveInstances{0};
+// The timer worker is held from the first instance's construction to the last one's destruction.
+std::mutex s_instancesMutex;  // guards the count's 0 <-> 1 steps together with the worker reference
+std::shared_ptr<vardun::com::WorkerThread> s_timerWorker;
 
 /// Entries (component, plug-in object), at most one per plug-in object. The editor uses it from the
 /// window thread, but a plug-in object may be destroyed on another host thread: a plain mutex keeps
@@ -112,12 +117,21 @@ void writeSilence(float** channels, std::int32_t count, std::int32_t frames) noe
 
 CorvanePlug::CorvanePlug()
 {
-    s_liveInstances.fetch_add(1);
+    std::lock_guard lock(s_instancesMutex);
+    if (s_liveInstances.fetch_add(1) == 0)
+        s_timerWorker = vardun::com::getTimerWorker();
 }
 
 CorvanePlug::~CorvanePlug()
 {
-    s_liveInstances.fetch_sub(1);
+    {
+        std::lock_guard lock(s_instancesMutex);
+        if (s_liveInstances.fetch_sub(1) == 1) {
+            // The last instance: no timer may tick into a module the host is about to unload.
+            vardun::com::stopAllTimers();
+            s_timerWorker.reset();
+        }
+    }
     m_hostInfo.reset();
     ComponentRegistry::instance().removePlug(this);
 }

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -173,6 +175,21 @@ TEST(Modules, bothEntryPointsCreateAnEffectAndRefuseAHostWithoutVersion)
     auto plugin = HostedPlugin::load(modulePath("corvaneInstrument"), "main");
     EXPECT_EQ(plugin->uniqueId(), 0x5F6B656E);
     EXPECT_EQ(plugin->numOutputs(), 2);
+}
+
+TEST(Modules, aStartUpFailureGivesTheHostNoEffect)
+{
+    // A module whose settings file cannot be read (a folder stands in its place) refuses to start.
+    const auto folder = std::filesystem::temp_directory_path() / ("corvane-startup-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder / "corvane.conf");
+    std::filesystem::copy_file(modulePath("corvane"), folder / "corvane.so");
+    try {
+        HostedPlugin::load((folder / "corvane.so").string());
+        ADD_FAILURE() << "an effect was created";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find("gave no effect"), std::string::npos) << error.what();
+    }
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
