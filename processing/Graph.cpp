@@ -631,6 +631,9 @@ void Graph::load(Archive& ar, const unsigned int version)
     if (version < 2) {
         m_terminatorNode = makeObject<NOPNode>("terminatior");
         auto janitor = getJanitor();
+        // Node records hold no vertex index and edges are found by index: number them first, or
+        // the end node (read as 0) would be joined to the terminator as the start node.
+        janitor->renumberVertices();
         janitor->addNode(m_terminatorNode);
         connectOutputsToTerminator();
     }
