@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <map>
+#include <utility>
+#include <vector>
 
 #include "processing/Graph.h"
 #include "processing/GraphJanitor.h"
@@ -24,7 +25,6 @@ class HostInfoAdapter : public IHostInfo {
 public:
     HostInfoAdapter(CorvanePlug* plug, std::int32_t version) : m_plug(plug), m_version(version) {}
 
-    void setPlug(CorvanePlug* plug) noexcept { m_plug = plug; }
     std::int32_t getVersion() const noexcept { return m_version; }
 
     float getSampleRate() override { return m_plug->getSampleRate(); }

@@ -94,6 +94,12 @@ public:
     /// before the first open.
     std::shared_ptr<IHostInfo> getHostInfo() const { return m_hostInfo; }
     bool isOpened() const noexcept { return m_opened; }
+    /// The editor the wrapper handed to the host, or null.
+    platform::vst2::AEffEditor* getEditor()
+    {
+        auto* host = getHost();
+        return host != nullptr ? host->getEditor() : nullptr;
+    }
     std::int32_t getInputPairs() const noexcept { return m_inputPairs; }
     std::int32_t getOutputPairs() const noexcept { return m_outputPairs; }
     /// Number of plug-in objects alive in the process. Any thread.

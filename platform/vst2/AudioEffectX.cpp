@@ -122,12 +122,6 @@ VstIntPtr AudioEffectX::callHost(VstInt32 opcode, VstInt32 index, VstIntPtr valu
     return m_host != nullptr ? m_host(&m_effect, opcode, index, value, ptr, opt) : 0;
 }
 
-VstInt32 AudioEffectX::getMasterVersion()
-{
-    const auto version = callHost(audioMasterVersion);
-    return version != 0 ? static_cast<VstInt32>(version) : 1;
-}
-
 void AudioEffectX::setParameterAutomated(VstInt32 index, float value)
 {
     setParameter(index, value);
@@ -137,7 +131,6 @@ void AudioEffectX::setParameterAutomated(VstInt32 index, float value)
 bool AudioEffectX::beginEdit(VstInt32 index) { return callHost(audioMasterBeginEdit, index) != 0; }
 bool AudioEffectX::endEdit(VstInt32 index) { return callHost(audioMasterEndEdit, index) != 0; }
 bool AudioEffectX::ioChanged() { return callHost(audioMasterIOChanged) != 0; }
-bool AudioEffectX::updateDisplay() { return callHost(audioMasterUpdateDisplay) != 0; }
 
 bool AudioEffectX::sizeWindow(VstInt32 width, VstInt32 height)
 {
@@ -157,11 +150,6 @@ VstTimeInfo* AudioEffectX::getTimeInfo(VstInt32 filter)
 void AudioEffectX::wantEvents(VstInt32 filter)
 {
     callHost(audioMasterWantMidi, 0, filter);
-}
-
-bool AudioEffectX::sendVstEventsToHost(VstEvents* events)
-{
-    return callHost(audioMasterProcessEvents, 0, 0, events) != 0;
 }
 
 void AudioEffectX::setEditor(AEffEditor* editor)

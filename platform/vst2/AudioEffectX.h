@@ -72,8 +72,6 @@ public:
     virtual VstInt32 stopProcess() { return 0; }
 
     // ---- calls to the host -------------------------------------------------------------------
-    /// The host's interface version; 0 for a host that does not answer.
-    VstInt32 getMasterVersion();
     /// Sets the parameter through setParameter, then reports the value to the host as automation.
     void setParameterAutomated(VstInt32 index, float value);
     bool beginEdit(VstInt32 index);
@@ -85,8 +83,6 @@ public:
     /// The host's time record for the requested `filter` bits, or null; owned by the host.
     VstTimeInfo* getTimeInfo(VstInt32 filter);
     void wantEvents(VstInt32 filter = 1);
-    bool sendVstEventsToHost(VstEvents* events);
-    bool updateDisplay();
 
     // ---- the effect record ---------------------------------------------------------------------
     void setUniqueID(VstInt32 id) noexcept { m_effect.uniqueID = id; }
@@ -94,7 +90,6 @@ public:
     void setNumOutputs(VstInt32 outputs) noexcept { m_effect.numOutputs = outputs; }
     void setInitialDelay(VstInt32 samples) noexcept { m_effect.initialDelay = samples; }
     void canProcessReplacing(bool state) noexcept { setFlag(effFlagsCanReplacing, state); }
-    void canDoubleReplacing(bool state) noexcept { setFlag(effFlagsCanDoubleReplacing, state); }
     void programsAreChunks(bool state) noexcept { setFlag(effFlagsProgramChunks, state); }
     void isSynth(bool state) noexcept { setFlag(effFlagsIsSynth, state); }
     /// True: the effect makes no sound once its input is silent.

@@ -150,13 +150,33 @@ TEST_F(MethodBinding, TheObjectTableHoldsTheUidAndOneFunctionPerMethod)
     EXPECT_EQ(eval("type(probe.stop)"), "function");
 }
 
+TEST_F(MethodBinding, ADerivedBindingClassAddsItsMethodsToThoseOfItsParent)
+{
+    auto child = std::make_shared<ProbeChild>();
+    child->createLuaObject(L, "lua_child");
+    lua_setglobal(L, "child");
+    run("child:setSize(5, 6)");
+    EXPECT_EQ(child->lastCall(), "setSize(5,6)");
+    EXPECT_EQ(eval("child:childName()"), "child");
+    EXPECT_EQ(errorOf("child.childName(probe)"), "callback failed. UUID not found");  // a table of a class without the method
+
+    run("own, inherited, copy = child.childName, child.stop, {__vardun_UID = child.__vardun_UID} child = nil");
+    collectGarbage();
+    EXPECT_EQ(errorOf("own(copy)"), "callback failed. UUID not found");
+    EXPECT_EQ(errorOf("inherited(copy)"), "callback failed. UUID not found");
+}
+
 TEST_F(MethodBinding, RegistrationRefusesAStackWhoseTopIsNoTable)
 {
     lua_createtable(L, 0, 0);  // table
     const int table = lua_gettop(L);
     lua_pushnumber(L, 1);  // table 1
     EXPECT_THROW(ProbeBase::Methods::registerAll(L, table, *probe), vardun::com::exceptions::IllegalArgumentException);
-    lua_pop(L, 2);
+    // A class without methods of its own still tests the table.
+    EXPECT_THROW(vardun::lua::MethodList<>::registerAll(L, table, *probe), vardun::com::exceptions::IllegalArgumentException);
+    lua_pop(L, 1);  // table
+    vardun::lua::MethodList<>::registerAll(L, table, *probe);
+    lua_pop(L, 1);
 }
 
 TEST_F(MethodBinding, ACallKeepsItsObjectAliveWhileItsTableIsCollected)

@@ -116,6 +116,20 @@ TEST_F(ObjectBinding, CollectionEndsAnObjectThatNothingElseOwns)
     EXPECT_EQ(errorOf("text(copy)"), "callback failed. UUID not found");
 }
 
+TEST_F(ObjectBinding, AScriptCallingTheCollectionByHandOnlyUnbindsTheObject)
+{
+    std::weak_ptr<Probe> watch = bind<Probe>("probe", "lua_probe");
+    run("gc = getmetatable(probe).__gc gc(probe)");
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(errorOf("probe:stop()"), "callback failed. UUID not found");
+    EXPECT_EQ(errorOf("gc(probe)"), "callback failed. UUID not found");
+    EXPECT_EQ(errorOf("gc({})"), "callback failed, invalid table.");
+    // The real finalizer later finds nothing and stays silent, as it does for a uid a script spoiled.
+    bind<Probe>("spoiled", "lua_probe");
+    run("spoiled.__vardun_UID = nil probe = nil spoiled = nil collectgarbage('collect') collectgarbage('collect')");
+    run("for i = 1, 1000 do local t = {i} end");
+}
+
 TEST_F(ObjectBinding, AnObjectOwnedByTheProgramSurvivesItsTable)
 {
     auto probe = bind<Probe>("probe", "lua_probe");
@@ -198,6 +212,33 @@ TEST_F(ObjectBinding, AStateHeldByAnotherThreadIsNotEnteredAndTheWaitEnds)
     vardun::com::LockWaits::setTestDivisor(1);
     run("x = 2");  // the same thread may enter again and again (recursive)
     EXPECT_EQ(eval("x"), "2");
+}
+
+TEST_F(ObjectBinding, StatesOnSeveralThreadsBindCallAndCollectAtOnce)
+{
+    // The registries are shared by every state of the process.
+    std::atomic<int> failures{0};
+    auto work = [&failures] {
+        auto state = vardun::lua::createLuaState(true);
+        for (int i = 0; i < 200; ++i) {
+            auto probe = std::make_shared<Probe>();
+            probe->createLuaObject(state.get(), "lua_probe");
+            lua_setglobal(state.get(), "probe");
+            try {
+                vardun::lua::executeString(state.get(), "probe:setSize(1, 2) probe = nil collectgarbage('collect')");
+            } catch (const std::exception&) {
+                ++failures;
+            }
+            if (probe->lastCall() != "setSize(1,2)")
+                ++failures;
+        }
+    };
+    std::thread first(work);
+    std::thread second(work);
+    work();
+    first.join();
+    second.join();
+    EXPECT_EQ(failures, 0);
 }
 
 }  // namespace

@@ -150,6 +150,31 @@ public:
     std::vector<std::string> calls;
 };
 
+/// A binding class that derives from a bound class: its table holds both classes' methods.
+class ProbeChildBase : public Probe {
+public:
+    virtual std::string childName(lua_State* L) = 0;
+
+    void registerFunctions(lua_State* L, int table) override
+    {
+        Probe::registerFunctions(L, table);
+        Methods::registerAll(L, table, *this);
+    }
+    void unregisterFunctions(lua_State* L) override
+    {
+        Methods::unregisterAll(uidToUnregister());
+        Probe::unregisterFunctions(L);
+    }
+
+private:
+    using Methods = MethodList<Method<"childName", &ProbeChildBase::childName>>;
+};
+
+class ProbeChild : public ProbeChildBase {
+public:
+    std::string childName(lua_State*) override { return "child"; }
+};
+
 class OtherBase : public vardun::lua::ALuaObject {
 public:
     virtual void start(lua_State* L) = 0;

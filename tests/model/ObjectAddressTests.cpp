@@ -173,8 +173,9 @@ TEST(ObjectAddressParsing, RandomBytesParseAndWhatParsedWritesBack)
         const bool countsAlone = parsed.argument.empty() && (parsed.inputs < 0) == (parsed.outputs < 0);
         const bool argumentAlone = !parsed.argument.empty() && parsed.inputs < 0 && parsed.outputs < 0;
         const bool nothingElse = parsed.argument.empty() && parsed.inputs < 0 && parsed.outputs < 0;
-        if (countsAlone || argumentAlone || nothingElse)
+        if (countsAlone || argumentAlone || nothingElse) {
             ASSERT_EQ(describe(ObjectAddress(parsed.toString())), describe(parsed)) << "text: " << text;
+        }
     }
 }
 

@@ -238,7 +238,10 @@ void HostedPlugin::setHostCanDo(std::set<std::string> texts)
 std::intptr_t HostedPlugin::hostCallback(vst2::AEffect* effect, std::int32_t opcode, std::int32_t index,
                                          std::intptr_t value, void* ptr, float opt)
 {
-    HostedPlugin* self = effect != nullptr && effect->resvd1 != 0 ? reinterpret_cast<HostedPlugin*>(effect->resvd1) : t_loading;
+    // While its entry point runs, the effect's record is not ours yet: its resvd1 may hold anything.
+    HostedPlugin* self = t_loading;
+    if (self == nullptr && effect != nullptr && effect->resvd1 != 0)
+        self = reinterpret_cast<HostedPlugin*>(effect->resvd1);
     if (self == nullptr)
         return opcode == vst2::audioMasterVersion ? vst2::kVstVersion : 0;
     try {

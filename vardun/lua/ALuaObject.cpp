@@ -1,5 +1,7 @@
 #include "vardun/lua/ALuaObject.h"
 
+#include <mutex>
+
 #include <boost/uuid/random_generator.hpp>
 #include <boost/uuid/uuid_io.hpp>
 
@@ -25,7 +27,11 @@ CallbackRegistry<Binding>& bindings()
 
 std::string newUid()
 {
-    thread_local boost::uuids::random_generator generator;  // seeded from the system's entropy
+    // One generator, seeded from the system's entropy, behind a lock: a thread_local one would keep
+    // the module from unloading until every host thread that bound an object had ended.
+    static std::mutex guard;
+    static boost::uuids::random_generator generator;
+    std::lock_guard lock(guard);
     return boost::uuids::to_string(generator());
 }
 
@@ -53,10 +59,20 @@ void collect(const Binding& binding, const std::string& uid)
 
 int gcMetamethod(lua_State* L)
 {
+    // Lua 5.2 stops its collector while a finalizer runs, which tells a finalizer apart from a
+    // script calling the metamethod by hand. A finalizer that raised would surface at some later
+    // allocation of whatever script runs then, so a finalizer reports nothing: a table whose entry
+    // is gone, or whose uid a script overwrote, is simply let go.
+    const bool finalizing = lua_gc(L, LUA_GCISRUNNING, 0) == 0;
+    if (finalizing) {
+        lua_getfield(L, 1, kUidKey);  // table uid
+        const bool hasUid = lua_isstring(L, -1);
+        lua_pop(L, 1);  // table
+        if (!hasUid)
+            return 0;
+    }
     Binding binding;
-    // A finalizer that raised would surface at some later allocation of the script, so an entry
-    // that is already gone is not reported.
-    if (!detail::findEntry(L, bindings(), binding, true))
+    if (!detail::findEntry(L, bindings(), binding, finalizing))
         return 0;
     return guardedCall(L, [&] {
         lua_getfield(L, 1, kUidKey);  // args... uid

@@ -18,6 +18,9 @@ struct lua_State;
 
 namespace vardun::lua {
 
+/// Field of every object table that holds its uid.
+inline constexpr const char* kUidKey = "__vardun_UID";
+
 class ALuaObject : public std::enable_shared_from_this<ALuaObject> {
 public:
     ALuaObject() = default;

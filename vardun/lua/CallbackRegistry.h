@@ -5,6 +5,7 @@
 // for the lookup: nothing that can call into Lua runs under it, since a garbage collection inside
 // Lua may come back to erase entries.
 
+#include <mutex>
 #include <shared_mutex>
 #include <string>
 #include <string_view>
@@ -19,8 +20,12 @@ public:
     /// Stores `entry` under `uid`, replacing what was there. Any thread.
     void set(const std::string& uid, Entry entry)
     {
-        std::unique_lock lock(m_guard);
-        m_entries.insert_or_assign(uid, std::move(entry));
+        {
+            std::unique_lock lock(m_guard);
+            auto [where, inserted] = m_entries.try_emplace(uid);
+            std::swap(where->second, entry);
+        }
+        // `entry` now holds what was replaced, released after the guard like erase's.
     }
 
     /// Copies the entry under `uid` into `out`; false when there is none. Any thread, no allocation

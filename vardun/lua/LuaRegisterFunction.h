@@ -73,6 +73,9 @@ struct OperationTraits<R (O::*)(lua_State*, A...)> {
     using Arguments = std::tuple<std::decay_t<A>...>;
 };
 
+template <class O, class R, class... A>
+struct OperationTraits<R (O::*)(lua_State*, A...) noexcept> : OperationTraits<R (O::*)(lua_State*, A...)> {};
+
 /// What a method's registry holds per uid.
 template <class Owner>
 struct BoundObject {

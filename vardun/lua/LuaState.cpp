@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "vardun/com/TimedLock.h"
+#include "vardun/lua/Lua.h"
 #include "vardun/lua/LuaException.h"
 
 namespace vardun::lua {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <mutex>
 
-#include "vardun/lua/Lua.h"
+struct lua_State;
 
 namespace vardun::lua {
 

@@ -465,13 +465,31 @@ void CairoDrawContext::copyAreaTo(const IDrawContext::Ptr& destination, const Re
     // path (and with it the current point) as it was.
     cairo_path_t* path = cairo_copy_path(cr);
     cairo_new_path(cr);
-    cairo_set_source_surface(cr, m_surface->getCairoSurface(), position.x - area.getX(), position.y - area.getY());
+    // Copying within one image (a viewport scrolling its content) would read pixels already
+    // overwritten where the two rectangles overlap: copy from a snapshot of the image instead.
+    cairo_surface_t* source = m_surface->getCairoSurface();
+    cairo_surface_t* snapshot = nullptr;
+    if (source == cairo_get_target(cr) && cairo_surface_get_type(source) == CAIRO_SURFACE_TYPE_IMAGE) {
+        cairo_surface_flush(source);
+        snapshot = cairo_surface_create_similar_image(source, cairo_image_surface_get_format(source),
+                                                      cairo_image_surface_get_width(source),
+                                                      cairo_image_surface_get_height(source));
+        cairo_t* copy = cairo_create(snapshot);
+        cairo_set_operator(copy, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(copy, source, 0.0, 0.0);
+        cairo_paint(copy);
+        cairo_destroy(copy);
+        source = snapshot;
+    }
+    cairo_set_source_surface(cr, source, position.x - area.getX(), position.y - area.getY());
     cairo_rectangle(cr, position.x, position.y, area.getWidth(), area.getHeight());
     cairo_fill(cr);
     cairo_append_path(cr, path);
     cairo_path_destroy(path);
     cairo_set_source(cr, previous);
     cairo_pattern_destroy(previous);
+    if (snapshot != nullptr)
+        cairo_surface_destroy(snapshot);
     target->checkStatus();
 }
 

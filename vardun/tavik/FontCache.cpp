@@ -20,39 +20,41 @@ using vardun::com::exceptions::IllegalStateException;
 struct Bounds {
     double width = std::numeric_limits<double>::max();
     double height = std::numeric_limits<double>::max();
+    double right = 0.0;
+    double bottom = 0.0;
 };
 
 // Places the glyphs left-aligned in rows no wider than the map (a glyph wider than that gets a row
-// of its own). A row is as high as the integer part of its tallest glyph, and each glyph is centred
-// vertically in its row.
-Bounds flowGlyphs(const std::vector<GlyphHelper*>& items, double maxWidth)
+// of its own), kGlyphGap apart and from the map's edges. A row is as high as the integer part of its
+// tallest glyph, and each glyph is centred vertically in its row.
+Bounds flowGlyphs(const std::vector<GlyphHelper*>& items, double maxWidth, double gap)
 {
     Bounds bounds;
     if (items.empty())
         return bounds;
 
-    double verticalPosition = 0.0;
+    double verticalPosition = gap;
     std::size_t rowFirst = 0;
     double rowWidth = 0.0;
     int rowHeight = 0;
     const auto placeRow = [&](std::size_t end) {
-        double x = 0.0;
+        double x = gap;
         for (std::size_t i = rowFirst; i < end; ++i) {
             items[i]->x = x;
             items[i]->y = verticalPosition + (rowHeight - items[i]->height) / 2.0;
-            x += items[i]->width;
+            x += items[i]->width + gap;
         }
     };
     for (std::size_t i = 0; i < items.size(); ++i) {
         const double w = items[i]->width;
         const double h = items[i]->height;
-        if (rowWidth == 0.0 || rowWidth + w <= maxWidth) {
-            rowWidth += w;
+        if (rowWidth == 0.0 || gap + rowWidth + gap + w + gap <= maxWidth) {
+            rowWidth += (rowWidth == 0.0 ? 0.0 : gap) + w;
             rowHeight = std::max(rowHeight, static_cast<int>(h));
             continue;
         }
         placeRow(i);
-        verticalPosition += rowHeight;
+        verticalPosition += gap + rowHeight;
         rowFirst = i;
         rowWidth = w;
         rowHeight = static_cast<int>(h);
@@ -69,6 +71,8 @@ Bounds flowGlyphs(const std::vector<GlyphHelper*>& items, double maxWidth)
     }
     bounds.width = x1 - x0;
     bounds.height = y1 - y0;
+    bounds.right = x1;
+    bounds.bottom = y1;
     return bounds;
 }
 
@@ -146,12 +150,12 @@ std::shared_ptr<FontCache::GlyphMap> FontCache::buildGlyphMap(const GlyphMapKey&
         else
             g.c = 0;
     }
-    const Bounds bounds = flowGlyphs(placed, kGlyphMapWidth);
+    const Bounds bounds = flowGlyphs(placed, kGlyphMapWidth, kGlyphGap);
     if (placed.empty() || bounds.width == 0.0 || bounds.height == 0.0)
         VARDUN_THROW(IllegalStateException, "creating fontmap failed.");
 
-    map->surface = factory->createImageSurface(static_cast<std::int32_t>(std::ceil(bounds.width)),
-                                               static_cast<std::int32_t>(std::ceil(bounds.height)));
+    map->surface = factory->createImageSurface(static_cast<std::int32_t>(std::ceil(bounds.right + kGlyphGap)),
+                                               static_cast<std::int32_t>(std::ceil(bounds.bottom + kGlyphGap)));
     IDrawContext::Ptr render = factory->createContext(map->surface);
     applyKey(*render, key);
     // Entry 0 stands for the blank and is never rendered: its area stays transparent.
@@ -197,8 +201,11 @@ void FontCache::drawText(const IDrawContext::Ptr& context, const std::string& te
         IDrawContext::Ptr glyphs = getTavikFactory()->createContext(map->surface);
         Point2D pen = context->getCurrentPoint();
         for (const char byte : text) {
-            const GlyphHelper& g = map->glyphs[glyphIndex(static_cast<unsigned char>(byte))];
-            glyphs->copyAreaTo(context, Rectangle(g.x, g.y, g.width, g.height),
+            const std::size_t index = glyphIndex(static_cast<unsigned char>(byte));
+            const GlyphHelper& g = map->glyphs[index];
+            // The blank has no picture: it only advances the pen.
+            if (index != 0 && g.c != 0)
+                glyphs->copyAreaTo(context, Rectangle(g.x, g.y, g.width, g.height),
                                Point2D(pen.x + g.xBearing, pen.y + map->ascent + g.yBearing));
             pen.x += g.width;
         }

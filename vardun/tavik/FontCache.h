@@ -40,6 +40,9 @@ public:
     static constexpr std::size_t kGlyphCount = 96;
     /// Glyph rows of a map's image are at most this wide.
     static constexpr double kGlyphMapWidth = 800.0;
+    /// Room around every glyph picture of a map, so that the rectangle copied for one glyph never
+    /// picks up the anti-aliased edge of its neighbour.
+    static constexpr double kGlyphGap = 2.0;
 
     struct GlyphMapKey {
         ColorRGBA strokeColor;

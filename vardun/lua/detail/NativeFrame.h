@@ -5,14 +5,12 @@
 #include <cstddef>
 #include <string_view>
 
+#include "vardun/lua/ALuaObject.h"
 #include "vardun/lua/CallbackRegistry.h"
 #include "vardun/lua/Lua.h"
 #include "vardun/lua/LuaCall.h"
 
 namespace vardun::lua {
-
-/// Field of every object table that holds its uid.
-inline constexpr const char* kUidKey = "__vardun_UID";
 
 namespace detail {
 

@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include "drawing/RecordingContext.h"
+#include "vardun/com/exceptions/Exceptions.h"
+#include "vardun/tavik/FontCache.h"
+
+#include <algorithm>
+
+using namespace vardun::tavik;
+using drawing_test::makeImage;
+using drawing_test::pixelAt;
+
+namespace {
+
+FontCache::GlyphMapKey keyFor(const Font& font, double strokeWidth = 0.0)
+{
+    FontCache::GlyphMapKey key;
+    key.font = font;
+    key.strokeWidth = strokeWidth;
+    key.fillColor = ColorRGBA(0, 0, 0, 1);
+    key.strokeColor = ColorRGBA(0, 0, 0, 1);
+    return key;
+}
+
+// Columns [from, to) that hold ink in the image.
+std::pair<int, int> inkColumns(const drawing_test::ImageContext& image, int width, int height)
+{
+    int from = width, to = 0;
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < height; ++y)
+            if (pixelAt(image.surface, x, y).a > 0) {
+                from = std::min(from, x);
+                to = std::max(to, x + 1);
+            }
+    return {from, to};
+}
+
+}  // namespace
+
+TEST(FontCache, OneMapPerKey)
+{
+    FontCache& cache = FontCache::instance();
+    auto image = makeImage(200, 40);
+    image.context->setFont(Font("arial", 13.5));
+    image.context->setFillColor(ColorRGBA(0.2, 0.3, 0.4, 1));
+    image.context->setStrokeWidth(0);
+    const std::size_t before = cache.size();
+    cache.drawText(image.context, "abc");
+    cache.drawText(image.context, "def");
+    EXPECT_EQ(cache.size(), before + 1);
+    image.context->setStrokeWidth(1);
+    cache.getTextBounds(image.context, "x");
+    EXPECT_EQ(cache.size(), before + 2);
+    EXPECT_EQ(&FontCache::instance(), &cache);
+}
+
+TEST(FontCache, GlyphMapLayout)
+{
+    auto map = FontCache::instance().getGlyphMap(keyFor(Font("arial", 30)));
+    ASSERT_TRUE(map && map->surface);
+    const GlyphHelper& blank = map->glyphs[0];
+    const GlyphHelper& o = map->glyphs['o' - 32];
+    EXPECT_EQ(blank.c, 'o');
+    EXPECT_EQ(blank.width, o.width);
+    EXPECT_EQ(map->glyphs['A' - 32].c, 'A');
+    EXPECT_GT(map->ascent, 15);
+    EXPECT_LE(map->surface->getSize().getWidth(), FontCache::kGlyphMapWidth);
+    double tallest = 0;
+    for (const auto& g : map->glyphs) {
+        if (g.c == 0)
+            continue;
+        EXPECT_LE(g.x + g.width, FontCache::kGlyphMapWidth + 1e-9);
+        tallest = std::max(tallest, g.height);
+    }
+    EXPECT_GT(map->surface->getSize().getHeight(), tallest);  // 30px glyphs need more than one row
+}
+
+TEST(FontCache, TextBoundsSumTheGlyphWidths)
+{
+    auto image = makeImage(10, 10);
+    image.context->setFont(Font("arial", 20));
+    image.context->moveTo(Point2D(3, 4));
+    FontCache& cache = FontCache::instance();
+    auto map = cache.getGlyphMap(FontCache::GlyphMapKey{ColorRGBA(0, 0, 0, 1), ColorRGBA(0, 0, 0, 1),
+                                                        image.context->getStrokeWidth(), Font("arial", 20)});
+    const auto& g = map->glyphs;
+    const Rectangle bounds = cache.getTextBounds(image.context, "Hi");
+    EXPECT_EQ(bounds.getOrigin(), Point2D(3, 4));
+    EXPECT_DOUBLE_EQ(bounds.getWidth(), g['H' - 32].width + g['i' - 32].width);
+    EXPECT_DOUBLE_EQ(bounds.getHeight(), std::max(g['H' - 32].height, g['i' - 32].height));
+
+    EXPECT_EQ(cache.getTextBounds(image.context, ""), Rectangle(3, 4, 0, 0));
+    EXPECT_DOUBLE_EQ(cache.getTextBounds(image.context, " ").getWidth(), g['o' - 32].width);
+    for (const char* odd : {"\t", "\n", "\x80", "\xff"})
+        EXPECT_EQ(cache.getTextBounds(image.context, odd).getWidth(), g['?' - 32].width);
+}
+
+TEST(FontCache, DrawsTextBelowTheCurrentPointAndKeepsTheContext)
+{
+    auto image = makeImage(120, 40);
+    auto& ctx = *image.context;
+    ctx.setFont(Font("arial", 20));
+    ctx.setFillColor(ColorRGBA(0, 0, 1, 1));
+    ctx.moveTo(Point2D(10, 5));
+    FontCache::instance().drawText(image.context, "HH");
+    EXPECT_EQ(ctx.getCurrentPoint(), Point2D(10, 5));
+    EXPECT_EQ(ctx.getFillColor(), ColorRGBA(0, 0, 1, 1));
+    const auto [from, to] = inkColumns(image, 120, 40);
+    const double width = FontCache::instance().getTextBounds(image.context, "HH").getWidth();
+    EXPECT_NEAR(from, 10 + ctx.getTextExtents("H").xBearing, 1.0);
+    EXPECT_NEAR(to - from, width, 2.0);
+    // Nothing above the current point, blue ink below it.
+    for (int x = 0; x < 120; ++x)
+        EXPECT_EQ(pixelAt(image.surface, x, 4).a, 0);
+    bool blue = false;
+    for (int y = 5; y < 40 && !blue; ++y)
+        for (int x = from; x < to && !blue; ++x)
+            blue = pixelAt(image.surface, x, y).b == 255 && pixelAt(image.surface, x, y).a == 255;
+    EXPECT_TRUE(blue);
+}
+
+TEST(FontCache, BlanksAndEmptyTextDrawNothing)
+{
+    auto image = makeImage(60, 30);
+    image.context->setFont(Font("arial", 15));
+    image.context->setFillColor(ColorRGBA(0, 0, 0, 1));
+    FontCache::instance().drawText(image.context, "");
+    FontCache::instance().drawText(image.context, "   ");
+    EXPECT_FALSE(drawing_test::anyInk(image.surface));
+}
+
+TEST(FontCache, NoCurrentPointDrawsAtTheOrigin)
+{
+    auto image = makeImage(60, 30);
+    image.context->setFont(Font("arial", 15));
+    image.context->setFillColor(ColorRGBA(0, 0, 0, 1));
+    FontCache::instance().drawText(image.context, "T");
+    EXPECT_TRUE(drawing_test::anyInk(image.surface));
+    const auto [from, to] = inkColumns(image, 60, 30);
+    EXPECT_LT(from, 3);
+}
+
+TEST(FontCache, StrokedGlyphsAreWiderThanFilledOnes)
+{
+    auto filled = FontCache::instance().getGlyphMap(keyFor(Font("arial", 16), 0));
+    auto stroked = FontCache::instance().getGlyphMap(keyFor(Font("arial", 16), 2));
+    EXPECT_NE(filled, stroked);
+    // The map's image shows the stroke: more ink around the same glyph.
+    EXPECT_GE(stroked->glyphs['M' - 32].width, filled->glyphs['M' - 32].width);
+    auto a = makeImage(60, 30), b = makeImage(60, 30);
+    for (auto* img : {&a, &b}) {
+        img->context->setFont(Font("arial", 16));
+        img->context->setFillColor(ColorRGBA(0, 0, 0, 1));
+        img->context->setStrokeColor(ColorRGBA(0, 0, 0, 1));
+        img->context->moveTo(Point2D(5, 5));
+    }
+    a.context->setStrokeWidth(0);
+    b.context->setStrokeWidth(2);
+    FontCache::instance().drawText(a.context, "l");
+    FontCache::instance().drawText(b.context, "l");
+    int inkA = 0, inkB = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 60; ++x) {
+            inkA += pixelAt(a.surface, x, y).a;
+            inkB += pixelAt(b.surface, x, y).a;
+        }
+    EXPECT_GT(inkB, inkA);
+}
+
+TEST(FontCache, Latin1TextDoesNotBlankWhatIsDrawnAfterIt)
+{
+    auto image = makeImage(80, 30);
+    auto& ctx = *image.context;
+    ctx.setFont(Font("arial", 15));
+    ctx.setFillColor(ColorRGBA(0, 0, 0, 1));
+    ctx.moveTo(Point2D(2, 2));
+    FontCache::instance().drawText(image.context, "gr\xfc\xdf");
+    ctx.moveTo(Point2D(2, 20));
+    ctx.textPath("caf\xe9");
+    ctx.fill();
+    ctx.setFillColor(ColorRGBA(1, 0, 0, 1));
+    ctx.rect(Rectangle(70, 20, 10, 10));
+    ctx.fill();
+    EXPECT_EQ(pixelAt(image.surface, 75, 25).r, 255);
+    EXPECT_EQ(pixelAt(image.surface, 75, 25).a, 255);
+}
+
+TEST(FontCache, AFontWithoutInkRaisesAndIsTriedAgain)
+{
+    FontCache& cache = FontCache::instance();
+    const std::size_t before = cache.size();
+    const auto key = keyFor(Font("arial", 0.0));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            cache.getGlyphMap(key);
+            FAIL() << "no exception";
+        } catch (const vardun::com::exceptions::IllegalStateException& e) {
+            EXPECT_STREQ(e.what(), "creating fontmap failed.");
+        }
+        EXPECT_EQ(cache.size(), before);
+    }
+}
+
+TEST(FontCache, IsBounded)
+{
+    FontCache& cache = FontCache::instance();
+    auto first = cache.getGlyphMap(keyFor(Font("arial", 6.0)));
+    for (std::size_t i = 0; i <= FontCache::kMaxGlyphMaps; ++i)
+        cache.getGlyphMap(keyFor(Font("arial", 7.0 + i * 0.25)));
+    EXPECT_EQ(cache.size(), FontCache::kMaxGlyphMaps);
+    // The dropped map stays valid for whoever still holds it, and is built again on demand.
+    EXPECT_TRUE(first->surface);
+    auto again = cache.getGlyphMap(keyFor(Font("arial", 6.0)));
+    EXPECT_NE(again, first);
+    EXPECT_EQ(cache.getGlyphMap(keyFor(Font("arial", 6.0))), again);
+}
