@@ -23,7 +23,7 @@ public:
     void setMatrix(const vardun::math::Matrix&) override {}
     vardun::math::Matrix getMatrix() override { return vardun::math::identity3(); }
     void setExtend(Extend) override {}
-    Extend getExtend() override { return EXTEND_NONE; }
+    Extend getExtend() override { return Extend::NONE; }
     ColorRGBA getColor() override { return ColorRGBA::NONE_COLOR; }
     Rectangle getBounds() override { return Rectangle(); }
 };
@@ -57,7 +57,7 @@ TEST(DrawContext, NewContextHasNoPaintsAndFillsWithCairoBlack)
     auto& ctx = *image.context;
     EXPECT_FALSE(ctx.isFilled());
     EXPECT_FALSE(ctx.isStroked());
-    EXPECT_EQ(ctx.getCurrentFont(), Font("arial", 11.0, Font::SLANT_NORMAL, Font::WEIGHT_NORMAL));
+    EXPECT_EQ(ctx.getCurrentFont(), Font("arial", 11.0, Font::Slant::NORMAL, Font::Weight::NORMAL));
     ctx.rect(Rectangle(0, 0, 5, 10));
     ctx.fillPreserve();
     EXPECT_EQ(pixelAt(image.surface, 2, 2).a, 0);
@@ -250,21 +250,21 @@ TEST(DrawContext, CloneCopiesStateButNotTheTransformation)
     src.clip(Rectangle(2, 3, 10, 10));
     src.setFillColor(ColorRGBA(0, 1, 0, 1));
     src.setStrokeWidth(4);
-    src.setLineCap(IDrawContext::LINE_CAP_ROUND);
-    src.setLineJoin(IDrawContext::LINE_JOIN_BEVEL);
-    src.setFillRule(IDrawContext::FILL_RULE_EVEN_ODD);
+    src.setLineCap(IDrawContext::LineCapStyle::ROUND);
+    src.setLineJoin(IDrawContext::LineJoin::BEVEL);
+    src.setFillRule(IDrawContext::FillRule::EVEN_ODD);
     src.setMiterLimit(3);
-    src.setFont(Font("arial", 20, Font::SLANT_ITALIC, Font::WEIGHT_BOLD));
+    src.setFont(Font("arial", 20, Font::Slant::ITALIC, Font::Weight::BOLD));
     src.clone(target.context);
     auto& dst = *target.context;
     EXPECT_EQ(dst.clipExtents(), Rectangle(2, 3, 10, 10));
     EXPECT_EQ(dst.getFillColor(), ColorRGBA(0, 1, 0, 1));
     EXPECT_EQ(dst.getStrokeWidth(), 4);
-    EXPECT_EQ(dst.getLineCap(), IDrawContext::LINE_CAP_ROUND);
-    EXPECT_EQ(dst.getLineJoin(), IDrawContext::LINE_JOIN_BEVEL);
-    EXPECT_EQ(dst.getFillRule(), IDrawContext::FILL_RULE_EVEN_ODD);
+    EXPECT_EQ(dst.getLineCap(), IDrawContext::LineCapStyle::ROUND);
+    EXPECT_EQ(dst.getLineJoin(), IDrawContext::LineJoin::BEVEL);
+    EXPECT_EQ(dst.getFillRule(), IDrawContext::FillRule::EVEN_ODD);
     EXPECT_EQ(dst.getMiterLimit(), 3);
-    EXPECT_EQ(dst.getCurrentFont(), Font("arial", 20, Font::SLANT_ITALIC, Font::WEIGHT_BOLD));
+    EXPECT_EQ(dst.getCurrentFont(), Font("arial", 20, Font::Slant::ITALIC, Font::Weight::BOLD));
     vardun::math::Matrix m = vardun::math::identity3();
     dst.getMatrix(m);
     EXPECT_EQ(m(0, 2), 0);

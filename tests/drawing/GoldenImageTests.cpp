@@ -44,14 +44,14 @@ TEST(GoldenImages, FillsAndStrokes)
     ctx.fill();
     ctx.setStrokeColor(ColorRGBA(0.1, 0.3, 0.8, 1));
     ctx.setStrokeWidth(4);
-    ctx.setLineJoin(IDrawContext::LINE_JOIN_ROUND);
+    ctx.setLineJoin(IDrawContext::LineJoin::ROUND);
     ctx.rect(Rectangle(52, 6, 36, 20));
     ctx.stroke();
     ctx.setFillColor(ColorRGBA(0.2, 0.7, 0.2, 0.6));
     ctx.rect(Rectangle(8, 34, 80, 24), 8);
     ctx.fillPreserve();
     ctx.setStrokeWidth(2);
-    ctx.setLineCap(IDrawContext::LINE_CAP_ROUND);
+    ctx.setLineCap(IDrawContext::LineCapStyle::ROUND);
     ctx.stroke();
     EXPECT_TRUE(matchesGolden(image.surface, "fills_strokes"));
 }
@@ -127,7 +127,7 @@ TEST(GoldenImages, GradientsWithStopsAndOpacity)
     auto radial = f.createRadialPattern(Point2D(70, 30), 2, Point2D(70, 30), 22);
     radial->addColorStop(ColorRGBA(1, 1, 1, 1), 0);
     radial->addColorStop(ColorRGBA(0, 0.5, 0, 1), 1);
-    radial->setExtend(IPattern::EXTEND_REFLECT);
+    radial->setExtend(IPattern::Extend::REFLECT);
     ctx.setFillPattern(radial);
     ctx.rect(Rectangle(50, 4, 42, 56));
     ctx.fill();
@@ -148,7 +148,7 @@ TEST(GoldenImages, SurfacePatternClipAndTransform)
     auto& ctx = *image.context;
     background(ctx, 96, 64);
     auto paint = f.createSurfacePattern(tile);
-    paint->setExtend(IPattern::EXTEND_REPEAT);
+    paint->setExtend(IPattern::Extend::REPEAT);
     ctx.save();
     ctx.clip(Rectangle(4, 4, 40, 56));
     svg::graphicElements::addEllipsePath(ctx, Point2D(24, 32), 30, 20);
@@ -173,7 +173,7 @@ TEST(GoldenImages, Text)
     auto& ctx = *image.context;
     background(ctx, 160, 64);
     ctx.setFillColor(ColorRGBA(0, 0, 0, 1));
-    ctx.setFont(Font("arial", 18, Font::SLANT_NORMAL, Font::WEIGHT_BOLD));
+    ctx.setFont(Font("arial", 18, Font::Slant::NORMAL, Font::Weight::BOLD));
     ctx.moveTo(Point2D(4, 24));
     ctx.textPath("Corvane 1.0");
     ctx.fill();

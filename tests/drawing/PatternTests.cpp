@@ -60,25 +60,25 @@ TEST(GradientPattern, OpacityScalesTheStopsWithoutCompounding)
 TEST(GradientPattern, OpacityChangeKeepsExtendMatrixAndGeometry)
 {
     auto g = twoStopGradient();
-    g->setExtend(IPattern::EXTEND_REPEAT);
+    g->setExtend(IPattern::Extend::REPEAT);
     auto m = vardun::math::identity3();
     m(0, 2) = 7;
     g->setMatrix(m);
     g->setOpacity(0.3);
-    EXPECT_EQ(g->getExtend(), IPattern::EXTEND_REPEAT);
+    EXPECT_EQ(g->getExtend(), IPattern::Extend::REPEAT);
     EXPECT_EQ(g->getMatrix()(0, 2), 7);
     EXPECT_EQ(g->getLinearPoints().second, Point2D(10, 0));
 
     CairoRadialPattern r(Point2D(1, 2), 3, Point2D(4, 5), 6);
     r.addColorStop(ColorRGBA(0, 1, 0, 1), 0.5);
-    r.setExtend(IPattern::EXTEND_REFLECT);
+    r.setExtend(IPattern::Extend::REFLECT);
     r.setOpacity(0.5);
     const auto c = r.getRadialCircles();
     EXPECT_EQ(c.centre0, Point2D(1, 2));
     EXPECT_EQ(c.radius0, 3);
     EXPECT_EQ(c.centre1, Point2D(4, 5));
     EXPECT_EQ(c.radius1, 6);
-    EXPECT_EQ(r.getExtend(), IPattern::EXTEND_REFLECT);
+    EXPECT_EQ(r.getExtend(), IPattern::Extend::REFLECT);
     EXPECT_EQ(r.getColorStop(0).color, ColorRGBA(0, 1, 0, 0.5));
     EXPECT_EQ(r.getColorStop(0).offset, 0.5);
 }
@@ -127,7 +127,7 @@ TEST(Patterns, BoundsColourAndMatrixRules)
     EXPECT_EQ(before(0, 0), 1.0);
     EXPECT_EQ(before(0, 2), 0.0);
     down.setExtend(static_cast<IPattern::Extend>(42));
-    EXPECT_EQ(down.getExtend(), IPattern::EXTEND_NONE);
+    EXPECT_EQ(down.getExtend(), IPattern::Extend::NONE);
 }
 
 TEST(Patterns, SurfacePatternKeepsItsSurfaceAndIgnoresOpacityWhenPainting)

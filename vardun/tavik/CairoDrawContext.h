@@ -141,7 +141,7 @@ private:
     SourceMarker m_sourceMarker = SOURCE_NONE;
     std::vector<SavedState> m_savedStates;
     CairoSurface::Ptr m_surface;
-    Font m_font{"arial", 11.0, Font::SLANT_NORMAL, Font::WEIGHT_NORMAL};
+    Font m_font{"arial", 11.0, Font::Slant::NORMAL, Font::Weight::NORMAL};
     CairoPatternBase::Ptr m_fillPattern;
     CairoPatternBase::Ptr m_strokePattern;
     Dash::Ptr m_dash;

@@ -41,9 +41,9 @@ void CairoPatternBase::setExtend(Extend extend)
 {
     cairo_extend_t value = CAIRO_EXTEND_NONE;
     switch (extend) {
-    case EXTEND_REPEAT: value = CAIRO_EXTEND_REPEAT; break;
-    case EXTEND_REFLECT: value = CAIRO_EXTEND_REFLECT; break;
-    case EXTEND_PAD: value = CAIRO_EXTEND_PAD; break;
+    case Extend::REPEAT: value = CAIRO_EXTEND_REPEAT; break;
+    case Extend::REFLECT: value = CAIRO_EXTEND_REFLECT; break;
+    case Extend::PAD: value = CAIRO_EXTEND_PAD; break;
     default: break;
     }
     cairo_pattern_set_extend(m_pattern.get(), value);
@@ -52,10 +52,10 @@ void CairoPatternBase::setExtend(Extend extend)
 IPattern::Extend CairoPatternBase::getExtend()
 {
     switch (cairo_pattern_get_extend(m_pattern.get())) {
-    case CAIRO_EXTEND_REPEAT: return EXTEND_REPEAT;
-    case CAIRO_EXTEND_REFLECT: return EXTEND_REFLECT;
-    case CAIRO_EXTEND_PAD: return EXTEND_PAD;
-    default: return EXTEND_NONE;
+    case CAIRO_EXTEND_REPEAT: return Extend::REPEAT;
+    case CAIRO_EXTEND_REFLECT: return Extend::REFLECT;
+    case CAIRO_EXTEND_PAD: return Extend::PAD;
+    default: return Extend::NONE;
     }
 }
 

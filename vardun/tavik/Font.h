@@ -11,13 +11,13 @@ namespace vardun::tavik {
 
 class Font {
 public:
-    enum Slant : std::int32_t { SLANT_NONE = -1, SLANT_NORMAL = 0, SLANT_ITALIC = 1, SLANT_OBLIQUE = 2 };
-    enum Weight : std::int32_t { WEIGHT_NONE = -1, WEIGHT_NORMAL = 0, WEIGHT_BOLD = 1 };
+    enum class Slant : std::int32_t { NONE = -1, NORMAL = 0, ITALIC = 1, OBLIQUE = 2 };
+    enum class Weight : std::int32_t { NONE = -1, NORMAL = 0, BOLD = 1 };
 
     static constexpr const char* UNDEFINED_FAMILY = "undefined-tavik-font";
 
     Font() = default;
-    Font(std::string family, Coordinate size, Slant slant = SLANT_NORMAL, Weight weight = WEIGHT_NORMAL)
+    Font(std::string family, Coordinate size, Slant slant = Slant::NORMAL, Weight weight = Weight::NORMAL)
         : family(std::move(family)), size(size), slant(slant), weight(weight) {}
     Font(const Font&) = default;
     Font& operator=(const Font&) = default;
@@ -33,8 +33,8 @@ public:
 
     std::string family = UNDEFINED_FAMILY;
     Coordinate size = NONE;
-    Slant slant = SLANT_NONE;
-    Weight weight = WEIGHT_NONE;
+    Slant slant = Slant::NONE;
+    Weight weight = Weight::NONE;
 };
 
 }  // namespace vardun::tavik

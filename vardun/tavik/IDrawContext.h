@@ -28,9 +28,9 @@ class IDrawContext {
 public:
     using Ptr = std::shared_ptr<IDrawContext>;
 
-    enum LineCapStyle : std::int32_t { LINE_CAP_BUTT = 0, LINE_CAP_ROUND = 1, LINE_CAP_SQUARE = 2 };
-    enum LineJoin : std::int32_t { LINE_JOIN_MITER = 0, LINE_JOIN_ROUND = 1, LINE_JOIN_BEVEL = 2 };
-    enum FillRule : std::int32_t { FILL_RULE_WINDING = 0, FILL_RULE_EVEN_ODD = 1 };
+    enum class LineCapStyle : std::int32_t { BUTT = 0, ROUND = 1, SQUARE = 2 };
+    enum class LineJoin : std::int32_t { MITER = 0, ROUND = 1, BEVEL = 2 };
+    enum class FillRule : std::int32_t { WINDING = 0, EVEN_ODD = 1 };
 
     /// cairo's text extents, unchanged.
     struct TextExtents {

@@ -17,7 +17,7 @@ public:
     using Ptr = std::shared_ptr<IPattern>;
 
     /// How a paint paints outside its own area (cairo's extend values).
-    enum Extend : std::int32_t { EXTEND_NONE = 0, EXTEND_REPEAT = 1, EXTEND_REFLECT = 2, EXTEND_PAD = 3 };
+    enum class Extend : std::int32_t { NONE = 0, REPEAT = 1, REFLECT = 2, PAD = 3 };
 
     /// The paint's opacity, 0..1; a drawing context does not fill or stroke with opacity 0 or less.
     virtual void setOpacity(double opacity) = 0;
