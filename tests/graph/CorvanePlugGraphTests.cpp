@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <vector>
 
 #include "graph/GraphTestSupport.h"
@@ -15,7 +16,7 @@ using namespace corvane::test;
 class RecordingHost : public vardun::dsp::IHost {
 public:
     explicit RecordingHost(std::int32_t outputs = 2) : m_outputs(outputs) {}
-    void setInitialDelay(std::int32_t samples) override { delays.push_back(samples); }
+    void setInitialDelay(std::int32_t samples) override { delay = samples; }  // on the timer worker
     void setIO(std::int32_t, std::int32_t) override {}
     void automateParameter(std::int32_t index) override { reports.push_back(index); }
     bool getTimeInfo(std::int32_t, vardun::dsp::HostTimeInfo& record) override
@@ -29,7 +30,7 @@ public:
     std::int32_t getNumOutputs() override { return m_outputs; }
     std::int32_t getNumParameters() override { return 512; }
 
-    std::vector<std::int32_t> delays;
+    std::atomic<std::int32_t> delay{-1};
     std::vector<std::int32_t> reports;
 
 private:
@@ -160,8 +161,7 @@ TEST(CorvanePlugGraph, theGraphsDelayReachesTheHost)
     auto adapter = DelayAdapter::create(f.plug.getHostInfo(), 1, 1, 0);
     f.passThrough(adapter);
     adapter->setLatency(256);
-    ASSERT_TRUE(eventually([&] { return !f.host.delays.empty(); }));
-    EXPECT_EQ(f.host.delays.back(), 256);
+    EXPECT_TRUE(eventually([&] { return f.host.delay.load() == 256; }));
 }
 
 }  // namespace
