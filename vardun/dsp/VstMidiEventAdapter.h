@@ -1,0 +1,58 @@
+#pragma once
+// A MIDI list on a VST 2 event block: either the host's block, wrapped without copying while the
+// host's call lasts, or a block of its own built from another list, which is what a hosted VST 2
+// plug-in receives. Own blocks hold standard MIDI event records with the bytes where VST 2 puts
+// them (after note length and note offset); a message longer than four bytes goes as a sysex event.
+// Reading a host's block takes the bytes from the same places.
+//
+// Threads: built and read on the audio thread; once the block is large enough, assigning a list of
+// no more events (and no longer sysex messages) allocates nothing.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "vardun/dsp/IMidiEvents.h"
+
+namespace vardun::dsp {
+
+class VstMidiEventAdapter : public IMidiEvents {
+public:
+    /// An adapter over the host's event block (the VST 2 VstEvents record), valid during the host's call.
+    static std::shared_ptr<VstMidiEventAdapter> wrap(void* hostBlock);
+    /// An adapter with a block of its own holding `source`'s events.
+    static std::shared_ptr<VstMidiEventAdapter> createFrom(const std::shared_ptr<IMidiEvents>& source);
+
+    VstMidiEventAdapter();
+    ~VstMidiEventAdapter() override;
+    VstMidiEventAdapter(const VstMidiEventAdapter&) = delete;
+    VstMidiEventAdapter& operator=(const VstMidiEventAdapter&) = delete;
+
+    /// Another adapter's block is taken over (and that adapter kept alive); any other list is
+    /// copied into a block of its own, reusing the block and its events where they are large enough.
+    void assign(const std::shared_ptr<IMidiEvents>& source);
+
+    int getNumEvents() const override;
+    /// MIDI events give their bytes, sysex events their dump; any other event (0, 0, none).
+    MidiEvent getMidiEvent(int index) const override;
+    std::shared_ptr<IMidiEvents> trim() override;
+
+    /// The VstEvents record to hand to a plug-in's processEvents, or null.
+    void* getVstEvents() const { return m_block; }
+    /// Number of event slots of the own block (0 when it has none).
+    int getCapacity() const { return m_capacity; }
+
+private:
+    struct Slot;
+    void freeStorage();
+    void reserve(int count);
+
+    void* m_block = nullptr;
+    int m_capacity = 0;
+    bool m_ownsBlock = false;
+    std::unique_ptr<std::uint64_t[]> m_blockStorage;
+    std::unique_ptr<Slot[]> m_slots;
+    std::shared_ptr<IMidiEvents> m_source;  // the adapter whose block was taken over
+};
+
+}  // namespace vardun::dsp
