@@ -1,6 +1,8 @@
 // The entry point of one plug-in module. Compiled once per build with CORVANE_OUTPUTS,
 // CORVANE_INSTRUMENT and CORVANE_UNIQUE_ID_OFFSET; everything else is the shared core.
 
+#include "com/ModuleDirectory.h"
+#include "com/Settings.h"
 #include "processing/CorvanePlug.h"
 #include "vardun/dsp/StdPluginTraits.h"
 #include "vardun/dsp/vst/CanDoTags.h"
@@ -21,9 +23,15 @@ using Wrapper = vardun::dsp::vst::VST2xPluginWrapper<
     vardun::dsp::vst::StdConstructPlolicy,
     vardun::dsp::vst::CanDoList<vardun::dsp::vst::CanReceiveVstEventTag, vardun::dsp::vst::CanReceiveVstMidiEventTag>>;
 
+// Module start-up, run for every instance; it only keeps or replaces process-wide state.
+void initiateModule()
+{
+    com::Settings::initialize(com::getModuleDirectory());
+}
+
 vst2::AudioEffectX* createEffectInstance(vst2::HostCallback host)
 {
-    return vardun::dsp::vst::startEffectInstance({}, [host]() -> vst2::AudioEffectX* {
+    return vardun::dsp::vst::startEffectInstance(&initiateModule, [host]() -> vst2::AudioEffectX* {
         auto* wrapper = new Wrapper(host);
         wrapper->setEffect(wrapper);
         wrapper->setAudioMaster(host);

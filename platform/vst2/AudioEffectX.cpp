@@ -6,13 +6,14 @@ namespace platform::vst2 {
 
 namespace {
 
-void writeSilence(float** outputs, VstInt32 channels, VstInt32 frames) noexcept
+template <class Sample>
+void writeSilence(Sample** outputs, VstInt32 channels, VstInt32 frames) noexcept
 {
     if (outputs == nullptr || frames <= 0)
         return;
     for (VstInt32 c = 0; c < channels; ++c)
         if (outputs[c] != nullptr)
-            std::memset(outputs[c], 0, sizeof(float) * static_cast<std::size_t>(frames));
+            std::memset(outputs[c], 0, sizeof(Sample) * static_cast<std::size_t>(frames));
 }
 
 }  // namespace
@@ -223,9 +224,7 @@ void AudioEffectX::processDoubleReplacingEntry(AEffect* effect, double** inputs,
     try {
         self->processDoubleReplacing(inputs, outputs, frames);
     } catch (...) {
-        for (VstInt32 c = 0; outputs != nullptr && frames > 0 && c < effect->numOutputs; ++c)
-            if (outputs[c] != nullptr)
-                std::memset(outputs[c], 0, sizeof(double) * static_cast<std::size_t>(frames));
+        writeSilence(outputs, effect->numOutputs, frames);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "processing/CorvanePlug.h"
+#include "vardun/com/WorkerThread.h"
 #include "vst2/FakeHost.h"
 #include "vst2/ProbePlug.h"
 
@@ -36,6 +37,22 @@ TEST_F(CorvanePlugTest, liveInstanceCountFollowsConstructionAndDestruction)
         EXPECT_EQ(CorvanePlug::getLiveInstanceCount(), before + 2);
     }
     EXPECT_EQ(CorvanePlug::getLiveInstanceCount(), before);
+}
+
+TEST_F(CorvanePlugTest, theTimerWorkerLivesFromTheFirstInstanceToTheLast)
+{
+    ASSERT_EQ(CorvanePlug::getLiveInstanceCount(), 0);
+    ASSERT_EQ(vardun::com::WorkerThread::current(), nullptr);
+    auto first = std::make_unique<Effect>(FakeHost::callback());
+    auto worker = vardun::com::WorkerThread::current();
+    ASSERT_NE(worker, nullptr);
+    auto second = std::make_unique<Effect>(FakeHost::callback());
+    first.reset();
+    EXPECT_EQ(vardun::com::WorkerThread::current(), worker);
+    worker.reset();
+    second.reset();
+    // The last instance joined the worker: the module could be unloaded now.
+    EXPECT_EQ(vardun::com::WorkerThread::current(), nullptr);
 }
 
 TEST_F(CorvanePlugTest, withoutAGraphBlocksAreSilentAndParametersEmpty)

@@ -34,19 +34,24 @@ HostedPlugin::HostedPlugin(std::string path, void* library) : m_path(std::move(p
     m_timeInfo.flags = vst2::kVstTempoValid | vst2::kVstPpqPosValid | vst2::kVstTimeSigValid | vst2::kVstBarsValid;
 }
 
-std::unique_ptr<HostedPlugin> HostedPlugin::load(const std::string& path)
+std::unique_ptr<HostedPlugin> HostedPlugin::load(const std::string& path, const std::string& entryName)
 {
     void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
         const char* reason = dlerror();
         throw std::runtime_error("cannot load " + path + ": " + (reason ? reason : "unknown reason"));
     }
-    auto entry = reinterpret_cast<vst2::PluginEntryProc>(dlsym(library, "VSTPluginMain"));
-    if (entry == nullptr)
-        entry = reinterpret_cast<vst2::PluginEntryProc>(dlsym(library, "main"));
+    vst2::PluginEntryProc entry = nullptr;
+    if (!entryName.empty()) {
+        entry = reinterpret_cast<vst2::PluginEntryProc>(dlsym(library, entryName.c_str()));
+    } else {
+        entry = reinterpret_cast<vst2::PluginEntryProc>(dlsym(library, "VSTPluginMain"));
+        if (entry == nullptr)
+            entry = reinterpret_cast<vst2::PluginEntryProc>(dlsym(library, "main"));
+    }
     if (entry == nullptr) {
         dlclose(library);
-        throw std::runtime_error(path + " has neither VSTPluginMain nor main");
+        throw std::runtime_error(path + " has no entry point " + (entryName.empty() ? "VSTPluginMain or main" : entryName));
     }
     std::unique_ptr<HostedPlugin> plugin(new HostedPlugin(path, library));
     t_loading = plugin.get();

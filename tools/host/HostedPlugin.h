@@ -34,9 +34,10 @@ struct MidiMessage {
 
 class HostedPlugin {
 public:
-    /// Loads the module at `path` and creates one effect. Throws std::runtime_error saying what
-    /// failed (the file, a missing entry point, an entry point that gave no effect).
-    static std::unique_ptr<HostedPlugin> load(const std::string& path);
+    /// Loads the module at `path` and creates one effect through `entry` (empty: VSTPluginMain, else
+    /// main, as hosts look for them). Throws std::runtime_error saying what failed (the file, a
+    /// missing entry point, an entry point that gave no effect).
+    static std::unique_ptr<HostedPlugin> load(const std::string& path, const std::string& entry = {});
     /// Closes the effect (effClose) and releases the module.
     ~HostedPlugin();
 

@@ -28,6 +28,25 @@ constexpr std::pair<std::uint32_t, std::int32_t> kFlagBits[] = {
     {HostTimeInfo::kPlaying, vst::kVstTransportPlaying},
 };
 
+// The thirteen values carry the same names in both records, in different orders.
+template <class To, class From>
+void copyValues(To& to, const From& from) noexcept
+{
+    to.tempo = from.tempo;
+    to.sampleRate = from.sampleRate;
+    to.ppqPos = from.ppqPos;
+    to.samplePos = from.samplePos;
+    to.nanoSeconds = from.nanoSeconds;
+    to.barStartPos = from.barStartPos;
+    to.cycleStartPos = from.cycleStartPos;
+    to.cycleEndPos = from.cycleEndPos;
+    to.timeSigNumerator = from.timeSigNumerator;
+    to.timeSigDenominator = from.timeSigDenominator;
+    to.smpteOffset = from.smpteOffset;
+    to.smpteFrameRate = from.smpteFrameRate;
+    to.samplesToNextClock = from.samplesToNextClock;
+}
+
 }  // namespace
 
 std::int32_t toVstTimeInfoMask(std::int32_t internalMask) noexcept
@@ -50,38 +69,14 @@ std::int32_t fromVstTimeInfoMask(std::int32_t vstMask) noexcept
 
 void fromVstTimeInfo(HostTimeInfo& target, const vst::VstTimeInfo& source) noexcept
 {
-    target.tempo = source.tempo;
-    target.sampleRate = source.sampleRate;
-    target.ppqPos = source.ppqPos;
-    target.samplePos = source.samplePos;
-    target.nanoSeconds = source.nanoSeconds;
-    target.barStartPos = source.barStartPos;
-    target.cycleStartPos = source.cycleStartPos;
-    target.cycleEndPos = source.cycleEndPos;
-    target.timeSigNumerator = source.timeSigNumerator;
-    target.timeSigDenominator = source.timeSigDenominator;
-    target.smpteOffset = source.smpteOffset;
-    target.smpteFrameRate = source.smpteFrameRate;
-    target.samplesToNextClock = source.samplesToNextClock;
+    copyValues(target, source);
     for (const auto& [internal, vstFlag] : kFlagBits)
         target.flags = (source.flags & vstFlag) != 0 ? (target.flags | internal) : (target.flags & ~internal);
 }
 
 void toVstTimeInfo(vst::VstTimeInfo& target, const HostTimeInfo& source) noexcept
 {
-    target.tempo = source.tempo;
-    target.sampleRate = source.sampleRate;
-    target.ppqPos = source.ppqPos;
-    target.samplePos = source.samplePos;
-    target.nanoSeconds = source.nanoSeconds;
-    target.barStartPos = source.barStartPos;
-    target.cycleStartPos = source.cycleStartPos;
-    target.cycleEndPos = source.cycleEndPos;
-    target.timeSigNumerator = source.timeSigNumerator;
-    target.timeSigDenominator = source.timeSigDenominator;
-    target.smpteOffset = source.smpteOffset;
-    target.smpteFrameRate = source.smpteFrameRate;
-    target.samplesToNextClock = source.samplesToNextClock;
+    copyValues(target, source);
     for (const auto& [internal, vstFlag] : kFlagBits)
         target.flags = (source.flags & internal) != 0 ? (target.flags | vstFlag) : (target.flags & ~vstFlag);
 }

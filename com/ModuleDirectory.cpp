@@ -1,4 +1,4 @@
-#include "com/ModuleInfo.h"
+#include "com/ModuleDirectory.h"
 
 #include <dlfcn.h>
 
@@ -21,11 +21,6 @@ std::string getModuleDirectory()
     if (std::filesystem::is_regular_file(path, error))
         return path.parent_path().string();
     return path.string();
-}
-
-std::string buildVersionString()
-{
-    return std::string("1") + "." + "0" + "." + "72" + "." + "7b53dad" + " " + " - " + "TAVIK";
 }
 
 }  // namespace com
