@@ -11,9 +11,11 @@
 #include "processing/Graph.h"
 #include "processing/GraphJanitor.h"
 #include "processing/concreteAdapter/DCTester.h"
+#include "processing/concreteAdapter/MidiProcessor.h"
 #include "processing/concreteAdapter/Volume.h"
 #include "processing/parameter/Parameter.h"
 #include "support/FakeHostInfo.h"
+#include "vardun/dsp/DefaultMidiEvents.h"
 #include "vst2/FakeHost.h"
 #include "vst2/ProbePlug.h"
 
@@ -132,6 +134,46 @@ TEST(BuiltinsInGraph, AVolumeInTheGraphFollowsItsParameter)
     EXPECT_EQ(impulseThrough(*graph, 64, 64)[0], 1.f);  // the ramp starts at the gain in use
     EXPECT_FLOAT_EQ(impulseThrough(*graph, 64, 512)[0], 1.f - 64.f / 240.f);  // 64 samples into the ramp
     EXPECT_EQ(impulseThrough(*graph, 64, 64)[0], 0.f);                        // the 240 samples are over
+}
+
+// A MIDI member without audio that sends what the test gives it and counts what it receives.
+class MidiSender : public processing::ProcessAdapter, public processing::MidiEventProcessor {
+public:
+    explicit MidiSender(const std::shared_ptr<kel::processing::IHostInfo>& host) : ProcessAdapter(host, 0, 0) {}
+    void process(int) override {}
+    void handleMidiEvents(const std::shared_ptr<vardun::dsp::IMidiEvents>&) override { ++received; }
+    int received = 0;
+};
+
+std::shared_ptr<vardun::dsp::DefaultMidiEvents> controlChange(std::uint8_t status, std::uint8_t controller, std::uint8_t value)
+{
+    auto list = vardun::dsp::DefaultMidiEvents::create();
+    const std::uint8_t bytes[] = {status, controller, value};
+    list->add(bytes, 3, 0);
+    return list;
+}
+
+TEST(BuiltinsInGraph, TheMidiReceiverHearsTheHostAndOtherMembers)
+{
+    auto host = std::make_shared<FakeHostInfo>(48000.f, 64);
+    auto graph = Graph::create(host, 1, 1);
+    auto receiver = processing::makeObject<processing::MidiProcessor>(host);
+    auto sender = processing::makeObject<MidiSender>(host);
+    {
+        auto janitor = graph->getJanitor();
+        janitor->addProcessAdapter(receiver);
+        janitor->addProcessAdapter(sender);
+    }
+    graph->dispatchHostMidiEvents(controlChange(0xB0, 7, 127));
+    EXPECT_EQ(receiver->getParameter(8)->getValue(), 1.f);
+    EXPECT_EQ(sender->received, 1);
+
+    sender->sendMidiEvents(controlChange(0xB2, 1, 0x40));
+    EXPECT_FLOAT_EQ(receiver->getParameter(2)->getValue(), 64.f / 127.f);
+    EXPECT_EQ(sender->received, 1);  // not back to itself
+    sender->getSendMidiParameter()->setValue(0.f);
+    sender->sendMidiEvents(controlChange(0xB2, 1, 0x7F));
+    EXPECT_FLOAT_EQ(receiver->getParameter(2)->getValue(), 64.f / 127.f);
 }
 
 using Effect = corvane::test::ProbeWrapper<2, 0, 0x5F6B6444, kel::processing::CorvanePlug>;
