@@ -281,8 +281,16 @@ ArcCentre arcToCenter(double x1, double y1, double x2, double y2, double rx, dou
 Path::Ptr Path::create()
 {
     Ptr path(new Path());
-    path->m_self = path;
+    path->setSelf(path);
     return path;
+}
+
+GraphicElement::Ptr Path::clone()
+{
+    Ptr copy = create();
+    copy->GraphicElement::operator=(*this);
+    copy->m_instructions = m_instructions;
+    return copy;
 }
 
 void Path::drawPath(const IDrawContext::Ptr& context)
