@@ -17,7 +17,7 @@ public:
     /// Caches a copy of the context's current path.
     void cacheCurrentPath(const IDrawContext::Ptr& context) { cachedPath = context->copyPath(); }
 
-    Path::Ptr cachedPath;
+    tavik::Path::Ptr cachedPath;
 };
 
 }  // namespace vardun::tavik::svg::graphicElements

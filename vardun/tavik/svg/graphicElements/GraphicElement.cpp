@@ -10,7 +10,7 @@ Rectangle GraphicElement::getBoundingBox(const IDrawContext::Ptr& context)
     measuring->setStrokeWidth(context->getStrokeWidth());
     measuring->setStrokeColor(context->getStrokeColor());
     measuring->setFillColor(context->getFillColor());
-    math::Matrix m;
+    math::Matrix m = math::identity3();  // read into a 3x3 matrix; others are left as they are
     context->getMatrix(m);
     measuring->transform(m);
     draw(measuring);

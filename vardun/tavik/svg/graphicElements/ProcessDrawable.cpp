@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace vardun::tavik::svg::graphicElements {
 
@@ -14,6 +15,15 @@ namespace {
 double extentDivisor(double extent) { return extent != 0.0 && std::isfinite(extent) ? extent : 1.0; }
 
 }  // namespace
+
+Rectangle nothingRectangle()
+{
+    const double hi = std::numeric_limits<double>::max();
+    const double lo = std::numeric_limits<double>::lowest();
+    Rectangle r(hi, hi, 0.0, 0.0);
+    r.setX1(Point2D(lo, lo));
+    return r;
+}
 
 IProcessListObject::Ptr ProcessDrawable::create(const IDrawable::Ptr& element, bool restoreAfter,
                                                 const Style::Ptr& style, const TransformationPtr& transformation,
@@ -125,14 +135,17 @@ Rectangle ProcessDrawable::getBoundingBox(const IDrawContext::Ptr& c)
     n->clip(r);
     if (style)
         style->intoContext(n);
+    bool inkless = false;
     if (m_shape != nullptr) {
         m_shape->shape(n);
     } else {
         const Rectangle e = drawable->getBoundingBox(n);
         n->setStrokeColor(ColorRGBA(0.0, 0.0, 0.0, 1.0));
         n->setStrokeWidth(1.0);
-        // An element without ink of its own (a container) answers the not-set box: no path.
-        if (e.isSet())
+        // An element without ink of its own answers the not-set box; a box around the origin would
+        // pull the boxes of its groups there.
+        inkless = !e.isSet();
+        if (!inkless)
             n->rect(e);
     }
     Rectangle b = n->pathExtents();
@@ -150,6 +163,8 @@ Rectangle ProcessDrawable::getBoundingBox(const IDrawContext::Ptr& c)
     }
     if (restoreAfter)
         c->restore();
+    if (inkless)
+        return nothingRectangle();
     Rectangle box(low, 0.0, 0.0);
     box.setX1(high);
     return box;

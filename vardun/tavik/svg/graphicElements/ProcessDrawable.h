@@ -12,6 +12,10 @@
 
 namespace vardun::tavik::svg::graphicElements {
 
+/// The box that leaves any box unchanged when joined with it: origin at the largest double, far
+/// corner at the lowest.
+Rectangle nothingRectangle();
+
 struct ProcessDrawable : IProcessListObject {
     /// restoreAfter: the element has no children, so the step restores right after drawing. The
     /// fitting record is shared by the steps of one scene graph; without one each step keeps its own.
@@ -28,7 +32,8 @@ struct ProcessDrawable : IProcessListObject {
     std::string toString() override;
     IDrawable::Ptr getDrawable() override { return drawable; }
     /// The element's box in the device units of the context, which carries the ancestors' state;
-    /// the half stroke width is included.
+    /// the half stroke width is included. An element without ink of its own (an empty container)
+    /// answers the nothing rectangle.
     virtual Rectangle getBoundingBox(const IDrawContext::Ptr& context);
 
     IDrawable::Ptr drawable;

@@ -14,16 +14,6 @@ namespace vardun::tavik::svg::graphicElements {
 
 namespace {
 
-// The rectangle that leaves any box unchanged when joined with it.
-Rectangle nothingRectangle()
-{
-    const double hi = std::numeric_limits<double>::max();
-    const double lo = std::numeric_limits<double>::lowest();
-    Rectangle r(hi, hi, 0.0, 0.0);
-    r.setX1(Point2D(lo, lo));
-    return r;
-}
-
 Rectangle join(const Rectangle& a, const Rectangle& b)
 {
     Rectangle r(minimize(a.getOrigin(), b.getOrigin()), 0.0, 0.0);
