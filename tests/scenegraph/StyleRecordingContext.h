@@ -5,7 +5,9 @@
 
 #include "drawing/RecordingContext.h"
 
+#include <cstdint>
 #include <sstream>
+#include <type_traits>
 
 namespace scenegraph_test {
 
@@ -55,7 +57,10 @@ private:
     static std::string text(T value)
     {
         std::ostringstream out;
-        out << value;
+        if constexpr (std::is_enum_v<T>)
+            out << static_cast<std::int32_t>(value);
+        else
+            out << value;
         return out.str();
     }
     static std::string opacity(const IPattern::Ptr& p) { return p ? text(p->getOpacity()) : "null"; }

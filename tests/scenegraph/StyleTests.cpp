@@ -72,12 +72,12 @@ TEST(Style, DeclarationsAreReadLeniently)
     EXPECT_EQ(read("opacity: 50%").getFillOpacity(), 0.5);
     EXPECT_EQ(read("opacity: 50%").getStrokeOpacity(), 0.5);
     EXPECT_EQ(read("opacity: lots").getStrokeOpacity(), 1);
-    EXPECT_EQ(read("font-style: bold").getFontSlant(), Font::SLANT_NONE);
-    EXPECT_EQ(read("font-style: oblique").getFontSlant(), Font::SLANT_OBLIQUE);
-    EXPECT_EQ(read("font-weight: 700").getFontWeight(), Font::WEIGHT_NONE);
+    EXPECT_EQ(read("font-style: bold").getFontSlant(), Font::Slant::NONE);
+    EXPECT_EQ(read("font-style: oblique").getFontSlant(), Font::Slant::OBLIQUE);
+    EXPECT_EQ(read("font-weight: 700").getFontWeight(), Font::Weight::NONE);
     EXPECT_EQ(read("stroke-linecap: round; stroke-linejoin: bevel; stroke-miterlimit: 3").getLineCap(),
-              IDrawContext::LINE_CAP_ROUND);
-    EXPECT_EQ(read("stroke-linejoin: bevel").getLineJoin(), IDrawContext::LINE_JOIN_BEVEL);
+              IDrawContext::LineCapStyle::ROUND);
+    EXPECT_EQ(read("stroke-linejoin: bevel").getLineJoin(), IDrawContext::LineJoin::BEVEL);
     EXPECT_EQ(read("stroke-miterlimit: 3").getMiterLimit(), 3);
     // An unreadable colour leaves the paint; an unknown name and stray text are skipped.
     EXPECT_FALSE(read("fill: rgb(1,2,3)").getFillPattern());
@@ -98,7 +98,7 @@ TEST(Style, AddFillsOnlyWhatIsNotSet)
     EXPECT_TRUE(isNone(own.getFillPattern()));
     EXPECT_EQ(own.getStrokeWidth(), 3);
     EXPECT_EQ(own.getFontSize(), 20);
-    EXPECT_EQ(own.getLineCap(), IDrawContext::LINE_CAP_SQUARE);
+    EXPECT_EQ(own.getLineCap(), IDrawContext::LineCapStyle::SQUARE);
 
     Style withNone;
     withNone.setStrokeColor(ColorRGBA::NONE_COLOR);
@@ -147,6 +147,6 @@ TEST(Style, DefaultStyle)
               "stroke: none; stroke-width: 1; stroke-opacity: 1; stroke-dasharray: none; fill: #000000; "
               "fill-opacity: 1; font-family: arial; font-size: 11; font-weight: normal; font-style: normal;");
     EXPECT_EQ(Style::DEFAULT_STYLE.getFillPattern()->getColor(), ColorRGBA(0, 0, 0, 1));
-    EXPECT_EQ(Style::DEFAULT_STYLE.getLineCap(), -1);
+    EXPECT_EQ(static_cast<int>(Style::DEFAULT_STYLE.getLineCap()), -1);
     EXPECT_EQ(Style::DEFAULT_STYLE.getMiterLimit(), NONE);
 }

@@ -98,20 +98,20 @@ TEST(ValueParsers, NumberListsAndKeywords)
     EXPECT_EQ(extract<std::vector<double>>("10-20"), (std::vector<double>{10}));
     EXPECT_EQ(extract<std::vector<double>>("+5"), (std::vector<double>{5}));
 
-    EXPECT_EQ(extract<Font::Weight>("bold"), Font::WEIGHT_BOLD);
-    EXPECT_EQ(extract<Font::Weight>("bolder", Font::WEIGHT_BOLD), Font::WEIGHT_NORMAL);
-    EXPECT_EQ(extract<Font::Slant>(" ITALIC "), Font::SLANT_ITALIC);
-    EXPECT_EQ(extract<Font::Slant>("oblique", Font::SLANT_NORMAL), Font::SLANT_NORMAL);
-    EXPECT_EQ(extract<IDrawContext::LineCapStyle>("square"), IDrawContext::LINE_CAP_SQUARE);
-    EXPECT_EQ(extract<IDrawContext::LineCapStyle>("flat", IDrawContext::LINE_CAP_ROUND), IDrawContext::LINE_CAP_ROUND);
-    EXPECT_EQ(extract<IDrawContext::LineJoin>("Bevel"), IDrawContext::LINE_JOIN_BEVEL);
-    EXPECT_EQ(extract<IDrawContext::LineJoin>("x", IDrawContext::LINE_JOIN_ROUND), IDrawContext::LINE_JOIN_ROUND);
+    EXPECT_EQ(extract<Font::Weight>("bold"), Font::Weight::BOLD);
+    EXPECT_EQ(extract<Font::Weight>("bolder", Font::Weight::BOLD), Font::Weight::NORMAL);
+    EXPECT_EQ(extract<Font::Slant>(" ITALIC "), Font::Slant::ITALIC);
+    EXPECT_EQ(extract<Font::Slant>("oblique", Font::Slant::NORMAL), Font::Slant::NORMAL);
+    EXPECT_EQ(extract<IDrawContext::LineCapStyle>("square"), IDrawContext::LineCapStyle::SQUARE);
+    EXPECT_EQ(extract<IDrawContext::LineCapStyle>("flat", IDrawContext::LineCapStyle::ROUND), IDrawContext::LineCapStyle::ROUND);
+    EXPECT_EQ(extract<IDrawContext::LineJoin>("Bevel"), IDrawContext::LineJoin::BEVEL);
+    EXPECT_EQ(extract<IDrawContext::LineJoin>("x", IDrawContext::LineJoin::ROUND), IDrawContext::LineJoin::ROUND);
 
-    EXPECT_EQ(readFontWeightKeyword("bolder"), -1);
-    EXPECT_EQ(readFontStyleKeyword(" Oblique"), Font::SLANT_OBLIQUE);
-    EXPECT_EQ(readLineCapKeyword("round"), IDrawContext::LINE_CAP_ROUND);
-    EXPECT_EQ(readLineJoinKeyword("miter"), IDrawContext::LINE_JOIN_MITER);
-    EXPECT_EQ(readLineJoinKeyword("arcs"), -1);
+    EXPECT_EQ(readFontWeightKeyword("bolder"), Font::Weight::NONE);
+    EXPECT_EQ(readFontStyleKeyword(" Oblique"), Font::Slant::OBLIQUE);
+    EXPECT_EQ(readLineCapKeyword("round"), IDrawContext::LineCapStyle::ROUND);
+    EXPECT_EQ(readLineJoinKeyword("miter"), IDrawContext::LineJoin::MITER);
+    EXPECT_EQ(static_cast<int>(readLineJoinKeyword("arcs")), -1);
 }
 
 TEST(ValueParsers, ColoursOpacitiesUrlsAndDashes)

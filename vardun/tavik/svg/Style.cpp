@@ -10,7 +10,12 @@ namespace vardun::tavik::svg {
 
 namespace {
 
-constexpr std::int32_t kNotSetEnum = -1;
+// An enumeration member is not set when it holds -1.
+template <typename E>
+bool isSet(E value)
+{
+    return static_cast<std::int32_t>(value) != -1;
+}
 
 Style makeDefaultStyle()
 {
@@ -19,8 +24,8 @@ Style makeDefaultStyle()
         .setStrokeWidth(1.0)
         .setFontFamily("arial")
         .setFontSize(11.0)
-        .setFontSlant(Font::SLANT_NORMAL)
-        .setFontWeight(Font::WEIGHT_NORMAL)
+        .setFontSlant(Font::Slant::NORMAL)
+        .setFontWeight(Font::Weight::NORMAL)
         .setFillOpacity(1.0)
         .setStrokeOpacity(1.0);
     return s;
@@ -48,7 +53,7 @@ const Style::Ptr& Style::getNullStyle()
 Style Style::fromString(const std::string& text)
 {
     Style s;
-    s.setFont(Font("arial", 11.0, Font::SLANT_NORMAL, Font::WEIGHT_NORMAL));
+    s.setFont(Font("arial", 11.0, Font::Slant::NORMAL, Font::Weight::NORMAL));
     std::istringstream in(text);
     in >> s;
     return s;
@@ -101,15 +106,15 @@ void Style::intoContext(const IDrawContext::Ptr& context) const
         context->setFontFace(m_fontFamily);
     if (m_fontSize != NONE)
         context->setFontSize(m_fontSize);
-    if (m_fontSlant != kNotSetEnum)
+    if (isSet(m_fontSlant))
         context->setFontSlant(m_fontSlant);
-    if (m_fontWeight != kNotSetEnum)
+    if (isSet(m_fontWeight))
         context->setFontWeight(m_fontWeight);
-    if (m_lineCap != kNotSetEnum)
+    if (isSet(m_lineCap))
         context->setLineCap(m_lineCap);
     if (m_miterLimit != NONE)
         context->setMiterLimit(m_miterLimit);
-    if (m_lineJoin != kNotSetEnum)
+    if (isSet(m_lineJoin))
         context->setLineJoin(m_lineJoin);
 }
 
@@ -127,19 +132,19 @@ Style& Style::add(const Style& other)
         m_fontFamily = other.m_fontFamily;
     if (m_fontSize == NONE && other.m_fontSize != NONE)
         m_fontSize = other.m_fontSize;
-    if (m_fontSlant == kNotSetEnum && other.m_fontSlant != kNotSetEnum)
+    if (!isSet(m_fontSlant) && isSet(other.m_fontSlant))
         m_fontSlant = other.m_fontSlant;
-    if (m_fontWeight == kNotSetEnum && other.m_fontWeight != kNotSetEnum)
+    if (!isSet(m_fontWeight) && isSet(other.m_fontWeight))
         m_fontWeight = other.m_fontWeight;
     if (m_strokeOpacity == NONE && other.m_strokeOpacity != NONE)
         m_strokeOpacity = other.m_strokeOpacity;
     if (m_fillOpacity == NONE && other.m_fillOpacity != NONE)
         m_fillOpacity = other.m_fillOpacity;
-    if (m_lineCap == kNotSetEnum && other.m_lineCap != kNotSetEnum)
+    if (!isSet(m_lineCap) && isSet(other.m_lineCap))
         m_lineCap = other.m_lineCap;
     if (m_miterLimit == NONE && other.m_miterLimit != NONE)
         m_miterLimit = other.m_miterLimit;
-    if (m_lineJoin == kNotSetEnum && other.m_lineJoin != kNotSetEnum)
+    if (!isSet(m_lineJoin) && isSet(other.m_lineJoin))
         m_lineJoin = other.m_lineJoin;
     return *this;
 }
@@ -154,10 +159,10 @@ std::string Style::toString() const
         dash += "; stroke-dashoffset: " + tavik::toString(m_dash->offset);
     }
     const std::string family = m_fontFamily == Font::UNDEFINED_FAMILY ? "none" : m_fontFamily;
-    const char* weight = m_fontWeight == kNotSetEnum ? "none" : m_fontWeight == Font::WEIGHT_BOLD ? "bold" : "normal";
-    const char* slant = m_fontSlant == kNotSetEnum            ? "none"
-                        : m_fontSlant == Font::SLANT_ITALIC  ? "italic"
-                        : m_fontSlant == Font::SLANT_OBLIQUE ? "oblique"
+    const char* weight = !isSet(m_fontWeight) ? "none" : m_fontWeight == Font::Weight::BOLD ? "bold" : "normal";
+    const char* slant = !isSet(m_fontSlant)            ? "none"
+                        : m_fontSlant == Font::Slant::ITALIC  ? "italic"
+                        : m_fontSlant == Font::Slant::OBLIQUE ? "oblique"
                                                              : "normal";
     return "stroke: " + paintText(m_strokePattern) + "; stroke-width: " + numberText(m_strokeWidth) +
            "; stroke-opacity: " + numberText(m_strokeOpacity) + "; stroke-dasharray: " + dash +

@@ -30,7 +30,7 @@ public:
         /// Nine entries +infinity.
         math::Matrix getMatrix() override;
         void setExtend(Extend) override {}
-        Extend getExtend() override { return EXTEND_NONE; }
+        Extend getExtend() override { return Extend::NONE; }
         ColorRGBA getColor() override { return ColorRGBA::NONE_COLOR; }
         Rectangle getBounds() override { return Rectangle(); }
     };
@@ -97,8 +97,8 @@ private:
     IPattern::Ptr m_fillPattern;
     std::string m_fontFamily = Font::UNDEFINED_FAMILY;
     Coordinate m_fontSize = NONE;
-    Font::Slant m_fontSlant = Font::SLANT_NONE;
-    Font::Weight m_fontWeight = Font::WEIGHT_NONE;
+    Font::Slant m_fontSlant = Font::Slant::NONE;
+    Font::Weight m_fontWeight = Font::Weight::NONE;
     Coordinate m_fillOpacity = NONE;
     Coordinate m_strokeOpacity = NONE;
     Dash::Ptr m_dash;

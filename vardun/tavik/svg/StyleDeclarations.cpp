@@ -48,16 +48,16 @@ void fillDeclarationTable(std::map<std::string, StyleDeclarationSetter>& table)
     table["font-size"] = [](Style& s, const std::string& v) { s.setFontSize(textToNumber(v, 0.0)); };
     table["font-family"] = [](Style& s, const std::string& v) { s.setFontFamily(v); };
     table["font-weight"] = [](Style& s, const std::string& v) {
-        s.setFontWeight(static_cast<Font::Weight>(readFontWeightKeyword(v)));
+        s.setFontWeight(readFontWeightKeyword(v));
     };
     table["font-style"] = [](Style& s, const std::string& v) {
-        s.setFontSlant(static_cast<Font::Slant>(readFontStyleKeyword(v)));
+        s.setFontSlant(readFontStyleKeyword(v));
     };
     table["stroke-linecap"] = [](Style& s, const std::string& v) {
-        s.setLineCap(static_cast<IDrawContext::LineCapStyle>(readLineCapKeyword(v)));
+        s.setLineCap(readLineCapKeyword(v));
     };
     table["stroke-linejoin"] = [](Style& s, const std::string& v) {
-        s.setLineJoin(static_cast<IDrawContext::LineJoin>(readLineJoinKeyword(v)));
+        s.setLineJoin(readLineJoinKeyword(v));
     };
     table["stroke-miterlimit"] = [](Style& s, const std::string& v) { s.setMiterLimit(textToNumber(v, 0.0)); };
 }

@@ -281,9 +281,24 @@ std::int32_t keyword(const std::string& text, std::initializer_list<const char*>
 
 }  // namespace
 
-std::int32_t readFontStyleKeyword(const std::string& text) { return keyword(text, {"normal", "italic", "oblique"}); }
-std::int32_t readFontWeightKeyword(const std::string& text) { return keyword(text, {"normal", "bold"}); }
-std::int32_t readLineCapKeyword(const std::string& text) { return keyword(text, {"butt", "round", "square"}); }
-std::int32_t readLineJoinKeyword(const std::string& text) { return keyword(text, {"miter", "round", "bevel"}); }
+Font::Slant readFontStyleKeyword(const std::string& text)
+{
+    return static_cast<Font::Slant>(keyword(text, {"normal", "italic", "oblique"}));
+}
+
+Font::Weight readFontWeightKeyword(const std::string& text)
+{
+    return static_cast<Font::Weight>(keyword(text, {"normal", "bold"}));
+}
+
+IDrawContext::LineCapStyle readLineCapKeyword(const std::string& text)
+{
+    return static_cast<IDrawContext::LineCapStyle>(keyword(text, {"butt", "round", "square"}));
+}
+
+IDrawContext::LineJoin readLineJoinKeyword(const std::string& text)
+{
+    return static_cast<IDrawContext::LineJoin>(keyword(text, {"miter", "round", "bevel"}));
+}
 
 }  // namespace vardun::tavik::svg

@@ -9,6 +9,8 @@
 #include "vardun/math/Matrix.h"
 #include "vardun/tavik/ColorRGBA.h"
 #include "vardun/tavik/Dash.h"
+#include "vardun/tavik/Font.h"
+#include "vardun/tavik/IDrawContext.h"
 #include "vardun/tavik/Rectangle.h"
 #include "vardun/tavik/svg/graphicElements/PathInstructions.h"
 #include "vardun/tavik/svg/units/Unit.h"
@@ -63,11 +65,12 @@ void parsePathData(const std::string& text, PathInstructions& instructions);
 /// The code of a letter run; NONE for anything but one of the twenty path letters.
 graphicElements::pathInstruction::InstructionOp getInstructionOp(const std::string& letters);
 
-/// The keywords of the style declarations; the value is trimmed and lower-cased; -1 for any other.
-std::int32_t readFontStyleKeyword(const std::string& text);
-std::int32_t readFontWeightKeyword(const std::string& text);
-std::int32_t readLineCapKeyword(const std::string& text);
-std::int32_t readLineJoinKeyword(const std::string& text);
+/// The keywords of the style declarations; the value is trimmed and lower-cased; -1 (not set) for
+/// any other.
+Font::Slant readFontStyleKeyword(const std::string& text);
+Font::Weight readFontWeightKeyword(const std::string& text);
+IDrawContext::LineCapStyle readLineCapKeyword(const std::string& text);
+IDrawContext::LineJoin readLineJoinKeyword(const std::string& text);
 
 /// The text without white space at both ends, and its lower-case form.
 std::string trimmed(const std::string& text);

@@ -68,30 +68,30 @@ std::istream& operator>>(std::istream& in, std::vector<double>& numbers)
 
 std::istream& operator>>(std::istream& in, Font::Weight& weight)
 {
-    weight = lowerTrimmed(readWords(in)) == "bold" ? Font::WEIGHT_BOLD : Font::WEIGHT_NORMAL;
+    weight = lowerTrimmed(readWords(in)) == "bold" ? Font::Weight::BOLD : Font::Weight::NORMAL;
     return in;
 }
 
 std::istream& operator>>(std::istream& in, Font::Slant& slant)
 {
     if (lowerTrimmed(readWords(in)) == "italic")
-        slant = Font::SLANT_ITALIC;
+        slant = Font::Slant::ITALIC;
     return in;
 }
 
 std::istream& operator>>(std::istream& in, IDrawContext::LineCapStyle& cap)
 {
-    const std::int32_t code = readLineCapKeyword(readWords(in));
-    if (code >= 0)
-        cap = static_cast<IDrawContext::LineCapStyle>(code);
+    const IDrawContext::LineCapStyle read = readLineCapKeyword(readWords(in));
+    if (static_cast<std::int32_t>(read) >= 0)
+        cap = read;
     return in;
 }
 
 std::istream& operator>>(std::istream& in, IDrawContext::LineJoin& join)
 {
-    const std::int32_t code = readLineJoinKeyword(readWords(in));
-    if (code >= 0)
-        join = static_cast<IDrawContext::LineJoin>(code);
+    const IDrawContext::LineJoin read = readLineJoinKeyword(readWords(in));
+    if (static_cast<std::int32_t>(read) >= 0)
+        join = read;
     return in;
 }
 
