@@ -32,7 +32,11 @@ void SvgObject::addChild(const Ptr& child)
 {
     if (!m_relatedSceneGraph || !child || std::dynamic_pointer_cast<SvgDefs>(child))
         return;
-    m_relatedSceneGraph->connectElements(getGraphicElement(), child->getGraphicElement());
+    // Objects without an element (gradients, stops, style elements) share the graph's empty vertex;
+    // linking it would put a vertex without drawable into the drawn tree, under several parents.
+    const auto childElement = child->getGraphicElement();
+    if (childElement)
+        m_relatedSceneGraph->connectElements(getGraphicElement(), childElement);
 }
 
 std::string SvgObject::getIdName() const
