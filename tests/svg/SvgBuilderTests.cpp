@@ -190,3 +190,24 @@ TEST(SvgBuilder, folder_containment_resolves_dots_and_keeps_absolute_references_
     std::filesystem::create_directory_symlink("/etc", folder.path / "link");
     EXPECT_FALSE(DocumentFolder::isInside(base, base + "link/passwd"));
 }
+
+TEST(SvgRoot, requests_wait_for_initialisation_and_are_answered_last_first)
+{
+    const auto root = SvgRoot::create(graphicElements::SceneGraph::create(), false);
+    const auto a = SvgRect::create(root.get());
+    const auto b = SvgRect::create(root.get());
+    a->setId("a");
+    b->setId("b");
+    root->registerObject(a, "rect");
+    root->registerObject(b, "rect");
+    std::vector<std::string> answered;
+    root->requestObject("#a", [&](const SvgObject::Ptr& o) { answered.push_back(o == a ? "a" : "?"); });
+    root->requestObject("#b", [&](const SvgObject::Ptr& o) {
+        answered.push_back(o == b ? "b" : "?");
+        // A request made by a callback is answered in the same pass.
+        root->requestObject("#a", [&](const SvgObject::Ptr&) { answered.push_back("again"); });
+    });
+    EXPECT_TRUE(answered.empty());
+    root->initObjects();
+    EXPECT_EQ(answered, (std::vector<std::string>{"b", "again", "a"}));
+}

@@ -12,6 +12,7 @@
 #include "vardun/tavik/svg/SvgPolygon.h"
 #include "vardun/tavik/svg/SvgPolyline.h"
 #include "vardun/tavik/svg/SvgRect.h"
+#include "vardun/tavik/svg/SvgText.h"
 
 using namespace vardun::tavik;
 using namespace vardun::tavik::svg;
@@ -219,4 +220,15 @@ TEST(ElementAttributes, image_references_stay_inside_the_document_folder)
     EXPECT_EQ(style.getStrokeOpacity(), NONE);
     EXPECT_EQ(images[1]->getImage()->path, base + "//x/pic.png");
     EXPECT_EQ(images[2]->getImage()->path, "");  // refused: drawn as the placeholder
+}
+
+TEST(ElementAttributes, text_content_and_position)
+{
+    const auto root = buildText("<svg><text id='t' x='5' y='10%'>A nbsp;B</text><text id='u'><!-- c -->x</text></svg>");
+    const auto text = std::dynamic_pointer_cast<graphicElements::Text>(element(root, "t"));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->getText(), "A  B");  // the blank before "nbsp;" stays
+    EXPECT_EQ(text->pos.x.value, 5.0);
+    EXPECT_EQ(text->pos.y.type, units::Unit::PERCENT);
+    EXPECT_EQ(std::dynamic_pointer_cast<graphicElements::Text>(element(root, "u"))->getText(), "");
 }
