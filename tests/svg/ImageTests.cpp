@@ -176,3 +176,49 @@ TEST(ImageElement, documents_that_show_themselves_load_and_draw)
     // The inner a.svg (inside b.svg) is drawn: red at half size, and no placeholder black.
     EXPECT_FALSE(isBlack(drawing_test::pixelAt(target.surface, 5, 5)));
 }
+
+TEST(HostileDocuments, load_and_draw_without_an_exception)
+{
+    const char* const documents[] = {
+        // a gradient line of zero length and one of zero width
+        "<svg><linearGradient id='g' x1='5' y1='5' x2='5' y2='5'><stop offset='0' stop-color='red'/></linearGradient>"
+        "<linearGradient id='v' x1='0' x2='0' y2='1'/><rect width='10' height='10' fill='url(#g)' stroke='url(#v)'/></svg>",
+        // an arc of enormous radius and numbers that are not finite
+        "<svg><path d='M10,60 A25,25 0 0,1 6,60 A1e300,1e300 0 1,0 1e300,60' stroke='red'/>"
+        "<rect width='nan' height='inf' x='-inf'/><circle r='1e308' fill='red'/></svg>",
+        // broken references and empty values
+        "<svg><use xlink:href=''/><rect fill='url(' stroke='url(#)' class='' id=''/><image xlink:href=''/></svg>",
+        // a radial gradient without stops, a polygon without points, a pattern without size
+        "<svg><radialGradient id='r' r='0'/><pattern id='p'/><polygon points=''/>"
+        "<rect width='5' height='5' fill='url(#r)' stroke='url(#p)'/></svg>",
+        // an enormous stroke
+        "<svg><line x2='1e15' stroke='red' stroke-width='1e12'/></svg>",
+        // a document sized in percent
+        "<svg width='100%' height='100%'><rect width='100%' height='50%'/></svg>",
+    };
+    for (const char* text : documents) {
+        const auto image = svg::Image::create();
+        ASSERT_NO_THROW(image->loadString(text)) << text;
+        const auto target = drawing_test::makeImage(64, 64);
+        EXPECT_NO_THROW(image->setSize(Dimension(64, 64), true)) << text;
+        EXPECT_NO_THROW(image->draw(target.context)) << text;
+    }
+}
+
+TEST(HostileDocuments, a_bare_file_name_resolves_against_the_working_folder)
+{
+    const TempFolder folder("bare_name");
+    folder.file("doc.svg", "<?xml-stylesheet href='look.css'?><svg><rect id='r'/><image xlink:href='pic.png'/></svg>");
+    folder.file("look.css", "rect { fill: red }");
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path);
+    SvgRoot::Ptr root;
+    EXPECT_NO_THROW(root = buildFile("doc.svg"));
+    std::filesystem::current_path(previous);
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->getFolder(), "./");
+    EXPECT_EQ(styleOf(root, "r").getFillPattern()->getColor(), ColorRGBA(1, 0, 0, 1));
+    for (const auto& object : root->getObjects())
+        if (const auto image = std::dynamic_pointer_cast<SvgImage>(object))
+            EXPECT_EQ(image->getImage()->path, "./pic.png");
+}

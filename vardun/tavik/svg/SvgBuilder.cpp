@@ -31,9 +31,12 @@ namespace vardun::tavik::svg {
 
 namespace {
 
+// A bare file name lies in the working folder: "." rather than an empty folder part, which would put
+// its references at the file system's root.
 std::string parentFolder(const std::string& fileName)
 {
-    return std::filesystem::path(fileName).parent_path().string();
+    const std::string parent = std::filesystem::path(fileName).parent_path().string();
+    return parent.empty() ? std::string(".") : parent;
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include "vardun/tavik/svg/graphicElements/Ellipse.h"
 
+#include <cmath>
+
 namespace vardun::tavik::svg::graphicElements {
 
 Arc::Ptr Arc::create()
@@ -22,6 +24,11 @@ void Arc::shape(const IDrawContext::Ptr& context)
         radiusX = radii.x;
         radiusY = radii.y;
     }
+    // cairo cuts a circle into a number of segments that grows with its radius: beyond any surface
+    // (hostile documents) the outline is left out rather than cut into millions of pieces.
+    constexpr double kMaxRadius = 1e7;
+    if (std::abs(radiusX) > kMaxRadius || std::abs(radiusY) > kMaxRadius)
+        return;
     addEllipsePath(*context, units::solvePoint({cx, cy}, context), radiusX, radiusY);
 }
 

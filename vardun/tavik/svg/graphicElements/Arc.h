@@ -15,7 +15,8 @@ public:
 
     static Ptr create();
 
-    /// A closed outline starting at (cx + rx, cy); nothing for a zero or non-finite radius.
+    /// A closed outline starting at (cx + rx, cy); nothing for a zero, non-finite or enormous (above
+    /// 1e7) radius.
     void shape(const IDrawContext::Ptr& context) override;
     std::string toString() override { return "Arc"; }
     GraphicElement::Ptr clone() override;
