@@ -211,3 +211,14 @@ TEST(SvgRoot, requests_wait_for_initialisation_and_are_answered_last_first)
     root->initObjects();
     EXPECT_EQ(answered, (std::vector<std::string>{"b", "again", "a"}));
 }
+
+TEST(SvgBuilder, the_view_box_attribute_is_matched_exactly_and_only_stored)
+{
+    const auto root = buildText("<svg viewBox='0 0 10 10' width='100%' height='50'><rect id='r' width='5' height='5'/></svg>");
+    EXPECT_EQ(root->getViewBox(), Rectangle(0, 0, 10, 10));
+    EXPECT_EQ(root->getWidth(), 0.0);
+    EXPECT_EQ(root->getHeight(), 50.0);
+    EXPECT_FALSE(root->getRelatedSceneGraph()->getTransformationRef(root->getGraphicElement()));
+    EXPECT_EQ(buildText("<svg viewbox='0 0 10 10'/>")->getViewBox(), Rectangle());
+    EXPECT_EQ(buildText("<svg VIEWBOX='0 0 10 10'/>")->getViewBox(), Rectangle());
+}
