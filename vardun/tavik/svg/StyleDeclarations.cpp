@@ -8,6 +8,7 @@
 #include <boost/regex.hpp>
 
 #include <map>
+#include <sstream>
 
 namespace vardun::tavik::svg {
 
@@ -18,7 +19,8 @@ template <Style& (Style::*SetColor)(const ColorRGBA&)>
 void setPaint(Style& style, const std::string& value)
 {
     ColorRGBA color(0.0, 0.0, 0.0, 1.0);
-    parseColor(value, color);
+    std::istringstream in(value);
+    in >> color;
     if (color != ColorRGBA::NULL_COLOR)
         (style.*SetColor)(color);
 }

@@ -43,12 +43,12 @@ void CopySubGraphVisitor::copyElement(const IDrawable::Ptr& element)
     graphicElements::copyElement(m_source, m_target, element);
 }
 
-void CopySubGraphVisitor::examine_vertex(SceneGraph::Vertex vertex, const SceneGraph::Graph&)
+void CopySubGraphVisitor::examineVertex(SceneGraph::Vertex vertex, const SceneGraph::Graph&)
 {
     *m_currentParent = m_source->getSceneGraphElement(vertex);
 }
 
-void CopySubGraphVisitor::discover_vertex(SceneGraph::Vertex vertex, const SceneGraph::Graph&)
+void CopySubGraphVisitor::reachVertex(SceneGraph::Vertex vertex, const SceneGraph::Graph&)
 {
     if (!*m_currentParent)
         return;

@@ -29,9 +29,14 @@ public:
     void copyVertex(SceneGraph::Vertex vertex);
     void copyElement(const IDrawable::Ptr& element);
     /// The examined vertex's element becomes the current parent.
-    void examine_vertex(SceneGraph::Vertex vertex, const SceneGraph::Graph& graph);
-    /// A vertex reached for the first time is copied and linked under the current parent.
-    void discover_vertex(SceneGraph::Vertex vertex, const SceneGraph::Graph& graph);
+    void examineVertex(SceneGraph::Vertex vertex, const SceneGraph::Graph& graph);
+    /// A vertex reached for the first time is copied and linked under the current parent (nothing
+    /// before the first examination: the start vertex is copied by the constructor).
+    void reachVertex(SceneGraph::Vertex vertex, const SceneGraph::Graph& graph);
+
+    // The search's event points.
+    void examine_vertex(SceneGraph::Vertex v, const SceneGraph::Graph& g) { examineVertex(v, g); }
+    void discover_vertex(SceneGraph::Vertex v, const SceneGraph::Graph& g) { reachVertex(v, g); }
 
 private:
     std::shared_ptr<IDrawable::Ptr> m_currentParent = std::make_shared<IDrawable::Ptr>();
