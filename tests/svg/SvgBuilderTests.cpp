@@ -144,11 +144,12 @@ TEST(SvgBuilder, the_sheet_of_a_file_applies_after_initialisation_and_must_exist
         "a/b/doc.svg",
         "<?xml version='1.0'?>\r\n<?xml-stylesheet type='text/css' href='look.css'?>\n"
         "<svg><style>rect { stroke: red }</style><rect id='r'/><circle id='c'/></svg>");
-    // Lines are joined without line ends: "g" and "rect" on two lines read as one word.
-    folder.file("a/b/look.css", "rect { stroke: blue; fill: green }\ng\nrect { fill: yellow }\ncircle { fill: blue }");
+    // Lines are joined without line ends ("\r\n" included): "g" and "rect" on two lines read as one word.
+    folder.file("a/b/look.css", "rect { stroke: blue; stroke-width: 3 }\r\ng\r\nrect { fill: yellow }\ncircle { fill: blue }");
     const auto root = buildFile(doc);
     EXPECT_EQ(styleOf(root, "r").getStrokePattern()->getColor(), ColorRGBA(1, 0, 0, 1));  // style element first
-    EXPECT_EQ(styleOf(root, "r").getFillPattern()->getColor(), ColorRGBA::getColorByName("green"));
+    EXPECT_EQ(styleOf(root, "r").getStrokeWidth(), 3.0);
+    EXPECT_FALSE(styleOf(root, "r").getFillPattern());  // "grect" selects nothing
     EXPECT_EQ(styleOf(root, "c").getFillPattern()->getColor(), ColorRGBA(0, 0, 1, 1));
 
     std::filesystem::remove(folder.path / "a/b/look.css");

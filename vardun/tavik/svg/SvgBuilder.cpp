@@ -39,6 +39,18 @@ std::string parentFolder(const std::string& fileName)
     return parent.empty() ? std::string(".") : parent;
 }
 
+// The lines joined with nothing between them; the '\r' of Windows line ends goes with the line end.
+std::string joinLines(std::istream& in)
+{
+    std::string joined;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        joined += line;
+    }
+    return joined;
+}
+
 }  // namespace
 
 SvgBuilder::SvgBuilder()
@@ -129,10 +141,7 @@ std::string SvgBuilder::findStylesheetHrefInFile(const std::string& fileName)
     std::ifstream in(fileName);
     if (!in)
         return std::string();
-    std::string joined;
-    for (std::string line; std::getline(in, line);)
-        joined += line;
-    return findStylesheetHref(joined);
+    return findStylesheetHref(joinLines(in));
 }
 
 std::string SvgBuilder::readStylesheetFile(const std::string& folder, const std::string& href)
@@ -143,10 +152,7 @@ std::string SvgBuilder::readStylesheetFile(const std::string& folder, const std:
         in.open(path);
     if (!in.is_open())
         throw std::runtime_error("loading " + path + " failed.");
-    std::string joined;
-    for (std::string line; std::getline(in, line);)
-        joined += line;
-    return joined;
+    return joinLines(in);
 }
 
 }  // namespace vardun::tavik::svg
