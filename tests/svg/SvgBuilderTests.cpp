@@ -152,6 +152,10 @@ TEST(SvgBuilder, the_sheet_of_a_file_applies_after_initialisation_and_must_exist
     EXPECT_FALSE(styleOf(root, "r").getFillPattern());  // "grect" selects nothing
     EXPECT_EQ(styleOf(root, "c").getFillPattern()->getColor(), ColorRGBA(0, 0, 1, 1));
 
+    // An absolute href is still put after the folder and a slash.
+    const std::string absolute = folder.file("a/b/abs.svg", "<?xml-stylesheet href='/look.css'?><svg><circle id='c'/></svg>");
+    EXPECT_EQ(styleOf(buildFile(absolute), "c").getFillPattern()->getColor(), ColorRGBA(0, 0, 1, 1));
+
     std::filesystem::remove(folder.path / "a/b/look.css");
     const std::string expected = "loading " + (folder.path / "a/b").string() + "/look.css failed.";
     EXPECT_EQ(messageOf([&] { buildFile(doc); }), expected);

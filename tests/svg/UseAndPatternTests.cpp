@@ -175,3 +175,33 @@ TEST(ArcElement, circles_and_ellipses_resolve_against_the_context)
     arcs[0]->shape(image.context);
     EXPECT_EQ(image.context->getCurrentPoint(), Point2D(60, 50));
 }
+
+TEST(UseElement, two_uses_make_independent_copies_that_share_the_originals_styles)
+{
+    const auto root = buildText("<svg><rect id='r' fill='red'/><use xlink:href='#r'/><use xlink:href='#r'/></svg>");
+    const auto uses = usesOf(root);
+    ASSERT_EQ(uses.size(), 2u);
+    const auto first = childrenOf(root, uses[0]->getGraphicElement());
+    const auto second = childrenOf(root, uses[1]->getGraphicElement());
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_NE(first[0], second[0]);
+    const auto graph = root->getRelatedSceneGraph();
+    const Style::Ptr original = graph->getStyleRef(element(root, "r"));
+    EXPECT_EQ(graph->getStyleRef(first[0]), original);
+    EXPECT_EQ(graph->getStyleRef(second[0]), original);
+    // A single rectangle without a transform is painted twice: by the use's reference and its copy.
+    EXPECT_EQ(uses[0]->getReferenceElement()->getReference(), element(root, "r"));
+}
+
+TEST(PatternElement, a_pattern_outside_defs_is_also_drawn_in_place)
+{
+    const auto root = buildText("<svg><pattern id='p' width='10' height='10'><rect id='inner' width='4' height='4' fill='black'/>"
+                                "</pattern></svg>");
+    const auto children = childrenOf(root, root->getGraphicElement());
+    ASSERT_EQ(children.size(), 1u);
+    EXPECT_EQ(childrenOf(root, children[0]), graphicElements::ElementList{element(root, "inner")});
+    const auto image = drawing_test::makeImage(20, 20);
+    root->getRelatedSceneGraph()->draw(image.context);
+    EXPECT_GT(drawing_test::pixelAt(image.surface, 2, 2).a, 0);
+}
