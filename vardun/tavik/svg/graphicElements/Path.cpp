@@ -88,7 +88,11 @@ void arcStep(IDrawContext& context, const Point2D& p, const Point2D& e, double r
         return;
     }
     const ArcCentre a = arcToCenter(p.x, p.y, e.x, e.y, rx, ry, angle, largeArc, sweep);
-    if (!std::isfinite(a.cx) || !std::isfinite(a.cy) || !std::isfinite(a.rx) || !std::isfinite(a.ry) || a.rx == 0.0) {
+    // cairo cuts an arc into a number of segments that grows with its radius: a radius far beyond
+    // any surface (hostile or broken path data) is drawn as the straight line it practically is.
+    constexpr double kMaxArcRadius = 1e7;
+    if (!std::isfinite(a.cx) || !std::isfinite(a.cy) || !std::isfinite(a.rx) || !std::isfinite(a.ry) || a.rx == 0.0 ||
+        std::abs(a.rx) > kMaxArcRadius || std::abs(a.ry) > kMaxArcRadius) {
         context.lineTo(e);
         return;
     }
