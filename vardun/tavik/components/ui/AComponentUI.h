@@ -1,0 +1,40 @@
+#pragma once
+// Base of the UI delegates: a delegate sizes, hit-tests and draws the component it is installed on.
+// The base has no opinion on sizes (it answers the NONE dimension) and draws nothing; update fills
+// an opaque component's background before drawing it.
+
+#include <memory>
+
+#include "vardun/tavik/IDrawContext.h"
+#include "vardun/tavik/Dimension.h"
+#include "vardun/tavik/Rectangle.h"
+
+namespace vardun::tavik::components {
+class AComponent;
+}
+
+namespace vardun::tavik::components::ui {
+
+class AComponentUI {
+public:
+    using Ptr = std::shared_ptr<AComponentUI>;
+    using ContextPtr = std::shared_ptr<IDrawContext>;
+
+    virtual ~AComponentUI() = default;
+
+    /// 0 <= x < width and 0 <= y < height.
+    virtual bool contains(const AComponent& component, const Point2D& point) const;
+    /// -1: no baseline.
+    virtual int getBaseline(const AComponent& component, Coordinate width, Coordinate height) const;
+    virtual Dimension getMaximumSize(const AComponent& component) const;
+    virtual Dimension getMinimumSize(const AComponent& component) const;
+    virtual Dimension getPreferredSize(const AComponent& component) const;
+    /// Called when the delegate is set on `component`.
+    virtual void installUI(AComponent& component);
+    virtual void draw(const ContextPtr& context, AComponent& component);
+    virtual void uninstallUI(AComponent& component);
+    /// Fills an opaque component's area with its background colour, then draws.
+    virtual void update(const ContextPtr& context, AComponent& component);
+};
+
+}  // namespace vardun::tavik::components::ui
