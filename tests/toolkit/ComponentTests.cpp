@@ -530,3 +530,21 @@ TEST(ComponentTreeLock, holderMayReenterWhileAnotherThreadGivesUpWithDeadlockExc
     EXPECT_EQ(component->getBounds(), Rectangle(1, 1, 5, 5));
     vardun::com::LockWaits::setTestDivisor(1);
 }
+
+TEST(ComponentWindowThread, threadIdIsTheRootsAnswerAndZeroOutsideAWindow)
+{
+    auto loose = TestComponent::create();
+    EXPECT_EQ(loose->getThreadId(), std::thread::id());
+
+    // Stands in for a window: the root of a tree that knows its native window's thread.
+    class WindowLike : public TestContainer {
+    public:
+        std::thread::id getThreadId() const override { return std::this_thread::get_id(); }
+    };
+    auto window = AComponent::createComponent<WindowLike>();
+    auto panel = TestContainer::create();
+    window->add(panel);
+    panel->add(loose);
+    EXPECT_EQ(loose->getThreadId(), std::this_thread::get_id());
+    EXPECT_EQ(panel->getThreadId(), std::this_thread::get_id());
+}

@@ -894,6 +894,16 @@ void AComponent::setIcon(const std::shared_ptr<ISurface>& icon)
     redraw();
 }
 
+// ---- window thread ---------------------------------------------------------------------------
+
+std::thread::id AComponent::getThreadId() const
+{
+    const auto root = getRoot();
+    if (!root || root.get() == this)
+        return {};
+    return root->getThreadId();
+}
+
 // ---- root pane -------------------------------------------------------------------------------
 
 std::shared_ptr<RootPane> AComponent::asRootPane() const

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 
 #include "vardun/com/ArbitraryType.h"
@@ -279,6 +280,10 @@ public:
     virtual bool isMouseWheelEventsEnabled() const { return (m_eventMask & kMouseWheelEvents) != 0; }
     virtual void setMouseEventsEnabled(bool enabled);
     virtual bool isMouseEventsEnabled() const { return (m_eventMask & kMouseEvents) != 0; }
+    /// The thread that owns the native window of the component's window: the answer of the root of
+    /// the tree (a window answers for itself); a default id (0) outside any window. Script code
+    /// compares it with the calling thread before it touches a component.
+    virtual std::thread::id getThreadId() const;
 
     // ---- non-virtual members ----------------------------------------------------------------
 

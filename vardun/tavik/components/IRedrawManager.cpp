@@ -1,8 +1,14 @@
 #include "vardun/tavik/components/IRedrawManager.h"
 
+#include <mutex>
+
 namespace vardun::tavik::components {
 
 namespace {
+
+// Redraw requests may come from any thread while the window layer installs its resolver on the
+// window thread; the resolver is copied out under this lock and called outside it.
+std::mutex s_resolverLock;
 
 IRedrawManager::Resolver& resolver()
 {
@@ -14,12 +20,17 @@ IRedrawManager::Resolver& resolver()
 
 IRedrawManager::Ptr IRedrawManager::currentManager(const AComponent& component)
 {
-    const auto& lookup = resolver();
+    Resolver lookup;
+    {
+        std::lock_guard<std::mutex> guard(s_resolverLock);
+        lookup = resolver();
+    }
     return lookup ? lookup(component) : Ptr();
 }
 
 void IRedrawManager::setResolver(Resolver newResolver)
 {
+    std::lock_guard<std::mutex> guard(s_resolverLock);
     resolver() = std::move(newResolver);
 }
 

@@ -33,10 +33,10 @@ public:
     virtual void draw(const std::shared_ptr<AComponent>& component, const std::shared_ptr<AComponent>& bufferComponent,
                       const std::shared_ptr<IDrawContext>& context, const Rectangle& rectangle) = 0;
 
-    /// The manager of the window that holds `component`, or empty. Window thread.
+    /// The manager of the window that holds `component`, or empty. Any thread.
     static Ptr currentManager(const AComponent& component);
     /// Installs the lookup behind currentManager (the window layer; tests install fakes). An empty
-    /// resolver means no component has a manager.
+    /// resolver means no component has a manager. Any thread.
     static void setResolver(Resolver resolver);
 };
 
