@@ -44,7 +44,7 @@ public:
     bool isOpen() override { return true; }
     void setTitle(const std::string&) override {}
     std::string getTitle() override { return {}; }
-    std::uint32_t getThreadId() override { return 0; }
+    std::thread::id getThreadId() override { return {}; }
 
     std::atomic<int> invalidations{0};
     Rectangle lastArea;

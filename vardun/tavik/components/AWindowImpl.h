@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "vardun/com/events/EventSender.h"
 #include "vardun/tavik/Dimension.h"
@@ -74,8 +75,8 @@ public:
     virtual bool isOpen() = 0;
     virtual void setTitle(const std::string& title) = 0;
     virtual std::string getTitle() = 0;
-    /// The id of the thread that made the implementation. Any thread.
-    virtual std::uint32_t getThreadId() = 0;
+    /// The thread that made the implementation (the window thread). Any thread.
+    virtual std::thread::id getThreadId() = 0;
 
     virtual ~AWindowImpl() = default;
 

@@ -187,7 +187,7 @@ Rectangle Window::getWindowBounds() const
     return m_windowImpl->getBounds();
 }
 
-std::uint32_t Window::getThreadId() const
+std::thread::id Window::getThreadId() const
 {
     return m_windowImpl->getThreadId();
 }

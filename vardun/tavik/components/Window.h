@@ -73,7 +73,8 @@ public:
     Rectangle getWindowBounds() const;
     /// The origin of getWindowBounds (the screen position of the client area).
     Point2D getWindowLocation() const { return getWindowBounds().getOrigin(); }
-    std::uint32_t getThreadId() const;
+    /// The thread that made the native implementation. Any thread.
+    std::thread::id getThreadId() const override;
     void setExitOnClose(bool exitOnClose);
     bool isExitOnClose() const;
     static OpenWindows& getOpenWindows();

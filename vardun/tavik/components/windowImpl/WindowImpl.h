@@ -8,9 +8,6 @@
 // Ownership: always in a shared pointer made by create or createNested. Window thread only;
 // getThreadId from any thread.
 
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <memory>
 
 #include "vardun/com/exceptions/Exceptions.h"
@@ -21,12 +18,6 @@
 #include "vardun/tavik/components/events/MouseEventCreator.h"
 
 namespace vardun::tavik::components {
-
-/// The kernel's id of the calling thread.
-inline std::uint32_t currentThreadId() noexcept
-{
-    return static_cast<std::uint32_t>(::syscall(SYS_gettid));
-}
 
 template <class Native, class Buffered>
 class WindowImpl : public Native, public Buffered, public AWindowImpl {
@@ -88,12 +79,12 @@ public:
     bool isOpen() override { return Native::isOpen(); }
     void setTitle(const std::string& title) override { Native::setTitle(title); }
     std::string getTitle() override { return Native::getTitle(); }
-    std::uint32_t getThreadId() override { return m_threadId; }
+    std::thread::id getThreadId() override { return m_threadId; }
 
     std::shared_ptr<RootPane> getRootPane() const { return m_rootPane; }
 
 protected:
-    WindowImpl() : m_threadId(currentThreadId()) {}
+    WindowImpl() : m_threadId(std::this_thread::get_id()) {}
 
     // ---- native steps -------------------------------------------------------------------------
     void mousePressed(int x, int y, int buttons) override
@@ -162,7 +153,7 @@ private:
 
     std::weak_ptr<AWindowImpl> m_parent;
     std::shared_ptr<RootPane> m_rootPane;
-    std::uint32_t m_threadId;
+    std::thread::id m_threadId;
     std::shared_ptr<events::MouseEventCreator> m_mouseEventCreator;
 };
 
