@@ -249,8 +249,15 @@ void X11WindowImpl::destroyNativeWindow()
     if (testFlag(WND_NESTED) || !m_opened || s_display == nullptr)
         return;
     XErrorScope errors(s_display, "destroying a window");
+    destroyNow();
+}
+
+void X11WindowImpl::destroyNow()
+{
+    // X destroys asynchronously: the window counts as gone from this call on, as if the server had
+    // answered, so that nobody destroys it a second time; the DestroyNotify that follows finds nothing.
     XDestroyWindow(s_display, m_window);
-    // The DestroyNotify that follows runs onNativeDestroy.
+    onNativeDestroy();
 }
 
 void X11WindowImpl::applyBounds()
@@ -310,7 +317,7 @@ void X11WindowImpl::handleEvent(const XEvent& event)
     case ClientMessage:
         // The window manager's close button destroys the window at once.
         if (static_cast<Atom>(event.xclient.data.l[0]) == XInternAtom(s_display, "WM_DELETE_WINDOW", False))
-            XDestroyWindow(s_display, m_window);
+            destroyNow();
         break;
     case MotionNotify:
         mouseMoved(event.xmotion.x, event.xmotion.y);
@@ -391,7 +398,9 @@ Display* X11WindowImpl::display()
 
 void X11WindowImpl::processEvents()
 {
-    if (s_display == nullptr)
+    // Reading only events here (our scopes sync away the errors of our requests), the host's
+    // handler is not at risk; the scope, with its round trip, is only paid when there is work.
+    if (s_display == nullptr || XPending(s_display) == 0)
         return;
     XErrorScope errors(s_display, "handling window events");
     while (s_display != nullptr && XPending(s_display) > 0) {
@@ -414,11 +423,14 @@ void X11WindowImpl::paintWindows()
 {
     if (s_display == nullptr)
         return;
-    XErrorScope errors(s_display, "painting windows");
     std::vector<std::shared_ptr<X11WindowImpl>> due;
     for (auto& [id, impl] : windows())
-        if (auto alive = impl->m_self.lock())
-            due.push_back(std::move(alive));
+        if (impl->m_invalidated.load() || impl->m_exposed.isSet())
+            if (auto alive = impl->m_self.lock())
+                due.push_back(std::move(alive));
+    if (due.empty())
+        return;
+    XErrorScope errors(s_display, "painting windows");
     for (auto& impl : due) {
         try {
             impl->onPaint();

@@ -85,6 +85,7 @@ private:
     void openNativeWindow(const std::shared_ptr<X11WindowImpl>& owner);
     void createNativeWindow(NativeHandle owner);
     void destroyNativeWindow();
+    void destroyNow();
     void applyBounds();
     void handleEvent(const XEvent& event);
     void onNativeDestroy();
