@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "toolkit/ToolkitSupport.h"
+#include "toolkit/WindowToolkitSupport.h"
 #include "vardun/tavik/components/Panel.h"
 #include "vardun/tavik/components/RedrawManager.h"
 #include "vardun/tavik/components/RootPane.h"
@@ -64,6 +65,7 @@ protected:
         window->getContentPane()->add(ComponentRef(std::static_pointer_cast<AComponent>(painter)));
     }
 
+    SteppedClock clock;  // windows start the redraw clock: it must be the tests' one
     Window::Ptr window;
     std::shared_ptr<RootPane> root;
     std::shared_ptr<Painter> painter;

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "toolkit/ToolkitSupport.h"
+#include "toolkit/WindowToolkitSupport.h"
 #include "vardun/tavik/components/FramedWindow.h"
 #include "vardun/tavik/components/Panel.h"
 #include "vardun/tavik/components/WindowToolkit.h"
@@ -17,7 +18,12 @@
 namespace toolkit_test {
 namespace {
 
-TEST(Windows, flagWordsOfPlainFramedAndOnTopWindows)
+class Windows : public ::testing::Test {
+protected:
+    SteppedClock clock;  // windows start the redraw clock: it must be the tests' one
+};
+
+TEST_F(Windows, flagWordsOfPlainFramedAndOnTopWindows)
 {
     auto plain = Window::create(Window::Ptr(), 0);
     EXPECT_FALSE(plain->getWindowImpl()->testFlag(WindowFlags::WND_FRAMED));
@@ -33,7 +39,7 @@ TEST(Windows, flagWordsOfPlainFramedAndOnTopWindows)
     EXPECT_EQ(framed->getTitle(), "Setup");
 }
 
-TEST(Windows, closedWindowTakesItsSizeAtOnceKeepsItsOriginAndConvertsNoPoints)
+TEST_F(Windows, closedWindowTakesItsSizeAtOnceKeepsItsOriginAndConvertsNoPoints)
 {
     auto window = Window::create(Window::Ptr(), 0);
     window->setWindowBounds(Rectangle(10, 20, 300, 200));
@@ -49,7 +55,7 @@ TEST(Windows, closedWindowTakesItsSizeAtOnceKeepsItsOriginAndConvertsNoPoints)
     EXPECT_EQ(window->getWindowImpl()->getParentBounds(), Rectangle(0, 0, 0, 0));
 }
 
-TEST(Windows, centerToPlacesTheWindowOverTheOtherOne)
+TEST_F(Windows, centerToPlacesTheWindowOverTheOtherOne)
 {
     auto big = Window::create(Window::Ptr(), 0);
     big->setWindowBounds(Rectangle(0, 0, 600, 400));
@@ -63,7 +69,7 @@ TEST(Windows, centerToPlacesTheWindowOverTheOtherOne)
     EXPECT_EQ(small->getWindowImpl()->getBounds(), Rectangle(200, 150, 200, 100));
 }
 
-TEST(Windows, aWindowIsTheTopOfItsTreeAndHasNoMouseSenderBeforeItsNativeWindow)
+TEST_F(Windows, aWindowIsTheTopOfItsTreeAndHasNoMouseSenderBeforeItsNativeWindow)
 {
     auto window = Window::create(Window::Ptr(), 0);
     EXPECT_EQ(window->getParent(), nullptr);
@@ -73,7 +79,7 @@ TEST(Windows, aWindowIsTheTopOfItsTreeAndHasNoMouseSenderBeforeItsNativeWindow)
     EXPECT_EQ(window->getWindowImpl()->getMouseEventCreator(), nullptr);
 }
 
-TEST(Windows, threadIdIsTheConstructingThreadsOnEveryThread)
+TEST_F(Windows, threadIdIsTheConstructingThreadsOnEveryThread)
 {
     auto window = Window::create(Window::Ptr(), 0);
     auto panel = Panel::create();
