@@ -138,6 +138,12 @@ TEST_F(NativeWindows, framedWindowPaintsTheContentPaneBackgroundAtItsCentre)
     EXPECT_TRUE(toolkit()->isHeld(window));
 }
 
+TEST_F(NativeWindows, screenSizeIsTheRootWindowsSize)
+{
+    const int screen = DefaultScreen(display);
+    EXPECT_EQ(toolkit()->getScreenSize(), Dimension(DisplayWidth(display, screen), DisplayHeight(display, screen)));
+}
+
 TEST_F(NativeWindows, screenConversionsUseTheClientAreaOrigin)
 {
     auto window = openWindow();

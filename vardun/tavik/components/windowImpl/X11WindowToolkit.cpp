@@ -4,6 +4,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cassert>
 #include <chrono>
 #include <thread>
 
@@ -46,6 +47,8 @@ WindowToolkit::WindowPtr X11WindowToolkit::createNestedWindow(const vardun::com:
 
 void X11WindowToolkit::pump()
 {
+    // Only the window thread may pump: another thread queues its work with invokeLater instead.
+    assert(!isPumpRunning() || windowThread() == std::this_thread::get_id());
     X11WindowImpl::processEvents();
     pumpTimers();
     X11WindowImpl::paintWindows();
