@@ -7,9 +7,12 @@
 #include "vardun/com/Stopwatch.h"
 #include "vardun/com/TimedLock.h"
 #include "vardun/tavik/TimedUpdater.h"
+#include "vardun/tavik/detail/RectangleUnion.h"
 #include "vardun/tavik/components/Window.h"
 
 namespace vardun::tavik::components {
+
+using vardun::tavik::detail::unite;
 
 namespace {
 
@@ -45,15 +48,6 @@ Rectangle clipTo(const Rectangle& r, Coordinate width, Coordinate height)
     const Coordinate y1 = std::min(r.getFarCorner().y, height);
     if (!(x1 > x0) || !(y1 > y0))
         return Rectangle(0, 0, 0, 0);
-    return Rectangle(x0, y0, x1 - x0, y1 - y0);
-}
-
-Rectangle unite(const Rectangle& a, const Rectangle& b)
-{
-    const Coordinate x0 = std::min(a.getX(), b.getX());
-    const Coordinate y0 = std::min(a.getY(), b.getY());
-    const Coordinate x1 = std::max(a.getFarCorner().x, b.getFarCorner().x);
-    const Coordinate y1 = std::max(a.getFarCorner().y, b.getFarCorner().y);
     return Rectangle(x0, y0, x1 - x0, y1 - y0);
 }
 

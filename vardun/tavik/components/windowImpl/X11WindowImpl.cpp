@@ -12,6 +12,7 @@
 
 #include "vardun/com/x11/XErrorScope.h"
 #include "vardun/tavik/X11Surface.h"
+#include "vardun/tavik/detail/RectangleUnion.h"
 #include "vardun/tavik/components/WindowToolkit.h"
 
 namespace vardun::tavik::components {
@@ -30,17 +31,6 @@ std::unordered_map<unsigned long, X11WindowImpl*>& windows()
 {
     static std::unordered_map<unsigned long, X11WindowImpl*> s_windows;
     return s_windows;
-}
-
-Rectangle unite(const Rectangle& a, const Rectangle& b)
-{
-    if (!a.isSet())
-        return b;
-    const Coordinate x0 = std::min(a.getX(), b.getX());
-    const Coordinate y0 = std::min(a.getY(), b.getY());
-    const Coordinate x1 = std::max(a.getFarCorner().x, b.getFarCorner().x);
-    const Coordinate y1 = std::max(a.getFarCorner().y, b.getFarCorner().y);
-    return Rectangle(x0, y0, x1 - x0, y1 - y0);
 }
 
 /// The client area of `window` in screen coordinates.
@@ -303,9 +293,11 @@ void X11WindowImpl::handleEvent(const XEvent& event)
         return;
     }
     switch (event.type) {
-    case Expose:
-        m_exposed = unite(m_exposed, Rectangle(event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height));
+    case Expose: {
+        const Rectangle area(event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height);
+        m_exposed = m_exposed.isSet() ? vardun::tavik::detail::unite(m_exposed, area) : area;
         break;
+    }
     case ConfigureNotify:
         m_bounds = readNativeBounds();
         boundsUpdated();
