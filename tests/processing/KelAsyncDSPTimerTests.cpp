@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <thread>
-#include <vector>
 
 #include "processing/KelAsyncDSPTimer.h"
+#include "support/Ticks.h"
 
 namespace {
 
@@ -15,42 +13,19 @@ using kel::processing::KelAsyncDSPTimer;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-// Records tick times from the worker thread; the test waits for a count with a bound.
-class TickLog {
-public:
-    void listenTo(KelAsyncDSPTimer& timer)
-    {
-        timer.addEventListener([this](void*, const vardun::com::BoostTimerIIEvent&) { record(); });
-    }
-    void record()
-    {
-        std::lock_guard lock(m_mutex);
-        m_times.push_back(Clock::now());
-        m_changed.notify_all();
-    }
-    bool waitFor(std::size_t count)
-    {
-        std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, 3s, [&] { return m_times.size() >= count; });
-    }
-    std::vector<Clock::time_point> times()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_times;
-    }
+using corvane::test::Ticks;
 
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::vector<Clock::time_point> m_times;
-};
+void listen(KelAsyncDSPTimer& timer, Ticks& ticks)
+{
+    timer.addEventListener([record = ticks.listener()](void*, const vardun::com::BoostTimerIIEvent&) { record(); });
+}
 
 TEST(KelAsyncDSPTimer, TicksAfterItsIntervalThenAtTheInterval)
 {
-    TickLog log;
+    Ticks log;
     auto timer = KelAsyncDSPTimer::create(30);
     timer->setRepetitions(-1);
-    log.listenTo(*timer);
+    listen(*timer, log);
     const auto started = Clock::now();
     timer->start();
     EXPECT_EQ(timer->initialDelay(), 30);
@@ -64,11 +39,11 @@ TEST(KelAsyncDSPTimer, TicksAfterItsIntervalThenAtTheInterval)
 
 TEST(KelAsyncDSPTimer, InitialDelaySetBeforeStartComesFirst)
 {
-    TickLog log;
+    Ticks log;
     auto timer = KelAsyncDSPTimer::create(30);
     timer->setInitialDelay(5);
     timer->setRepetitions(2);
-    log.listenTo(*timer);
+    listen(*timer, log);
     const auto started = Clock::now();
     timer->start();
     ASSERT_TRUE(log.waitFor(2));
@@ -80,9 +55,9 @@ TEST(KelAsyncDSPTimer, InitialDelaySetBeforeStartComesFirst)
 
 TEST(KelAsyncDSPTimer, ZeroRepetitionsTickOnce)
 {
-    TickLog log;
+    Ticks log;
     auto timer = KelAsyncDSPTimer::create(5);
-    log.listenTo(*timer);
+    listen(*timer, log);
     timer->start();
     ASSERT_TRUE(log.waitFor(1));
     std::this_thread::sleep_for(40ms);
@@ -93,10 +68,10 @@ TEST(KelAsyncDSPTimer, ZeroRepetitionsTickOnce)
 
 TEST(KelAsyncDSPTimer, RestartCountsFromZero)
 {
-    TickLog log;
+    Ticks log;
     auto timer = KelAsyncDSPTimer::create(2);
     timer->setRepetitions(-1);
-    log.listenTo(*timer);
+    listen(*timer, log);
     timer->start();
     ASSERT_TRUE(log.waitFor(3));
     timer->stop();
@@ -111,9 +86,9 @@ TEST(KelAsyncDSPTimer, RepeatingTimerStopsAfterItsTrackedListenerDied)
 {
     auto timer = KelAsyncDSPTimer::create(2);
     timer->setRepetitions(-1);
-    auto owner = std::make_shared<TickLog>();
-    timer->addTrackedEventListener([raw = owner.get()](void*, const vardun::com::BoostTimerIIEvent&) { raw->record(); },
-                                   std::weak_ptr<TickLog>(owner));
+    auto owner = std::make_shared<Ticks>();
+    timer->addTrackedEventListener([record = owner->listener()](void*, const vardun::com::BoostTimerIIEvent&) { record(); },
+                                   std::weak_ptr<Ticks>(owner));
     timer->start();
     ASSERT_TRUE(owner->waitFor(2));
     owner.reset();

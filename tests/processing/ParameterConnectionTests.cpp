@@ -210,6 +210,31 @@ TEST_F(Gliding, GlideTowardThePreviousEndValueStillStarts)
     EXPECT_FLOAT_EQ(source->getValue(), 0.8f);
 }
 
+// Both sides written from two threads while glides tick on the worker: the connection neither
+// deadlocks nor races (run under ThreadSanitizer), and its glide always comes to an end.
+TEST(ParameterConnectionThreads, ConcurrentWritesWhileGliding)
+{
+    auto source = Parameter::create(0);
+    auto target = Parameter::create(0);
+    auto connection = ParameterConnection::create(source, target);
+    connection->getInertiaDuration()->setValue(0.01f);  // 20 ms
+    auto writer = [](const std::shared_ptr<Parameter>& p, int seed) {
+        for (int i = 0; i < 400; ++i) {
+            p->setValue(float((i * 7 + seed) % 100) / 100.f);
+            std::this_thread::sleep_for(std::chrono::microseconds(250));
+        }
+    };
+    std::thread a(writer, source, 3);
+    std::thread b(writer, target, 51);
+    a.join();
+    b.join();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (connection->getAnimation()->isRunning() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_FALSE(connection->getAnimation()->isRunning());
+    EXPECT_EQ(connection->getAnimation()->getTarget(), nullptr);
+}
+
 template <class Archive>
 void registerTypes(Archive& ar)
 {
