@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "vardun/com/x11/XErrorScope.h"
+#include "vardun/com/x11/detail/OpenDisplay.h"
 #include "vardun/tavik/X11Surface.h"
 #include "vardun/tavik/detail/RectangleUnion.h"
 #include "vardun/tavik/components/WindowToolkit.h"
@@ -384,7 +385,7 @@ void X11WindowImpl::onPaint()
 Display* X11WindowImpl::display()
 {
     if (s_display == nullptr)
-        s_display = XOpenDisplay(nullptr);
+        s_display = vardun::com::x11::detail::openDisplay();
     return s_display;
 }
 
