@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <stdexcept>
 #include <vector>
 
@@ -292,6 +293,34 @@ TEST_F(ToolkitTimers, animationOverAToolkitTimerReachesItsEndValueOnTheClock)
     EXPECT_FALSE(fade->isRunning());
     toolkit.pump();
     EXPECT_FALSE(toolkit.isRegistered(fade));
+}
+
+}  // namespace
+}  // namespace toolkit_test
+
+namespace toolkit_test {
+namespace {
+
+TEST(ToolkitLoop, quitEndsTheLoopWhichThenForgetsItsRunningTimers)
+{
+    vardun::tavik::components::X11WindowToolkit toolkit;
+    vardun::tavik::components::WindowToolkit::setDefaultToolkit(&toolkit);
+    auto timer = ToolkitTimerType::create(5);
+    timer->setRepetitions(-1);
+    int ticks = 0;
+    timer->addEventListener([&ticks](void*, const TimerEvent&) { ++ticks; });
+    timer->start();
+    toolkit.invokeLater([&toolkit] { toolkit.quit(); }, 20);
+    const auto start = std::chrono::steady_clock::now();
+    toolkit.mainLoop();
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, std::chrono::milliseconds(60));  // 20 ms, then the quit's own 50 ms
+    EXPECT_LT(took, std::chrono::seconds(2));
+    EXPECT_GT(ticks, 3);
+    EXPECT_EQ(toolkit.registeredCount(), 0u);
+    EXPECT_TRUE(timer->isRunning());  // forgotten, not stopped: it ticks again only when started anew
+    EXPECT_FALSE(toolkit.isPumpRunning());
+    vardun::tavik::components::WindowToolkit::setDefaultToolkit(nullptr);
 }
 
 }  // namespace

@@ -225,6 +225,40 @@ TEST_F(NativeWindows, xtestClickOnAChildPanelArrivesAsPressedReleasedClickedInIt
     EXPECT_EQ(wheel, (std::vector<float>{-1.0f, 1.0f}));
 }
 
+TEST_F(NativeWindows, leftPressFocusesANestedWindowAndADisabledWindowDropsInput)
+{
+    const unsigned long frame = hostFrame(200, 100);
+    auto window = toolkit()->createNestedWindow(vardun::com::ArbitraryType::create(frame), Rectangle(0, 0, 200, 100));
+    windows.push_back(window);
+    int presses = 0;
+    window->addMouseListener([&presses](void*, const events::MouseEvent& event) {
+        if (event.getType() == events::TAVIK_MOUSE_PRESSED)
+            ++presses;
+    });
+    int x = 0;
+    int y = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(display, nativeId(window), DefaultRootWindow(display), 20, 20, &x, &y, &child);
+    auto click = [&] {
+        XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        XSync(display, False);
+    };
+    click();
+    ASSERT_TRUE(pumpUntil([&] { return presses == 1; }));
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    EXPECT_EQ(focus, nativeId(window));
+
+    window->setEnabled(false);
+    click();
+    pumpFor(60);
+    EXPECT_EQ(presses, 1);
+    XDestroyWindow(display, frame);
+}
+
 TEST_F(NativeWindows, resizingSendsTheBoundsEventAndGivesANewBuffer)
 {
     auto window = openWindow();
