@@ -5,6 +5,7 @@
 
 #include "vardun/com/TimedLock.h"
 #include "vardun/tavik/ITavikFactory.h"
+#include "vardun/tavik/X11Surface.h"
 #include "vardun/tavik/components/RedrawManager.h"
 #include "vardun/tavik/components/RootPane.h"
 
@@ -51,13 +52,17 @@ void X11BufferedDraw::draw(const ISurface::Ptr& windowSurface)
     update();
     if (!m_buffer || !windowSurface)
         return;
+    const Rectangle area = windowSurface->getClipRect();
+    if (auto window = std::dynamic_pointer_cast<X11Surface>(windowSurface)) {
+        window->copyFrom(m_buffer, area);
+        return;
+    }
     auto* factory = getTavikFactory();
     auto windowContext = factory->createContext(windowSurface);
     auto bufferContext = factory->createContext(m_buffer);
     if (!windowContext || !bufferContext)
         return;
-    const Rectangle clip = windowSurface->getClipRect();
-    bufferContext->copyAreaTo(windowContext, clip, clip.getOrigin());
+    bufferContext->copyAreaTo(windowContext, area, area.getOrigin());
 }
 
 }  // namespace vardun::tavik::components
