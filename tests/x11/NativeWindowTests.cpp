@@ -138,6 +138,52 @@ TEST_F(NativeWindows, framedWindowPaintsTheContentPaneBackgroundAtItsCentre)
     EXPECT_TRUE(toolkit()->isHeld(window));
 }
 
+TEST_F(NativeWindows, flagsBecomeWindowManagerHintsAndPopupsAreUndecorated)
+{
+    auto framed = FramedWindow::create(ToolkitWindow::Ptr());
+    framed->getWindowImpl()->setFlag(WindowFlags::WND_NO_SYSTEM_MENU | WindowFlags::WND_ALWAYS_ON_TOP, true);
+    framed->setTitle("Scan");
+    framed->open();
+    auto popup = ToolkitWindow::create(ToolkitWindow::Ptr(), 0);
+    popup->open();
+    windows.push_back(framed);
+    windows.push_back(popup);
+    ASSERT_TRUE(pumpUntil([&] { return framed->isOpen() && popup->isOpen(); }));
+
+    auto property = [this](unsigned long window, const char* name, std::vector<long>& values) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        values.clear();
+        if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 16, False, AnyPropertyType,
+                               &type, &format, &count, &after, &data) == Success && data != nullptr) {
+            for (unsigned long i = 0; i < count; ++i)
+                values.push_back(reinterpret_cast<long*>(data)[i]);
+            XFree(data);
+        }
+    };
+    std::vector<long> values;
+    property(nativeId(framed), "_MOTIF_WM_HINTS", values);
+    ASSERT_EQ(values.size(), 5u);
+    EXPECT_EQ(values[1] & 32, 0);  // no close function
+    property(nativeId(framed), "_NET_WM_STATE", values);
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_EQ(static_cast<Atom>(values[0]), XInternAtom(display, "_NET_WM_STATE_ABOVE", False));
+    char* name = nullptr;
+    XFetchName(display, nativeId(framed), &name);
+    ASSERT_NE(name, nullptr);
+    EXPECT_STREQ(name, "Scan");
+    XFree(name);
+
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, nativeId(popup), &attributes);
+    EXPECT_TRUE(attributes.override_redirect);
+    XGetWindowAttributes(display, nativeId(framed), &attributes);
+    EXPECT_FALSE(attributes.override_redirect);
+}
+
 TEST_F(NativeWindows, screenSizeIsTheRootWindowsSize)
 {
     const int screen = DefaultScreen(display);

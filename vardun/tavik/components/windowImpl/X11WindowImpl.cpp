@@ -186,6 +186,14 @@ void X11WindowImpl::createNativeWindow(NativeHandle owner)
         XChangeProperty(dpy, window, XInternAtom(dpy, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
                         reinterpret_cast<unsigned char*>(&above), 1);
     }
+    if (framed && testFlag(WND_NO_SYSTEM_MENU)) {
+        // Window managers read the Motif hints: functions without the close entry, no window menu.
+        constexpr long kFunctionsHint = 1;
+        constexpr long kResize = 2, kMove = 4, kMinimize = 8, kMaximize = 16;
+        long hints[5] = {kFunctionsHint, kMove | kMinimize | kMaximize | (testFlag(WND_RESIZEABLE) ? kResize : 0), 0, 0, 0};
+        const Atom motif = XInternAtom(dpy, "_MOTIF_WM_HINTS", False);
+        XChangeProperty(dpy, window, motif, motif, 32, PropModeReplace, reinterpret_cast<unsigned char*>(hints), 5);
+    }
     XStoreName(dpy, window, m_title.c_str());
     XMapRaised(dpy, window);
 
