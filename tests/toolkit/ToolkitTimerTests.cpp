@@ -225,10 +225,11 @@ TEST_F(ToolkitTimers, stopAllForgetsRunningTimersAndKeepsQueuedRequests)
     toolkit.stopAll();
     EXPECT_EQ(toolkit.registeredCount(), 0u);
     EXPECT_TRUE(a->isRunning());
-    step(10);  // no pump runs: nothing happens
+    clock.advanceMs(10);
+    EXPECT_FALSE(toolkit.isPumpRunning());
     EXPECT_FALSE(toolkit.isRegistered(c));
-    toolkit.startTimerPump();
-    toolkit.pump();
+    toolkit.pump();  // the next pump (the host's editor-idle call) serves the queue again
+    EXPECT_TRUE(toolkit.isPumpRunning());
     EXPECT_TRUE(toolkit.isRegistered(c));
     EXPECT_FALSE(toolkit.isRegistered(a));
     c->stop();

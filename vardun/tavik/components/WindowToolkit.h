@@ -66,7 +66,8 @@ public:
     /// Makes the calling thread the window thread and lets pump serve timers; nothing when it runs.
     virtual void startTimerPump() = 0;
     /// One pass of the window thread's work: pending X events, queued timer requests, due timers,
-    /// then redraws. The host's editor-idle call and the loop call it.
+    /// then redraws. The host's editor-idle call and the loop call it; it starts the timer pump on
+    /// the calling thread when none runs.
     virtual void pump() = 0;
 
     virtual void setMouseEventCreatorPrototype(const CreatorPtr& prototype);

@@ -49,6 +49,9 @@ void X11WindowToolkit::pump()
 {
     // Only the window thread may pump: another thread queues its work with invokeLater instead.
     assert(!isPumpRunning() || windowThread() == std::this_thread::get_id());
+    // Whoever pumps is the window thread: a host that never had startTimerPump called still gets
+    // its timers served by the editor-idle call.
+    startPump();
     X11WindowImpl::processEvents();
     pumpTimers();
     X11WindowImpl::paintWindows();
