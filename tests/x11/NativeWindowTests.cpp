@@ -20,6 +20,7 @@
 #include "vardun/tavik/components/RootPane.h"
 #include "vardun/tavik/components/WindowFlags.h"
 #include "vardun/tavik/components/WindowToolkit.h"
+#include "vardun/tavik/components/windowImpl/X11WindowToolkit.h"
 
 namespace {
 
@@ -368,6 +369,30 @@ TEST_F(NativeWindows, droppingTheEditorWindowDestroysItsNativeWindowAtOnce)
     EXPECT_EQ(vardun::com::x11::XErrorScope::errorCount(), errorsBefore + 1);
     EXPECT_EQ(closes, 0);
     XDestroyWindow(display, frame);
+}
+
+TEST_F(NativeWindows, endingTheToolkitTakesItsWindowsAlong)
+{
+    auto own = std::make_unique<X11WindowToolkit>();
+    WindowToolkit::setDefaultToolkit(own.get());
+    auto window = FramedWindow::create(ToolkitWindow::Ptr());
+    window->setWindowBounds(Rectangle(10, 10, 50, 50));
+    window->open();
+    ASSERT_TRUE(pumpUntil([&] { return window->isOpen(); }));
+    const unsigned long id = nativeId(window);
+    std::weak_ptr<ToolkitWindow> weak = window;
+    window.reset();  // the toolkit still holds the open window
+    EXPECT_FALSE(weak.expired());
+    own.reset();  // as at exit or when the module is unloaded
+    WindowToolkit::setDefaultToolkit(nullptr);
+    EXPECT_TRUE(weak.expired());
+    const unsigned long errorsBefore = vardun::com::x11::XErrorScope::errorCount();
+    {
+        vardun::com::x11::XErrorScope errors(display, "the test's query of a window that is gone");
+        XWindowAttributes attributes;
+        EXPECT_EQ(XGetWindowAttributes(display, id, &attributes), 0);
+    }
+    EXPECT_EQ(vardun::com::x11::XErrorScope::errorCount(), errorsBefore + 1);
 }
 
 TEST_F(NativeWindows, windowThatEndsTheLoopOnCloseEndsIt)

@@ -81,6 +81,8 @@ protected:
     WindowToolkit();
     /// Removes the window from the held set; nothing when it is gone.
     void releaseWindow(const std::weak_ptr<Window>& window);
+    /// Lets go of every held window.
+    void releaseAllWindows() { m_heldWindows.clear(); }
 
 private:
     CreatorPtr m_prototype;

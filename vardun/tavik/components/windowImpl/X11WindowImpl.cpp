@@ -452,6 +452,19 @@ void X11WindowImpl::releaseDisplayIfIdle()
     }
 }
 
+void X11WindowImpl::closeDisplay()
+{
+    if (s_display == nullptr)
+        return;
+    for (auto& [id, impl] : windows()) {
+        impl->m_window = 0;
+        impl->m_opened = false;
+    }
+    windows().clear();
+    XCloseDisplay(s_display);
+    s_display = nullptr;
+}
+
 int X11WindowImpl::connectionNumber()
 {
     return s_display == nullptr ? -1 : ConnectionNumber(s_display);

@@ -62,6 +62,9 @@ public:
     static void paintWindows();
     /// Closes our connection when no window is left.
     static void releaseDisplayIfIdle();
+    /// Closes our connection now; the server destroys the windows still on it, and implementations
+    /// that outlive it no longer touch X.
+    static void closeDisplay();
     /// The connection's file descriptor, or -1.
     static int connectionNumber();
     /// Whether a window flagged to end the loop was destroyed since the last call; clears it.

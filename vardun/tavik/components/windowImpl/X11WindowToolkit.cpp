@@ -30,7 +30,11 @@ X11WindowToolkit::X11WindowToolkit() = default;
 
 X11WindowToolkit::~X11WindowToolkit()
 {
+    // At exit or when the module is unloaded: our windows and our connection go with us, so that
+    // nothing of ours is left in the host's process.
     stopAll();
+    releaseAllWindows();
+    X11WindowImpl::closeDisplay();
 }
 
 WindowToolkit::ImplPtr X11WindowToolkit::createWindowImpl(const ImplPtr& parent)
