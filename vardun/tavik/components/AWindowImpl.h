@@ -83,7 +83,10 @@ public:
 protected:
     void fireOpen() { OpenSender::fireEvent(static_cast<void*>(this), OnOpenEvent{}); }
     void fireClose() { CloseSender::fireEvent(static_cast<void*>(this), OnCloseEvent{}); }
-    void fireBounds(const Rectangle& bounds) { BoundsSender::fireEvent(static_cast<void*>(this), OnBoundsChanged{bounds}); }
+    void fireBounds(const Rectangle& bounds)
+    {
+        BoundsSender::fireEvent(static_cast<void*>(this), OnBoundsChanged{bounds});
+    }
 
     friend class Window;
 };

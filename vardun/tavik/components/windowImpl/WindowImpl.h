@@ -145,8 +145,8 @@ private:
         m_rootPane->validate();
         auto prototype = WindowToolkit::getDefaultToolkit()->getMouseEventCreatorPrototype();
         if (!prototype)
-            throw vardun::com::exceptions::IllegalStateException("MouseEventCreatorPrototype == NULL",
-                                                                 "vardun/tavik/components/windowimpl/WindowImpl", "224");
+            throw vardun::com::exceptions::IllegalStateException(
+                "MouseEventCreatorPrototype == NULL", "vardun/tavik/components/windowimpl/WindowImpl", "224");
         m_mouseEventCreator = prototype->clone();
         m_mouseEventCreator->setRoot(m_rootPane);
     }

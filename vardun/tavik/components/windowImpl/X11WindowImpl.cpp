@@ -22,7 +22,8 @@ using vardun::com::x11::XErrorScope;
 
 namespace {
 
-constexpr long kEventMask = ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+constexpr long kEventMask =
+    ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
 
 // Window thread only: our connection, the windows it carries and the loop's quit request.
 Display* s_display = nullptr;
@@ -190,7 +191,8 @@ void X11WindowImpl::createNativeWindow(NativeHandle owner)
         // Window managers read the Motif hints: functions without the close entry, no window menu.
         constexpr long kFunctionsHint = 1;
         constexpr long kResize = 2, kMove = 4, kMinimize = 8, kMaximize = 16;
-        long hints[5] = {kFunctionsHint, kMove | kMinimize | kMaximize | (testFlag(WND_RESIZEABLE) ? kResize : 0), 0, 0, 0};
+        const long functions = kMove | kMinimize | kMaximize | (testFlag(WND_RESIZEABLE) ? kResize : 0);
+        long hints[5] = {kFunctionsHint, functions, 0, 0, 0};
         const Atom motif = XInternAtom(dpy, "_MOTIF_WM_HINTS", False);
         XChangeProperty(dpy, window, motif, motif, 32, PropModeReplace, reinterpret_cast<unsigned char*>(hints), 5);
     }
