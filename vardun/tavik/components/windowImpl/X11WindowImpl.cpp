@@ -31,8 +31,9 @@ bool s_quitRequested = false;
 
 std::unordered_map<unsigned long, X11WindowImpl*>& windows()
 {
-    static std::unordered_map<unsigned long, X11WindowImpl*> s_windows;
-    return s_windows;
+    // Never destroyed: windows held by other statics (the toolkit's) end after this file's statics.
+    static auto* s_windows = new std::unordered_map<unsigned long, X11WindowImpl*>();
+    return *s_windows;
 }
 
 /// The client area of `window` in screen coordinates.
