@@ -1,5 +1,7 @@
 #include "vardun/com/x11/DialogWindow.h"
 
+#include "vardun/com/x11/XErrorScope.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -16,24 +18,6 @@
 namespace vardun::com::x11 {
 
 namespace {
-
-int logXError(Display* display, XErrorEvent* event)
-{
-    char text[256] = {};
-    XGetErrorText(display, event->error_code, text, sizeof(text));
-    std::fprintf(stderr, "X error in a dialog: %s (request %d)\n", text, int(event->request_code));
-    return 0;
-}
-
-// Xlib's error handler is process-wide: ours holds while a dialog runs, the host's comes back after.
-class ErrorHandlerScope {
-public:
-    ErrorHandlerScope() : m_previous(XSetErrorHandler(logXError)) {}
-    ~ErrorHandlerScope() { XSetErrorHandler(m_previous); }
-
-private:
-    XErrorHandler m_previous;
-};
 
 std::string latin1ToUtf8(const char* text, int length)
 {
@@ -162,7 +146,8 @@ void DialogWindow::paintWindow()
 int DialogWindow::run(int failure)
 {
     auto& n = *m_native;
-    ErrorHandlerScope errors;
+    // Our X error handler holds while the dialog runs; the host's comes back after.
+    XErrorScope errors(nullptr, "a dialog");
     n.display = detail::openDisplay();
     if (!n.display)
         return failure;
