@@ -53,11 +53,19 @@ public:
         Updater<T>::finish(m_endValue.load());
     }
 
+    /// Sets a new start and end value (and their change) at once, for an owner that retargets a
+    /// running animation from another thread; returns the previous end value.
+    T retarget(T startValue, T endValue)
+    {
+        std::lock_guard lock(m_runMutex);
+        m_startValue.store(startValue);
+        m_change.store(endValue - startValue);
+        return m_endValue.exchange(endValue);
+    }
+
     T getStartValue() const noexcept { return m_startValue.load(); }
     void setStartValue(T v) noexcept { m_startValue.store(v); }
     T getEndValue() const noexcept { return m_endValue.load(); }
-    /// Sets the end value and returns the previous one.
-    T exchangeEndValue(T v) noexcept { return m_endValue.exchange(v); }
     void setEndValue(T v) noexcept { m_endValue.store(v); }
     T getChange() const noexcept { return m_change.load(); }
     void setChange(T v) noexcept { m_change.store(v); }

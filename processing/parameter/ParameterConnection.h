@@ -1,0 +1,97 @@
+#pragma once
+// Couples two parameters both ways: when the source changes, the target follows through the chain of
+// connection operators; when the target changes, the source follows through their inverses (applied
+// back to front). With inertia the followed parameter glides to its new value over 0..2000 ms along a
+// chosen curve, driven by an animation on the timer worker thread. The two inertia settings are
+// ordinary parameters ("Inertia Duration", "Inertia Type") that the circuit shows as knobs.
+//
+// Feedback: each write of one side fires the other side's handler. The direct path stops it with the
+// updating flag; a glide drives one parameter at a time, and requests for the other side are dropped
+// while it runs; after the last step the other side compares equal.
+//
+// Threads: the handlers run on whichever thread set a parameter (window, host automation, audio,
+// scripts, the timer worker). The operator chain is swapped as a whole, the flag and the animation's
+// state are atomics, and the animation exists from creation on, so a change on the audio thread
+// allocates nothing here. Every listener is tracked by the connection's self reference.
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+#include <boost/serialization/version.hpp>
+
+#include "processing/KelAsyncDSPTimer.h"
+#include "processing/parameter/HasParameter.h"
+#include "processing/parameter/Updater.h"
+#include "vardun/tavik/components/Animation.h"
+#include "vardun/tavik/components/defaultTweens/DynamicTween.h"
+
+namespace processing::parameter {
+
+class ConnectionOperator;
+class Parameter;
+
+class ParameterConnection : public HasParameter {
+public:
+    using InertiaAnimation = vardun::tavik::components::Animation<
+        double, vardun::tavik::components::defaultTweens::DynamicTween, Updater, kel::processing::KelAsyncDSPTimer>;
+    using OperatorList = std::vector<std::shared_ptr<ConnectionOperator>>;
+
+    /// Archives only: everything empty until read.
+    ParameterConnection() = default;
+    ~ParameterConnection() override;
+
+    /// A connection from `source` to `target` with its inertia parameters and listeners.
+    static std::shared_ptr<ParameterConnection> create(const std::shared_ptr<Parameter>& source,
+                                                       const std::shared_ptr<Parameter>& target);
+
+    /// 0: "Inertia Duration", 1: "Inertia Type", otherwise empty.
+    std::shared_ptr<Parameter> getParameter(int index) const override;
+    int getNumParameters() const override { return 2; }
+
+    /// Appends an operator; a change of any of its parameters recomputes the target. Editing threads.
+    void addOperator(const std::shared_ptr<ConnectionOperator>& op);
+    /// Removes the first entry holding `op`. Editing threads.
+    void removeOperator(const std::shared_ptr<ConnectionOperator>& op);
+    OperatorList getOperators() const { return *m_operators.load(); }
+
+    const std::shared_ptr<Parameter>& getSource() const noexcept { return m_source; }
+    const std::shared_ptr<Parameter>& getTarget() const noexcept { return m_target; }
+    const std::shared_ptr<Parameter>& getInertiaDuration() const noexcept { return m_inertiaDuration; }
+    const std::shared_ptr<Parameter>& getInertiaType() const noexcept { return m_inertiaType; }
+    const std::shared_ptr<InertiaAnimation>& getAnimation() const noexcept { return m_animation; }
+
+    // --- Handlers (any thread) ---------------------------------------------------------------
+    void onSourceChanged(float v);
+    void onTargetChanged(float v);
+    void onInertiaDurationChanged(float value);
+    void onInertiaTypeChanged(float value);
+
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int version);
+
+private:
+    void createInertiaParameters();
+    void connectListeners();
+    void connectOperatorListeners(const ConnectionOperator& op);
+    void follow(const std::shared_ptr<Parameter>& p, float v);
+    void glide(const std::shared_ptr<Parameter>& p, float v);
+    void ensureAnimation();
+
+    std::weak_ptr<ParameterConnection> m_self;
+    std::atomic<bool> m_updating{false};
+    std::shared_ptr<InertiaAnimation> m_animation;
+    std::shared_ptr<Parameter> m_source;
+    std::shared_ptr<Parameter> m_target;
+    std::shared_ptr<Parameter> m_inertiaDuration;
+    std::shared_ptr<Parameter> m_inertiaType;
+    // Replaced as a whole, so a handler on another thread walks a list that no edit changes under it.
+    std::atomic<std::shared_ptr<const OperatorList>> m_operators{std::make_shared<const OperatorList>()};
+};
+
+/// Glide time in milliseconds for an inertia duration value: its integer part of value × 2000.
+int inertiaMilliseconds(float value) noexcept;
+
+}  // namespace processing::parameter
+
+BOOST_CLASS_VERSION(processing::parameter::ParameterConnection, 1)
