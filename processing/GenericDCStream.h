@@ -67,15 +67,13 @@ public:
         if (ring <= 0)
             return;
         n = std::min(n, ring);
-        int r = wrap(m_position + offset, ring);
-        T* out0 = m_channels[0].get();
-        T* out1 = m_channels[1].get();
-        for (int i = 0; i < n; ++i) {
-            out0[r] += left[i];
-            out1[r] += right[i];
-            if (++r == ring)
-                r = 0;
-        }
+        const int r = wrap(m_position + offset, ring);
+        // At most two contiguous runs: up to the ring's end, then from its start.
+        const int first = std::min(n, ring - r);
+        addRun(m_channels[0].get() + r, left, first);
+        addRun(m_channels[1].get() + r, right, first);
+        addRun(m_channels[0].get(), left + first, n - first);
+        addRun(m_channels[1].get(), right + first, n - first);
     }
 
     /// Moves n samples from the read position into the destination (or drops them when it is
@@ -90,17 +88,15 @@ public:
                 std::fill_n(right, std::max(n, 0), T(0));
             return;
         }
-        T* in0 = m_channels[0].get();
-        T* in1 = m_channels[1].get();
         int r = wrap(m_position, ring);
-        for (int i = 0; i < n; ++i) {
-            if (left)
-                left[i] = in0[r];
-            if (right)
-                right[i] = in1[r];
-            in0[r] = T(0);
-            in1[r] = T(0);
-            if (++r == ring)
+        int done = 0;
+        while (done < n) {
+            const int run = std::min(n - done, ring - r);
+            takeRun(m_channels[0].get() + r, left ? left + done : nullptr, run);
+            takeRun(m_channels[1].get() + r, right ? right + done : nullptr, run);
+            done += run;
+            r += run;
+            if (r == ring)
                 r = 0;
         }
         m_position = r;
@@ -125,6 +121,17 @@ private:
     // without a reallocation.
     int ringLength() const noexcept { return std::min(m_blockLength + m_delay, m_allocated); }
     static int wrap(int i, int ring) noexcept { return ((i % ring) + ring) % ring; }
+    static void addRun(T* ringAt, const T* source, int count) noexcept
+    {
+        for (int i = 0; i < count; ++i)
+            ringAt[i] += source[i];
+    }
+    static void takeRun(T* ringAt, T* destination, int count) noexcept
+    {
+        if (destination)
+            std::copy_n(ringAt, count, destination);
+        std::fill_n(ringAt, count, T(0));
+    }
 
     int m_blockLength = 0;
     int m_delay = 0;

@@ -94,22 +94,27 @@ template void ProcessAdapter::serialize(boost::archive::text_oarchive&, const un
 template void ProcessAdapter::serialize(boost::archive::text_iarchive&, const unsigned int);
 
 template <class Archive>
-void ProcessAdapter::InputNode::serialize(Archive& ar, const unsigned int)
+void ProcessAdapter::PortNode::serializeOwner(Archive& ar)
 {
-    ar & boost::serialization::base_object<NOPNode>(*this);
     ar & m_owner;
 }
 
-template void ProcessAdapter::InputNode::serialize(boost::archive::text_oarchive&, const unsigned int);
-template void ProcessAdapter::InputNode::serialize(boost::archive::text_iarchive&, const unsigned int);
+template <class Archive>
+void ProcessAdapter::InputNode::serialize(Archive& ar, const unsigned int)
+{
+    ar & boost::serialization::base_object<NOPNode>(*this);
+    serializeOwner(ar);
+}
 
 template <class Archive>
 void ProcessAdapter::OutputNode::serialize(Archive& ar, const unsigned int)
 {
     ar & boost::serialization::base_object<NOPNode>(*this);
-    ar & m_owner;
+    serializeOwner(ar);
 }
 
+template void ProcessAdapter::InputNode::serialize(boost::archive::text_oarchive&, const unsigned int);
+template void ProcessAdapter::InputNode::serialize(boost::archive::text_iarchive&, const unsigned int);
 template void ProcessAdapter::OutputNode::serialize(boost::archive::text_oarchive&, const unsigned int);
 template void ProcessAdapter::OutputNode::serialize(boost::archive::text_iarchive&, const unsigned int);
 

@@ -34,34 +34,40 @@ class ProcessAdapter : public PObject,
                        public com::events::EventSender<IOChangedEvent>,
                        public vardun::com::events::EventSender<vardun::com::events::PropertyChanged> {
 public:
-    /// A node through which audio enters the adapter; the adapter node drives it.
-    class InputNode : public NOPNode {
+    /// What input and output nodes share: a pass-through node that points back at its adapter and
+    /// is never run by the graph (the adapter node drives it).
+    class PortNode : public NOPNode {
     public:
-        InputNode() : NOPNode("") {}
-        InputNode(std::string name, ProcessAdapter* owner) : NOPNode(std::move(name)), m_owner(owner) {}
         void processNext(int) override {}
         ProcessAdapter* getOwner() const noexcept { return m_owner; }
 
+    protected:
+        PortNode() : NOPNode("") {}
+        PortNode(std::string name, ProcessAdapter* owner) : NOPNode(std::move(name)), m_owner(owner) {}
+        /// The owner as a tracked pointer, after the NOPNode part that the record names as its base.
         template <class Archive>
-        void serialize(Archive& ar, const unsigned int version);
+        void serializeOwner(Archive& ar);
 
     private:
         ProcessAdapter* m_owner = nullptr;
     };
 
-    /// A node into which the adapter's process pushes its results; its consumers pop from it.
-    class OutputNode : public NOPNode {
+    /// A node through which audio enters the adapter.
+    class InputNode : public PortNode {
     public:
-        OutputNode() : NOPNode("") {}
-        OutputNode(std::string name, ProcessAdapter* owner) : NOPNode(std::move(name)), m_owner(owner) {}
-        void processNext(int) override {}
-        ProcessAdapter* getOwner() const noexcept { return m_owner; }
-
+        InputNode() = default;
+        InputNode(std::string name, ProcessAdapter* owner) : PortNode(std::move(name), owner) {}
         template <class Archive>
-        void serialize(Archive& ar, const unsigned int version);
+        void serialize(Archive& ar, const unsigned int);
+    };
 
-    private:
-        ProcessAdapter* m_owner = nullptr;
+    /// A node into which the adapter's process pushes its results; its consumers pop from it.
+    class OutputNode : public PortNode {
+    public:
+        OutputNode() = default;
+        OutputNode(std::string name, ProcessAdapter* owner) : PortNode(std::move(name), owner) {}
+        template <class Archive>
+        void serialize(Archive& ar, const unsigned int);
     };
 
     /// nIn input nodes "ProcessAdapter InputNode(i)" and nOut output nodes "ProcessAdapter

@@ -1,43 +1,38 @@
 #pragma once
 // Base of objects that announce every write of a value of type T. Listeners receive the sender and
 // the new value, synchronously on the writing thread, in connection order; the signal guards its own
-// slot list, so listeners may be connected and removed from any thread.
+// slot list, so listeners may be connected and removed from any thread. It is the event sender with
+// the value itself as the event, under names of its own, so a class can also send other events.
 
-#include <functional>
+#include <cstddef>
 #include <memory>
 
-#include <boost/signals2/signal.hpp>
+#include "vardun/com/events/EventSender.h"
 
 namespace com::events {
 
 template <class T>
-class ValueChangedSender {
-public:
-    using Listener = std::function<void(void* sender, T value)>;
-    using Signal = boost::signals2::signal<void(void*, T)>;
+class ValueChangedSender : private vardun::com::events::EventSender<T> {
+    using Sender = vardun::com::events::EventSender<T>;
 
-    virtual ~ValueChangedSender() = default;
+public:
+    using Listener = typename Sender::Listener;
 
     /// Connects `listener` after the ones already connected; the connection removes it.
     boost::signals2::connection addValueChangedListener(Listener listener)
     {
-        return m_valueChanged.connect(typename Signal::slot_type(std::move(listener)));
+        return Sender::addEventListener(std::move(listener));
     }
-
     /// Like addValueChangedListener; once `tracked` has died the listener is skipped and disconnected.
     template <class U>
     boost::signals2::connection addTrackedValueChangedListener(Listener listener, const std::weak_ptr<U>& tracked)
     {
-        return m_valueChanged.connect(typename Signal::slot_type(std::move(listener)).track_foreign(tracked));
+        return Sender::addTrackedEventListener(std::move(listener), tracked);
     }
-
-    std::size_t getNumValueChangedListeners() const { return m_valueChanged.num_slots(); }
+    std::size_t getNumValueChangedListeners() { return Sender::eventSignal().num_slots(); }
 
 protected:
-    void fireValueChanged(void* sender, T value) { m_valueChanged(sender, value); }
-
-private:
-    Signal m_valueChanged;
+    void fireValueChanged(void* sender, const T& value) { Sender::fireEvent(sender, value); }
 };
 
 }  // namespace com::events

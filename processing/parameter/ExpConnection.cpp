@@ -6,44 +6,15 @@
 #include <boost/archive/text_iarchive.hpp>
 #include <boost/archive/text_oarchive.hpp>
 #include <boost/serialization/base_object.hpp>
-#include <boost/serialization/shared_ptr.hpp>
-
-#include "com/ArchiveFloat.h"
-#include "processing/parameter/Parameter.h"
 
 namespace processing::parameter {
-
-namespace {
-
-float slopeFactor(float slope)
-{
-    const float lnSlope = std::log(slope);
-    return -lnSlope;
-}
-
-}  // namespace
-
-ExpConnection::ExpConnection() : ConnectionOperator(getName()), m_slope(Parameter::create(0))
-{
-    m_slope->setName("EXP/LOG slope");
-    m_slope->setValue(0.01f);
-    m_slope->setMinimum(0.0001f);
-    m_slope->setMaximum(0.9999f);
-    m_k = slopeFactor(m_slope->getValue());
-    followSlope();
-}
-
-void ExpConnection::followSlope()
-{
-    m_slopeListener = m_slope->addValueChangedListener([this](void*, float v) { m_k = slopeFactor(v); });
-}
 
 float ExpConnection::transform(float x)
 {
     if (x == 0.f)
         return 0.0001f;
-    const float power = std::exp(m_k.load() * x);
-    return m_slope->getValue() * power;
+    const float power = std::exp(getSlopeFactor() * x);
+    return slope() * power;
 }
 
 float ExpConnection::inverseTransform(float y)
@@ -51,21 +22,16 @@ float ExpConnection::inverseTransform(float y)
     if (y == 0.f)
         return 0.f;
     const float lnY = std::log(y);
-    const float ratio = lnY / m_k.load();
+    const float ratio = lnY / getSlopeFactor();
     return std::clamp(1.f + ratio, 0.f, 1.f);
 }
 
 template <class Archive>
 void ExpConnection::serialize(Archive& ar, const unsigned int)
 {
+    // The stored record names the operator base directly; the shared slope part adds no record.
     ar & boost::serialization::base_object<ConnectionOperator>(*this);
-    float k = m_k.load();
-    com::archiveFinite(ar, k);
-    ar & m_slope;
-    if constexpr (Archive::is_loading::value) {
-        m_k = k;
-        followSlope();
-    }
+    serializeSlope(ar);
 }
 
 template void ExpConnection::serialize(boost::archive::text_oarchive&, const unsigned int);

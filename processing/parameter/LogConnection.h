@@ -1,42 +1,25 @@
 #pragma once
-// The operator that maps s..1 back onto 0..1 along 1 − ln(x) / ln(s) (s the slope parameter), the mirror of the exponential operator. The slope factor k follows the slope parameter through a value-changed
-// listener and is what the transforms use; an archive restores k as stored.
+// The operator that maps s..1 back onto 0..1 along 1 − ln(x) / k with k = ln s (s the slope
+// parameter): the mirror of the exponential operator.
 
-#include <atomic>
-#include <memory>
 #include <string>
 
-#include <boost/signals2/connection.hpp>
-
-#include "processing/parameter/ConnectionOperator.h"
-#include "processing/parameter/HasParameter.h"
+#include "processing/parameter/SlopeConnection.h"
 
 namespace processing::parameter {
 
-class LogConnection : public ConnectionOperator, public HasParameter {
+class LogConnection : public SlopeConnection {
 public:
-    LogConnection();
+    LogConnection() : SlopeConnection(getName(), "LOG/EXP slope", 1.f) {}
     static std::string getName() { return "LOG Operator"; }
 
+    /// 0 for 0; else 1 − ln(x) / k limited to 0..1.
     float transform(float x) override;
+    /// 0.0001 for 0; else s × e^(−k × y).
     float inverseTransform(float y) override;
-
-    /// The slope parameter, for any index.
-    std::shared_ptr<Parameter> getParameter(int) const override { return m_slope; }
-    int getNumParameters() const override { return 1; }
-
-    float getSlopeFactor() const noexcept { return m_k.load(std::memory_order_relaxed); }
 
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);
-
-private:
-    void followSlope();
-
-    std::shared_ptr<Parameter> m_slope;
-    std::atomic<float> m_k{0.f};
-    // Ends with the operator, so a parameter that outlives it never calls back into it.
-    boost::signals2::scoped_connection m_slopeListener;
 };
 
 }  // namespace processing::parameter

@@ -69,11 +69,11 @@ void ParameterConnection::ensureAnimation()
 void ParameterConnection::connectListeners()
 {
     ensureAnimation();
-    const std::weak_ptr<ParameterConnection> self = m_self;
-    m_source->addTrackedValueChangedListener([this](void*, float v) { onSourceChanged(v); }, self);
-    m_target->addTrackedValueChangedListener([this](void*, float v) { onTargetChanged(v); }, self);
-    m_inertiaDuration->addTrackedValueChangedListener([this](void*, float v) { onInertiaDurationChanged(v); }, self);
-    m_inertiaType->addTrackedValueChangedListener([this](void*, float v) { onInertiaTypeChanged(v); }, self);
+    m_listeners.clear();
+    listen(*m_source, &ParameterConnection::onSourceChanged);
+    listen(*m_target, &ParameterConnection::onTargetChanged);
+    listen(*m_inertiaDuration, &ParameterConnection::onInertiaDurationChanged);
+    listen(*m_inertiaType, &ParameterConnection::onInertiaTypeChanged);
     for (const auto& op : *m_operators.load())
         connectOperatorListeners(*op);
 }
@@ -87,10 +87,22 @@ void ParameterConnection::connectOperatorListeners(const ConnectionOperator& op)
         auto parameter = owner->getParameter(i);
         if (!parameter)
             continue;
-        // Resending the source's own value recomputes the target through the changed operator.
-        parameter->addTrackedValueChangedListener([this](void*, float) { m_source->setValue(m_source->getValue()); },
-                                                  m_self);
+        listen(*parameter, &ParameterConnection::resendSource);
     }
+}
+
+void ParameterConnection::listen(Parameter& p, void (ParameterConnection::*handler)(float))
+{
+    m_listeners.emplace_back(p.addValueChangedListener([weak = m_self, handler](void*, float v) {
+        if (auto self = weak.lock())
+            (self.get()->*handler)(v);
+    }));
+}
+
+void ParameterConnection::resendSource(float)
+{
+    // Resending the source's own value recomputes the target through the changed operator.
+    m_source->setValue(m_source->getValue());
 }
 
 std::shared_ptr<Parameter> ParameterConnection::getParameter(int index) const

@@ -12,11 +12,14 @@
 // Threads: the handlers run on whichever thread set a parameter (window, host automation, audio,
 // scripts, the timer worker). The operator chain is swapped as a whole, the flag and the animation's
 // state are atomics, and the animation exists from creation on, so a change on the audio thread
-// allocates nothing here. Every listener is tracked by the connection's self reference.
+// allocates nothing here. Every listener reaches the connection only through its self reference and
+// ends with it.
 
 #include <atomic>
 #include <memory>
 #include <vector>
+
+#include <boost/signals2/connection.hpp>
 
 #include <boost/serialization/version.hpp>
 
@@ -74,6 +77,8 @@ private:
     void createInertiaParameters();
     void connectListeners();
     void connectOperatorListeners(const ConnectionOperator& op);
+    void listen(Parameter& p, void (ParameterConnection::*handler)(float));
+    void resendSource(float);
     void follow(const std::shared_ptr<Parameter>& p, float v);
     void glide(const std::shared_ptr<Parameter>& p, float v);
     void ensureAnimation();
@@ -85,6 +90,9 @@ private:
     std::shared_ptr<Parameter> m_target;
     std::shared_ptr<Parameter> m_inertiaDuration;
     std::shared_ptr<Parameter> m_inertiaType;
+    // Untracked slots that lock the self reference themselves: a slot tracked by a std::weak_ptr
+    // allocates on every call, and these run on the audio thread. They end with the connection.
+    std::vector<boost::signals2::scoped_connection> m_listeners;
     // Replaced as a whole, so a handler on another thread walks a list that no edit changes under it.
     std::atomic<std::shared_ptr<const OperatorList>> m_operators{std::make_shared<const OperatorList>()};
 };

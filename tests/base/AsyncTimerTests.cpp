@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/Ticks.h"
 #include "vardun/com/BoostTimerImpl2.h"
 #include "vardun/com/ITimer.h"
 #include "vardun/com/WorkerThread.h"
@@ -84,34 +85,7 @@ private:
     alignas(std::atomic_ref<int>::required_alignment) int m_ticks = 0;  // counted on the worker
 };
 
-// Collects tick times from the worker and lets the test wait for a count with a bound.
-class Ticks {
-public:
-    std::function<void()> listener()
-    {
-        return [this]() {
-            std::lock_guard lock(m_mutex);
-            m_times.push_back(Clock::now());
-            m_changed.notify_all();
-        };
-    }
-    bool waitFor(std::size_t count, std::chrono::milliseconds bound = 3000ms)
-    {
-        std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, bound, [&] { return m_times.size() >= count; });
-    }
-    std::vector<Clock::time_point> times()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_times;
-    }
-    std::size_t count() { return times().size(); }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::vector<Clock::time_point> m_times;
-};
+using corvane::test::Ticks;
 
 TEST(AsyncTimer, TicksAfterTheDelayThenAtTheIntervalForTheRepetitions)
 {

@@ -73,18 +73,40 @@ TEST_F(Connected, ChangingAnOperatorParameterRecomputesTheTarget)
     EXPECT_TRUE(connection->getOperators().empty());
 }
 
-TEST_F(Connected, TargetChangesRunTheInverseChainBackToFront)
+// For chains of two and three operators that do not commute, moving the target moves the source to
+// the value that the forward chain maps back onto the target.
+TEST(ParameterConnectionChains, TargetChangesRunTheInverseChainBackToFront)
 {
-    auto offset = std::make_shared<OffsetConnection>();
-    offset->getParameter(0)->setValue(0.6f);  // + 0.1
-    auto multiplier = std::make_shared<MultiplierConnection>();
-    multiplier->getParameter(0)->setValue(0.05f);  // × 0.5
-    connection->addOperator(offset);
-    connection->addOperator(multiplier);
-    target->setValue(0.3f);
-    EXPECT_NEAR(source->getValue(), 0.5f, 1e-6f);  // (0.5 + 0.1) × 0.5 = 0.3
-    source->setValue(0.7f);
-    EXPECT_NEAR(target->getValue(), 0.4f, 1e-6f);
+    auto offset = [] {
+        auto op = std::make_shared<OffsetConnection>();
+        op->getParameter(0)->setValue(0.6f);  // + 0.1
+        return op;
+    };
+    auto half = [] {
+        auto op = std::make_shared<MultiplierConnection>();
+        op->getParameter(0)->setValue(0.05f);  // × 0.5
+        return op;
+    };
+    auto inverse = [] { return std::make_shared<InverseConnection>(); };
+    using Chain = std::vector<std::shared_ptr<ConnectionOperator>>;
+    // Target values whose source lies inside 0..1 for the chain.
+    const std::vector<std::pair<Chain, float>> cases = {{{offset(), half()}, 0.3f},
+                                                        {{half(), offset()}, 0.3f},
+                                                        {{offset(), half(), inverse()}, 0.6f},
+                                                        {{inverse(), offset(), half()}, 0.3f}};
+    for (const auto& [chain, y] : cases) {
+        auto source = Parameter::create(0);
+        auto target = Parameter::create(0);
+        auto connection = ParameterConnection::create(source, target);
+        for (const auto& op : chain)
+            connection->addOperator(op);
+        target->setValue(y);
+        float forward = source->getValue();
+        for (const auto& op : chain)
+            forward = op->transform(forward);
+        EXPECT_NEAR(forward, y, 1e-6f) << "chain of " << chain.size();
+        EXPECT_EQ(target->getValue(), y);
+    }
 }
 
 TEST_F(Connected, DestroyedConnectionNoLongerCouples)
@@ -188,6 +210,31 @@ TEST_F(Gliding, GlideTowardThePreviousEndValueStillStarts)
     EXPECT_FLOAT_EQ(source->getValue(), 0.8f);
 }
 
+// Both sides written from two threads while glides tick on the worker: the connection neither
+// deadlocks nor races (run under ThreadSanitizer), and its glide always comes to an end.
+TEST(ParameterConnectionThreads, ConcurrentWritesWhileGliding)
+{
+    auto source = Parameter::create(0);
+    auto target = Parameter::create(0);
+    auto connection = ParameterConnection::create(source, target);
+    connection->getInertiaDuration()->setValue(0.01f);  // 20 ms
+    auto writer = [](const std::shared_ptr<Parameter>& p, int seed) {
+        for (int i = 0; i < 400; ++i) {
+            p->setValue(float((i * 7 + seed) % 100) / 100.f);
+            std::this_thread::sleep_for(std::chrono::microseconds(250));
+        }
+    };
+    std::thread a(writer, source, 3);
+    std::thread b(writer, target, 51);
+    a.join();
+    b.join();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (connection->getAnimation()->isRunning() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_FALSE(connection->getAnimation()->isRunning());
+    EXPECT_EQ(connection->getAnimation()->getTarget(), nullptr);
+}
+
 template <class Archive>
 void registerTypes(Archive& ar)
 {
@@ -226,6 +273,29 @@ TEST_F(Connected, ArchiveRoundTripReconnectsEverything)
     EXPECT_FLOAT_EQ(back->getTarget()->getValue(), 0.85f);
     back->getTarget()->setValue(0.5f);
     EXPECT_FLOAT_EQ(back->getSource()->getValue(), 0.6f);
+}
+
+// A connection written by class version 0: source, target, one inverse operator and the self
+// reference, no inertia parameters.
+TEST(ParameterConnectionArchive, Version0GetsDefaultInertia)
+{
+    std::stringstream stream(
+        "22 serialization::archive 18 0 1 2 1 0\n0 0 1 0 1 1\n1 1 0\n2 1 S 0 0 0 1 0 1 0 0  0  0  "
+        "0.000000000e+00 1.000000000e+00 0.000000000e+00 0 0 0 0\n3\n4 1 T 0 3 0 0  0  0  0.000000000e+00 "
+        "1.000000000e+00 0.000000000e+00 1 0 0 0 0 1 1 0 1 1 1 0\n5 0 0 0 0 2 0 ");
+    boost::archive::text_iarchive in(stream);
+    in.register_type<Parameter>();
+    in.register_type<InverseConnection>();
+    in.register_type<ParameterConnection>();
+    std::shared_ptr<ParameterConnection> back;
+    in >> back;
+    EXPECT_EQ(back->getSource()->getName(), "S");
+    EXPECT_EQ(back->getTarget()->getName(), "T");
+    ASSERT_EQ(back->getOperators().size(), 1u);
+    EXPECT_EQ(back->getInertiaDuration()->getDisplay(), "0 ms");
+    EXPECT_EQ(back->getInertiaType()->getDisplay(), "lin");
+    back->getSource()->setValue(0.25f);
+    EXPECT_FLOAT_EQ(back->getTarget()->getValue(), 0.75f);
 }
 
 }  // namespace

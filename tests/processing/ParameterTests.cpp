@@ -141,4 +141,19 @@ TEST(Parameter, UnboundedRangesReadBack)
     EXPECT_EQ(back->getValue(), 3e38f);
 }
 
+// A parameter written by class version 0, which kept the name in a text after the object part.
+TEST(Parameter, Version0ArchiveTakesTheNameFromItsExtraText)
+{
+    std::stringstream stream(
+        "22 serialization::archive 18 0 1 1 1 0\n0 1 0\n1 4 NAME 0 0 0 1 1 0 0 6 Volume 1 G 0  0  "
+        "0.000000000e+00 1.000000000e+00 7.500000000e-01 0 5 0");
+    boost::archive::text_iarchive in(stream);
+    std::shared_ptr<Parameter> p;
+    in >> p;
+    EXPECT_EQ(p->getName(), "Volume");
+    EXPECT_EQ(p->getGroupText(), "G");
+    EXPECT_EQ(p->getValue(), 0.75f);
+    EXPECT_EQ(p->getIndex(), 5);
+}
+
 }  // namespace

@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 #include <vector>
 
+#include <boost/archive/text_iarchive.hpp>
+#include <boost/archive/text_oarchive.hpp>
+#include <boost/serialization/base_object.hpp>
+#include <boost/serialization/shared_ptr.hpp>
+
 #include "com/qebError/QEBError.h"
+#include "processing/EndNode.h"
+#include "processing/StartNode.h"
 #include "processing/NOPNode.h"
 #include "processing/ProcessAdapter.h"
 #include "processing/ProcessAdapterNode.h"
@@ -152,6 +160,102 @@ TEST(ProcessAdapter, SetDelayOnAOneInputAdapterTouchesNoStream)
     EXPECT_EQ(adapter.getAdapterNode()->getDelay(), 16);
     EXPECT_EQ(adapter.getInputNode(0)->getDCStream().getDelay(), 0);
     EXPECT_FALSE(adapter.getInputNode(0)->getDCStream().hasBuffers());
+}
+
+}  // namespace
+
+// --- Archive form ----------------------------------------------------------------------------
+
+namespace {
+
+class StoredAdapter : public ProcessAdapter {
+public:
+    StoredAdapter() = default;
+    StoredAdapter(int nIn, int nOut) : ProcessAdapter(nullptr, nIn, nOut) {}
+    void process(int) override {}
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int)
+    {
+        ar & boost::serialization::base_object<ProcessAdapter>(*this);
+    }
+};
+
+template <class Archive>
+void registerNodeTypes(Archive& ar)
+{
+    ar.template register_type<NOPNode>();
+    ar.template register_type<ProcessAdapter::OutputNode>();
+    ar.template register_type<ProcessAdapter::InputNode>();
+    ar.template register_type<processing::StartNode>();
+    ar.template register_type<processing::EndNode>();
+    ar.template register_type<processing::ProcessAdapterNode>();
+    ar.template register_type<StoredAdapter>();
+}
+
+template <class T>
+std::shared_ptr<T> roundTrip(const std::shared_ptr<T>& object, std::string* text = nullptr)
+{
+    std::stringstream stream;
+    {
+        boost::archive::text_oarchive out(stream);
+        registerNodeTypes(out);
+        out << object;
+    }
+    if (text)
+        *text = stream.str();
+    std::shared_ptr<T> back;
+    boost::archive::text_iarchive in(stream);
+    registerNodeTypes(in);
+    in >> back;
+    return back;
+}
+
+TEST(ProcessAdapterArchive, NodesComeBackWithNamesOwnersAndEmptySpares)
+{
+    auto adapter = processing::makeObject<StoredAdapter>(2, 1);
+    adapter->setName("Volume");
+    adapter->setOwned(true);
+    adapter->getInputNode(1)->setName("side chain");
+    adapter->getOutputNode(0)->setNumFrameCopies(3);
+    auto back = roundTrip(adapter);
+    EXPECT_EQ(back->getName(), "Volume");
+    EXPECT_TRUE(back->isOwned());
+    EXPECT_EQ(back->getPtr(), back);
+    ASSERT_EQ(back->getNumInputNodes(), 2);
+    ASSERT_EQ(back->getNumOutputNodes(), 1);
+    EXPECT_EQ(back->getInputNode(0)->getName(), "ProcessAdapter InputNode(1)");
+    EXPECT_EQ(back->getInputNode(1)->getName(), "side chain");
+    EXPECT_EQ(back->getInputNode(1)->getOwner(), back.get());
+    EXPECT_EQ(back->getOutputNode(0)->getOwner(), back.get());
+    EXPECT_EQ(back->getOutputNode(0)->getNumFrameCopies(), 3);
+    EXPECT_EQ(back->getAdapterNode()->getAdapter(), back.get());
+    EXPECT_EQ(back->getInputNode(0)->getPtr(), back->getInputNode(0));
+    EXPECT_EQ(back->getHostInfo(), nullptr);
+}
+
+TEST(ProcessAdapterArchive, StartAndEndNodesKeepTheirKinds)
+{
+    std::shared_ptr<NOPNode> start = processing::StartNode::create();
+    std::shared_ptr<NOPNode> end = processing::EndNode::create();
+    EXPECT_TRUE(roundTrip(start)->isStart());
+    EXPECT_TRUE(roundTrip(end)->isEnd());
+}
+
+TEST(ProcessAdapterArchive, DamagedSpareCountIsRefused)
+{
+    auto node = processing::makeObject<NOPNode>("n");
+    node->setNumFrameCopies(2);
+    std::string text;
+    roundTrip(node, &text);
+    // The count is the record's last number.
+    auto at = text.find_last_of('2');
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 1, "-5");
+    std::stringstream stream(text);
+    boost::archive::text_iarchive in(stream);
+    registerNodeTypes(in);
+    std::shared_ptr<NOPNode> back;
+    EXPECT_THROW(in >> back, com::qebError::SerializationError);
 }
 
 }  // namespace
