@@ -134,8 +134,11 @@ TEST_F(OutputSwitchRun, SelectionsFromAnotherThreadArriveWhole)
 {
     std::atomic<bool> stop{false};
     std::thread mover([&] {
-        for (int i = 0; !stop; ++i)
+        for (int i = 0; !stop; ++i) {
             outputSwitch->getSelector()->setValue((i % 3) / 3.f + 0.1f);
+            const int state = outputSwitch->getState();
+            ASSERT_TRUE(state >= 0 && state < 3) << state;
+        }
     });
     for (int b = 0; b < 200; ++b) {
         auto out = rig->run(kBlock);
