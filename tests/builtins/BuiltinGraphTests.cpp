@@ -2,6 +2,7 @@
 #include <cmath>
 #include <thread>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -64,6 +65,8 @@ struct Circuit {
         position += kBlock;
         std::vector<float> left(kBlock), right(kBlock);
         float* outputs[2] = {left.data(), right.data()};
+        // As the plug-in does: the graph's idle jobs may reorder it on the timer worker meanwhile.
+        std::lock_guard<processing::GraphLock> lock(graph->getGraphLock());
         graph->pushInput(&input, kBlock, 0);
         graph->process(outputs, kBlock);
         left.insert(left.end(), right.begin(), right.end());
@@ -151,12 +154,15 @@ Circuit load(const std::string& text)
 TEST(BuiltinGraph, EveryBuiltinProcessorSavedAndLoadedRendersTheSameBlocks)
 {
     Circuit original = buildCircuit();
-    ASSERT_FALSE(original.graph->hasCycle());
     // The tester's new delay reaches the graph's order through its idle handler.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     while (original.graph->getProcessDelay() != 100 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_EQ(original.graph->getProcessDelay(), 100);
+    {
+        std::lock_guard<processing::GraphLock> lock(original.graph->getGraphLock());
+        ASSERT_FALSE(original.graph->hasCycle());
+    }
     for (int b = 0; b < 20; ++b)
         original.run();
     Circuit loaded = load(save(original));
