@@ -7,6 +7,8 @@
 #include <cairo-xlib.h>
 #include <poll.h>
 
+#include "vardun/com/x11/detail/OpenDisplay.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
@@ -161,7 +163,7 @@ int DialogWindow::run(int failure)
 {
     auto& n = *m_native;
     ErrorHandlerScope errors;
-    n.display = XOpenDisplay(nullptr);
+    n.display = detail::openDisplay();
     if (!n.display)
         return failure;
     const int screen = DefaultScreen(n.display);
@@ -201,13 +203,14 @@ int DialogWindow::run(int failure)
     const int fd = ConnectionNumber(n.display);
     while (!m_done) {
         if (XPending(n.display) == 0) {
-            if (m_dirty)
+            if (m_dirty) {
                 paintWindow();
+                continue;  // painting may have read events into the queue: look again before waiting
+            }
             pollfd wait{fd, POLLIN, 0};
             if (::poll(&wait, 1, 1000) < 0 || (wait.revents & (POLLERR | POLLHUP)))
                 break;  // the display went away: answer as a failure
-            if (XPending(n.display) == 0)
-                continue;
+            continue;
         }
         XEvent event;
         XNextEvent(n.display, &event);
