@@ -48,7 +48,6 @@ InputStep::~InputStep() = default;
 
 void InputStep::onStepChanged(std::uint32_t oldIndex, std::uint32_t newIndex)
 {
-    m_position.store(static_cast<int>(newIndex));
     firePropertyChanged("switch state", StateValue(true, static_cast<std::int32_t>(oldIndex)),
                         StateValue(true, static_cast<std::int32_t>(newIndex)));
 }
@@ -96,7 +95,7 @@ std::shared_ptr<ProcessAdapter::InputNode> InputStep::addInput()
 int InputStep::getState()
 {
     const auto& node = getAdapterNode();
-    return node && node->isActive() ? m_position.load() : -1;
+    return node && node->isActive() ? m_sequencer.getCurrent() : -1;
 }
 
 template <class Archive>
@@ -113,7 +112,6 @@ void InputStep::serialize(Archive& ar, const unsigned int)
             VARDUN_THROW(vardun::com::exceptions::IllegalStateException, "Hostinfo == NULL");
         m_outputBlock.resizeIfDifferent(host->getBlockSize());
         m_inputBlocks.assign(static_cast<std::size_t>(count), nullptr);
-        m_position.store(m_sequencer.getCurrent());
         // The rates are not stored; a loaded step must fade correctly before the graph's next
         // host-settings pass as well.
         m_sequencer.setSampleRate(host->getSampleRate());

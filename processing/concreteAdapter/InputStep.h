@@ -10,7 +10,6 @@
 // processor's lock (1 s). The step changes, and so the "switch state" event, happen on the audio
 // thread.
 
-#include <atomic>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -82,8 +81,6 @@ private:
     InputStep();  // archives only
 
     std::timed_mutex m_lock;
-    // The current position as other threads read it; the audio thread changes the selection.
-    std::atomic<int> m_position{0};
     Frames m_outputBlock;
     std::vector<Frames*> m_inputBlocks;
     StepSequencer m_sequencer;

@@ -83,7 +83,6 @@ void InputSwitch::selectorChanged(void*, float value)
 
 void InputSwitch::onSelectionChanged(std::uint32_t oldIndex, std::uint32_t newIndex)
 {
-    m_position.store(static_cast<int>(newIndex));
     firePropertyChanged("switch state", StateValue(true, static_cast<std::int32_t>(oldIndex)),
                         StateValue(true, static_cast<std::int32_t>(newIndex)));
 }
@@ -136,7 +135,7 @@ void InputSwitch::setState(int index)
 int InputSwitch::getState()
 {
     const auto& node = getAdapterNode();
-    return node && node->isActive() ? m_position.load() : -1;
+    return node && node->isActive() ? static_cast<int>(getCurrent()) : -1;
 }
 
 template <class Archive>
@@ -161,7 +160,6 @@ void InputSwitch::serialize(Archive& ar, const unsigned int)
         m_inputBlocks.assign(static_cast<std::size_t>(count), nullptr);
         m_inputCount.store(count);
         connectSelector();
-        m_position.store(static_cast<int>(getCurrent()));
         m_outputBlock.resizeIfDifferent(host->getBlockSize());
     }
 }

@@ -89,8 +89,6 @@ private:
     void connectSelector();
 
     std::timed_mutex m_lock;
-    // The current position as other threads read it; the audio thread changes the selection.
-    std::atomic<int> m_position{0};
     std::vector<Frames*> m_inputBlocks;
     Frames m_outputBlock;
     std::shared_ptr<parameter::Parameter> m_selector;

@@ -49,7 +49,6 @@ OutputStep::~OutputStep() = default;
 
 void OutputStep::onStepChanged(std::uint32_t oldIndex, std::uint32_t newIndex)
 {
-    m_position.store(static_cast<int>(newIndex));
     firePropertyChanged("switch state", StateValue(false, static_cast<std::int32_t>(oldIndex)),
                         StateValue(false, static_cast<std::int32_t>(newIndex)));
 }
@@ -109,7 +108,7 @@ std::shared_ptr<ProcessAdapter::OutputNode> OutputStep::addOutput()
 int OutputStep::getState()
 {
     const auto& node = getAdapterNode();
-    return node && node->isActive() ? m_position.load() : -1;
+    return node && node->isActive() ? m_sequencer.getCurrent() : -1;
 }
 
 template <class Archive>
@@ -122,7 +121,6 @@ void OutputStep::serialize(Archive& ar, const unsigned int)
         if (getNumInputNodes() != 1 || getNumOutputNodes() != count)
             QEB_THROW(com::qebError::SerializationError, "output step does not match its outputs");
         m_outputBlocks.assign(static_cast<std::size_t>(count), nullptr);
-        m_position.store(m_sequencer.getCurrent());
         // The rates are not stored; with the host known, a loaded step fades correctly before the
         // graph's next host-settings pass as well.
         if (const auto host = getHostInfo()) {

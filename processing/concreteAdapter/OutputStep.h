@@ -10,7 +10,6 @@
 // processor's lock (1 s). The step changes, and so the "switch state" event, happen on the audio
 // thread.
 
-#include <atomic>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -81,8 +80,6 @@ private:
     OutputStep();  // archives only
 
     std::timed_mutex m_lock;
-    // The current position as other threads read it; the audio thread changes the selection.
-    std::atomic<int> m_position{0};
     std::vector<Frames*> m_outputBlocks;
     Frames m_copy;  // the input, kept apart: the outputs' blocks may be the input block itself
     StepSequencer m_sequencer;

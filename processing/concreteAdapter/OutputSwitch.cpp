@@ -84,7 +84,6 @@ void OutputSwitch::selectorChanged(void*, float value)
 
 void OutputSwitch::onSelectionChanged(std::uint32_t oldIndex, std::uint32_t newIndex)
 {
-    m_position.store(static_cast<int>(newIndex));
     firePropertyChanged("switch state", StateValue(false, static_cast<std::int32_t>(oldIndex)),
                         StateValue(false, static_cast<std::int32_t>(newIndex)));
 }
@@ -148,7 +147,7 @@ void OutputSwitch::setState(int index)
 int OutputSwitch::getState()
 {
     const auto& node = getAdapterNode();
-    return node && node->isActive() ? m_position.load() : -1;
+    return node && node->isActive() ? static_cast<int>(getCurrent()) : -1;
 }
 
 template <class Archive>
@@ -173,7 +172,6 @@ void OutputSwitch::serialize(Archive& ar, const unsigned int)
         m_outputBlocks.assign(static_cast<std::size_t>(count), nullptr);
         m_outputCount.store(count);
         connectSelector();
-        m_position.store(static_cast<int>(getCurrent()));
         m_copy.resizeIfDifferent(host->getBlockSize());
     }
 }

@@ -89,8 +89,6 @@ private:
     void connectSelector();
 
     std::timed_mutex m_lock;
-    // The current position as other threads read it; the audio thread changes the selection.
-    std::atomic<int> m_position{0};
     std::vector<Frames*> m_outputBlocks;
     Frames m_copy;  // the input, kept apart: the outputs' blocks may be the input block itself
     std::shared_ptr<parameter::Parameter> m_selector;
