@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <cstdlib>
+
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
@@ -70,7 +72,8 @@ HostedPlugin::~HostedPlugin()
 {
     if (m_effect != nullptr)
         m_effect->dispatcher(m_effect, vst2::effClose, 0, 0, nullptr, 0.0f);
-    if (m_library != nullptr)
+    // Leak checkers can only name what leaked in a module that is still mapped.
+    if (m_library != nullptr && std::getenv("CORVANE_HOST_KEEP_MODULES") == nullptr)
         dlclose(m_library);
 }
 
