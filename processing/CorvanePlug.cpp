@@ -1,9 +1,16 @@
 #include "processing/CorvanePlug.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <exception>
+#include <map>
 #include <utility>
 #include <vector>
+
+#include "processing/Graph.h"
+#include "processing/GraphJanitor.h"
+#include "processing/parameter/Parameter.h"
 
 #include "vardun/com/BoostTimerImpl2.h"
 #include "vardun/com/TimedLock.h"
@@ -100,6 +107,19 @@ private:
     std::vector<std::pair<CorvanePlug::Component, CorvanePlug*>> m_entries;
 };
 
+// The automation report of one host parameter calls setParameter back with the same index on the
+// same thread; only that call is ignored, never another thread's or another parameter's.
+struct Reporting {
+    const CorvanePlug* plug = nullptr;
+    std::int32_t index = -1;
+};
+thread_local Reporting t_reporting;
+
+void reportFailure(const char* what, const std::exception* e) noexcept
+{
+    std::fprintf(stderr, "Corvane: %s: %s\n", what, e != nullptr ? e->what() : "unknown exception");
+}
+
 void writeSilence(float** channels, std::int32_t count, std::int32_t frames) noexcept
 {
     if (channels == nullptr || frames <= 0)
@@ -132,6 +152,10 @@ CorvanePlug::~CorvanePlug()
             s_timerWorker.reset();
         }
     }
+    // The listeners below call into this object from other threads: they go before anything else.
+    m_hostParameterConnections.clear();
+    m_graphDelayConnection.disconnect();
+    m_graph.reset();
     m_hostInfo.reset();
     ComponentRegistry::instance().removePlug(this);
 }
@@ -146,14 +170,84 @@ void CorvanePlug::open()
     if (m_opened)
         return;
     m_opened = true;
-    if (m_hostInfo != nullptr)
-        return;  // opened before: the processing side exists
+    if (m_graph != nullptr) {
+        validateGraphReported();
+        return;
+    }
     m_hostInfo = std::make_shared<HostInfoAdapter>(this, 0);
+    std::int32_t outputs = 0;
     if (auto* host = getHost()) {
         m_inputPairs = host->getNumInputs() / 2;
         m_outputPairs = host->getNumOutputs() / 2;
+        outputs = host->getNumOutputs();
     }
+    m_outputChannels.assign(static_cast<std::size_t>(std::max(outputs, 0)), nullptr);
+    m_graph = ::processing::Graph::create(m_hostInfo, std::max(m_inputPairs, 1), std::max(m_outputPairs, 1));
+    connectGraphDelay();
+    validateGraphReported();
+    connectHostParameters();
     m_mainThread.store(std::this_thread::get_id());
+}
+
+void CorvanePlug::validateGraph()
+{
+    if (!m_graph || m_sampleRate == 0.0f || m_blockSize == 0)
+        return;
+    auto janitor = m_graph->getJanitor();
+    janitor->updateHostSettings();
+    // The janitor holds the graph lock: no block uses the input block meanwhile.
+    m_inputBlock.resizeIfDifferent(m_blockSize);
+}
+
+void CorvanePlug::validateGraphReported() noexcept
+{
+    try {
+        validateGraph();
+    } catch (const std::exception& e) {
+        reportFailure("the host settings were not applied", &e);
+    } catch (...) {
+        reportFailure("the host settings were not applied", nullptr);
+    }
+}
+
+void CorvanePlug::connectGraphDelay()
+{
+    m_graphDelayConnection = m_graph->addTrackedEventListener(
+        [this](void*, const ::processing::GraphDelayChanged& event) {
+            if (auto* host = getHost())
+                host->setInitialDelay(event.processDelay);
+        },
+        std::weak_ptr<IHostInfo>(m_hostInfo));
+}
+
+void CorvanePlug::connectHostParameters()
+{
+    const auto count = m_graph->getNumHostParameters();
+    m_hostParameterConnections.clear();
+    m_hostParameterConnections.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto index = static_cast<std::int32_t>(i);
+        m_hostParameterConnections.emplace_back(m_graph->getHostParameter(static_cast<unsigned>(i))
+                                                    ->addValueChangedListener([this, index](void*, float) {
+                                                        reportParameter(index);
+                                                    }));
+    }
+}
+
+void CorvanePlug::reportParameter(std::int32_t index)
+{
+    auto* host = getHost();
+    if (host == nullptr)
+        return;
+    const Reporting saved = t_reporting;
+    t_reporting = {this, index};
+    try {
+        host->automateParameter(index);
+    } catch (...) {
+        t_reporting = saved;
+        throw;
+    }
+    t_reporting = saved;
 }
 
 void CorvanePlug::close()
@@ -164,48 +258,115 @@ void CorvanePlug::close()
 void CorvanePlug::setSampleRate(float rate)
 {
     m_sampleRate = rate;
+    validateGraphReported();
 }
 
 void CorvanePlug::setBlockSize(std::int32_t frames)
 {
     m_blockSize = frames;
+    validateGraphReported();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Audio thread
 // ---------------------------------------------------------------------------------------------
 
-void CorvanePlug::processReplacing(float** /*inputs*/, float** outputs, std::int32_t frames)
+void CorvanePlug::processReplacing(float** inputs, float** outputs, std::int32_t frames)
 {
     auto* host = getHost();
-    if (host != nullptr)
-        host->getTimeInfo(vardun::dsp::HostTimeInfo::kRequestAll, m_timeInfo);
-    auto pluginLock = QEB_TIMED_LOCK(m_pluginLock, vardun::com::kLockWaitPlugin);
-    // Without a graph the block is silent: a host must never play back what its buffers held before.
-    writeSilence(outputs, host != nullptr ? host->getNumOutputs() : 0, frames);
+    const std::int32_t numOutputs = host != nullptr ? host->getNumOutputs() : 0;
+    try {
+        if (host != nullptr)
+            host->getTimeInfo(vardun::dsp::HostTimeInfo::kRequestAll, m_timeInfo);
+        auto pluginLock = QEB_TIMED_LOCK(m_pluginLock, vardun::com::kLockWaitPlugin);
+        renderBlock(inputs, outputs, frames, numOutputs);
+    } catch (...) {
+        // A lock not obtained in time: the host hears silence, never what its buffers held.
+        writeSilence(outputs, numOutputs, frames);
+    }
 }
 
-void CorvanePlug::processEvents(const platform::vst2::VstEvents& /*events*/)
+void CorvanePlug::renderBlock(float** inputs, float** outputs, std::int32_t frames, std::int32_t numOutputs)
 {
-    // Without a graph there is nobody to hand MIDI to.
+    if (!m_graph) {
+        writeSilence(outputs, numOutputs, frames);
+        return;
+    }
+    ::processing::Graph& graph = *m_graph;
+    auto graphLock = QEB_TIMED_LOCK(graph.getGraphLock(), vardun::com::kLockWaitGraph);
+    try {
+        if (!m_hostMidi.empty()) {
+            graph.dispatchHostMidiEvents(m_hostMidi.events());
+            m_hostMidi.clear();
+        }
+        const std::int32_t slice = std::min(graph.getPreparedBlockSize(), m_inputBlock.getLength());
+        const bool fits = numOutputs >= 2 * graph.getNumOutputs() &&
+                          m_outputChannels.size() >= static_cast<std::size_t>(numOutputs);
+        if (!graph.getTerminatorNode()->isActive() || slice <= 0 || !fits || outputs == nullptr) {
+            writeSilence(inputs, 2, frames);
+            writeSilence(outputs, numOutputs, frames);
+            return;
+        }
+        // A host block longer than announced runs in slices of the prepared size.
+        for (std::int32_t offset = 0; offset < frames; offset += slice) {
+            const std::int32_t n = std::min(slice, frames - offset);
+            for (int c = 0; c < 2; ++c) {
+                float* own = m_inputBlock.channel(c);
+                const float* host = inputs != nullptr ? inputs[c] : nullptr;
+                if (host != nullptr)
+                    std::memcpy(own, host + offset, sizeof(float) * static_cast<std::size_t>(n));
+                else
+                    std::memset(own, 0, sizeof(float) * static_cast<std::size_t>(n));
+            }
+            for (std::int32_t c = 0; c < numOutputs; ++c)
+                m_outputChannels[static_cast<std::size_t>(c)] = outputs[c] + offset;
+            graph.pushInput(&m_inputBlock, n, 0);
+            graph.process(m_outputChannels.data(), n);
+        }
+    } catch (...) {
+        // A node failed half-way: blocks it left on frame stacks would be popped by the next block.
+        m_hostMidi.clear();
+        graph.clearFrameStacks();
+        writeSilence(outputs, numOutputs, frames);
+    }
+}
+
+void CorvanePlug::processEvents(const platform::vst2::VstEvents& events)
+{
+    if (m_graph)
+        m_hostMidi.append(events);
 }
 
 // ---------------------------------------------------------------------------------------------
-// Parameters: the host parameters belong to the graph; without one there are none
+// Parameters: the host parameters are the graph's
 // ---------------------------------------------------------------------------------------------
 
-void CorvanePlug::getParameter(std::int32_t /*index*/, float& value)
+void CorvanePlug::getParameter(std::int32_t index, float& value)
 {
     value = 0.0f;
+    if (m_graph == nullptr || index < 0)
+        return;
+    if (auto parameter = m_graph->getHostParameter(static_cast<unsigned>(index)))
+        value = parameter->getValue();
 }
 
-void CorvanePlug::setParameter(std::int32_t /*index*/, float /*value*/)
+void CorvanePlug::setParameter(std::int32_t index, float value)
 {
+    if (m_graph == nullptr || index < 0)
+        return;
+    if (t_reporting.plug == this && t_reporting.index == index)
+        return;  // the automation report's own call
+    if (auto parameter = m_graph->getHostParameter(static_cast<unsigned>(index)))
+        parameter->setValue(value);
 }
 
-void CorvanePlug::getParameterName(std::int32_t /*index*/, std::string& text)
+void CorvanePlug::getParameterName(std::int32_t index, std::string& text)
 {
     text.clear();
+    if (m_graph == nullptr || index < 0)
+        return;
+    if (auto parameter = m_graph->getHostParameter(static_cast<unsigned>(index)))
+        text = parameter->getName();
 }
 
 // ---------------------------------------------------------------------------------------------

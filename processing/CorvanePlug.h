@@ -3,8 +3,11 @@
 // maps the host parameters, keeps the host information that processing objects see, and keeps the
 // process-wide registry through which editor components find their plug-in instance.
 //
-// Until a processing graph is attached the instance is silent: parameter calls answer as without
-// a graph (0 and the empty name) and every block writes zeros to the host's outputs.
+// The first open builds the processing graph. Every host block runs through it under the plug-in
+// lock and the graph lock; the host's 512 parameters are the graph's host parameters, and every
+// change of one reaches the host as one automation report; the graph's delay reaches the host as
+// its initial delay. Before open (no graph) parameter calls answer 0 and the empty name and every
+// block is silent.
 //
 // Threads: the wrapper calls processReplacing and processEvents on the host's audio thread, the rest
 // on the host's window or main thread; the thread of the first open is the main thread.
@@ -16,6 +19,12 @@
 #include <string>
 #include <thread>
 
+#include <vector>
+
+#include <boost/signals2/connection.hpp>
+
+#include "processing/Frames.h"
+#include "processing/HostMidiBuffer.h"
 #include "processing/IHostInfo.h"
 #include "vardun/com/events/EventSender.h"
 #include "vardun/dsp/HostTimeInfo.h"
@@ -23,6 +32,10 @@
 
 namespace vardun::tavik::components {
 class AComponent;
+}
+
+namespace processing {
+class Graph;
 }
 
 namespace kel::processing {
@@ -40,16 +53,20 @@ public:
     CorvanePlug& operator=(const CorvanePlug&) = delete;
 
     // ---- calls from the wrapper --------------------------------------------------------------
-    /// Builds the processing side on the first call; later calls after close only reopen.
+    /// Builds the processing side on the first call; later calls after close only validate the graph.
     void open();
     /// Only marks the object closed; nothing is released.
     void close();
+    /// Store the value and hand the host settings to the graph; a value the graph refuses is
+    /// reported and left out of the graph.
     void setSampleRate(float rate);
     void setBlockSize(std::int32_t frames);
-    /// Audio thread. Copies the host's time information, then renders one block under the plug-in
-    /// lock (waits at most 120 s, else throws com::qebError::DeadlockException).
+    /// Audio thread. Copies the host's time information, then runs the block through the graph
+    /// under the plug-in lock (120 s) and the graph lock (10 s), in slices of the prepared block
+    /// size. Never throws: a lock not obtained in time, a failing node, no graph or no prepared
+    /// block size give a silent block.
     void processReplacing(float** inputs, float** outputs, std::int32_t frames);
-    /// Audio thread. Host MIDI events for the current block; takes no lock.
+    /// Audio thread. Copies the host's MIDI events for the graph's next block; takes no lock.
     void processEvents(const platform::vst2::VstEvents& events);
     /// 0 for a parameter the instance does not have.
     void getParameter(std::int32_t index, float& value);
@@ -87,6 +104,11 @@ public:
     std::int32_t getOutputPairs() const noexcept { return m_outputPairs; }
     /// Number of plug-in objects alive in the process. Any thread.
     static int getLiveInstanceCount() noexcept;
+    /// The processing graph; empty before the first open.
+    const std::shared_ptr<::processing::Graph>& getGraph() const noexcept { return m_graph; }
+    /// Hands the host's sample rate and block size to the graph once both are known. Throws what
+    /// the graph's transaction throws (lock time-out, InvalidBlockSize, InvalidSampleRate).
+    void validateGraph();
 
     /// Makes `component` (the editor's circuit view) the one entry of this instance in the
     /// component registry. Window thread.
@@ -95,6 +117,13 @@ public:
     static void unregisterView(const Component& component);
 
 private:
+    void connectGraphDelay();
+    void connectHostParameters();
+    void reportParameter(std::int32_t index);
+    /// The block through the graph; the plug-in lock is held.
+    void renderBlock(float** inputs, float** outputs, std::int32_t frames, std::int32_t numOutputs);
+    void validateGraphReported() noexcept;
+
     platform::vst2::AudioEffectX* m_effect = nullptr;
     platform::vst2::HostCallback m_audioMaster = nullptr;
     std::int32_t m_blockSize = 0;
@@ -107,6 +136,14 @@ private:
     vardun::dsp::HostTimeInfo m_liveTimeInfo;  // the main thread's live query
     std::atomic<std::thread::id> m_mainThread{};
     std::timed_mutex m_pluginLock;  // audio processing against state loading; audio thread and the state reader
+    std::shared_ptr<::processing::Graph> m_graph;
+    // The host's input pair is copied into this block (sized to the host block size under the graph
+    // lock), so nodes copy blocks of one length and the audio thread never allocates.
+    ::processing::Frames m_inputBlock;
+    std::vector<float*> m_outputChannels;  // the host's output channels shifted to the current slice
+    HostMidiBuffer m_hostMidi;
+    boost::signals2::scoped_connection m_graphDelayConnection;
+    std::vector<boost::signals2::scoped_connection> m_hostParameterConnections;
 };
 
 /// The plug-in object registered for `component`, or null. Window thread.

@@ -1,5 +1,7 @@
 #include "processing/ProcessAdapterNode.h"
 
+#include <algorithm>
+
 #include <boost/archive/text_iarchive.hpp>
 #include <boost/archive/text_oarchive.hpp>
 #include <boost/serialization/base_object.hpp>
@@ -19,9 +21,12 @@ void passThrough(ProcessorNode& node, int n)
 
 void ProcessAdapterNode::setDelay(int delay)
 {
+    // The graph gives the adapter node its inputs' largest delay plus the processor's own latency;
+    // the inputs are aligned to the former, the processor then adds the latter.
+    m_alignTo = std::clamp(delay - processDelay(), 0, std::max(delay, 0));
     if (m_adapter && m_adapter->getNumInputNodes() >= 2) {
         for (const auto& input : m_adapter->getInputNodes())
-            input->getDCStream().setDelay(delay);
+            input->getDCStream().setDelay(m_alignTo);
     }
     ProcessorNode::setDelay(delay);
 }
@@ -31,7 +36,7 @@ void ProcessAdapterNode::processNext(int n)
     if (!m_adapter)
         return;
     const auto& inputs = m_adapter->getInputNodes();
-    const int d = getDelay();
+    const int d = m_alignTo;
     if (inputs.size() == 1) {
         passThrough(*inputs.front(), n);
     } else {
@@ -40,8 +45,8 @@ void ProcessAdapterNode::processNext(int n)
                 passThrough(*input, n);
                 continue;
             }
-            // The input node's predecessors are shifted to the adapter's delay, not to the input
-            // node's own, so that every input reaches the processor sample-aligned.
+            // The input node's predecessors are shifted to the adapter's input alignment, not to
+            // the input node's own delay, so that every input reaches the processor sample-aligned.
             input->addActiveInputsToStream(n, d);
             Frames& own = input->readStreamIntoOwnFrames(n);
             input->pushAndCopy(own, n);

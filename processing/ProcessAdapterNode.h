@@ -18,8 +18,9 @@ public:
 
     // --- Processor -------------------------------------------------------------------------------
     void process(Frames&, int) override {}
-    /// Aligns the adapter's inputs to `delay` (with two and more inputs every input node's stream is
-    /// sized to block length + delay and zeroed), then stores the delay. Change transaction.
+    /// Stores the node's delay (its inputs' largest delay plus the processor's own) and aligns the
+    /// adapter's inputs to delay minus the processor's own (with two and more inputs every input
+    /// node's stream is sized for that alignment and zeroed). Change transaction.
     void setDelay(int delay) override;
     /// The adapter's cycle. Audio thread.
     void processNext(int n) override;
@@ -32,6 +33,7 @@ public:
 
 private:
     ProcessAdapter* m_adapter;
+    int m_alignTo = 0;  // the delay the inputs are aligned to before the processor runs
 };
 
 }  // namespace processing

@@ -118,6 +118,9 @@ void ProcessorNode::resetForOrder(int blockSize)
     m_consumers = 0;
     m_delay = 0;
     m_ownFrames.resizeIfDifferent(blockSize);
+    // Spares sized here never make pushAndCopy allocate on the audio thread.
+    for (auto& spare : m_spares)
+        spare->resizeIfDifferent(blockSize);
 }
 
 template <class Archive>

@@ -65,7 +65,7 @@ public:
     void addActiveInput(ProcessorNode* input) { m_activeInputs.push_back(input); }
 
     /// Back to the state before an order is computed: inactive, no inputs, no consumers, delay 0,
-    /// own block sized to the host block.
+    /// own block and spare blocks sized to the host block.
     void resetForOrder(int blockSize);
     /// Sizes the stream to block length + this node's delay and zeroes it; after the delay is known.
     void prepareStream(int blockSize) { m_stream.prepare(blockSize, m_delay); }

@@ -1,0 +1,40 @@
+#pragma once
+// The graph lock: held by a change transaction for its whole life and by the audio thread around
+// each block. A transaction ends on whichever thread drops its last reference, so the lock must be
+// released by a thread other than the one that took it; a standard mutex forbids that. This is a
+// binary semaphore with the timed waits of a timed mutex (steady clock), so it fits the timed-lock
+// helpers and std::unique_lock.
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+namespace processing {
+
+class GraphLock {
+public:
+    GraphLock() = default;
+    GraphLock(const GraphLock&) = delete;
+    GraphLock& operator=(const GraphLock&) = delete;
+
+    /// Waits without a limit. Editing threads only, never the audio thread.
+    void lock();
+    bool try_lock();
+    bool try_lock_until(std::chrono::steady_clock::time_point deadline);
+    template <class Rep, class Period>
+    bool try_lock_for(const std::chrono::duration<Rep, Period>& wait)
+    {
+        return try_lock_until(std::chrono::steady_clock::now() + wait);
+    }
+    /// Any thread may release a lock that some thread holds.
+    void unlock();
+
+    bool isLocked() const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_released;
+    bool m_locked = false;
+};
+
+}  // namespace processing

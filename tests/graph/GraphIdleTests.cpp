@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "graph/GraphTestSupport.h"
+#include "processing/GraphIdleHandler.h"
+#include "support/DelayAdapter.h"
+
+namespace {
+
+using namespace corvane::test;
+using namespace std::chrono_literals;
+using Handler = processing::Graph::IdleHandler;
+
+TEST(GraphIdleHandler, jobsPostedTogetherRunOnceAtTheNextTickThenTheTimerStops)
+{
+    auto handler = std::make_shared<Handler>();
+    std::atomic<int> runs[3] = {0, 0, 0};
+    std::atomic<std::thread::id> thread{};
+    for (auto& r : runs)
+        handler->post([&r, &thread] {
+            ++r;
+            thread = std::this_thread::get_id();
+        });
+    EXPECT_TRUE(handler->getTimer()->isRunning());
+    ASSERT_TRUE(eventually([&] { return handler->getNumPending() == 0; }));
+    EXPECT_FALSE(handler->getTimer()->isRunning());
+    std::this_thread::sleep_for(250ms);  // two more intervals: nothing runs again
+    for (auto& r : runs)
+        EXPECT_EQ(r.load(), 1);
+    EXPECT_NE(thread.load(), std::this_thread::get_id());
+
+    // The next post starts the timer again.
+    std::atomic<int> later{0};
+    handler->post([&] { ++later; });
+    EXPECT_TRUE(eventually([&] { return later.load() == 1; }));
+}
+
+TEST(GraphIdleHandler, aJobMayPostAnotherWhichRunsOnce)
+{
+    auto handler = std::make_shared<Handler>();
+    std::atomic<int> second{0};
+    handler->post([&] { handler->post([&] { ++second; }); });
+    ASSERT_TRUE(eventually([&] { return handler->getNumPending() == 0 && second.load() == 1; }));
+    std::this_thread::sleep_for(250ms);
+    EXPECT_EQ(second.load(), 1);
+    EXPECT_FALSE(handler->getTimer()->isRunning());
+}
+
+TEST(GraphIdleHandler, aThrowingJobIsReportedAndDropped)
+{
+    auto handler = std::make_shared<Handler>();
+    std::atomic<int> tries{0};
+    testing::internal::CaptureStderr();
+    handler->post([&] {
+        ++tries;
+        throw std::runtime_error("job failed");
+    });
+    ASSERT_TRUE(eventually([&] { return handler->getNumPending() == 0; }));
+    std::this_thread::sleep_for(250ms);
+    const auto log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(tries.load(), 1);
+    EXPECT_NE(log.find("job failed"), std::string::npos);
+    EXPECT_FALSE(handler->getTimer()->isRunning());
+}
+
+TEST(GraphIdleHandler, pendingJobsDieWithTheHandler)
+{
+    auto handler = std::make_shared<Handler>();
+    std::atomic<int> runs{0};
+    handler->post([&] { ++runs; });
+    handler.reset();
+    std::this_thread::sleep_for(250ms);
+    EXPECT_EQ(runs.load(), 0);
+}
+
+/// Collects the graph's delay notices.
+struct DelayListener {
+    explicit DelayListener(processing::Graph& graph)
+    {
+        connection = graph.addEventListener([this](void* sender, const processing::GraphDelayChanged& event) {
+            std::lock_guard lock(mutex);
+            delays.push_back(event.processDelay);
+            senders.push_back(sender);
+        });
+    }
+    std::vector<int> get()
+    {
+        std::lock_guard lock(mutex);
+        return delays;
+    }
+    std::mutex mutex;
+    std::vector<int> delays;
+    std::vector<void*> senders;
+    boost::signals2::scoped_connection connection;
+};
+
+TEST(GraphDelayNotice, anAdaptersNewLatencyReordersAndAnnouncesTheDelay)
+{
+    GraphFixture f;
+    DelayListener listener(*f.graph);
+    auto adapter = DelayAdapter::create(f.host, 1, 1, 10);
+    {
+        auto janitor = f.graph->getJanitor();
+        janitor->addProcessAdapter(adapter);
+        janitor->connect(f.graph->getStartNode(), adapter->getInputNode(0));
+        janitor->connect(adapter->getOutputNode(0), f.graph->getEndNode());
+    }
+    ASSERT_TRUE(eventually([&] { return !listener.get().empty() && listener.get().back() == 10; }));
+    EXPECT_EQ(listener.senders.back(), f.graph.get());
+
+    // Other property names, even close ones, change nothing.
+    adapter->announce("Process delay");
+    adapter->announce("process delay ");
+    std::this_thread::sleep_for(300ms);
+    const auto before = listener.get().size();
+
+    adapter->setLatency(256);
+    ASSERT_TRUE(eventually([&] { return listener.get().size() > before; }));
+    EXPECT_EQ(listener.get().back(), 256);
+    EXPECT_EQ(f.graph->getProcessDelay(), 256);
+}
+
+TEST(GraphDelayNotice, anEditThatKeepsTheDelayAnnouncesNothing)
+{
+    GraphFixture f;
+    DelayListener listener(*f.graph);
+    auto a = f.add("A");
+    f.connect(a, f.graph->getEndNode());
+    auto b = f.add("B");
+    f.connect(b, f.graph->getEndNode());
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(listener.get().empty());
+}
+
+TEST(GraphDelayNotice, removingAnAdapterEndsItsRegistrations)
+{
+    GraphFixture f;
+    DelayListener listener(*f.graph);
+    auto adapter = DelayAdapter::create(f.host, 1, 1, 0);
+    {
+        auto janitor = f.graph->getJanitor();
+        janitor->addProcessAdapter(adapter);
+        janitor->removeProcessAdapter(adapter);
+    }
+    adapter->setLatency(100);
+    EXPECT_EQ(f.graph->getIdleHandler()->getNumPending(), 0u);  // no reorder job for a stranger
+    EXPECT_TRUE(listener.get().empty());
+}
+
+}  // namespace

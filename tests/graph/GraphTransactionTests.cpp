@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "graph/GraphTestSupport.h"
+#include "vardun/com/Exception.h"
+#include "vardun/com/TimedLock.h"
+
+namespace {
+
+using namespace corvane::test;
+using namespace std::chrono_literals;
+using processing::Graph;
+
+class GraphTransaction : public ::testing::Test {
+protected:
+    void SetUp() override { vardun::com::LockWaits::setTestDivisor(300); }  // 30 s become 100 ms
+    void TearDown() override { vardun::com::LockWaits::setTestDivisor(1); }
+};
+
+TEST_F(GraphTransaction, nestedRequestsOnOneThreadShareTheTransaction)
+{
+    GraphFixture f;
+    auto a = f.add("A");
+    auto& g = *f.graph;
+    EXPECT_FALSE(g.getGraphLock().isLocked());
+    auto outer = g.getJanitor();
+    EXPECT_TRUE(g.getGraphLock().isLocked());
+    {
+        auto inner = g.getJanitor();
+        EXPECT_EQ(inner, outer);
+        inner->removeEdge(a, a);
+    }
+    EXPECT_TRUE(g.getGraphLock().isLocked());  // releasing the inner reference does nothing
+    outer.reset();
+    EXPECT_FALSE(g.getGraphLock().isLocked());
+}
+
+TEST_F(GraphTransaction, theConstructorsTransactionNeitherLocksNorOrders)
+{
+    auto host = std::make_shared<FakeHostInfo>();
+    Graph graph(host);
+    EXPECT_FALSE(graph.getGraphLock().isLocked());
+    EXPECT_EQ(graph.getPreparedBlockSize(), 0);  // never ordered
+    EXPECT_EQ(boost::num_vertices(graph.getNodeGraph()), 3u);
+    EXPECT_EQ(graph.getTerminatorNode()->getVertexIndex(), 2);
+}
+
+TEST_F(GraphTransaction, anotherThreadWaitsForItsOwnTransaction)
+{
+    GraphFixture f;
+    auto mine = f.graph->getJanitor();
+    std::atomic<bool> got{false};
+    auto other = std::async(std::launch::async, [&] {
+        vardun::com::LockWaits::setTestDivisor(1);  // this thread waits with the real 30 s
+        auto janitor = f.graph->getJanitor();
+        got = true;
+        return janitor.get();
+    });
+    std::this_thread::sleep_for(50ms);
+    EXPECT_FALSE(got.load());
+    const auto* first = mine.get();
+    mine.reset();
+    EXPECT_NE(other.get(), first);
+    EXPECT_FALSE(f.graph->getGraphLock().isLocked());
+}
+
+TEST_F(GraphTransaction, waitingEndsWithTheDeadlockException)
+{
+    GraphFixture f;
+    auto mine = f.graph->getJanitor();
+    auto other = std::async(std::launch::async, [&] {
+        try {
+            f.graph->getJanitor();
+            return std::string("no exception");
+        } catch (const vardun::com::DeadLockException& e) {
+            return e.getMessage() + " " + e.getSourceFile() + ":" + e.getLine();
+        }
+    });
+    EXPECT_EQ(other.get(), "deadlock exception processing/Graph:476");
+    mine.reset();
+    EXPECT_FALSE(f.graph->getGraphLock().isLocked());
+}
+
+TEST_F(GraphTransaction, aTransactionMayEndOnAnotherThread)
+{
+    GraphFixture f;
+    auto a = f.add("A", 16);
+    auto janitor = f.graph->getJanitor();
+    janitor->connect(f.graph->getStartNode(), a);
+    janitor->connect(a, f.graph->getEndNode());
+    std::thread([j = std::move(janitor)]() mutable { j.reset(); }).join();
+    EXPECT_FALSE(f.graph->getGraphLock().isLocked());
+    EXPECT_EQ(f.graph->getProcessDelay(), 16);
+    EXPECT_NO_THROW(f.graph->getJanitor());
+}
+
+TEST_F(GraphTransaction, aFailingHookIsReportedAndTheLockFreed)
+{
+    struct Throwing : processing::NOPNode {
+        Throwing() : NOPNode("throwing") {}
+        void hostSettingsChanged() override { throw std::runtime_error("hook failed"); }
+    };
+    GraphFixture f;
+    f.graph->getJanitor()->addNode(processing::makeObject<Throwing>());
+    testing::internal::CaptureStderr();
+    {
+        auto janitor = f.graph->getJanitor();
+        janitor->updateHostSettings();
+    }
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("hook failed"), std::string::npos);
+    EXPECT_FALSE(f.graph->getGraphLock().isLocked());
+}
+
+}  // namespace
