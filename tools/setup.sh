@@ -4,7 +4,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config binutils
   libboost-all-dev liblua5.2-dev libloki-dev libsqlite3-dev sqlite3 libcairo2-dev libtinyxml-dev
-  libx11-dev libsndfile1-dev libfontconfig-dev libfreetype-dev fontconfig fonts-liberation
+  libx11-dev libxtst-dev libsndfile1-dev libfontconfig-dev libfreetype-dev fontconfig fonts-liberation
   xvfb xauth x11-utils
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   dpf-plugins-vst

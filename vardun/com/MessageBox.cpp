@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "vardun/com/DialogBackend.h"
+#include "vardun/com/Dialogs.h"
 
 namespace vardun::com {
 
@@ -10,7 +10,7 @@ int showMessageBox(const std::string& caption, const std::string& text, int& kin
 {
     if (kind < 0 || kind > 2)
         return 0;
-    if (auto backend = getDialogBackend()) {
+    if (auto backend = activeDialogBackend()) {
         const int answer = backend->messageBox(caption, text, kind);
         return kind == 1 ? answer : 0;
     }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "vardun/dsp/ChannelFilter.h"
+
 namespace vardun::dsp {
 
 std::shared_ptr<DefaultMidiEvents> DefaultMidiEvents::create(const std::shared_ptr<IMidiEvents>& source)
@@ -63,26 +65,7 @@ void DefaultMidiEvents::assignChannel(const IMidiEvents& source, int channel)
     for (const auto& event : events) {
         const auto length = static_cast<std::size_t>(std::max(event.length, 0));
         std::shared_ptr<std::uint8_t[]> buffer(new std::uint8_t[length == 0 ? 1 : length]);
-        std::size_t copied = 0;
-        for (std::size_t b = 0; b < length;) {
-            const std::uint8_t byte = event.data[b];
-            if (byte >= 0x80 && byte <= 0xEF) {
-                // Taken as a three-byte message; a two-byte one carries the byte after it along.
-                if ((byte & 0x0F) == channel) {
-                    if (length - b < 3)
-                        break;
-                    std::copy(event.data + b, event.data + b + 3, buffer.get() + copied);
-                    copied += 3;
-                }
-                b += 3;
-            } else if (byte == 0xF0) {
-                do {
-                    buffer[copied++] = event.data[b];
-                } while (event.data[b++] != 0xF7 && b < length);
-            } else {
-                buffer[copied++] = event.data[b++];
-            }
-        }
+        const std::size_t copied = filterChannel(event.data, length, channel, buffer.get());
         m_buffers.push_back(buffer);
         m_events.push_back({static_cast<std::int32_t>(copied), event.deltaFrames, buffer.get()});
     }

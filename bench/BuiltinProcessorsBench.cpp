@@ -1,0 +1,152 @@
+// Per-sample cost of the built-in processors' audio loops: the volume fade, the switch and step
+// mixes over 2, 8 and 16 channels, and the MIDI channel filter, at block sizes 64 and 512.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "processing/concreteAdapter/FixTimeValue.h"
+#include "processing/concreteAdapter/Step.h"
+#include "processing/concreteAdapter/Switch.h"
+#include "processing/concreteAdapter/Volume.h"
+#include "processing/IHostInfo.h"
+#include "processing/MidiEventProcessor.h"
+#include "processing/parameter/Parameter.h"
+#include "vardun/dsp/DefaultMidiEvents.h"
+
+namespace {
+
+class BenchHost : public kel::processing::IHostInfo {
+public:
+    float getSampleRate() override { return 48000.f; }
+    std::int32_t getBlockSize() override { return 512; }
+    const vardun::dsp::HostTimeInfo* getTimeInfo(std::int32_t) override { return &m_time; }
+    platform::vst2::AudioEffectX* getEffect() override { return nullptr; }
+    platform::vst2::HostCallback getAudioMaster() override { return nullptr; }
+    std::int32_t getHostType() override { return 0; }
+    bool fireHostIOChanged() override { return true; }
+    boost::signals2::connection addHostIOChangedListener(HostIOChangedListener) override { return {}; }
+    boost::signals2::connection addTrackedHostIOChangedListener(HostIOChangedListener, const std::weak_ptr<void>&) override
+    {
+        return {};
+    }
+
+private:
+    vardun::dsp::HostTimeInfo m_time{};
+};
+
+processing::Frames& filledBlock(processing::Frames& block, int n)
+{
+    block.allocate(n);
+    for (int i = 0; i < n; ++i)
+        block.channel(0)[i] = block.channel(1)[i] = 0.25f * static_cast<float>(i % 7);
+    return block;
+}
+
+// The volume keeps ramping: a new target every block, so every sample runs the curve.
+void volumeFade(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    auto host = std::make_shared<BenchHost>();
+    auto volume = processing::makeObject<processing::Volume>(host, 1.f);
+    volume->connectVolumeParameter();
+    volume->getInputNode(0)->setConsumerCount(1);
+    volume->getOutputNode(0)->setConsumerCount(1);
+    processing::Frames block;
+    filledBlock(block, n);
+    float target = 0.f;
+    for (auto _ : state) {
+        volume->getParameter(0)->setValue(target);
+        target = 1.f - target;
+        volume->getInputNode(0)->pushAndCopy(block, n);
+        volume->process(n);
+        benchmark::DoNotOptimize(volume->getOutputNode(0)->popFrames().channel(0));
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(volumeFade)->Arg(64)->Arg(512);
+
+class BenchSwitch : public processing::Switch {
+public:
+    using Switch::Switch;
+    void onSelectionChanged(std::uint32_t, std::uint32_t) override {}
+};
+
+// A crossfade starts every block, so the fades run rather than sit at their targets.
+void switchMix(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const int channels = static_cast<int>(state.range(1));
+    BenchSwitch s(channels, 48000.f);
+    std::vector<processing::Frames> blocks(static_cast<std::size_t>(channels));
+    std::vector<const processing::Frames*> inputs;
+    for (auto& b : blocks)
+        inputs.push_back(&filledBlock(b, n));
+    processing::Frames out;
+    out.allocate(n);
+    std::uint32_t next = 0;
+    for (auto _ : state) {
+        s.requestSelect(++next);
+        s.applyPendingSelection();
+        s.mixInputs(inputs.data(), out, n);
+        benchmark::DoNotOptimize(out.channel(0));
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(switchMix)->ArgsProduct({{64, 512}, {2, 8, 16}});
+
+// Steps of 10 ms (480 samples): the clock moves on about once per 512-sample block.
+void stepMix(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const int channels = static_cast<int>(state.range(1));
+    processing::FixTimeValue fixed(10.f, 48000.f);
+    processing::Step step(&fixed, channels, 48000.f);
+    for (int k = 0; k < channels; ++k)
+        step.getDurationParameter(k)->setValue(0.f);
+    step.reset();
+    std::vector<processing::Frames> blocks(static_cast<std::size_t>(channels));
+    std::vector<const processing::Frames*> inputs;
+    for (auto& b : blocks)
+        inputs.push_back(&filledBlock(b, n));
+    processing::Frames out;
+    out.allocate(n);
+    for (auto _ : state) {
+        step.mixInputs(inputs.data(), out, n);
+        benchmark::DoNotOptimize(out.channel(0));
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(stepMix)->ArgsProduct({{64, 512}, {2, 8, 16}});
+
+class CountingMidiNode : public processing::MidiEventProcessor {
+public:
+    void handleMidiEvents(const std::shared_ptr<vardun::dsp::IMidiEvents>& events) override
+    {
+        received += events->getNumEvents();
+    }
+    long received = 0;
+};
+
+// A block's worth of MIDI: one three-byte event per 8 samples on alternating channels, filtered
+// for one channel. Items are samples of the block the list belongs to.
+void midiFilter(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    auto list = vardun::dsp::DefaultMidiEvents::create();
+    for (int i = 0; i < n; i += 8) {
+        const std::uint8_t bytes[] = {static_cast<std::uint8_t>(0x90 | ((i / 8) % 2)), 60, 100};
+        list->add(bytes, 3, i);
+    }
+    const std::shared_ptr<vardun::dsp::IMidiEvents> events = list;
+    CountingMidiNode node;
+    node.getMidiChannelParameter()->setValue(0.f);
+    for (auto _ : state)
+        node.processMidiEvents(events);
+    benchmark::DoNotOptimize(node.received);
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(midiFilter)->Arg(64)->Arg(512);
+
+}  // namespace

@@ -1,0 +1,19 @@
+#pragma once
+// A processor to which outputs can be added at run time (the output switch and output step).
+
+#include <memory>
+
+#include "processing/ProcessAdapter.h"
+
+namespace processing {
+
+class VariableOutputAdapter {
+public:
+    /// Adds one output node and returns it; the caller enters it into the graph. Editing thread.
+    virtual std::shared_ptr<ProcessAdapter::OutputNode> addOutput() = 0;
+
+protected:
+    ~VariableOutputAdapter() = default;
+};
+
+}  // namespace processing

@@ -1,0 +1,206 @@
+#include "processing/concreteAdapter/Switch.h"
+
+#include <algorithm>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+#include <boost/archive/text_iarchive.hpp>
+#include <boost/archive/text_oarchive.hpp>
+#include <boost/serialization/shared_ptr.hpp>
+#include <boost/serialization/vector.hpp>
+
+#include "com/qebError/QEBError.h"
+#include "processing/parameter/Parameter.h"
+#include "vardun/com/exceptions/Exceptions.h"
+
+namespace processing {
+
+namespace {
+
+using parameter::Parameter;
+
+void showMilliseconds(void* sender, float value)
+{
+    static_cast<Parameter*>(sender)->setDisplayText(parameter::formatFixed3(value * 1000.f));
+}
+
+void showCurveType(void* sender, float value)
+{
+    static_cast<Parameter*>(sender)->setDisplayText(
+        "type " + std::to_string(parameter::valueToIndex(value, Tweens::kNumCurves) + 1));
+}
+
+}  // namespace
+
+Switch::Switch(int count, float sampleRate)
+{
+    if (count < 1)
+        VARDUN_THROW(vardun::com::exceptions::IllegalArgumentException,
+                     "a switch needs at least one channel, not " + std::to_string(count));
+    const auto n = static_cast<std::size_t>(count);
+    m_fades.resize(n);
+    m_fadeInDurations.resize(n);
+    m_fadeOutDurations.resize(n);
+    m_fadeInCurves.resize(n);
+    m_fadeOutCurves.resize(n);
+    for (int i = 0; i < count; ++i)
+        createChannelParameters();
+    setSampleRate(sampleRate);
+}
+
+Switch::~Switch() = default;
+
+std::shared_ptr<Parameter> Switch::getParameter(int index) const
+{
+    if (index < 0)
+        throw std::out_of_range("Switch::getParameter");
+    return m_parameters.at(static_cast<std::size_t>(index));
+}
+
+int Switch::getNumParameters() const
+{
+    return 4 * m_count;
+}
+
+void Switch::createChannelParameters()
+{
+    const int k = m_count;
+    m_count = k + 1;
+    const auto slot = static_cast<std::size_t>(k);
+    const std::string number = std::to_string(k + 1);
+    const struct {
+        ParameterList& list;
+        const char* name;
+        bool duration;
+    } kinds[] = {{m_fadeInDurations, "fade-in duration ", true},
+                 {m_fadeOutDurations, "fade-out duration ", true},
+                 {m_fadeInCurves, "fade-in curve type ", false},
+                 {m_fadeOutCurves, "fade-out curve type ", false}};
+    for (const auto& kind : kinds) {
+        auto p = Parameter::create(k);
+        kind.list[slot] = p;
+        m_parameters.push_back(p);
+        p->setName(kind.name + number);
+        p->setGroupText("State" + number);
+        if (kind.duration) {
+            p->setUnitText("ms");
+            p->setMinimum(std::numeric_limits<float>::min());
+        }
+    }
+    connectDisplayTexts(k);
+    m_fadeInDurations[slot]->setValue(0.01f);
+    m_fadeOutDurations[slot]->setValue(0.01f);
+    m_fadeInCurves[slot]->setValue(0.f);
+    m_fadeOutCurves[slot]->setValue(0.f);
+}
+
+void Switch::connectDisplayTexts(int channel)
+{
+    const auto slot = static_cast<std::size_t>(channel);
+    // The handlers need nothing of the switch, so they may outlive it with the parameters.
+    m_fadeInDurations[slot]->addValueChangedListener(showMilliseconds);
+    m_fadeOutDurations[slot]->addValueChangedListener(showMilliseconds);
+    m_fadeInCurves[slot]->addValueChangedListener(showCurveType);
+    m_fadeOutCurves[slot]->addValueChangedListener(showCurveType);
+}
+
+void Switch::addChannel()
+{
+    m_fades.emplace_back();
+    m_fadeInDurations.emplace_back();
+    m_fadeOutDurations.emplace_back();
+    m_fadeInCurves.emplace_back();
+    m_fadeOutCurves.emplace_back();
+    createChannelParameters();
+}
+
+void Switch::fadeTo(int channel, float target)
+{
+    const auto slot = static_cast<std::size_t>(channel);
+    Fade& fade = m_fades[slot];
+    const float v = fade.next();
+    const bool down = v > target;
+    const Parameter& duration = down ? *m_fadeOutDurations[slot] : *m_fadeInDurations[slot];
+    const Parameter& curve = down ? *m_fadeOutCurves[slot] : *m_fadeInCurves[slot];
+    fade.setDuration(m_samplesPerMs * 1000.f * duration.getValue());
+    fade.setCurveType(parameter::valueToIndex(curve.getValue(), Tweens::kNumCurves));
+    fade.setTarget(target);
+}
+
+void Switch::select(std::uint32_t index)
+{
+    if (m_count <= 0)
+        return;
+    const std::uint32_t old = m_current;
+    fadeTo(static_cast<int>(m_current), 0.f);
+    m_current = index % static_cast<std::uint32_t>(m_count);
+    fadeTo(static_cast<int>(m_current), 1.f);
+    if (m_current != old)
+        onSelectionChanged(old, m_current);
+}
+
+void Switch::requestSelect(std::uint32_t index) noexcept
+{
+    m_pendingSelection.store(static_cast<std::int64_t>(index), std::memory_order_release);
+}
+
+bool Switch::applyPendingSelection()
+{
+    const std::int64_t request = m_pendingSelection.exchange(kNoRequest, std::memory_order_acq_rel);
+    if (request == kNoRequest)
+        return false;
+    select(static_cast<std::uint32_t>(request));
+    return true;
+}
+
+void Switch::mixInputs(const Frames* const* inputs, Frames& output, int n) noexcept
+{
+    n = std::clamp(n, 0, output.getLength());
+    float* outL = output.channel(0);
+    float* outR = output.channel(1);
+    for (int s = 0; s < n; ++s) {
+        float left = 0.f;
+        float right = 0.f;
+        for (int k = 0; k < m_count; ++k) {
+            const float g = nextGain(k);
+            const Frames* in = inputs[k];
+            if (in && s < in->getLength()) {
+                left += g * in->channel(0)[s];
+                right += g * in->channel(1)[s];
+            }
+        }
+        outL[s] = left;
+        outR[s] = right;
+    }
+}
+
+template <class Archive>
+void Switch::serialize(Archive& ar, const unsigned int)
+{
+    ar & m_count;
+    ar & m_fades;
+    ar & m_fadeInDurations;
+    ar & m_fadeOutDurations;
+    ar & m_fadeInCurves;
+    ar & m_fadeOutCurves;
+    ar & m_parameters;
+    ar & m_current;
+    if constexpr (Archive::is_loading::value) {
+        const auto n = static_cast<std::size_t>(std::max(m_count, 0));
+        bool fits = m_count >= 0 && m_fades.size() == n && m_fadeInDurations.size() == n &&
+                    m_fadeOutDurations.size() == n && m_fadeInCurves.size() == n && m_fadeOutCurves.size() == n &&
+                    (m_count == 0 || m_current < static_cast<std::uint32_t>(m_count));
+        for (const ParameterList* list : {&m_fadeInDurations, &m_fadeOutDurations, &m_fadeInCurves, &m_fadeOutCurves})
+            fits = fits && std::none_of(list->begin(), list->end(), [](const auto& p) { return !p; });
+        if (!fits)
+            QEB_THROW(com::qebError::SerializationError, "switch channels do not match their count");
+        for (int k = 0; k < m_count; ++k)
+            connectDisplayTexts(k);
+    }
+}
+
+template void Switch::serialize(boost::archive::text_oarchive&, const unsigned int);
+template void Switch::serialize(boost::archive::text_iarchive&, const unsigned int);
+
+}  // namespace processing

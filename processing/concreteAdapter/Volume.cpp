@@ -1,0 +1,115 @@
+#include "processing/concreteAdapter/Volume.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <boost/archive/text_iarchive.hpp>
+#include <boost/archive/text_oarchive.hpp>
+#include <boost/serialization/base_object.hpp>
+#include <boost/serialization/shared_ptr.hpp>
+
+#include "com/qebError/QEBError.h"
+#include "processing/IHostInfo.h"
+#include "processing/parameter/Parameter.h"
+#include "vardun/com/exceptions/Exceptions.h"
+
+namespace processing {
+
+namespace {
+
+constexpr float kNoTarget = std::numeric_limits<float>::quiet_NaN();
+
+// 5 ms in samples, in single precision as the fade is: 220.5 at 44.1 kHz, 240 at 48 kHz.
+float fiveMilliseconds(float sampleRate)
+{
+    const float perMs = sampleRate / 1000.f;
+    return perMs * 5.f;
+}
+
+}  // namespace
+
+Volume::Volume() : m_pendingTarget(kNoTarget) {}
+
+Volume::Volume(const std::shared_ptr<kel::processing::IHostInfo>& hostInfo, float initialVolume)
+    : ProcessAdapter(hostInfo, 1, 1), m_fade(initialVolume), m_pendingTarget(kNoTarget)
+{
+    setName("Volume");
+    m_volume = parameter::Parameter::create(0);
+    m_volume->setName("Volume");
+    m_volume->setValue(initialVolume);
+    getInputNode(0)->setName("Volume Input Node");
+    getOutputNode(0)->setName("Volume Output Node");
+    if (hostInfo)
+        m_fade.setDuration(fiveMilliseconds(hostInfo->getSampleRate()));
+}
+
+Volume::~Volume() = default;
+
+void Volume::connectVolumeParameter()
+{
+    m_volumeConnection =
+        m_volume->addValueChangedListener([this](void* sender, float value) { parameterChanged(sender, value); });
+}
+
+void Volume::parameterChanged(void*, float value)
+{
+    m_pendingTarget.store(value, std::memory_order_release);
+}
+
+void Volume::takePendingTarget() noexcept
+{
+    const float target = m_pendingTarget.exchange(kNoTarget, std::memory_order_acq_rel);
+    if (!std::isnan(target))
+        m_fade.setTarget(target);
+}
+
+void Volume::hostSettingsChanged()
+{
+    const auto host = getHostInfo();
+    if (!host)
+        VARDUN_THROW(vardun::com::exceptions::IllegalStateException, "Hostinfo == NULL");
+    m_fade.setDuration(fiveMilliseconds(host->getSampleRate()));
+}
+
+void Volume::process(int n)
+{
+    Frames& block = getInputNode(0)->popFrames();
+    takePendingTarget();
+    const int count = std::clamp(n, 0, block.getLength());
+    float* left = block.channel(0);
+    float* right = block.channel(1);
+    for (int i = 0; i < count; ++i) {
+        const float g = m_fade.next();
+        left[i] *= g;
+        right[i] *= g;
+    }
+    getOutputNode(0)->pushAndCopy(block, n);
+}
+
+std::shared_ptr<parameter::Parameter> Volume::getParameter(int) const
+{
+    return m_volume;
+}
+
+template <class Archive>
+void Volume::serialize(Archive& ar, const unsigned int)
+{
+    ar & boost::serialization::base_object<ProcessAdapter>(*this);
+    ar & m_volume;
+    if constexpr (Archive::is_loading::value) {
+        if (!m_volume)
+            QEB_THROW(com::qebError::SerializationError, "Volume without its parameter");
+        const auto host = getHostInfo();
+        if (!host)
+            VARDUN_THROW(vardun::com::exceptions::IllegalStateException, "Hostinfo == NULL");
+        connectVolumeParameter();
+        m_fade.setDuration(fiveMilliseconds(host->getSampleRate()));
+        m_fade.setTarget(m_volume->getValue());
+    }
+}
+
+template void Volume::serialize(boost::archive::text_oarchive&, const unsigned int);
+template void Volume::serialize(boost::archive::text_iarchive&, const unsigned int);
+
+}  // namespace processing

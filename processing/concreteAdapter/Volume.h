@@ -1,0 +1,68 @@
+#pragma once
+// The built-in gain processor: one stereo input, one stereo output, one parameter "Volume" (0..1).
+// The gain never jumps: every change of the parameter starts a linear 5 ms fade from the gain in use.
+//
+// Threads: process runs on the audio thread. The parameter may change on any thread; its handler
+// only posts the new target, which the audio thread takes at the start of its next block, so the
+// fade is never seen half retargeted. hostSettingsChanged and loading run while the audio thread is
+// kept out (graph change transaction, state loading).
+
+#include <atomic>
+#include <memory>
+
+#include <boost/serialization/access.hpp>
+#include <boost/signals2/connection.hpp>
+
+#include "com/Serializable.h"
+#include "processing/ProcessAdapter.h"
+#include "processing/dspTools/FadeValueImpl.h"
+#include "processing/dspTools/Tweens.h"
+#include "processing/parameter/HasParameter.h"
+
+namespace processing {
+
+class Volume : public ProcessAdapter, public parameter::HasParameter, public com::Serializable {
+public:
+    /// Gain and parameter at `initialVolume`, no ramp; fade length 5 ms of the host sample rate.
+    Volume(const std::shared_ptr<kel::processing::IHostInfo>& hostInfo, float initialVolume);
+    ~Volume() override;
+
+    // --- ProcessAdapter ----------------------------------------------------------------------
+    /// Fade length = 5 ms of the host sample rate. Throws vardun::com::exceptions::
+    /// IllegalStateException "Hostinfo == NULL" without host information.
+    void hostSettingsChanged() override;
+    /// Multiplies both channels of input 0's block by the fade, sample by sample. Audio thread.
+    void process(int n) override;
+
+    /// Handler of the volume parameter: the fade heads for `value` from the gain in use. Any thread.
+    virtual void parameterChanged(void* sender, float value);
+    /// Connects the parameter to parameterChanged (the creator's step after construction).
+    void connectVolumeParameter();
+
+    // --- HasParameter ------------------------------------------------------------------------
+    /// The volume parameter, whatever the index.
+    std::shared_ptr<parameter::Parameter> getParameter(int index) const override;
+    int getNumParameters() const override { return 1; }
+
+    const FadeValueImpl<Tweens>& getFade() const noexcept { return m_fade; }
+
+    /// The process adapter part and the parameter. Reading needs the host information, connects
+    /// the parameter and ramps from the current gain (silence) to the stored value.
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int version);
+
+private:
+    friend class boost::serialization::access;
+    Volume();  // archives only
+
+    void takePendingTarget() noexcept;
+
+    FadeValueImpl<Tweens> m_fade;
+    std::shared_ptr<parameter::Parameter> m_volume;
+    // A target posted by the handler and not yet taken by the audio thread; NaN when none (a
+    // parameter value is never NaN).
+    std::atomic<float> m_pendingTarget;
+    boost::signals2::scoped_connection m_volumeConnection;  // the parameter may outlive the processor
+};
+
+}  // namespace processing

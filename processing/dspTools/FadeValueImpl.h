@@ -1,0 +1,97 @@
+#pragma once
+// A value that moves from where it is to a target over a number of samples along the curve of its
+// policy (Tweens): the gain of the volume processor and of every switch or step channel, the level
+// of the envelope. A plain value type, copied and archived with its owner.
+//
+// Threads: the fade has no lock. Its owner advances it on the audio thread and retargets it either on
+// that thread or while the audio thread does not run it; owners whose retargets come from other
+// threads hand the new target over at the start of a block (Volume, Switch).
+
+#include <cmath>
+
+#include <boost/serialization/access.hpp>
+#include <boost/serialization/base_object.hpp>
+
+#include "com/ArchiveFloat.h"
+
+namespace processing {
+
+template <class Policy>
+class FadeValueImpl : public Policy {
+public:
+    /// Linear, duration 1, every value 0.
+    FadeValueImpl() = default;
+    /// Current value v; start and target v as well when v is above 0.
+    explicit FadeValueImpl(float v) : m_current(v)
+    {
+        if (v > 0.f)
+            m_start = m_target = v;
+    }
+
+    /// One sample: the curve at the present position while position < duration (then the position
+    /// moves on by 1), else the target. The value becomes the current one. Audio thread.
+    float next() noexcept
+    {
+        float value;
+        if (m_duration <= m_position) {
+            value = m_target;
+        } else {
+            const float t = m_position;
+            m_position = t + 1.f;
+            value = this->tween(m_start, m_duration, m_change, t);
+        }
+        m_current = value;
+        return value;
+    }
+
+    /// Length in samples; 1 for anything not above 1 (NaN included). A running fade keeps going
+    /// with the new length.
+    void setDuration(float samples) noexcept { m_duration = samples > 1.f ? samples : 1.f; }
+
+    /// A new fade from the current value towards `value`, from position 0.
+    void setTarget(float value) noexcept
+    {
+        retarget(value);
+        m_position = 0.f;
+    }
+
+    /// Like setTarget, keeping the elapsed position.
+    void retarget(float value) noexcept
+    {
+        m_start = m_current;
+        m_target = value;
+        m_change = value - m_start;
+    }
+
+    bool isRunning() const noexcept { return m_position < m_duration; }
+    float getCurrent() const noexcept { return m_current; }
+    float getStart() const noexcept { return m_start; }
+    float getTarget() const noexcept { return m_target; }
+    float getChange() const noexcept { return m_change; }
+    float getDuration() const noexcept { return m_duration; }
+    float getPosition() const noexcept { return m_position; }
+
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int)
+    {
+        ar & boost::serialization::base_object<Policy>(*this);
+        com::archiveFinite(ar, m_start);
+        com::archiveFinite(ar, m_target);
+        com::archiveFinite(ar, m_duration);
+        com::archiveFinite(ar, m_change);
+        com::archiveFinite(ar, m_position);
+        com::archiveFinite(ar, m_current);
+        if constexpr (Archive::is_loading::value)
+            setDuration(m_duration);  // a stored length below 1 would never let the fade end cleanly
+    }
+
+private:
+    float m_start = 0.f;
+    float m_target = 0.f;
+    float m_duration = 1.f;
+    float m_change = 0.f;
+    float m_position = 0.f;
+    float m_current = 0.f;
+};
+
+}  // namespace processing
