@@ -1,6 +1,7 @@
 #include "processing/concreteAdapter/Step.h"
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -76,6 +77,13 @@ void Step::reloadCountdown()
 {
     ValueTranslator* translator = getTranslator();
     m_countdown = translator ? translator->toSamples(m_durations[getCurrent()]->getValue()) : 0;
+}
+
+void Step::shiftCountdown(std::int64_t samples) noexcept
+{
+    const std::int64_t shifted = static_cast<std::int64_t>(m_countdown) + samples;
+    m_countdown = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        shifted, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 void Step::mixInputs(const Frames* const* inputs, Frames& output, int n)

@@ -45,6 +45,9 @@ public:
     void reset();
     /// The countdown becomes the current step's length under the translator in force.
     void reloadCountdown();
+    /// Lengthens (positive) or shortens (negative) the running step by `samples`, within the
+    /// 32-bit range: the step processors align a restarted sequence to the tempo grid with it.
+    void shiftCountdown(std::int64_t samples) noexcept;
 
     /// The input step's mix of n samples into `output`: per sample the clock runs first, then every
     /// step's gain is advanced and the present inputs (inputs[k] not null) are added with it.

@@ -1,0 +1,15 @@
+#pragma once
+// The number of inputs or outputs a switch or step processor may be created with. A count comes
+// from an object address, which a script or a stored circuit may carry: it is checked before
+// anything is sized by it.
+
+namespace processing {
+
+inline constexpr int kMinChannels = 1;
+inline constexpr int kMaxChannels = 256;
+
+/// Throws vardun::com::exceptions::IllegalArgumentException naming `what` for a count outside
+/// kMinChannels..kMaxChannels.
+void checkChannelCount(int count, const char* what);
+
+}  // namespace processing

@@ -1,0 +1,132 @@
+#include "processing/concreteAdapter/OutputStep.h"
+
+#include <algorithm>
+#include <string>
+
+#include <boost/archive/text_iarchive.hpp>
+#include <boost/archive/text_oarchive.hpp>
+#include <boost/serialization/base_object.hpp>
+
+#include "com/qebError/QEBError.h"
+#include "processing/IHostInfo.h"
+#include "processing/ProcessAdapterNode.h"
+#include "processing/concreteAdapter/ChannelCount.h"
+#include "processing/concreteAdapter/OutputBlocks.h"
+#include "vardun/com/TimedLock.h"
+#include "vardun/com/exceptions/Exceptions.h"
+#include "vardun/dsp/HostTimeInfo.h"
+
+namespace processing {
+
+namespace {
+
+constexpr std::int64_t kLockWait = 1'000'000;  // microseconds
+
+int checkedCount(int n)
+{
+    checkChannelCount(n, "output step");
+    return n;
+}
+
+}  // namespace
+
+OutputStep::OutputStep() = default;
+
+OutputStep::OutputStep(const std::shared_ptr<kel::processing::IHostInfo>& hostInfo, int n)
+    : ProcessAdapter(hostInfo, 1, checkedCount(n))
+{
+    m_outputBlocks.assign(static_cast<std::size_t>(n), nullptr);
+    setName("StepOutputAdapter");
+    getInputNode(0)->setName(getName() + " InputNode");
+    m_sequencer.create(hostInfo, n, [this](std::uint32_t o, std::uint32_t c) { onStepChanged(o, c); });
+    for (int i = 0; i < n; ++i)
+        getOutputNode(i)->setName("StepOutputode[" + std::to_string(i + 1) + "]");
+    if (hostInfo)
+        m_copy.resizeIfDifferent(hostInfo->getBlockSize());
+}
+
+OutputStep::~OutputStep() = default;
+
+void OutputStep::onStepChanged(std::uint32_t oldIndex, std::uint32_t newIndex)
+{
+    firePropertyChanged("switch state", StateValue(false, static_cast<std::int32_t>(oldIndex)),
+                        StateValue(false, static_cast<std::int32_t>(newIndex)));
+}
+
+std::shared_ptr<parameter::Parameter> OutputStep::getParameter(int index) const
+{
+    return m_sequencer.getParameter(index);
+}
+
+void OutputStep::hostSettingsChanged()
+{
+    const auto host = getHostInfo();
+    if (!host)
+        VARDUN_THROW(vardun::com::exceptions::IllegalStateException, "Hostinfo == NULL");
+    m_sequencer.setSampleRate(host->getSampleRate());
+    m_copy.resizeIfDifferent(host->getBlockSize());
+}
+
+void OutputStep::process(int n)
+{
+    const auto host = getHostInfo();
+    if (!host)
+        VARDUN_THROW(vardun::com::exceptions::IllegalStateException, "Hostinfo == NULL");
+    auto guard = QEB_TIMED_LOCK(m_lock, kLockWait);
+    m_sequencer.watchTransport(host->getTimeInfo(vardun::dsp::HostTimeInfo::kRequestAll));
+    Frames& input = getInputNode(0)->popFrames();
+    m_copy.copyFrom(input, n);
+    takeOutputBlocks(*this, input, n, m_outputBlocks);
+    Step& step = m_sequencer.getStep();
+    const int count = std::clamp(n, 0, m_copy.getLength());
+    const float* inL = m_copy.channel(0);
+    const float* inR = m_copy.channel(1);
+    const int outputs = step.getCount();
+    for (int s = 0; s < count; ++s) {
+        step.advance();
+        for (int k = 0; k < outputs; ++k) {
+            const float g = step.nextGain(k);
+            Frames* out = m_outputBlocks[static_cast<std::size_t>(k)];
+            if (out && s < out->getLength()) {
+                out->channel(0)[s] = g * inL[s];
+                out->channel(1)[s] = g * inR[s];
+            }
+        }
+    }
+    pushOutputBlocks(*this, m_outputBlocks, n);
+}
+
+std::shared_ptr<ProcessAdapter::OutputNode> OutputStep::addOutput()
+{
+    auto guard = QEB_TIMED_LOCK(m_lock, kLockWait);
+    auto node = addOutputNode("StepOutput outputNode(" + std::to_string(getNumOutputNodes() + 2) + ")");
+    m_sequencer.appendStep();
+    m_outputBlocks.push_back(nullptr);
+    return node;
+}
+
+int OutputStep::getState()
+{
+    const auto& node = getAdapterNode();
+    return node && node->isActive() ? m_sequencer.getCurrent() : -1;
+}
+
+template <class Archive>
+void OutputStep::serialize(Archive& ar, const unsigned int)
+{
+    ar & boost::serialization::base_object<ProcessAdapter>(*this);
+    m_sequencer.serializeFields(ar, [this](std::uint32_t o, std::uint32_t c) { onStepChanged(o, c); });
+    if constexpr (Archive::is_loading::value) {
+        const int count = m_sequencer.getStep().getCount();
+        if (getNumInputNodes() != 1 || getNumOutputNodes() != count)
+            QEB_THROW(com::qebError::SerializationError, "output step does not match its outputs");
+        m_outputBlocks.assign(static_cast<std::size_t>(count), nullptr);
+        if (const auto host = getHostInfo())
+            m_copy.resizeIfDifferent(host->getBlockSize());
+    }
+}
+
+template void OutputStep::serialize(boost::archive::text_oarchive&, const unsigned int);
+template void OutputStep::serialize(boost::archive::text_iarchive&, const unsigned int);
+
+}  // namespace processing

@@ -1,0 +1,182 @@
+#include "processing/concreteAdapter/OutputSwitch.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include <boost/archive/text_iarchive.hpp>
+#include <boost/archive/text_oarchive.hpp>
+#include <boost/serialization/base_object.hpp>
+#include <boost/serialization/shared_ptr.hpp>
+#include <boost/serialization/vector.hpp>
+
+#include "com/qebError/QEBError.h"
+#include "processing/IHostInfo.h"
+#include "processing/ProcessAdapterNode.h"
+#include "processing/concreteAdapter/ChannelCount.h"
+#include "processing/concreteAdapter/OutputBlocks.h"
+#include "processing/parameter/Parameter.h"
+#include "vardun/com/TimedLock.h"
+#include "vardun/com/exceptions/Exceptions.h"
+
+namespace processing {
+
+namespace {
+
+constexpr std::int64_t kLockWait = 1'000'000;  // microseconds
+
+int checkedCount(int n)
+{
+    checkChannelCount(n, "output switch");
+    return n;
+}
+
+float sampleRateOf(const std::shared_ptr<kel::processing::IHostInfo>& host)
+{
+    return host ? host->getSampleRate() : 0.f;
+}
+
+}  // namespace
+
+OutputSwitch::OutputSwitch() = default;
+
+OutputSwitch::OutputSwitch(const std::shared_ptr<kel::processing::IHostInfo>& hostInfo, int n)
+    : ProcessAdapter(hostInfo, 1, checkedCount(n)), Switch(n, sampleRateOf(hostInfo))
+{
+    m_outputBlocks.assign(static_cast<std::size_t>(n), nullptr);
+    m_outputCount.store(n);
+    setName("OutputSwitch");
+    m_selector = parameter::Parameter::create(0);
+    m_selector->setName("switch selector");
+    connectSelector();
+    m_parameters.push_back(m_selector);
+    getInputNode(0)->setName(getName() + " InputNode");
+    for (int k = 0; k < n; ++k) {
+        appendChannelParameters(k);
+        getOutputNode(k)->setName(getName() + " OutputNode");
+    }
+    m_selector->setValue(0.f);
+    applyPendingSelection();  // no audio thread yet: output 1 starts fading in now
+    if (hostInfo)
+        m_copy.resizeIfDifferent(hostInfo->getBlockSize());
+}
+
+OutputSwitch::~OutputSwitch() = default;
+
+void OutputSwitch::connectSelector()
+{
+    m_selectorConnection =
+        m_selector->addValueChangedListener([this](void* sender, float value) { selectorChanged(sender, value); });
+}
+
+void OutputSwitch::appendChannelParameters(int channel)
+{
+    m_parameters.push_back(getFadeInDuration(channel));
+    m_parameters.push_back(getFadeInCurve(channel));
+    m_parameters.push_back(getFadeOutDuration(channel));
+    m_parameters.push_back(getFadeOutCurve(channel));
+}
+
+void OutputSwitch::selectorChanged(void*, float value)
+{
+    requestSelect(static_cast<std::uint32_t>(parameter::valueToIndex(value, m_outputCount.load())));
+}
+
+void OutputSwitch::onSelectionChanged(std::uint32_t oldIndex, std::uint32_t newIndex)
+{
+    firePropertyChanged("switch state", StateValue(false, static_cast<std::int32_t>(oldIndex)),
+                        StateValue(false, static_cast<std::int32_t>(newIndex)));
+}
+
+std::shared_ptr<parameter::Parameter> OutputSwitch::getParameter(int index) const
+{
+    if (index < 0)
+        throw std::out_of_range("OutputSwitch::getParameter");
+    return m_parameters.at(static_cast<std::size_t>(index));
+}
+
+void OutputSwitch::hostSettingsChanged()
+{
+    const auto host = getHostInfo();
+    if (!host)
+        VARDUN_THROW(vardun::com::exceptions::IllegalStateException, "Hostinfo == NULL");
+    setSampleRate(host->getSampleRate());
+    m_copy.resizeIfDifferent(host->getBlockSize());
+}
+
+void OutputSwitch::process(int n)
+{
+    auto guard = QEB_TIMED_LOCK(m_lock, kLockWait);
+    applyPendingSelection();
+    Frames& input = getInputNode(0)->popFrames();
+    m_copy.copyFrom(input, n);
+    takeOutputBlocks(*this, input, n, m_outputBlocks);
+    const int count = std::clamp(n, 0, m_copy.getLength());
+    const float* inL = m_copy.channel(0);
+    const float* inR = m_copy.channel(1);
+    const int outputs = getCount();
+    for (int s = 0; s < count; ++s) {
+        for (int k = 0; k < outputs; ++k) {
+            const float g = nextGain(k);
+            Frames* out = m_outputBlocks[static_cast<std::size_t>(k)];
+            if (out && s < out->getLength()) {
+                out->channel(0)[s] = g * inL[s];
+                out->channel(1)[s] = g * inR[s];
+            }
+        }
+    }
+    pushOutputBlocks(*this, m_outputBlocks, n);
+}
+
+std::shared_ptr<ProcessAdapter::OutputNode> OutputSwitch::addOutput()
+{
+    auto guard = QEB_TIMED_LOCK(m_lock, kLockWait);
+    auto node = addOutputNode("outputswitch outputNode(" + std::to_string(getNumOutputNodes() + 2) + ")");
+    addChannel();
+    appendChannelParameters(getCount() - 1);
+    m_outputBlocks.push_back(nullptr);
+    m_outputCount.store(getCount());
+    return node;
+}
+
+void OutputSwitch::setState(int index)
+{
+    requestSelect(static_cast<std::uint32_t>(index));
+}
+
+int OutputSwitch::getState()
+{
+    const auto& node = getAdapterNode();
+    return node && node->isActive() ? static_cast<int>(getCurrent()) : -1;
+}
+
+template <class Archive>
+void OutputSwitch::serialize(Archive& ar, const unsigned int)
+{
+    ar & boost::serialization::base_object<ProcessAdapter>(*this);
+    ar & boost::serialization::base_object<Switch>(*this);
+    ar & m_parameters;
+    ar & m_selector;
+    if constexpr (Archive::is_loading::value) {
+        const int count = getCount();
+        const bool fits = count >= kMinChannels && count <= kMaxChannels && m_selector && getNumInputNodes() == 1 &&
+                          getNumOutputNodes() == count &&
+                          m_parameters.size() == 1 + 4 * static_cast<std::size_t>(count) &&
+                          std::none_of(m_parameters.begin(), m_parameters.end(), [](const auto& p) { return !p; });
+        if (!fits)
+            QEB_THROW(com::qebError::SerializationError, "output switch does not match its outputs");
+        const auto host = getHostInfo();
+        if (!host)
+            VARDUN_THROW(vardun::com::exceptions::IllegalStateException, "Hostinfo == NULL");
+        setSampleRate(host->getSampleRate());
+        m_outputBlocks.assign(static_cast<std::size_t>(count), nullptr);
+        m_outputCount.store(count);
+        connectSelector();
+        m_copy.resizeIfDifferent(host->getBlockSize());
+    }
+}
+
+template void OutputSwitch::serialize(boost::archive::text_oarchive&, const unsigned int);
+template void OutputSwitch::serialize(boost::archive::text_iarchive&, const unsigned int);
+
+}  // namespace processing
