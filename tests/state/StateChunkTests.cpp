@@ -68,14 +68,14 @@ TEST_F(StateChunkTest, aCircuitSavedAndLoadedIsTheSameCircuit)
 
     auto copy = makeStatePlug();
     ASSERT_EQ(load(*copy, chunk), static_cast<std::int32_t>(chunk.size()));
+    EXPECT_EQ(chunkOf(*copy), chunk);
     EXPECT_EQ(describe(*copy->getGraph()), describe(*original->getGraph()));
     EXPECT_EQ(copy->getModelController()->getGraph(), copy->getGraph());
     EXPECT_EQ(copy->getGraph()->getProcessDelay(), original->getGraph()->getProcessDelay());
     EXPECT_GT(copy->getGraph()->getProcessDelay(), 0);
     // Once both have seen only the constant input for longer than every delay, they sound the same.
     EXPECT_EQ(render(*copy, 8), render(*original, 8));
-    // A loaded state written again reads back to the same text. (The first text may differ in fade
-    // states that a processor only sets up at the next host-settings pass, which loading runs.)
+    // After audio ran, the fades' progress is part of the state, and it too reads back unchanged.
     const std::string again = chunkOf(*copy);
     auto third = makeStatePlug();
     ASSERT_GT(load(*third, again), 0);
