@@ -8,6 +8,7 @@ PACKAGES=(
   xvfb xauth x11-utils
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   dpf-plugins-vst
+  clang
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
