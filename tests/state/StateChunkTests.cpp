@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <sstream>
 
@@ -151,6 +152,29 @@ TEST_F(StateChunkTest, aDamagedChunkGivesOneBoxAndTheCircuitKeepsRunning)
         EXPECT_EQ(plug->getModelController()->getGraph(), graph) << c.name;
         EXPECT_EQ(describe(*plug->getGraph()), before) << c.name;
         EXPECT_EQ(render(*plug, 2), sound) << c.name;
+    }
+}
+
+TEST_F(StateChunkTest, aNonFiniteValueInAChunkNeverReachesTheProcessing)
+{
+    auto source = makeStatePlug();
+    buildCircuit(*source);
+    const std::string good = chunkOf(*source);
+    const std::string volumeValue = "3.000000119e-01";  // the volume processor's parameter
+    const auto at = good.find(volumeValue);
+    ASSERT_NE(at, std::string::npos);
+    for (const char* written : {"nan", "inf", "-inf", "1e999"}) {
+        std::string chunk = good;
+        chunk.replace(at, volumeValue.size(), written);
+        auto plug = makeStatePlug();
+        if (load(*plug, chunk) == 0)
+            continue;  // refused as damaged: nothing was replaced
+        for (const auto& object : plug->getGraph()->getOwnedObjects())
+            if (auto* owner = dynamic_cast<processing::parameter::HasParameter*>(object.get()))
+                for (int i = 0; i < owner->getNumParameters(); ++i)
+                    EXPECT_TRUE(std::isfinite(owner->getParameter(i)->getValue())) << written;
+        for (float sample : render(*plug, 4))
+            EXPECT_TRUE(std::isfinite(sample)) << written;
     }
 }
 

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include "processing/APluginImpl.h"
+#include "processing/Graph.h"
+#include "processing/IPlugin.h"
+#include "processing/ModelController.h"
+#include "processing/ModelFactory.h"
+#include "processing/PluginAdapter.h"
+#include "processing/parameter/Parameter.h"
+#include "support/FakeHostInfo.h"
+
+namespace {
+
+using namespace kel::processing;
+using corvane::test::FakeHostInfo;
+namespace pp = ::processing;
+
+class FakeImpl : public APluginImpl {
+public:
+    explicit FakeImpl(bool bridged) : m_bridged(bridged) {}
+    std::string getLocation() const override { return "/plugins/fake.so@7"; }
+    IPlugin::WindowPtr getBridgeWindow() const override { return nullptr; }
+    bool isBridged() const override { return m_bridged; }
+    bool isScript() const override { return false; }
+    std::string sendMessage(const std::string& message) override { return "echo " + message; }
+
+private:
+    bool m_bridged;
+};
+
+// A hosted plug-in node as the model layer sees it: a process adapter that is an IPlugin.
+class FakePlugin : public pp::ProcessAdapter, public IPlugin {
+public:
+    FakePlugin(const std::shared_ptr<IHostInfo>& host, std::shared_ptr<APluginImpl> impl)
+        : ProcessAdapter(host, 1, 1), m_impl(std::move(impl))
+    {
+        m_x->setName("editor_X");
+        m_y->setName("editor_Y");
+    }
+    void process(int) override {}
+
+    std::string getName() const override { return "Fake Synth"; }
+    int getNumPrograms() const override { return 3; }
+    std::string getProgramName(int program) const override { return "program " + std::to_string(program); }
+    void setProgram(int program) override { m_program = program; }
+    std::string getStateText() const override { return m_state; }
+    void setStateText(const std::string& state) override { m_state = state; }
+    void setEditorWindow(WindowPtr) override {}
+    void openEditor(WindowPtr) override { ++m_opened; }
+    void closeEditor(WindowPtr) override {}
+    bool hasEditor() const override { return true; }
+    void idleEditor() override {}
+    bool isReady() const override { return m_impl != nullptr; }
+    std::shared_ptr<pp::parameter::Parameter> getEditorXParameter() const override { return m_x; }
+    std::shared_ptr<pp::parameter::Parameter> getEditorYParameter() const override { return m_y; }
+    std::shared_ptr<APluginImpl> getImpl() const override { return m_impl; }
+
+    int m_program = -1;
+    int m_opened = 0;
+    std::string m_state = "initial";
+
+private:
+    std::shared_ptr<APluginImpl> m_impl;
+    std::shared_ptr<pp::parameter::Parameter> m_x = pp::parameter::Parameter::create(0);
+    std::shared_ptr<pp::parameter::Parameter> m_y = pp::parameter::Parameter::create(1);
+};
+
+const bool s_registered = [] {
+    ModelFactory::instance().registerCreator("pluginTest.Plugin", ModelFactory::Creator([](std::shared_ptr<IHostInfo> host) {
+        return ModelFactory::Product(pp::makeObject<FakePlugin>(host, std::make_shared<FakeImpl>(true)));
+    }));
+    return true;
+}();
+
+std::shared_ptr<PluginAdapter> adapterOf(const std::shared_ptr<FakePlugin>& plugin)
+{
+    auto adapter = PluginAdapter::create();
+    adapter->setProcessor(plugin);
+    return adapter;
+}
+
+TEST(PluginAdapter, answersFromThePluginAndItsImplementation)
+{
+    auto host = std::make_shared<FakeHostInfo>();
+    auto plugin = pp::makeObject<FakePlugin>(host, std::make_shared<FakeImpl>(false));
+    auto adapter = adapterOf(plugin);
+    EXPECT_TRUE(adapter->isPlugin());
+    EXPECT_EQ(adapter->getName(), "Fake Synth");
+    EXPECT_EQ(adapter->getNumPrograms(), 3);
+    EXPECT_EQ(adapter->getProgramName(2), "program 2");
+    adapter->setProgram(1);
+    EXPECT_EQ(plugin->m_program, 1);
+    adapter->deserialize(adapter->serialize() + " changed");
+    EXPECT_EQ(plugin->m_state, "initial changed");
+    EXPECT_EQ(adapter->getPluginLocation(), "/plugins/fake.so@7");
+    EXPECT_EQ(adapter->sendMessage("hi"), "echo hi");
+    EXPECT_FALSE(adapter->isBridged());
+    EXPECT_TRUE(adapter->isReady());
+
+    ModelObject::ParameterList editor;
+    adapter->getParameters("editor", editor);
+    ASSERT_EQ(editor.size(), 2u);
+    EXPECT_EQ(editor[0]->getName(), "editor_X");
+    EXPECT_EQ(editor[1]->getName(), "editor_Y");
+
+    // Without a window nothing reaches the plug-in.
+    adapter->openEditor(nullptr);
+    EXPECT_EQ(plugin->m_opened, 0);
+}
+
+TEST(PluginAdapter, aBridgedPluginSaysSoInItsNameAndOneWithoutImplementationAnswersEmpty)
+{
+    auto host = std::make_shared<FakeHostInfo>();
+    EXPECT_EQ(adapterOf(pp::makeObject<FakePlugin>(host, std::make_shared<FakeImpl>(true)))->getName(),
+              "Fake Synth - bridged");
+    auto unopened = adapterOf(pp::makeObject<FakePlugin>(host, nullptr));
+    EXPECT_EQ(unopened->getPluginLocation(), "");
+    EXPECT_EQ(unopened->sendMessage("hi"), "");
+    EXPECT_FALSE(unopened->isBridged());
+    EXPECT_FALSE(unopened->isScript());
+    EXPECT_FALSE(unopened->isReady());
+}
+
+TEST(PluginAdapter, theControllerMakesPluginAdaptersForPluginAddressesOnly)
+{
+    auto host = std::make_shared<FakeHostInfo>();
+    auto graph = pp::Graph::create(host, 1, 1);
+    auto controller = ModelController::create();
+    controller->setGraph(graph);
+    auto plugin = std::dynamic_pointer_cast<PluginAdapter>(controller->createProcessor("kel.processing.pluginTest.Plugin", true));
+    ASSERT_NE(plugin, nullptr);
+    EXPECT_TRUE(graph->isOwned(plugin->getProcessor().get()));
+    // Plug-ins are never connected to the main output here.
+    EXPECT_EQ(boost::in_degree(1, graph->getNodeGraph()), 0u);
+    // A lower-case type is no plug-in address: it goes the processor way and fails there.
+    EXPECT_THROW(controller->createProcessor("kel.processing.pluginTest.plugin", false), std::runtime_error);
+    // An address that makes no hosted plug-in gives nothing and leaves the graph alone.
+    const auto owned = graph->getOwnedObjects().size();
+    EXPECT_EQ(controller->createPlugin("kel.processing.internal.Volume"), nullptr);
+    EXPECT_EQ(graph->getOwnedObjects().size(), owned);
+}
+
+}  // namespace
