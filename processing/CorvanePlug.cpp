@@ -191,6 +191,10 @@ CorvanePlug::CorvanePlug()
 
 CorvanePlug::~CorvanePlug()
 {
+    // These listeners call into this object from other threads (host parameters set anywhere,
+    // delay notices on the timer worker): they end before anything else.
+    m_hostParameterConnections.clear();
+    m_graphDelayConnection.disconnect();
     {
         std::lock_guard lock(s_instancesMutex);
         if (s_liveInstances.fetch_sub(1) == 1) {
@@ -199,9 +203,6 @@ CorvanePlug::~CorvanePlug()
             s_timerWorker.reset();
         }
     }
-    // The listeners below call into this object from other threads: they go before anything else.
-    m_hostParameterConnections.clear();
-    m_graphDelayConnection.disconnect();
     m_graph.reset();
     m_viewModelMap.reset();
     m_hostInfo.reset();

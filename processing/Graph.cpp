@@ -1,7 +1,6 @@
 #include "processing/Graph.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <set>
 #include <thread>

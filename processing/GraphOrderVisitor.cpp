@@ -9,7 +9,8 @@ namespace processing {
 
 int GraphOrderVisitor::run(Graph& graph)
 {
-    const int blockSize = graph.getBlockSize();
+    // A refused host block size (below 1) leaves the graph without blocks: it stays silent.
+    const int blockSize = std::max(graph.getBlockSize(), 0);
     graph.m_cycle = false;
     graph.m_processingOrder.clear();
     NodeGraph& nodes = graph.m_nodeGraph;

@@ -7,6 +7,7 @@ PACKAGES=(
   libx11-dev libxtst-dev libsndfile1-dev libfontconfig-dev libfreetype-dev fontconfig fonts-liberation
   xvfb xauth x11-utils
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  clang libfuzzer-14-dev
   dpf-plugins-vst
   clang
 )

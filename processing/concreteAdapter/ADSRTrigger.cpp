@@ -12,6 +12,7 @@
 
 #include "com/qebError/QEBError.h"
 #include "processing/parameter/Parameter.h"
+#include "vardun/com/exceptions/Exceptions.h"
 
 namespace processing {
 
@@ -92,6 +93,12 @@ void ADSRTrigger::serialize(Archive& ar, const unsigned int)
 {
     ar & boost::serialization::base_object<ProcessAdapter>(*this);
     ar & m_output;
+    if constexpr (Archive::is_loading::value) {
+        // The envelope needs it too; refused here, before the archive allocates the envelope, which
+        // it would not free again when the envelope's own reading failed.
+        if (!getHostInfo())
+            VARDUN_THROW(vardun::com::exceptions::IllegalStateException, "Hostinfo == NULL");
+    }
     ar & m_envelope;
     if constexpr (Archive::is_loading::value) {
         if (!m_output || !m_envelope)

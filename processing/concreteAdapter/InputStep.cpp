@@ -112,6 +112,9 @@ void InputStep::serialize(Archive& ar, const unsigned int)
             VARDUN_THROW(vardun::com::exceptions::IllegalStateException, "Hostinfo == NULL");
         m_outputBlock.resizeIfDifferent(host->getBlockSize());
         m_inputBlocks.assign(static_cast<std::size_t>(count), nullptr);
+        // The rates are not stored; a loaded step must fade correctly before the graph's next
+        // host-settings pass as well.
+        m_sequencer.setSampleRate(host->getSampleRate());
     }
 }
 

@@ -121,8 +121,12 @@ void OutputStep::serialize(Archive& ar, const unsigned int)
         if (getNumInputNodes() != 1 || getNumOutputNodes() != count)
             QEB_THROW(com::qebError::SerializationError, "output step does not match its outputs");
         m_outputBlocks.assign(static_cast<std::size_t>(count), nullptr);
-        if (const auto host = getHostInfo())
+        // The rates are not stored; with the host known, a loaded step fades correctly before the
+        // graph's next host-settings pass as well.
+        if (const auto host = getHostInfo()) {
             m_copy.resizeIfDifferent(host->getBlockSize());
+            m_sequencer.setSampleRate(host->getSampleRate());
+        }
     }
 }
 

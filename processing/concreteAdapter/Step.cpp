@@ -162,7 +162,8 @@ void Step::serialize(Archive& ar, const unsigned int version)
     if (version >= 1)
         ar & m_currentStep;
     if constexpr (Archive::is_loading::value) {
-        const bool fits = m_stepCount == getCount() && m_durations.size() == static_cast<std::size_t>(getCount()) &&
+        // The clock takes the next step modulo the count: a step without steps cannot run.
+        const bool fits = getCount() >= 1 && m_stepCount == getCount() && m_durations.size() == static_cast<std::size_t>(getCount()) &&
                           std::none_of(m_durations.begin(), m_durations.end(), [](const auto& p) { return !p; });
         if (!fits)
             QEB_THROW(com::qebError::SerializationError, "step durations do not match the step count");

@@ -132,12 +132,13 @@ void Switch::select(std::uint32_t index)
 {
     if (m_count <= 0)
         return;
-    const std::uint32_t old = m_current;
-    fadeTo(static_cast<int>(m_current), 0.f);
-    m_current = index % static_cast<std::uint32_t>(m_count);
-    fadeTo(static_cast<int>(m_current), 1.f);
-    if (m_current != old)
-        onSelectionChanged(old, m_current);
+    const std::uint32_t old = getCurrent();
+    fadeTo(static_cast<int>(old), 0.f);
+    const std::uint32_t current = index % static_cast<std::uint32_t>(m_count);
+    m_current.store(current, std::memory_order_relaxed);
+    fadeTo(static_cast<int>(current), 1.f);
+    if (current != old)
+        onSelectionChanged(old, current);
 }
 
 void Switch::requestSelect(std::uint32_t index) noexcept
@@ -185,12 +186,14 @@ void Switch::serialize(Archive& ar, const unsigned int)
     ar & m_fadeInCurves;
     ar & m_fadeOutCurves;
     ar & m_parameters;
-    ar & m_current;
+    std::uint32_t current = getCurrent();
+    ar & current;
     if constexpr (Archive::is_loading::value) {
+        m_current.store(current, std::memory_order_relaxed);
         const auto n = static_cast<std::size_t>(std::max(m_count, 0));
         bool fits = m_count >= 0 && m_fades.size() == n && m_fadeInDurations.size() == n &&
                     m_fadeOutDurations.size() == n && m_fadeInCurves.size() == n && m_fadeOutCurves.size() == n &&
-                    (m_count == 0 || m_current < static_cast<std::uint32_t>(m_count));
+                    (m_count == 0 || current < static_cast<std::uint32_t>(m_count));
         for (const ParameterList* list : {&m_fadeInDurations, &m_fadeOutDurations, &m_fadeInCurves, &m_fadeOutCurves})
             fits = fits && std::none_of(list->begin(), list->end(), [](const auto& p) { return !p; });
         if (!fits)

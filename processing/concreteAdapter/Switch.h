@@ -79,7 +79,8 @@ public:
     void mixInputs(const Frames* const* inputs, Frames& output, int n) noexcept;
 
     int getCount() const noexcept { return m_count; }
-    std::uint32_t getCurrent() const noexcept { return m_current; }
+    /// Any thread (the state shown to the editor and the scripts).
+    std::uint32_t getCurrent() const noexcept { return m_current.load(std::memory_order_relaxed); }
     float getSamplesPerMs() const noexcept { return m_samplesPerMs; }
     const Fade& getFade(int channel) const { return m_fades.at(static_cast<std::size_t>(channel)); }
     const ParameterList& getParameters() const noexcept { return m_parameters; }
@@ -105,7 +106,7 @@ private:
     void connectDisplayTexts(int channel);
 
     std::int32_t m_count = 0;
-    std::uint32_t m_current = 0;
+    std::atomic<std::uint32_t> m_current{0};  // written by select, read by the editor too
     float m_samplesPerMs = 0.f;
     std::vector<Fade> m_fades;
     ParameterList m_fadeInDurations;

@@ -14,8 +14,9 @@ SampleRing::SampleRing(std::size_t capacity)
 void SampleRing::push(float sample) noexcept
 {
     const std::uint64_t index = m_written.load(std::memory_order_relaxed);
-    // Orders the count of earlier samples before this slot's new value: a consumer that sees the
-    // value also sees that count, which is how it detects an overwrite during its copy.
+    m_started.store(index + 1, std::memory_order_relaxed);
+    // Orders the announcement of this write before the slot's new value: a consumer that sees the
+    // value also sees the announcement, which is how it detects an overwrite during its copy.
     std::atomic_thread_fence(std::memory_order_release);
     m_slots[index % m_capacity].store(sample, std::memory_order_relaxed);
     m_written.store(index + 1, std::memory_order_release);
@@ -38,13 +39,16 @@ bool SampleRing::pop(float* out, std::size_t count) noexcept
         for (std::size_t i = 0; i < count; ++i)
             out[i] = m_slots[(m_read + i) % m_capacity].load(std::memory_order_relaxed);
         std::atomic_thread_fence(std::memory_order_acquire);
-        // The sample being written, or any later one, overwrote the index `capacity` below it: the
-        // copy is sound when that index lies before the window.
-        const std::uint64_t after = m_written.load(std::memory_order_relaxed);
-        if (after < m_read + m_capacity) {
+        // Every write started since overwrote the index `capacity` below its own: the copy is sound
+        // when none of those indices lies in the window.
+        const std::uint64_t after = m_started.load(std::memory_order_relaxed);
+        if (after <= m_read + m_capacity) {
             m_read += count;
             return true;
         }
+        // Overwritten while copying: start again a window's length clear of the producer, so a
+        // producer that keeps writing cannot catch the copy again and again.
+        m_read = std::max(m_read, after + count - m_capacity);
     }
 }
 

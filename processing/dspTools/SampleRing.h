@@ -34,6 +34,7 @@ public:
 private:
     std::size_t m_capacity;
     std::unique_ptr<std::atomic<float>[]> m_slots;
+    std::atomic<std::uint64_t> m_started{0};  // samples whose write has begun
     std::atomic<std::uint64_t> m_written{0};  // samples pushed so far
     std::uint64_t m_read = 0;                 // samples the consumer took or skipped; consumer only
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -80,6 +81,23 @@ TEST(OsLayerDialogs, ChoosersAnswerThePathOrEmpty)
     EXPECT_EQ(requests[0].text, "/tmp");
     EXPECT_EQ(requests[1].what, "file");
     EXPECT_EQ(requests[2].what, "save");
+}
+
+TEST(OsLayerDialogs, WithoutDisplayOrBackendRequestsAreLoggedAndAnsweredWithDefaults)
+{
+    ASSERT_FALSE(vardun::com::getDialogBackend());
+    std::string previous = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    ::unsetenv("DISPLAY");
+    int question = 1;
+    EXPECT_EQ(vardun::com::showMessageBox("Q", "Go on?", question), 0);
+    std::string text = "initial";
+    vardun::com::showInputDialog("Name", text);
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(vardun::com::showSelectDirectoryDialog("Folder", "/tmp"), "");
+    EXPECT_EQ(vardun::com::showSaveFileDialog("Save", "/tmp"), "");
+    EXPECT_FALSE(vardun::com::activeDialogBackend());
+    if (!previous.empty())
+        ::setenv("DISPLAY", previous.c_str(), 1);
 }
 
 TEST(InputDialogLayout, DialogUnitsMapToPixelsOfTheDialogFont)

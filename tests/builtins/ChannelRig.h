@@ -4,6 +4,7 @@
 // it can hand each output a block of its own), and every output node keeps what it received for the
 // test to take. Inputs and outputs can be switched off to stand for unconnected ones.
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -49,18 +50,25 @@ public:
 
     processing::Frames& input(int i = 0) { return *m_inputs[static_cast<std::size_t>(i)]; }
 
-    /// Fills input i with constant levels.
+    /// Gives input i constant levels, written again before every cycle (processors may hand the
+    /// input block itself on as an output and write into it).
     void fill(int i, float left, float right)
     {
-        for (int s = 0; s < m_blockSize; ++s) {
-            input(i).channel(0)[s] = left;
-            input(i).channel(1)[s] = right;
-        }
+        m_levels.resize(std::max(m_levels.size(), static_cast<std::size_t>(i) + 1));
+        m_levels[static_cast<std::size_t>(i)] = {true, left, right};
     }
 
     /// One cycle of n samples; per output the block it received, or null when it received none.
     std::vector<processing::Frames*> run(int n)
     {
+        for (std::size_t i = 0; i < m_levels.size() && i < m_inputs.size(); ++i) {
+            if (!m_levels[i].set)
+                continue;
+            for (int s = 0; s < m_blockSize; ++s) {
+                m_inputs[i]->channel(0)[s] = m_levels[i].left;
+                m_inputs[i]->channel(1)[s] = m_levels[i].right;
+            }
+        }
         for (std::size_t i = 0; i < m_inputs.size(); ++i) {
             const auto& node = m_adapter.getInputNodes()[i];
             if (node->isActive())
@@ -87,6 +95,12 @@ private:
     int m_blockSize;
     std::size_t m_outputsSeen = 0;
     std::vector<std::unique_ptr<processing::Frames>> m_inputs;
+    struct Level {
+        bool set = false;
+        float left = 0.f;
+        float right = 0.f;
+    };
+    std::vector<Level> m_levels;
 };
 
 }  // namespace corvane::test

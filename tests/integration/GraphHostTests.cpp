@@ -61,8 +61,10 @@ void expectDelayed(const corvane::host::AudioBuffer& in, const corvane::host::Au
 TEST(GraphInHost, aSineComesOutWithTheAdaptersLatencyWhichTheHostIsTold)
 {
     auto plugin = started(kGraphProbe, 256);
-    ASSERT_TRUE(eventually([&] { return plugin->initialDelay() == kProbeLatency; }));
-    EXPECT_GE(plugin->callsOf(vst2::audioMasterIOChanged).size(), 1u);
+    // The notice comes from the timer worker; the recorded ioChanged orders the record's delay
+    // before our read of it.
+    ASSERT_TRUE(eventually([&] { return !plugin->callsOf(vst2::audioMasterIOChanged).empty(); }));
+    EXPECT_EQ(plugin->initialDelay(), kProbeLatency);
 
     const auto sine = corvane::host::generateSignal("sine:440", 2, 4096, 48000);
     expectDelayed(sine, corvane::host::render(*plugin, sine, 256), kProbeLatency);

@@ -104,10 +104,11 @@ struct Registry {
     std::unordered_set<BoostTimerImpl2::State*> timers;
 };
 
+// Never destroyed: timers owned by static objects may end after every other static of the module.
 Registry& registry()
 {
-    static Registry instance;
-    return instance;
+    static auto* instance = new Registry;
+    return *instance;
 }
 
 // Ends the state's chain: the generation moves on at once, so an expiry already queued does nothing,
@@ -149,6 +150,8 @@ void BoostTimerImpl2::start(const std::shared_ptr<ITimer>& owner)
     if (!owner)
         return;
     auto worker = WorkerThread::acquire();
+    if (!worker)
+        return;  // the module is being unloaded
     auto* context = &worker->loop().context;
     boost::asio::post(*context, [state = m_state, owner, context]() { state->restart(owner, *context); });
 }

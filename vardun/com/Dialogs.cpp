@@ -1,6 +1,7 @@
 #include "vardun/com/Dialogs.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 #include "vardun/com/x11/X11DialogBackend.h"
@@ -42,6 +43,9 @@ std::shared_ptr<IDialogBackend> activeDialogBackend()
         return backend;
     static std::once_flag tried;
     std::call_once(tried, [] {
+        // Automated runs (tests, batch rendering) set CORVANE_NO_DIALOGS so that nothing waits for a click.
+        if (std::getenv("CORVANE_NO_DIALOGS") != nullptr)
+            return;
         if (x11::X11DialogBackend::isDisplayAvailable() && !getDialogBackend())
             setDialogBackend(std::make_shared<x11::X11DialogBackend>());
     });

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "com/qebError/QEBError.h"
 #include "vardun/com/Exception.h"
@@ -42,7 +43,19 @@ bool acquireWithin(Lockable& lockable, std::int64_t microseconds)
     if (lockable.try_lock())
         return true;
     const auto deadline = std::chrono::steady_clock::now() + LockWaits::effective(microseconds);
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer does not intercept pthread_mutex_clocklock, which timed waits on the steady
+    // clock use: it would take such a lock for never taken and report every access under it. Under
+    // it the wait polls try_lock instead; the product build keeps the blocking wait.
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (lockable.try_lock())
+            return true;
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    return lockable.try_lock();
+#else
     return lockable.try_lock_until(deadline);
+#endif
 }
 
 }  // namespace detail

@@ -11,6 +11,9 @@ namespace {
 
 // The strong pointer holds a new worker until getTimerWorker hands it out; the weak one finds the
 // live worker. A worker is never released while `mutex` is held: its end runs timer destructors.
+// Once they are gone (module unload, process end) no worker is made or found any more.
+constinit bool s_pointersGone = false;
+
 struct WorkerPointers {
     std::mutex mutex;
     std::shared_ptr<WorkerThread> pending;
@@ -23,6 +26,8 @@ struct WorkerPointers {
             std::lock_guard lock(mutex);
             last.swap(pending);
         }
+        last.reset();  // joins the worker if nobody else holds it
+        s_pointersGone = true;
     }
 };
 
@@ -70,6 +75,8 @@ WorkerThread::~WorkerThread()
 
 std::shared_ptr<WorkerThread> WorkerThread::acquire()
 {
+    if (s_pointersGone)
+        return nullptr;
     auto& p = pointers();
     std::lock_guard lock(p.mutex);
     if (auto worker = p.alive.lock())
@@ -82,6 +89,8 @@ std::shared_ptr<WorkerThread> WorkerThread::acquire()
 
 std::shared_ptr<WorkerThread> WorkerThread::current()
 {
+    if (s_pointersGone)
+        return nullptr;
     auto& p = pointers();
     std::lock_guard lock(p.mutex);
     return p.alive.lock();
@@ -89,7 +98,8 @@ std::shared_ptr<WorkerThread> WorkerThread::current()
 
 std::shared_ptr<WorkerThread> getTimerWorker()
 {
-    WorkerThread::acquire();
+    if (!WorkerThread::acquire())
+        return nullptr;
     auto& p = pointers();
     std::lock_guard lock(p.mutex);
     std::shared_ptr<WorkerThread> handedOver;

@@ -17,7 +17,8 @@ public:
     WorkerThread(const WorkerThread&) = delete;
     WorkerThread& operator=(const WorkerThread&) = delete;
 
-    /// The live worker, or a new one that the process keeps until getTimerWorker hands it out. Any thread.
+    /// The live worker, or a new one that the process keeps until getTimerWorker hands it out; null
+    /// while the module is being unloaded. Any thread.
     static std::shared_ptr<WorkerThread> acquire();
     /// The live worker, or null. Any thread.
     static std::shared_ptr<WorkerThread> current();

@@ -4,6 +4,8 @@
 
 #include "vardun/tavik/IDrawContext.h"
 
+#include <string>
+
 namespace vardun::tavik {
 
 class IDrawable {
@@ -11,6 +13,10 @@ public:
     using Ptr = std::shared_ptr<IDrawable>;
 
     virtual void draw(const IDrawContext::Ptr& context) = 0;
+    /// The box of what draw paints, measured through the context's transformation, in device units.
+    virtual Rectangle getBoundingBox(const IDrawContext::Ptr& context) = 0;
+    /// A short text naming the element ("Rect", "Text[abc]").
+    virtual std::string toString() = 0;
 
 protected:
     ~IDrawable() = default;

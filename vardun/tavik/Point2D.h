@@ -24,6 +24,17 @@ struct Point2D {
     constexpr bool operator!=(const Point2D& o) const { return !(*this == o); }
 };
 
+/// The component-wise minimum of two points.
+constexpr Point2D minimize(const Point2D& a, const Point2D& b)
+{
+    return {a.x < b.x ? a.x : b.x, a.y < b.y ? a.y : b.y};
+}
+/// The component-wise maximum of two points.
+constexpr Point2D maximize(const Point2D& a, const Point2D& b)
+{
+    return {a.x > b.x ? a.x : b.x, a.y > b.y ? a.y : b.y};
+}
+
 /// Writes "Point2D(x, y)" in the coordinates' text form.
 std::ostream& operator<<(std::ostream& out, const Point2D& p);
 

@@ -25,6 +25,15 @@ public:
     /// The far corner, origin + size.
     constexpr Point2D getFarCorner() const { return {m_origin.x + m_width, m_origin.y + m_height}; }
 
+    /// The far corner (origin plus size).
+    constexpr Point2D getX1() const { return getFarCorner(); }
+    /// Keeps the origin; the size becomes the point minus the origin (it may become negative).
+    constexpr void setX1(const Point2D& corner)
+    {
+        m_width = corner.x - m_origin.x;
+        m_height = corner.y - m_origin.y;
+    }
+
     constexpr void setOrigin(const Point2D& origin) { m_origin = origin; }
     constexpr void setSize(Coordinate width, Coordinate height) { m_width = width; m_height = height; }
 

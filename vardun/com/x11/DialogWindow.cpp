@@ -1,11 +1,15 @@
 #include "vardun/com/x11/DialogWindow.h"
 
+#include "vardun/com/x11/XErrorScope.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <cairo-xlib.h>
 #include <poll.h>
+
+#include "vardun/com/x11/detail/OpenDisplay.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -14,24 +18,6 @@
 namespace vardun::com::x11 {
 
 namespace {
-
-int logXError(Display* display, XErrorEvent* event)
-{
-    char text[256] = {};
-    XGetErrorText(display, event->error_code, text, sizeof(text));
-    std::fprintf(stderr, "X error in a dialog: %s (request %d)\n", text, int(event->request_code));
-    return 0;
-}
-
-// Xlib's error handler is process-wide: ours holds while a dialog runs, the host's comes back after.
-class ErrorHandlerScope {
-public:
-    ErrorHandlerScope() : m_previous(XSetErrorHandler(logXError)) {}
-    ~ErrorHandlerScope() { XSetErrorHandler(m_previous); }
-
-private:
-    XErrorHandler m_previous;
-};
 
 std::string latin1ToUtf8(const char* text, int length)
 {
@@ -160,8 +146,9 @@ void DialogWindow::paintWindow()
 int DialogWindow::run(int failure)
 {
     auto& n = *m_native;
-    ErrorHandlerScope errors;
-    n.display = XOpenDisplay(nullptr);
+    // Our X error handler holds while the dialog runs; the host's comes back after.
+    XErrorScope errors(nullptr, "a dialog");
+    n.display = detail::openDisplay();
     if (!n.display)
         return failure;
     const int screen = DefaultScreen(n.display);
@@ -201,13 +188,14 @@ int DialogWindow::run(int failure)
     const int fd = ConnectionNumber(n.display);
     while (!m_done) {
         if (XPending(n.display) == 0) {
-            if (m_dirty)
+            if (m_dirty) {
                 paintWindow();
+                continue;  // painting may have read events into the queue: look again before waiting
+            }
             pollfd wait{fd, POLLIN, 0};
             if (::poll(&wait, 1, 1000) < 0 || (wait.revents & (POLLERR | POLLHUP)))
                 break;  // the display went away: answer as a failure
-            if (XPending(n.display) == 0)
-                continue;
+            continue;
         }
         XEvent event;
         XNextEvent(n.display, &event);

@@ -5,6 +5,7 @@
 #include "vardun/com/x11/FileChooserDialog.h"
 #include "vardun/com/x11/InputDialog.h"
 #include "vardun/com/x11/MessageBoxDialog.h"
+#include "vardun/com/x11/detail/OpenDisplay.h"
 
 namespace vardun::com::x11 {
 
@@ -34,7 +35,7 @@ bool X11DialogBackend::inputText(const std::string& caption, std::string& text)
 
 bool X11DialogBackend::isDisplayAvailable()
 {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = detail::openDisplay();
     if (!display)
         return false;
     XCloseDisplay(display);

@@ -23,6 +23,8 @@
 #include "vardun/tavik/ColorRGBA.h"
 #include "vardun/tavik/Font.h"
 #include "vardun/tavik/IDrawContext.h"
+#include <utility>
+
 #include "vardun/tavik/IDrawable.h"
 #include "vardun/tavik/IPattern.h"
 #include "vardun/tavik/ISurface.h"
@@ -116,6 +118,7 @@ public:
     virtual Rectangle getBoundingBox(const ContextPtr& context);
     /// "[" + paramString + "]".
     virtual std::string toString() const;
+    std::string toString() override { return std::as_const(*this).toString(); }
     /// Whether a visible child covers `rectangle`; false for a plain component.
     virtual bool isRectangleObscured(const Rectangle& rectangle);
     /// "name,x,y,wxh" followed by ",invalid", ",hidden", ",disabled" where they apply.

@@ -88,7 +88,11 @@ void arcStep(IDrawContext& context, const Point2D& p, const Point2D& e, double r
         return;
     }
     const ArcCentre a = arcToCenter(p.x, p.y, e.x, e.y, rx, ry, angle, largeArc, sweep);
-    if (!std::isfinite(a.cx) || !std::isfinite(a.cy) || !std::isfinite(a.rx) || !std::isfinite(a.ry) || a.rx == 0.0) {
+    // cairo cuts an arc into a number of segments that grows with its radius: a radius far beyond
+    // any surface (hostile or broken path data) is drawn as the straight line it practically is.
+    constexpr double kMaxArcRadius = 1e7;
+    if (!std::isfinite(a.cx) || !std::isfinite(a.cy) || !std::isfinite(a.rx) || !std::isfinite(a.ry) || a.rx == 0.0 ||
+        std::abs(a.rx) > kMaxArcRadius || std::abs(a.ry) > kMaxArcRadius) {
         context.lineTo(e);
         return;
     }
@@ -281,8 +285,16 @@ ArcCentre arcToCenter(double x1, double y1, double x2, double y2, double rx, dou
 Path::Ptr Path::create()
 {
     Ptr path(new Path());
-    path->m_self = path;
+    path->setSelf(path);
     return path;
+}
+
+GraphicElement::Ptr Path::clone()
+{
+    Ptr copy = create();
+    copy->GraphicElement::operator=(*this);
+    copy->m_instructions = m_instructions;
+    return copy;
 }
 
 void Path::drawPath(const IDrawContext::Ptr& context)

@@ -4,6 +4,7 @@
 // arcs converted to centre form, close). The list is set once when the document is built.
 
 #include "vardun/tavik/Shape.h"
+#include "vardun/tavik/svg/graphicElements/GraphicElement.h"
 #include "vardun/tavik/svg/graphicElements/PathInstructions.h"
 
 #include <memory>
@@ -26,7 +27,7 @@ struct ArcCentre {
 ArcCentre arcToCenter(double x1, double y1, double x2, double y2, double rx, double ry, double angle,
                       double largeArc, double sweep);
 
-class Path : public Shape {
+class Path : public GraphicElement, public Shape {
 public:
     using Ptr = std::shared_ptr<Path>;
 
@@ -41,14 +42,17 @@ public:
     /// arc with a zero radius is a straight line and one whose end is its start is left out.
     virtual void drawPath(const IDrawContext::Ptr& context);
 
-    std::shared_ptr<Path> getSelf() const { return m_self.lock(); }
+    std::shared_ptr<Path> getSelf() const { return GraphicElement::getSelf<Path>(); }
+
+    std::string toString() override { return "Path"; }
+    /// A new path element with the common part and the instruction list copied.
+    GraphicElement::Ptr clone() override;
 
 protected:
     Path() = default;
 
 private:
     PathInstructions m_instructions;
-    std::weak_ptr<Path> m_self;
 };
 
 }  // namespace vardun::tavik::svg::graphicElements

@@ -1,0 +1,322 @@
+// Our X11 dialogs on a real display: each test starts an X server of its own (Xvfb), since keys
+// pressed through XTest go to the focused window and other tests of the suite show windows on the
+// shared display at the same time. A driver thread finds the dialog's window, waits for it to take
+// the focus, then presses keys or clicks through XTest.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "vardun/com/Dialogs.h"
+#include "vardun/com/MessageBox.h"
+#include "vardun/com/x11/InputDialog.h"
+#include "vardun/com/x11/MessageBoxDialog.h"
+#include "vardun/com/x11/X11DialogBackend.h"
+#include "vardun/com/x11/detail/OpenDisplay.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+using vardun::com::x11::Rect;
+
+// The driver uses Xlib on its own thread while the dialog runs: Xlib must know before its first use.
+const bool kXlibThreads = XInitThreads() != 0;
+
+// An Xvfb of this test's own; DISPLAY names it while it runs.
+class PrivateDisplay {
+public:
+    PrivateDisplay()
+    {
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return;
+        const std::string fd = std::to_string(fds[1]);
+        const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const bool started = ::posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        std::string number;
+        char c = 0;
+        while (started && ::read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        ::close(fds[0]);
+        if (!started || number.empty())
+            return;
+        if (const char* previous = std::getenv("DISPLAY"))
+            m_previous = previous;
+        ::setenv("DISPLAY", (":" + number).c_str(), 1);
+        m_ok = true;
+    }
+    ~PrivateDisplay()
+    {
+        if (m_ok) {
+            if (m_previous.empty())
+                ::unsetenv("DISPLAY");
+            else
+                ::setenv("DISPLAY", m_previous.c_str(), 1);
+        }
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    pid_t m_pid = -1;
+    bool m_ok = false;
+    std::string m_previous;
+};
+
+class Driver {
+public:
+    Driver() : m_display(vardun::com::x11::detail::openDisplay()) {}
+    ~Driver()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    bool ok() const { return m_display != nullptr; }
+
+    /// Waits for the top-level window titled `title` to be shown and focused; aborts the test
+    /// program when it never comes (the dialog would wait for ever otherwise).
+    Window waitForDialog(const std::string& title)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (Window w = find(title)) {
+                Window focus = 0;
+                int revert = 0;
+                XGetInputFocus(m_display, &focus, &revert);
+                if (focus == w)
+                    return w;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(m_display, &focus, &revert);
+        std::fprintf(stderr, "dialog \"%s\" did not appear (window %lx, focus %lx)\n", title.c_str(), find(title), focus);
+        std::abort();
+    }
+
+    void key(KeySym keysym, bool shift = false)
+    {
+        const KeyCode shiftCode = XKeysymToKeycode(m_display, XK_Shift_L);
+        const KeyCode code = XKeysymToKeycode(m_display, keysym);
+        if (shift)
+            XTestFakeKeyEvent(m_display, shiftCode, True, 0);
+        XTestFakeKeyEvent(m_display, code, True, 0);
+        XTestFakeKeyEvent(m_display, code, False, 0);
+        if (shift)
+            XTestFakeKeyEvent(m_display, shiftCode, False, 0);
+        XFlush(m_display);
+    }
+
+    void click(Window window, const Rect& rect)
+    {
+        int x = 0, y = 0;
+        Window child = 0;
+        XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), rect.x + rect.width / 2, rect.y + rect.height / 2, &x, &y, &child);
+        XTestFakeMotionEvent(m_display, DefaultScreen(m_display), x, y, 0);
+        XTestFakeButtonEvent(m_display, 1, True, 0);
+        XTestFakeButtonEvent(m_display, 1, False, 0);
+        XFlush(m_display);
+    }
+
+private:
+    Window find(const std::string& title)
+    {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        Window found = 0;
+        if (!XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count))
+            return 0;
+        for (unsigned i = 0; i < count && !found; ++i) {
+            char* name = nullptr;
+            if (XFetchName(m_display, children[i], &name) && name) {
+                XWindowAttributes attributes;
+                if (title == name && XGetWindowAttributes(m_display, children[i], &attributes) && attributes.map_state == IsViewable)
+                    found = children[i];
+                XFree(name);
+            }
+        }
+        if (children)
+            XFree(children);
+        return found;
+    }
+
+    Display* m_display;
+};
+
+class X11Dialogs : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_display = std::make_unique<PrivateDisplay>();
+        if (!kXlibThreads || !m_display->ok() || !vardun::com::x11::X11DialogBackend::isDisplayAvailable())
+            GTEST_SKIP() << "no X server (Xvfb) to show dialogs on";
+        m_previous = vardun::com::setDialogBackend(std::make_shared<vardun::com::x11::X11DialogBackend>());
+    }
+    void TearDown() override
+    {
+        if (m_previous)
+            vardun::com::setDialogBackend(m_previous);
+        m_display.reset();
+    }
+
+    // Runs `drive` on a thread of its own while the dialog runs modal on this one.
+    static std::thread driving(std::function<void(Driver&)> drive)
+    {
+        return std::thread([drive = std::move(drive)]() {
+            Driver driver;
+            if (!driver.ok()) {
+                std::fprintf(stderr, "the driver cannot open the display\n");
+                std::abort();  // the dialog would wait for ever
+            }
+            drive(driver);
+        });
+    }
+
+    std::unique_ptr<PrivateDisplay> m_display;
+    std::shared_ptr<vardun::com::IDialogBackend> m_previous;
+};
+
+TEST_F(X11Dialogs, QuestionAnsweredByKeysAndClicks)
+{
+    struct Case {
+        const char* how;
+        std::function<void(Driver&, Window)> answer;
+        int expected;
+    };
+    const auto layout = vardun::com::x11::MessageBoxDialog::layout("Replace the circuit?", 1);
+    const Case cases[] = {
+        {"Return on Yes", [](Driver& d, Window) { d.key(XK_Return); }, 1},
+        {"Tab then Return", [](Driver& d, Window) { d.key(XK_Tab); d.key(XK_Return); }, 2},
+        {"N key", [](Driver& d, Window) { d.key(XK_n); }, 2},
+        {"Escape", [](Driver& d, Window) { d.key(XK_Escape); }, 0},
+        {"click on No", [&layout](Driver& d, Window w) { d.click(w, layout.buttons[1]); }, 2},
+        {"click on Yes", [&layout](Driver& d, Window w) { d.click(w, layout.buttons[0]); }, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        auto driver = driving([&c](Driver& d) { c.answer(d, d.waitForDialog("Question")); });
+        int kind = 1;
+        EXPECT_EQ(vardun::com::showMessageBox("Question", "Replace the circuit?", kind), c.expected);
+        driver.join();
+    }
+}
+
+TEST_F(X11Dialogs, PlainAndWarningBoxesAnswerZero)
+{
+    for (int kind : {0, 2}) {
+        const auto layout = vardun::com::x11::MessageBoxDialog::layout("Initiation of plugin instance failed: unkonwn reason.", kind);
+        ASSERT_EQ(layout.buttons.size(), 1u);
+        auto driver = driving([&layout](Driver& d) { d.click(d.waitForDialog("Error"), layout.buttons[0]); });
+        int k = kind;
+        EXPECT_EQ(vardun::com::showMessageBox("Error", "Initiation of plugin instance failed: unkonwn reason.", k), 0);
+        driver.join();
+    }
+}
+
+TEST_F(X11Dialogs, InputDialogConfirmsCancelsAndCutsLongEntries)
+{
+    const auto layout = vardun::com::x11::InputDialog::layout();
+    std::string text = "initial";
+    auto confirm = driving([&layout](Driver& d) { d.click(d.waitForDialog("Rename"), layout.ok); });
+    vardun::com::showInputDialog("Rename", text);
+    confirm.join();
+    EXPECT_EQ(text, "initial");
+
+    auto cancel = driving([](Driver& d) {
+        d.waitForDialog("Rename");
+        d.key(XK_Escape);
+    });
+    vardun::com::showInputDialog("Rename", text);
+    cancel.join();
+    EXPECT_EQ(text, "");
+
+    text = "old";
+    auto typeLong = driving([](Driver& d) {
+        d.waitForDialog("Rename");
+        for (int i = 0; i < 600; ++i)
+            d.key(i % 2 ? XK_b : XK_A, i % 2 == 0);
+        d.key(XK_Return);
+    });
+    vardun::com::showInputDialog("Rename", text);
+    typeLong.join();
+    std::string expected;
+    for (int i = 0; i < 511; ++i)
+        expected += i % 2 ? 'b' : 'A';
+    EXPECT_EQ(text, expected);
+
+    auto cancelButton = driving([&layout](Driver& d) {
+        Window w = d.waitForDialog("Rename");
+        d.key(XK_End);
+        d.key(XK_x);
+        d.click(w, layout.cancel);
+    });
+    text = "keep";
+    vardun::com::showInputDialog("Rename", text);
+    cancelButton.join();
+    EXPECT_EQ(text, "");
+}
+
+TEST_F(X11Dialogs, FolderChooserAnswersTheTypedFolderAndCancels)
+{
+    const auto folder = std::filesystem::temp_directory_path() / ("corvane_x11_chooser_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder / "zz");
+    auto typeAndConfirm = driving([](Driver& d) {
+        d.waitForDialog("Plug-in folder");
+        d.key(XK_End);
+        d.key(XK_slash);
+        d.key(XK_z);
+        d.key(XK_z);
+        d.key(XK_Return);
+    });
+    EXPECT_EQ(vardun::com::showSelectDirectoryDialog("Plug-in folder", folder.string()), (folder / "zz").string());
+    typeAndConfirm.join();
+
+    auto cancel = driving([](Driver& d) {
+        d.waitForDialog("Open script");
+        d.key(XK_Escape);
+    });
+    EXPECT_EQ(vardun::com::showOpenFileDialog("Open script", folder.string()), "");
+    cancel.join();
+
+    std::ofstream(folder / "a.lua") << "";
+    auto pick = driving([](Driver& d) {
+        d.waitForDialog("Open script");
+        d.key(XK_Down);  // ".."
+        d.key(XK_Down);  // "zz"
+        d.key(XK_Down);  // "a.lua"
+        d.key(XK_Return);
+    });
+    EXPECT_EQ(vardun::com::showOpenFileDialog("Open script", folder.string()), (folder / "a.lua").string());
+    pick.join();
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <vector>
+
+#include "graph/GraphTestSupport.h"
+#include "processing/CorvanePlug.h"
+#include "support/DelayAdapter.h"
+#include "vardun/com/TimedLock.h"
+
+namespace {
+
+using namespace corvane::test;
+
+/// The plug-in object's host: two inputs, `outputs` outputs, records what it is told.
+class RecordingHost : public vardun::dsp::IHost {
+public:
+    explicit RecordingHost(std::int32_t outputs = 2) : m_outputs(outputs) {}
+    void setInitialDelay(std::int32_t samples) override { delay = samples; }  // on the timer worker
+    void setIO(std::int32_t, std::int32_t) override {}
+    void automateParameter(std::int32_t index) override { reports.push_back(index); }
+    bool getTimeInfo(std::int32_t, vardun::dsp::HostTimeInfo& record) override
+    {
+        record = {};
+        return false;
+    }
+    bool sizeWindow(std::int32_t, std::int32_t) override { return false; }
+    platform::vst2::AEffEditor* getEditor() override { return nullptr; }
+    std::int32_t getNumInputs() override { return 2; }
+    std::int32_t getNumOutputs() override { return m_outputs; }
+    std::int32_t getNumParameters() override { return 512; }
+
+    std::atomic<std::int32_t> delay{-1};
+    std::vector<std::int32_t> reports;
+
+private:
+    std::int32_t m_outputs;
+};
+
+struct PlugFixture {
+    PlugFixture() { plug.setHost(&host); }
+    void start(std::int32_t blockSize = 64)
+    {
+        plug.open();
+        plug.setSampleRate(48000.0f);
+        plug.setBlockSize(blockSize);
+    }
+    /// One block of `n` samples of 0.5 in, 7 out before; returns the left output.
+    std::vector<float> block(std::int32_t n)
+    {
+        std::vector<float> in(static_cast<std::size_t>(n), 0.5f);
+        left.assign(static_cast<std::size_t>(n), 7.0f);
+        right.assign(static_cast<std::size_t>(n), 7.0f);
+        float* inputs[2] = {in.data(), in.data()};
+        float* outputs[2] = {left.data(), right.data()};
+        plug.processReplacing(inputs, outputs, n);
+        return left;
+    }
+    void passThrough(const std::shared_ptr<DelayAdapter>& adapter)
+    {
+        const auto& graph = plug.getGraph();
+        auto janitor = graph->getJanitor();
+        janitor->addProcessAdapter(adapter);
+        janitor->connect(graph->getStartNode(), adapter->getInputNode(0));
+        janitor->connect(adapter->getOutputNode(0), graph->getEndNode());
+    }
+
+    RecordingHost host;
+    kel::processing::CorvanePlug plug;
+    std::vector<float> left;
+    std::vector<float> right;
+};
+
+TEST(CorvanePlugGraph, openBuildsOneGraphAndReopeningKeepsIt)
+{
+    PlugFixture f;
+    EXPECT_EQ(f.block(8), std::vector<float>(8, 0.0f));  // before open: silence
+    f.plug.open();
+    const auto graph = f.plug.getGraph();
+    ASSERT_NE(graph, nullptr);
+    f.plug.open();
+    f.plug.close();
+    f.plug.open();
+    EXPECT_EQ(f.plug.getGraph(), graph);
+    EXPECT_EQ(graph->getNumOutputs(), 1);
+    EXPECT_EQ(graph->getPreparedBlockSize(), 0);  // no host settings yet
+    f.plug.setBlockSize(128);
+    EXPECT_EQ(graph->getPreparedBlockSize(), 0);  // still no sample rate
+    f.plug.setSampleRate(44100.0f);
+    EXPECT_EQ(graph->getPreparedBlockSize(), 128);
+}
+
+TEST(CorvanePlugGraph, refusedHostSettingsAreReportedNotThrown)
+{
+    PlugFixture f;
+    f.start(64);
+    testing::internal::CaptureStderr();
+    EXPECT_NO_THROW(f.plug.setBlockSize(-4));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Invalid blockSize: -4"), std::string::npos);
+    f.passThrough(DelayAdapter::create(f.plug.getHostInfo()));
+    EXPECT_EQ(f.plug.getGraph()->getPreparedBlockSize(), 0);
+    EXPECT_EQ(f.block(64), std::vector<float>(64, 0.0f));  // no usable block size: silence
+    f.plug.setBlockSize(64);
+    EXPECT_EQ(f.block(64), std::vector<float>(64, 0.5f));
+}
+
+TEST(CorvanePlugGraph, aFailingNodeGivesASilentBlockAndTheNextBlockRuns)
+{
+    struct FailOnce : DelayAdapter {
+        using DelayAdapter::DelayAdapter;
+        void process(int n) override
+        {
+            if (fail) {
+                fail = false;
+                throw std::runtime_error("processor failed");
+            }
+            DelayAdapter::process(n);
+        }
+        bool fail = true;
+    };
+    PlugFixture f;
+    f.start();
+    auto failing = processing::makeObject<FailOnce>(f.plug.getHostInfo(), 1, 1, 0);
+    f.passThrough(failing);
+    f.passThrough(DelayAdapter::create(f.plug.getHostInfo()));
+    EXPECT_EQ(f.block(64), std::vector<float>(64, 0.0f));
+    EXPECT_EQ(f.right, std::vector<float>(64, 0.0f));
+    EXPECT_EQ(f.block(64), std::vector<float>(64, 1.0f));  // both adapters again: 0.5 + 0.5
+}
+
+TEST(CorvanePlugGraph, aGraphLockNotObtainedInTimeGivesSilence)
+{
+    vardun::com::LockWaits::setTestDivisor(1000);
+    PlugFixture f;
+    f.start();
+    f.passThrough(DelayAdapter::create(f.plug.getHostInfo()));
+    {
+        auto janitor = f.plug.getGraph()->getJanitor();
+        EXPECT_EQ(f.block(64), std::vector<float>(64, 0.0f));
+    }
+    EXPECT_EQ(f.block(64), std::vector<float>(64, 0.5f));
+    vardun::com::LockWaits::setTestDivisor(1);
+}
+
+TEST(CorvanePlugGraph, shortAndLongHostBlocksAndNoBlockSize)
+{
+    PlugFixture f;
+    f.plug.open();
+    f.passThrough(DelayAdapter::create(f.plug.getHostInfo()));
+    f.plug.setSampleRate(48000.0f);
+    EXPECT_EQ(f.block(32), std::vector<float>(32, 0.0f));  // block size 0: silent
+    f.plug.setBlockSize(64);
+    EXPECT_EQ(f.block(17), std::vector<float>(17, 0.5f));
+    EXPECT_EQ(f.block(200), std::vector<float>(200, 0.5f));
+}
+
+TEST(CorvanePlugGraph, theGraphsDelayReachesTheHost)
+{
+    PlugFixture f;
+    f.start();
+    auto adapter = DelayAdapter::create(f.plug.getHostInfo(), 1, 1, 0);
+    f.passThrough(adapter);
+    adapter->setLatency(256);
+    EXPECT_TRUE(eventually([&] { return f.host.delay.load() == 256; }));
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+#include "vardun/tavik/components/windowImpl/X11WindowToolkit.h"
+
+#include <X11/Xlib.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <cassert>
+#include <chrono>
+#include <thread>
+
+#include "vardun/com/Stopwatch.h"
+#include "vardun/tavik/components/ToolkitTimer.h"
+#include "vardun/tavik/components/Window.h"
+#include "vardun/tavik/components/windowImpl/WindowImpl.h"
+#include "vardun/tavik/components/windowImpl/X11BufferedDraw.h"
+#include "vardun/tavik/components/windowImpl/X11WindowImpl.h"
+
+namespace vardun::tavik::components {
+
+namespace {
+
+using X11Impl = WindowImpl<X11WindowImpl, X11BufferedDraw>;
+
+// The pump runs at least this often while the loop waits (the 10 ms of the timer pump).
+constexpr int kPumpIntervalMs = 10;
+
+}  // namespace
+
+X11WindowToolkit::X11WindowToolkit() = default;
+
+X11WindowToolkit::~X11WindowToolkit()
+{
+    // At exit or when the module is unloaded: our windows and our connection go with us, so that
+    // nothing of ours is left in the host's process.
+    stopAll();
+    releaseAllWindows();
+    X11WindowImpl::closeDisplay();
+}
+
+WindowToolkit::ImplPtr X11WindowToolkit::createWindowImpl(const ImplPtr& parent)
+{
+    return X11Impl::create(parent);
+}
+
+WindowToolkit::WindowPtr X11WindowToolkit::createNestedWindow(const vardun::com::ArbitraryType::Ptr& parent,
+                                                              const Rectangle& area)
+{
+    auto impl = X11Impl::createNested(parent, area);
+    return Window::create(impl, Window::Ptr());
+}
+
+void X11WindowToolkit::pump()
+{
+    // Only the window thread may pump: another thread queues its work with invokeLater instead.
+    assert(!isPumpRunning() || windowThread() == std::this_thread::get_id());
+    // Whoever pumps is the window thread: a host that never had startTimerPump called still gets
+    // its timers served by the editor-idle call.
+    startPump();
+    X11WindowImpl::processEvents();
+    pumpTimers();
+    X11WindowImpl::paintWindows();
+    if (X11WindowImpl::takeQuitRequest())
+        m_quitPosted.store(true);
+    X11WindowImpl::releaseDisplayIfIdle();
+}
+
+void X11WindowToolkit::mainLoop()
+{
+    startPump();
+    m_quitPosted.store(false);
+    while (!m_quitPosted.load()) {
+        pump();
+        if (m_quitPosted.load())
+            break;
+        waitForWork();
+    }
+    m_quitPosted.store(false);
+    stopAll();
+}
+
+void X11WindowToolkit::waitForWork()
+{
+    int timeout = kPumpIntervalMs;
+    if (auto deadline = nextDeadline()) {
+        const auto left = (*deadline - vardun::com::Stopwatch::now()) / 1'000'000;
+        timeout = static_cast<int>(std::clamp<std::int64_t>(left, 0, kPumpIntervalMs));
+    }
+    const int fd = X11WindowImpl::connectionNumber();
+    if (fd < 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(timeout));
+        return;
+    }
+    if (XPending(X11WindowImpl::display()) > 0)
+        return;
+    pollfd descriptor{fd, POLLIN, 0};
+    ::poll(&descriptor, 1, timeout);
+}
+
+Dimension X11WindowToolkit::getScreenSize()
+{
+    Display* display = X11WindowImpl::display();
+    if (display == nullptr)
+        return Dimension(0, 0);
+    const int screen = DefaultScreen(display);
+    return Dimension(DisplayWidth(display, screen), DisplayHeight(display, screen));
+}
+
+void X11WindowToolkit::invokeLater(std::function<void()> function, int delay, std::weak_ptr<void> tracked)
+{
+    auto timer = ToolkitTimerType::create(delay);
+    timer->setRepetitions(0);
+    auto call = [function = std::move(function)](void*, const TimerEvent&) { function(); };
+    const std::weak_ptr<void> none;
+    const bool isTracked = tracked.owner_before(none) || none.owner_before(tracked);
+    if (isTracked)
+        timer->addTrackedEventListener(std::move(call), tracked);
+    else
+        timer->addEventListener(std::move(call));
+    // Served by this toolkit, also when another one is the default.
+    timer->setInitialDelay(delay);
+    queueStart(timer);
+}
+
+void X11WindowToolkit::quit()
+{
+    invokeLater([this] { m_quitPosted.store(true); }, 50);
+}
+
+}  // namespace vardun::tavik::components

@@ -1,0 +1,53 @@
+#pragma once
+// The common part of every scene-graph element: the user-data text, the element's weak self
+// pointer, cloning, and the bounding box measured by drawing the element on a recording surface.
+// Elements are made only by their static create functions, which set the self pointer.
+
+#include "vardun/tavik/IDrawable.h"
+
+#include <memory>
+#include <string>
+
+namespace vardun::tavik::svg::graphicElements {
+
+class GraphicElement : public virtual IDrawable {
+public:
+    using Ptr = std::shared_ptr<GraphicElement>;
+
+    /// Draws the element on a new unbounded recording context that has the given context's stroke
+    /// width, stroke and fill colours (solid, so both the fill and the stroke count) and
+    /// transformation, and answers the ink extents in device units.
+    Rectangle getBoundingBox(const IDrawContext::Ptr& context) override;
+
+    void setUserData(const std::string& data) { m_userData = data; }
+    const std::string& getUserData() const { return m_userData; }
+
+    /// Stores the weak self pointer; every factory calls it right after allocation.
+    void setSelf(const Ptr& self) { m_self = self; }
+    template <typename T = GraphicElement>
+    std::shared_ptr<T> getSelf() const
+    {
+        return std::dynamic_pointer_cast<T>(m_self.lock());
+    }
+
+    /// Copies the common part (the user data); the self pointer stays this element's own.
+    GraphicElement& operator=(const GraphicElement& other)
+    {
+        m_userData = other.m_userData;
+        return *this;
+    }
+
+    /// A new, separate element of the same kind and values.
+    virtual Ptr clone() = 0;
+    virtual ~GraphicElement() = default;
+
+protected:
+    GraphicElement() = default;
+    GraphicElement(const GraphicElement&) = delete;
+
+private:
+    std::string m_userData;
+    std::weak_ptr<GraphicElement> m_self;
+};
+
+}  // namespace vardun::tavik::svg::graphicElements
