@@ -141,3 +141,67 @@ TEST(PluginAdapter, theControllerMakesPluginAdaptersForPluginAddressesOnly)
 }
 
 }  // namespace
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "vardun/tavik/components/Window.h"
+#include "vardun/tavik/components/WindowToolkit.h"
+
+namespace {
+
+namespace tc = vardun::tavik::components;
+
+void pumpFor(std::chrono::milliseconds span)
+{
+    const auto end = std::chrono::steady_clock::now() + span;
+    while (std::chrono::steady_clock::now() < end) {
+        tc::WindowToolkit::getDefaultToolkit()->pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+tc::Window::Ptr openWindow()
+{
+    auto window = tc::Window::create(tc::Window::Ptr(), 0);
+    window->setWindowBounds(vardun::tavik::Rectangle(100, 80, 400, 300));
+    window->open();
+    pumpFor(std::chrono::milliseconds(50));
+    return window;
+}
+
+TEST(PluginAdapterEditor, theFirstPositionIsStoredAndAStoredOneIsRestored)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs a display";
+    auto host = std::make_shared<FakeHostInfo>();
+    auto plugin = pp::makeObject<FakePlugin>(host, std::make_shared<FakeImpl>(false));
+    auto adapter = adapterOf(plugin);
+    plugin->getEditorXParameter()->setValue(-1.0f);
+    auto window = openWindow();
+    const auto bounds = window->getWindowBounds();
+    adapter->openEditor(window);
+    EXPECT_EQ(plugin->m_opened, 1);
+    pumpFor(std::chrono::milliseconds(200));
+    const auto screen = tc::WindowToolkit::getDefaultToolkit()->getScreenSize();
+    EXPECT_NEAR(plugin->getEditorXParameter()->getValue(),
+                (bounds.getWidth() + bounds.getOrigin().x) / (bounds.getWidth() + screen.width), 1e-4);
+    EXPECT_NEAR(plugin->getEditorYParameter()->getValue(),
+                (bounds.getHeight() + bounds.getOrigin().y) / (bounds.getHeight() + screen.height), 1e-4);
+    window->close();
+
+    // A stored position places the next editor window.
+    plugin->getEditorXParameter()->setValue(0.5f);
+    plugin->getEditorYParameter()->setValue(0.5f);
+    auto second = openWindow();
+    adapter->openEditor(second);
+    pumpFor(std::chrono::milliseconds(250));
+    const auto placed = second->getWindowBounds();
+    EXPECT_NEAR(placed.getOrigin().x, 0.5 * (screen.width + placed.getWidth()) - placed.getWidth(), 1.0);
+    EXPECT_NEAR(placed.getOrigin().y, 0.5 * (screen.height + placed.getHeight()) - placed.getHeight(), 1.0);
+    second->close();
+    pumpFor(std::chrono::milliseconds(60));
+}
+
+}  // namespace
