@@ -620,4 +620,10 @@ CorvanePlug* findPlugForComponent(const CorvanePlug::Component& component)
     return ComponentRegistry::instance().find(component);
 }
 
+std::shared_ptr<ModelController> getModelControllerForComponent(const CorvanePlug::Component& component)
+{
+    auto* plug = findPlugForComponent(component);
+    return plug != nullptr ? plug->getModelController() : nullptr;
+}
+
 }  // namespace kel::processing

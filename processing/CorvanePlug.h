@@ -184,5 +184,7 @@ private:
 
 /// The plug-in object registered for `component`, or null. Window thread.
 CorvanePlug* findPlugForComponent(const CorvanePlug::Component& component);
+/// The model controller of the plug-in object registered for `component`; empty when none is.
+std::shared_ptr<ModelController> getModelControllerForComponent(const CorvanePlug::Component& component);
 
 }  // namespace kel::processing

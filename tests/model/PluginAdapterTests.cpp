@@ -7,6 +7,7 @@
 #include "processing/ModelFactory.h"
 #include "processing/PluginAdapter.h"
 #include "processing/parameter/Parameter.h"
+#include "vardun/tavik/Point2D.h"
 #include "support/FakeHostInfo.h"
 
 namespace {
@@ -54,6 +55,12 @@ public:
     std::shared_ptr<pp::parameter::Parameter> getEditorXParameter() const override { return m_x; }
     std::shared_ptr<pp::parameter::Parameter> getEditorYParameter() const override { return m_y; }
     std::shared_ptr<APluginImpl> getImpl() const override { return m_impl; }
+
+    /// What the hosted plug-in node sends when its editor position parameters change.
+    void announcePosition(float x, float y)
+    {
+        firePropertyChanged("editor-position", vardun::tavik::Point2D(), vardun::tavik::Point2D(x, y));
+    }
 
     int m_program = -1;
     int m_opened = 0;
@@ -200,6 +207,13 @@ TEST(PluginAdapterEditor, theFirstPositionIsStoredAndAStoredOneIsRestored)
     const auto placed = second->getWindowBounds();
     EXPECT_NEAR(placed.getOrigin().x, 0.5 * (screen.width + placed.getWidth()) - placed.getWidth(), 1.0);
     EXPECT_NEAR(placed.getOrigin().y, 0.5 * (screen.height + placed.getHeight()) - placed.getHeight(), 1.0);
+
+    // A position change announced on another thread moves the window only on the window thread.
+    std::thread([&] { plugin->announcePosition(0.25f, 0.25f); }).join();
+    EXPECT_NEAR(second->getWindowBounds().getOrigin().x, placed.getOrigin().x, 1.0);
+    pumpFor(std::chrono::milliseconds(100));
+    EXPECT_NEAR(second->getWindowBounds().getOrigin().x, 0.25 * (screen.width + placed.getWidth()) - placed.getWidth(), 1.0);
+    EXPECT_NEAR(second->getWindowBounds().getOrigin().y, 0.25 * (screen.height + placed.getHeight()) - placed.getHeight(), 1.0);
     second->close();
     pumpFor(std::chrono::milliseconds(60));
 }
