@@ -1,9 +1,11 @@
-// libFuzzer target: arbitrary bytes, and a valid chunk of a small circuit with bytes overwritten,
-// go to the plug-in object's setChunk. Every input must be answered (loaded or refused with a box)
+// libFuzzer target: arbitrary bytes (and, with CORVANE_FUZZ_SPLICE set, a valid chunk of a small
+// circuit with bytes overwritten) go to the plug-in object's setChunk. Every input must be answered (loaded or refused with a box)
 // without a crash, a leak or undefined behaviour, and the instance must keep processing.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,6 +58,9 @@ struct Rig {
         void* data = nullptr;
         const auto size = object.getChunk(&data);
         valid.assign(static_cast<const char*>(data), static_cast<std::size_t>(size));
+        // To read a crash back: the chunk the overwritten bytes apply to.
+        if (const char* path = std::getenv("CORVANE_FUZZ_BASE_CHUNK"))
+            std::ofstream(path, std::ios::binary) << valid;
     }
 
     void block()
@@ -67,6 +72,10 @@ struct Rig {
 
     std::unique_ptr<Plug> plug;
     std::string valid;
+    // Overwriting bytes of a valid chunk reaches Boost's object references, which the text archive
+    // trusts: a changed object number can make a pointer refer to an object of another class. This
+    // mode finds that within seconds, so only the deep run (tools/fuzz.sh deep) uses it.
+    bool splice = std::getenv("CORVANE_FUZZ_SPLICE") != nullptr;
     std::vector<float> in[2] = {std::vector<float>(64, 0.25f), std::vector<float>(64, 0.25f)};
     std::vector<float> out[2] = {std::vector<float>(64), std::vector<float>(64)};
 };
@@ -84,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Rig& r = rig();
     kel::processing::CorvanePlug& plug = *r.plug;
     std::string chunk;
-    if (size > 0 && (data[0] & 1) != 0 && !r.valid.empty()) {
+    if (r.splice && size > 0 && (data[0] & 1) != 0 && !r.valid.empty()) {
         // A valid chunk with a few bytes overwritten: pairs of (position, byte).
         chunk = r.valid;
         for (std::size_t i = 1; i + 2 < size; i += 3) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -469,6 +470,9 @@ void showError(const std::string& text)
 /// Answers an empty archive text.
 char s_emptyChunk[1] = {0};
 
+/// How every text archive begins: the length of the library's signature, then the signature.
+constexpr const char* kArchiveHeader = "22 serialization::archive ";
+
 }  // namespace
 
 std::int32_t CorvanePlug::getChunk(void** data)
@@ -523,6 +527,12 @@ std::int32_t CorvanePlug::loadChunk(const void* data, std::int32_t size, std::in
             open();
         if (size <= 0 || data == nullptr)
             return 0;
+        // The archive library takes the header's first number as the length of its signature and
+        // allocates that much before it compares: anything but our own header is refused first.
+        const std::string_view header = kArchiveHeader;
+        if (static_cast<std::size_t>(size) < header.size() ||
+            std::string_view(static_cast<const char*>(data), header.size()) != header)
+            throw boost::archive::archive_exception(boost::archive::archive_exception::invalid_signature);
         std::istringstream stream(std::string(static_cast<const char*>(data), static_cast<std::size_t>(size)));
         loadState(stream, version);
         return size;
