@@ -4,13 +4,32 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <map>
+#include <sstream>
+#include <stdexcept>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include <boost/archive/text_iarchive.hpp>
+#include <boost/archive/text_oarchive.hpp>
+#include <boost/serialization/base_object.hpp>
+#include <boost/serialization/shared_ptr.hpp>
+#include <boost/serialization/string.hpp>
+#include <boost/serialization/utility.hpp>
+#include <boost/serialization/vector.hpp>
+#include <boost/serialization/version.hpp>
+
+#include "gui/ViewModelMap.h"
+#include "processing/ArchiveRegistration.h"
 #include "processing/Graph.h"
 #include "processing/GraphJanitor.h"
+#include "processing/ModelController.h"
 #include "processing/parameter/Parameter.h"
+#include "scripts/LuaUserData.h"
+#include "vardun/com/MessageBox.h"
+#include "vardun/com/exceptions/Exceptions.h"
 
 #include "vardun/com/BoostTimerImpl2.h"
 #include "vardun/com/TimedLock.h"
@@ -24,31 +43,60 @@ namespace kel::processing {
 
 class HostInfoAdapter : public IHostInfo {
 public:
+    HostInfoAdapter() = default;  // archives: the reader sets the plug-in object
     HostInfoAdapter(CorvanePlug* plug, std::int32_t version) : m_plug(plug), m_version(version) {}
 
     std::int32_t getVersion() const noexcept { return m_version; }
+    void setPlug(CorvanePlug* plug) noexcept { m_plug = plug; }
 
-    float getSampleRate() override { return m_plug->getSampleRate(); }
-    std::int32_t getBlockSize() override { return m_plug->getBlockSize(); }
-    const vardun::dsp::HostTimeInfo* getTimeInfo(std::int32_t filter) override { return m_plug->getTimeInfo(filter); }
-    platform::vst2::AudioEffectX* getEffect() override { return m_plug->getEffect(); }
-    platform::vst2::HostCallback getAudioMaster() override { return m_plug->getAudioMaster(); }
-    std::int32_t getHostType() override { return m_plug->getHostType(); }
-    bool fireHostIOChanged() override { return m_plug->fireHostIOChanged(); }
+    // An adapter being read has no plug-in object yet: it answers neutrally until the reader sets it.
+    float getSampleRate() override { return m_plug != nullptr ? m_plug->getSampleRate() : 0.0f; }
+    std::int32_t getBlockSize() override { return m_plug != nullptr ? m_plug->getBlockSize() : 0; }
+    const vardun::dsp::HostTimeInfo* getTimeInfo(std::int32_t filter) override
+    {
+        return m_plug != nullptr ? m_plug->getTimeInfo(filter) : nullptr;
+    }
+    platform::vst2::AudioEffectX* getEffect() override { return m_plug != nullptr ? m_plug->getEffect() : nullptr; }
+    platform::vst2::HostCallback getAudioMaster() override
+    {
+        return m_plug != nullptr ? m_plug->getAudioMaster() : nullptr;
+    }
+    std::int32_t getHostType() override { return m_plug != nullptr ? m_plug->getHostType() : 0; }
+    bool fireHostIOChanged() override { return m_plug != nullptr && m_plug->fireHostIOChanged(); }
     boost::signals2::connection addHostIOChangedListener(HostIOChangedListener listener) override
     {
-        return m_plug->addHostIOChangedListener(std::move(listener));
+        return m_plug != nullptr ? m_plug->addHostIOChangedListener(std::move(listener)) : boost::signals2::connection();
     }
     boost::signals2::connection addTrackedHostIOChangedListener(HostIOChangedListener listener,
                                                                 const std::weak_ptr<void>& tracked) override
     {
-        return m_plug->addTrackedHostIOChangedListener(std::move(listener), tracked);
+        return m_plug != nullptr ? m_plug->addTrackedHostIOChangedListener(std::move(listener), tracked)
+                                 : boost::signals2::connection();
+    }
+
+    /// The class version written with the adapter is the state's version.
+    template <class Archive>
+    void serialize(Archive& archive, const unsigned int version)
+    {
+        archive & boost::serialization::base_object<IHostInfo>(*this);
+        m_version = static_cast<std::int32_t>(version);
     }
 
 private:
-    CorvanePlug* m_plug;  // not owned; the plug-in object outlives the processing side it builds
-    std::int32_t m_version;
+    CorvanePlug* m_plug = nullptr;  // not owned; the plug-in object outlives the processing side it builds
+    std::int32_t m_version = 0;
 };
+
+/// Thrown by the state reader when the chunk carries another version than the one it tried.
+struct LegacyArchive {
+    std::int32_t version;
+};
+
+}  // namespace kel::processing
+
+BOOST_CLASS_VERSION(kel::processing::HostInfoAdapter, 3)
+
+namespace kel::processing {
 
 // ---------------------------------------------------------------------------------------------
 // Process-wide state: live instances and the component registry
@@ -157,8 +205,10 @@ CorvanePlug::~CorvanePlug()
         }
     }
     m_graph.reset();
+    m_viewModelMap.reset();
     m_hostInfo.reset();
     ComponentRegistry::instance().removePlug(this);
+    m_modelController.reset();
 }
 
 int CorvanePlug::getLiveInstanceCount() noexcept
@@ -185,6 +235,10 @@ void CorvanePlug::open()
     m_outputChannels.assign(static_cast<std::size_t>(std::max(outputs, 0)), nullptr);
     m_graph = ::processing::Graph::create(m_hostInfo, std::max(m_inputPairs, 1), std::max(m_outputPairs, 1));
     connectGraphDelay();
+    m_modelController = ModelController::create();
+    m_modelController->setGraph(m_graph);
+    m_viewModelMap = gui::ViewModelMap::create();
+    m_scriptData = std::make_shared<scripts::LuaUserData>();
     validateGraphReported();
     connectHostParameters();
     m_mainThread.store(std::this_thread::get_id());
@@ -402,6 +456,162 @@ boost::signals2::connection CorvanePlug::addTrackedHostIOChangedListener(HostIOC
 }
 
 // ---------------------------------------------------------------------------------------------
+// State chunk
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+void showError(const std::string& text)
+{
+    int kind = 2;  // warning
+    vardun::com::showMessageBox("Error", text, kind);
+}
+
+/// Answers an empty archive text.
+char s_emptyChunk[1] = {0};
+
+/// How every text archive begins: the length of the library's signature, then the signature.
+constexpr const char* kArchiveHeader = "22 serialization::archive ";
+
+}  // namespace
+
+std::int32_t CorvanePlug::getChunk(void** data)
+{
+    try {
+        if (!m_opened)
+            open();
+        std::ostringstream stream;
+        saveState(stream);
+        const std::string text = stream.str();
+        if (text.empty()) {
+            *data = s_emptyChunk;
+            return 1;
+        }
+        if (text.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+            throw std::length_error("the state is too large for one chunk");
+        m_chunk.assign(text.begin(), text.end());
+        *data = m_chunk.data();
+        return static_cast<std::int32_t>(m_chunk.size());
+    } catch (const std::exception& e) {
+        showError(std::string("serialization corvane: FAILED, ") + e.what());
+    } catch (...) {
+        showError("serialization failed: unkown reason.");
+    }
+    return 0;
+}
+
+void CorvanePlug::saveState(std::ostream& stream)
+{
+    boost::archive::text_oarchive archive(stream);
+    archive.register_type<HostInfoAdapter>();
+    registerArchiveTypes(archive, 3);
+    archive << m_hostInfo;
+    archive << m_graph;
+    // The view part: the circuit components register here once the editor's views exist; until
+    // then the view text is the one kept from the last load and the map holds no pairs.
+    archive.register_type<gui::ViewModelMap>();
+    archive << m_viewText;
+    archive << m_viewModelMap;
+    archive << *(m_scriptData ? m_scriptData : std::make_shared<scripts::LuaUserData>());
+}
+
+std::int32_t CorvanePlug::setChunk(const void* data, std::int32_t size, std::int32_t version)
+{
+    return loadChunk(data, size, version, false);
+}
+
+std::int32_t CorvanePlug::loadChunk(const void* data, std::int32_t size, std::int32_t version, bool retried)
+{
+    try {
+        if (!m_opened)
+            open();
+        if (size <= 0 || data == nullptr)
+            return 0;
+        // The archive library takes the header's first number as the length of its signature and
+        // allocates that much before it compares: anything but our own header is refused first.
+        const std::string_view header = kArchiveHeader;
+        if (static_cast<std::size_t>(size) < header.size() ||
+            std::string_view(static_cast<const char*>(data), header.size()) != header)
+            throw boost::archive::archive_exception(boost::archive::archive_exception::invalid_signature);
+        std::istringstream stream(std::string(static_cast<const char*>(data), static_cast<std::size_t>(size)));
+        loadState(stream, version);
+        return size;
+    } catch (const LegacyArchive& legacy) {
+        // The stored version is the same whatever was registered, so one retry settles it.
+        if (legacy.version == version || retried)
+            showError("unhandled version exception");
+        else
+            return loadChunk(data, size, legacy.version, true);
+    } catch (const std::exception& e) {
+        showError(std::string("serialization failed: ") + e.what());
+    } catch (...) {
+        showError("serialization failed: unkown reason.");
+    }
+    return 0;
+}
+
+void CorvanePlug::loadState(std::istream& stream, std::int32_t version)
+{
+    // Everything is read into new objects first: a chunk that fails half-way changes nothing.
+    boost::archive::text_iarchive archive(stream);
+    archive.register_type<HostInfoAdapter>();
+    registerArchiveTypes(archive, version);
+
+    std::shared_ptr<IHostInfo> hostInfo;
+    archive >> hostInfo;
+    auto adapter = std::dynamic_pointer_cast<HostInfoAdapter>(hostInfo);
+    if (!adapter)
+        VARDUN_THROW(vardun::com::exceptions::IllegalStateException, "CorvanePlug: serialization failed.");
+    if (adapter->getVersion() != version)
+        throw LegacyArchive{adapter->getVersion()};
+    // Objects that ask for the host settings while they are read reach this object through it.
+    adapter->setPlug(this);
+
+    std::shared_ptr<::processing::Graph> graph;
+    archive >> graph;
+    if (!graph)
+        VARDUN_THROW(vardun::com::exceptions::IllegalStateException, "CorvanePlug: serialization failed.");
+
+    archive.register_type<gui::ViewModelMap>();
+    std::string viewText;
+    std::shared_ptr<gui::ViewModelMap> viewModelMap;
+    archive >> viewText;
+    archive >> viewModelMap;
+    if (!viewModelMap)
+        viewModelMap = gui::ViewModelMap::create();
+
+    auto scriptData = std::make_shared<scripts::LuaUserData>();
+    if (version >= 3) {
+        archive >> *scriptData;
+    } else if (version >= 1) {
+        std::vector<std::pair<std::string, std::string>> pairs;
+        archive >> pairs;
+        for (const auto& [key, value] : pairs)
+            scriptData->add(key, value);
+    }
+
+    // Swap under the plug-in lock: no block runs while the instance changes circuits. The old
+    // objects are released after the lock, outside the audio thread's way.
+    std::shared_ptr<IHostInfo> oldHostInfo;
+    std::shared_ptr<::processing::Graph> oldGraph;
+    std::shared_ptr<gui::ViewModelMap> oldViewModelMap;
+    {
+        auto pluginLock = QEB_TIMED_LOCK(m_pluginLock, vardun::com::kLockWaitGraph);
+        oldHostInfo = std::exchange(m_hostInfo, hostInfo);
+        oldGraph = std::exchange(m_graph, graph);
+        oldViewModelMap = std::exchange(m_viewModelMap, viewModelMap);
+        m_scriptData = scriptData;
+        m_viewText = std::move(viewText);
+        connectGraphDelay();
+        if (!m_modelController)
+            m_modelController = ModelController::create();
+        m_modelController->setGraph(m_graph);
+        validateGraphReported();
+        connectHostParameters();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
 // Component registry
 // ---------------------------------------------------------------------------------------------
 
@@ -418,6 +628,12 @@ void CorvanePlug::unregisterView(const Component& component)
 CorvanePlug* findPlugForComponent(const CorvanePlug::Component& component)
 {
     return ComponentRegistry::instance().find(component);
+}
+
+std::shared_ptr<ModelController> getModelControllerForComponent(const CorvanePlug::Component& component)
+{
+    auto* plug = findPlugForComponent(component);
+    return plug != nullptr ? plug->getModelController() : nullptr;
 }
 
 }  // namespace kel::processing

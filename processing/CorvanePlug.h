@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -38,7 +39,17 @@ namespace processing {
 class Graph;
 }
 
+namespace kel::gui {
+class ViewModelMap;
+}
+
+namespace kel::scripts {
+class LuaUserData;
+}
+
 namespace kel::processing {
+
+class ModelController;
 
 class CorvanePlug : public vardun::dsp::PluginProcessorBase,
                     public IHostInfo,
@@ -73,6 +84,20 @@ public:
     void setParameter(std::int32_t index, float value);
     /// The empty text for a parameter the instance does not have.
     void getParameterName(std::int32_t index, std::string& text);
+    /// The whole state as the text of a state archive; the buffer stays valid until the next call
+    /// or the object's end. Opens the object first when needed. 0 after a failure, which a message
+    /// box reports.
+    std::int32_t getChunk(void** data);
+    /// Loads a state written by getChunk (or by an older version, which is retried with the
+    /// version it carries). Everything is read into new objects and replaces the running state only
+    /// when the whole chunk was read: a damaged chunk gives a message box, 0, and the instance
+    /// keeps its circuit. Returns `size` on success.
+    std::int32_t setChunk(const void* data, std::int32_t size, std::int32_t version);
+    /// The archive writer and reader behind the chunk calls. loadState throws what reading raises
+    /// and leaves the running state untouched then.
+    void saveState(std::ostream& stream);
+    void loadState(std::istream& stream, std::int32_t version);
+
     /// Right after construction, by the instance's creator.
     void setEffect(platform::vst2::AudioEffectX* effect) noexcept { m_effect = effect; }
     void setAudioMaster(platform::vst2::HostCallback host) noexcept { m_audioMaster = host; }
@@ -104,6 +129,11 @@ public:
     std::int32_t getOutputPairs() const noexcept { return m_outputPairs; }
     /// Number of plug-in objects alive in the process. Any thread.
     static int getLiveInstanceCount() noexcept;
+    /// The model controller bound to the graph; empty before the first open.
+    const std::shared_ptr<ModelController>& getModelController() const noexcept { return m_modelController; }
+    const std::shared_ptr<gui::ViewModelMap>& getViewModelMap() const noexcept { return m_viewModelMap; }
+    /// The scripts' persistent data, stored with the state.
+    const std::shared_ptr<scripts::LuaUserData>& getScriptData() const noexcept { return m_scriptData; }
     /// The processing graph; empty before the first open.
     const std::shared_ptr<::processing::Graph>& getGraph() const noexcept { return m_graph; }
     /// Hands the host's sample rate and block size to the graph once both are known. Throws what
@@ -123,6 +153,7 @@ private:
     /// The block through the graph; the plug-in lock is held.
     void renderBlock(float** inputs, float** outputs, std::int32_t frames, std::int32_t numOutputs);
     void validateGraphReported() noexcept;
+    std::int32_t loadChunk(const void* data, std::int32_t size, std::int32_t version, bool retried);
 
     platform::vst2::AudioEffectX* m_effect = nullptr;
     platform::vst2::HostCallback m_audioMaster = nullptr;
@@ -137,6 +168,11 @@ private:
     std::atomic<std::thread::id> m_mainThread{};
     std::timed_mutex m_pluginLock;  // audio processing against state loading; audio thread and the state reader
     std::shared_ptr<::processing::Graph> m_graph;
+    std::shared_ptr<ModelController> m_modelController;
+    std::shared_ptr<gui::ViewModelMap> m_viewModelMap;
+    std::shared_ptr<scripts::LuaUserData> m_scriptData;
+    std::string m_viewText;         // the nested view archive kept from the last load
+    std::vector<char> m_chunk;      // the last buffer handed to the host
     // The host's input pair is copied into this block (sized to the host block size under the graph
     // lock), so nodes copy blocks of one length and the audio thread never allocates.
     ::processing::Frames m_inputBlock;
@@ -148,5 +184,7 @@ private:
 
 /// The plug-in object registered for `component`, or null. Window thread.
 CorvanePlug* findPlugForComponent(const CorvanePlug::Component& component);
+/// The model controller of the plug-in object registered for `component`; empty when none is.
+std::shared_ptr<ModelController> getModelControllerForComponent(const CorvanePlug::Component& component);
 
 }  // namespace kel::processing

@@ -28,6 +28,8 @@ public:
 
     /// Stores `name` with leading and trailing white space removed.
     void setName(const std::string& name);
+    /// Stores `name` exactly as given (the model's rename keeps surrounding blanks).
+    void setNameAsGiven(const std::string& name) { m_name = name; }
     const std::string& getName() const noexcept { return m_name; }
 
     /// This object as a shared pointer; empty when no shared pointer made by makeObject owns it.

@@ -9,6 +9,7 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libfuzzer-14-dev
   dpf-plugins-vst
+  clang
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -1,0 +1,143 @@
+#include "processing/ArchiveRegistration.h"
+
+#include <stdexcept>
+
+#include "com/qebError/QEBError.h"
+#include "processing/EndNode.h"
+#include "processing/ModelFactory.h"
+#include "processing/NodeAdapter.h"
+#include "processing/NodeConnection.h"
+#include "processing/NOPNode.h"
+#include "processing/ParameterAdapter.h"
+#include "processing/ParameterConnection.h"
+#include "processing/PluginAdapter.h"
+#include "processing/ProcessAdapter.h"
+#include "processing/ProcessAdapterNode.h"
+#include "processing/ProcessorAdapter.h"
+#include "processing/StartNode.h"
+#include "processing/concreteAdapter/ADSRTrigger.h"
+#include "processing/concreteAdapter/DCTester.h"
+#include "processing/concreteAdapter/FixTimeValue.h"
+#include "processing/concreteAdapter/InputStep.h"
+#include "processing/concreteAdapter/InputSwitch.h"
+#include "processing/concreteAdapter/MidiProcessor.h"
+#include "processing/concreteAdapter/OutputStep.h"
+#include "processing/concreteAdapter/OutputSwitch.h"
+#include "processing/concreteAdapter/Pan.h"
+#include "processing/concreteAdapter/PeakTracker.h"
+#include "processing/concreteAdapter/SyncTranslator.h"
+#include "processing/concreteAdapter/Volume.h"
+#include "processing/dspTools/FadeValueImpl.h"
+#include "processing/dspTools/Tweens.h"
+#include "processing/parameter/ExpConnection.h"
+#include "processing/parameter/InverseConnection.h"
+#include "processing/parameter/LogConnection.h"
+#include "processing/parameter/MinMaxConnection.h"
+#include "processing/parameter/MultiplierConnection.h"
+#include "processing/parameter/OffsetConnection.h"
+#include "processing/parameter/Parameter.h"
+
+namespace kel::processing {
+
+namespace {
+
+namespace pp = ::processing;
+
+/// Holds the number of a class that an older state names but this build does not have (the older
+/// VST 2 plug-in node, the remote channel receiver): the numbers behind it stay right, and a state
+/// that holds such an object is refused with a clear error instead of being misread.
+template <int Slot>
+struct UnavailableClass {
+    template <class Archive>
+    void serialize(Archive&, const unsigned int)
+    {
+        QEB_THROW(com::qebError::SerializationError, "the state holds an object of a kind this build cannot load");
+    }
+};
+
+template <class Archive>
+void registerGraphAndParameterTypes(Archive& archive)
+{
+    archive.template register_type<pp::parameter::Parameter>();
+    archive.template register_type<pp::parameter::InverseConnection>();
+    archive.template register_type<pp::parameter::ExpConnection>();
+    archive.template register_type<pp::parameter::LogConnection>();
+    archive.template register_type<pp::parameter::OffsetConnection>();
+    archive.template register_type<pp::parameter::MultiplierConnection>();
+    archive.template register_type<pp::parameter::MinMaxConnection>();
+    archive.template register_type<pp::NOPNode>();
+    archive.template register_type<pp::ProcessAdapter::OutputNode>();
+    archive.template register_type<pp::ProcessAdapter::InputNode>();
+    archive.template register_type<pp::StartNode>();
+    archive.template register_type<pp::EndNode>();
+    archive.template register_type<pp::ProcessAdapterNode>();
+}
+
+template <class Archive>
+void registerModelTypes(Archive& archive)
+{
+    archive.template register_type<ProcessorAdapter>();
+    archive.template register_type<PluginAdapter>();
+    archive.template register_type<ParameterConnection>();
+    archive.template register_type<ParameterAdapter>();
+    archive.template register_type<NodeAdapter>();
+    archive.template register_type<NodeConnection>();
+}
+
+// The step processors write their current translator through its base; these come after every
+// numbered class, so the numbers of the others do not move.
+template <class Archive>
+void registerTranslatorTypes(Archive& archive)
+{
+    archive.template register_type<pp::FixTimeValue>();
+    archive.template register_type<pp::SyncTranslator>();
+}
+
+template <class Archive>
+void registerCurrentSet(Archive& archive)
+{
+    registerGraphAndParameterTypes(archive);
+    archive.template register_type<pp::FadeValueImpl<pp::Tweens>>();
+    registerModelTypes(archive);
+    ModelFactory::instance().registerTypes(archive);
+    registerTranslatorTypes(archive);
+}
+
+void registerOlderSet(boost::archive::text_iarchive& archive)
+{
+    registerGraphAndParameterTypes(archive);
+    archive.register_type<pp::Volume>();
+    archive.register_type<UnavailableClass<15>>();  // the older VST 2 plug-in node
+    archive.register_type<pp::Pan>();
+    archive.register_type<pp::OutputStep>();
+    archive.register_type<pp::InputStep>();
+    archive.register_type<pp::OutputSwitch>();
+    archive.register_type<pp::InputSwitch>();
+    archive.register_type<pp::PeakTracker>();
+    archive.register_type<pp::ADSRTrigger>();
+    archive.register_type<pp::MidiProcessor>();
+    archive.register_type<UnavailableClass<24>>();  // the remote channel receiver
+    archive.register_type<pp::DCTester>();
+    archive.register_type<pp::FadeValueImpl<pp::Tweens>>();
+    registerModelTypes(archive);
+    registerTranslatorTypes(archive);
+}
+
+}  // namespace
+
+void registerArchiveTypes(boost::archive::text_oarchive& archive, std::int32_t version)
+{
+    if (version != 3)
+        throw std::runtime_error("registering an invalid archive version");
+    registerCurrentSet(archive);
+}
+
+void registerArchiveTypes(boost::archive::text_iarchive& archive, std::int32_t version)
+{
+    if (version == 0)
+        registerOlderSet(archive);
+    else
+        registerCurrentSet(archive);
+}
+
+}  // namespace kel::processing

@@ -1,0 +1,147 @@
+// The state chunk through the real module: a circuit built in this process is loaded into the
+// module by our host, sounds the same there, and comes back as the same text; damaged chunks leave
+// the module's circuit running.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "processing/Graph.h"
+#include "state/StateRig.h"
+#include "support/ScriptedDialogs.h"
+#include "tools/host/HostedPlugin.h"
+
+namespace {
+
+using corvane::host::HostedPlugin;
+using namespace corvane::test;
+
+std::unique_ptr<HostedPlugin> startedModule()
+{
+    auto plugin = HostedPlugin::load(std::string(CORVANE_DIST_DIR) + "/corvane.so");
+    plugin->open();
+    plugin->setSampleRate(48000);
+    plugin->setBlockSize(256);
+    plugin->setActive(true);
+    return plugin;
+}
+
+std::vector<float> renderModule(HostedPlugin& plugin, int blocks)
+{
+    std::vector<float> inLeft(256), inRight(256), outLeft(256), outRight(256);
+    for (int b = 0; b < blocks; ++b) {
+        inLeft.assign(256, 0.5f);
+        inRight.assign(256, 0.5f);
+        float* inputs[2] = {inLeft.data(), inRight.data()};
+        float* outputs[2] = {outLeft.data(), outRight.data()};
+        plugin.process(inputs, outputs, 256);
+    }
+    return outLeft;
+}
+
+bool eventually(const std::function<bool()>& done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+std::vector<std::uint8_t> bytes(const std::string& text)
+{
+    return {text.begin(), text.end()};
+}
+
+/// The chunk of the test circuit, written by this process before any module was loaded: Boost's
+/// type registry is shared by this process and the module, and a module that unloads takes entries
+/// of the types both registered with it.
+const std::string& circuitChunk()
+{
+    static const std::string chunk = [] {
+        ScriptedDialogs::Scope dialogs;
+        FakeHost host;
+        auto local = makeStatePlug();
+        buildCircuit(*local);
+        return chunkOf(*local);
+    }();
+    return chunk;
+}
+
+/// The module's message boxes go to its log while no display is reachable.
+class NoDisplay {
+public:
+    NoDisplay()
+    {
+        if (const char* display = std::getenv("DISPLAY"))
+            m_saved = display;
+        ::unsetenv("DISPLAY");
+    }
+    ~NoDisplay()
+    {
+        if (m_saved)
+            ::setenv("DISPLAY", m_saved->c_str(), 1);
+    }
+
+private:
+    std::optional<std::string> m_saved;
+};
+
+TEST(StateChunkModule, aCircuitLoadedIntoTheModuleSoundsAndSavesTheSame)
+{
+    circuitChunk();
+    ScriptedDialogs::Scope dialogs;
+    FakeHost host;
+    auto local = makeStatePlug();
+    buildCircuit(*local);
+    const std::string chunk = chunkOf(*local);
+    // The text a loaded instance writes: what the module must write too.
+    auto reloaded = makeStatePlug();
+    ASSERT_GT(load(*reloaded, chunk), 0);
+    const std::string expected = chunkOf(*reloaded);
+
+    auto module = startedModule();
+    ASSERT_EQ(module->setChunk(bytes(chunk)), static_cast<std::intptr_t>(chunk.size()));
+    EXPECT_EQ(module->getChunk(), bytes(expected));
+    EXPECT_EQ(renderModule(*module, 8), render(*local, 8));
+    // The delay reaches the host through the graph's delay notice, on the timer worker.
+    EXPECT_TRUE(eventually([&] { return module->initialDelay() == local->getGraph()->getProcessDelay(); }));
+}
+
+TEST(StateChunkModule, aFreshModulesChunkLoadsIntoAnotherWithoutAnyBox)
+{
+    circuitChunk();
+    NoDisplay noDisplay;
+    auto first = startedModule();
+    const auto chunk = first->getChunk();
+    ASSERT_FALSE(chunk.empty());
+    auto second = startedModule();
+    EXPECT_EQ(second->setChunk(chunk), static_cast<std::intptr_t>(chunk.size()));
+    EXPECT_EQ(second->getChunk(), chunk);
+}
+
+TEST(StateChunkModule, damagedChunksLeaveTheModulesCircuitRunning)
+{
+    const std::string good = circuitChunk();
+    ASSERT_FALSE(good.empty());
+    NoDisplay noDisplay;
+    auto module = startedModule();
+    ASSERT_GT(module->setChunk(bytes(good)), 0);
+    const auto sound = renderModule(*module, 8);
+    for (const std::string& damaged : {good.substr(0, good.size() / 3), std::string(3000, '\x7f'),
+                                       std::string("22 serialization::archive 18 0 1 977 1 3\n")}) {
+        EXPECT_EQ(module->setChunk(bytes(damaged)), 0);
+        EXPECT_EQ(renderModule(*module, 1), sound);
+    }
+    EXPECT_TRUE(eventually([&] { return module->initialDelay() > 0; }));
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+#pragma once
+// A plug-in instance on the VST 2 wrapper with a fake host, its circuit built through its model
+// controller, and constant-input rendering, for the state chunk tests.
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "processing/CorvanePlug.h"
+#include "processing/IProcessor.h"
+#include "processing/ModelController.h"
+#include "processing/NodeAdapter.h"
+#include "processing/ParameterAdapter.h"
+#include "vst2/FakeHost.h"
+#include "vst2/ProbePlug.h"
+
+namespace corvane::test {
+
+using StatePlug = ProbeWrapper<2, 0, 0x5F6B656C, kel::processing::CorvanePlug>;
+
+inline std::unique_ptr<StatePlug> makeStatePlug()
+{
+    auto plug = std::make_unique<StatePlug>(FakeHost::callback());
+    plug->open();
+    plug->setSampleRate(48000.0f);
+    plug->setBlockSize(256);
+    return plug;
+}
+
+/// Volume at 0.3 straight to the output; the input through a DC tester (delay 0.001) into an
+/// output switch with three outputs, whose first output feeds the output too.
+inline void buildCircuit(kel::processing::CorvanePlug& plug)
+{
+    auto controller = plug.getModelController();
+    auto volume = controller->createProcessor("kel.processing.internal.Volume", true);
+    kel::processing::ModelObject::ParameterList parameters;
+    volume->getParameters("*", parameters);
+    parameters.at(0)->setValue(0.3f);
+    volume->setName("the volume");
+    auto tester = controller->createProcessor("kel.processing.internal-private.DCTester", false);
+    parameters.clear();
+    tester->getParameters("*", parameters);
+    parameters.at(0)->setValue(0.001f);
+    auto outputSwitch = controller->createProcessor("kel.processing.internal.OutputSwitch(1, 3)", false);
+    controller->connectNodes(controller->getEntry(0), volume->getInput(0));
+    controller->connectNodes(controller->getEntry(0), tester->getInput(0));
+    controller->connectNodes(tester->getOutput(0), outputSwitch->getInput(0));
+    controller->connectNodes(outputSwitch->getOutput(0), controller->getExit(0));
+}
+
+/// `blocks` blocks of a constant input; the left output of the last one.
+inline std::vector<float> render(kel::processing::CorvanePlug& plug, int blocks, float input = 0.5f)
+{
+    std::vector<float> inLeft(256), inRight(256), outLeft(256), outRight(256);
+    for (int b = 0; b < blocks; ++b) {
+        inLeft.assign(256, input);
+        inRight.assign(256, input);
+        float* inputs[2] = {inLeft.data(), inRight.data()};
+        float* outputs[2] = {outLeft.data(), outRight.data()};
+        plug.processReplacing(inputs, outputs, 256);
+    }
+    return outLeft;
+}
+
+inline std::string chunkOf(kel::processing::CorvanePlug& plug)
+{
+    void* data = nullptr;
+    const auto size = plug.getChunk(&data);
+    return size > 0 ? std::string(static_cast<const char*>(data), static_cast<std::size_t>(size)) : std::string();
+}
+
+inline std::int32_t load(kel::processing::CorvanePlug& plug, const std::string& chunk, std::int32_t version = 3)
+{
+    return plug.setChunk(chunk.data(), static_cast<std::int32_t>(chunk.size()), version);
+}
+
+}  // namespace corvane::test
