@@ -9,8 +9,10 @@ function(corvane_add_module name)
     CORVANE_OUTPUTS=${M_OUTPUTS} CORVANE_INSTRUMENT=${M_INSTRUMENT} CORVANE_UNIQUE_ID_OFFSET=${M_UNIQUE_ID_OFFSET})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(${name} PRIVATE corvane_deps)
+  # nodelete: the shared Boost.Serialization registry holds entries of every copy of our types; a
+  # module unmapped by dlclose would take the entries another loaded build still reads and writes with.
   target_link_options(${name} PRIVATE
-    -Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/exports.map -Wl,-Bsymbolic -Wl,--no-undefined)
+    -Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/exports.map -Wl,-Bsymbolic -Wl,--no-undefined -Wl,-z,nodelete)
   set_target_properties(${name} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${CORVANE_DIST_DIR}
     LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/exports.map)
 endfunction()

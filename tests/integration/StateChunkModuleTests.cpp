@@ -128,6 +128,24 @@ TEST(StateChunkModule, aFreshModulesChunkLoadsIntoAnotherWithoutAnyBox)
     EXPECT_EQ(second->getChunk(), chunk);
 }
 
+TEST(StateChunkModule, anotherBuildKeepsSavingAndLoadingAfterOneIsUnloaded)
+{
+    const std::string good = circuitChunk();
+    NoDisplay noDisplay;
+    auto instrument = HostedPlugin::load(std::string(CORVANE_DIST_DIR) + "/corvaneInstrument.so");
+    instrument->open();
+    {
+        auto effect = startedModule();
+        ASSERT_GT(effect->setChunk(bytes(good)), 0);
+    }  // closed and released by the host
+    ASSERT_GT(instrument->setChunk(bytes(good)), 0);
+    const auto saved = instrument->getChunk();
+    ASSERT_FALSE(saved.empty());
+    auto again = startedModule();
+    EXPECT_EQ(again->setChunk(saved), static_cast<std::intptr_t>(saved.size()));
+    EXPECT_EQ(again->getChunk(), saved);
+}
+
 TEST(StateChunkModule, damagedChunksLeaveTheModulesCircuitRunning)
 {
     const std::string good = circuitChunk();
