@@ -7,11 +7,20 @@
 
 namespace com {
 
+namespace {
+
+// Any address inside this module names it: the module, not the host program that loaded it.
+bool describeThisModule(Dl_info& info)
+{
+    return dladdr(reinterpret_cast<void*>(&describeThisModule), &info) != 0;
+}
+
+}  // namespace
+
 std::string getModuleDirectory()
 {
     Dl_info info{};
-    // Any address inside this module names it: the module, not the host program that loaded it.
-    if (dladdr(reinterpret_cast<void*>(&getModuleDirectory), &info) == 0 || info.dli_fname == nullptr)
+    if (!describeThisModule(info) || info.dli_fname == nullptr)
         return {};
     std::error_code error;
     // A host that loaded the module by a relative path gets it back relative: anchor it now.
@@ -21,6 +30,12 @@ std::string getModuleDirectory()
     if (std::filesystem::is_regular_file(path, error))
         return path.parent_path().string();
     return path.string();
+}
+
+void* getModuleHandle()
+{
+    Dl_info info{};
+    return describeThisModule(info) ? info.dli_fbase : nullptr;
 }
 
 }  // namespace com

@@ -1,6 +1,6 @@
 #pragma once
-// The folder of the loaded plug-in module: where settings, styles, scripts, logs and the bridge
-// are looked up.
+// The loaded plug-in module: its handle (what its own resources are read from) and its folder, where
+// settings, styles, scripts, logs and the bridge are looked up.
 
 #include <string>
 
@@ -9,5 +9,9 @@ namespace com {
 /// The folder of the module file this code is linked into: its path without the file name when the
 /// path names a regular file, otherwise the path unchanged; empty when the loader cannot tell.
 std::string getModuleDirectory();
+
+/// The handle of the module this code is linked into (its load address), null when the loader
+/// cannot tell.
+void* getModuleHandle();
 
 }  // namespace com
