@@ -6,8 +6,8 @@
 
 namespace com {
 
-/// The folder of the module file this code is linked into: its path without the file name when the
-/// path names a regular file, otherwise the path unchanged; empty when the loader cannot tell.
+/// The folder of the module file this code is linked into (vardun::com::getModuleFolder): its path,
+/// links resolved, without the file name when the path names a regular file, otherwise the path.
 std::string getModuleDirectory();
 
 /// The handle of the module this code is linked into (its load address), null when the loader
