@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -75,11 +76,13 @@ TEST_F(ModuleStartup, setsTheFoldersAndTheModuleHandle)
 {
     void* module = com::getModuleHandle();
     ASSERT_NE(module, nullptr);
+    // The style chosen in the settings file names the folder of style documents read from text.
+    std::ofstream(folder / "corvane.conf") << "style_path=dark\n";
     com::initiateModule(module, folder.string());
 
     EXPECT_EQ(com::Settings::instance().getBaseFolder(), folder.string());
     EXPECT_EQ(vardun::tavik::FileResourceManager::Instance().getHomeDir(), folder.string());
-    EXPECT_EQ(vardun::tavik::svg::DocumentFolder::getStyleFolder(), (folder / "styles" / "default").string());
+    EXPECT_EQ(vardun::tavik::svg::DocumentFolder::getStyleFolder(), (folder / "styles" / "dark").string());
     void* stored = nullptr;
     using vardun::tavik::components::WindowToolkit;
     EXPECT_TRUE(vardun::com::ArbitraryType::get(WindowToolkit::getGlobalProperty("win32.hinstance"), stored));
