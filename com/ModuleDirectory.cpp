@@ -2,25 +2,20 @@
 
 #include <dlfcn.h>
 
-#include <filesystem>
-#include <system_error>
+#include "vardun/com/Process.h"
 
 namespace com {
 
 std::string getModuleDirectory()
 {
+    return vardun::com::getModuleFolder();
+}
+
+void* getModuleHandle()
+{
     Dl_info info{};
     // Any address inside this module names it: the module, not the host program that loaded it.
-    if (dladdr(reinterpret_cast<void*>(&getModuleDirectory), &info) == 0 || info.dli_fname == nullptr)
-        return {};
-    std::error_code error;
-    // A host that loaded the module by a relative path gets it back relative: anchor it now.
-    auto path = std::filesystem::absolute(std::filesystem::path(info.dli_fname), error);
-    if (error)
-        path = info.dli_fname;
-    if (std::filesystem::is_regular_file(path, error))
-        return path.parent_path().string();
-    return path.string();
+    return dladdr(reinterpret_cast<void*>(&getModuleHandle), &info) != 0 ? info.dli_fbase : nullptr;
 }
 
 }  // namespace com

@@ -12,6 +12,8 @@
 #include "com/qebError/QEBError.h"
 #include "vardun/com/FileSystem.h"
 #include "vardun/com/exceptions/Exceptions.h"
+#include "vardun/tavik/FileResourceManager.h"
+#include "vardun/tavik/svg/DocumentFolder.h"
 
 namespace com {
 
@@ -115,7 +117,12 @@ Settings& Settings::instance()
 
 void Settings::initialize(const std::string& folder)
 {
-    instance().init(folder);
+    Settings& settings = instance();
+    settings.init(folder);
+    // Files that the toolkit reads by name, and the files that style documents read from text refer
+    // to, are found below the module folder.
+    vardun::tavik::FileResourceManager::setHomeDir(folder);
+    vardun::tavik::svg::DocumentFolder::setStyleFolder(settings.getStylePath());
 }
 
 void Settings::init(const std::string& folder)

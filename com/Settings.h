@@ -29,7 +29,9 @@ public:
     /// The process-wide store, created on first use. After the end of the process has destroyed it,
     /// throws std::logic_error "Dead Reference Detected".
     static Settings& instance();
-    /// Module start-up: `instance().init(folder)`. Exceptions of `load` reach the caller.
+    /// Module start-up: `instance().init(folder)`, then the folder becomes the file resource manager's
+    /// home and the chosen style's folder the folder of style documents read from text. Exceptions of
+    /// `load` reach the caller.
     static void initialize(const std::string& folder);
 
     /// Sets the base folder, reads the settings file and sets the database dump name.

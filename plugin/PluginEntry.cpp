@@ -2,7 +2,7 @@
 // CORVANE_INSTRUMENT and CORVANE_UNIQUE_ID_OFFSET; everything else is the shared core.
 
 #include "com/ModuleDirectory.h"
-#include "com/Settings.h"
+#include "com/ModuleStartup.h"
 #include "processing/CorvanePlug.h"
 #include "vardun/dsp/StdPluginTraits.h"
 #include "vardun/dsp/vst/CanDoTags.h"
@@ -26,7 +26,7 @@ using Wrapper = vardun::dsp::vst::VST2xPluginWrapper<
 // Module start-up, run for every instance; it only keeps or replaces process-wide state.
 void initiateModule()
 {
-    com::Settings::initialize(com::getModuleDirectory());
+    com::initiateModule(com::getModuleHandle(), com::getModuleDirectory());
 }
 
 vst2::AudioEffectX* createEffectInstance(vst2::HostCallback host)

@@ -17,7 +17,7 @@ HostMidiBuffer::HostMidiBuffer(int capacity, std::size_t sysexBytes)
     m_records.reset(new Record[static_cast<std::size_t>(m_capacity)]());
     m_sysex.reset(new char[m_sysexBytes > 0 ? m_sysexBytes : 1]);
     // The adapter reads the block where it stands, so the one list stays valid while it is refilled.
-    m_view = vardun::dsp::VstMidiEventAdapter::wrap(m_blockStorage.get());
+    m_view = vardun::dsp::VstMidiEventAdapter::wrap(&block());
 }
 
 HostMidiBuffer::~HostMidiBuffer() = default;

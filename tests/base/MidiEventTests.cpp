@@ -4,11 +4,11 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/vst2/Vst2.h"
 #include "vardun/dsp/DefaultMidiEvents.h"
 #include "vardun/dsp/MidiIterator.h"
 #include "vardun/dsp/MidiMessages.h"
 #include "vardun/dsp/VstMidiEventAdapter.h"
-#include "vardun/dsp/detail/VstEventLayout.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ using vardun::dsp::DefaultMidiEvents;
 using vardun::dsp::MidiDataError;
 using vardun::dsp::MidiEvent;
 using vardun::dsp::VstMidiEventAdapter;
-namespace layout = vardun::dsp::detail;
+namespace vst2 = platform::vst2;
 
 struct Message {
     Bytes bytes;
@@ -49,8 +49,8 @@ bool operator==(const Message& a, const Message& b)
 
 // What a host passes to processEvents: standard MIDI event records and a sysex record.
 struct HostBlock {
-    layout::VstMidiEventRecord midi[2]{};
-    layout::VstMidiSysexEventRecord sysex{};
+    vst2::VstMidiEvent midi[2]{};
+    vst2::VstMidiSysexEvent sysex{};
     Bytes dump{0xF0, 0x7E, 0x01, 0xF7};
     struct {
         std::int32_t numEvents;
@@ -61,51 +61,53 @@ struct HostBlock {
     HostBlock()
     {
         for (auto& m : midi) {
-            m.type = layout::kVstMidiType;
-            m.byteSize = sizeof(layout::VstMidiEventRecord);
+            m.type = vst2::kVstMidiType;
+            m.byteSize = sizeof(vst2::VstMidiEvent);
         }
         midi[0].deltaFrames = 7;
         std::memcpy(midi[0].midiData, "\x90\x3C\x64", 3);
         midi[1].deltaFrames = 9;
         std::memcpy(midi[1].midiData, "\xC5\x07", 2);
-        sysex.type = layout::kVstSysExType;
+        sysex.type = vst2::kVstSysExType;
         sysex.byteSize = sizeof(sysex);
         sysex.deltaFrames = 11;
         sysex.dumpBytes = static_cast<std::int32_t>(dump.size());
-        sysex.sysexDump = dump.data();
+        sysex.sysexDump = reinterpret_cast<char*>(dump.data());
         block.numEvents = 3;
         block.events[0] = &midi[0];
         block.events[1] = &midi[1];
         block.events[2] = &sysex;
     }
+    // The record with the pointer array as long as the host makes it.
+    vst2::VstEvents* events() { return reinterpret_cast<vst2::VstEvents*>(&block); }
 };
 
 TEST(MidiEvents, HostBlockIsReadWhereVst2PutsTheBytes)
 {
     HostBlock host;
-    auto adapter = VstMidiEventAdapter::wrap(&host.block);
+    auto adapter = VstMidiEventAdapter::wrap(host.events());
     ASSERT_EQ(adapter->getNumEvents(), 3);
     const std::vector<Message> expected{{{0x90, 0x3C, 0x64}, 7}, {{0xC5, 0x07}, 9}, {{0xF0, 0x7E, 0x01, 0xF7}, 11}};
     EXPECT_EQ(messagesOf(*adapter), expected);
     EXPECT_EQ(messagesOf(*adapter->trim()), expected);
-    EXPECT_EQ(vardun::dsp::describeVstEvents(&host.block), "[7]: 0x90, 0x3c, 0x64, [9]: 0xc5, 0x7, [11]: 0xf0, 0x7e, 0x1, 0xf7, ");
+    EXPECT_EQ(vardun::dsp::describeVstEvents(host.events()), "[7]: 0x90, 0x3c, 0x64, [9]: 0xc5, 0x7, [11]: 0xf0, 0x7e, 0x1, 0xf7, ");
 }
 
 TEST(MidiEvents, OwnBlockHoldsStandardRecordsAndSysexEvents)
 {
     auto source = listOf({{{0x91, 0x40, 0x7F}, 0}, {{0xF0, 0x01, 0x02, 0x03, 0x04, 0xF7}, 5}, {{0xD2, 0x10}, 6}});
     auto adapter = VstMidiEventAdapter::createFrom(source);
-    auto* block = static_cast<layout::VstEventBlock*>(adapter->getVstEvents());
+    vst2::VstEvents* block = adapter->getVstEvents();
     ASSERT_EQ(block->numEvents, 3);
-    auto** records = reinterpret_cast<layout::VstEventRecord**>(reinterpret_cast<std::uint8_t*>(block) + 16);
-    const auto* note = reinterpret_cast<const layout::VstMidiEventRecord*>(records[0]);
-    EXPECT_EQ(note->type, layout::kVstMidiType);
+    auto** records = reinterpret_cast<vst2::VstEvent**>(reinterpret_cast<std::uint8_t*>(block) + 16);
+    const auto* note = reinterpret_cast<const vst2::VstMidiEvent*>(records[0]);
+    EXPECT_EQ(note->type, vst2::kVstMidiType);
     EXPECT_EQ(note->byteSize, 32);
     EXPECT_EQ(note->noteLength, 0);
     EXPECT_EQ(note->noteOffset, 0);
     EXPECT_EQ(Bytes(note->midiData, note->midiData + 4), (Bytes{0x91, 0x40, 0x7F, 0x00}));
-    const auto* sysex = reinterpret_cast<const layout::VstMidiSysexEventRecord*>(records[1]);
-    EXPECT_EQ(sysex->type, layout::kVstSysExType);
+    const auto* sysex = reinterpret_cast<const vst2::VstMidiSysexEvent*>(records[1]);
+    EXPECT_EQ(sysex->type, vst2::kVstSysExType);
     EXPECT_EQ(sysex->deltaFrames, 5);
     EXPECT_EQ(Bytes(sysex->sysexDump, sysex->sysexDump + sysex->dumpBytes), (Bytes{0xF0, 0x01, 0x02, 0x03, 0x04, 0xF7}));
     EXPECT_TRUE(vardun::dsp::eventsEqual(*adapter, *source));

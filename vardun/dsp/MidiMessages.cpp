@@ -135,12 +135,12 @@ std::shared_ptr<DefaultMidiEvents> fromBytes(const std::uint8_t* bytes, std::siz
     return events;
 }
 
-std::string describeVstEvents(const void* block)
+std::string describeVstEvents(const platform::vst2::VstEvents* block)
 {
     std::ostringstream text;
     if (block == nullptr)
         return {};
-    auto adapter = VstMidiEventAdapter::wrap(const_cast<void*>(block));
+    auto adapter = VstMidiEventAdapter::wrap(const_cast<platform::vst2::VstEvents*>(block));
     for (int i = 0; i < adapter->getNumEvents(); ++i) {
         const auto event = adapter->getMidiEvent(i);
         if (event.data == nullptr)

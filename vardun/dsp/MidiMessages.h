@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/vst2/Vst2.h"
 #include "vardun/dsp/MidiEvent.h"
 
 namespace vardun::dsp {
@@ -39,8 +40,8 @@ void toBytes(const IMidiEvents& events, std::vector<std::uint8_t>& bytes);
 /// a negative length, or a record that runs past the end, throws MidiDataError and nothing is returned.
 std::shared_ptr<DefaultMidiEvents> fromBytes(const std::uint8_t* bytes, std::size_t size);
 
-/// "[delta]: 0x90, 0x3c, ..." per MIDI or sysex event of a VST 2 event block (VstEvents).
-std::string describeVstEvents(const void* block);
+/// "[delta]: 0x90, 0x3c, ..." per MIDI or sysex event of a VST 2 event block.
+std::string describeVstEvents(const platform::vst2::VstEvents* block);
 /// "delta:90 delta:3c ..." for every byte of every event.
 std::string describeMidiEvents(const IMidiEvents& events);
 

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
-#include "vardun/dsp/detail/VstEventLayout.h"
-
 namespace vardun::dsp {
 
-using namespace detail;
+using platform::vst2::kVstMidiType;
+using platform::vst2::kVstSysExType;
+using platform::vst2::VstEvent;
+using platform::vst2::VstEvents;
+using platform::vst2::VstMidiEvent;
+using platform::vst2::VstMidiSysexEvent;
 
 namespace {
 
@@ -30,24 +33,29 @@ std::int32_t standardMessageLength(std::uint8_t status)
 }
 
 // The pointer array runs past the two entries the declaration shows.
-VstEventRecord** eventsOf(void* block)
+VstEvent** eventsOf(VstEvents* block)
 {
-    return reinterpret_cast<VstEventRecord**>(static_cast<std::uint8_t*>(block) + offsetof(VstEventBlock, events));
+    return reinterpret_cast<VstEvent**>(reinterpret_cast<std::uint8_t*>(block) + offsetof(VstEvents, events));
 }
 
-MidiEvent readRecord(const VstEventRecord* record)
+const std::uint8_t* bytesOf(const char* data)
+{
+    return reinterpret_cast<const std::uint8_t*>(data);
+}
+
+MidiEvent readRecord(const VstEvent* record)
 {
     if (record == nullptr)
         return {};
     if (record->type == kVstMidiType) {
-        const auto* midi = reinterpret_cast<const VstMidiEventRecord*>(record);
-        return {standardMessageLength(midi->midiData[0]), midi->deltaFrames, midi->midiData};
+        const auto* midi = reinterpret_cast<const VstMidiEvent*>(record);
+        return {standardMessageLength(bytesOf(midi->midiData)[0]), midi->deltaFrames, bytesOf(midi->midiData)};
     }
     if (record->type == kVstSysExType) {
-        const auto* sysex = reinterpret_cast<const VstMidiSysexEventRecord*>(record);
+        const auto* sysex = reinterpret_cast<const VstMidiSysexEvent*>(record);
         if (sysex->dumpBytes <= 0 || sysex->sysexDump == nullptr)
             return {0, sysex->deltaFrames, nullptr};
-        return {sysex->dumpBytes, sysex->deltaFrames, sysex->sysexDump};
+        return {sysex->dumpBytes, sysex->deltaFrames, bytesOf(sysex->sysexDump)};
     }
     return {};
 }
@@ -58,16 +66,16 @@ MidiEvent readRecord(const VstEventRecord* record)
 // does not say how many of them count) and the buffer of a sysex dump, kept for reuse.
 struct VstMidiEventAdapter::Slot {
     union {
-        VstEventRecord event;
-        VstMidiEventRecord midi;
-        VstMidiSysexEventRecord sysex;
+        VstEvent event;
+        VstMidiEvent midi;
+        VstMidiSysexEvent sysex;
     } record{};
     std::int32_t length = 0;
-    std::unique_ptr<std::uint8_t[]> dump;
+    std::unique_ptr<char[]> dump;
     std::size_t dumpCapacity = 0;
 };
 
-std::shared_ptr<VstMidiEventAdapter> VstMidiEventAdapter::wrap(void* hostBlock)
+std::shared_ptr<VstMidiEventAdapter> VstMidiEventAdapter::wrap(VstEvents* hostBlock)
 {
     auto adapter = std::make_shared<VstMidiEventAdapter>();
     adapter->m_block = hostBlock;
@@ -104,10 +112,10 @@ void VstMidiEventAdapter::reserve(int count)
         return;
     freeStorage();
     const int capacity = std::max(count, 1);
-    const std::size_t bytes = offsetof(VstEventBlock, events) + sizeof(VstEventRecord*) * static_cast<std::size_t>(capacity);
+    const std::size_t bytes = offsetof(VstEvents, events) + sizeof(VstEvent*) * static_cast<std::size_t>(capacity);
     m_blockStorage.reset(new std::uint64_t[(bytes + 7) / 8]());
     m_slots.reset(new Slot[static_cast<std::size_t>(capacity)]);
-    m_block = m_blockStorage.get();
+    m_block = reinterpret_cast<VstEvents*>(m_blockStorage.get());
     m_capacity = capacity;
     m_ownsBlock = true;
 }
@@ -124,8 +132,7 @@ void VstMidiEventAdapter::assign(const std::shared_ptr<IMidiEvents>& source)
     }
     const int count = source->getNumEvents();
     reserve(count);
-    auto* block = static_cast<VstEventBlock*>(m_block);
-    block->numEvents = count;
+    m_block->numEvents = count;
     for (int i = 0; i < count; ++i) {
         const auto event = source->getMidiEvent(i);
         auto& slot = m_slots[static_cast<std::size_t>(i)];
@@ -135,19 +142,19 @@ void VstMidiEventAdapter::assign(const std::shared_ptr<IMidiEvents>& source)
         if (length <= 4) {
             auto& midi = slot.record.midi;
             midi.type = kVstMidiType;
-            midi.byteSize = sizeof(VstMidiEventRecord);
+            midi.byteSize = sizeof(VstMidiEvent);
             midi.deltaFrames = event.deltaFrames;
             if (length > 0)
                 std::memcpy(midi.midiData, event.data, static_cast<std::size_t>(length));
         } else {
             if (slot.dumpCapacity < static_cast<std::size_t>(length)) {
-                slot.dump.reset(new std::uint8_t[static_cast<std::size_t>(length)]);
+                slot.dump.reset(new char[static_cast<std::size_t>(length)]);
                 slot.dumpCapacity = static_cast<std::size_t>(length);
             }
             std::memcpy(slot.dump.get(), event.data, static_cast<std::size_t>(length));
             auto& sysex = slot.record.sysex;
             sysex.type = kVstSysExType;
-            sysex.byteSize = sizeof(VstMidiSysexEventRecord);
+            sysex.byteSize = sizeof(VstMidiSysexEvent);
             sysex.deltaFrames = event.deltaFrames;
             sysex.dumpBytes = length;
             sysex.sysexDump = slot.dump.get();
@@ -160,7 +167,7 @@ int VstMidiEventAdapter::getNumEvents() const
 {
     if (m_source)
         return m_source->getNumEvents();
-    return m_block ? static_cast<const VstEventBlock*>(m_block)->numEvents : 0;
+    return m_block ? m_block->numEvents : 0;
 }
 
 MidiEvent VstMidiEventAdapter::getMidiEvent(int index) const

@@ -12,14 +12,15 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/vst2/Vst2.h"
 #include "vardun/dsp/IMidiEvents.h"
 
 namespace vardun::dsp {
 
 class VstMidiEventAdapter : public IMidiEvents {
 public:
-    /// An adapter over the host's event block (the VST 2 VstEvents record), valid during the host's call.
-    static std::shared_ptr<VstMidiEventAdapter> wrap(void* hostBlock);
+    /// An adapter over the host's event block, valid during the host's call.
+    static std::shared_ptr<VstMidiEventAdapter> wrap(platform::vst2::VstEvents* hostBlock);
     /// An adapter with a block of its own holding `source`'s events.
     static std::shared_ptr<VstMidiEventAdapter> createFrom(const std::shared_ptr<IMidiEvents>& source);
 
@@ -37,8 +38,8 @@ public:
     MidiEvent getMidiEvent(int index) const override;
     std::shared_ptr<IMidiEvents> trim() override;
 
-    /// The VstEvents record to hand to a plug-in's processEvents, or null.
-    void* getVstEvents() const { return m_block; }
+    /// The record to hand to a plug-in's processEvents, or null.
+    platform::vst2::VstEvents* getVstEvents() const { return m_block; }
     /// Number of event slots of the own block (0 when it has none).
     int getCapacity() const { return m_capacity; }
 
@@ -47,7 +48,7 @@ private:
     void freeStorage();
     void reserve(int count);
 
-    void* m_block = nullptr;
+    platform::vst2::VstEvents* m_block = nullptr;
     int m_capacity = 0;
     bool m_ownsBlock = false;
     std::unique_ptr<std::uint64_t[]> m_blockStorage;

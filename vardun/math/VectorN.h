@@ -15,8 +15,11 @@ public:
     VectorN& operator=(const VectorN&) = default;
     virtual ~VectorN() = default;
 
-    T& operator[](std::size_t index) { return index == N - 1 ? m_value : VectorN<T, N - 1>::operator[](index); }
-    const T& operator[](std::size_t index) const
+    constexpr T& operator[](std::size_t index)
+    {
+        return index == N - 1 ? m_value : VectorN<T, N - 1>::operator[](index);
+    }
+    constexpr const T& operator[](std::size_t index) const
     {
         return index == N - 1 ? m_value : VectorN<T, N - 1>::operator[](index);
     }
@@ -34,8 +37,8 @@ public:
     VectorN& operator=(const VectorN&) = default;
     virtual ~VectorN() = default;
 
-    T& operator[](std::size_t) { throw std::out_of_range("VectorN index out of range"); }
-    const T& operator[](std::size_t) const { throw std::out_of_range("VectorN index out of range"); }
+    constexpr T& operator[](std::size_t) { throw std::out_of_range("VectorN index out of range"); }
+    constexpr const T& operator[](std::size_t) const { throw std::out_of_range("VectorN index out of range"); }
 };
 
 }  // namespace vardun::math

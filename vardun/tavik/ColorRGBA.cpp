@@ -193,18 +193,10 @@ int toByte(double component)
 
 }  // namespace
 
-const ColorRGBA ColorRGBA::NONE_COLOR(-1.0, -1.0, -1.0, -1.0);
-const ColorRGBA ColorRGBA::NULL_COLOR(std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
-                                      std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity());
+constinit const ColorRGBA ColorRGBA::NONE_COLOR(-1.0, -1.0, -1.0, -1.0);
+constinit const ColorRGBA ColorRGBA::NULL_COLOR(std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+                                                std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity());
 boost::unordered_map<std::string, ColorRGBA> ColorRGBA::namedColors;
-
-ColorRGBA::ColorRGBA(double red, double green, double blue, double alpha)
-{
-    (*this)[0] = red;
-    (*this)[1] = green;
-    (*this)[2] = blue;
-    (*this)[3] = alpha;
-}
 
 bool ColorRGBA::operator==(const ColorRGBA& o) const
 {

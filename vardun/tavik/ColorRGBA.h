@@ -13,7 +13,15 @@
 namespace vardun::tavik {
 
 struct ColorRGBA : public math::VectorN<double, 4> {
-    ColorRGBA(double red = 0.0, double green = 0.0, double blue = 0.0, double alpha = 1.0);
+    // constexpr so that the sentinels are constant-initialised: other files' statics (the default
+    // style) compare with them while the program starts, in whatever order the files come.
+    constexpr ColorRGBA(double red = 0.0, double green = 0.0, double blue = 0.0, double alpha = 1.0)
+    {
+        (*this)[0] = red;
+        (*this)[1] = green;
+        (*this)[2] = blue;
+        (*this)[3] = alpha;
+    }
     ColorRGBA(const ColorRGBA&) = default;
     ColorRGBA& operator=(const ColorRGBA&) = default;
     ~ColorRGBA() override = default;

@@ -250,9 +250,16 @@ void AContainer::invalidateTree()
 
 // ---- sizes and alignment ---------------------------------------------------------------------
 
-Dimension AContainer::cachedSize(Dimension& cache, bool isSet,
-                                 Dimension (ALayoutManager::*query)(std::shared_ptr<AContainer>))
+Dimension AContainer::sizeHint(Dimension& cache, bool isSet, Dimension (ui::AComponentUI::*fromUI)(const AComponent&) const,
+                               Dimension (ALayoutManager::*query)(std::shared_ptr<AContainer>))
 {
+    if (!isSet) {
+        if (const auto delegate = getUI()) {
+            const Dimension size = ((*delegate).*fromUI)(*this);
+            if (!isNone(size))
+                return size;
+        }
+    }
     if (!isNone(cache) && (isSet || isValid()))
         return cache;
     auto guard = VARDUN_TIMED_LOCK(getTreeLock(), kLockWaitDefault);
@@ -263,32 +270,18 @@ Dimension AContainer::cachedSize(Dimension& cache, bool isSet,
 
 Dimension AContainer::getPreferredSize()
 {
-    if (!isPreferredSizeSet() && getUI()) {
-        const Dimension fromUI = getUI()->getPreferredSize(*this);
-        if (!isNone(fromUI))
-            return fromUI;
-    }
-    return cachedSize(m_preferredSize, isPreferredSizeSet(), &ALayoutManager::preferredLayoutSize);
+    return sizeHint(m_preferredSize, isPreferredSizeSet(), &ui::AComponentUI::getPreferredSize,
+                    &ALayoutManager::preferredLayoutSize);
 }
 
 Dimension AContainer::getMinimumSize()
 {
-    if (!isMinimumSizeSet() && getUI()) {
-        const Dimension fromUI = getUI()->getMinimumSize(*this);
-        if (!isNone(fromUI))
-            return fromUI;
-    }
-    return cachedSize(m_minimumSize, isMinimumSizeSet(), &ALayoutManager::minimumLayoutSize);
+    return sizeHint(m_minimumSize, isMinimumSizeSet(), &ui::AComponentUI::getMinimumSize, &ALayoutManager::minimumLayoutSize);
 }
 
 Dimension AContainer::getMaximumSize()
 {
-    if (!isMaximumSizeSet() && getUI()) {
-        const Dimension fromUI = getUI()->getMaximumSize(*this);
-        if (!isNone(fromUI))
-            return fromUI;
-    }
-    return cachedSize(m_maximumSize, isMaximumSizeSet(), &ALayoutManager::maximumLayoutSize);
+    return sizeHint(m_maximumSize, isMaximumSizeSet(), &ui::AComponentUI::getMaximumSize, &ALayoutManager::maximumLayoutSize);
 }
 
 Coordinate AContainer::getAlignmentX() const

@@ -118,7 +118,10 @@ private:
     void insertComponent(const Ptr& child, int index);
     void adjustDescendantsOnParent(int delta);
     void fireContainerEvent(int type, const Ptr& child);
-    Dimension cachedSize(Dimension& cache, bool isSet, Dimension (ALayoutManager::*query)(std::shared_ptr<AContainer>));
+    /// A size hint: the delegate's when the hint is not set and the delegate gives one, else the cache
+    /// while it holds, else the layout's answer (cached).
+    Dimension sizeHint(Dimension& cache, bool isSet, Dimension (ui::AComponentUI::*fromUI)(const AComponent&) const,
+                       Dimension (ALayoutManager::*query)(std::shared_ptr<AContainer>));
 
     int m_descendantCount = 0;
     Children m_children;

@@ -281,42 +281,35 @@ bool SceneGraph::setStyle(const IDrawable::Ptr& element, const Style& style)
     return setStyleRef(element, std::make_shared<Style>(style));
 }
 
-bool SceneGraph::setTransformationRef(const IDrawable::Ptr& element, const TransformationPtr& matrix)
+template <typename T>
+bool SceneGraph::setRelatedRef(const IDrawable::Ptr& element, const std::shared_ptr<T>& value,
+                               std::shared_ptr<T> VertexRecord::*slot, Kind kind)
 {
     const Vertex v = getRelatedVertex(element);
-    if (!matrix || v == NO_VERTEX)
+    if (!value || v == NO_VERTEX)
         return false;
-    const Vertex holder = relatedVertexOfKind(v, TRANSFORMATION);
+    const Vertex holder = relatedVertexOfKind(v, kind);
     if (holder != NO_VERTEX) {
-        *m_graph[holder].transformation = *matrix;
+        *(m_graph[holder].*slot) = *value;
         return true;
     }
     VertexRecord record;
-    record.transformation = matrix;
-    record.kind = TRANSFORMATION;
+    record.*slot = value;
+    record.kind = kind;
     const Vertex added = boost::add_vertex(record, m_graph);
     const bool linked = boost::add_edge(added, v, m_graph).second;
     clearProcessList();
     return linked;
 }
 
+bool SceneGraph::setTransformationRef(const IDrawable::Ptr& element, const TransformationPtr& matrix)
+{
+    return setRelatedRef(element, matrix, &VertexRecord::transformation, TRANSFORMATION);
+}
+
 bool SceneGraph::setStyleRef(const IDrawable::Ptr& element, const Style::Ptr& style)
 {
-    const Vertex v = getRelatedVertex(element);
-    if (!style || v == NO_VERTEX)
-        return false;
-    const Vertex holder = relatedVertexOfKind(v, STYLE);
-    if (holder != NO_VERTEX) {
-        *m_graph[holder].style = *style;
-        return true;
-    }
-    VertexRecord record;
-    record.style = style;
-    record.kind = STYLE;
-    const Vertex added = boost::add_vertex(record, m_graph);
-    const bool linked = boost::add_edge(added, v, m_graph).second;
-    clearProcessList();
-    return linked;
+    return setRelatedRef(element, style, &VertexRecord::style, STYLE);
 }
 
 TransformationPtr SceneGraph::getTransformationRef(const IDrawable::Ptr& element)

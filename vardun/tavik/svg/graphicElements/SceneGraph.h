@@ -118,6 +118,10 @@ private:
     void collectRelatives(Vertex vertex, ElementList& result, bool deep, Predicate&& keep);
     /// The last in-edge source of the kind, NO_VERTEX when there is none.
     Vertex relatedVertexOfKind(Vertex element, std::int32_t kind) const;
+    /// Copies `value` into the element's vertex of `kind` (member `slot`), or links a new one holding it.
+    template <typename T>
+    bool setRelatedRef(const IDrawable::Ptr& element, const std::shared_ptr<T>& value,
+                       std::shared_ptr<T> VertexRecord::*slot, Kind kind);
     /// The element and its ancestors up to the root, element first.
     std::vector<Vertex> ancestorChain(Vertex vertex);
     bool isHidden(Vertex vertex) const;

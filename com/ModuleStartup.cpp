@@ -1,0 +1,25 @@
+#include "com/ModuleStartup.h"
+
+#include "com/CorvaneResourceManager.h"
+#include "com/Settings.h"
+#include "vardun/com/ArbitraryType.h"
+#include "vardun/tavik/IResourceManager.h"
+#include "vardun/tavik/components/WindowToolkit.h"
+
+namespace com {
+
+void initiateModule(void* moduleHandle, const std::string& moduleFolder)
+{
+    auto& resources = kel::CorvaneResourceManager::instance();
+    resources.setHInstance(moduleHandle);
+    vardun::tavik::setResourceManager(&resources);
+
+    Settings::initialize(moduleFolder);
+
+    using vardun::tavik::components::WindowToolkit;
+    WindowToolkit::setGlobalProperty("win32.hinstance", vardun::com::ArbitraryType::create(moduleHandle));
+    // The host creates instances on its window thread; timers and the editor's pump run there.
+    WindowToolkit::getDefaultToolkit()->startTimerPump();
+}
+
+}  // namespace com
