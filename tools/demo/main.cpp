@@ -10,24 +10,16 @@
 #include <string>
 
 #include "platform/vst2/Vst2.h"
+#include "plugin/CorvaneWrapper.h"
 #include "processing/CorvanePlug.h"
 #include "tools/demo/DemoCircuit.h"
-#include "vardun/dsp/StdPluginTraits.h"
-#include "vardun/dsp/vst/CanDoTags.h"
-#include "vardun/dsp/vst/StdConstructPlolicy.h"
-#include "vardun/dsp/vst/VST2xPluginWrapper.h"
 
 namespace {
 
 namespace vst2 = platform::vst2;
 
-// The effect build's identifier and channels: the chunk is meant for corvane.so.
-constexpr std::int32_t kEffectUniqueId = ('_' << 24) | ('k' << 16) | ('e' << 8) | 'l';
-
-using Instance = vardun::dsp::vst::VST2xPluginWrapper<
-    kel::processing::CorvanePlug, kEffectUniqueId, vardun::dsp::StdPluginTraits<2, 2, 0, 512>,
-    vardun::dsp::vst::NoEditorPolicy, vardun::dsp::vst::StdConstructPlolicy,
-    vardun::dsp::vst::CanDoList<vardun::dsp::vst::CanReceiveVstEventTag, vardun::dsp::vst::CanReceiveVstMidiEventTag>>;
+// The effect build's type: the chunk is meant for corvane.so.
+using Instance = corvane::plugin::CorvaneWrapper<2, 0, 0>;
 
 // The least host there is: it names its version and declines everything else.
 std::intptr_t hostCallback(vst2::AEffect*, std::int32_t opcode, std::int32_t, std::intptr_t, void*, float)
