@@ -3,25 +3,14 @@
 
 #include "com/ModuleDirectory.h"
 #include "com/ModuleStartup.h"
-#include "processing/CorvanePlug.h"
-#include "vardun/dsp/StdPluginTraits.h"
-#include "vardun/dsp/vst/CanDoTags.h"
+#include "plugin/CorvaneWrapper.h"
 #include "vardun/dsp/vst/EffectInstance.h"
-#include "vardun/dsp/vst/StdConstructPlolicy.h"
-#include "vardun/dsp/vst/VST2xPluginWrapper.h"
 
 namespace {
 
 namespace vst2 = platform::vst2;
 
-// '_kel', the effect's identifier; the instrument builds add 2, 10, 26 or 58.
-constexpr std::int32_t kEffectUniqueId = ('_' << 24) | ('k' << 16) | ('e' << 8) | 'l';
-
-using Wrapper = vardun::dsp::vst::VST2xPluginWrapper<
-    kel::processing::CorvanePlug, kEffectUniqueId + CORVANE_UNIQUE_ID_OFFSET,
-    vardun::dsp::StdPluginTraits<2, CORVANE_OUTPUTS, CORVANE_INSTRUMENT, 512>, vardun::dsp::vst::NoEditorPolicy,
-    vardun::dsp::vst::StdConstructPlolicy,
-    vardun::dsp::vst::CanDoList<vardun::dsp::vst::CanReceiveVstEventTag, vardun::dsp::vst::CanReceiveVstMidiEventTag>>;
+using Wrapper = corvane::plugin::CorvaneWrapper<CORVANE_OUTPUTS, CORVANE_INSTRUMENT, CORVANE_UNIQUE_ID_OFFSET>;
 
 // Module start-up, run for every instance; it only keeps or replaces process-wide state.
 void initiateModule()

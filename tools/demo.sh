@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The main job: builds the plug-in, loads it in our own host, shows what the host sees and runs a
-# generated signal through it into a WAV file.
+# The main job: builds the plug-in, loads it in our own host, shows what the host sees, builds a
+# small circuit (input -> Volume -> Pan -> output) into a state chunk, loads that chunk into the
+# plug-in and runs a generated sine through the circuit into a WAV file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
@@ -8,7 +9,15 @@ bash tools/build.sh
 BUILD_DIR=${BUILD_DIR:-build}
 HOST="$BUILD_DIR/tools/host/corvane-host"
 MODULE="$BUILD_DIR/dist/Corvane/corvane.so"
+CHUNK="$BUILD_DIR/demo-circuit.bin"
 OUT="$BUILD_DIR/demo-out.wav"
 "$HOST" info "$MODULE"
-"$HOST" process "$MODULE" --signal sine:440 --seconds 2 --out "$OUT"
+"$BUILD_DIR/tools/demo/corvane-demo-circuit" "$CHUNK"
+REPORT=$("$HOST" process "$MODULE" --load "$CHUNK" --signal sine:440 --seconds 2 --out "$OUT")
+echo "$REPORT"
+# A silent result means the circuit did not reach the plug-in.
+if grep -q '(peak 0)' <<<"$REPORT"; then
+  echo "demo: the output is silent" >&2
+  exit 1
+fi
 echo "wrote $OUT"

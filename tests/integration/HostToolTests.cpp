@@ -11,6 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tools/demo/DemoCircuit.h"
 #include "tools/host/AudioFiles.h"
 #include "tools/host/HostedPlugin.h"
 #include "tools/host/Renderer.h"
@@ -132,9 +133,9 @@ struct Run {
     std::string output;
 };
 
-Run runHost(const std::string& arguments)
+Run runProgram(const std::string& program, const std::string& arguments)
 {
-    const std::string command = std::string(CORVANE_HOST_PROGRAM) + " " + arguments + " 2>&1";
+    const std::string command = program + " " + arguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)
         return {-1, {}};
@@ -145,6 +146,11 @@ Run runHost(const std::string& arguments)
         output.append(buffer.data(), n);
     const int status = pclose(pipe);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+Run runHost(const std::string& arguments)
+{
+    return runProgram(CORVANE_HOST_PROGRAM, arguments);
 }
 
 TEST(HostProgram, infoShowsWhatAHostSees)
@@ -188,6 +194,27 @@ TEST(HostProgram, theCorvaneModuleRendersSilenceForNow)
     const auto out = readAudioFile(folder.file("corvane.wav"));
     EXPECT_EQ(out.channels.size(), 2u);
     EXPECT_EQ(peak(out), 0.0);
+}
+
+// What tools/demo.sh runs: the demo program's chunk loaded into the module weighs the sine by
+// the circuit's gains.
+TEST(HostProgram, theDemoCircuitsChunkMakesTheModuleSound)
+{
+    using corvane::demo::kDemoPan;
+    using corvane::demo::kDemoVolume;
+    TempFolder folder;
+    auto run = runProgram(CORVANE_DEMO_PROGRAM, folder.file("demo.bin"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto size = std::filesystem::file_size(folder.file("demo.bin"));
+    run = runHost("process " + std::string(CORVANE_DIST_DIR) + "/corvane.so --load " + folder.file("demo.bin") +
+                  " --signal sine:440 --seconds 0.2 --out " + folder.file("demo.wav"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("answer " + std::to_string(size) + "\n"), std::string::npos) << run.output;
+    const auto out = readAudioFile(folder.file("demo.wav"));
+    ASSERT_EQ(out.channels.size(), 2u);
+    // The sine's amplitude is 0.5; a sample lands within 0.1 % of its crest.
+    EXPECT_NEAR(peak({out.sampleRate, {out.channels[0]}}), 0.5 * kDemoVolume * (1.0 - kDemoPan), 1e-3);
+    EXPECT_NEAR(peak({out.sampleRate, {out.channels[1]}}), 0.5 * kDemoVolume * kDemoPan, 1e-3);
 }
 
 }  // namespace

@@ -15,7 +15,10 @@
 #include "processing/Graph.h"
 #include "state/StateRig.h"
 #include "support/ScriptedDialogs.h"
+#include "tools/demo/DemoCircuit.h"
+#include "tools/host/AudioFiles.h"
 #include "tools/host/HostedPlugin.h"
+#include "tools/host/Renderer.h"
 
 namespace {
 
@@ -76,6 +79,32 @@ const std::string& circuitChunk()
     return chunk;
 }
 
+/// The demo's chunk, written like circuitChunk before any module is loaded.
+const std::string& demoChunk()
+{
+    static const std::string chunk = [] {
+        ScriptedDialogs::Scope dialogs;
+        FakeHost host;
+        auto local = makeStatePlug();
+        corvane::demo::buildDemoCircuit(*local);
+        return chunkOf(*local);
+    }();
+    return chunk;
+}
+
+/// `input` through an instance of our own, in the blocks of makeStatePlug; its length is a whole
+/// number of blocks.
+std::vector<std::vector<float>> renderLocal(kel::processing::CorvanePlug& plug, corvane::host::AudioBuffer input)
+{
+    std::vector<std::vector<float>> output(2, std::vector<float>(input.frames()));
+    for (std::size_t start = 0; start < input.frames(); start += 256) {
+        float* inputs[2] = {input.channels[0].data() + start, input.channels[1].data() + start};
+        float* outputs[2] = {output[0].data() + start, output[1].data() + start};
+        plug.processReplacing(inputs, outputs, 256);
+    }
+    return output;
+}
+
 /// The module's message boxes go to its log while no display is reachable.
 class NoDisplay {
 public:
@@ -114,6 +143,30 @@ TEST(StateChunkModule, aCircuitLoadedIntoTheModuleSoundsAndSavesTheSame)
     EXPECT_EQ(renderModule(*module, 8), render(*local, 8));
     // The delay reaches the host through the graph's delay notice, on the timer worker.
     EXPECT_TRUE(eventually([&] { return module->initialDelay() == local->getGraph()->getProcessDelay(); }));
+}
+
+TEST(StateChunkModule, theDemoCircuitWeighsASineInTheModuleAsInAnInstanceOfOurOwn)
+{
+    using corvane::demo::kDemoPan;
+    using corvane::demo::kDemoVolume;
+    const std::string chunk = demoChunk();
+    ScriptedDialogs::Scope dialogs;
+    FakeHost host;
+    auto local = makeStatePlug();
+    ASSERT_GT(load(*local, chunk), 0);
+    auto module = startedModule();
+    ASSERT_EQ(module->setChunk(bytes(chunk)), static_cast<std::intptr_t>(chunk.size()));
+
+    const auto sine = corvane::host::generateSignal("sine:440", 2, 48 * 256, 48000);
+    const auto fromModule = corvane::host::render(*module, sine, 256);
+    ASSERT_EQ(fromModule.channels.size(), 2u);
+    EXPECT_EQ(fromModule.channels, renderLocal(*local, sine));
+    // A loaded Volume fades in from silence over 5 ms (240 frames); after that the gains hold.
+    EXPECT_EQ(fromModule.channels[0][0], 0.0f);
+    for (std::size_t f = 480; f < sine.frames(); ++f) {
+        ASSERT_NEAR(fromModule.channels[0][f], sine.channels[0][f] * kDemoVolume * (1.0f - kDemoPan), 1e-6f) << f;
+        ASSERT_NEAR(fromModule.channels[1][f], sine.channels[1][f] * kDemoVolume * kDemoPan, 1e-6f) << f;
+    }
 }
 
 TEST(StateChunkModule, aFreshModulesChunkLoadsIntoAnotherWithoutAnyBox)

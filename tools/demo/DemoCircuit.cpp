@@ -1,0 +1,32 @@
+#include "tools/demo/DemoCircuit.h"
+
+#include "processing/IProcessor.h"
+#include "processing/ModelController.h"
+#include "processing/NodeAdapter.h"
+#include "processing/ParameterAdapter.h"
+
+namespace corvane::demo {
+
+namespace {
+
+void setFirstParameter(kel::processing::IProcessor& processor, float value)
+{
+    kel::processing::ModelObject::ParameterList parameters;
+    processor.getParameters("*", parameters);
+    parameters.at(0)->setValue(value);
+}
+
+}  // namespace
+
+void buildDemoCircuit(kel::processing::CorvanePlug& plug)
+{
+    auto controller = plug.getModelController();
+    auto volume = controller->createProcessor("kel.processing.internal.Volume", false);
+    auto pan = controller->createProcessor("kel.processing.internal.Pan", true);
+    setFirstParameter(*volume, kDemoVolume);
+    setFirstParameter(*pan, kDemoPan);
+    controller->connectNodes(controller->getEntry(0), volume->getInput(0));
+    controller->connectNodes(volume->getOutput(0), pan->getInput(0));
+}
+
+}  // namespace corvane::demo

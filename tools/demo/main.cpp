@@ -1,0 +1,71 @@
+// corvane-demo-circuit: builds the demo circuit in a plug-in instance of its own, the way a user
+// would through the model, and writes that instance's state chunk to a file for a host to load.
+
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "platform/vst2/Vst2.h"
+#include "plugin/CorvaneWrapper.h"
+#include "processing/CorvanePlug.h"
+#include "tools/demo/DemoCircuit.h"
+
+namespace {
+
+namespace vst2 = platform::vst2;
+
+// The effect build's type: the chunk is meant for corvane.so.
+using Instance = corvane::plugin::CorvaneWrapper<2, 0, 0>;
+
+// The least host there is: it names its version and declines everything else.
+std::intptr_t hostCallback(vst2::AEffect*, std::int32_t opcode, std::int32_t, std::intptr_t, void*, float)
+{
+    return opcode == vst2::audioMasterVersion ? vst2::kVstVersion : 0;
+}
+
+int run(const std::string& path)
+{
+    auto instance = std::make_unique<Instance>(&hostCallback);
+    instance->open();
+    instance->setSampleRate(44100.0f);
+    instance->setBlockSize(512);
+    corvane::demo::buildDemoCircuit(*instance);
+    void* data = nullptr;
+    const auto size = instance->kel::processing::CorvanePlug::getChunk(&data);
+    if (size <= 0 || data == nullptr) {
+        std::cerr << "corvane-demo-circuit: the instance wrote no state chunk\n";
+        return 1;
+    }
+    std::ofstream out(path, std::ios::binary);
+    out.write(static_cast<const char*>(data), size);
+    out.close();
+    if (!out) {
+        std::cerr << "corvane-demo-circuit: cannot write " << path << "\n";
+        return 1;
+    }
+    std::cout << "circuit: input -> Volume " << corvane::demo::kDemoVolume << " -> Pan " << corvane::demo::kDemoPan
+              << " -> output (left gain " << corvane::demo::kDemoVolume * (1.0f - corvane::demo::kDemoPan) << ", right gain "
+              << corvane::demo::kDemoVolume * corvane::demo::kDemoPan << ")\n"
+              << "wrote state chunk of " << size << " bytes to " << path << "\n";
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::cerr << "usage: corvane-demo-circuit CHUNK_FILE\n";
+        return 2;
+    }
+    try {
+        return run(argv[1]);
+    } catch (const std::exception& error) {
+        std::cerr << "corvane-demo-circuit: " << error.what() << "\n";
+        return 1;
+    }
+}
