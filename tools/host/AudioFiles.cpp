@@ -50,32 +50,32 @@ void writeWavFile(const std::string& path, const AudioBuffer& audio)
         throw std::runtime_error("cannot write " + path + ": " + reason);
 }
 
-AudioBuffer generateSignal(const std::string& spec, std::size_t channels, std::size_t frames, double sampleRate)
+AudioBuffer generateSignal(const std::string& signal, std::size_t channels, std::size_t frames, double sampleRate)
 {
     AudioBuffer audio;
     audio.sampleRate = sampleRate;
     std::vector<float> samples(frames, 0.0f);
-    if (spec.rfind("sine:", 0) == 0) {
+    if (signal.rfind("sine:", 0) == 0) {
         double frequency = 0;
         try {
-            frequency = std::stod(spec.substr(5));
+            frequency = std::stod(signal.substr(5));
         } catch (const std::exception&) {
-            throw std::invalid_argument("bad frequency in " + spec);
+            throw std::invalid_argument("bad frequency in " + signal);
         }
         if (!(frequency > 0) || frequency >= sampleRate / 2)
-            throw std::invalid_argument("frequency out of range in " + spec);
+            throw std::invalid_argument("frequency out of range in " + signal);
         for (std::size_t f = 0; f < frames; ++f)
             samples[f] = static_cast<float>(0.5 * std::sin(2.0 * std::numbers::pi * frequency * static_cast<double>(f) / sampleRate));
-    } else if (spec == "noise") {
+    } else if (signal == "noise") {
         std::mt19937 random(1);
         std::uniform_real_distribution<float> uniform(-0.5f, 0.5f);
         for (auto& sample : samples)
             sample = uniform(random);
-    } else if (spec == "impulse") {
+    } else if (signal == "impulse") {
         if (frames > 0)
             samples[0] = 0.5f;
-    } else if (spec != "silence") {
-        throw std::invalid_argument("unknown signal " + spec + " (sine:FREQ, noise, impulse, silence)");
+    } else if (signal != "silence") {
+        throw std::invalid_argument("unknown signal " + signal + " (sine:FREQ, noise, impulse, silence)");
     }
     audio.channels.assign(channels, samples);
     return audio;

@@ -22,6 +22,6 @@ void writeWavFile(const std::string& path, const AudioBuffer& audio);
 
 /// A generated signal: "sine:FREQ", "noise" (seeded, so runs repeat), "impulse" or "silence", the
 /// same in every channel, at amplitude 0.5. Throws std::invalid_argument for another text.
-AudioBuffer generateSignal(const std::string& spec, std::size_t channels, std::size_t frames, double sampleRate);
+AudioBuffer generateSignal(const std::string& signal, std::size_t channels, std::size_t frames, double sampleRate);
 
 }  // namespace corvane::host

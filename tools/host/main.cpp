@@ -37,7 +37,7 @@ options:
   --param I=V          sets parameter I to V before anything else (repeatable)
   --load FILE          sets the state chunk from FILE before processing
   --save FILE          writes the state chunk to FILE at the end
-  --signal SPEC        process: sine:FREQ, noise, impulse or silence (sine:440)
+  --signal KIND        process: sine:FREQ, noise, impulse or silence (sine:440)
   --in FILE            process: a sound file as input instead of a signal
   --seconds S          process: length of a generated signal (1)
   --out FILE           process: the WAV file to write (required)
