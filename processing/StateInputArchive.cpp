@@ -1,5 +1,9 @@
 #include "processing/StateInputArchive.h"
 
+#include <ios>
+#include <iterator>
+#include <limits>
+#include <locale>
 #include <string>
 
 #include "com/qebError/QEBError.h"
@@ -14,10 +18,44 @@ void readPlain(boost::archive::text_iarchive& archive, Value& value)
     archive >> value;
 }
 
+/// Refuses an unsigned long past a bound: no size in a text can exceed the text's own length.
+class BoundedSizes : public std::num_get<char> {
+public:
+    explicit BoundedSizes(unsigned long bound)
+        : m_bound(bound)
+    {
+    }
+
+protected:
+    iter_type do_get(iter_type in, iter_type end, std::ios_base& stream, std::ios_base::iostate& state,
+                     unsigned long& value) const override
+    {
+        unsigned long read = 0;
+        in = std::num_get<char>::do_get(in, end, stream, state, read);
+        if ((state & std::ios_base::failbit) == 0 && read > m_bound)
+            state |= std::ios_base::failbit;
+        else
+            value = read;
+        return in;
+    }
+
+private:
+    unsigned long m_bound;
+};
+
+/// Gives the stream the bounded number parser before the archive library captures its locale.
+std::istream& withBoundedSizes(std::istream& stream)
+{
+    const std::streamsize remaining = stream.rdbuf() != nullptr ? stream.rdbuf()->in_avail() : 0;
+    const unsigned long bound = remaining > 0 ? static_cast<unsigned long>(remaining) : 0;
+    stream.imbue(std::locale(stream.getloc(), new BoundedSizes(bound)));
+    return stream;
+}
+
 }  // namespace
 
 StateInputArchive::StateInputArchive(std::istream& stream)
-    : boost::archive::text_iarchive(stream)
+    : boost::archive::text_iarchive(withBoundedSizes(stream))
 {
 }
 

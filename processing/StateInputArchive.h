@@ -10,6 +10,10 @@
 // throws a SerializationError for a number no writer produces: a class number below the null tag, an
 // object number past the next one, and a pointer reference to an object that was not read as a
 // pointer of the same class. Serialization code still sees a plain text_iarchive.
+//
+// Sizes (of strings and collections) are read as unsigned longs, and the library allocates what they
+// say before it reads the elements: the archive reads its stream with a number parser that refuses
+// an unsigned long larger than the text that remains (a negative text reads as a huge one).
 
 #include <istream>
 #include <map>
@@ -21,6 +25,8 @@ namespace kel::processing {
 
 class StateInputArchive : public boost::archive::text_iarchive {
 public:
+    /// Reads the archive header at once (archive_exception for a wrong one); the stream's number
+    /// parser is replaced for the archive's lifetime.
     explicit StateInputArchive(std::istream& stream);
 
 private:

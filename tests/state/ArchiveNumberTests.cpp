@@ -1,10 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
+#include <list>
+#include <vector>
+
+#include <sys/resource.h>
+
+#include <boost/archive/archive_exception.hpp>
+#include <boost/archive/text_oarchive.hpp>
+#include <boost/serialization/string.hpp>
+#include <boost/serialization/list.hpp>
 
 #include "fuzz/FuzzInput.h"
+#include "processing/StateInputArchive.h"
 #include "state/StateRig.h"
 
 namespace {
@@ -75,6 +87,65 @@ TEST_F(ArchiveNumberTest, changedClassAndObjectNumbersAreRefused)
     EXPECT_EQ(load(*plug, good), static_cast<std::int32_t>(good.size()));
     EXPECT_TRUE(boxes->requests().empty());
     EXPECT_EQ(describe(*plug->getGraph()), describe(*source->getGraph()));
+}
+
+}  // namespace
+
+namespace {
+
+// Reads a list of words with the address space capped at 512 MB; exits 0 when the archive refuses
+// the text, 2 on any other exception, 1 when it was read.
+[[noreturn]] void readCapped(const std::string& text)
+{
+    const rlim_t cap = rlim_t{512} << 20;
+    const rlimit limit{cap, cap};
+    setrlimit(RLIMIT_AS, &limit);
+    try {
+        std::istringstream in(text);
+        kel::processing::StateInputArchive archive(in);
+        std::list<std::string> read;
+        archive >> read;
+    } catch (const boost::archive::archive_exception&) {
+        std::_Exit(0);
+    } catch (...) {
+        std::_Exit(2);
+    }
+    std::_Exit(1);
+}
+
+// Sizes are read before what they count is allocated: none may exceed the text that remains. Each
+// damaged text is read in a child process with its address space capped, so a reader that allocates
+// what the size says ends in std::bad_alloc there instead of exhausting the machine.
+TEST(StateInputArchive, aSizeLargerThanTheRemainingTextIsRefused)
+{
+    std::list<std::string> words{"one", "two", "three"};
+    std::ostringstream out;
+    {
+        boost::archive::text_oarchive archive(out);
+        archive << words;
+    }
+    const std::string good = out.str();
+    {
+        std::istringstream in(good);
+        kel::processing::StateInputArchive archive(in);
+        std::list<std::string> read;
+        archive >> read;
+        EXPECT_EQ(read, words);
+    }
+    // The list's count 3, its item version 0, then each word's length and text.
+    struct Case {
+        const char* name;
+        std::string from, to;
+    };
+    for (const Case& c : {Case{"negative count", " 3 0 3 one", " -2 0 3 one"},
+                          Case{"count past the text", " 3 0 3 one", " 100000000 0 3 one"},
+                          Case{"string length past the text", " 3 one", " 4000000000 one"}}) {
+        std::string chunk = good;
+        const auto at = chunk.find(c.from);
+        ASSERT_NE(at, std::string::npos) << good;
+        chunk.replace(at, c.from.size(), c.to);
+        EXPECT_EXIT(readCapped(chunk), ::testing::ExitedWithCode(0), "") << c.name;
+    }
 }
 
 }  // namespace
