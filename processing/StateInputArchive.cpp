@@ -1,7 +1,6 @@
 #include "processing/StateInputArchive.h"
 
 #include <ios>
-#include <iterator>
 #include <limits>
 #include <locale>
 #include <string>
@@ -43,11 +42,13 @@ private:
     unsigned long m_bound;
 };
 
-/// Gives the stream the bounded number parser before the archive library captures its locale.
+/// Gives the stream the bounded number parser before the archive library captures its locale. A
+/// stream that cannot tell what remains (not a string stream) keeps sizes unbounded.
 std::istream& withBoundedSizes(std::istream& stream)
 {
     const std::streamsize remaining = stream.rdbuf() != nullptr ? stream.rdbuf()->in_avail() : 0;
-    const unsigned long bound = remaining > 0 ? static_cast<unsigned long>(remaining) : 0;
+    const unsigned long bound =
+        remaining > 0 ? static_cast<unsigned long>(remaining) : std::numeric_limits<unsigned long>::max();
     stream.imbue(std::locale(stream.getloc(), new BoundedSizes(bound)));
     return stream;
 }
