@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/FuzzInput.h"
 #include "processing/CorvanePlug.h"
 #include "processing/IProcessor.h"
 #include "processing/ModelController.h"
@@ -47,13 +48,7 @@ struct Rig {
         plug->open();
         plug->setSampleRate(48000.0f);
         plug->setBlockSize(64);
-        auto controller = plug->getModelController();
-        auto volume = controller->createProcessor("kel.processing.internal.Volume", true);
-        auto tester = controller->createProcessor("kel.processing.internal-private.DCTester", false);
-        auto outputSwitch = controller->createProcessor("kel.processing.internal.OutputSwitch(1, 3)", false);
-        controller->connectNodes(controller->getEntry(0), tester->getInput(0));
-        controller->connectNodes(tester->getOutput(0), outputSwitch->getInput(0));
-        controller->connectNodes(outputSwitch->getOutput(1), controller->getExit(0));
+        corvane::fuzz::buildFuzzCircuit(*plug->getModelController());
         kel::processing::CorvanePlug& object = *plug;
         void* data = nullptr;
         const auto size = object.getChunk(&data);
@@ -93,16 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Rig& r = rig();
     kel::processing::CorvanePlug& plug = *r.plug;
     std::string chunk;
-    if (r.splice && size > 0 && (data[0] & 1) != 0 && !r.valid.empty()) {
-        // A valid chunk with a few bytes overwritten: pairs of (position, byte).
-        chunk = r.valid;
-        for (std::size_t i = 1; i + 2 < size; i += 3) {
-            const std::size_t at = (static_cast<std::size_t>(data[i]) << 8 | data[i + 1]) * 7 % chunk.size();
-            chunk[at] = static_cast<char>(data[i + 2]);
-        }
-    } else {
+    if (r.splice && corvane::fuzz::overwritesChunk(data, size))
+        chunk = corvane::fuzz::overwrite(r.valid, data, size);
+    else
         chunk.assign(reinterpret_cast<const char*>(data), size);
-    }
     plug.setChunk(chunk.data(), static_cast<std::int32_t>(chunk.size()), 3);
     r.block();
     return 0;

@@ -26,6 +26,7 @@
 #include "processing/Graph.h"
 #include "processing/GraphJanitor.h"
 #include "processing/ModelController.h"
+#include "processing/StateInputArchive.h"
 #include "processing/parameter/Parameter.h"
 #include "scripts/LuaUserData.h"
 #include "vardun/com/MessageBox.h"
@@ -553,7 +554,9 @@ std::int32_t CorvanePlug::loadChunk(const void* data, std::int32_t size, std::in
 void CorvanePlug::loadState(std::istream& stream, std::int32_t version)
 {
     // Everything is read into new objects first: a chunk that fails half-way changes nothing.
-    boost::archive::text_iarchive archive(stream);
+    // The chunk is outside input: this archive refuses bookkeeping numbers that would make the
+    // archive library use an object as one of another class.
+    StateInputArchive archive(stream);
     archive.register_type<HostInfoAdapter>();
     registerArchiveTypes(archive, version);
 

@@ -11,8 +11,6 @@
 #include <boost/serialization/vector.hpp>
 
 #include "processing/Graph.h"
-#include "processing/ProcessAdapter.h"
-#include "processing/parameter/HasParameter.h"
 #include "processing/parameter/Parameter.h"
 #include "scripts/LuaUserData.h"
 #include "state/StateRig.h"
@@ -21,25 +19,6 @@
 namespace {
 
 using namespace corvane::test;
-
-// Every processor the graph owns: name, then each parameter's name and value, in owned order.
-std::vector<std::string> describe(const processing::Graph& graph)
-{
-    std::vector<std::string> fields;
-    for (const auto& object : graph.getOwnedObjects()) {
-        auto* adapter = dynamic_cast<processing::ProcessAdapter*>(object.get());
-        if (adapter == nullptr)
-            continue;
-        fields.push_back(adapter->getName() + " in " + std::to_string(adapter->getNumInputNodes()) + " out " +
-                         std::to_string(adapter->getNumOutputNodes()));
-        if (auto* owner = dynamic_cast<processing::parameter::HasParameter*>(adapter))
-            for (int i = 0; i < owner->getNumParameters(); ++i)
-                fields.push_back(owner->getParameter(i)->getName() + "=" +
-                                 std::to_string(owner->getParameter(i)->getValue()));
-    }
-    fields.push_back("edges " + std::to_string(boost::num_edges(graph.getNodeGraph())));
-    return fields;
-}
 
 // What an archive writes for a value standing alone, without the archive's header line.
 template <class T>
@@ -138,20 +117,9 @@ TEST_F(StateChunkTest, aDamagedChunkGivesOneBoxAndTheCircuitKeepsRunning)
     };
     for (const Case& c : {Case{"truncated", good.substr(0, good.size() / 2)}, Case{"noise", noise},
                           Case{"unknown class", unknownClass}, Case{"header only", good.substr(0, 40)}}) {
-        ScriptedDialogs::Scope boxes;
         auto plug = makeStatePlug();
         buildCircuit(*plug);
-        const auto before = describe(*plug->getGraph());
-        const auto graph = plug->getGraph();
-        const auto sound = render(*plug, 8);
-        EXPECT_EQ(load(*plug, c.chunk), 0) << c.name;
-        ASSERT_EQ(boxes->requests().size(), 1u) << c.name;
-        EXPECT_EQ(boxes->requests()[0].caption, "Error");
-        EXPECT_EQ(boxes->requests()[0].text.rfind("serialization failed: ", 0), 0u) << boxes->requests()[0].text;
-        EXPECT_EQ(plug->getGraph(), graph) << c.name;
-        EXPECT_EQ(plug->getModelController()->getGraph(), graph) << c.name;
-        EXPECT_EQ(describe(*plug->getGraph()), before) << c.name;
-        EXPECT_EQ(render(*plug, 2), sound) << c.name;
+        expectRefused(*plug, c.chunk, c.name);
     }
 }
 

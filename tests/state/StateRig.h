@@ -7,12 +7,19 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "processing/CorvanePlug.h"
+#include "processing/Graph.h"
+#include "processing/ProcessAdapter.h"
+#include "processing/parameter/HasParameter.h"
+#include "processing/parameter/Parameter.h"
 #include "processing/IProcessor.h"
 #include "processing/ModelController.h"
 #include "processing/NodeAdapter.h"
 #include "processing/ParameterAdapter.h"
 #include "vst2/FakeHost.h"
+#include "support/ScriptedDialogs.h"
 #include "vst2/ProbePlug.h"
 
 namespace corvane::test {
@@ -73,6 +80,43 @@ inline std::string chunkOf(kel::processing::CorvanePlug& plug)
 inline std::int32_t load(kel::processing::CorvanePlug& plug, const std::string& chunk, std::int32_t version = 3)
 {
     return plug.setChunk(chunk.data(), static_cast<std::int32_t>(chunk.size()), version);
+}
+
+// Every processor the graph owns: name, then each parameter's name and value, in owned order.
+inline std::vector<std::string> describe(const processing::Graph& graph)
+{
+    std::vector<std::string> fields;
+    for (const auto& object : graph.getOwnedObjects()) {
+        auto* adapter = dynamic_cast<processing::ProcessAdapter*>(object.get());
+        if (adapter == nullptr)
+            continue;
+        fields.push_back(adapter->getName() + " in " + std::to_string(adapter->getNumInputNodes()) + " out " +
+                         std::to_string(adapter->getNumOutputNodes()));
+        if (auto* owner = dynamic_cast<processing::parameter::HasParameter*>(adapter))
+            for (int i = 0; i < owner->getNumParameters(); ++i)
+                fields.push_back(owner->getParameter(i)->getName() + "=" +
+                                 std::to_string(owner->getParameter(i)->getValue()));
+    }
+    fields.push_back("edges " + std::to_string(boost::num_edges(graph.getNodeGraph())));
+    return fields;
+}
+
+/// A damaged chunk loaded into a running instance: one "serialization failed" box, and the instance
+/// keeps its graph, its processors' parameters and its sound.
+inline void expectRefused(kel::processing::CorvanePlug& plug, const std::string& chunk, const std::string& name)
+{
+    ScriptedDialogs::Scope boxes;
+    const auto before = describe(*plug.getGraph());
+    const auto graph = plug.getGraph();
+    const auto sound = render(plug, 8);
+    EXPECT_EQ(load(plug, chunk), 0) << name;
+    ASSERT_EQ(boxes->requests().size(), 1u) << name;
+    EXPECT_EQ(boxes->requests()[0].caption, "Error");
+    EXPECT_EQ(boxes->requests()[0].text.rfind("serialization failed: ", 0), 0u) << boxes->requests()[0].text;
+    EXPECT_EQ(plug.getGraph(), graph) << name;
+    EXPECT_EQ(plug.getModelController()->getGraph(), graph) << name;
+    EXPECT_EQ(describe(*plug.getGraph()), before) << name;
+    EXPECT_EQ(render(plug, 2), sound) << name;
 }
 
 }  // namespace corvane::test

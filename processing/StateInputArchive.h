@@ -1,0 +1,58 @@
+#pragma once
+// The text archive that reads a state chunk: a text_iarchive that checks the archive library's own
+// bookkeeping numbers (class numbers, object numbers) before the library trusts them.
+//
+// The library looks a read class number up in its table without a range check, and takes an object
+// number below the count of objects read so far as a reference to that earlier object, whatever its
+// class: a changed digit in a chunk then makes a pointer of one class refer to an object of another,
+// and the reader crashes on it. This archive follows the same numbers as the library reads them (the
+// library reads them through the archive's virtual load functions, which this class overrides) and
+// throws a SerializationError for a number no writer produces: a class number below the null tag, an
+// object number past the next one, and a pointer reference to an object that was not read as a
+// pointer of the same class. Serialization code still sees a plain text_iarchive.
+//
+// Sizes (of strings and collections) are read as unsigned longs, and the library allocates what they
+// say before it reads the elements: the archive reads its stream with a number parser that refuses
+// an unsigned long larger than the text that remains (a negative text reads as a huge one).
+
+#include <istream>
+#include <map>
+#include <vector>
+
+#include <boost/archive/text_iarchive.hpp>
+
+namespace kel::processing {
+
+class StateInputArchive : public boost::archive::text_iarchive {
+public:
+    /// Reads the archive header at once (archive_exception for a wrong one); the stream's number
+    /// parser is replaced for the archive's lifetime.
+    explicit StateInputArchive(std::istream& stream);
+
+private:
+    void vload(boost::archive::version_type& value) override;
+    void vload(boost::archive::object_id_type& value) override;
+    void vload(boost::archive::class_id_type& value) override;
+    void vload(boost::archive::class_id_optional_type& value) override;
+    void vload(boost::archive::tracking_type& value) override;
+    void vload(boost::archive::class_name_type& value) override;
+
+    /// Where the reader is between the library's bookkeeping numbers.
+    enum class Step {
+        Data,              // inside an object's data: an object number belongs to an object read by value
+        PointerClass,      // a pointer's class number was read; its class information or object number follows
+        PointerPreamble,   // the class information of a pointer's class
+        PointerObject,     // the pointer's class is tracked: its object number follows
+        ValuePreamble,     // the class information of a class first read by value
+    };
+
+    static constexpr int kByValue = -2;  // an object read by value: no pointer may refer to it
+
+    Step m_step = Step::Data;
+    int m_pointerClass = 0;
+    bool m_preambleTracking = false;
+    std::map<int, bool> m_pointerTracking;  // class number -> tracked, as the class information said
+    std::vector<int> m_objectClasses;       // object number -> class number it was read with, or kByValue
+};
+
+}  // namespace kel::processing

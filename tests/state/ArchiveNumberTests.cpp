@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <list>
+#include <vector>
+
+#include <sys/resource.h>
+
+#include <boost/archive/archive_exception.hpp>
+#include <boost/archive/text_oarchive.hpp>
+#include <boost/serialization/string.hpp>
+#include <boost/serialization/list.hpp>
+
+#include "fuzz/FuzzInput.h"
+#include "processing/StateInputArchive.h"
+#include "state/StateRig.h"
+
+namespace {
+
+using namespace corvane::test;
+
+// Chunks whose archive bookkeeping numbers (class and object numbers) were changed: the archive
+// library would use an object as one of another class or index its tables with them.
+class ArchiveNumberTest : public ::testing::Test {
+protected:
+    ScriptedDialogs::Scope dialogs;
+    FakeHost host;
+};
+
+// Every input the setChunk fuzzer saved as a crash, replayed on the fuzzer's own circuit.
+TEST_F(ArchiveNumberTest, theFuzzersCrashInputsAreRefused)
+{
+    auto source = makeStatePlug();
+    corvane::fuzz::buildFuzzCircuit(*source->getModelController());
+    const std::string valid = chunkOf(*source);
+    int replayed = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(CORVANE_SOURCE_DIR "/fuzz/crashes")) {
+        std::ifstream file(entry.path(), std::ios::binary);
+        const std::string input{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        const auto* data = reinterpret_cast<const std::uint8_t*>(input.data());
+        const std::string chunk = corvane::fuzz::overwritesChunk(data, input.size())
+                                      ? corvane::fuzz::overwrite(valid, data, input.size())
+                                      : input;
+        ASSERT_NE(chunk, valid) << entry.path();
+        auto plug = makeStatePlug();
+        corvane::fuzz::buildFuzzCircuit(*plug->getModelController());
+        expectRefused(*plug, chunk, entry.path().filename().string());
+        ++replayed;
+    }
+    EXPECT_GE(replayed, 1);
+}
+
+TEST_F(ArchiveNumberTest, changedClassAndObjectNumbersAreRefused)
+{
+    auto source = makeStatePlug();
+    buildCircuit(*source);
+    const std::string good = chunkOf(*source);
+    // The first host parameter: a pointer of the parameter class (number 1, then its tracking and
+    // version), object number 10 on its own line, then the parameter's own object and name.
+    // Objects 0 (the host information adapter) and 9 (the terminator node) are of other classes.
+    const std::string first = " 1 1 1\n10\n11 11 host par. 1 ";
+    const auto at = good.find(first);
+    ASSERT_NE(at, std::string::npos);
+    auto changed = [&](const std::string& replacement) {
+        return good.substr(0, at) + replacement + good.substr(at + first.size());
+    };
+    struct Case {
+        const char* name;
+        std::string chunk;
+    };
+    for (const Case& c : {Case{"reference to the host information", changed(" 1 1 1\n0\n11 11 host par. 1 ")},
+                          Case{"reference to a node", changed(" 1 1 1\n9\n11 11 host par. 1 ")},
+                          Case{"object number past the next", changed(" 1 1 1\n12\n11 11 host par. 1 ")},
+                          Case{"negative class number", changed(" -7 1 1\n10\n11 11 host par. 1 ")}}) {
+        auto plug = makeStatePlug();
+        buildCircuit(*plug);
+        expectRefused(*plug, c.chunk, c.name);
+    }
+
+    // The unchanged chunk still loads, with no box.
+    ScriptedDialogs::Scope boxes;
+    auto plug = makeStatePlug();
+    EXPECT_EQ(load(*plug, good), static_cast<std::int32_t>(good.size()));
+    EXPECT_TRUE(boxes->requests().empty());
+    EXPECT_EQ(describe(*plug->getGraph()), describe(*source->getGraph()));
+}
+
+}  // namespace
+
+namespace {
+
+// Reads a list of words with the address space capped at 512 MB; exits 0 when the archive refuses
+// the text, 2 on any other exception, 1 when it was read.
+[[noreturn]] void readCapped(const std::string& text)
+{
+    const rlim_t cap = rlim_t{512} << 20;
+    const rlimit limit{cap, cap};
+    setrlimit(RLIMIT_AS, &limit);
+    try {
+        std::istringstream in(text);
+        kel::processing::StateInputArchive archive(in);
+        std::list<std::string> read;
+        archive >> read;
+    } catch (const boost::archive::archive_exception&) {
+        std::_Exit(0);
+    } catch (...) {
+        std::_Exit(2);
+    }
+    std::_Exit(1);
+}
+
+// Sizes are read before what they count is allocated: none may exceed the text that remains. Each
+// damaged text is read in a child process with its address space capped, so a reader that allocates
+// what the size says ends in std::bad_alloc there instead of exhausting the machine.
+TEST(StateInputArchive, aSizeLargerThanTheRemainingTextIsRefused)
+{
+    std::list<std::string> words{"one", "two", "three"};
+    std::ostringstream out;
+    {
+        boost::archive::text_oarchive archive(out);
+        archive << words;
+    }
+    const std::string good = out.str();
+    {
+        std::istringstream in(good);
+        kel::processing::StateInputArchive archive(in);
+        std::list<std::string> read;
+        archive >> read;
+        EXPECT_EQ(read, words);
+    }
+    // The list's count 3, its item version 0, then each word's length and text.
+    struct Case {
+        const char* name;
+        std::string from, to;
+    };
+    for (const Case& c : {Case{"negative count", " 3 0 3 one", " -2 0 3 one"},
+                          Case{"count past the text", " 3 0 3 one", " 100000000 0 3 one"},
+                          Case{"string length past the text", " 3 one", " 4000000000 one"}}) {
+        std::string chunk = good;
+        const auto at = chunk.find(c.from);
+        ASSERT_NE(at, std::string::npos) << good;
+        chunk.replace(at, c.from.size(), c.to);
+        EXPECT_EXIT(readCapped(chunk), ::testing::ExitedWithCode(0), "") << c.name;
+    }
+}
+
+}  // namespace
