@@ -4,6 +4,7 @@
 
 #include "processing/ShellPluginException.h"
 #include "processing/parameter/Parameter.h"
+#include "platform/vst2/AudioEffectX.h"
 #include "processing/pluginTypes/VSTPluginImpl.h"
 #include "hosting/HostingRig.h"
 #include "vardun/dsp/DefaultMidiEvents.h"
@@ -163,6 +164,52 @@ TEST(VSTPluginImpl, theBridgeKindAnswersLocallyAndTheTableAnswersItsOwnTexts)
     vst2::AEffect stranger{};
     EXPECT_EQ(processing::vst2HostCallback(&stranger, vst2::audioMasterVersion, 0, 0, nullptr, 0.0f), 2400);
     EXPECT_EQ(processing::vst2HostCallback(&stranger, vst2::audioMasterGetSampleRate, 0, 0, nullptr, 0.0f), 0);
+}
+
+// The host information of a plug-in inside a real host: that host's callback and effect.
+class InsideHost : public KindHostInfo {
+public:
+    struct OuterEffect : platform::vst2::AudioEffectX {
+        OuterEffect() : AudioEffectX(nullptr, 0, 0) {}
+        void processReplacing(float**, float**, vst2::VstInt32) override {}
+    };
+
+    InsideHost() : KindHostInfo(0) { s_current = this; }
+    ~InsideHost() override { s_current = nullptr; }
+    platform::vst2::AudioEffectX* getEffect() override { return &outer; }
+    platform::vst2::HostCallback getAudioMaster() override { return &callback; }
+
+    OuterEffect outer;
+    std::vector<std::pair<vst2::AEffect*, vst2::VstInt32>> calls;
+    vst2::VstIntPtr nestedAnswer = -1;
+
+private:
+    static vst2::VstIntPtr callback(vst2::AEffect* effect, vst2::VstInt32 opcode, vst2::VstInt32, vst2::VstIntPtr, void*, float)
+    {
+        s_current->calls.emplace_back(effect, opcode);
+        // A host that asks back while it answers: the request takes the normal route.
+        if (opcode == vst2::audioMasterGetVendorString)
+            s_current->nestedAnswer =
+                processing::vst2HostCallback(nullptr, vst2::audioMasterGetProductString, 0, 0, nullptr, 0.0f);
+        return opcode == vst2::audioMasterGetVendorString ? 7 : 0;
+    }
+    static inline InsideHost* s_current = nullptr;
+};
+
+TEST(VSTPluginImpl, requestsFromInsideTheEntryReachTheRealHostOnceAsItsOwnEffect)
+{
+    auto host = std::make_shared<InsideHost>();
+    VSTPluginImpl::ParameterList parameters;
+    auto impl = std::make_shared<VSTPluginImpl>(host, &parameters, testPlugin("hostingTest"));
+    using Call = std::pair<vst2::AEffect*, vst2::VstInt32>;
+    EXPECT_EQ(host->calls, (std::vector<Call>{{host->outer.getAeffect(), vst2::audioMasterGetVendorString}}));
+    EXPECT_EQ(host->nestedAnswer, 0);
+    // After the load, the same request from the module's own record goes the normal way: not yet
+    // opened, nobody answers it.
+    EXPECT_EQ(processing::vst2HostCallback(impl->getEffect(), vst2::audioMasterGetVendorString, 0, 0, nullptr, 0.0f), 0);
+    EXPECT_EQ(host->calls.size(), 1u);
+    impl->open();
+    impl->close();
 }
 
 TEST(VSTPluginImpl, aClosedPluginsRecordNoLongerReachesIt)

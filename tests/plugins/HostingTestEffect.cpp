@@ -269,6 +269,12 @@ vst2::AEffect* createEffect(vst2::HostCallback host)
     (void)currentId;
     throw std::runtime_error("this entry always fails");
 #else
+    // A request from inside the entry, before the host knows the record: the host answers it for
+    // whatever loads this module.
+    if (host != nullptr) {
+        char vendor[256] = {};
+        host(nullptr, vst2::audioMasterGetVendorString, 0, 0, vendor, 0.0f);
+    }
     auto* effect = new HostingTestEffect(host, 0x48547374);
 #endif
 #if HT_KIND != 3
