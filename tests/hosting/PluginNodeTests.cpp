@@ -248,9 +248,17 @@ TEST_F(PluginNodeTest, aPluginsLatencyIsTheNodesDelayAndReachesTheHost)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(plug->getAeffect()->initialDelay, 100) << "the host was not told";
     EXPECT_GT(host.count(vst2::audioMasterIOChanged), 0);
-    // Direct path and plug-in path line up: a constant input gives the sum at once after the delay.
-    const auto sound = render(*plug, 4, 0.5f);
-    EXPECT_FLOAT_EQ(sound.back(), 0.5f + 0.25f);
+    // The direct path is delayed by the latency the plug-in reported (this test effect reports it
+    // without delaying): an impulse comes out at 0 through the plug-in (gain 0.5) and at 100 direct.
+    render(*plug, 4, 0.0f);
+    std::vector<float> inLeft(256, 0.0f), inRight(256, 0.0f), outLeft(256), outRight(256);
+    inLeft[0] = inRight[0] = 1.0f;
+    float* inputs[2] = {inLeft.data(), inRight.data()};
+    float* outputs[2] = {outLeft.data(), outRight.data()};
+    plug->processReplacing(inputs, outputs, 256);
+    EXPECT_FLOAT_EQ(outLeft[0], 0.5f);
+    EXPECT_FLOAT_EQ(outLeft[100], 1.0f);
+    EXPECT_FLOAT_EQ(outLeft[1] + outLeft[99] + outLeft[101], 0.0f);
 }
 
 TEST_F(PluginNodeTest, insideThePluginRequestsGoToTheRealHostAsCorvanesOwn)
