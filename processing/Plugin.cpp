@@ -85,7 +85,8 @@ Plugin::Plugin(const std::shared_ptr<IHostInfo>& hostInfo, const std::string& lo
 
 Plugin::~Plugin()
 {
-    m_connections.clear();
+    m_implConnections.clear();
+    m_editorConnections.clear();
     closeQuietly(m_impl);
     m_impl.reset();
 }
@@ -93,7 +94,7 @@ Plugin::~Plugin()
 void Plugin::init()
 {
     if (m_impl) {
-        m_connections.clear();
+        m_implConnections.clear();
         m_impl->close();
         m_impl.reset();
     }
@@ -107,7 +108,7 @@ void Plugin::init()
     try {
         m_impl->open();
     } catch (...) {
-        m_connections.clear();
+        m_implConnections.clear();
         closeQuietly(m_impl);
         m_impl.reset();
         throw;
@@ -118,9 +119,9 @@ void Plugin::init()
 
 void Plugin::connectImpl()
 {
-    m_connections.emplace_back(m_impl->addPropertyListener(
+    m_implConnections.emplace_back(m_impl->addPropertyListener(
         [this](void*, const vardun::com::events::PropertyChanged& event) { onImplPropertyChanged(event); }));
-    m_connections.emplace_back(m_impl->addMidiListener(
+    m_implConnections.emplace_back(m_impl->addMidiListener(
         [this](void*, const std::shared_ptr<vardun::dsp::IMidiEvents>& events) { sendMidiEvents(events); }));
 }
 
@@ -161,13 +162,13 @@ void Plugin::connectEditorParameters()
         if (value > 0.0f)
             static_cast<Parameter*>(sender)->setDisplayText("");
     };
-    m_connections.emplace_back(m_editorX->addValueChangedListener(onPosition));
-    m_connections.emplace_back(m_editorY->addValueChangedListener(onPosition));
+    m_editorConnections.emplace_back(m_editorX->addValueChangedListener(onPosition));
+    m_editorConnections.emplace_back(m_editorY->addValueChangedListener(onPosition));
     m_openStateConnection = m_editorVisibility->addValueChangedListener([this](void*, float value) {
         const bool open = value > 0.5f;
         firePropertyChanged(kEditorOpenState, open, open);
     });
-    m_connections.emplace_back(m_editorVisibility->addValueChangedListener(
+    m_editorConnections.emplace_back(m_editorVisibility->addValueChangedListener(
         [](void* sender, float value) { static_cast<Parameter*>(sender)->setDisplayText(value > 0.5f ? "open" : "closed"); }));
 }
 

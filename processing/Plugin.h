@@ -122,7 +122,8 @@ private:
     ::processing::HostedChannels m_channels;  // output blocks, silence, the pointers handed over
     ParameterList m_parameters;
     std::atomic<int> m_latency{0};
-    std::vector<boost::signals2::scoped_connection> m_connections;  // editor parameters and implementation
+    std::vector<boost::signals2::scoped_connection> m_editorConnections;
+    std::vector<boost::signals2::scoped_connection> m_implConnections;
 };
 
 }  // namespace kel::processing
