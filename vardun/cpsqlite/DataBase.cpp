@@ -1,8 +1,8 @@
 #include "vardun/cpsqlite/DataBase.h"
 
-#include <locale>
+#include <cctype>
+#include <charconv>
 #include <map>
-#include <sstream>
 
 #include <sqlite3.h>
 
@@ -37,13 +37,29 @@ std::string lowerAscii(std::string text)
     return text;
 }
 
+// Reads a number the way a "C"-locale input stream does (leading blanks and a "+" allowed, the
+// longest number prefix taken, out of range fails) without a stream per value: rows are read by
+// the thousand.
 template <class T>
 bool readNumber(const std::string& text, T& value)
 {
-    std::istringstream stream(text);
-    stream.imbue(std::locale::classic());
-    stream >> value;
-    return !stream.fail();
+    const char* begin = text.data();
+    const char* const end = begin + text.size();
+    while (begin != end && std::isspace(static_cast<unsigned char>(*begin)))
+        ++begin;
+    if (begin != end && *begin == '+' && begin + 1 != end && *(begin + 1) != '-')
+        ++begin;
+    const auto [next, error] = std::from_chars(begin, end, value);
+    return error == std::errc() && next != begin;
+}
+
+bool readBool(const std::string& text, bool& value)
+{
+    long number = 0;
+    if (!readNumber(text, number) || (number != 0 && number != 1))
+        return false;
+    value = number == 1;
+    return true;
 }
 
 // Fails the statement with SQLite's text, or "unknown reaon." when it gives none.
@@ -84,7 +100,7 @@ std::int64_t DataBase::Result::getInt64(const std::string& column, std::int64_t 
 bool DataBase::Result::getBool(const std::string& column) const
 {
     bool value = false;
-    return readNumber(get(column), value) ? value : false;
+    return readBool(get(column), value) ? value : false;
 }
 
 void DataBase::Result::add(const std::string& column, std::string value)
