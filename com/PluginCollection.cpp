@@ -10,6 +10,7 @@
 #include "com/Settings.h"
 #include "processing/ModelFactory.h"
 #include "processing/ObjectAddress.h"
+#include "processing/PluginFormat.h"
 #include "vardun/com/MessageBox.h"
 #include "vardun/com/TimedLock.h"
 
@@ -98,12 +99,13 @@ void moveAside(const fs::path& file, const std::string& suffix)
 
 std::string groupOf(int pluginType)
 {
+    using namespace kel::processing;
     switch (pluginType) {
-    case 1: return "vst2x";
-    case 2: return "vst3x";
-    case 3: return "dx";
-    case 4: return "au";
-    case 5: return "lua";
+    case kFormatVst2: return "vst2x";
+    case kFormatVst3: return "vst3x";
+    case kFormatDx: return "dx";
+    case kFormatAu: return "au";
+    case kFormatLua: return "lua";
     default: return "unknown-plugin";
     }
 }

@@ -141,8 +141,13 @@ public:
     // ---- replaceable services (tests, the setup window) ----
     void setClock(Clock clock);
     void setProbe(Probe probe);
-    /// The crash question's asker; by default the message box on the calling thread.
+    /// The crash question's asker; by default the message box on the calling thread (the scan tool).
+    /// The setup window installs windowThreadAsker: its scanning thread must not show boxes itself.
     void setAsker(Asker asker);
+    /// An asker that shows the question box on the window thread (through the window toolkit's
+    /// deferred calls) and makes the asking thread wait for the answer. Only for a scan that runs
+    /// while the window thread pumps.
+    static Asker windowThreadAsker();
     /// The probe in use by default: the hosted plug-in node's probe.
     static void defaultProbe(const std::shared_ptr<kel::processing::IHostInfo>& hostInfo, processing::PluginInfo& info);
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <thread>
 
 #include "com/PluginCollection.h"
@@ -14,6 +15,8 @@
 #include "com/qebError/QEBError.h"
 #include "processing/ShellPluginException.h"
 #include "vardun/com/FileSystem.h"
+#include "vardun/com/MessageBox.h"
+#include "vardun/tavik/components/WindowToolkit.h"
 #include "vardun/com/exceptions/Exceptions.h"
 
 namespace com {
@@ -348,6 +351,25 @@ void PluginCollection::cleanUpFolders()
             connection->exec("UPDATE folders SET visible = ? WHERE id = ?;",
                              Parameters{std::make_shared<IntParameter>(1, 0), std::make_shared<Int64Parameter>(2, row->getInt64("id", 0))});
     }
+}
+
+PluginCollection::Asker PluginCollection::windowThreadAsker()
+{
+    return [](const std::string& caption, const std::string& text) {
+        auto answer = std::make_shared<std::promise<int>>();
+        auto future = answer->get_future();
+        vardun::tavik::components::WindowToolkit::getDefaultToolkit()->invokeLater(
+            [answer, caption, text] {
+                try {
+                    int kind = 1;
+                    answer->set_value(vardun::com::showMessageBox(caption, text, kind));
+                } catch (...) {
+                    answer->set_value(0);
+                }
+            },
+            0);
+        return future.get();
+    };
 }
 
 // ---- the probe --------------------------------------------------------------------------------

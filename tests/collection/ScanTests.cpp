@@ -12,6 +12,7 @@
 #include "platform/vst2/Vst2.h"
 #include "support/FakeHostInfo.h"
 #include "tools/host/HostedPlugin.h"
+#include "vardun/tavik/components/WindowToolkit.h"
 
 namespace corvane::test {
 namespace {
@@ -370,6 +371,54 @@ TEST_F(ScanTest, AModuleThatCrashedTheProbeIsOfferedForSkipping)
     EXPECT_EQ(std::count(m_probed.begin(), m_probed.end(), crasher), 0);
     EXPECT_EQ(collection().getPlugin(crasher).access, 2);
     EXPECT_EQ(m_ends, (std::vector<std::string>{"complete"}));
+}
+
+}  // namespace
+}  // namespace corvane::test
+
+namespace corvane::test {
+namespace {
+
+// Records the thread each box is shown on and answers yes.
+class ThreadRecordingDialogs : public ScriptedDialogs {
+public:
+    int messageBox(const std::string& caption, const std::string& text, int kind) override
+    {
+        shownOn = std::this_thread::get_id();
+        ScriptedDialogs::answer("1");
+        return ScriptedDialogs::messageBox(caption, text, kind);
+    }
+    std::atomic<std::thread::id> shownOn{};
+};
+
+TEST_F(ScanTest, TheCrashQuestionIsAskedOnTheWindowThread)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    auto dialogs = std::make_shared<ThreadRecordingDialogs>();
+    const auto previous = vardun::com::setDialogBackend(dialogs);
+    std::ofstream(logPath()) << "plugin init log:\n" << at("Kars-vst.so") << "\n";
+    auto* toolkit = vardun::tavik::components::WindowToolkit::getDefaultToolkit();
+    toolkit->startTimerPump();  // this thread is the window thread
+    collection().setAsker(com::PluginCollection::windowThreadAsker());
+    std::atomic<bool> done{false};
+    std::thread scanning([&] {
+        scan();
+        done = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done && std::chrono::steady_clock::now() < deadline) {
+        toolkit->pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(done) << "the scan did not end within 10 s";
+    scanning.join();
+    vardun::com::setDialogBackend(previous);
+    EXPECT_EQ(dialogs->shownOn.load(), std::this_thread::get_id());
+    ASSERT_EQ(dialogs->requests().size(), 1u);
+    EXPECT_EQ(dialogs->requests()[0].caption, "Attention!");
+    EXPECT_EQ(collection().getPlugin(at("Kars-vst.so")).access, 2);
+    EXPECT_TRUE(std::find(m_probed.begin(), m_probed.end(), at("Kars-vst.so")) == m_probed.end());
 }
 
 }  // namespace
