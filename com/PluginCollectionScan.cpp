@@ -13,11 +13,11 @@
 #include "com/ScanVisitor.h"
 #include "com/Settings.h"
 #include "com/qebError/QEBError.h"
+#include "processing/Plugin.h"
 #include "processing/ShellPluginException.h"
 #include "vardun/com/FileSystem.h"
 #include "vardun/com/MessageBox.h"
 #include "vardun/tavik/components/WindowToolkit.h"
-#include "vardun/com/exceptions/Exceptions.h"
 
 namespace com {
 
@@ -307,8 +307,11 @@ void PluginCollection::probePlugin(processing::PluginInfo& info, const std::shar
     try {
         probe(hostInfo, info);
         info.timestamp = lastWriteTime(info.location);
-        if (info.access == 2)
+        if (info.access == 2) {
+            // A module that loads but does not open fails as one that raises: the log says so.
+            appendInitLog("?" + info.location);
             info.name = fileStem(info.location);
+        }
     } catch (const processing::ShellPluginException&) {
         info.access = 1;
         info.name = fileStem(info.location);
@@ -374,10 +377,9 @@ PluginCollection::Asker PluginCollection::windowThreadAsker()
 
 // ---- the probe --------------------------------------------------------------------------------
 
-void PluginCollection::defaultProbe(const std::shared_ptr<kel::processing::IHostInfo>&, processing::PluginInfo& info)
+void PluginCollection::defaultProbe(const std::shared_ptr<kel::processing::IHostInfo>& hostInfo, processing::PluginInfo& info)
 {
-    // Until the hosted plug-in node's probe is in, no format can be opened here: every file fails.
-    throw vardun::com::exceptions::IllegalStateException("failed to open " + info.location, VARDUN_SOURCE, std::to_string(__LINE__));
+    kel::processing::Plugin::probePluginInfo(hostInfo, info);
 }
 
 }  // namespace com

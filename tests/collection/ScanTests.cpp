@@ -11,7 +11,6 @@
 #include "com/ScanVisitor.h"
 #include "platform/vst2/Vst2.h"
 #include "support/FakeHostInfo.h"
-#include "tools/host/HostedPlugin.h"
 #include "vardun/tavik/components/WindowToolkit.h"
 
 namespace corvane::test {
@@ -21,19 +20,15 @@ using processing::PluginInfo;
 
 const fs::path kVstFolder = "/usr/lib/vst";
 
-// Opens a VST 2 module through our own host and reads what the scan stores.
-void hostProbe(const std::shared_ptr<kel::processing::IHostInfo>&, PluginInfo& info)
+// The product's probe (the hosted plug-in node's), counted.
+void countedProbe(std::vector<std::string>* probed, const std::shared_ptr<kel::processing::IHostInfo>& host, PluginInfo& info)
 {
-    if (fs::path(info.location).extension() != ".so")
-        throw std::runtime_error("no implementation for " + info.location);
-    auto plugin = corvane::host::HostedPlugin::load(info.location);
-    info.name = plugin->effectName();
-    info.vendor = plugin->vendor();
-    info.uidX = std::to_string(plugin->uniqueId());
-    info.plugin_type = 1;
-    info.is_synth = plugin->hasFlag(platform::vst2::effFlagsIsSynth) ? 1 : 0;
-    info.access = 1;
+    if (probed)
+        probed->push_back(info.location);
+    com::PluginCollection::defaultProbe(host, info);
 }
+
+const fs::path kTestPlugins = CORVANE_TEST_PLUGIN_DIR;
 
 void setWriteTime(const fs::path& file, std::int64_t seconds)
 {
@@ -53,14 +48,14 @@ protected:
         fs::copy_file(kVstFolder / "3BandEQ-vst.so", m_plugins / "3BandEQ-vst.so");
         fs::copy_file(kVstFolder / "Kars-vst.so", m_plugins / "Kars-vst.so");
         std::ofstream(m_plugins / "failing" / "deeper" / "broken.so") << "not a module";
+        fs::copy_file(kTestPlugins / "hostingNoMagic.so", m_plugins / "failing" / "hostingNoMagic.so");
+        fs::copy_file(kTestPlugins / "hostingThrowing.so", m_plugins / "failing" / "deeper" / "hostingThrowing.so");
+        fs::copy_file(kTestPlugins / "hostingShell.so", m_plugins / "hostingShell.so");
         std::ofstream(m_plugins / "script.lua") << "-- a script\n";
         std::ofstream(m_plugins / "readme.txt") << "not a plug-in";
         std::ofstream(m_plugins / "UPPER.SO") << "not entered";
         com::Settings::instance().addPluginFolder(m_plugins.string());
-        collection().setProbe([this](const auto& host, PluginInfo& info) {
-            m_probed.push_back(info.location);
-            hostProbe(host, info);
-        });
+        collection().setProbe([this](const auto& host, PluginInfo& info) { countedProbe(&m_probed, host, info); });
         listen();
     }
 
@@ -127,7 +122,10 @@ TEST_F(ScanTest, ANormalScanProbesAndStoresEveryPluginFile)
     EXPECT_EQ(kars.access, 1);
     EXPECT_EQ(kars.name, "Kars");
     EXPECT_EQ(kars.is_synth, 1);
-    for (const char* failed : {"failing/deeper/broken.so", "script.lua", "Gain.vst3"}) {
+    const auto shell = collection().getPlugin(at("hostingShell.so"));
+    EXPECT_EQ(shell.access, 1);
+    EXPECT_EQ(shell.name, "hostingShell");
+    for (const char* failed : {"failing/deeper/broken.so", "failing/hostingNoMagic.so", "failing/deeper/hostingThrowing.so", "script.lua", "Gain.vst3"}) {
         const auto info = collection().getPlugin(at(failed));
         EXPECT_EQ(info.access, 2) << failed;
         EXPECT_EQ(info.name, fs::path(failed).stem().string()) << failed;
@@ -136,11 +134,11 @@ TEST_F(ScanTest, ANormalScanProbesAndStoresEveryPluginFile)
     EXPECT_NE(logAtBroken.find("plugin init log:\n"), std::string::npos);
     EXPECT_NE(logAtBroken.find("\n" + at("failing/deeper/broken.so") + "\n?" + at("failing/deeper/broken.so") + "\n"), std::string::npos) << logAtBroken;
     EXPECT_FALSE(fs::exists(logPath()));
-    EXPECT_EQ(rows("SELECT * FROM plugins;").size(), 5u);  // readme.txt and UPPER.SO are not entered
-    EXPECT_EQ(m_loading.size(), 5u);
+    EXPECT_EQ(rows("SELECT * FROM plugins;").size(), 8u);  // readme.txt and UPPER.SO are not entered
+    EXPECT_EQ(m_loading.size(), 8u);
     EXPECT_EQ(m_loaded.at(at("Kars-vst.so")).name, "Kars");
-    EXPECT_EQ(collection().getSucceededCount(), 2);
-    EXPECT_EQ(collection().getFailedCount(), 3);
+    EXPECT_EQ(collection().getSucceededCount(), 3);
+    EXPECT_EQ(collection().getFailedCount(), 5);
     EXPECT_EQ(collection().getSkippedCount(), 0);
     // Every folder hangs below its parent's row; the configured one below the root.
     EXPECT_EQ(rows("SELECT parentFolderID FROM folders WHERE location = '" + m_plugins.string() + "';").at(0)->get("parentFolderID"), "1");
@@ -183,7 +181,7 @@ TEST_F(ScanTest, StampsPast2038KeepEveryFolderRow)
     scan();
     EXPECT_EQ(m_ends, (std::vector<std::string>{"complete"}));
     EXPECT_EQ(rows("SELECT * FROM folders;").size(), folders);
-    EXPECT_EQ(rows("SELECT * FROM plugins;").size(), 5u);
+    EXPECT_EQ(rows("SELECT * FROM plugins;").size(), 8u);
     EXPECT_EQ(rows("SELECT scanstamp FROM currentscan;").at(0)->getInt64("scanstamp"), clock);
     EXPECT_EQ(rows("SELECT scanstamp FROM folders WHERE location = '" + at("empty") + "';").at(0)->getInt64("scanstamp"), clock);
 }
@@ -197,11 +195,11 @@ TEST_F(ScanTest, AFastScanEntersFilesWithoutProbing)
     EXPECT_EQ(eq.access, 0);
     EXPECT_EQ(eq.name, "3BandEQ-vst.so");
     EXPECT_EQ(eq.timestamp, 0);
-    EXPECT_EQ(collection().getSkippedCount(), 5);
+    EXPECT_EQ(collection().getSkippedCount(), 8);
     // The next normal scan finds other times and probes them all.
     com::Settings::instance().setBool("fastScan", false);
     scan();
-    EXPECT_EQ(m_probed.size(), 5u);
+    EXPECT_EQ(m_probed.size(), 8u);
     EXPECT_EQ(collection().getPlugin(at("3BandEQ-vst.so")).name, "3 Band EQ");
 }
 
@@ -293,7 +291,7 @@ TEST_F(ScanTest, LinkedFoldersAreScannedOnceUnderTheLinksPath)
     EXPECT_EQ(m_ends, (std::vector<std::string>{"complete"}));
     EXPECT_EQ(collection().getPlugin(at("linked/Kars2.so")).name, "Kars");
     EXPECT_EQ(collection().getPlugin(at("eqlink.so")).name, "3 Band EQ");
-    EXPECT_EQ(rows("SELECT * FROM plugins;").size(), 7u);
+    EXPECT_EQ(rows("SELECT * FROM plugins;").size(), 10u);
 }
 
 TEST_F(ScanTest, SkipDecisionsInTheStartLogSurvive)
@@ -314,7 +312,6 @@ int scanInChild(const fs::path& base)
         try {
             com::Settings::instance().init(base.string());
             auto collection = com::PluginCollection::instance();
-            collection->setProbe(hostProbe);
             collection->update(std::make_shared<FakeHostInfo>());
         } catch (...) {
             ::_exit(3);
@@ -357,10 +354,7 @@ TEST_F(ScanTest, AModuleThatCrashedTheProbeIsOfferedForSkipping)
         EXPECT_EQ(lastLogLine(), crasher);
     }
     m_dialogs->answer("1");
-    collection().setProbe([this](const auto& host, PluginInfo& info) {
-        m_probed.push_back(info.location);
-        hostProbe(host, info);
-    });
+    collection().setProbe([this](const auto& host, PluginInfo& info) { countedProbe(&m_probed, host, info); });
     listen();
     scan();
     const auto boxes = m_dialogs->requests();
