@@ -9,6 +9,7 @@
 
 #include "com/Settings.h"
 #include "processing/ModelFactory.h"
+#include "processing/Plugin.h"
 #include "processing/ObjectAddress.h"
 #include "processing/PluginFormat.h"
 #include "vardun/com/MessageBox.h"
@@ -431,6 +432,14 @@ processing::PluginInfo PluginCollection::resolvePlugin(processing::PluginInfo& i
         return info;
     }
     return {};
+}
+
+std::shared_ptr<kel::processing::Plugin> PluginCollection::createPlugin(std::shared_ptr<kel::processing::IHostInfo> hostInfo,
+                                                                       processing::PluginInfo& info)
+{
+    if (resolvePlugin(info).location.empty())
+        return {};
+    return kel::processing::ModelFactory::instance().createPlugin<kel::processing::Plugin>(toObjectAddress(info), std::move(hostInfo));
 }
 
 bool PluginCollection::findMovedPlugin(processing::PluginInfo& info)

@@ -26,6 +26,7 @@
 
 namespace kel::processing {
 class IHostInfo;
+class Plugin;
 }  // namespace kel::processing
 
 namespace com {
@@ -127,6 +128,10 @@ public:
     processing::PluginInfo resolvePlugin(processing::PluginInfo& info);
     /// A row of the same name or id text, with equal id text, type and synth flag, copied into info.
     bool findMovedPlugin(processing::PluginInfo& info);
+    /// resolvePlugin, then the node through the model factory; empty for a plug-in the collection
+    /// does not know. The factory's and the node's exceptions pass.
+    std::shared_ptr<kel::processing::Plugin> createPlugin(std::shared_ptr<kel::processing::IHostInfo> hostInfo,
+                                                          processing::PluginInfo& info);
 
     // ---- the scan (PluginCollectionScan.cpp) ----
     /// Brings the rows up to date with the configured folders, on the caller's thread. Returns at once
