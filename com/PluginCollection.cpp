@@ -14,6 +14,7 @@
 #include "processing/PluginFormat.h"
 #include "vardun/com/MessageBox.h"
 #include "vardun/com/TimedLock.h"
+#include "vardun/com/exceptions/Exceptions.h"
 
 namespace com {
 
@@ -158,6 +159,10 @@ PluginCollection::~PluginCollection() = default;
 
 void PluginCollection::open()
 {
+    // Before module start-up has set the module folder there is no database file to speak of (the
+    // path would name the file-system root); nothing is opened and no box is shown.
+    if (m_settings.getBaseFolder().empty())
+        throw vardun::com::exceptions::IllegalStateException("no module folder", VARDUN_SOURCE, std::to_string(__LINE__));
     const fs::path path = m_settings.getDbDumpPath();
     std::error_code error;
     const auto size = fs::file_size(path, error);
