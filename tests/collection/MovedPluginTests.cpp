@@ -4,23 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "CollectionFixture.h"
-#include "processing/Plugin.h"
-#include "state/StateRig.h"
+#include "MovedCircuit.h"
 #include "support/FakeHostInfo.h"
 
 namespace corvane::test {
 namespace {
-
-using kel::processing::Plugin;
-
-std::vector<std::shared_ptr<Plugin>> pluginsOf(kel::processing::CorvanePlug& plug)
-{
-    std::vector<std::shared_ptr<Plugin>> plugins;
-    for (const auto& object : plug.getGraph()->getOwnedObjects())
-        if (auto plugin = std::dynamic_pointer_cast<Plugin>(object))
-            plugins.push_back(plugin);
-    return plugins;
-}
 
 class MovedPlugin : public CollectionTest {
 protected:
@@ -41,11 +29,7 @@ TEST_F(MovedPlugin, AChunkWhosePluginMovedLoadsAndPlays)
     std::vector<float> sound;
     {
         auto original = makeStatePlug();
-        auto controller = original->getModelController();
-        auto processor = controller->createProcessor("kel.processing.vst2x.Plugin('" + oldLocation + "')", false);
-        controller->connectNodes(controller->getEntry(0), processor->getInput(0));
-        controller->connectNodes(processor->getOutput(0), controller->getExit(0));
-        pluginsOf(*original).at(0)->getParameter(0)->setValue(0.2f);  // the low band's gain
+        buildPluginCircuit(*original, oldLocation, 0.2f);  // the low band's gain
         sound = render(*original, 8, 0.5f);
         chunk = chunkOf(*original);
     }

@@ -139,6 +139,20 @@ TEST_F(CollectionTest, AFileLockedByAnotherProcessIsLeftAsItWas)
     EXPECT_EQ(rows("SELECT scanstamp FROM currentscan;").at(0)->get("scanstamp"), "12");
 }
 
+TEST_F(CollectionTest, FirstUseFromTwoThreadsMakesOneCollection)
+{
+    for (int round = 0; round < 10; ++round) {
+        std::shared_ptr<com::PluginCollection> a, b;
+        std::thread one([&a] { a = com::PluginCollection::instance(); });
+        std::thread two([&b] { b = com::PluginCollection::instance(); });
+        one.join();
+        two.join();
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a, b);
+    }
+    EXPECT_EQ(sqliteShell(dbPath(), "SELECT COUNT(*) FROM folders;"), "1\n");
+}
+
 class FilledCollection : public CollectionTest {
 protected:
     void SetUp() override
