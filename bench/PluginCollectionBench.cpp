@@ -9,35 +9,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include <boost/signals2/signal.hpp>
-
 #include "com/PluginCollection.h"
 #include "com/Settings.h"
-#include "processing/IHostInfo.h"
+#include "tests/support/FakeHostInfo.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-class BenchHostInfo : public kel::processing::IHostInfo {
-public:
-    float getSampleRate() override { return 48000.0f; }
-    std::int32_t getBlockSize() override { return 64; }
-    const vardun::dsp::HostTimeInfo* getTimeInfo(std::int32_t) override { return &m_timeInfo; }
-    platform::vst2::AudioEffectX* getEffect() override { return nullptr; }
-    platform::vst2::HostCallback getAudioMaster() override { return nullptr; }
-    std::int32_t getHostType() override { return 0; }
-    bool fireHostIOChanged() override { return true; }
-    boost::signals2::connection addHostIOChangedListener(HostIOChangedListener listener) override { return m_signal.connect(listener); }
-    boost::signals2::connection addTrackedHostIOChangedListener(HostIOChangedListener listener, const std::weak_ptr<void>&) override
-    {
-        return m_signal.connect(listener);
-    }
-
-private:
-    vardun::dsp::HostTimeInfo m_timeInfo{};
-    boost::signals2::signal<void(void*, const kel::processing::HostIOChanged&)> m_signal;
-};
 
 void quickProbe(const std::shared_ptr<kel::processing::IHostInfo>&, processing::PluginInfo& info)
 {
@@ -79,7 +57,7 @@ struct ScanSetup {
 
     fs::path base;
     std::shared_ptr<com::PluginCollection> collection;
-    std::shared_ptr<BenchHostInfo> host = std::make_shared<BenchHostInfo>();
+    std::shared_ptr<corvane::test::FakeHostInfo> host = std::make_shared<corvane::test::FakeHostInfo>();
     std::int64_t clock = 1'700'000'000;
 };
 
