@@ -138,8 +138,13 @@ public:
     /// (sending nothing) when another scan runs. Ends with ScanComplete or ScanInterrupted.
     void update(std::shared_ptr<kel::processing::IHostInfo> hostInfo);
     bool isScanning();
-    /// Asks the running walk to end before its next entry.
-    void requestStop() { m_stop = true; }
+    /// Ends the running scan before the walk's next entry. The rows of files it did not reach yet
+    /// are kept (no clean-up runs), and ScanComplete is sent. Any thread.
+    void requestStop()
+    {
+        m_stopRequested = true;
+        m_stop = true;
+    }
     std::int64_t getScanStamp() const { return m_scanStamp; }
     const std::list<std::string>& getSkipList() const { return m_skipList; }
 
@@ -200,7 +205,8 @@ private:
     std::weak_ptr<kel::processing::IHostInfo> m_hostInfo;
     std::mutex m_scanLock;  // held for a whole scan; only tried, never waited for
     std::list<std::string> m_skipList;  // scanning thread only
-    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_stop{false};           // the walk's flag, reset for each configured folder
+    std::atomic<bool> m_stopRequested{false};  // requestStop during this scan
     bool m_fastScan = false;  // the setting, read once per scan
     mutable std::mutex m_servicesMutex;  // guards the three services below; any thread
     Clock m_clock;

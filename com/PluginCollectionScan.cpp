@@ -74,6 +74,7 @@ void PluginCollection::update(std::shared_ptr<kel::processing::IHostInfo> hostIn
         appendInitLog(kInitLogHeader);
         m_hostInfo = hostInfo;
         m_fastScan = m_settings.getFastScan();
+        m_stopRequested = false;
         newScanStamp();
         const auto folders = m_settings.getPluginFolders();
         if (!folders.empty())
@@ -178,6 +179,10 @@ void PluginCollection::scanFolders(const std::set<std::string>& folders)
         for (const auto& folder : folders)
             scanFolder(folder, visitor);
     }
+    // A stopped scan did not meet every file: deleting what it did not meet would lose rows and
+    // their history.
+    if (m_stopRequested)
+        return;
     send(CleaningUpDataBase{});
     removeStalePlugins();
     cleanUpFolders();
@@ -195,7 +200,7 @@ void PluginCollection::scanFolder(const std::string& folder, ScanVisitor& visito
 {
     const auto location = rootLocation(folder);
     visitor.enterRoot(location);
-    m_stop = false;
+    m_stop = m_stopRequested.load();
     vardun::com::walkFolder(location, visitor, &m_stop);
 }
 
@@ -290,7 +295,7 @@ void PluginCollection::touchPlugin(const std::string& location)
 void PluginCollection::probePlugin(processing::PluginInfo& info, const std::shared_ptr<kel::processing::IHostInfo>& hostInfo)
 {
     if (!hostInfo)
-        QEB_THROW(qebError::NullPointer, "null pointer");
+        throw qebError::NullPointer("null pointer", "com/PluginCollection", __LINE__);  // the collection's own name
     if (m_fastScan) {
         info.access = 0;
         info.name = fileName(info.location);

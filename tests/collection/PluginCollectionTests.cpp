@@ -92,6 +92,14 @@ TEST_F(CollectionTest, ADamagedFileIsKeptAsideAndReplaced)
                  out.put(static_cast<char>(random()));
          }},
         {"a database without the tables", [](const fs::path& file) { sqliteShell(file, "CREATE TABLE other (a); INSERT INTO other VALUES (1);"); }},
+        {"a database whose quick check fails",
+         [](const fs::path& file) {
+             sqliteShell(file, "CREATE TABLE t (a); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                               "INSERT INTO t SELECT hex(randomblob(50)) FROM n; CREATE INDEX ti ON t (a);");
+             std::fstream bytes(file, std::ios::in | std::ios::out | std::ios::binary);
+             bytes.seekp(4096 * 5 + 10);  // inside a page of the index
+             bytes << std::string(3000, '\xff');
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -230,6 +230,31 @@ TEST_F(ScanTest, ScanErrorsEndWithTheirReason)
     EXPECT_TRUE(fs::exists(logPath()));
 }
 
+TEST_F(ScanTest, AStoppedScanKeepsTheRowsItDidNotReach)
+{
+    scan();
+    const auto firstStamp = std::to_string(collection().getScanStamp());
+    std::size_t loads = 0;
+    bool cleaned = false;
+    collection().com::events::EventSender<com::OnLoadFile>::addEventListener([&](void*, const com::OnLoadFile&) {
+        if (++loads == 1)
+            collection().requestStop();
+    });
+    collection().com::events::EventSender<com::CleaningUpDataBase>::addEventListener(
+        [&cleaned](void*, const com::CleaningUpDataBase&) { cleaned = true; });
+    scan();
+    EXPECT_EQ(loads, 1u);
+    EXPECT_FALSE(cleaned);
+    EXPECT_EQ(m_ends, (std::vector<std::string>{"complete"}));
+    const auto stamps = column("scanstamp");
+    EXPECT_EQ(stamps.size(), 8u);
+    EXPECT_EQ(std::count_if(stamps.begin(), stamps.end(), [&](const auto& entry) { return entry.second == firstStamp; }), 7);
+    // The next scan runs through again.
+    scan();
+    EXPECT_EQ(loads, 9u);
+    EXPECT_TRUE(cleaned);
+}
+
 TEST_F(ScanTest, NoHostInformationEndsTheScan)
 {
     m_host.reset();
