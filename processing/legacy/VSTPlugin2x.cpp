@@ -297,7 +297,10 @@ void VSTPlugin::parameterChanged(void* sender, float)
     if (index == m_automationGuard.load() || index < 0 || index >= static_cast<int>(m_parameters.size()) ||
         index >= m_effect->numParams)
         return;
-    m_effect->setParameter(m_effect, index, parameter->getValue());
+    // As the current node: a value the plug-in already holds is not sent again.
+    const float value = parameter->getValue();
+    if (m_effect->getParameter(m_effect, index) != value)
+        m_effect->setParameter(m_effect, index, value);
     readParameterTexts(*parameter, index);
 }
 

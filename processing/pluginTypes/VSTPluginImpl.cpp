@@ -460,7 +460,11 @@ void VSTPluginImpl::parameterChanged(void* sender, float)
     if (index == m_automationGuard.load() || index < 0 || index >= static_cast<int>(parameters->size()) ||
         index >= m_effect->numParams)
         return;
-    m_effect->setParameter(m_effect, index, parameter->getValue());
+    // A value the plug-in already holds is not sent again: plug-ins recompute their coefficients on
+    // every set, and a restored node would otherwise not sound as the plug-in does alone.
+    const float value = parameter->getValue();
+    if (m_effect->getParameter(m_effect, index) != value)
+        m_effect->setParameter(m_effect, index, value);
     parameter->setDisplayText(dispatchText(vst2::effGetParamDisplay, index, 255));
 }
 

@@ -155,6 +155,14 @@ public:
     }
     vst2::VstInt32 canDo(char* text) override { return std::strcmp(text, "receiveVstMidiEvent") == 0 ? 1 : -1; }
 
+    // Asks its host who it is, as many plug-ins do when they open: inside Corvane the request must
+    // reach the real host as Corvane's own.
+    void open() override
+    {
+        char product[256] = {};
+        host(vst2::audioMasterGetProductString, 0, 0, product, 0.0f);
+    }
+
     vst2::VstIntPtr dispatcher(vst2::VstInt32 opcode, vst2::VstInt32 index, vst2::VstIntPtr value, void* ptr,
                                float opt) override
     {
