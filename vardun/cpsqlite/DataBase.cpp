@@ -145,13 +145,19 @@ void DataBase::Executer::query(const std::string& sql, Parameters& parameters, R
         for (const auto& parameter : parameters)
             parameter->bind(statement);
         const int columns = sqlite3_column_count(statement);
+        std::vector<std::string> names;  // lowered once per statement, not once per row
+        for (int i = 0; i < columns; ++i) {
+            const char* name = sqlite3_column_name(statement, i);
+            names.push_back(lowerAscii(name != nullptr ? name : ""));
+        }
         while ((code = sqlite3_step(statement)) == SQLITE_ROW) {
             auto row = std::make_shared<Result>();
+            row->reserve(names.size());
             for (int i = 0; i < columns; ++i) {
-                const char* name = sqlite3_column_name(statement, i);
                 const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
                 const int size = sqlite3_column_bytes(statement, i);
-                row->add(name != nullptr ? name : "", text != nullptr ? std::string(text, static_cast<std::size_t>(size)) : "NULL");
+                row->addLowered(names[static_cast<std::size_t>(i)],
+                                text != nullptr ? std::string(text, static_cast<std::size_t>(size)) : "NULL");
             }
             collected.push_back(std::move(row));
         }

@@ -43,6 +43,9 @@ public:
 
         /// Keeps the first value of a name, as the row reader requires.
         void add(const std::string& column, std::string value);
+        /// As add, for a name already in small letters (the statement loop lowers each name once).
+        void addLowered(const std::string& column, std::string value) { m_values.try_emplace(column, std::move(value)); }
+        void reserve(std::size_t columns) { m_values.reserve(columns); }
         const std::unordered_map<std::string, std::string>& values() const noexcept { return m_values; }
 
     private:
