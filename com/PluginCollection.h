@@ -203,7 +203,9 @@ private:
     std::shared_ptr<vardun::cpsqlite::DataBase> m_database;
     std::atomic<std::int64_t> m_scanStamp{0};
     std::weak_ptr<kel::processing::IHostInfo> m_hostInfo;
-    std::mutex m_scanLock;  // held for a whole scan; only tried, never waited for
+    // The scan lock: set for a whole scan, only tried, never waited for. A flag rather than a mutex:
+    // isScanning and a second update may come from the scanning thread itself (an event listener).
+    std::atomic<bool> m_scanning{false};
     std::list<std::string> m_skipList;  // scanning thread only
     std::atomic<bool> m_stop{false};           // the walk's flag, reset for each configured folder
     std::atomic<bool> m_stopRequested{false};  // requestStop during this scan

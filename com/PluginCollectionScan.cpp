@@ -66,9 +66,12 @@ void appendInitLog(const std::string& line)
 
 void PluginCollection::update(std::shared_ptr<kel::processing::IHostInfo> hostInfo)
 {
-    std::unique_lock scan(m_scanLock, std::try_to_lock);
-    if (!scan.owns_lock())
+    if (m_scanning.exchange(true))
         return;
+    struct Release {
+        std::atomic<bool>& flag;
+        ~Release() { flag = false; }
+    } release{m_scanning};
     try {
         checkLastAccess();
         appendInitLog(kInitLogHeader);
@@ -98,8 +101,7 @@ void PluginCollection::update(std::shared_ptr<kel::processing::IHostInfo> hostIn
 
 bool PluginCollection::isScanning()
 {
-    std::unique_lock scan(m_scanLock, std::try_to_lock);
-    return !scan.owns_lock();
+    return m_scanning.load();
 }
 
 void PluginCollection::checkLastAccess()

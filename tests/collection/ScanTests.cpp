@@ -271,6 +271,7 @@ TEST_F(ScanTest, ASecondScanReturnsAtOnce)
         if (scanningSeen)
             return;
         scanningSeen = collection().isScanning();
+        collection().update(m_host);  // from the scanning thread itself (a listener)
         std::thread other([this] { collection().update(m_host); });
         other.join();
         endsInside = m_ends.size();
