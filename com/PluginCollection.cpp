@@ -407,10 +407,21 @@ void PluginCollection::getRecentlyUsed(PluginList& plugins, Labels& labels)
     executer()->query("SELECT plugins.*, history.timestamp AS historyTime FROM plugins JOIN history"
                       " ON plugins.id = history.plugId ORDER BY history.timestamp DESC, history.id DESC;",
                       rows);
-    toPluginInfos(rows, plugins, [&labels](std::size_t, const DataBase::Result& row) {
-        const auto time = boost::posix_time::from_time_t(static_cast<std::time_t>(row.getInt64("historyTime", 0)));
-        labels.push_back("[" + boost::posix_time::to_simple_string(time) + "]");
-    });
+    // A time no calendar date can show (a row written by a script, say) skips its own entry.
+    Rows shown;
+    Labels shownLabels;
+    for (const auto& row : rows) {
+        try {
+            const auto time = boost::posix_time::from_time_t(static_cast<std::time_t>(row->getInt64("historyTime", 0)));
+            if (time.is_special())
+                continue;
+            shownLabels.push_back("[" + boost::posix_time::to_simple_string(time) + "]");
+            shown.push_back(row);
+        } catch (const std::exception&) {
+        }
+    }
+    toPluginInfos(shown, plugins);
+    labels.splice(labels.end(), shownLabels);
 }
 
 void PluginCollection::getMostUsed(PluginList& plugins, Labels& labels)

@@ -274,6 +274,17 @@ TEST_F(FilledCollection, HistoryNewestFirstAndMostUsed)
     EXPECT_EQ(labels.front(), "[2]");
     EXPECT_EQ(labels.back(), "[1]");
 
+    // A history time no date can show skips its own entry only.
+    sql()->exec("INSERT INTO history (plugId, timestamp) VALUES (2, 9000000000000000000);");
+    used.clear();
+    labels.clear();
+    plugins.getRecentlyUsed(used, labels);
+    EXPECT_EQ(used.size(), 3u);
+    EXPECT_EQ(labels.size(), 3u);
+    used.clear();
+    labels.clear();
+    plugins.getMostUsed(used, labels);
+
     labels.push_back("odd");
     plugins.getMostUsed(used, labels);
     plugins.getRecentlyUsed(used, labels);
