@@ -130,21 +130,7 @@ void Plugin::allocateBuffers()
     auto host = getHostInfo();
     if (!host)
         VARDUN_THROW(IllegalStateException, "Hostinfo == NULL");
-    const int blockSize = std::max(host->getBlockSize(), 1);
-    m_inputChannels.assign(2 * static_cast<std::size_t>(getNumInputNodes()), nullptr);
-    m_outputChannels.assign(2 * static_cast<std::size_t>(getNumOutputNodes()), nullptr);
-    m_outputBlocks.resize(static_cast<std::size_t>(getNumOutputNodes()));
-    for (std::size_t i = 0; i < m_outputBlocks.size(); ++i) {
-        auto& block = m_outputBlocks[i];
-        if (!block)
-            block = std::make_unique<::processing::Frames>();
-        block->resizeIfDifferent(blockSize);
-        block->clear(blockSize);
-        m_outputChannels[2 * i] = block->channel(0);
-        m_outputChannels[2 * i + 1] = block->channel(1);
-    }
-    m_silence.resizeIfDifferent(blockSize);
-    m_silence.clear(blockSize);
+    m_channels.allocate(getNumInputNodes(), getNumOutputNodes(), host->getBlockSize());
 }
 
 void Plugin::probePluginInfo(const std::shared_ptr<IHostInfo>& hostInfo, ::processing::PluginInfo& info)
@@ -223,30 +209,10 @@ std::string Plugin::getText() const
 
 void Plugin::process(int n)
 {
-    // Never past the blocks allocateBuffers sized for the host's block.
-    const int count = std::clamp(n, 0, m_silence.getLength());
-    const auto& inputs = getInputNodes();
-    for (std::size_t i = 0; i < inputs.size() && 2 * i + 1 < m_inputChannels.size(); ++i) {
-        auto& node = *inputs[i];
-        ::processing::Frames* block = node.getStackSize() > 0 ? &node.popFrames() : nullptr;
-        if (block == nullptr || block->getLength() < count)
-            block = &m_silence;
-        m_inputChannels[2 * i] = block->channel(0);
-        m_inputChannels[2 * i + 1] = block->channel(1);
-    }
-    for (auto& block : m_outputBlocks)
-        block->clear(count);
+    const int count = m_channels.gather(getInputNodes(), n);
     if (m_processingEnabled && m_impl)
-        m_impl->process(m_inputChannels.data(), m_outputChannels.data(), count);
-    const auto& outputs = getOutputNodes();
-    if (m_impl && m_impl->getNumOutputs() == 1 && !m_outputBlocks.empty() && !outputs.empty()) {
-        auto& block = *m_outputBlocks.front();
-        std::memcpy(block.channel(1), block.channel(0), sizeof(float) * static_cast<std::size_t>(count));
-        outputs.front()->pushAndCopy(block, count);
-        return;
-    }
-    for (std::size_t i = 0; i < outputs.size() && i < m_outputBlocks.size(); ++i)
-        outputs[i]->pushAndCopy(*m_outputBlocks[i], count);
+        m_impl->process(m_channels.inputs(), m_channels.outputs(), count);
+    m_channels.push(getOutputNodes(), m_impl && m_impl->getNumOutputs() == 1, count);
 }
 
 std::shared_ptr<Parameter> Plugin::getParameter(int index) const

@@ -23,12 +23,12 @@
 #include <boost/serialization/version.hpp>
 #include <boost/signals2/connection.hpp>
 
-#include "processing/Frames.h"
 #include "processing/IPlugin.h"
 #include "processing/MidiEventProcessor.h"
 #include "processing/PluginInfo.h"
 #include "processing/ProcessAdapter.h"
 #include "processing/parameter/HasParameter.h"
+#include "processing/pluginTypes/HostedChannels.h"
 
 namespace boost::serialization {
 class access;
@@ -122,10 +122,7 @@ private:
     ParameterPtr m_editorY;
     ParameterPtr m_editorVisibility;
     std::shared_ptr<APluginImpl> m_impl;
-    std::vector<std::unique_ptr<::processing::Frames>> m_outputBlocks;
-    ::processing::Frames m_silence;
-    std::vector<float*> m_inputChannels;
-    std::vector<float*> m_outputChannels;
+    ::processing::HostedChannels m_channels;  // output blocks, silence, the pointers handed over
     ParameterList m_parameters;
     std::atomic<int> m_latency{0};
     std::vector<boost::signals2::scoped_connection> m_connections;  // editor parameters and implementation

@@ -39,7 +39,6 @@ using vardun::com::exceptions::IllegalStateException;
 namespace {
 
 constexpr std::int64_t kNodeLockWait = 1'000'000;
-constexpr int kMaxShellEntries = 4096;
 constexpr int kReservedMidiEvents = 512;
 constexpr float kUnclampedMinimum = -2147483648.0f;
 constexpr float kUnclampedMaximum = 2147483648.0f;
@@ -100,18 +99,7 @@ void VSTPlugin::loadModuleOf(const std::shared_ptr<kel::processing::IHostInfo>& 
 
 void VSTPlugin::listShellOrThrow()
 {
-    if (!getShellId().empty() || dispatch(vst2::effGetPlugCategory) != vst2::kPlugCategShell)
-        return;
-    ShellPluginException::Plugins plugins;
-    for (int i = 0; i < kMaxShellEntries; ++i) {
-        char name[257] = {};
-        const auto id = dispatch(vst2::effShellGetNextPlugin, 0, 0, name);
-        if (id == 0)
-            break;
-        name[256] = 0;
-        if (name[0] != 0)
-            plugins.emplace_back(std::to_string(static_cast<vst2::VstInt32>(id)), std::string(name));
-    }
+    auto plugins = listShellPlugins();
     if (plugins.empty())
         return;
     // The node is not made: its plug-in is closed and the module released before the choice goes up.
@@ -126,20 +114,6 @@ void VSTPlugin::addNodes()
         addInputNode(PObject::getName() + " InputNode(" + std::to_string(i) + ")");
     for (int i = 0; i < (std::max(m_effect->numOutputs, 0) + 1) / 2; ++i)
         addOutputNode(PObject::getName() + " OutputNode(" + std::to_string(i) + ")");
-}
-
-vst2::VstIntPtr VSTPlugin::dispatch(vst2::VstInt32 opcode, vst2::VstInt32 index, vst2::VstIntPtr value, void* ptr,
-                                    float opt) const
-{
-    return m_effect->dispatcher(m_effect, opcode, index, value, ptr, opt);
-}
-
-std::string VSTPlugin::dispatchText(vst2::VstInt32 opcode, vst2::VstInt32 index, std::size_t size) const
-{
-    std::vector<char> buffer(size + 1, 0);
-    dispatch(opcode, index, 0, buffer.data());
-    buffer[size] = 0;
-    return std::string(buffer.data());
 }
 
 void VSTPlugin::initialise()
@@ -173,50 +147,20 @@ void VSTPlugin::initialise()
             parameter->addValueChangedListener([this](void* sender, float value) { parameterChanged(sender, value); }));
         m_parameters.push_back(std::move(parameter));
     }
-    m_programNames.clear();
-    for (int i = 0; i < m_effect->numPrograms; ++i) {
-        std::vector<char> buffer(513, 0);
-        if (dispatch(vst2::effGetProgramNameIndexed, i, 0, buffer.data()) == 0) {
-            dispatch(vst2::effSetProgram, 0, i);
-            dispatch(vst2::effGetProgramName, 0, 0, buffer.data());
-        }
-        buffer[512] = 0;
-        std::string name(buffer.data());
-        m_programNames.push_back(name.empty() ? "Init " + std::to_string(i) : name);
-    }
+    m_programNames = readProgramNames();
     m_eventAdapter = std::make_shared<vardun::dsp::VstMidiEventAdapter>();
     m_eventAdapter->reserveEvents(kReservedMidiEvents);
     dispatch(vst2::effMainsChanged, 0, 1);
     dispatch(vst2::effMainsChanged, 0, 0);
     dispatch(vst2::effMainsChanged, 0, 1);
-    m_inputPointers.assign(2 * static_cast<std::size_t>(getNumInputNodes()), nullptr);
-    m_outputPointers.assign(2 * static_cast<std::size_t>(getNumOutputNodes()), nullptr);
-    m_outputBlocks.clear();
-    for (int i = 0; i < getNumOutputNodes(); ++i)
-        m_outputBlocks.push_back(std::make_unique<Frames>());
     allocateBuffers();
-}
-
-void VSTPlugin::readParameterTexts(parameter::Parameter& parameter, int index)
-{
-    parameter.setName(dispatchText(vst2::effGetParamName, index, 255));
-    parameter.setUnitText(dispatchText(vst2::effGetParamLabel, index, 255));
-    parameter.setDisplayText(dispatchText(vst2::effGetParamDisplay, index, 255));
 }
 
 void VSTPlugin::allocateBuffers()
 {
     auto host = requireHost(getHostInfo());
     m_blockSize = std::max(host->getBlockSize(), 1);
-    for (std::size_t k = 0; k < m_outputBlocks.size(); ++k) {
-        auto& block = *m_outputBlocks[k];
-        block.resizeIfDifferent(m_blockSize);
-        block.clear(m_blockSize);
-        m_outputPointers[2 * k] = block.channel(0);
-        m_outputPointers[2 * k + 1] = block.channel(1);
-    }
-    m_silence.resizeIfDifferent(m_blockSize);
-    m_silence.clear(m_blockSize);
+    m_channels.allocate(getNumInputNodes(), getNumOutputNodes(), m_blockSize);
 }
 
 // ---- Processing -------------------------------------------------------------------------------
@@ -239,33 +183,10 @@ int VSTPlugin::processDelay() const
 
 void VSTPlugin::process(int n)
 {
-    const int count = std::clamp(n, 0, m_silence.getLength());
-    const auto& inputs = getInputNodes();
-    for (std::size_t i = 0; i < inputs.size() && 2 * i + 1 < m_inputPointers.size(); ++i) {
-        auto& node = *inputs[i];
-        Frames* block = node.getStackSize() > 0 ? &node.popFrames() : nullptr;
-        if (block == nullptr || block->getLength() < count)
-            block = &m_silence;
-        m_inputPointers[2 * i] = block->channel(0);
-        m_inputPointers[2 * i + 1] = block->channel(1);
-    }
-    for (auto& block : m_outputBlocks)
-        block->clear(count);
-    if (!m_outputStopped) {
-        if ((m_effect->flags & vst2::effFlagsCanReplacing) != 0)
-            m_effect->processReplacing(m_effect, m_inputPointers.data(), m_outputPointers.data(), count);
-        else
-            m_effect->process(m_effect, m_inputPointers.data(), m_outputPointers.data(), count);
-    }
-    const auto& outputs = getOutputNodes();
-    if (m_effect->numOutputs == 1 && !m_outputBlocks.empty() && !outputs.empty()) {
-        auto& block = *m_outputBlocks.front();
-        std::memcpy(block.channel(1), block.channel(0), sizeof(float) * static_cast<std::size_t>(count));
-        outputs.front()->pushAndCopy(block, count);
-        return;
-    }
-    for (std::size_t k = 0; k < outputs.size() && k < m_outputBlocks.size(); ++k)
-        outputs[k]->pushAndCopy(*m_outputBlocks[k], count);
+    const int count = m_channels.gather(getInputNodes(), n);
+    if (!m_outputStopped)
+        processBlock(m_channels.inputs(), m_channels.outputs(), count);
+    m_channels.push(getOutputNodes(), m_effect->numOutputs == 1, count);
 }
 
 bool VSTPlugin::acceptsMidi() const
@@ -297,10 +218,7 @@ void VSTPlugin::parameterChanged(void* sender, float)
     if (index == m_automationGuard.load() || index < 0 || index >= static_cast<int>(m_parameters.size()) ||
         index >= m_effect->numParams)
         return;
-    // As the current node: a value the plug-in already holds is not sent again.
-    const float value = parameter->getValue();
-    if (m_effect->getParameter(m_effect, index) != value)
-        m_effect->setParameter(m_effect, index, value);
+    sendParameterValue(index, parameter->getValue());
     readParameterTexts(*parameter, index);
 }
 

@@ -20,7 +20,7 @@
 #include <boost/serialization/version.hpp>
 
 #include "com/Serializable.h"
-#include "processing/Frames.h"
+#include "processing/pluginTypes/HostedChannels.h"
 #include "processing/legacy/Plugin.h"
 #include "processing/pluginTypes/OS_VSTPlugNode2x.h"
 
@@ -86,14 +86,10 @@ private:
     friend class boost::serialization::access;
     VSTPlugin();  // archives
 
-    platform::vst2::VstIntPtr dispatch(platform::vst2::VstInt32 opcode, platform::vst2::VstInt32 index = 0,
-                                       platform::vst2::VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.0f) const;
-    std::string dispatchText(platform::vst2::VstInt32 opcode, platform::vst2::VstInt32 index, std::size_t size) const;
     void loadModuleOf(const std::shared_ptr<kel::processing::IHostInfo>& hostInfo);
     void listShellOrThrow();
     void addNodes();
     void initialise();
-    void readParameterTexts(parameter::Parameter& parameter, int index);
     void allocateBuffers();
     void applyChunk(const std::vector<char>& chunk);
     platform::vst2::VstIntPtr answer(platform::vst2::VstInt32 opcode, platform::vst2::VstInt32 index,
@@ -103,15 +99,12 @@ private:
     mutable std::atomic<int> m_latency{0};
     std::shared_ptr<vardun::dsp::VstMidiEventAdapter> m_eventAdapter;
     std::vector<std::string> m_programNames;
-    Frames m_silence;
     std::timed_mutex m_nodeLock;
     bool m_outputStopped = false;
     ParameterList m_parameters;
     int m_blockSize = 0;
-    std::vector<std::unique_ptr<Frames>> m_outputBlocks;
+    HostedChannels m_channels;  // output blocks, silence, the pointers handed over
     bool m_acceptsMidiEvent = false;
-    std::vector<float*> m_inputPointers;
-    std::vector<float*> m_outputPointers;
     std::atomic<int> m_automationGuard{-1};
     std::vector<boost::signals2::scoped_connection> m_parameterConnections;
 };

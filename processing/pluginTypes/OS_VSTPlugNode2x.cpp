@@ -7,6 +7,7 @@
 
 #include "com/qebError/QEBError.h"
 #include "processing/ObjectAddress.h"
+#include "processing/parameter/Parameter.h"
 #include "processing/pluginTypes/ModuleFiles.h"
 #include "processing/pluginTypes/PluginFactory.h"
 #include "vardun/com/TimedLock.h"
@@ -18,6 +19,7 @@ namespace vst2 = platform::vst2;
 namespace {
 
 constexpr std::int64_t kLoaderLockWait = 1'000'000;
+constexpr int kMaxShellEntries = 4096;
 
 vst2::VstIntPtr emptyDispatcher(vst2::AEffect*, vst2::VstInt32, vst2::VstInt32, vst2::VstIntPtr, void*, float)
 {
@@ -154,6 +156,77 @@ bool OS_VSTPlugNode2x::unload()
     m_module = nullptr;
     m_effect = emptyEffect();
     return dlclose(module) == 0;
+}
+
+// ---- Talking to the effect -------------------------------------------------------------------
+
+vst2::VstIntPtr OS_VSTPlugNode2x::dispatch(vst2::VstInt32 opcode, vst2::VstInt32 index, vst2::VstIntPtr value, void* ptr,
+                                           float opt) const
+{
+    return m_effect->dispatcher(m_effect, opcode, index, value, ptr, opt);
+}
+
+std::string OS_VSTPlugNode2x::dispatchText(vst2::VstInt32 opcode, vst2::VstInt32 index, std::size_t size) const
+{
+    std::vector<char> buffer(size + 1, 0);
+    dispatch(opcode, index, 0, buffer.data());
+    buffer[size] = 0;
+    return std::string(buffer.data());
+}
+
+std::vector<std::pair<std::string, std::string>> OS_VSTPlugNode2x::listShellPlugins() const
+{
+    std::vector<std::pair<std::string, std::string>> plugins;
+    if (!m_shellId.empty() || dispatch(vst2::effGetPlugCategory) != vst2::kPlugCategShell)
+        return plugins;
+    for (int i = 0; i < kMaxShellEntries; ++i) {
+        char name[257] = {};
+        const auto id = dispatch(vst2::effShellGetNextPlugin, 0, 0, name);
+        if (id == 0)
+            break;
+        name[256] = 0;
+        if (name[0] != 0)
+            plugins.emplace_back(std::to_string(static_cast<vst2::VstInt32>(id)), std::string(name));
+    }
+    return plugins;
+}
+
+std::vector<std::string> OS_VSTPlugNode2x::readProgramNames() const
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < m_effect->numPrograms; ++i) {
+        std::vector<char> buffer(513, 0);
+        if (dispatch(vst2::effGetProgramNameIndexed, i, 0, buffer.data()) == 0) {
+            dispatch(vst2::effSetProgram, 0, i);
+            buffer[0] = 0;
+            dispatch(vst2::effGetProgramName, 0, 0, buffer.data());
+        }
+        buffer[512] = 0;
+        std::string name(buffer.data());
+        names.push_back(name.empty() ? "Init " + std::to_string(i) : name);
+    }
+    return names;
+}
+
+void OS_VSTPlugNode2x::sendParameterValue(int index, float value) const
+{
+    if (m_effect->getParameter(m_effect, index) != value)
+        m_effect->setParameter(m_effect, index, value);
+}
+
+void OS_VSTPlugNode2x::readParameterTexts(parameter::Parameter& parameter, int index) const
+{
+    parameter.setName(dispatchText(vst2::effGetParamName, index, 255));
+    parameter.setUnitText(dispatchText(vst2::effGetParamLabel, index, 255));
+    parameter.setDisplayText(dispatchText(vst2::effGetParamDisplay, index, 255));
+}
+
+void OS_VSTPlugNode2x::processBlock(float** inputs, float** outputs, int count) const noexcept
+{
+    if ((m_effect->flags & vst2::effFlagsCanReplacing) != 0)
+        m_effect->processReplacing(m_effect, inputs, outputs, count);
+    else
+        m_effect->process(m_effect, inputs, outputs, count);
 }
 
 }  // namespace processing

@@ -14,10 +14,16 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/vst2/Vst2.h"
 
 namespace processing {
+
+namespace parameter {
+class Parameter;
+}
 
 class OS_VSTPlugNode2x {
 public:
@@ -58,6 +64,29 @@ public:
     const std::string& getShellId() const noexcept { return m_shellId; }
 
 protected:
+    // ---- Talking to the effect (what both VST 2 hosts do alike) --------------------------------
+    // The plug-in's answers are outside input: texts are read into zeroed buffers one byte longer
+    // than the plug-in is told, lists are bounded.
+
+    platform::vst2::VstIntPtr dispatch(platform::vst2::VstInt32 opcode, platform::vst2::VstInt32 index = 0,
+                                       platform::vst2::VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.0f) const;
+    /// The dispatcher's text answer from a zeroed buffer of `size` bytes, up to the first zero.
+    std::string dispatchText(platform::vst2::VstInt32 opcode, platform::vst2::VstInt32 index, std::size_t size) const;
+    /// For a shell module opened without an id, its plug-ins as (id in decimal, name), nameless
+    /// ones left out (at most 4096 asked); empty for any other module.
+    std::vector<std::pair<std::string, std::string>> listShellPlugins() const;
+    /// Every program's name ("Init " and the index for a nameless one); the fallback for a plug-in
+    /// without indexed names selects each program in turn.
+    std::vector<std::string> readProgramNames() const;
+    /// Sends a node parameter's value to the plug-in unless the plug-in already holds it: plug-ins
+    /// recompute their coefficients on every set, and a restored node would otherwise not sound as
+    /// the plug-in does alone.
+    void sendParameterValue(int index, float value) const;
+    /// The parameter's name, unit label and display text as the plug-in gives them for `index`.
+    void readParameterTexts(parameter::Parameter& parameter, int index) const;
+    /// One block through processReplacing, or the accumulating process of an older plug-in.
+    void processBlock(float** inputs, float** outputs, int count) const noexcept;
+
     void* m_module = nullptr;
     std::string m_location;
     std::string m_shellId;

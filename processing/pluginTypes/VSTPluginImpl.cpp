@@ -26,7 +26,6 @@ using ::processing::OS_VSTPlugNode2x;
 namespace {
 
 constexpr std::int64_t kStateLockWait = 1'000'000;
-constexpr int kMaxShellEntries = 4096;
 constexpr int kReservedMidiEvents = 512;
 constexpr float kUnclampedMinimum = -2147483648.0f;
 constexpr float kUnclampedMaximum = 2147483648.0f;
@@ -145,22 +144,6 @@ VSTPluginImpl* VSTPluginImpl::findByEffect(vst2::AEffect* effect) noexcept
     return effectTable().find(effect);
 }
 
-vst2::VstIntPtr VSTPluginImpl::dispatch(vst2::VstInt32 opcode, vst2::VstInt32 index, vst2::VstIntPtr value, void* ptr,
-                                        float opt)
-{
-    return m_effect->dispatcher(m_effect, opcode, index, value, ptr, opt);
-}
-
-std::string VSTPluginImpl::dispatchText(vst2::VstInt32 opcode, vst2::VstInt32 index, std::size_t size)
-{
-    // One byte more than the plug-in is told of, kept zero: a plug-in that fills the whole buffer
-    // still leaves a terminated text.
-    std::vector<char> buffer(size + 1, 0);
-    dispatch(opcode, index, 0, buffer.data());
-    buffer[size] = 0;
-    return std::string(buffer.data());
-}
-
 // ---- Set-up -----------------------------------------------------------------------------------
 
 void VSTPluginImpl::setAudioConfig()
@@ -184,21 +167,9 @@ void VSTPluginImpl::resume()
 
 void VSTPluginImpl::open()
 {
-    const auto category = dispatch(vst2::effGetPlugCategory);
-    if (getShellId().empty() && category == vst2::kPlugCategShell) {
-        std::vector<std::pair<std::string, std::string>> plugins;
-        for (int i = 0; i < kMaxShellEntries; ++i) {
-            char name[257] = {};
-            const auto id = dispatch(vst2::effShellGetNextPlugin, 0, 0, name);
-            if (id == 0)
-                break;
-            name[256] = 0;
-            if (name[0] != 0)
-                plugins.emplace_back(std::to_string(static_cast<vst2::VstInt32>(id)), std::string(name));
-        }
-        if (!plugins.empty())
-            throw ::processing::ShellPluginException(getLocation(), std::move(plugins));
-    }
+    auto plugins = listShellPlugins();
+    if (!plugins.empty())
+        throw ::processing::ShellPluginException(getLocation(), std::move(plugins));
     initialise();
 }
 
@@ -214,7 +185,7 @@ void VSTPluginImpl::initialise()
     dispatch(vst2::effSetBlockSize, 0, host->getBlockSize());
     dispatch(vst2::effOpen);
     mapParameters();
-    readProgramNames();
+    m_programNames = readProgramNames();
     // The MIDI paths are prepared here so that the audio thread never allocates for them.
     m_acceptsMidi = (m_effect->flags & vst2::effFlagsIsSynth) != 0 ||
                     dispatch(vst2::effCanDo, 0, 0, const_cast<char*>("receiveVstMidiEvent")) == 1;
@@ -240,32 +211,12 @@ void VSTPluginImpl::mapParameters()
             parameter->setMinimum(kUnclampedMinimum);
             parameter->setMaximum(kUnclampedMaximum);
             parameter->setValue(m_effect->getParameter(m_effect, i));
-            parameter->setName(dispatchText(vst2::effGetParamName, i, 255));
-            parameter->setUnitText(dispatchText(vst2::effGetParamLabel, i, 255));
-            parameter->setDisplayText(dispatchText(vst2::effGetParamDisplay, i, 255));
+            readParameterTexts(*parameter, i);
         }
         // The plug-in index travels as the parameter's index, whether new or restored.
         parameter->setIndex(i);
         m_parameterConnections.emplace_back(
             parameter->addValueChangedListener([this](void* sender, float value) { parameterChanged(sender, value); }));
-    }
-}
-
-void VSTPluginImpl::readProgramNames()
-{
-    m_programNames.clear();
-    for (int i = 0; i < m_effect->numPrograms; ++i) {
-        std::vector<char> buffer(513, 0);
-        if (dispatch(vst2::effGetProgramNameIndexed, i, 0, buffer.data()) == 0) {
-            dispatch(vst2::effSetProgram, 0, i);
-            buffer[0] = 0;
-            dispatch(vst2::effGetProgramName, 0, 0, buffer.data());
-        }
-        buffer[512] = 0;
-        std::string name(buffer.data());
-        if (name.empty())
-            name = "Init " + std::to_string(i);
-        m_programNames.push_back(std::move(name));
     }
 }
 
@@ -419,10 +370,7 @@ void VSTPluginImpl::fillPluginInfo(::processing::PluginInfo& info)
 
 void VSTPluginImpl::process(float** inputs, float** outputs, int count) noexcept
 {
-    if ((m_effect->flags & vst2::effFlagsCanReplacing) != 0)
-        m_effect->processReplacing(m_effect, inputs, outputs, count);
-    else
-        m_effect->process(m_effect, inputs, outputs, count);
+    processBlock(inputs, outputs, count);
 }
 
 // ---- State ------------------------------------------------------------------------------------
@@ -460,11 +408,7 @@ void VSTPluginImpl::parameterChanged(void* sender, float)
     if (index == m_automationGuard.load() || index < 0 || index >= static_cast<int>(parameters->size()) ||
         index >= m_effect->numParams)
         return;
-    // A value the plug-in already holds is not sent again: plug-ins recompute their coefficients on
-    // every set, and a restored node would otherwise not sound as the plug-in does alone.
-    const float value = parameter->getValue();
-    if (m_effect->getParameter(m_effect, index) != value)
-        m_effect->setParameter(m_effect, index, value);
+    sendParameterValue(index, parameter->getValue());
     parameter->setDisplayText(dispatchText(vst2::effGetParamDisplay, index, 255));
 }
 

@@ -88,13 +88,8 @@ public:
     static VSTPluginImpl* findByEffect(platform::vst2::AEffect* effect) noexcept;
 
 private:
-    platform::vst2::VstIntPtr dispatch(platform::vst2::VstInt32 opcode, platform::vst2::VstInt32 index = 0,
-                                       platform::vst2::VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.0f);
-    /// The dispatcher's text answer read into a zeroed buffer of `size` bytes, to the first zero.
-    std::string dispatchText(platform::vst2::VstInt32 opcode, platform::vst2::VstInt32 index, std::size_t size);
     void initialise();
     void mapParameters();
-    void readProgramNames();
     void readParametersBack();
     void updateEditorSize(int width, int height);
     void automate(int index, float value);

@@ -2,7 +2,9 @@
 // node, and in a chunk as the oldest writer made it (its class in the older set's slot 15).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <sstream>
 
 #include <boost/archive/text_oarchive.hpp>
@@ -49,6 +51,7 @@
 #include "processing/parameter/OffsetConnection.h"
 #include "processing/parameter/Parameter.h"
 #include "hosting/HostingRig.h"
+#include "vardun/tavik/components/WindowToolkit.h"
 #include "state/StateRig.h"
 
 namespace corvane::test {
@@ -304,6 +307,16 @@ TEST_F(OlderNodeTest, aStoredNodeWhosePluginNowHasOtherOutputsIsStoppedAndSilent
     EXPECT_TRUE(node->isOutputStopped());
     for (float sample : render(*copy, 2, 0.5f))
         ASSERT_EQ(sample, 0.0f);
+    // The warning waits for the window thread.
+    auto* toolkit = vardun::tavik::components::WindowToolkit::getDefaultToolkit();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (dialogs->requests().empty() && std::chrono::steady_clock::now() < deadline) {
+        toolkit->pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(dialogs->requests().size(), 1u) << "the I/O warning never showed";
+    EXPECT_EQ(dialogs->requests()[0].text, node->PObject::getName() +
+                                               " I/O configuration has changed. Plugin output ist stopped until reload!");
     copy.reset();
     fs::remove_all(folder);
 }
