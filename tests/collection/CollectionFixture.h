@@ -57,7 +57,8 @@ public:
     {
         const std::string command = "sqlite3 '" + file.string() + "' > /dev/null 2>&1";
         m_pipe = ::popen(command.c_str(), "w");
-        std::fputs("BEGIN EXCLUSIVE;\nSELECT 1;\n", m_pipe);
+        // The busy wait: the test's own check may hold a shared lock just as the lock is taken.
+        std::fputs(".timeout 5000\nBEGIN EXCLUSIVE;\nSELECT 1;\n", m_pipe);
         std::fflush(m_pipe);
     }
     ~ForeignLock()
