@@ -7,6 +7,7 @@
 #include <cstring>
 #include <sstream>
 
+#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include "vardun/tavik/components/RootPane.h"
@@ -148,7 +149,7 @@ unsigned long nativeWindowId(const ToolkitWindow::Ptr& window)
     return reinterpret_cast<unsigned long>(window->getWindowImpl()->getNativeHandle());
 }
 
-CairoImageSurface::Ptr captureWindow(Display* display, unsigned long window)
+CairoImageSurface::Ptr captureWindow(_XDisplay* display, unsigned long window)
 {
     if (display == nullptr || window == 0)
         return {};

@@ -9,8 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include <X11/Xlib.h>
-
 #include "vardun/tavik/CairoImageSurface.h"
 #include "vardun/tavik/components/Button.h"
 #include "vardun/tavik/components/CheckBox.h"
@@ -19,6 +17,8 @@
 #include "vardun/tavik/components/Label.h"
 #include "vardun/tavik/components/Panel.h"
 #include "vardun/tavik/components/ui/basic/BasicArrowButton.h"
+
+struct _XDisplay;  // Xlib's Display, without Xlib's names in every includer
 
 namespace gallery {
 
@@ -56,7 +56,7 @@ ControlsPage buildControlsPage(const vardun::tavik::Point2D& origin, const Outpu
 std::vector<std::string> layoutLines(const ControlsPage& page);
 
 /// The window's pixels as the X server shows them (XGetImage over `display`); empty on failure.
-vardun::tavik::CairoImageSurface::Ptr captureWindow(Display* display, unsigned long window);
+vardun::tavik::CairoImageSurface::Ptr captureWindow(_XDisplay* display, unsigned long window);
 
 /// The native X window id of a toolkit window.
 unsigned long nativeWindowId(const vardun::tavik::components::Window::Ptr& window);

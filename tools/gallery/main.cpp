@@ -66,7 +66,7 @@ int main(int argc, char** argv)
         std::cerr << "unknown page: " << page << "\n";
         return 2;
     }
-    Display* display = XOpenDisplay(nullptr);
+    _XDisplay* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         std::cerr << "no X display\n";
         return 1;
