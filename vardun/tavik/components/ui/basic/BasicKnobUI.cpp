@@ -83,7 +83,14 @@ void BasicKnobUI<Model>::installListeners(AComponent& component)
 template <class Model>
 void BasicKnobUI<Model>::onModelChanged()
 {
-    if (const auto knob = lockKnob())
+    const auto knob = lockKnob();
+    if (!knob)
+        return;
+    // A knob paints no background: redrawing it alone would leave the old handle on screen, so
+    // its area is redrawn from the parent, which paints what lies beneath.
+    if (const auto parent = knob->getParent())
+        parent->redraw(knob->getBounds());
+    else
         knob->redraw();
 }
 

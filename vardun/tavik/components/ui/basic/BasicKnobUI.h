@@ -32,7 +32,8 @@ public:
     Dimension getPreferredSize(const AComponent& component) const override;
     void installUI(AComponent& component) override;
     void draw(const ContextPtr& context, AComponent& component) override;
-    /// Redraws the knob; nothing once it is gone.
+    /// Redraws the knob's area (through its parent, as the knob paints no background); nothing once
+    /// the knob is gone.
     virtual void onModelChanged();
 
     void installDefaults(AComponent& component);
