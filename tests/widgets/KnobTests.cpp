@@ -338,9 +338,14 @@ TEST_F(KnobGestures, aValueChangeRedrawsTheKnobOnScreen)
 {
     pumpFor(150);
     const auto id = gallery::nativeWindowId(page.window);
+    // A point of the handle dot outside the disc's outline: 3 further out than the dot's centre.
     auto handle = [&](double value) {
         auto ui = std::dynamic_pointer_cast<KnobUI>(page.knob->getUI());
-        return inWindow(page.window, page.knob, ui->handlePosition(value));
+        const Point2D dot = ui->handlePosition(value);
+        const Point2D centre(ui->getRadius(), ui->getRadius());
+        const Point2D out = dot - centre;
+        const double length = std::hypot(out.x, out.y);
+        return inWindow(page.window, page.knob, dot + Point2D(out.x * 3 / length, out.y * 3 / length));
     };
     auto isHandle = [&](const Point2D& p) {
         const auto image = gallery::captureWindow(display, id);
@@ -351,6 +356,7 @@ TEST_F(KnobGestures, aValueChangeRedrawsTheKnobOnScreen)
     page.knob->setValue(100);
     EXPECT_TRUE(pumpUntil([&] { return isHandle(handle(100)) && !isHandle(handle(50)); }))
         << "the handle did not move on screen";
+
 }
 
 }  // namespace
