@@ -142,20 +142,12 @@ TEST(Buttons, eachClassGetsItsOwnDelegateAndABareButtonNone)
 
 // ---- clicks through a real window -------------------------------------------------------------
 
-class ButtonClicks : public WindowFixture {
+class ButtonClicks : public ControlsFixture {
 protected:
-    void SetUp() override
-    {
-        WindowFixture::SetUp();
-        page = openControls();
-        mouse = mouseOf(page.window);
-        ASSERT_NE(mouse, nullptr);
-    }
-
     /// The pointer's position over `component`: its centre, or `offset` away from it.
     Point2D at(const AComponent::Ptr& component, const Point2D& offset = Point2D(0, 0))
     {
-        return inWindow(page.window, component, centreOf(component)) + offset;
+        return centreInWindow(component, offset);
     }
     void move(const Point2D& p) { mouse->createMoveEvent(p.x, p.y); }
     void press(const Point2D& p, int buttons = 1) { mouse->createPressEvent(p.x, p.y, buttons); }
@@ -178,8 +170,6 @@ protected:
         });
     }
 
-    gallery::ControlsPage page;
-    events::MouseEventCreator* mouse = nullptr;
     int actions = 0;
     std::vector<std::string> order;
 };

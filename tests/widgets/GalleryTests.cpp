@@ -33,15 +33,8 @@ using namespace widgets_test;
 
 // ---- golden images ---------------------------------------------------------------------------
 
-class ControlsOnScreen : public WindowFixture {
+class ControlsOnScreen : public ControlsFixture {
 protected:
-    void SetUp() override
-    {
-        WindowFixture::SetUp();
-        page = openControls();
-        mouse = mouseOf(page.window);
-        ASSERT_NE(mouse, nullptr);
-    }
     /// The window once two reads 60 ms apart agree (painting has settled).
     CairoImageSurface::Ptr settledCapture()
     {
@@ -66,10 +59,7 @@ protected:
                std::memcmp(cairo_image_surface_get_data(x), cairo_image_surface_get_data(y),
                            std::size_t(cairo_image_surface_get_stride(x)) * h) == 0;
     }
-    Point2D centre(const AComponent::Ptr& component) { return inWindow(page.window, component, centreOf(component)); }
-
-    gallery::ControlsPage page;
-    events::MouseEventCreator* mouse = nullptr;
+    Point2D centre(const AComponent::Ptr& component) { return centreInWindow(component); }
 };
 
 TEST_F(ControlsOnScreen, idlePageMatchesItsGoldenImage)

@@ -210,20 +210,17 @@ TEST_F(KnobDelegate, drawsDiscOutlineAndHandleInTheLookAndFeelsColours)
 
 // ---- gestures through a real window ---------------------------------------------------------
 
-class KnobGestures : public WindowFixture {
+class KnobGestures : public ControlsFixture {
 protected:
     void SetUp() override
     {
-        WindowFixture::SetUp();
-        page = openControls();
-        mouse = mouseOf(page.window);
-        ASSERT_NE(mouse, nullptr);
-        centre = inWindow(page.window, page.knob, centreOf(page.knob));
+        ControlsFixture::SetUp();
+        centre = centreInWindow(page.knob);
     }
     void TearDown() override
     {
         setMode("circular");
-        WindowFixture::TearDown();
+        ControlsFixture::TearDown();
     }
     static void setMode(const std::string& mode)
     {
@@ -239,8 +236,6 @@ protected:
         return centre + Point2D(std::cos(angle) * distance, -std::sin(angle) * distance);
     }
 
-    gallery::ControlsPage page;
-    events::MouseEventCreator* mouse = nullptr;
     Point2D centre;
 };
 

@@ -174,4 +174,24 @@ protected:
     std::vector<std::string> lines;  // what the gallery page printed
 };
 
+/// Page "controls" open on screen, driven through its window's mouse event creator.
+class ControlsFixture : public WindowFixture {
+protected:
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        page = openControls();
+        mouse = mouseOf(page.window);
+        ASSERT_NE(mouse, nullptr);
+    }
+    /// The centre of `component` in window coordinates, moved by `offset`.
+    Point2D centreInWindow(const AComponent::Ptr& component, const Point2D& offset = Point2D(0, 0)) const
+    {
+        return inWindow(page.window, component, centreOf(component)) + offset;
+    }
+
+    gallery::ControlsPage page;
+    events::MouseEventCreator* mouse = nullptr;
+};
+
 }  // namespace widgets_test

@@ -44,6 +44,14 @@ svg::Style BasicButtonUI<Model>::defaultStyle()
 }
 
 template <class Model>
+AComponentUI::ContextPtr BasicButtonUI<Model>::measuringContext(const ButtonType& button)
+{
+    auto context = getTavikFactory()->createContext();
+    context->setFont(button.getFont());
+    return context;
+}
+
+template <class Model>
 Dimension BasicButtonUI<Model>::getMaximumSize(const AComponent& component) const
 {
     return getPreferredSize(component);
@@ -61,8 +69,7 @@ Dimension BasicButtonUI<Model>::getPreferredSize(const AComponent& component) co
     const auto* button = dynamic_cast<const ButtonType*>(&component);
     if (!button)
         return Dimension(NONE, NONE);
-    const auto context = getTavikFactory()->createContext();
-    context->setFont(button->getFont());
+    const auto context = measuringContext(*button);
     const Rectangle extents = context->textExtents(button->getText());
     const Coordinate ascent = context->getFontAscent();
     const Coordinate height = std::max(ascent, extents.getHeight());

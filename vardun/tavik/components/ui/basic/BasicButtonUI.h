@@ -54,6 +54,8 @@ public:
     bool getDrawRect() const { return m_drawRect; }
 
 protected:
+    /// A scratch context with the button's font, to measure its text on.
+    static ContextPtr measuringContext(const ButtonType& button);
     /// Dispatches the button's mouse events (entered, exited, pressed, released).
     void onMouseEvent(const events::MouseEvent& event);
     /// The release of the left button: a click when it was pressed, is inside and enabled.

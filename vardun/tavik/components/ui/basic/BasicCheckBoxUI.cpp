@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "vardun/tavik/ITavikFactory.h"
 #include "vardun/tavik/components/DefaultButtonModell.h"
 
 namespace vardun::tavik::components::ui::basic {
@@ -13,9 +12,7 @@ Dimension BasicCheckBoxUI<Model>::getPreferredSize(const AComponent& component) 
     const auto* button = dynamic_cast<const ButtonType*>(&component);
     if (!button)
         return Dimension(NONE, NONE);
-    const auto context = getTavikFactory()->createContext();
-    context->setFont(button->getFont());
-    const Rectangle extents = context->textExtents(button->getText());
+    const Rectangle extents = this->measuringContext(*button)->textExtents(button->getText());
     return Dimension(m_boxBounds.getWidth() + extents.getWidth() + 10,
                      std::max(extents.getHeight() + 15, m_boxBounds.getHeight() + 5));
 }
