@@ -9,36 +9,21 @@ namespace vardun::tavik::components {
 
 namespace {
 
-TooltipManagerFactory& factory()
-{
-    static TooltipManagerFactory s_factory;
-    return s_factory;
-}
-
 std::shared_ptr<TooltipWindow>& currentWindow()
 {
     static std::shared_ptr<TooltipWindow> s_window;
     return s_window;
 }
 
-}  // namespace
-
-ITooltipManager* getTooltipManager()
+ITooltipManager* defaultInstance()
 {
-    if (const auto& make = factory())
-        return make();
     return &DefaultTooltipManager::getInstance();
 }
 
-void setTooltipManagerFactory(const TooltipManagerFactory& newFactory)
-{
-    factory() = newFactory;
-}
+// The toolkit's lookup finds this manager when no look and feel set a factory.
+const bool kInstalledAsDefault = (setDefaultTooltipManager(&defaultInstance), true);
 
-bool hasTooltipManagerFactory()
-{
-    return static_cast<bool>(factory());
-}
+}  // namespace
 
 DefaultTooltipManager& DefaultTooltipManager::getInstance()
 {

@@ -31,11 +31,16 @@ protected:
 
 using TooltipManagerFactory = std::function<ITooltipManager*()>;
 
-/// The factory's manager when a factory is set, else the DefaultTooltipManager singleton.
+/// The factory's manager when a factory is set, else the DefaultTooltipManager singleton (null in a
+/// program built without the window layer).
 ITooltipManager* getTooltipManager();
 /// Replaces the factory (a copy is kept); an empty function brings the default manager back.
 void setTooltipManagerFactory(const TooltipManagerFactory& factory);
 /// Whether a factory is set (a look and feel sets its own only when none is).
 bool hasTooltipManagerFactory();
+
+/// Where the default manager comes from: DefaultTooltipManager installs itself at start-up.
+using DefaultTooltipManagerGetter = ITooltipManager* (*)();
+void setDefaultTooltipManager(DefaultTooltipManagerGetter getter);
 
 }  // namespace vardun::tavik::components
