@@ -163,8 +163,9 @@ protected:
     void count(const std::shared_ptr<B>& button)
     {
         button->action = [this] { order.push_back("callback"); };
-        button->addActionListener([this, button](void*, const events::ActionEvent& event) {
-            EXPECT_EQ(event.getSource(), std::static_pointer_cast<AComponent>(button));
+        const AComponent* source = button.get();  // a shared pointer here would keep the button alive
+        button->addActionListener([this, source](void*, const events::ActionEvent& event) {
+            EXPECT_EQ(event.getSource().get(), source);
             order.push_back("event");
             ++actions;
         });
