@@ -48,6 +48,11 @@ InputStep::~InputStep() = default;
 
 void InputStep::onStepChanged(std::uint32_t oldIndex, std::uint32_t newIndex)
 {
+    m_stateEvents.announce(oldIndex, newIndex);
+}
+
+void InputStep::sendSwitchState(std::uint32_t oldIndex, std::uint32_t newIndex)
+{
     firePropertyChanged("switch state", StateValue(true, static_cast<std::int32_t>(oldIndex)),
                         StateValue(true, static_cast<std::int32_t>(newIndex)));
 }
@@ -72,6 +77,7 @@ void InputStep::process(int n)
     if (!host)
         VARDUN_THROW(vardun::com::exceptions::IllegalStateException, "Hostinfo == NULL");
     auto guard = QEB_TIMED_LOCK(m_lock, kLockWait);
+    m_stateEvents.flush();
     m_sequencer.watchTransport(host->getTimeInfo(vardun::dsp::HostTimeInfo::kRequestAll));
     Step& step = m_sequencer.getStep();
     const int count = step.getCount();

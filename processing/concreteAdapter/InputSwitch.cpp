@@ -83,6 +83,11 @@ void InputSwitch::selectorChanged(void*, float value)
 
 void InputSwitch::onSelectionChanged(std::uint32_t oldIndex, std::uint32_t newIndex)
 {
+    m_stateEvents.announce(oldIndex, newIndex);
+}
+
+void InputSwitch::sendSwitchState(std::uint32_t oldIndex, std::uint32_t newIndex)
+{
     firePropertyChanged("switch state", StateValue(true, static_cast<std::int32_t>(oldIndex)),
                         StateValue(true, static_cast<std::int32_t>(newIndex)));
 }
@@ -106,6 +111,7 @@ void InputSwitch::hostSettingsChanged()
 void InputSwitch::process(int n)
 {
     auto guard = QEB_TIMED_LOCK(m_lock, kLockWait);
+    m_stateEvents.flush();
     applyPendingSelection();
     const int count = getCount();
     for (int i = 0; i < count; ++i) {

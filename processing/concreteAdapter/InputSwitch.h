@@ -26,6 +26,7 @@
 #include "processing/ProcessAdapter.h"
 #include "processing/VariableInputAdapter.h"
 #include "processing/concreteAdapter/Switch.h"
+#include "processing/concreteAdapter/SwitchStateEvents.h"
 
 namespace processing {
 
@@ -54,7 +55,7 @@ public:
     virtual void selectorChanged(void* sender, float value);
 
     // --- Switch ------------------------------------------------------------------------------
-    /// Sends "switch state".
+    /// Sends "switch state"; on the audio thread it is queued and sent from the hand-over thread.
     void onSelectionChanged(std::uint32_t oldIndex, std::uint32_t newIndex) override;
 
     // --- HasParameter: "switch selector", then per input its four fade parameters -------------
@@ -96,6 +97,11 @@ private:
     // The number of inputs as the selector's handler sees it; it runs outside the lock.
     std::atomic<int> m_inputCount{0};
     boost::signals2::scoped_connection m_selectorConnection;  // the parameter may outlive the switch
+    // The event itself, on the thread that sends it.
+    void sendSwitchState(std::uint32_t oldIndex, std::uint32_t newIndex);
+
+    // Last: ends first, while everything the sending uses is still there.
+    SwitchStateEvents m_stateEvents{[this](std::uint32_t o, std::uint32_t n) { sendSwitchState(o, n); }};
 };
 
 }  // namespace processing

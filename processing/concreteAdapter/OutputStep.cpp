@@ -49,6 +49,11 @@ OutputStep::~OutputStep() = default;
 
 void OutputStep::onStepChanged(std::uint32_t oldIndex, std::uint32_t newIndex)
 {
+    m_stateEvents.announce(oldIndex, newIndex);
+}
+
+void OutputStep::sendSwitchState(std::uint32_t oldIndex, std::uint32_t newIndex)
+{
     firePropertyChanged("switch state", StateValue(false, static_cast<std::int32_t>(oldIndex)),
                         StateValue(false, static_cast<std::int32_t>(newIndex)));
 }
@@ -73,26 +78,13 @@ void OutputStep::process(int n)
     if (!host)
         VARDUN_THROW(vardun::com::exceptions::IllegalStateException, "Hostinfo == NULL");
     auto guard = QEB_TIMED_LOCK(m_lock, kLockWait);
+    m_stateEvents.flush();
     m_sequencer.watchTransport(host->getTimeInfo(vardun::dsp::HostTimeInfo::kRequestAll));
     Frames& input = getInputNode(0)->popFrames();
     m_copy.copyFrom(input, n);
     takeOutputBlocks(*this, input, n, m_outputBlocks);
-    Step& step = m_sequencer.getStep();
     const int count = std::clamp(n, 0, m_copy.getLength());
-    const float* inL = m_copy.channel(0);
-    const float* inR = m_copy.channel(1);
-    const int outputs = step.getCount();
-    for (int s = 0; s < count; ++s) {
-        step.advance();
-        for (int k = 0; k < outputs; ++k) {
-            const float g = step.nextGain(k);
-            Frames* out = m_outputBlocks[static_cast<std::size_t>(k)];
-            if (out && s < out->getLength()) {
-                out->channel(0)[s] = g * inL[s];
-                out->channel(1)[s] = g * inR[s];
-            }
-        }
-    }
+    m_sequencer.getStep().spreadInput(m_copy.channel(0), m_copy.channel(1), m_outputBlocks.data(), count);
     pushOutputBlocks(*this, m_outputBlocks, n);
 }
 

@@ -23,6 +23,7 @@
 #include "processing/ProcessAdapter.h"
 #include "processing/VariableOutputAdapter.h"
 #include "processing/concreteAdapter/StepSequencer.h"
+#include "processing/concreteAdapter/SwitchStateEvents.h"
 #include "processing/parameter/HasParameter.h"
 
 namespace processing {
@@ -49,7 +50,7 @@ public:
     /// a block are never written. Audio thread. Throws IllegalStateException "Hostinfo == NULL"
     /// without host information, com::qebError::DeadlockException when the lock is not free in 1 s.
     void process(int n) override;
-    /// Sends "switch state".
+    /// Sends "switch state"; on the audio thread it is queued and sent from the hand-over thread.
     virtual void onStepChanged(std::uint32_t oldIndex, std::uint32_t newIndex);
 
     // --- HasParameter ------------------------------------------------------------------------
@@ -83,6 +84,11 @@ private:
     std::vector<Frames*> m_outputBlocks;
     Frames m_copy;  // the input, kept apart: the outputs' blocks may be the input block itself
     StepSequencer m_sequencer;
+    // The event itself, on the thread that sends it.
+    void sendSwitchState(std::uint32_t oldIndex, std::uint32_t newIndex);
+
+    // Last: ends first, while everything the sending uses is still there.
+    SwitchStateEvents m_stateEvents{[this](std::uint32_t o, std::uint32_t n) { sendSwitchState(o, n); }};
 };
 
 }  // namespace processing

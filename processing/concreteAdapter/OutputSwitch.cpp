@@ -84,6 +84,11 @@ void OutputSwitch::selectorChanged(void*, float value)
 
 void OutputSwitch::onSelectionChanged(std::uint32_t oldIndex, std::uint32_t newIndex)
 {
+    m_stateEvents.announce(oldIndex, newIndex);
+}
+
+void OutputSwitch::sendSwitchState(std::uint32_t oldIndex, std::uint32_t newIndex)
+{
     firePropertyChanged("switch state", StateValue(false, static_cast<std::int32_t>(oldIndex)),
                         StateValue(false, static_cast<std::int32_t>(newIndex)));
 }
@@ -107,24 +112,13 @@ void OutputSwitch::hostSettingsChanged()
 void OutputSwitch::process(int n)
 {
     auto guard = QEB_TIMED_LOCK(m_lock, kLockWait);
+    m_stateEvents.flush();
     applyPendingSelection();
     Frames& input = getInputNode(0)->popFrames();
     m_copy.copyFrom(input, n);
     takeOutputBlocks(*this, input, n, m_outputBlocks);
     const int count = std::clamp(n, 0, m_copy.getLength());
-    const float* inL = m_copy.channel(0);
-    const float* inR = m_copy.channel(1);
-    const int outputs = getCount();
-    for (int s = 0; s < count; ++s) {
-        for (int k = 0; k < outputs; ++k) {
-            const float g = nextGain(k);
-            Frames* out = m_outputBlocks[static_cast<std::size_t>(k)];
-            if (out && s < out->getLength()) {
-                out->channel(0)[s] = g * inL[s];
-                out->channel(1)[s] = g * inR[s];
-            }
-        }
-    }
+    spreadToOutputs(m_copy.channel(0), m_copy.channel(1), m_outputBlocks.data(), 0, count, getCount());
     pushOutputBlocks(*this, m_outputBlocks, n);
 }
 

@@ -26,6 +26,7 @@
 #include "processing/ProcessAdapter.h"
 #include "processing/VariableOutputAdapter.h"
 #include "processing/concreteAdapter/Switch.h"
+#include "processing/concreteAdapter/SwitchStateEvents.h"
 
 namespace processing {
 
@@ -54,7 +55,7 @@ public:
     virtual void selectorChanged(void* sender, float value);
 
     // --- Switch ------------------------------------------------------------------------------
-    /// Sends "switch state".
+    /// Sends "switch state"; on the audio thread it is queued and sent from the hand-over thread.
     void onSelectionChanged(std::uint32_t oldIndex, std::uint32_t newIndex) override;
 
     // --- HasParameter: "switch selector", then per output its four fade parameters ------------
@@ -95,6 +96,11 @@ private:
     std::vector<std::shared_ptr<parameter::Parameter>> m_parameters;
     std::atomic<int> m_outputCount{0};  // as the selector's handler sees it, outside the lock
     boost::signals2::scoped_connection m_selectorConnection;
+    // The event itself, on the thread that sends it.
+    void sendSwitchState(std::uint32_t oldIndex, std::uint32_t newIndex);
+
+    // Last: ends first, while everything the sending uses is still there.
+    SwitchStateEvents m_stateEvents{[this](std::uint32_t o, std::uint32_t n) { sendSwitchState(o, n); }};
 };
 
 }  // namespace processing

@@ -11,6 +11,7 @@
 #include <boost/serialization/vector.hpp>
 
 #include "com/qebError/QEBError.h"
+#include "processing/dspTools/GainLoops.h"
 #include "processing/parameter/Parameter.h"
 #include "vardun/com/exceptions/Exceptions.h"
 
@@ -19,6 +20,9 @@ namespace processing {
 namespace {
 
 using parameter::Parameter;
+
+// Fade values are taken this many at a time into a buffer on the stack.
+constexpr int kGainPiece = 64;
 
 void showMilliseconds(void* sender, float value)
 {
@@ -155,24 +159,70 @@ bool Switch::applyPendingSelection()
     return true;
 }
 
-void Switch::mixInputs(const Frames* const* inputs, Frames& output, int n) noexcept
+void Switch::mixInputs(const Frames* const* inputs, Frames& output, int n, int count) noexcept
 {
     n = std::clamp(n, 0, output.getLength());
     float* outL = output.channel(0);
     float* outR = output.channel(1);
-    for (int s = 0; s < n; ++s) {
-        float left = 0.f;
-        float right = 0.f;
-        for (int k = 0; k < m_count; ++k) {
-            const float g = nextGain(k);
-            const Frames* in = inputs[k];
-            if (in && s < in->getLength()) {
-                left += g * in->channel(0)[s];
-                right += g * in->channel(1)[s];
-            }
+    std::fill(outL, outL + n, 0.f);
+    std::fill(outR, outR + n, 0.f);
+    addInputs(inputs, outL, outR, 0, n, count);
+}
+
+void Switch::addInputs(const Frames* const* inputs, float* outL, float* outR, int begin, int len, int count) noexcept
+{
+    // The per-sample mix adds the channels in order onto 0 for each sample: adding them channel by
+    // channel onto the cleared output does the same additions in the same order.
+    float gains[kGainPiece];
+    for (int k = 0; k < count; ++k) {
+        Fade& fade = m_fades[static_cast<std::size_t>(k)];
+        const Frames* in = inputs[k];
+        const int present = in != nullptr ? std::clamp(in->getLength() - begin, 0, len) : 0;
+        const float* inL = present > 0 ? in->channel(0) + begin : nullptr;
+        const float* inR = present > 0 ? in->channel(1) + begin : nullptr;
+        int done = 0;
+        while (done < len && !fade.hasEnded()) {
+            const int piece = std::min(kGainPiece, len - done);
+            fade.nextValues(gains, piece);
+            const int usable = std::clamp(present - done, 0, piece);
+            if (usable > 0)
+                gainLoops::addScaled(outL + begin + done, outR + begin + done, inL + done, inR + done, gains, usable);
+            done += piece;
         }
-        outL[s] = left;
-        outR[s] = right;
+        if (done < len) {
+            fade.nextValues(gains, 1);  // the current value becomes the target, as next () leaves it
+            const int usable = std::clamp(present - done, 0, len - done);
+            if (usable > 0)
+                gainLoops::addScaled(outL + begin + done, outR + begin + done, inL + done, inR + done, gains[0], usable);
+        }
+    }
+}
+
+void Switch::spreadToOutputs(const float* inL, const float* inR, Frames* const* outputs, int begin, int len,
+                             int count) noexcept
+{
+    float gains[kGainPiece];
+    for (int k = 0; k < count; ++k) {
+        Fade& fade = m_fades[static_cast<std::size_t>(k)];
+        Frames* out = outputs[k];
+        const int present = out != nullptr ? std::clamp(out->getLength() - begin, 0, len) : 0;
+        float* outL = present > 0 ? out->channel(0) + begin : nullptr;
+        float* outR = present > 0 ? out->channel(1) + begin : nullptr;
+        int done = 0;
+        while (done < len && !fade.hasEnded()) {
+            const int piece = std::min(kGainPiece, len - done);
+            fade.nextValues(gains, piece);
+            const int usable = std::clamp(present - done, 0, piece);
+            if (usable > 0)
+                gainLoops::writeScaled(outL + done, outR + done, inL + begin + done, inR + begin + done, gains, usable);
+            done += piece;
+        }
+        if (done < len) {
+            fade.nextValues(gains, 1);
+            const int usable = std::clamp(present - done, 0, len - done);
+            if (usable > 0)
+                gainLoops::writeScaled(outL + done, outR + done, inL + begin + done, inR + begin + done, gains[0], usable);
+        }
     }
 }
 

@@ -44,6 +44,35 @@ public:
         return value;
     }
 
+    /// True once every further value is the target: next () then only returns it.
+    bool hasEnded() const noexcept { return m_duration <= m_position; }
+
+    /// The next n values into `values`, exactly as n calls of next () would give them: the curve
+    /// with the fade's state in locals while it runs, then the target. Audio thread.
+    void nextValues(float* values, int n) noexcept
+    {
+        int i = 0;
+        if (!hasEnded()) {
+            const float start = m_start;
+            const float change = m_change;
+            const float duration = m_duration;
+            float position = m_position;
+            for (; i < n && position < duration; ++i) {
+                values[i] = this->tween(start, duration, change, position);
+                position += 1.f;
+            }
+            m_position = position;
+            if (i > 0)
+                m_current = values[i - 1];
+        }
+        if (i < n) {
+            const float target = m_target;
+            for (; i < n; ++i)
+                values[i] = target;
+            m_current = target;
+        }
+    }
+
     /// Length in samples; 1 for anything not above 1 (NaN included). A running fade keeps going
     /// with the new length.
     void setDuration(float samples) noexcept { m_duration = samples > 1.f ? samples : 1.f; }
