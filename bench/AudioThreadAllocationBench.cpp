@@ -7,10 +7,13 @@
 // plug-in promises is 0 for every block, the first ones and the ones with changes included.
 #include <benchmark/benchmark.h>
 
+#include <boost/signals2/connection.hpp>
+
 #include <execinfo.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -224,11 +227,18 @@ struct Rig {
         // drives the pan, its pitch bend the peak tracker's offset with inertia.
         connect(graph->getHostParameter(0), parameterOf(inputSwitch, 0), 0.f);
         connect(graph->getHostParameter(1), parameterOf(outputSwitch, 0), 0.f);
-        connect(graph->getHostParameter(2), parameterOf(volume, 0), 0.05f);
-        connect(graph->getHostParameter(3), parameterOf(envelope, 0), 0.02f);
+        connect(graph->getHostParameter(2), parameterOf(volume, 0), 0.001f);
+        connect(graph->getHostParameter(3), parameterOf(envelope, 0), 0.002f);
         connect(graph->getHostParameter(4), parameterOf(tester, 0), 0.f);
         connect(parameterOf(midi, 2), parameterOf(pan, 0), 0.f);
-        connect(parameterOf(midi, 0), parameterOf(tracker, 0), 0.03f);
+        connect(parameterOf(midi, 0), parameterOf(tracker, 0), 0.0015f);
+        // What the blocks set off, counted where it arrives (hand-over thread, timer worker).
+        for (const auto& announcer : {inputSwitch, outputSwitch, inputStep, outputStep, tester})
+            listeners.emplace_back(announcer->addPropertyListener([this](void*, const auto&) { ++events; }));
+        listeners.emplace_back(parameterOf(volume, 0)->addValueChangedListener([this](void*, float) {
+            if (std::this_thread::get_id() != audioThread)
+                ++glideSteps;
+        }));
     }
 
     void connect(const std::shared_ptr<Parameter>& source, const std::shared_ptr<Parameter>& target, float inertia)
@@ -267,6 +277,10 @@ struct Rig {
     }
 
     int block;
+    std::thread::id audioThread = std::this_thread::get_id();
+    std::atomic<long> events{0};
+    std::atomic<long> glideSteps{0};
+    std::vector<boost::signals2::scoped_connection> listeners;
     Effect plug;
     std::vector<float> channels[4];
     float* pointers[4] = {};
@@ -313,14 +327,18 @@ void BM_AudioThreadAllocations(benchmark::State& state)
     };
     for (auto _ : state) {
         measured();
-        // Let the hand-over thread and the timer worker serve what the block handed over, as they
-        // would between a host's blocks.
+        // Let the hand-over thread and the timer worker serve what the blocks handed over, as they
+        // would between a host's blocks, and let the glides end so that new ones start.
         if (cycles % 8 == 0) {
             state.PauseTiming();
             processing::HandOver::waitIdle(std::chrono::milliseconds(100));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
             state.ResumeTiming();
         }
     }
+    processing::HandOver::waitIdle(std::chrono::milliseconds(100));
+    state.counters["events_sent"] = static_cast<double>(rig.events.load());
+    state.counters["glide_steps"] = static_cast<double>(rig.glideSteps.load());
     state.counters["allocations"] = static_cast<double>(total);
     state.counters["allocations_per_block"] = cycles > 0 ? static_cast<double>(total) / static_cast<double>(cycles) : 0.0;
     state.counters["worst_block"] = static_cast<double>(worst);
@@ -329,6 +347,6 @@ void BM_AudioThreadAllocations(benchmark::State& state)
     state.counters["blocks"] = static_cast<double>(cycles);
     state.SetItemsProcessed(cycles * block);
 }
-BENCHMARK(BM_AudioThreadAllocations)->Arg(64)->Arg(512)->MinTime(2.0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AudioThreadAllocations)->Arg(64)->Arg(512)->Iterations(3000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
