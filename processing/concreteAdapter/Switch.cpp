@@ -11,6 +11,7 @@
 #include <boost/serialization/vector.hpp>
 
 #include "com/qebError/QEBError.h"
+#include "processing/concreteAdapter/ChannelCount.h"
 #include "processing/dspTools/GainLoops.h"
 #include "processing/parameter/Parameter.h"
 #include "vardun/com/exceptions/Exceptions.h"
@@ -43,6 +44,8 @@ Switch::Switch(int count, float sampleRate)
         VARDUN_THROW(vardun::com::exceptions::IllegalArgumentException,
                      "a switch needs at least one channel, not " + std::to_string(count));
     const auto n = static_cast<std::size_t>(count);
+    // Channels are added while the audio thread may mix the ones it saw: they must never move.
+    m_fades.reserve(static_cast<std::size_t>(std::max(count, kMaxChannels)));
     m_fades.resize(n);
     m_fadeInDurations.resize(n);
     m_fadeOutDurations.resize(n);
@@ -250,6 +253,7 @@ void Switch::serialize(Archive& ar, const unsigned int)
             QEB_THROW(com::qebError::SerializationError, "switch channels do not match their count");
         for (int k = 0; k < m_count; ++k)
             connectDisplayTexts(k);
+        m_fades.reserve(static_cast<std::size_t>(std::max(m_count, kMaxChannels)));
     }
 }
 
