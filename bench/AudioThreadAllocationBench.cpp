@@ -230,6 +230,12 @@ struct Rig {
         connect(graph->getHostParameter(2), parameterOf(volume, 0), 0.001f);
         connect(graph->getHostParameter(3), parameterOf(envelope, 0), 0.002f);
         connect(graph->getHostParameter(4), parameterOf(tester, 0), 0.f);
+        // Host parameters 5 to 8 set, without inertia, parameters whose handlers write texts: the
+        // envelope's release, a step's duration, a switch's fade-in time, a glide's inertia.
+        connect(graph->getHostParameter(5), parameterOf(envelope, 3), 0.f);
+        connect(graph->getHostParameter(6), parameterOf(inputStep, 6), 0.f);
+        connect(graph->getHostParameter(7), parameterOf(inputSwitch, 1), 0.f);
+        connect(graph->getHostParameter(8), parameterOf(outputStep, 2), 0.f);
         connect(parameterOf(midi, 2), parameterOf(pan, 0), 0.f);
         connect(parameterOf(midi, 0), parameterOf(tracker, 0), 0.0015f);
         // What the blocks set off, counted where it arrives (hand-over thread, timer worker).
@@ -262,6 +268,10 @@ struct Rig {
             record->setParameter(record, 2, 0.2f + 0.6f * static_cast<float>((b / 5) % 2));
         if (b % 13 == 2)
             record->setParameter(record, 3, 0.1f * static_cast<float>((b / 13) % 5));
+        if (b % 9 == 4) {
+            for (int p = 5; p <= 8; ++p)
+                record->setParameter(record, p, 0.1f + 0.05f * static_cast<float>((b / 9 + p) % 8));
+        }
         if (b % 97 == 50)
             record->setParameter(record, 4, static_cast<float>((b / 97) % 3) * 0.001f);
         midiEvents[0].midiData[2] = static_cast<char>(b % 128);

@@ -48,11 +48,12 @@ void Step::createDuration(int step)
 
 void Step::connectDurationText(int step)
 {
+    const int text = m_texts.add(m_durations[static_cast<std::size_t>(step)], [this](Parameter& p, float value) {
+        if (ValueTranslator* translator = getTranslator())
+            p.setDisplayText(translator->toText(value));
+    });
     m_durationTexts.emplace_back(m_durations[static_cast<std::size_t>(step)]->addValueChangedListener(
-        [this](void* sender, float value) {
-            if (ValueTranslator* translator = getTranslator())
-                static_cast<Parameter*>(sender)->setDisplayText(translator->toText(value));
-        }));
+        [this, text](void*, float) { m_texts.show(text); }));
 }
 
 void Step::advance()
@@ -194,6 +195,7 @@ void Step::serialize(Archive& ar, const unsigned int version)
             QEB_THROW(com::qebError::SerializationError, "step durations do not match the step count");
         setTranslator(translator);
         m_durationTexts.clear();
+        m_texts.clear();
         for (int i = 0; i < getCount(); ++i)
             connectDurationText(i);
     }

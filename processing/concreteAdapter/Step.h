@@ -20,7 +20,9 @@
 #include <boost/signals2/connection.hpp>
 
 #include "processing/HandOver.h"
+#include "processing/concreteAdapter/ChannelCount.h"
 #include "processing/concreteAdapter/Switch.h"
+#include "processing/dspTools/ParameterTexts.h"
 
 namespace processing {
 
@@ -110,6 +112,7 @@ private:
     std::shared_ptr<parameter::Parameter> m_currentStep;
     StepChanged m_stepChanged;
     // The duration texts need the translator of this step: their handlers end with it.
+    ParameterTexts m_texts{kMaxChannels};
     std::vector<boost::signals2::scoped_connection> m_durationTexts;
     HandOver m_currentStepText{[this] { showCurrentStep(); }};  // last: ends first
 };

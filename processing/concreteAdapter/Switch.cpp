@@ -25,15 +25,14 @@ using parameter::Parameter;
 // Fade values are taken this many at a time into a buffer on the stack.
 constexpr int kGainPiece = 64;
 
-void showMilliseconds(void* sender, float value)
+void showMilliseconds(Parameter& p, float value)
 {
-    static_cast<Parameter*>(sender)->setDisplayText(parameter::formatFixed3(value * 1000.f));
+    p.setDisplayText(parameter::formatFixed3(value * 1000.f));
 }
 
-void showCurveType(void* sender, float value)
+void showCurveType(Parameter& p, float value)
 {
-    static_cast<Parameter*>(sender)->setDisplayText(
-        "type " + std::to_string(parameter::valueToIndex(value, Tweens::kNumCurves) + 1));
+    p.setDisplayText("type " + std::to_string(parameter::valueToIndex(value, Tweens::kNumCurves) + 1));
 }
 
 }  // namespace
@@ -105,11 +104,16 @@ void Switch::createChannelParameters()
 void Switch::connectDisplayTexts(int channel)
 {
     const auto slot = static_cast<std::size_t>(channel);
-    // The handlers need nothing of the switch, so they may outlive it with the parameters.
-    m_fadeInDurations[slot]->addValueChangedListener(showMilliseconds);
-    m_fadeOutDurations[slot]->addValueChangedListener(showMilliseconds);
-    m_fadeInCurves[slot]->addValueChangedListener(showCurveType);
-    m_fadeOutCurves[slot]->addValueChangedListener(showCurveType);
+    const std::pair<const ParameterList*, void (*)(Parameter&, float)> kinds[] = {
+        {&m_fadeInDurations, showMilliseconds},
+        {&m_fadeOutDurations, showMilliseconds},
+        {&m_fadeInCurves, showCurveType},
+        {&m_fadeOutCurves, showCurveType}};
+    for (const auto& [list, writer] : kinds) {
+        const auto& p = (*list)[slot];
+        const int text = m_texts.add(p, writer);
+        m_textConnections.emplace_back(p->addValueChangedListener([this, text](void*, float) { m_texts.show(text); }));
+    }
 }
 
 void Switch::addChannel()
@@ -251,6 +255,8 @@ void Switch::serialize(Archive& ar, const unsigned int)
             fits = fits && std::none_of(list->begin(), list->end(), [](const auto& p) { return !p; });
         if (!fits)
             QEB_THROW(com::qebError::SerializationError, "switch channels do not match their count");
+        m_textConnections.clear();
+        m_texts.clear();
         for (int k = 0; k < m_count; ++k)
             connectDisplayTexts(k);
         m_fades.reserve(static_cast<std::size_t>(std::max(m_count, kMaxChannels)));

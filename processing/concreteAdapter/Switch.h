@@ -18,9 +18,12 @@
 
 #include <boost/serialization/access.hpp>
 #include <boost/serialization/assume_abstract.hpp>
+#include <boost/signals2/connection.hpp>
 
 #include "processing/Frames.h"
+#include "processing/concreteAdapter/ChannelCount.h"
 #include "processing/dspTools/FadeValueImpl.h"
+#include "processing/dspTools/ParameterTexts.h"
 #include "processing/dspTools/Tweens.h"
 #include "processing/parameter/HasParameter.h"
 
@@ -129,6 +132,10 @@ private:
     // A requested index, or kNoRequest. 64 bits so that every 32-bit index fits beside the marker.
     static constexpr std::int64_t kNoRequest = -1;
     std::atomic<std::int64_t> m_pendingSelection{kNoRequest};
+    // The fade parameters' texts, written away from the audio thread; the parameters may outlive
+    // the switch, so their handlers end with it.
+    ParameterTexts m_texts{4 * kMaxChannels};
+    std::vector<boost::signals2::scoped_connection> m_textConnections;
 };
 
 }  // namespace processing

@@ -352,10 +352,21 @@ TEST(AudioThreadHandOver, TextsAndDelayNoticesOfTheAudioThreadAreWrittenElsewher
         }
     });
     auto currentStep = step->getSequencer().getStep().getCurrentStepParameter();
+    auto envelope = processing::makeObject<processing::ADSRTrigger>(host);
+    auto fadeIn = step->getSequencer().getStep().getFadeInDuration(1);
+    auto duration = step->getSequencer().getStep().getDurationParameter(1);
+    auto release = envelope->getEnvelope().getDuration(processing::ADSR::kRelease);
+    auto slope = envelope->getEnvelope().getSlopeType(0);
+    const std::string before[] = {fadeIn->getDisplayText(), duration->getDisplayText(), release->getDisplayText(),
+                                  slope->getDisplayText()};
     ChannelRig rig(*step, 64);
     {
         const processing::AudioThread::Scope audio;
         tester->getParameter(0)->setValue(0.5f);
+        fadeIn->setValue(0.125f);
+        duration->setValue(0.5f);
+        release->setValue(0.5f);
+        slope->setValue(0.9f);
         for (int b = 0; b < 40; ++b)  // past the first step's 350 ms
             rig.run(64);
     }
@@ -363,6 +374,12 @@ TEST(AudioThreadHandOver, TextsAndDelayNoticesOfTheAudioThreadAreWrittenElsewher
     EXPECT_EQ(notices, 1);
     EXPECT_NE(noticeThread, std::this_thread::get_id());
     EXPECT_EQ(currentStep->getDisplayText(), "step " + std::to_string(step->getSequencer().getCurrent() + 1));
+    // The parameter texts followed their new values all the same.
+    EXPECT_EQ(fadeIn->getDisplayText(), "125.000");
+    EXPECT_EQ(release->getDisplayText(), "2.500");
+    EXPECT_EQ(slope->getDisplayText(), "type 6");
+    EXPECT_NE(duration->getDisplayText(), before[1]);
+    EXPECT_NE(fadeIn->getDisplayText(), before[0]);
 }
 
 // ---------------------------------------------------------------------------------------------
