@@ -22,9 +22,6 @@ namespace {
 
 using parameter::Parameter;
 
-// Fade values are taken this many at a time into a buffer on the stack.
-constexpr int kGainPiece = 64;
-
 void showMilliseconds(Parameter& p, float value)
 {
     p.setDisplayText(parameter::formatFixed3(value * 1000.f));
@@ -180,56 +177,49 @@ void Switch::addInputs(const Frames* const* inputs, float* outL, float* outR, in
 {
     // The per-sample mix adds the channels in order onto 0 for each sample: adding them channel by
     // channel onto the cleared output does the same additions in the same order.
-    float gains[kGainPiece];
     for (int k = 0; k < count; ++k) {
-        Fade& fade = m_fades[static_cast<std::size_t>(k)];
         const Frames* in = inputs[k];
         const int present = in != nullptr ? std::clamp(in->getLength() - begin, 0, len) : 0;
         const float* inL = present > 0 ? in->channel(0) + begin : nullptr;
         const float* inR = present > 0 ? in->channel(1) + begin : nullptr;
-        int done = 0;
-        while (done < len && !fade.hasEnded()) {
-            const int piece = std::min(kGainPiece, len - done);
-            fade.nextValues(gains, piece);
-            const int usable = std::clamp(present - done, 0, piece);
-            if (usable > 0)
-                gainLoops::addScaled(outL + begin + done, outR + begin + done, inL + done, inR + done, gains, usable);
-            done += piece;
-        }
-        if (done < len) {
-            fade.nextValues(gains, 1);  // the current value becomes the target, as next () leaves it
-            const int usable = std::clamp(present - done, 0, len - done);
-            if (usable > 0)
-                gainLoops::addScaled(outL + begin + done, outR + begin + done, inL + done, inR + done, gains[0], usable);
-        }
+        float* toL = outL + begin;
+        float* toR = outR + begin;
+        // Samples of [done, done + piece) that the input carries.
+        const auto usable = [present](int done, int piece) { return std::clamp(present - done, 0, piece); };
+        m_fades[static_cast<std::size_t>(k)].forEachPiece(
+            len,
+            [&](int done, int piece, const float* gains) {
+                if (const int m = usable(done, piece); m > 0)
+                    gainLoops::addScaled(toL + done, toR + done, inL + done, inR + done, gains, m);
+            },
+            [&](int done, int piece, float gain) {
+                if (const int m = usable(done, piece); m > 0)
+                    gainLoops::addScaled(toL + done, toR + done, inL + done, inR + done, gain, m);
+            });
     }
 }
 
 void Switch::spreadToOutputs(const float* inL, const float* inR, Frames* const* outputs, int begin, int len,
                              int count) noexcept
 {
-    float gains[kGainPiece];
+    const float* fromL = inL + begin;
+    const float* fromR = inR + begin;
     for (int k = 0; k < count; ++k) {
-        Fade& fade = m_fades[static_cast<std::size_t>(k)];
         Frames* out = outputs[k];
         const int present = out != nullptr ? std::clamp(out->getLength() - begin, 0, len) : 0;
         float* outL = present > 0 ? out->channel(0) + begin : nullptr;
         float* outR = present > 0 ? out->channel(1) + begin : nullptr;
-        int done = 0;
-        while (done < len && !fade.hasEnded()) {
-            const int piece = std::min(kGainPiece, len - done);
-            fade.nextValues(gains, piece);
-            const int usable = std::clamp(present - done, 0, piece);
-            if (usable > 0)
-                gainLoops::writeScaled(outL + done, outR + done, inL + begin + done, inR + begin + done, gains, usable);
-            done += piece;
-        }
-        if (done < len) {
-            fade.nextValues(gains, 1);
-            const int usable = std::clamp(present - done, 0, len - done);
-            if (usable > 0)
-                gainLoops::writeScaled(outL + done, outR + done, inL + begin + done, inR + begin + done, gains[0], usable);
-        }
+        const auto usable = [present](int done, int piece) { return std::clamp(present - done, 0, piece); };
+        m_fades[static_cast<std::size_t>(k)].forEachPiece(
+            len,
+            [&](int done, int piece, const float* gains) {
+                if (const int m = usable(done, piece); m > 0)
+                    gainLoops::writeScaled(outL + done, outR + done, fromL + done, fromR + done, gains, m);
+            },
+            [&](int done, int piece, float gain) {
+                if (const int m = usable(done, piece); m > 0)
+                    gainLoops::writeScaled(outL + done, outR + done, fromL + done, fromR + done, gain, m);
+            });
     }
 }
 

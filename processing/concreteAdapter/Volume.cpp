@@ -87,21 +87,10 @@ void Volume::process(int n)
 
 void Volume::applyGain(FadeValueImpl<Tweens>& fade, float* left, float* right, int count) noexcept
 {
-    // The fade's values a piece at a time while it runs; once it has ended one constant gain, in a
-    // loop over the two channels alone, which the compiler vectorises.
-    constexpr int kPiece = 64;
-    float gains[kPiece];
-    int done = 0;
-    while (done < count && !fade.hasEnded()) {
-        const int k = std::min(kPiece, count - done);
-        fade.nextValues(gains, k);
-        gainLoops::scale(left + done, right + done, gains, k);
-        done += k;
-    }
-    if (done < count) {
-        fade.nextValues(gains, 1);  // the current value becomes the target, as next () leaves it
-        gainLoops::scale(left + done, right + done, gains[0], count - done);
-    }
+    // Once the fade has ended one constant gain, in a loop over the two channels alone.
+    fade.forEachPiece(
+        count, [&](int done, int k, const float* gains) { gainLoops::scale(left + done, right + done, gains, k); },
+        [&](int done, int k, float gain) { gainLoops::scale(left + done, right + done, gain, k); });
 }
 
 std::shared_ptr<parameter::Parameter> Volume::getParameter(int) const

@@ -73,6 +73,27 @@ public:
         }
     }
 
+    /// Hands the next n values to the gain loops of its owner, as n calls of next () would give
+    /// them: while the fade runs, pieces of at most 64 values as run (offset, count, values);
+    /// once it has ended, the rest as steady (offset, count, target) in one call. Audio thread.
+    template <class Run, class Steady>
+    void forEachPiece(int n, Run run, Steady steady) noexcept
+    {
+        constexpr int kPiece = 64;
+        float values[kPiece];
+        int done = 0;
+        while (done < n && !hasEnded()) {
+            const int piece = n - done < kPiece ? n - done : kPiece;
+            nextValues(values, piece);
+            run(done, piece, static_cast<const float*>(values));
+            done += piece;
+        }
+        if (done < n) {
+            nextValues(values, 1);  // the current value becomes the target, as next () leaves it
+            steady(done, n - done, values[0]);
+        }
+    }
+
     /// Length in samples; 1 for anything not above 1 (NaN included). A running fade keeps going
     /// with the new length.
     void setDuration(float samples) noexcept { m_duration = samples > 1.f ? samples : 1.f; }
