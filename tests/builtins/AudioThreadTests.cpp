@@ -161,7 +161,8 @@ struct Inputs {
             }
             pointers.push_back(blocks.back().get());
         }
-        pointers[2] = nullptr;  // an input that is not connected
+        if (count > 2)
+            pointers[2] = nullptr;  // an input that is not connected
     }
     std::vector<std::unique_ptr<processing::Frames>> blocks;
     std::vector<const processing::Frames*> pointers;
