@@ -13,6 +13,7 @@
 
 #include "com/qebError/QEBError.h"
 #include "processing/AudioThread.h"
+#include "processing/StateInputArchive.h"
 #include "processing/concreteAdapter/ValueTranslator.h"
 #include "processing/parameter/Parameter.h"
 
@@ -181,7 +182,14 @@ void Step::serialize(Archive& ar, const unsigned int version)
 {
     ar & boost::serialization::base_object<Switch>(*this);
     ValueTranslator* translator = getTranslator();
-    ar & translator;
+    if constexpr (Archive::is_loading::value) {
+        // The fixed-time translator is the sequencer's member, written before by value: the state
+        // reader lets this pointer refer back to it, and the sequencer checks the address read.
+        const kel::processing::StateInputArchive::ValueReference member(ar);
+        ar & translator;
+    } else {
+        ar & translator;
+    }
     ar & m_stepCount;
     ar & m_countdown;
     ar & m_durations;
