@@ -119,24 +119,32 @@ public:
     void onSelectionChanged(std::uint32_t, std::uint32_t) override {}
 };
 
+// `channels` filled input blocks of n samples and an output block: what a mix reads and writes.
+struct MixBlocks {
+    MixBlocks(int channels, int n) : blocks(static_cast<std::size_t>(channels))
+    {
+        for (auto& b : blocks)
+            inputs.push_back(&filledBlock(b, n));
+        out.allocate(n);
+    }
+    std::vector<processing::Frames> blocks;
+    std::vector<const processing::Frames*> inputs;
+    processing::Frames out;
+};
+
 // A crossfade starts every block, so the fades run rather than sit at their targets.
 void switchMix(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
     const int channels = static_cast<int>(state.range(1));
     BenchSwitch s(channels, 48000.f);
-    std::vector<processing::Frames> blocks(static_cast<std::size_t>(channels));
-    std::vector<const processing::Frames*> inputs;
-    for (auto& b : blocks)
-        inputs.push_back(&filledBlock(b, n));
-    processing::Frames out;
-    out.allocate(n);
+    MixBlocks mix(channels, n);
     std::uint32_t next = 0;
     for (auto _ : state) {
         s.requestSelect(++next);
         s.applyPendingSelection();
-        s.mixInputs(inputs.data(), out, n);
-        benchmark::DoNotOptimize(out.channel(0));
+        s.mixInputs(mix.inputs.data(), mix.out, n);
+        benchmark::DoNotOptimize(mix.out.channel(0));
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
@@ -150,17 +158,12 @@ void switchMixSteady(benchmark::State& state)
     BenchSwitch s(channels, 48000.f);
     s.requestSelect(1);
     s.applyPendingSelection();
-    std::vector<processing::Frames> blocks(static_cast<std::size_t>(channels));
-    std::vector<const processing::Frames*> inputs;
-    for (auto& b : blocks)
-        inputs.push_back(&filledBlock(b, n));
-    processing::Frames out;
-    out.allocate(n);
+    MixBlocks mix(channels, n);
     for (int i = 0; i < 100; ++i)
-        s.mixInputs(inputs.data(), out, n);  // past every fade
+        s.mixInputs(mix.inputs.data(), mix.out, n);  // past every fade
     for (auto _ : state) {
-        s.mixInputs(inputs.data(), out, n);
-        benchmark::DoNotOptimize(out.channel(0));
+        s.mixInputs(mix.inputs.data(), mix.out, n);
+        benchmark::DoNotOptimize(mix.out.channel(0));
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
@@ -176,15 +179,10 @@ void stepMix(benchmark::State& state)
     for (int k = 0; k < channels; ++k)
         step.getDurationParameter(k)->setValue(0.f);
     step.reset();
-    std::vector<processing::Frames> blocks(static_cast<std::size_t>(channels));
-    std::vector<const processing::Frames*> inputs;
-    for (auto& b : blocks)
-        inputs.push_back(&filledBlock(b, n));
-    processing::Frames out;
-    out.allocate(n);
+    MixBlocks mix(channels, n);
     for (auto _ : state) {
-        step.mixInputs(inputs.data(), out, n);
-        benchmark::DoNotOptimize(out.channel(0));
+        step.mixInputs(mix.inputs.data(), mix.out, n);
+        benchmark::DoNotOptimize(mix.out.channel(0));
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
