@@ -87,16 +87,18 @@ TEST(Modules, exportOnlyTheTwoEntryPoints)
         EXPECT_EQ(exportedSymbols(modulePath(build.name)), (std::set<std::string>{"VSTPluginMain", "main"})) << build.name;
 }
 
-// A host may export Lua functions of its own (of another version): the dynamic linker would bind
-// any Lua name a module leaves open to them.
-TEST(Modules, leaveNoLuaFunctionToTheDynamicLinker)
+// A host may export Lua functions (or TinyXML's classes) of its own, of another version: the dynamic
+// linker would bind any such name a module leaves open to them.
+TEST(Modules, leaveNoLuaOrTinyXmlNameToTheDynamicLinker)
 {
     for (const auto& build : kBuilds) {
         const auto undefined = dynamicSymbols(modulePath(build.name), "--undefined-only");
         EXPECT_TRUE(undefined.count("dlopen")) << build.name << ": the listing is empty, nm failed";
-        for (const auto& name : undefined)
+        for (const auto& name : undefined) {
             EXPECT_FALSE(name.starts_with("lua_") || name.starts_with("luaL_") || name.starts_with("luaopen_"))
                 << build.name << " refers to " << name;
+            EXPECT_EQ(name.find("TiXml"), std::string::npos) << build.name << " refers to " << name;
+        }
     }
 }
 
