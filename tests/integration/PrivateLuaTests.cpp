@@ -4,36 +4,20 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
 #include <string>
 
+#include "integration/ProgramRun.h"
 #include "vardun/lua/LuaLibrary.h"
 
 namespace {
 
-struct HostRun {
-    int status;
-    std::string output;
-};
+using HostRun = corvane::test::ProgramRun;
 
 HostRun runLuaHost(const std::string& arguments)
 {
     // Bounded: a hung host ends after 30 s and fails the test with its output so far.
-    const std::string command = std::string("timeout 30 ") + CORVANE_LUA_HOST_PROGRAM + " '" +
-                                CORVANE_TEST_PLUGIN_DIR + "/luaProbe.so' " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return {-1, {}};
-    std::string output;
-    std::array<char, 4096> buffer{};
-    std::size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        output.append(buffer.data(), n);
-    const int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+    return corvane::test::runProgram(std::string("timeout 30 ") + CORVANE_LUA_HOST_PROGRAM,
+                                     "'" + std::string(CORVANE_TEST_PLUGIN_DIR) + "/luaProbe.so' " + arguments);
 }
 
 TEST(PrivateLua, aHostWithLuaFunctionsOfItsOwnNeitherServesNorDisturbsTheModulesLua)
