@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 
 #include <cstdarg>
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 
@@ -31,6 +32,30 @@ std::string s_chosenLibrary = LuaLibrary::kDefaultLibrary;
 thread_local const detail::LuaApi* t_probedApi = nullptr;
 thread_local const std::type_info* t_observedError = nullptr;
 
+// The table the program's Lua functions call through. Until the first state is created it is a
+// bootstrap table whose state constructors load the library (and switch to its table); no other
+// entry can be reached before, since every other function needs a state.
+lua_State* loadThenNewState(lua_Alloc f, void* ud)
+{
+    return LuaLibrary::instance().api().lua_newstate(f, ud);
+}
+
+lua_State* loadThenNewAuxState()
+{
+    return LuaLibrary::instance().api().luaL_newstate();
+}
+
+constexpr detail::LuaApi bootstrapApi()
+{
+    detail::LuaApi api;
+    api.lua_newstate = &loadThenNewState;
+    api.luaL_newstate = &loadThenNewAuxState;
+    return api;
+}
+
+constinit const detail::LuaApi kBootstrapApi = bootstrapApi();
+constinit std::atomic<const detail::LuaApi*> s_api{&kBootstrapApi};
+
 int raiseAndObserve(lua_State* L)
 {
     try {
@@ -56,6 +81,7 @@ const LuaLibrary& LuaLibrary::instance()
         const LuaLibrary* opened = open(soname).release();  // never freed: states may close during exit
         if (!opened->available())
             std::fprintf(stderr, "vardun::lua: %s\n", opened->failure().c_str());
+        s_api.store(&opened->api(), std::memory_order_release);
         return opened;
     }();
     return *library;
@@ -139,9 +165,9 @@ void LuaLibrary::learnErrorType(const std::string& soname)
 
 namespace {
 
-const vardun::lua::detail::LuaApi& luaApi()
+inline const vardun::lua::detail::LuaApi& luaApi()
 {
-    return vardun::lua::LuaLibrary::instance().api();
+    return *vardun::lua::s_api.load(std::memory_order_acquire);
 }
 
 }  // namespace
