@@ -85,6 +85,8 @@ void InputStep::process(int n)
 
 std::shared_ptr<ProcessAdapter::InputNode> InputStep::addInput()
 {
+    if (getNumInputNodes() >= kMaxChannels)
+        return nullptr;  // as many inputs as a creator allows: a stored circuit holds no more
     auto guard = QEB_TIMED_LOCK(m_lock, kLockWait);
     auto node = addInputNode("stepinput inputNode(" + std::to_string(getNumInputNodes() + 2) + ")");
     m_sequencer.appendStep();

@@ -118,6 +118,8 @@ void InputSwitch::process(int n)
 
 std::shared_ptr<ProcessAdapter::InputNode> InputSwitch::addInput()
 {
+    if (getNumInputNodes() >= kMaxChannels)
+        return nullptr;  // as many inputs as a creator allows: a stored circuit holds no more
     auto guard = QEB_TIMED_LOCK(m_lock, kLockWait);
     auto node = addInputNode("Inputswitch InputNode(" + std::to_string(getNumInputNodes() + 2) + ")");
     addChannel();

@@ -98,6 +98,8 @@ void OutputStep::process(int n)
 
 std::shared_ptr<ProcessAdapter::OutputNode> OutputStep::addOutput()
 {
+    if (getNumOutputNodes() >= kMaxChannels)
+        return nullptr;  // as many outputs as a creator allows: a stored circuit holds no more
     auto guard = QEB_TIMED_LOCK(m_lock, kLockWait);
     auto node = addOutputNode("StepOutput outputNode(" + std::to_string(getNumOutputNodes() + 2) + ")");
     m_sequencer.appendStep();

@@ -130,6 +130,8 @@ void OutputSwitch::process(int n)
 
 std::shared_ptr<ProcessAdapter::OutputNode> OutputSwitch::addOutput()
 {
+    if (getNumOutputNodes() >= kMaxChannels)
+        return nullptr;  // as many outputs as a creator allows: a stored circuit holds no more
     auto guard = QEB_TIMED_LOCK(m_lock, kLockWait);
     auto node = addOutputNode("outputswitch outputNode(" + std::to_string(getNumOutputNodes() + 2) + ")");
     addChannel();

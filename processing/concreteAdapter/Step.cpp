@@ -12,6 +12,7 @@
 #include <boost/serialization/vector.hpp>
 
 #include "com/qebError/QEBError.h"
+#include "processing/StateInputArchive.h"
 #include "processing/concreteAdapter/ValueTranslator.h"
 #include "processing/parameter/Parameter.h"
 
@@ -155,7 +156,14 @@ void Step::serialize(Archive& ar, const unsigned int version)
 {
     ar & boost::serialization::base_object<Switch>(*this);
     ValueTranslator* translator = getTranslator();
-    ar & translator;
+    if constexpr (Archive::is_loading::value) {
+        // The fixed-time translator is the sequencer's member, written before by value: the state
+        // reader lets this pointer refer back to it, and the sequencer checks the address read.
+        const kel::processing::StateInputArchive::ValueReference member(ar);
+        ar & translator;
+    } else {
+        ar & translator;
+    }
     ar & m_stepCount;
     ar & m_countdown;
     ar & m_durations;
