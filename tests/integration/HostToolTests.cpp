@@ -11,7 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "integration/ProgramRun.h"
+#include "support/ProgramRun.h"
 #include "tools/demo/DemoCircuit.h"
 #include "tools/host/AudioFiles.h"
 #include "tools/host/HostedPlugin.h"

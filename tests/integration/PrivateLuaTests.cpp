@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "integration/ProgramRun.h"
+#include "support/ProgramRun.h"
 #include "vardun/lua/LuaLibrary.h"
 
 namespace {
