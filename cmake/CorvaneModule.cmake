@@ -11,8 +11,11 @@ function(corvane_add_module name)
   target_link_libraries(${name} PRIVATE corvane_deps)
   # nodelete: the shared Boost.Serialization registry holds entries of every copy of our types; a
   # module unmapped by dlclose would take the entries another loaded build still reads and writes with.
+  # now: every name binds when the host loads the module, so a library copy of the host's that lacks
+  # a function we call makes the load fail instead of ending the process at the first call.
   target_link_options(${name} PRIVATE
-    -Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/exports.map -Wl,-Bsymbolic -Wl,--no-undefined -Wl,-z,nodelete)
+    -Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/exports.map -Wl,-Bsymbolic -Wl,--no-undefined -Wl,-z,nodelete
+    -Wl,-z,now)
   set_target_properties(${name} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${CORVANE_DIST_DIR}
     LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/exports.map)
 endfunction()

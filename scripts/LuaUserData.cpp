@@ -21,6 +21,9 @@ void LuaUserData::clear()
 
 void LuaUserData::clearKey(const std::string& key)
 {
+    // The empty path is the root: clearing it would empty every key at once.
+    if (key.empty())
+        throw std::invalid_argument("empty key");
     if (auto node = m_tree.get_child_optional(Path(key, '.')))
         node->clear();
 }

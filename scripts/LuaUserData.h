@@ -22,7 +22,8 @@ class LuaUserData {
 public:
     /// Removes every key.
     void clear();
-    /// Empties the key's node (its text and children); the node itself stays.
+    /// Empties the key's node (its text and children); the node itself stays. std::invalid_argument
+    /// "empty key" for an empty key (the root), leaving everything as it was.
     void clearKey(const std::string& key);
     /// Appends a child "data" holding `value` under the key, creating the key's node when missing.
     void add(const std::string& key, const std::string& value);

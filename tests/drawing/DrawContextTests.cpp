@@ -7,7 +7,11 @@
 
 #include <cairo.h>
 
+#include <cmath>
+#include <functional>
+#include <limits>
 #include <stdexcept>
+#include <vector>
 
 using namespace vardun::tavik;
 using drawing_test::makeImage;
@@ -139,16 +143,52 @@ TEST(DrawContext, RestoreWithoutSaveRaisesAndTheErrorSticks)
     EXPECT_THROW(image.context->fill(), std::runtime_error);
 }
 
-TEST(DrawContext, NonInvertibleTransformIsReportedByTheNextCheckedOperation)
+TEST(DrawContext, ATransformationCairoRefusesHidesDrawingUntilTheRestore)
 {
-    auto image = makeImage(10, 10);
-    image.context->save();
-    image.context->scale(Point2D(0, 1));
-    try {
-        image.context->restore();
-        FAIL() << "no exception";
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "invalid matrix (not invertible)");
+    vardun::math::Matrix singular = vardun::math::identity3();
+    singular(0, 0) = 0.0;
+    singular(0, 1) = 0.0;
+    vardun::math::Matrix notFinite = vardun::math::identity3();
+    notFinite(1, 2) = std::numeric_limits<double>::infinity();
+    const std::function<void(IDrawContext&)> refused[] = {
+        [](IDrawContext& c) { c.scale(Point2D(0, 1)); },
+        [](IDrawContext& c) { c.scale(Point2D(std::nan(""), 1)); },
+        [](IDrawContext& c) { c.translate(Point2D(std::numeric_limits<double>::infinity(), 0)); },
+        [&](IDrawContext& c) { c.transform(singular); },
+        [&](IDrawContext& c) { c.setMatrix(notFinite); },
+    };
+    for (const auto& apply : refused) {
+        auto image = makeImage(10, 10);
+        auto& ctx = *image.context;
+        ctx.setFillColor(ColorRGBA(1, 0, 0, 1));
+        ctx.save();
+        ctx.translate(Point2D(1, 1));
+        apply(ctx);
+        ctx.rect(Rectangle(0, 0, 10, 10));
+        ASSERT_NO_THROW(ctx.fill());
+        EXPECT_EQ(pixelAt(image.surface, 5, 5).a, 0);
+        ASSERT_NO_THROW(ctx.restore());
+        ctx.rect(Rectangle(0, 0, 10, 10));
+        ASSERT_NO_THROW(ctx.fill());
+        EXPECT_EQ(pixelAt(image.surface, 5, 5).r, 255);
+        EXPECT_EQ(cairo_status(image.context->getCairoContext()), CAIRO_STATUS_SUCCESS);
+    }
+}
+
+TEST(DrawContext, DashesCairoRefusesDrawThePlainLine)
+{
+    const std::vector<double> refused[] = {{0}, {0, 0}, {4, -1, 3}, {-2}, {std::nan("")}, {2, std::numeric_limits<double>::infinity()}};
+    for (const auto& lengths : refused) {
+        auto image = makeImage(40, 10);
+        auto& ctx = *image.context;
+        ctx.setStrokeColor(ColorRGBA(1, 0, 0, 1));
+        ctx.setStrokeWidth(4);
+        ASSERT_NO_THROW(ctx.setDash(std::make_shared<Dash>(Dash{lengths, 0})));
+        ctx.moveTo(Point2D(0, 5));
+        ctx.lineTo(Point2D(40, 5));
+        ASSERT_NO_THROW(ctx.stroke());
+        for (int x = 1; x < 40; x += 3)
+            EXPECT_EQ(pixelAt(image.surface, x, 5).r, 255) << "x " << x;
     }
 }
 

@@ -55,9 +55,11 @@ TEST(Modules, eachBuildShowsTheHostItsTraits)
     }
 }
 
-std::set<std::string> exportedSymbols(const std::string& path)
+/// The names of the dynamic symbol table of `path` that nm lists with `filter` (--defined-only,
+/// --undefined-only), without their versions.
+std::set<std::string> dynamicSymbols(const std::string& path, const std::string& filter)
 {
-    const std::string command = "nm -D --defined-only '" + path + "'";
+    const std::string command = "nm -D " + filter + " '" + path + "'";
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), &pclose);
     std::set<std::string> names;
     if (!pipe)
@@ -69,15 +71,35 @@ std::set<std::string> exportedSymbols(const std::string& path)
             text.pop_back();
         const auto blank = text.rfind(' ');
         if (blank != std::string::npos)
-            names.insert(text.substr(blank + 1));
+            names.insert(text.substr(blank + 1, text.find('@', blank) - blank - 1));
     }
     return names;
+}
+
+std::set<std::string> exportedSymbols(const std::string& path)
+{
+    return dynamicSymbols(path, "--defined-only");
 }
 
 TEST(Modules, exportOnlyTheTwoEntryPoints)
 {
     for (const auto& build : kBuilds)
         EXPECT_EQ(exportedSymbols(modulePath(build.name)), (std::set<std::string>{"VSTPluginMain", "main"})) << build.name;
+}
+
+// A host may export Lua functions (or TinyXML's classes) of its own, of another version: the dynamic
+// linker would bind any such name a module leaves open to them.
+TEST(Modules, leaveNoLuaOrTinyXmlNameToTheDynamicLinker)
+{
+    for (const auto& build : kBuilds) {
+        const auto undefined = dynamicSymbols(modulePath(build.name), "--undefined-only");
+        EXPECT_TRUE(undefined.count("dlopen")) << build.name << ": the listing is empty, nm failed";
+        for (const auto& name : undefined) {
+            EXPECT_FALSE(name.starts_with("lua_") || name.starts_with("luaL_") || name.starts_with("luaopen_"))
+                << build.name << " refers to " << name;
+            EXPECT_EQ(name.find("TiXml"), std::string::npos) << build.name << " refers to " << name;
+        }
+    }
 }
 
 TEST(Modules, canDoAndPinPropertiesAsAHostSeesThem)

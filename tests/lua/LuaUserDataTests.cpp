@@ -117,6 +117,21 @@ TEST_F(LuaUserDataTest, ClearRemovesEveryKey)
     data.clearKey("missing");  // no such node: nothing happens
 }
 
+TEST_F(LuaUserDataTest, AnEmptyKeyIsRefusedAndEveryKeyStays)
+{
+    store("'a'", "{'1'}");
+    data.add("b.c", "2");
+    try {
+        data.clearKey("");
+        ADD_FAILURE() << "the empty key was taken";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_STREQ(e.what(), "empty key");
+    }
+    EXPECT_THROW(store("''", "{'x'}"), std::invalid_argument);
+    EXPECT_THAT(read("a"), ElementsAre("1"));
+    EXPECT_THAT(read("b.c"), ElementsAre("2"));
+}
+
 TEST_F(LuaUserDataTest, TheDataRoundTripsThroughABoostTextArchive)
 {
     store("'colors'", "{'red', 'green'}");

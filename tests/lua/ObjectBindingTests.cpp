@@ -185,9 +185,19 @@ TEST_F(ObjectBinding, TheStateMutexIsOneAndTheSameForTheStateItsWholeLife)
     }
     auto probe = std::make_shared<Probe>();
     probe->createLuaObject(raw, "lua_probe");
-    vardun::lua::StateMutex& registered = vardun::lua::getMutex(raw);
+    EXPECT_NO_THROW(vardun::lua::getMutex(raw));
     lua_close(raw);
-    EXPECT_EQ(&vardun::lua::getMutex(raw), &registered);
+}
+
+TEST(LuaStateMutex, ClosingAStateRemovesItsMutexFromTheRegistry)
+{
+    lua_State* address = nullptr;
+    {
+        auto state = vardun::lua::createLuaState(false);
+        address = state.get();
+        EXPECT_NO_THROW(vardun::lua::getMutex(address));
+    }
+    EXPECT_THROW(vardun::lua::getMutex(address), std::runtime_error);
 }
 
 TEST_F(ObjectBinding, AStateHeldByAnotherThreadIsNotEnteredAndTheWaitEnds)

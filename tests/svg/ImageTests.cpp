@@ -131,14 +131,17 @@ TEST(ImageElement, loads_png_and_svg_pictures_by_extension)
     svgPicture->draw(drawing_test::makeImage(60, 60).context);
     EXPECT_TRUE(svgPicture->getSurface());
 
-    // The extension is compared case-sensitively: an .SVG file is read as PNG data.
+    // The extension is compared case-sensitively: an .SVG file is read as PNG data, which it is not,
+    // so the placeholder stands in for it.
     const TempFolder folder("image_element");
     const auto upper = graphicElements::Image::create();
     upper->path = folder.file("doc.SVG", "<svg/>");
     upper->width = units::Unit(10, units::Unit::PIXEL);
     upper->height = units::Unit(10, units::Unit::PIXEL);
-    EXPECT_THROW(upper->draw(drawing_test::makeImage(10, 10).context), CairoSurface::SurfaceCreationFailed);
+    const auto placeholder = drawing_test::makeImage(10, 10);
+    EXPECT_NO_THROW(upper->draw(placeholder.context));
     EXPECT_FALSE(upper->getSurface());
+    EXPECT_TRUE(isBlack(drawing_test::pixelAt(placeholder.surface, 5, 5)));
 }
 
 TEST(ImageElement, a_missing_file_draws_the_placeholder_on_every_draw)
@@ -221,4 +224,82 @@ TEST(HostileDocuments, a_bare_file_name_resolves_against_the_working_folder)
     for (const auto& object : root->getObjects())
         if (const auto image = std::dynamic_pointer_cast<SvgImage>(object))
             EXPECT_EQ(image->getImage()->path, "./pic.png");
+}
+
+// Values cairo refuses would put the context into its lasting error state: each hostile element
+// below skips only itself (or its bad property), every green bar after one is drawn, and the context
+// draws afterwards. Row i holds a hostile element on the left and a green bar at x 150..190.
+TEST(HostileDocuments, values_cairo_refuses_skip_only_their_own_element)
+{
+    struct Row {
+        const char* element;
+        enum { Solid, Nothing, Black } left;  // what the left part shows at x 20 and 60
+    };
+    const Row rows[] = {
+        {"<line x1='0' y1='5' x2='100' y2='5' stroke='red' stroke-width='6' stroke-dasharray='none'/>", Row::Solid},
+        {"<line x1='0' y1='5' x2='100' y2='5' stroke='red' stroke-width='6' stroke-dasharray='0'/>", Row::Solid},
+        {"<line x1='0' y1='5' x2='100' y2='5' stroke='red' stroke-width='6' stroke-dasharray='0 0'/>", Row::Solid},
+        {"<line x1='0' y1='5' x2='100' y2='5' stroke='red' stroke-width='6' stroke-dasharray='4 -1 3'/>", Row::Solid},
+        {"<line x1='0' y1='5' x2='100' y2='5' style='stroke:red; stroke-width:6; stroke-dasharray: none'/>", Row::Solid},
+        {"<line x1='0' y1='5' x2='100' y2='5' style='stroke:red; stroke-width:6; stroke-dasharray: 0 0'/>", Row::Solid},
+        {"<line x1='0' y1='5' x2='100' y2='5' style='stroke:red; stroke-width:6; stroke-dasharray: -2'/>", Row::Solid},
+        {"<rect width='100' height='10' fill='red' transform='scale(0)'/>", Row::Nothing},
+        {"<g transform='matrix(0 0 0 0 0 0)'><rect width='100' height='10' fill='red'/></g>", Row::Nothing},
+        {"<rect width='100' height='10' fill='url(#flat)'/>", Row::Nothing},
+        {"<image xlink:href='picture.png'/>", Row::Nothing},
+        {"<image width='0' height='10' xlink:href='picture.png'/><image width='80' height='0' xlink:href='picture.png'/>",
+         Row::Nothing},
+        {"<image width='100' height='10' xlink:href='blank.svg'/>", Row::Nothing},
+        {"<image width='100' height='10' xlink:href='text.png'/>", Row::Black},
+        {"<rect width='100' height='10' fill='url(#negative)'/>", Row::Nothing},
+    };
+    std::string body =
+        "<defs><pattern id='flat' width='4' height='4' patternUnits='userSpaceOnUse' patternTransform='scale(0)'>"
+        "<rect width='4' height='4' fill='red'/></pattern>"
+        "<pattern id='negative' width='-10' height='-10' patternUnits='userSpaceOnUse'>"
+        "<rect width='4' height='4' fill='red'/></pattern></defs>";
+    int y = 0;
+    for (const Row& row : rows) {
+        body += "<g transform='translate(0," + std::to_string(y) + ")'>" + row.element +
+                "<rect x='150' width='40' height='10' fill='#00ff00'/></g>";
+        y += 20;
+    }
+    const TempFolder folder("hostile_values");
+    std::filesystem::copy_file(kFixtures + "/picture.png", folder.path / "picture.png");
+    folder.file("blank.svg", "<svg/>");
+    folder.file("text.png", "this is no picture");
+    const std::string document = folder.file("hostile.svg", "<svg width='200' height='" + std::to_string(y) + "'>" +
+                                                                  body + "</svg>");
+
+    const auto image = svg::Image::create();
+    ASSERT_NO_THROW(image->load(document));
+    const auto target = drawing_test::makeImage(200, y);
+    ASSERT_NO_THROW(image->draw(target.context));
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const int top = static_cast<int>(i) * 20;
+        SCOPED_TRACE(rows[i].element);
+        const auto bar = drawing_test::pixelAt(target.surface, 170, top + 5);
+        EXPECT_EQ(bar.g, 255);
+        EXPECT_EQ(bar.r, 0);
+        for (int x : {20, 60, 90}) {
+            const auto left = drawing_test::pixelAt(target.surface, x, top + 5);
+            switch (rows[i].left) {
+            case Row::Solid:
+                EXPECT_EQ(left.r, 255) << "x " << x;
+                EXPECT_EQ(left.a, 255) << "x " << x;
+                break;
+            case Row::Nothing:
+                EXPECT_EQ(left.a, 0) << "x " << x;
+                break;
+            case Row::Black:
+                EXPECT_TRUE(isBlack(left)) << "x " << x;
+                break;
+            }
+        }
+    }
+    // The context is still usable.
+    target.context->setFillColor(ColorRGBA(0, 0, 1, 1));
+    target.context->rect(Rectangle(0, 0, 4, 4));
+    ASSERT_NO_THROW(target.context->fill());
+    EXPECT_EQ(drawing_test::pixelAt(target.surface, 2, 2).b, 255);
 }

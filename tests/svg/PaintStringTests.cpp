@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "drawing/DrawingSupport.h"
+
 #include "vardun/tavik/ILinearPattern.h"
 #include "vardun/tavik/IRadialPattern.h"
 #include "vardun/tavik/ITavikFactory.h"
@@ -134,6 +136,25 @@ TEST(PaintStringFitting, the_extent_corners_meet_the_bounds_corners)
     const auto map = [&](double x, double y) { return Point2D(m(0, 0) * x + m(0, 1) * y + m(0, 2), m(1, 0) * x + m(1, 1) * y + m(1, 2)); };
     EXPECT_EQ(map(100, 50), Point2D(2, 2));
     EXPECT_EQ(map(140, 66), Point2D(6, 10));
+}
+
+TEST(PaintStringFitting, bounds_without_area_leave_the_paint_unfitted_and_drawable)
+{
+    for (const Rectangle& bounds : {Rectangle(5, 5, 0, 20), Rectangle(5, 5, 20, 0), Rectangle(0, 0, 0, 0)}) {
+        const IPattern::Ptr pattern = createPatternFromString("lin(0,1,[ff0000ff:0, ff0000ff:1])");
+        ASSERT_TRUE(pattern);
+        const vardun::math::Matrix before = pattern->getMatrix();
+        fitPatternToBounds(nullptr, pattern, bounds);
+        const vardun::math::Matrix after = pattern->getMatrix();
+        for (std::size_t r = 0; r < 3; ++r)
+            for (std::size_t c = 0; c < 3; ++c)
+                EXPECT_EQ(after(r, c), before(r, c));
+        const auto target = drawing_test::makeImage(10, 10);
+        target.context->setFillPattern(pattern);
+        target.context->rect(Rectangle(0, 0, 10, 10));
+        ASSERT_NO_THROW(target.context->fill());
+        EXPECT_EQ(drawing_test::pixelAt(target.surface, 5, 5).r, 255);
+    }
 }
 
 TEST(PaintStringFitting, extents_of_radial_surface_and_solid_paints)

@@ -2,6 +2,8 @@
 // the cell renderer pane.
 
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "ToolkitSupport.h"
 #include "vardun/com/exceptions/Exceptions.h"
@@ -103,6 +105,36 @@ TEST(ContainerChildren, addAndRemoveSendEventsAndKeepDescendantCountsUpToDate)
     EXPECT_EQ(outer->getDescendantCount(), 1);
     EXPECT_EQ(branch->getParent(), nullptr);
     EXPECT_EQ(log->events.back(), std::make_pair(ContainerEvent::COMPONENT_REMOVED, AComponent::Ptr(branch)));
+}
+
+TEST(ContainerChildren, changesOnSeveralThreadsBelowOneAncestorKeepItsCountRight)
+{
+    // Scripts and timers change subtrees on their own threads: every count reaching the common
+    // ancestor is taken under its lock, so none is lost.
+    auto root = TestContainer::create();
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 400;
+    std::vector<std::shared_ptr<TestContainer>> branches;
+    for (int i = 0; i < kThreads; ++i) {
+        branches.push_back(TestContainer::create());
+        root->add(branches.back());
+    }
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([branch = branches[i]] {
+            for (int round = 0; round < kRounds; ++round) {
+                auto leaf = TestComponent::create();
+                branch->add(leaf);
+                if (round % 2 == 0)
+                    branch->remove(leaf);
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(root->getDescendantCount(), kThreads + kThreads * kRounds / 2);
+    for (const auto& branch : branches)
+        EXPECT_EQ(branch->getDescendantCount(), kRounds / 2);
 }
 
 TEST(ContainerChildren, indexMinusOneAndCountAppendOtherIndexesInsertBefore)

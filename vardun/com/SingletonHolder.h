@@ -1,9 +1,12 @@
 #pragma once
 // A process-wide object created with new on first use and destroyed at exit (or when the module is
 // unloaded). A use after its destruction raises std::logic_error "Dead Reference Detected".
-// Not guarded: the first call must not race with another thread.
+// Any thread: a host may create instances on two threads at once, so the first use is guarded and
+// exactly one object is made; later uses only read an atomic pointer.
 
+#include <atomic>
 #include <cstdlib>
+#include <mutex>
 #include <stdexcept>
 
 namespace vardun::com {
@@ -13,24 +16,29 @@ class SingletonHolder {
 public:
     static T& instance()
     {
-        if (s_instance == nullptr) {
-            if (s_destroyed)
-                throw std::logic_error("Dead Reference Detected");
-            s_instance = new T();
-            std::atexit(&destroy);
-        }
-        return *s_instance;
+        if (T* existing = s_instance.load(std::memory_order_acquire))
+            return *existing;
+        std::lock_guard lock(s_guard);
+        if (T* existing = s_instance.load(std::memory_order_relaxed))
+            return *existing;
+        if (s_destroyed)
+            throw std::logic_error("Dead Reference Detected");
+        T* created = new T();
+        s_instance.store(created, std::memory_order_release);
+        std::atexit(&destroy);
+        return *created;
     }
 
 private:
     static void destroy()
     {
-        delete s_instance;
-        s_instance = nullptr;
+        std::lock_guard lock(s_guard);
+        delete s_instance.exchange(nullptr);
         s_destroyed = true;
     }
 
-    static inline T* s_instance = nullptr;
+    static inline std::atomic<T*> s_instance{nullptr};
+    static inline std::mutex s_guard;  // guards creation, destruction and s_destroyed
     static inline bool s_destroyed = false;
 };
 

@@ -2,9 +2,9 @@
 
 #include <cxxabi.h>
 
-#include <cstdio>
 #include <typeinfo>
 
+#include "vardun/lua/LuaLibrary.h"
 #include "vardun/lua/LuaState.h"
 
 namespace vardun::lua {
@@ -26,45 +26,12 @@ std::string errorText(lua_State* L, int index)
     throw failure;
 }
 
-const std::type_info* s_observedLuaError = nullptr;
-
-int raiseAndObserve(lua_State* L)
-{
-    try {
-        lua_pushstring(L, "probe");
-        lua_error(L);
-    } catch (...) {
-        s_observedLuaError = abi::__cxa_current_exception_type();
-        throw;
-    }
-    return 0;
-}
-
-/// The type of exception by which this process's Lua raises errors, learned once from a scratch
-/// state; null when Lua raises them by longjmp (the C build), which would break guardedCall's
-/// promise that destructors run, so it is reported.
-const std::type_info* luaErrorType()
-{
-    static const std::type_info* type = [] {
-        lua_State* scratch = luaL_newstate();
-        if (!scratch)
-            return static_cast<const std::type_info*>(nullptr);
-        lua_pushcfunction(scratch, raiseAndObserve);
-        lua_pcall(scratch, 0, 0, 0);
-        lua_close(scratch);
-        if (!s_observedLuaError)
-            std::fprintf(stderr, "vardun::lua: Lua raises errors by longjmp; the C++ build is required\n");
-        return s_observedLuaError;
-    }();
-    return type;
-}
-
 }  // namespace
 
 bool detail::isLuaError() noexcept
 {
     const std::type_info* current = abi::__cxa_current_exception_type();
-    const std::type_info* lua = luaErrorType();
+    const std::type_info* lua = LuaLibrary::instance().errorType();
     return current && lua && *current == *lua;
 }
 

@@ -36,7 +36,8 @@ std::string getString(lua_State* L, int index);
 
 namespace detail {
 /// Whether the exception being handled is Lua's own error (the C++ build of Lua throws a pointer
-/// to a type private to Lua, so it is recognised by the type that Lua was seen to throw).
+/// to a type private to Lua, so it is recognised by the type that LuaLibrary saw it throw when it
+/// loaded the library).
 bool isLuaError() noexcept;
 }  // namespace detail
 

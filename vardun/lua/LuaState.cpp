@@ -8,6 +8,7 @@
 #include "vardun/com/TimedLock.h"
 #include "vardun/lua/Lua.h"
 #include "vardun/lua/LuaException.h"
+#include "vardun/lua/LuaLibrary.h"
 
 namespace vardun::lua {
 
@@ -24,12 +25,19 @@ MutexRegistry& mutexRegistry()
     return *registry;
 }
 
-StateMutex* findMutex(lua_State* L)
+std::shared_ptr<StateMutex> findMutex(lua_State* L)
 {
     MutexRegistry& registry = mutexRegistry();
     std::lock_guard lock(registry.guard);
     auto found = registry.mutexes.find(L);
-    return found == registry.mutexes.end() ? nullptr : found->second.get();
+    return found == registry.mutexes.end() ? nullptr : found->second;
+}
+
+void unregisterMutex(lua_State* L)
+{
+    MutexRegistry& registry = mutexRegistry();
+    std::lock_guard lock(registry.guard);
+    registry.mutexes.erase(L);
 }
 
 /// Lua calls this for an error raised outside any protected call; by default it would abort the
@@ -45,8 +53,12 @@ int panic(lua_State* L)
 void closeState(lua_State* L) noexcept
 {
     try {
+        // Held here so the mutex outlives its registry entry until the guard lets it go.
+        const std::shared_ptr<StateMutex> mutex = findMutex(L);
         auto guard = VARDUN_LOCK_STATE(L);
         lua_close(L);  // finalises every bound object's table
+        // The address may be reused by the next state, which must start with a mutex of its own.
+        unregisterMutex(L);
     } catch (const std::exception& e) {
         // Another thread is still inside the state: leaking it is the only safe answer.
         std::fprintf(stderr, "vardun::lua: state %p not closed: %s\n", static_cast<void*>(L), e.what());
@@ -57,6 +69,9 @@ void closeState(lua_State* L) noexcept
 
 std::shared_ptr<lua_State> createLuaState(bool openLibs)
 {
+    const LuaLibrary& library = LuaLibrary::instance();
+    if (!library.available())
+        throw LuaException(library.failure());
     lua_State* L = luaL_newstate();
     if (!L)
         throw LuaException("not enough memory for a Lua state");
@@ -81,14 +96,14 @@ void registerMutex(lua_State* L)
 
 StateMutex& getMutex(lua_State* L)
 {
-    if (StateMutex* mutex = findMutex(L))
+    if (const auto mutex = findMutex(L))
         return *mutex;
     throw std::runtime_error("no registered mutex found");
 }
 
 std::unique_lock<StateMutex> lockState(lua_State* L, const char* file, int line)
 {
-    StateMutex* mutex = findMutex(L);
+    std::shared_ptr<StateMutex> mutex = findMutex(L);
     if (!mutex) {
         registerMutex(L);
         mutex = findMutex(L);

@@ -14,12 +14,14 @@ namespace vardun::lua {
 
 using StateMutex = std::recursive_timed_mutex;
 
-/// A new state, with the standard libraries when `openLibs`, whose deleter closes it under its lock.
-/// An error raised outside any protected call becomes a LuaException in the calling C++ code instead
-/// of aborting the process. Any thread.
+/// A new state, with the standard libraries when `openLibs`, whose deleter closes it under its lock
+/// and then drops its mutex. An error raised outside any protected call becomes a LuaException in
+/// the calling C++ code instead of aborting the process. LuaException with LuaLibrary's failure()
+/// when the program's Lua could not be loaded. Any thread.
 std::shared_ptr<lua_State> createLuaState(bool openLibs);
 
-/// Registers a mutex for `L` unless it has one. Entries stay until process exit. Any thread.
+/// Registers a mutex for `L` unless it has one. The deleter of createLuaState removes the entry of
+/// its state; the entry of a state closed otherwise stays. Any thread.
 void registerMutex(lua_State* L);
 
 /// The mutex of `L`; std::runtime_error "no registered mutex found" when `L` never got one.

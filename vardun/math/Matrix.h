@@ -5,6 +5,7 @@
 
 #include <boost/numeric/ublas/matrix.hpp>
 
+#include <cmath>
 #include <vector>
 
 namespace vardun::math {
@@ -24,5 +25,19 @@ inline Matrix identity3()
 }
 
 inline bool is3x3(const Matrix& m) { return m.size1() == 3 && m.size2() == 3; }
+
+/// Whether a 3x3 affine matrix is one cairo takes: every entry finite and the linear part invertible.
+/// (cairo refuses any other with a lasting error of the context or paint it is given to.)
+inline bool isInvertibleAffine(const Matrix& m)
+{
+    if (!is3x3(m))
+        return false;
+    for (std::size_t r = 0; r < 2; ++r)
+        for (std::size_t c = 0; c < 3; ++c)
+            if (!std::isfinite(m(r, c)))
+                return false;
+    const double determinant = m(0, 0) * m(1, 1) - m(0, 1) * m(1, 0);
+    return determinant != 0.0 && std::isfinite(determinant);
+}
 
 }  // namespace vardun::math

@@ -7,6 +7,8 @@
 
 #include <cairo.h>
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace vardun::tavik {
@@ -22,6 +24,13 @@ cairo_matrix_t toCairo(const math::Matrix& m)
     cairo_matrix_t matrix;
     cairo_matrix_init(&matrix, m(0, 0), m(1, 0), m(0, 1), m(1, 1), m(0, 2), m(1, 2));
     return matrix;
+}
+
+// cairo's own test (a finite, non-zero determinant), plus finite offsets.
+bool isAcceptedByCairo(const cairo_matrix_t& m)
+{
+    const double determinant = m.xx * m.yy - m.yx * m.xy;
+    return determinant != 0.0 && std::isfinite(determinant) && std::isfinite(m.x0) && std::isfinite(m.y0);
 }
 
 Rectangle fromCorners(double x1, double y1, double x2, double y2)
@@ -292,7 +301,16 @@ void CairoDrawContext::setDash(const Dash::Ptr& dash)
         disableDash();
         return;
     }
-    const std::vector<double> lengths = dash->dashes;
+    // cairo refuses (with a lasting error) a negative or not finite length and an all-zero
+    // pattern; style documents write those ("none" reads as 0): such a dash draws the line plain.
+    const std::vector<double>& lengths = dash->dashes;
+    const bool usable = std::all_of(lengths.begin(), lengths.end(), [](double l) { return l >= 0.0 && std::isfinite(l); }) &&
+                        std::any_of(lengths.begin(), lengths.end(), [](double l) { return l > 0.0; }) &&
+                        std::isfinite(dash->offset);
+    if (!usable) {
+        disableDash();
+        return;
+    }
     cairo_set_dash(m_cairo, lengths.data(), static_cast<int>(lengths.size()), dash->offset);
     checkStatus();
 }
@@ -535,17 +553,58 @@ void CairoDrawContext::clone(const IDrawContext::Ptr& destination)
 
 // ---- Transformation -----------------------------------------------------------------------------
 
-void CairoDrawContext::translate(const Point2D& offset) { cairo_translate(m_cairo, offset.x, offset.y); }
-void CairoDrawContext::scale(const Point2D& factors) { cairo_scale(m_cairo, factors.x, factors.y); }
-void CairoDrawContext::rotate(Coordinate angle) { cairo_rotate(m_cairo, angle); }
+// cairo refuses a transformation matrix that is singular or not finite with an error that ends all
+// drawing on the context. Such a transformation (a style document's scale(0), an image of size 0)
+// instead hides everything drawn until the state it was applied in is restored.
+
+void CairoDrawContext::translate(const Point2D& offset)
+{
+    cairo_matrix_t m;
+    cairo_matrix_init_translate(&m, offset.x, offset.y);
+    multiplyMatrix(m);
+}
+
+void CairoDrawContext::scale(const Point2D& factors)
+{
+    cairo_matrix_t m;
+    cairo_matrix_init_scale(&m, factors.x, factors.y);
+    multiplyMatrix(m);
+}
+
+void CairoDrawContext::rotate(Coordinate angle)
+{
+    cairo_matrix_t m;
+    cairo_matrix_init_rotate(&m, angle);
+    multiplyMatrix(m);
+}
+
 void CairoDrawContext::identityMatrix() { cairo_identity_matrix(m_cairo); }
 
 void CairoDrawContext::transform(const math::Matrix& matrix)
 {
     if (!math::is3x3(matrix))
         return;
-    const cairo_matrix_t m = toCairo(matrix);
-    cairo_transform(m_cairo, &m);
+    multiplyMatrix(toCairo(matrix));
+}
+
+void CairoDrawContext::multiplyMatrix(const cairo_matrix_t& matrix)
+{
+    cairo_matrix_t ctm;
+    cairo_get_matrix(m_cairo, &ctm);
+    cairo_matrix_t result;
+    cairo_matrix_multiply(&result, &matrix, &ctm);  // as cairo_transform composes them
+    setCairoMatrix(result);
+}
+
+void CairoDrawContext::setCairoMatrix(const cairo_matrix_t& matrix)
+{
+    if (!isAcceptedByCairo(matrix)) {
+        cairo_new_path(m_cairo);
+        cairo_rectangle(m_cairo, 0.0, 0.0, 0.0, 0.0);
+        cairo_clip(m_cairo);  // nothing is visible until the next restore
+        return;
+    }
+    cairo_set_matrix(m_cairo, &matrix);
 }
 
 void CairoDrawContext::getMatrix(math::Matrix& out)
@@ -569,8 +628,7 @@ void CairoDrawContext::setMatrix(const math::Matrix& matrix)
 {
     if (!math::is3x3(matrix))
         return;
-    const cairo_matrix_t m = toCairo(matrix);
-    cairo_set_matrix(m_cairo, &m);
+    setCairoMatrix(toCairo(matrix));
 }
 
 void CairoDrawContext::deviceToUser(Point2D& p) { cairo_device_to_user(m_cairo, &p.x, &p.y); }

@@ -11,6 +11,7 @@
 #include <vector>
 
 typedef struct _cairo cairo_t;
+typedef struct _cairo_matrix cairo_matrix_t;
 
 namespace vardun::tavik {
 
@@ -133,6 +134,10 @@ private:
     };
 
     void checkStatus() const;
+    /// Composes `matrix` onto the current transformation, or hides what follows when cairo would
+    /// refuse the result (see Transformation in the source).
+    void multiplyMatrix(const cairo_matrix_t& matrix);
+    void setCairoMatrix(const cairo_matrix_t& matrix);
     void selectSource(SourceMarker wanted);
     void selectFontFace();
     /// Paints the rectangle of this surface at position on a destination of another kind.

@@ -16,7 +16,8 @@ void CairoPatternBase::replaceCairoPattern(cairo_pattern_t* pattern)
 
 void CairoPatternBase::setMatrix(const math::Matrix& m)
 {
-    if (!math::is3x3(m))
+    // cairo would put the paint into an error state that ends drawing on any context using it.
+    if (!math::isInvertibleAffine(m))
         return;
     cairo_matrix_t matrix;
     cairo_matrix_init(&matrix, m(0, 0), m(1, 0), m(0, 1), m(1, 1), m(0, 2), m(1, 2));

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <limits>
 #include <locale>
+#include <mutex>
 
 namespace vardun::tavik {
 
@@ -212,8 +213,12 @@ void ColorRGBA::initNamedColors()
 
 ColorRGBA ColorRGBA::getColorByName(const std::string& name)
 {
-    if (namedColors.empty())
-        initNamedColors();
+    // Editors may open on two threads at once: the table is filled exactly once, before any lookup.
+    static std::once_flag filled;
+    std::call_once(filled, [] {
+        if (namedColors.empty())
+            initNamedColors();
+    });
     std::string lower = name;
     const std::locale locale;
     for (char& c : lower)

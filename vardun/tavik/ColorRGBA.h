@@ -38,8 +38,8 @@ struct ColorRGBA : public math::VectorN<double, 4> {
     static const ColorRGBA NONE_COLOR;
     static const ColorRGBA NULL_COLOR;
 
-    /// Lower-case SVG 1.1 keyword -> colour, plus "none"; filled by the first getColorByName.
-    /// Window thread only: nothing guards the fill.
+    /// Lower-case SVG 1.1 keyword -> colour, plus "none"; filled once by the first getColorByName
+    /// (guarded, any thread), read-only after that.
     static boost::unordered_map<std::string, ColorRGBA> namedColors;
 
     /// The colour of a keyword (case-insensitive, nothing trimmed); NONE_COLOR for "none",

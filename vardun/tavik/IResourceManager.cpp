@@ -2,26 +2,32 @@
 
 #include "vardun/tavik/FileResourceManager.h"
 
+#include <atomic>
+
 namespace vardun::tavik {
 
 namespace {
 
-IResourceManager* s_installed = nullptr;
+// Installed by every instance's start-up, which a host may run on several threads at once.
+std::atomic<IResourceManager*> s_installed{nullptr};
 
 }  // namespace
 
 IResourceManager* getResourceManager()
 {
-    if (s_installed == nullptr)
-        s_installed = &FileResourceManager::Instance();
-    return s_installed;
+    IResourceManager* installed = s_installed.load();
+    if (installed == nullptr) {
+        IResourceManager* fallback = &FileResourceManager::Instance();
+        // Another thread may install one meanwhile: theirs wins.
+        s_installed.compare_exchange_strong(installed, fallback);
+        return installed ? installed : fallback;
+    }
+    return installed;
 }
 
 IResourceManager* setResourceManager(IResourceManager* manager)
 {
-    IResourceManager* previous = s_installed;
-    s_installed = manager;
-    return previous;
+    return s_installed.exchange(manager);
 }
 
 }  // namespace vardun::tavik

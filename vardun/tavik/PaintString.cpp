@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 namespace vardun::tavik {
 
@@ -248,6 +249,12 @@ Rectangle getPatternExtent(const IPattern::Ptr& pattern)
 
 void fitPatternToBounds(const IDrawContext::Ptr& /*context*/, const IPattern::Ptr& pattern, const Rectangle& bounds)
 {
+    // Bounds without area (or not finite) cannot be fitted to: the paint stays as it was.
+    const double bw = bounds.getWidth();
+    const double bh = bounds.getHeight();
+    if (bw == 0.0 || bh == 0.0 || !std::isfinite(bw) || !std::isfinite(bh) || !std::isfinite(bounds.getX()) ||
+        !std::isfinite(bounds.getY()))
+        return;
     const Rectangle extent = getPatternExtent(pattern);
     const double w = extent.getWidth() != 0.0 ? extent.getWidth() : 1.0;
     const double h = extent.getHeight() != 0.0 ? extent.getHeight() : 1.0;

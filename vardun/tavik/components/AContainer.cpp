@@ -139,8 +139,13 @@ void AContainer::removeAll()
 
 void AContainer::adjustDescendantsOnParent(int delta)
 {
-    for (auto ancestor = getParent(); ancestor; ancestor = ancestor->getParent())
+    // Each ancestor's count changes under that ancestor's own tree lock, one at a time (child before
+    // ancestor, the order add and remove already take them in), so it never interleaves with the
+    // ancestor's own add, remove or removeAll on another thread.
+    for (auto ancestor = getParent(); ancestor; ancestor = ancestor->getParent()) {
+        auto guard = VARDUN_TIMED_LOCK(ancestor->getTreeLock(), kLockWaitDefault);
         ancestor->m_descendantCount += delta;
+    }
 }
 
 void AContainer::fireContainerEvent(int type, const Ptr& child)

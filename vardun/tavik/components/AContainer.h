@@ -5,6 +5,7 @@
 // the pointer. The container owns the children that it holds strongly; a child never owns its parent.
 // Window thread; the tree lock makes the child list safe against timer and script threads.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -123,7 +124,9 @@ private:
     Dimension sizeHint(Dimension& cache, bool isSet, Dimension (ui::AComponentUI::*fromUI)(const AComponent&) const,
                        Dimension (ALayoutManager::*query)(std::shared_ptr<AContainer>));
 
-    int m_descendantCount = 0;
+    // Written under this container's tree lock; atomic because getDescendantCount and a child's
+    // countHierarchyMembers read it without.
+    std::atomic<int> m_descendantCount{0};
     Children m_children;
     std::weak_ptr<AComponent> m_mouseOverComponent;
     LayoutPtr m_layout;

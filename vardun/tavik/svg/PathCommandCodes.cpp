@@ -1,5 +1,7 @@
 #include "vardun/tavik/svg/PathCommandCodes.h"
 
+#include <mutex>
+
 namespace vardun::tavik::svg {
 
 std::map<std::string, std::int32_t>& pathCommandCodes()
@@ -22,9 +24,13 @@ void initPathCommandCodes()
 
 std::int32_t getPathCommandCode(const std::string& letter)
 {
-    auto& table = pathCommandCodes();
-    if (table.empty())
-        initPathCommandCodes();
+    // Several threads may parse paths at once: the table is filled exactly once, before any lookup.
+    static std::once_flag filled;
+    std::call_once(filled, [] {
+        if (pathCommandCodes().empty())
+            initPathCommandCodes();
+    });
+    const auto& table = pathCommandCodes();
     const auto found = table.find(letter);
     return found == table.end() ? 0 : found->second;
 }

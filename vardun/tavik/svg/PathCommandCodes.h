@@ -1,7 +1,7 @@
 #pragma once
 // The letters of SVG path data and their instruction codes (the SVG 1.1 DOM path segment types):
 // "z" and "Z" 1, "M" 2, "m" 3 ... "t" 19; 0 for a letter that is no command.
-// Window thread only: the table is filled by the first lookup without a lock.
+// Any thread: the first lookup fills the table once (guarded); it is only read after that.
 
 #include <cstdint>
 #include <map>

@@ -25,12 +25,6 @@ void setPaint(Style& style, const std::string& value)
         (style.*SetColor)(color);
 }
 
-std::map<std::string, StyleDeclarationSetter>& declarationTable()
-{
-    static std::map<std::string, StyleDeclarationSetter> table;
-    return table;
-}
-
 void fillDeclarationTable(std::map<std::string, StyleDeclarationSetter>& table)
 {
     table["stroke"] = &setPaint<&Style::setStrokeColor>;
@@ -64,13 +58,22 @@ void fillDeclarationTable(std::map<std::string, StyleDeclarationSetter>& table)
     table["stroke-miterlimit"] = [](Style& s, const std::string& v) { s.setMiterLimit(textToNumber(v, 0.0)); };
 }
 
+// Filled once, on first use (the initialisation of a local static is guarded); read-only after.
+const std::map<std::string, StyleDeclarationSetter>& declarationTable()
+{
+    static const std::map<std::string, StyleDeclarationSetter> table = [] {
+        std::map<std::string, StyleDeclarationSetter> filled;
+        fillDeclarationTable(filled);
+        return filled;
+    }();
+    return table;
+}
+
 }  // namespace
 
 StyleDeclarationSetter getStyleDeclarationSetter(const std::string& name)
 {
-    auto& table = declarationTable();
-    if (table.empty())
-        fillDeclarationTable(table);
+    const auto& table = declarationTable();
     const auto found = table.find(boost::algorithm::to_lower_copy(name));
     return found == table.end() ? StyleDeclarationSetter() : found->second;
 }

@@ -10,11 +10,12 @@ namespace vardun::tavik::svg {
 
 namespace {
 
-// Truncated toward zero; a side that is not finite or too large for a tile gives an empty tile.
+// Truncated toward zero; a side that is negative, not finite or too large for a tile gives an
+// empty tile.
 std::int32_t tileSide(const units::Unit& length)
 {
     const double side = length.solve(100.0);
-    if (!std::isfinite(side) || side > SvgPattern::kMaxTileSide)
+    if (!std::isfinite(side) || side <= 0.0 || side > SvgPattern::kMaxTileSide)
         return 0;
     return static_cast<std::int32_t>(std::trunc(side));
 }
@@ -28,14 +29,20 @@ std::shared_ptr<SvgPattern> SvgPattern::create(SvgRoot* root)
 
 IPattern::Ptr SvgPattern::createPattern()
 {
-    const auto tile = graphicElements::SceneGraph::create();
-    if (const auto graph = getRelatedSceneGraph())
-        graphicElements::copySubGraph(graph, tile, graph->getRelatedVertex(m_compound));
-    const auto surface = getTavikFactory()->createImageSurface(tileSide(m_width), tileSide(m_height));
-    tile->draw(getTavikFactory()->createContext(surface));
+    // A singular patternTransform maps the tile onto nothing: the paint is an empty tile.
+    const bool visible = math::isInvertibleAffine(m_patternTransform);
+    const auto surface = getTavikFactory()->createImageSurface(visible ? tileSide(m_width) : 0,
+                                                               visible ? tileSide(m_height) : 0);
+    if (visible) {
+        const auto tile = graphicElements::SceneGraph::create();
+        if (const auto graph = getRelatedSceneGraph())
+            graphicElements::copySubGraph(graph, tile, graph->getRelatedVertex(m_compound));
+        tile->draw(getTavikFactory()->createContext(surface));
+    }
     const auto pattern = getTavikFactory()->createSurfacePattern(surface);
     pattern->setExtend(IPattern::Extend::REPEAT);
-    pattern->setMatrix(m_patternTransform);
+    if (visible)
+        pattern->setMatrix(m_patternTransform);
     return pattern;
 }
 

@@ -1,6 +1,8 @@
 #include "vardun/tavik/components/ui/UIManager.h"
 
+#include <atomic>
 #include <cstdlib>
+#include <mutex>
 #include <stdexcept>
 
 #include "vardun/tavik/components/AComponent.h"
@@ -10,12 +12,15 @@ namespace vardun::tavik::components::ui {
 
 namespace {
 
-UIManager* s_instance = nullptr;
+// A host may open editors on two threads at once: the first use is guarded so one manager is made.
+std::mutex s_guard;  // guards s_instance's creation and destruction and s_destroyed
+std::atomic<UIManager*> s_instance{nullptr};
 bool s_destroyed = false;
 
 void destroyInstance()
 {
-    delete s_instance;
+    std::lock_guard lock(s_guard);
+    delete s_instance.load();
     s_instance = nullptr;
     s_destroyed = true;
 }
@@ -24,16 +29,19 @@ void destroyInstance()
 
 UIManager& UIManager::instance()
 {
-    if (!s_instance) {
+    if (UIManager* existing = s_instance.load(std::memory_order_acquire))
+        return *existing;
+    std::lock_guard lock(s_guard);
+    if (!s_instance.load(std::memory_order_relaxed)) {
         if (s_destroyed) {
             // Report the late use once; whoever insists gets a fresh, empty manager.
             s_destroyed = false;
             throw std::logic_error("Dead Reference Detected");
         }
-        s_instance = new UIManager();
+        s_instance.store(new UIManager(), std::memory_order_release);
         std::atexit(&destroyInstance);
     }
-    return *s_instance;
+    return *s_instance.load(std::memory_order_relaxed);
 }
 
 UIManager::~UIManager() = default;

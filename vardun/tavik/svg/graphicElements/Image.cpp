@@ -5,6 +5,8 @@
 #include "vardun/tavik/svg/Image.h"
 
 #include <algorithm>
+#include <cmath>
+#include <exception>
 #include <filesystem>
 #include <vector>
 
@@ -39,6 +41,11 @@ struct RenderingScope {
     RenderingScope& operator=(const RenderingScope&) = delete;
 };
 
+bool hasArea(const Rectangle& r)
+{
+    return r.getWidth() > 0.0 && r.getHeight() > 0.0 && std::isfinite(r.getWidth()) && std::isfinite(r.getHeight());
+}
+
 bool isSvgPath(const std::string& path) { return std::filesystem::path(path).extension() == ".svg"; }
 
 }  // namespace
@@ -68,6 +75,9 @@ void Image::draw(const IDrawContext::Ptr& context)
 {
     const units::Rectangle box{{x, y}, {width, height}};
     const Rectangle area = units::solveRectangle(box, context);
+    // Without a size (missing, 0, negative, not finite) there is nothing to show.
+    if (!hasArea(area))
+        return;
     if (!m_surface) {
         if (isSvgPath(path) && isBeingRendered(path))
             return;
@@ -80,6 +90,8 @@ void Image::draw(const IDrawContext::Ptr& context)
         return;
     }
     const Rectangle size = m_surface->getSize();
+    if (!hasArea(size))
+        return;  // an SVG picture without ink
     context->translate(area.getOrigin());
     context->scale(Point2D(area.getWidth() / size.getWidth(), area.getHeight() / size.getHeight()));
     context->drawSurface(m_surface, opacity);
@@ -91,7 +103,11 @@ void Image::loadImage(double width, double height)
         m_surface = renderSvgFile(path, width, height);
         return;
     }
-    m_surface = getTavikFactory()->createImageSurface(vardun::com::FileHandler::create(path));
+    try {
+        m_surface = getTavikFactory()->createImageSurface(vardun::com::FileHandler::create(path));
+    } catch (const std::exception&) {
+        m_surface = nullptr;  // not a PNG picture: the placeholder stands in for it
+    }
 }
 
 ISurface::Ptr Image::renderSvgFile(const std::string& path, double width, double height)

@@ -46,8 +46,16 @@ ProcessDrawable::ProcessDrawable(const IDrawable::Ptr& element, bool restoreAfte
 void ProcessDrawable::perform(const IDrawContext::Ptr& context)
 {
     context->save();
-    if (transformation)
+    if (transformation) {
+        // The context hides all drawing under a singular transformation until the matching restore,
+        // so the descendants of a group are hidden too; the element itself is not even shaped.
         context->transform(*transformation);
+        if (!math::isInvertibleAffine(*transformation)) {
+            if (restoreAfter)
+                context->restore();
+            return;
+        }
+    }
     if (style)
         style->intoContext(context);
     if (m_shape != nullptr)
@@ -126,8 +134,14 @@ Rectangle ProcessDrawable::getBoundingBox(const IDrawContext::Ptr& c)
 {
     const Rectangle r = c->clipExtents();
     c->save();
-    if (transformation)
+    if (transformation) {
         c->transform(*transformation);
+        if (!math::isInvertibleAffine(*transformation)) {
+            if (restoreAfter)
+                c->restore();
+            return nothingRectangle();
+        }
+    }
     if (style)
         style->intoContext(c);
 
