@@ -1,6 +1,10 @@
 #include "processing/ArchiveRegistration.h"
 
+#include <algorithm>
+#include <set>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "com/qebError/QEBError.h"
 #include "processing/EndNode.h"
@@ -43,9 +47,10 @@ namespace {
 
 namespace pp = ::processing;
 
-/// Holds the number of a class that an older state names but this build does not have (the older
-/// VST 2 plug-in node, the remote channel receiver): the numbers behind it stay right, and a state
-/// that holds such an object is refused with a clear error instead of being misread.
+/// Holds the number of a class that a state may name but this build does not have (the older VST 2
+/// plug-in node, the remote channel receiver, the hosted plug-in node): the numbers behind it stay
+/// right, and a state that holds such an object is refused with a clear error instead of being
+/// misread.
 template <int Slot>
 struct UnavailableClass {
     template <class Archive>
@@ -84,8 +89,36 @@ void registerModelTypes(Archive& archive)
     archive.template register_type<NodeConnection>();
 }
 
+// The hosting classes' registrar names, each with the number the class table gives its class.
+// Until this build files a class under such a name, a stand-in takes its place in the byte order of
+// the names, so that the numbers written now stay those of the builds that have the class.
+constexpr const char* kRemoteChReceiverName = "interprocess.RemoteChReceiver";  // 32
+constexpr const char* kOlderVstPluginName = "legacy.VST2xPlugin";               // 33
+constexpr const char* kPluginName = "unknown-plugin.Plugin";                    // 34
+
+template <class Archive>
+void registerFactoryTypes(Archive& archive)
+{
+    const ModelFactory& factory = ModelFactory::instance();
+    std::vector<std::string> filed;
+    factory.getArchiveTypes(filed);
+    std::set<std::string> names(filed.begin(), filed.end());
+    const std::set<std::string> reserved{kRemoteChReceiverName, kOlderVstPluginName, kPluginName};
+    names.insert(reserved.begin(), reserved.end());
+    for (const std::string& name : names) {
+        if (std::find(filed.begin(), filed.end(), name) != filed.end())
+            factory.registerType(archive, name);
+        else if (name == kRemoteChReceiverName)
+            archive.template register_type<UnavailableClass<32>>();
+        else if (name == kOlderVstPluginName)
+            archive.template register_type<UnavailableClass<33>>();
+        else
+            archive.template register_type<UnavailableClass<34>>();
+    }
+}
+
 // The step processors write their current translator through its base; these come after every
-// numbered class, so the numbers of the others do not move.
+// class of the table, so they take no number that the table gives another class.
 template <class Archive>
 void registerTranslatorTypes(Archive& archive)
 {
@@ -99,7 +132,7 @@ void registerCurrentSet(Archive& archive)
     registerGraphAndParameterTypes(archive);
     archive.template register_type<pp::FadeValueImpl<pp::Tweens>>();
     registerModelTypes(archive);
-    ModelFactory::instance().registerTypes(archive);
+    registerFactoryTypes(archive);
     registerTranslatorTypes(archive);
 }
 

@@ -118,6 +118,12 @@ void ModelFactory::registerType(boost::archive::text_iarchive& archive, const st
         found->second(archive);
 }
 
+void ModelFactory::getArchiveTypes(std::vector<std::string>& types) const
+{
+    for (const auto& [name, registration] : m_outputRegistrations)
+        types.push_back(name);
+}
+
 // ---- type names -----------------------------------------------------------------------------
 
 void ModelFactory::getTypes(std::vector<std::string>& types, const std::string& filter) const

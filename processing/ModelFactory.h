@@ -103,6 +103,9 @@ public:
     void registerType(boost::archive::text_oarchive& archive, const std::string& typeName) const;
     void registerType(boost::archive::text_iarchive& archive, const std::string& typeName) const;
 
+    /// Appends every type name that has archive registrations, in byte order.
+    void getArchiveTypes(std::vector<std::string>& types) const;
+
     /// Appends every type name that has creators, in byte order; with a filter, only the names that
     /// the filter, read as a regular expression, matches in full. Throws
     /// vardun::com::exceptions::IllegalArgumentException for a filter that is no regular expression.

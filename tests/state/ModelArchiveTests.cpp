@@ -19,6 +19,8 @@
 #include "processing/ProcessAdapterNode.h"
 #include "processing/ProcessorAdapter.h"
 #include "processing/StartNode.h"
+#include "processing/concreteAdapter/FixTimeValue.h"
+#include "processing/concreteAdapter/SyncTranslator.h"
 #include "processing/concreteAdapter/Volume.h"
 #include "processing/parameter/ExpConnection.h"
 #include "processing/parameter/InverseConnection.h"
@@ -109,10 +111,26 @@ TEST_F(ModelArchiveTest, theModelClassesTakeTheirFixedNumbers)
     };
     const std::shared_ptr<ModelObject> volume = controller->createProcessor("kel.processing.internal.Volume", false);
     EXPECT_EQ(firstClassNumber(volume), "15");
-    // The factory's classes follow the twenty fixed ones by type name: "internal-private.DCTester" first.
-    const std::shared_ptr<::processing::ProcessAdapter> tester =
-        ModelFactory::instance().create("kel.processing.internal-private.DCTester", host);
-    EXPECT_EQ(firstClassNumber(tester), "21");
+    // The factory's classes follow the twenty fixed ones by type name; the hosting classes'
+    // numbers (32 to 34) are held for them, and the step translators come behind.
+    struct Case {
+        const char* address;
+        const char* number;
+    };
+    for (const Case& c : {Case{"internal-private.DCTester", "21"}, Case{"internal.ADSRTrigger", "22"},
+                          Case{"internal.FrqDetector", "23"}, Case{"internal.InputStep", "24"},
+                          Case{"internal.InputSwitch", "25"}, Case{"internal.MidiProcessor", "26"},
+                          Case{"internal.OutputStep", "27"}, Case{"internal.OutputSwitch", "28"},
+                          Case{"internal.Pan", "29"}, Case{"internal.PeakTracker", "30"},
+                          Case{"internal.Volume", "31"}}) {
+        const std::shared_ptr<::processing::ProcessAdapter> processor =
+            ModelFactory::instance().create(std::string("kel.processing.") + c.address, host);
+        EXPECT_EQ(firstClassNumber(processor), c.number) << c.address;
+    }
+    const std::shared_ptr<::processing::ValueTranslator> fixTime = std::make_shared<::processing::FixTimeValue>(10.f, 48000.f);
+    EXPECT_EQ(firstClassNumber(fixTime), "35");
+    const std::shared_ptr<::processing::ValueTranslator> sync = std::make_shared<::processing::SyncTranslator>(host);
+    EXPECT_EQ(firstClassNumber(sync), "36");
 }
 
 TEST_F(ModelArchiveTest, writingAnythingButTheCurrentVersionIsRefused)
