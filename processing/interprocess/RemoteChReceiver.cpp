@@ -406,9 +406,9 @@ ModelFactory::Product createReceiver(std::shared_ptr<IHostInfo> hostInfo, const 
     return RemoteChReceiver::create(hostInfo, channel);
 }
 
-// Runs while the module loads, on the loading thread. The archive registration has its fixed place
-// in the class table (ArchiveRegistration), so only the creator is filed here.
-[[maybe_unused]] const bool s_registered = ModelFactory::instance().registerCreator(
+// Runs while the module loads, on the loading thread; the name's place in the class table gives the
+// receiver its number in a stored state.
+[[maybe_unused]] const bool s_registered = ModelFactory::instance().registerClass<RemoteChReceiver>(
     std::string("interprocess") + "." + "RemoteChReceiver", ModelFactory::TextCreator(createReceiver));
 
 }  // namespace
