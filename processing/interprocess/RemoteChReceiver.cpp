@@ -30,7 +30,7 @@ namespace {
 
 // A stream whose sender has not stamped it for this long is not connected to: its sender ended
 // without taking it down (a POSIX region stays until its last user leaves).
-constexpr std::int32_t kStaleSenderSeconds = 2;
+constexpr std::int32_t kStaleSenderSeconds = 3;
 
 std::int32_t secondsSince(std::int32_t stamp) noexcept
 {
@@ -251,7 +251,6 @@ void RemoteChReceiver::checkConnection(const Stream& stream)
         VARDUN_THROW(IllegalStateException, "Different Blocksizes: sender(" + std::to_string(sender) + "), receiver(" +
                                                 std::to_string(receiver) + ")");
     setStatus({});
-    fireStatus();
 }
 
 void RemoteChReceiver::attach(const std::shared_ptr<Stream>& stream)
@@ -260,6 +259,7 @@ void RemoteChReceiver::attach(const std::shared_ptr<Stream>& stream)
     m_senderGone.store(false);
     m_stream = stream;
     m_active.store(stream.get());  // publishes the position too
+    fireStatus();
 }
 
 void RemoteChReceiver::releaseStream()

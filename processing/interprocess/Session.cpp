@@ -211,13 +211,11 @@ std::pair<Session::Side, Session::Side> Session::layOut(bool asHost, std::uint32
 
 void Session::leave() noexcept
 {
-    if (m_partyCount != nullptr && m_joined) {
-        const bool last = decrementCount(m_partyCount) == 0;
-        if (last || m_created)
-            removeSharedMemory(m_name);
-    } else if (m_created) {
-        removeSharedMemory(m_name);
-    }
+    bool remove = m_created;
+    if (m_partyCount != nullptr && m_joined)
+        remove = decrementCount(m_partyCount) == 0 || remove;
+    if (remove && m_memory)
+        removeSharedMemory(m_name, *m_memory);
     m_partyCount = nullptr;
     m_recordA = m_recordB = nullptr;
     m_pollingMode = nullptr;

@@ -61,7 +61,7 @@ SessionManager::~SessionManager()
             last = decrementCount(&m_layout->attachCount) == 0;
         }
         if (last)
-            removeSharedMemory(m_name);
+            removeSharedMemory(m_name, *m_memory);
     }
     release();
 }

@@ -72,6 +72,17 @@ bool removeSharedMemory(const std::string& name) noexcept
     }
 }
 
+bool removeSharedMemory(const std::string& name, const bip::shared_memory_object& memory) noexcept
+{
+    struct stat ours {};
+    struct stat named {};
+    if (::fstat(memory.get_mapping_handle().handle, &ours) != 0 || ::stat(("/dev/shm/" + name).c_str(), &named) != 0)
+        return false;
+    if (ours.st_ino != named.st_ino || ours.st_dev != named.st_dev)
+        return false;
+    return removeSharedMemory(name);
+}
+
 bool isRemoved(const bip::shared_memory_object& memory) noexcept
 {
     struct stat status {};

@@ -61,6 +61,9 @@ SharedMemoryPtr openSharedMemory(const std::string& name);
 bool removeSharedMemory(const std::string& name) noexcept;
 /// Whether the object's name was removed since it was opened (another process made a new one).
 bool isRemoved(const boost::interprocess::shared_memory_object& memory) noexcept;
+/// Removes the name only while it still names `memory`: a name that was removed and made anew by
+/// someone else (a restarted sender) is left to its new owner.
+bool removeSharedMemory(const std::string& name, const boost::interprocess::shared_memory_object& memory) noexcept;
 
 /// Creating form: maps the whole object, writes `size` into the header and returns offset 4 and
 /// `size` (capped to what the mapping holds behind the header). A size of 0 maps nothing.

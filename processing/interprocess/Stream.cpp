@@ -145,7 +145,7 @@ void Stream::place(bool creating)
 Stream::~Stream()
 {
     if (m_userCount != nullptr && decrementCount(m_userCount) == 0)
-        removeSharedMemory(m_name);
+        removeSharedMemory(m_name, *m_memory);
 }
 
 std::int32_t Stream::getCounter() const noexcept
