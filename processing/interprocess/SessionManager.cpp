@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <thread>
 
 #include "processing/KelAsyncDSPTimer.h"
 #include "vardun/com/PlacementAlloc.h"
@@ -50,7 +51,11 @@ SessionManager::~SessionManager()
 {
     if (m_heartbeatTimer)
         m_heartbeatTimer->stop();
-    m_dummy.reset();  // ends the listener's connection
+    // Ends the listener's connection; a heartbeat running now holds the Dummy and is waited for.
+    std::weak_ptr<Dummy> dummy = m_dummy;
+    m_dummy.reset();
+    while (!dummy.expired())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (m_layout != nullptr) {
         bool last = false;
         try {
