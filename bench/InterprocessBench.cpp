@@ -17,6 +17,9 @@
 #include "processing/interprocess/Stream.h"
 #include "support/FakeHostInfo.h"
 
+// The replacement pair below is malloc and free on both sides; GCC cannot see that through inlining.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 namespace {
 
 // Counted per thread: the timer worker's allocations are not the audio thread's.

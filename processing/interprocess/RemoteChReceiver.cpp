@@ -37,11 +37,6 @@ std::int32_t secondsSince(std::int32_t stamp) noexcept
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(currentStamp()) - static_cast<std::uint32_t>(stamp));
 }
 
-std::int32_t saturate(std::int64_t value) noexcept
-{
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
 }  // namespace
 
 // --- Construction ----------------------------------------------------------------------------------
@@ -92,15 +87,8 @@ void RemoteChReceiver::setUp(const std::shared_ptr<Stream>& stream)
         m_parameters.push_back(std::move(parameter));
     }
     auto lock = VARDUN_TIMED_LOCK(m_lock, vardun::com::kLockWaitDefault);
-    try {
-        checkConnection(*stream);
-        attach(stream);
-        startParameterTimer();
-    } catch (const std::exception& error) {
-        setStatus(error.what());
-        releaseStream();
+    if (!tryConnect(stream))
         scheduleReconnect();
-    }
 }
 
 int RemoteChReceiver::hostBlockSize() const
@@ -253,6 +241,20 @@ void RemoteChReceiver::checkConnection(const Stream& stream)
     setStatus({});
 }
 
+bool RemoteChReceiver::tryConnect(const std::shared_ptr<Stream>& stream)
+{
+    try {
+        checkConnection(*stream);
+        attach(stream);
+        startParameterTimer();
+        return true;
+    } catch (const std::exception& error) {
+        setStatus(error.what());
+        releaseStream();
+        return false;
+    }
+}
+
 void RemoteChReceiver::attach(const std::shared_ptr<Stream>& stream)
 {
     m_readPosition = -1;
@@ -306,17 +308,14 @@ void RemoteChReceiver::scheduleReconnect()
 void RemoteChReceiver::connectionStepLocked()
 {
     if (!m_stream) {
+        std::shared_ptr<Stream> stream;
         try {
-            auto stream = RemoteChannelManager::instance().openStream(m_channelName);
-            if (stream && secondsSince(stream->getTimeStamp()) < kStaleSenderSeconds) {
-                checkConnection(*stream);
-                attach(stream);
-                startParameterTimer();
-            }
+            stream = RemoteChannelManager::instance().openStream(m_channelName);
         } catch (const std::exception& error) {
             setStatus(error.what());
-            releaseStream();
         }
+        if (stream && secondsSince(stream->getTimeStamp()) < kStaleSenderSeconds)
+            tryConnect(stream);
     }
     if (m_stream) {
         if (m_reconnectTimer) {

@@ -87,6 +87,8 @@ private:
 
     // Off the audio thread, under m_lock.
     void connectionStepLocked();
+    /// Check, attach and parameter timer; a failure becomes the status text. False then.
+    bool tryConnect(const std::shared_ptr<Stream>& stream);
     void checkConnection(const Stream& stream);
     void attach(const std::shared_ptr<Stream>& stream);
     void releaseStream();

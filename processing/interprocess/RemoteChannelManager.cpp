@@ -1,5 +1,7 @@
 #include "processing/interprocess/RemoteChannelManager.h"
 
+#include <mutex>
+
 #include "processing/interprocess/Stream.h"
 #include "vardun/com/SingletonHolder.h"
 
@@ -12,6 +14,9 @@ RemoteChannelManager::RemoteChannelManager()
 
 RemoteChannelManager& RemoteChannelManager::instance()
 {
+    // Receivers reach it from the host's threads and the timer worker: the first use is serialised.
+    static std::mutex creation;
+    std::lock_guard<std::mutex> lock(creation);
     return vardun::com::SingletonHolder<RemoteChannelManager>::instance();
 }
 

@@ -5,8 +5,7 @@
 // channel's stream by name.
 //
 // Lifecycle: created on first use (instance), joins or creates the table, lives until the module is
-// unloaded; a use after that throws std::logic_error "Dead Reference Detected". The first call must
-// not race with another thread (the model factory's creators and state loading run one at a time).
+// unloaded; a use after that throws std::logic_error "Dead Reference Detected".
 // Threads: any; every operation takes the table lock with a bound.
 
 #include <memory>

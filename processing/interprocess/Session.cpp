@@ -17,12 +17,6 @@ using vardun::com::exceptions::IllegalStateException;
 
 namespace {
 
-UpgradableMutex* lockAt(std::uint8_t* bytes) noexcept
-{
-    // The lock lives in the region's bytes: zero-filled memory is an unlocked spin-based mutex.
-    return std::launder(reinterpret_cast<UpgradableMutex*>(bytes));
-}
-
 std::int32_t selfRelative(const std::int32_t* field, const std::uint8_t* area) noexcept
 {
     return static_cast<std::int32_t>(area - reinterpret_cast<const std::uint8_t*>(field));
@@ -367,10 +361,9 @@ std::string Session::toString() const
 
 // --- Requests --------------------------------------------------------------------------------------
 
-std::shared_ptr<Session::MemoryGuard> Session::getRequestMemory(std::int64_t timeoutMs)
+template <class Guard>
+std::shared_ptr<Guard> Session::lockOutgoing(std::shared_ptr<Guard> guard, std::int64_t timeoutMs, const char* what)
 {
-    auto guard = std::make_shared<MemoryGuard>(m_region, lockAt(m_outgoing.record->memoryLock), m_outgoing.arguments,
-                                               m_outgoing.argumentSize, m_outgoing.results, m_outgoing.resultSize);
     bool gone = false;
     waitUntil(deadlineIn(timeoutMs), [&] {
         gone = isPeerGone();
@@ -380,7 +373,15 @@ std::shared_ptr<Session::MemoryGuard> Session::getRequestMemory(std::int64_t tim
         return guard;
     if (gone)
         VARDUN_THROW(Exception, toString() + " peer gone");
-    VARDUN_THROW(TimeOut, toString() + "Session::getRequestMemory() timed out");
+    VARDUN_THROW(TimeOut, toString() + what + " timed out");
+}
+
+std::shared_ptr<Session::MemoryGuard> Session::getRequestMemory(std::int64_t timeoutMs)
+{
+    return lockOutgoing(std::make_shared<MemoryGuard>(m_region, upgradableMutexAt(m_outgoing.record->memoryLock),
+                                                      m_outgoing.arguments, m_outgoing.argumentSize,
+                                                      m_outgoing.results, m_outgoing.resultSize),
+                        timeoutMs, "Session::getRequestMemory()");
 }
 
 void Session::request(std::int32_t opcode, std::shared_ptr<MemoryGuard> guard, std::int64_t timeoutMs)
@@ -436,17 +437,8 @@ void Session::send(std::int32_t opcode, std::shared_ptr<MemoryGuard> guard, std:
 
 std::shared_ptr<Session::TransferSenderGuard> Session::beginDataTransfer(std::int64_t timeoutMs)
 {
-    auto guard = std::make_shared<TransferSenderGuard>(m_region, lockAt(m_outgoing.record->transferLock));
-    bool gone = false;
-    waitUntil(deadlineIn(timeoutMs), [&] {
-        gone = isPeerGone();
-        return gone || (guard->m_locked = guard->m_lock->try_lock());
-    });
-    if (guard->m_locked)
-        return guard;
-    if (gone)
-        VARDUN_THROW(Exception, toString() + " peer gone");
-    VARDUN_THROW(TimeOut, toString() + "Session::beginDataTransfer() timed out");
+    return lockOutgoing(std::make_shared<TransferSenderGuard>(m_region, upgradableMutexAt(m_outgoing.record->transferLock)),
+                        timeoutMs, "Session::beginDataTransfer()");
 }
 
 void Session::transferData(std::int32_t tag, const void* data, std::size_t size,

@@ -229,6 +229,10 @@ private:
     void leave() noexcept;
     [[noreturn]] void failCreation(const std::string& reason) const;
 
+    /// Takes the guard's lock within the time-out; TimeOut "<display name><what> timed out", or
+    /// Session::Exception once the peer is gone.
+    template <class Guard>
+    std::shared_ptr<Guard> lockOutgoing(std::shared_ptr<Guard> guard, std::int64_t timeoutMs, const char* what);
     void send(std::int32_t opcode, std::shared_ptr<MemoryGuard> guard, std::int64_t timeoutMs,
               const std::function<void(Record&)>* fill);
     void run();

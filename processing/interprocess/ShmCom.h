@@ -13,7 +13,10 @@
 // the layouts (pinned below). Their own timed waits take wall-clock deadlines; ours run on the steady
 // clock (waitUntil).
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
+#include <new>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -120,6 +123,18 @@ inline bool exchangeWord(void* word, std::int32_t expected, std::int32_t desired
 /// Takes 1 from a count unless it is already 0 or below (a count another process spoiled); returns
 /// the new value, or the old one when nothing was taken.
 std::int32_t decrementCount(void* word) noexcept;
+
+/// The reader/writer lock that lives in a region's 32 bytes (zero-filled = unlocked).
+inline UpgradableMutex* upgradableMutexAt(std::uint8_t* bytes) noexcept
+{
+    return std::launder(reinterpret_cast<UpgradableMutex*>(bytes));
+}
+
+/// Block numbers computed from another process's counter stay within 32 bits.
+inline std::int32_t saturate(std::int64_t value) noexcept
+{
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
+}
 
 // --- Bounded waits -------------------------------------------------------------------------------
 

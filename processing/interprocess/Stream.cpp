@@ -16,16 +16,6 @@ using vardun::com::exceptions::IllegalStateException;
 
 namespace {
 
-UpgradableMutex* lockAt(std::uint8_t* bytes) noexcept
-{
-    return std::launder(reinterpret_cast<UpgradableMutex*>(bytes));
-}
-
-std::int32_t saturate(std::int64_t value) noexcept
-{
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
 [[noreturn]] void refuse(const char* what)
 {
     VARDUN_THROW(IllegalStateException, what);
@@ -185,7 +175,7 @@ int Stream::readBlock(float* left, float* right, std::int32_t capacity, std::int
 
 bool Stream::writeBlock(const float* left, const float* right, std::int64_t timeoutMs)
 {
-    UpgradableMutex* lock = lockAt(m_lock);
+    UpgradableMutex* lock = upgradableMutexAt(m_lock);
     if (!waitUntil(deadlineIn(timeoutMs), [lock] { return lock->try_lock(); }))
         return false;
     const std::int32_t counter = getCounter();
@@ -201,12 +191,12 @@ bool Stream::writeBlock(const float* left, const float* right, std::int64_t time
 
 bool Stream::tryLockSharable() noexcept
 {
-    return lockAt(m_lock)->try_lock_sharable();
+    return upgradableMutexAt(m_lock)->try_lock_sharable();
 }
 
 void Stream::unlockSharable() noexcept
 {
-    lockAt(m_lock)->unlock_sharable();
+    upgradableMutexAt(m_lock)->unlock_sharable();
 }
 
 float Stream::getParameter(std::int32_t index) const noexcept

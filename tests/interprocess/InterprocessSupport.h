@@ -154,6 +154,34 @@ private:
     std::vector<std::string> m_names;
 };
 
+/// A region mapped as plain bytes, for what the classes do not show.
+struct RawRegion {
+    explicit RawRegion(const std::string& name)
+        : memory(kel::processing::interprocess::openSharedMemory(name)),
+          region(kel::processing::interprocess::mapRegion(memory)),
+          base(static_cast<std::uint8_t*>(region->get_address()))
+    {
+    }
+    std::int32_t word(std::size_t offset) const { return kel::processing::interprocess::loadWord(base + offset); }
+    void setWord(std::size_t offset, std::int32_t value) { kel::processing::interprocess::storeWord(base + offset, value); }
+
+    kel::processing::interprocess::SharedMemoryPtr memory;
+    kel::processing::interprocess::MappedRegionPtr region;
+    std::uint8_t* base;
+};
+
+/// The message of what `f` throws; "<no exception>" when it throws nothing.
+template <class F>
+std::string messageOf(F f)
+{
+    try {
+        f();
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return "<no exception>";
+}
+
 inline bool regionExists(const std::string& name)
 {
     return std::filesystem::exists("/dev/shm/" + name);

@@ -14,32 +14,19 @@
 namespace {
 
 namespace ip = kel::processing::interprocess;
+using corvane::test::messageOf;
 using corvane::test::ChildProcess;
 using corvane::test::RegionNames;
 using ip::SessionManager;
 using namespace std::chrono_literals;
 
-template <class F>
-std::string messageOf(F f)
-{
-    try {
-        f();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return "<no exception>";
-}
-
 /// The table region as its layout, for what the manager does not show.
-struct RawTable {
+struct RawTable : corvane::test::RawRegion {
     explicit RawTable(const std::string& name)
-        : memory(ip::openSharedMemory(name)), region(ip::mapRegion(memory)),
-          layout(static_cast<SessionManager::Layout*>(region->get_address()))
+        : RawRegion(name), layout(reinterpret_cast<SessionManager::Layout*>(base))
     {
     }
     std::int32_t attached() const { return ip::loadWord(&layout->attachCount); }
-    ip::SharedMemoryPtr memory;
-    ip::MappedRegionPtr region;
     SessionManager::Layout* layout;
 };
 

@@ -17,6 +17,7 @@
 namespace {
 
 namespace ip = kel::processing::interprocess;
+using corvane::test::messageOf;
 using corvane::test::ChildProcess;
 using corvane::test::RegionNames;
 using corvane::test::TestSession;
@@ -24,25 +25,9 @@ using ip::Session;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-template <class F>
-std::string messageOf(F f)
-{
-    try {
-        f();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return "<no exception>";
-}
-
-/// The region as bytes, for what a session does not show.
-struct RawRegion {
-    explicit RawRegion(const std::string& name)
-        : memory(ip::openSharedMemory(name)), region(ip::mapRegion(memory)),
-          base(static_cast<std::uint8_t*>(region->get_address()))
-    {
-    }
-    std::int32_t word(std::size_t offset) const { return ip::loadWord(base + offset); }
+/// The session's region as bytes: the records and where their areas lie.
+struct RawSession : corvane::test::RawRegion {
+    using RawRegion::RawRegion;
     Session::Record& record(char which) const
     {
         return *reinterpret_cast<Session::Record*>(base + (which == 'A' ? 8 : 228));
@@ -53,9 +38,6 @@ struct RawRegion {
         const std::size_t field = (which == 'A' ? 8 : 228) + (result ? 48 : 44);
         return static_cast<std::size_t>(static_cast<std::int64_t>(field) + word(field));
     }
-    ip::SharedMemoryPtr memory;
-    ip::MappedRegionPtr region;
-    std::uint8_t* base;
 };
 
 class SessionTest : public ::testing::Test {
@@ -68,7 +50,7 @@ TEST_F(SessionTest, theHostLaysOutTheRegionByteForByte)
 {
     TestSession host(name, true);
     EXPECT_EQ(std::filesystem::file_size("/dev/shm/" + name), 27648u);
-    RawRegion raw(name);
+    RawSession raw(name);
     EXPECT_EQ(raw.word(0), 27648);
     EXPECT_EQ(raw.word(4), 1);  // party count
     EXPECT_EQ(raw.word(8), -1);
@@ -90,7 +72,7 @@ TEST_F(SessionTest, aClientJoinsOnceAndAThirdPartyIsRefused)
     TestSession host(name, true);
     TestSession client(name);
     EXPECT_EQ(client.toString(), "session-client " + name);
-    RawRegion raw(name);
+    RawSession raw(name);
     EXPECT_EQ(raw.word(4), 2);
     EXPECT_EQ(messageOf([&] { TestSession third(name); }), "session already established");
     EXPECT_EQ(raw.word(4), 2);
@@ -134,7 +116,7 @@ TEST_F(SessionTest, aLateAnswerIsNeverTakenForTheNextRequest)
     } catch (const Session::TimeOut& error) {
         EXPECT_EQ(std::string(error.what()), "session-host " + name + " OPC(3) timed out");
     }
-    RawRegion raw(name);
+    RawSession raw(name);
     EXPECT_EQ(raw.word(228), TestSession::kSlow);  // still the peer's
     // The next request waits until the slow one is done, then gets its own answer.
     EXPECT_EQ(host.call(TestSession::kAdd, 1, 2, 5000), 3);
@@ -159,7 +141,7 @@ TEST_F(SessionTest, waitsLastTheirTimeOnTheSteadyClock)
         const auto took = Clock::now() - start;
         EXPECT_GE(took, std::chrono::milliseconds(c.timeoutMs)) << "mode " << c.mode;
         EXPECT_LT(took, std::chrono::milliseconds(c.timeoutMs + 400)) << "mode " << c.mode;
-        RawRegion(name).record('B').opcode = -1;  // as if served
+        RawSession(name).record('B').opcode = -1;  // as if served
     }
     auto held = host.getRequestMemory(1000);
     const auto start = Clock::now();
@@ -181,7 +163,7 @@ TEST_F(SessionTest, aTransferTravelsAsAResetAndChunksOfAtMost128Bytes)
 {
     TestSession host(name, true);
     // Serve the host's outgoing record by hand and note what arrives.
-    RawRegion raw(name);
+    RawSession raw(name);
     std::atomic<bool> stop{false};
     std::vector<std::int32_t> seen;
     std::thread peer([&] {
@@ -298,7 +280,7 @@ TEST_F(SessionTest, aPeerProcessServesRequestsBothWaysAndBothEndsRemoveTheRegion
         EXPECT_EQ(host.secondResult(5000), 3000);
         peer.closeInput();
         ASSERT_TRUE(peer.waitForExit(5s));
-        EXPECT_EQ(RawRegion(name).word(4), 1);  // the client left
+        EXPECT_EQ(RawSession(name).word(4), 1);  // the client left
     }
     EXPECT_FALSE(corvane::test::regionExists(name));
 
@@ -345,7 +327,7 @@ TEST_F(SessionTest, aMisbehavingPeerGetsAClearRefusal)
         ASSERT_EQ(peer.readLine(), "ready") << c.mode;
         const auto message = messageOf([&] { TestSession client(name); });
         EXPECT_NE(message.find(c.reason), std::string::npos) << c.mode << ": " << message;
-        EXPECT_EQ(RawRegion(name).word(4), 1) << c.mode;  // not joined
+        EXPECT_EQ(RawSession(name).word(4), 1) << c.mode;  // not joined
     }
 }
 

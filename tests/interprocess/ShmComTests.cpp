@@ -14,20 +14,10 @@
 namespace {
 
 namespace ip = kel::processing::interprocess;
+using corvane::test::messageOf;
 using vardun::com::PlacementAlloc;
 using vardun::com::exceptions::IllegalArgumentException;
 using vardun::com::exceptions::IllegalStateException;
-
-template <class F>
-std::string messageOf(F f)
-{
-    try {
-        f();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return "<no exception>";
-}
 
 TEST(PlacementAlloc, placesPiecesBackToBackAndRefusesWhatDoesNotFit)
 {

@@ -12,32 +12,10 @@
 namespace {
 
 namespace ip = kel::processing::interprocess;
+using corvane::test::messageOf;
+using corvane::test::RawRegion;
 using corvane::test::RegionNames;
 using ip::Stream;
-
-template <class F>
-std::string messageOf(F f)
-{
-    try {
-        f();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return "<no exception>";
-}
-
-struct RawRegion {
-    explicit RawRegion(const std::string& name)
-        : memory(ip::openSharedMemory(name)), region(ip::mapRegion(memory)),
-          base(static_cast<std::uint8_t*>(region->get_address()))
-    {
-    }
-    std::int32_t word(std::size_t offset) const { return ip::loadWord(base + offset); }
-    void setWord(std::size_t offset, std::int32_t value) { ip::storeWord(base + offset, value); }
-    ip::SharedMemoryPtr memory;
-    ip::MappedRegionPtr region;
-    std::uint8_t* base;
-};
 
 /// Writes block k of N samples with left sample i = 1000 k + i and right = -left.
 void writeBlocks(Stream& stream, int count)
