@@ -49,7 +49,7 @@ Session::MemoryGuard::MemoryGuard(MappedRegionPtr region, UpgradableMutex* lock,
 Session::MemoryGuard::~MemoryGuard()
 {
     if (m_locked)
-        m_lock->unlock();
+        unlock(*m_lock);
 }
 
 Session::TransferSenderGuard::TransferSenderGuard(MappedRegionPtr region, UpgradableMutex* lock) noexcept
@@ -60,7 +60,7 @@ Session::TransferSenderGuard::TransferSenderGuard(MappedRegionPtr region, Upgrad
 Session::TransferSenderGuard::~TransferSenderGuard()
 {
     if (m_locked)
-        m_lock->unlock();
+        unlock(*m_lock);
 }
 
 // --- Construction ----------------------------------------------------------------------------------
@@ -367,7 +367,7 @@ std::shared_ptr<Guard> Session::lockOutgoing(std::shared_ptr<Guard> guard, std::
     bool gone = false;
     waitUntil(deadlineIn(timeoutMs), [&] {
         gone = isPeerGone();
-        return gone || (guard->m_locked = guard->m_lock->try_lock());
+        return gone || (guard->m_locked = tryLock(*guard->m_lock));
     });
     if (guard->m_locked)
         return guard;

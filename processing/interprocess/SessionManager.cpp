@@ -34,10 +34,10 @@ class SessionManager::TableLock {
 public:
     explicit TableLock(Layout* layout) : m_mutex(tableMutex(layout))
     {
-        if (!waitUntil(tableDeadline(), [this] { return m_mutex->try_lock(); }))
+        if (!waitUntil(tableDeadline(), [this] { return tryLock(*m_mutex); }))
             throw vardun::com::DeadLockException("deadlock exception", VARDUN_SOURCE, std::to_string(__LINE__));
     }
-    ~TableLock() { m_mutex->unlock(); }
+    ~TableLock() { unlock(*m_mutex); }
     TableLock(const TableLock&) = delete;
     TableLock& operator=(const TableLock&) = delete;
 
@@ -105,7 +105,7 @@ void SessionManager::initManager(const std::string& name, int tries)
         if (!abandoned) {
             locked = waitUntil(tableDeadline(), [&] {
                 abandoned = isAbandoned();
-                return abandoned || tableMutex(m_layout)->try_lock();
+                return abandoned || tryLock(*tableMutex(m_layout));
             });
             if (locked && abandoned)
                 locked = false;  // the attempt stopped on the abandoned region, not on the lock
@@ -113,7 +113,7 @@ void SessionManager::initManager(const std::string& name, int tries)
         }
         if (!abandoned && isRemoved(*m_memory)) {
             // The last manager left and removed the name while we opened it: open the new one.
-            tableMutex(m_layout)->unlock();
+            unlock(*tableMutex(m_layout));
             release();
             continue;
         }
@@ -132,7 +132,7 @@ void SessionManager::initManager(const std::string& name, int tries)
             storeWord(&m_layout->heartbeat, currentStamp());
         }
         addToWord(&m_layout->attachCount, 1);
-        tableMutex(m_layout)->unlock();
+        unlock(*tableMutex(m_layout));
         break;
     }
     if (!m_heartbeatTimer) {
@@ -150,10 +150,10 @@ void SessionManager::onHeartbeat()
     if (m_layout == nullptr)
         return;
     TableMutex* mutex = tableMutex(m_layout);
-    if (!waitUntil(deadlineIn(100), [mutex] { return mutex->try_lock(); }))
+    if (!waitUntil(deadlineIn(100), [mutex] { return tryLock(*mutex); }))
         return;  // others find the table abandoned when this goes on
     storeWord(&m_layout->heartbeat, currentStamp());
-    mutex->unlock();
+    unlock(*mutex);
 }
 
 void SessionManager::requireJoined() const

@@ -29,6 +29,10 @@
 #include <boost/interprocess/sync/interprocess_mutex.hpp>
 #include <boost/interprocess/sync/interprocess_upgradable_mutex.hpp>
 
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
+
 #ifndef BOOST_INTERPROCESS_FORCE_GENERIC_EMULATION
 #error "the shared-memory layouts need BOOST_INTERPROCESS_FORCE_GENERIC_EMULATION (set for every target by the build)"
 #endif
@@ -134,6 +138,48 @@ inline UpgradableMutex* upgradableMutexAt(std::uint8_t* bytes) noexcept
 inline std::int32_t saturate(std::int64_t value) noexcept
 {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+// --- In-region locks -----------------------------------------------------------------------------
+// Boost's spin locks change their word in assembly, which ThreadSanitizer cannot see: these wrappers
+// tell it where a lock is taken and given back, so that what the locks order is not reported.
+
+template <class Mutex>
+bool tryLock(Mutex& mutex) noexcept
+{
+    const bool taken = mutex.try_lock();
+#if defined(__SANITIZE_THREAD__)
+    if (taken)
+        __tsan_acquire(&mutex);
+#endif
+    return taken;
+}
+
+template <class Mutex>
+void unlock(Mutex& mutex) noexcept
+{
+#if defined(__SANITIZE_THREAD__)
+    __tsan_release(&mutex);
+#endif
+    mutex.unlock();
+}
+
+inline bool tryLockSharable(UpgradableMutex& mutex) noexcept
+{
+    const bool taken = mutex.try_lock_sharable();
+#if defined(__SANITIZE_THREAD__)
+    if (taken)
+        __tsan_acquire(&mutex);
+#endif
+    return taken;
+}
+
+inline void unlockSharable(UpgradableMutex& mutex) noexcept
+{
+#if defined(__SANITIZE_THREAD__)
+    __tsan_release(&mutex);
+#endif
+    mutex.unlock_sharable();
 }
 
 // --- Bounded waits -------------------------------------------------------------------------------

@@ -176,7 +176,7 @@ int Stream::readBlock(float* left, float* right, std::int32_t capacity, std::int
 bool Stream::writeBlock(const float* left, const float* right, std::int64_t timeoutMs)
 {
     UpgradableMutex* lock = upgradableMutexAt(m_lock);
-    if (!waitUntil(deadlineIn(timeoutMs), [lock] { return lock->try_lock(); }))
+    if (!waitUntil(deadlineIn(timeoutMs), [lock] { return tryLock(*lock); }))
         return false;
     const std::int32_t counter = getCounter();
     const std::size_t from = static_cast<std::size_t>(m_blockSize) * static_cast<std::size_t>(counter & 1);
@@ -185,18 +185,18 @@ bool Stream::writeBlock(const float* left, const float* right, std::int64_t time
         if (m_buffers[channel] != nullptr && sources[channel] != nullptr)
             std::memcpy(m_buffers[channel] + from, sources[channel], static_cast<std::size_t>(m_blockSize) * sizeof(float));
     storeWord(&m_record->counter, static_cast<std::int32_t>(static_cast<std::uint32_t>(counter) + 1u));
-    lock->unlock();
+    unlock(*lock);
     return true;
 }
 
 bool Stream::tryLockSharable() noexcept
 {
-    return upgradableMutexAt(m_lock)->try_lock_sharable();
+    return interprocess::tryLockSharable(*upgradableMutexAt(m_lock));
 }
 
 void Stream::unlockSharable() noexcept
 {
-    upgradableMutexAt(m_lock)->unlock_sharable();
+    interprocess::unlockSharable(*upgradableMutexAt(m_lock));
 }
 
 float Stream::getParameter(std::int32_t index) const noexcept
