@@ -113,7 +113,12 @@ void RemoteChReceiver::resizeBuffers(int blockSize)
 
 void RemoteChReceiver::hostSettingsChanged()
 {
-    resizeBuffers(hostBlockSize());
+    const int blockSize = hostBlockSize();
+    resizeBuffers(blockSize);
+    // A sender of the old block size no longer fits: silence until the timer worker has dropped it
+    // and the connection check reports the sizes.
+    if (const Stream* stream = m_active.load(); stream != nullptr && stream->getBlockSize() != blockSize)
+        m_senderGone.store(true);
 }
 
 // --- ProcessAdapter --------------------------------------------------------------------------------

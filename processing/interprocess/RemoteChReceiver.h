@@ -60,7 +60,8 @@ public:
     std::string getText() const override;
     /// Audio thread; see the header comment.
     void process(int n) override;
-    /// Sizes the read block and the ring to the host's block size (audio kept out).
+    /// Sizes the read block and the ring to the host's block size (audio kept out); a stream of
+    /// another block size is then dropped and checked again.
     void hostSettingsChanged() override;
 
     // --- HasParameter --------------------------------------------------------------------------

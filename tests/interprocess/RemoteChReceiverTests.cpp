@@ -167,6 +167,21 @@ TEST_F(RemoteChReceiverTest, anotherBlockSizeIsRefusedWithSilenceAndRetried)
     EXPECT_EQ(run(*receiver, 64).first, blockValues(0, 0, 64));
 }
 
+TEST_F(RemoteChReceiverTest, aNewHostBlockSizeResizesTheBlockAndRefusesTheOldSender)
+{
+    LocalSender sender(names, channel, 64);
+    sender.write();
+    auto receiver = RemoteChReceiver::create(host, channel);
+    ASSERT_NE(receiver, nullptr);
+    run(*receiver, 64);
+    host->setBlockSize(128);
+    receiver->hostSettingsChanged();  // as the graph's change transaction does
+    sender.write();
+    EXPECT_EQ(run(*receiver, 128).first, std::vector<float>(128, 0.0f));
+    ASSERT_TRUE(eventually([&] { return !receiver->isConnected(); }, 2s));
+    EXPECT_EQ(receiver->getText(), "Different Blocksizes: sender(64), receiver(128)");
+}
+
 TEST_F(RemoteChReceiverTest, aSilentSenderIsDroppedAndAReturningOneReconnected)
 {
     LocalSender sender(names, channel, 64);
