@@ -165,8 +165,8 @@ void Session::open(const std::string& name)
     m_role = Role::Client;
 }
 
-std::pair<Session::Side, Session::Side> Session::layOut(bool asHost, std::uint32_t aArgument, std::uint32_t aResult, std::uint32_t bArgument,
-                     std::uint32_t bResult)
+std::pair<Session::Side, Session::Side> Session::layOut(bool asHost, std::uint32_t aArgument, std::uint32_t aResult,
+                                                       std::uint32_t bArgument, std::uint32_t bResult)
 {
     vardun::com::PlacementAlloc alloc(m_sized.start, m_sized.size);
     m_partyCount = alloc.allocate<std::int32_t>(1);

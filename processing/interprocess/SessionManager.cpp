@@ -156,10 +156,19 @@ void SessionManager::onHeartbeat()
     unlock(*mutex);
 }
 
-void SessionManager::requireJoined() const
+void SessionManager::requireJoined()
 {
     if (m_layout == nullptr)
         VARDUN_THROW(IllegalStateException, "SessionManager: no region");
+    // While the module stays loaded without instances its timers are stopped, and other processes
+    // may take the quiet table for abandoned and make it anew: follow them to the new one.
+    if (isRemoved(*m_memory)) {
+        decrementCount(&m_layout->attachCount);
+        release();
+        initManager(m_name);
+    }
+    if (!m_heartbeatTimer->isRunning())
+        m_heartbeatTimer->start();
 }
 
 SessionManager::Entry* SessionManager::find(const std::string& name) noexcept

@@ -99,7 +99,8 @@ private:
     void release() noexcept;
     bool isAbandoned() const noexcept;
     Entry* find(const std::string& name) noexcept;
-    void requireJoined() const;
+    /// Throws without a region; rejoins a region that was made anew and restarts a stopped heartbeat.
+    void requireJoined();
 
     std::string m_name;
     SharedMemoryPtr m_memory;

@@ -179,6 +179,23 @@ TEST_F(SessionManagerTest, aTableWhoseLockADeadProcessHoldsIsTakenOver)
     EXPECT_EQ(table->getNumSessions(), 1);
 }
 
+TEST_F(SessionManagerTest, aManagerFollowsItsTableWhenAnotherProcessMadeItAnew)
+{
+    auto table = join();
+    table->addSession("old", {"", ""});
+    // What a newcomer does with a table it found abandoned.
+    ip::removeSharedMemory(name);
+    {
+        ChildProcess peer({CORVANE_TEST_PEER, "table", name, "new"});
+        ASSERT_EQ(peer.readLine(), "joined 1");
+        std::vector<std::string> listed;
+        table->getSessionNames(listed);
+        EXPECT_EQ(listed, std::vector<std::string>{"new"});
+        EXPECT_EQ(RawTable(name).attached(), 2);
+    }
+    EXPECT_EQ(RawTable(name).attached(), 1);
+}
+
 TEST_F(SessionManagerTest, joinedManagersKeepTheHeartbeatFresh)
 {
     auto table = join();
