@@ -32,6 +32,10 @@ namespace {
 // without taking it down (a POSIX region stays until its last user leaves).
 constexpr std::int32_t kStaleSenderSeconds = 3;
 
+// A sender stamps whole seconds at least once a second: one second on the clock can pass a
+// millisecond after its last stamp, two seconds cannot pass within less than one.
+constexpr std::int32_t kGoneAfterSeconds = 2;
+
 std::int32_t secondsSince(std::int32_t stamp) noexcept
 {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(currentStamp()) - static_cast<std::uint32_t>(stamp));
@@ -212,7 +216,7 @@ void RemoteChReceiver::process(int n)
             push(count);
             return;
         }
-        if (secondsSince(stream->getTimeStamp()) >= 1) {
+        if (secondsSince(stream->getTimeStamp()) >= kGoneAfterSeconds) {
             // The sender is gone: the timer worker drops the stream; silence until then.
             m_senderGone.store(true);
             m_inAudio.store(false);

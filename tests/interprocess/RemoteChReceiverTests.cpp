@@ -178,8 +178,9 @@ TEST_F(RemoteChReceiverTest, aNewHostBlockSizeResizesTheBlockAndRefusesTheOldSen
     receiver->hostSettingsChanged();  // as the graph's change transaction does
     sender.write();
     EXPECT_EQ(run(*receiver, 128).first, std::vector<float>(128, 0.0f));
-    ASSERT_TRUE(eventually([&] { return !receiver->isConnected(); }, 2s));
-    EXPECT_EQ(receiver->getText(), "Different Blocksizes: sender(64), receiver(128)");
+    EXPECT_TRUE(eventually([&] { return receiver->getText() == "Different Blocksizes: sender(64), receiver(128)"; }, 2s))
+        << receiver->getText();
+    EXPECT_FALSE(receiver->isConnected());
 }
 
 TEST_F(RemoteChReceiverTest, aSilentSenderIsDroppedAndAReturningOneReconnected)
