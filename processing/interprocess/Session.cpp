@@ -31,6 +31,15 @@ void fillChunk(Session::Record& record, std::int32_t tag, const std::uint8_t* by
     std::memcpy(record.chunk, bytes, n);
 }
 
+// A try-lock loop on the steady clock, like every wait of the sessions (and one ThreadSanitizer
+// follows, unlike the clock-based timed locks).
+bool takeReceiveBuffer(std::unique_lock<std::shared_timed_mutex>& lock)
+{
+    const auto deadline =
+        std::chrono::steady_clock::now() + vardun::com::LockWaits::effective(vardun::com::kLockWaitDefault);
+    return waitUntil(deadline, [&] { return lock.try_lock(); });
+}
+
 }  // namespace
 
 // --- Guards ----------------------------------------------------------------------------------------
@@ -276,7 +285,7 @@ void Session::serveChunk(Record& record)
     const std::int32_t tag = loadWord(&record.transferTag);
     if (length >= 0 && length <= static_cast<std::int32_t>(kChunkSize)) {
         std::unique_lock<std::shared_timed_mutex> lock(m_receiveMutex, std::defer_lock);
-        if (lock.try_lock_for(vardun::com::LockWaits::effective(vardun::com::kLockWaitDefault))) {
+        if (takeReceiveBuffer(lock)) {
             if (length == 0) {
                 outcome = kIdle;
             } else if (m_receiveBuffer.size() + static_cast<std::size_t>(length) <= kMaxTransfer) {
@@ -296,7 +305,7 @@ void Session::serveReset()
 {
     std::int32_t outcome = kFailed;
     std::unique_lock<std::shared_timed_mutex> lock(m_receiveMutex, std::defer_lock);
-    if (lock.try_lock_for(vardun::com::LockWaits::effective(vardun::com::kLockWaitDefault))) {
+    if (takeReceiveBuffer(lock)) {
         m_receiveBuffer.clear();
         if (m_receiveBuffer.capacity() > (std::size_t(1) << 20))
             m_receiveBuffer.shrink_to_fit();

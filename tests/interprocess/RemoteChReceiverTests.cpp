@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -223,7 +224,7 @@ TEST_F(RemoteChReceiverTest, theSendersParameterValuesAreMirroredWithinTheirRang
     EXPECT_EQ(receiver->getParameter(0)->getName(), "receiver.param1");
     EXPECT_EQ(receiver->getParameter(2)->getName(), "receiver.param3");
     EXPECT_THROW(receiver->getParameter(3), std::out_of_range);
-    int changes = 0;
+    std::atomic<int> changes{0};
     auto connection = receiver->getParameter(1)->addValueChangedListener([&](void*, float) { ++changes; });
     ASSERT_TRUE(eventually([&] { return receiver->getParameter(0)->getValue() == 0.25f; }, 2s));
     EXPECT_EQ(receiver->getParameter(1)->getValue(), 1.0f);
