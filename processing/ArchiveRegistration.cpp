@@ -14,12 +14,14 @@
 #include "processing/NOPNode.h"
 #include "processing/ParameterAdapter.h"
 #include "processing/ParameterConnection.h"
+#include "processing/Plugin.h"
 #include "processing/PluginAdapter.h"
 #include "processing/ProcessAdapter.h"
 #include "processing/ProcessAdapterNode.h"
 #include "processing/ProcessorAdapter.h"
 #include "processing/StartNode.h"
 #include "processing/concreteAdapter/ADSRTrigger.h"
+#include "processing/legacy/VSTPlugin2x.h"
 #include "processing/concreteAdapter/DCTester.h"
 #include "processing/concreteAdapter/FixTimeValue.h"
 #include "processing/concreteAdapter/InputStep.h"
@@ -112,9 +114,9 @@ void registerFactoryTypes(Archive& archive)
         else if (name == kRemoteChReceiverName)
             archive.template register_type<UnavailableClass<32>>();
         else if (name == kOlderVstPluginName)
-            archive.template register_type<UnavailableClass<33>>();
+            archive.template register_type<pp::VSTPlugin>();
         else
-            archive.template register_type<UnavailableClass<34>>();
+            archive.template register_type<Plugin>();
     }
 }
 
@@ -141,7 +143,7 @@ void registerOlderSet(boost::archive::text_iarchive& archive)
 {
     registerGraphAndParameterTypes(archive);
     archive.register_type<pp::Volume>();
-    archive.register_type<UnavailableClass<15>>();  // the older VST 2 plug-in node
+    archive.register_type<pp::VSTPlugin>();
     archive.register_type<pp::Pan>();
     archive.register_type<pp::OutputStep>();
     archive.register_type<pp::InputStep>();

@@ -7,8 +7,9 @@
 #include <string>
 
 namespace vardun::tavik::components {
+class AWindowImpl;
 class Window;
-}
+}  // namespace vardun::tavik::components
 
 namespace kel::processing {
 
@@ -30,8 +31,8 @@ public:
     virtual std::string getName() const = 0;
     /// Module location and plug-in id (see makePluginLocation).
     virtual std::string getPluginLocation() const = 0;
-    /// The editor window that a bridged plug-in keeps itself; empty otherwise.
-    virtual WindowPtr getBridgeWindow() const = 0;
+    /// The native window of the editor that a bridged plug-in shows itself; empty otherwise.
+    virtual std::shared_ptr<vardun::tavik::components::AWindowImpl> getBridgeWindow() const = 0;
     virtual bool isBridged() const = 0;
     virtual bool isScript() const = 0;
     /// Passes a message to the format implementation and returns its answer; "" when it takes none.

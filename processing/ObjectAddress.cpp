@@ -287,6 +287,11 @@ std::pair<std::string, std::string> splitPluginLocation(const std::string& text)
     return {text, std::string()};
 }
 
+std::string pluginNameFromLocation(const std::string& location)
+{
+    return boost::filesystem::path(location).stem().string();
+}
+
 bool folderContains(const boost::filesystem::path& folder, const boost::filesystem::path& path)
 {
     if (boost::filesystem::equivalent(folder, path))

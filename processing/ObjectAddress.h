@@ -60,6 +60,9 @@ std::string makePluginLocation(const std::string& location, const std::string& i
 /// of its first line); without one, (the whole text, empty id).
 std::pair<std::string, std::string> splitPluginLocation(const std::string& text);
 
+/// The file name of a location without folder and extension ("/p/3BandEQ-vst.so" -> "3BandEQ-vst").
+std::string pluginNameFromLocation(const std::string& location);
+
 /// True when `path` lies strictly inside `folder` at any depth. Folders are compared by file
 /// identity, never by text; `path` and the folders between it and `folder` need not exist. Raises
 /// boost::filesystem::filesystem_error when two paths it compares both cannot be opened.

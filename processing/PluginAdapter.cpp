@@ -58,8 +58,8 @@ Point2D restoredLocation(const tc::Window& window, double x, double y)
 void storePosition(IPlugin& plugin, tc::Window& window)
 {
     const auto [x, y] = normalisedPosition(window);
-    plugin.getEditorXParameter()->setValue(x);
-    plugin.getEditorYParameter()->setValue(y);
+    plugin.getEditorX()->setValue(x);
+    plugin.getEditorY()->setValue(y);
 }
 
 // Window thread, 100 ms after the editor opened: the stored position wins; without one, the place
@@ -179,8 +179,8 @@ void PluginAdapter::openEditor(WindowPtr window)
     auto node = getProcessor();
     if (plugin == nullptr || !node)
         return;
-    const float x = plugin->getEditorXParameter()->getValue();
-    const float y = plugin->getEditorYParameter()->getValue();
+    const float x = plugin->getEditorX()->getValue();
+    const float y = plugin->getEditorY()->getValue();
     setLocked(*window, true);
     auto* toolkit = tc::WindowToolkit::getDefaultToolkit();
     const std::weak_ptr<tc::Window> weakWindow = window;
@@ -237,7 +237,7 @@ bool PluginAdapter::hasEditor() const
 void PluginAdapter::idleEditor()
 {
     if (auto* plugin = getPlugin())
-        plugin->idleEditor();
+        plugin->editorIdle();
 }
 
 bool PluginAdapter::isReady() const
@@ -252,10 +252,10 @@ std::string PluginAdapter::getPluginLocation() const
     return impl ? impl->getLocation() : std::string();
 }
 
-IPluginAdapter::WindowPtr PluginAdapter::getBridgeWindow() const
+std::shared_ptr<tc::AWindowImpl> PluginAdapter::getBridgeWindow() const
 {
     auto impl = getImpl();
-    return impl ? impl->getBridgeWindow() : nullptr;
+    return impl ? impl->getEditorWindow() : nullptr;
 }
 
 bool PluginAdapter::isBridged() const
@@ -267,13 +267,13 @@ bool PluginAdapter::isBridged() const
 bool PluginAdapter::isScript() const
 {
     auto impl = getImpl();
-    return impl && impl->isScript();
+    return impl && impl->isScriptPlugin();
 }
 
 std::string PluginAdapter::sendMessage(const std::string& message)
 {
     auto impl = getImpl();
-    return impl ? impl->sendMessage(message) : std::string();
+    return impl ? impl->execute(message) : std::string();
 }
 
 template <class Archive>

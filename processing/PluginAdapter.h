@@ -41,7 +41,7 @@ public:
     void idleEditor() override;
     bool isReady() const override;
     std::string getPluginLocation() const override;
-    WindowPtr getBridgeWindow() const override;
+    std::shared_ptr<vardun::tavik::components::AWindowImpl> getBridgeWindow() const override;
     bool isBridged() const override;
     bool isScript() const override;
     std::string sendMessage(const std::string& message) override;

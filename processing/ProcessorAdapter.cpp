@@ -273,8 +273,8 @@ void ProcessorAdapter::fileParameters()
         fileParameter("midi config", midi->getSendMidiParameter());
     }
     if (auto* plugin = dynamic_cast<IPlugin*>(node)) {
-        fileParameter("editor", plugin->getEditorXParameter());
-        fileParameter("editor", plugin->getEditorYParameter());
+        fileParameter("editor", plugin->getEditorX());
+        fileParameter("editor", plugin->getEditorY());
     }
 }
 

@@ -4,6 +4,7 @@
 #include <limits>
 #include <locale>
 #include <string>
+#include <utility>
 
 #include "com/qebError/QEBError.h"
 
@@ -58,6 +59,19 @@ std::istream& withBoundedSizes(std::istream& stream)
 StateInputArchive::StateInputArchive(std::istream& stream)
     : boost::archive::text_iarchive(withBoundedSizes(stream))
 {
+}
+
+StateInputArchive::ValueReference::ValueReference(boost::archive::text_iarchive& archive)
+    : m_archive(dynamic_cast<StateInputArchive*>(&archive))
+{
+    if (m_archive != nullptr)
+        m_archive->m_valueReferenceAllowed = true;
+}
+
+StateInputArchive::ValueReference::~ValueReference()
+{
+    if (m_archive != nullptr)
+        m_archive->m_valueReferenceAllowed = false;
 }
 
 void StateInputArchive::vload(boost::archive::class_id_type& value)
@@ -117,6 +131,8 @@ void StateInputArchive::vload(boost::archive::object_id_type& value)
     readPlain(*this, value);
     const bool pointer = m_step == Step::PointerObject || m_step == Step::PointerClass;
     m_step = Step::Data;
+    // Only the first pointer read under a ValueReference may refer to an object read by value.
+    const bool valueReference = pointer && std::exchange(m_valueReferenceAllowed, false);
     const std::size_t number = value;
     const std::size_t next = m_objectClasses.size();
     if (number > next)
@@ -128,7 +144,7 @@ void StateInputArchive::vload(boost::archive::object_id_type& value)
     }
     // A reference to an earlier object: the library hands out that object's address as an object of
     // the pointer's class, so the classes must agree. (A reference read by value only skips the read.)
-    if (pointer && m_objectClasses[number] != m_pointerClass)
+    if (pointer && m_objectClasses[number] != m_pointerClass && !(valueReference && m_objectClasses[number] == kByValue))
         QEB_THROW(com::qebError::SerializationError, "the state refers to object " + std::to_string(number) +
                                                          " as an object of another class");
 }

@@ -9,7 +9,8 @@
 // library reads them through the archive's virtual load functions, which this class overrides) and
 // throws a SerializationError for a number no writer produces: a class number below the null tag, an
 // object number past the next one, and a pointer reference to an object that was not read as a
-// pointer of the same class. Serialization code still sees a plain text_iarchive.
+// pointer of the same class (unless the reading code asked for a ValueReference). Serialization code
+// still sees a plain text_iarchive.
 //
 // Sizes (of strings and collections) are read as unsigned longs, and the library allocates what they
 // say before it reads the elements: the archive reads its stream with a number parser that refuses
@@ -28,6 +29,22 @@ public:
     /// Reads the archive header at once (archive_exception for a wrong one); the stream's number
     /// parser is replaced for the archive's lifetime.
     explicit StateInputArchive(std::istream& stream);
+
+    /// While one lives, the next pointer read through `archive` may refer back to an object that was
+    /// read by value: Boost's ordinary reference to a member written before a raw pointer to it (a
+    /// step's fixed-time translator). The archive cannot tell that object's class, so this is only
+    /// for a raw pointer whose reader checks the address it gets; a shared pointer must never own
+    /// such an object. Does nothing on an archive that is not a StateInputArchive.
+    class ValueReference {
+    public:
+        explicit ValueReference(boost::archive::text_iarchive& archive);
+        ~ValueReference();
+        ValueReference(const ValueReference&) = delete;
+        ValueReference& operator=(const ValueReference&) = delete;
+
+    private:
+        StateInputArchive* m_archive;
+    };
 
 private:
     void vload(boost::archive::version_type& value) override;
@@ -51,6 +68,7 @@ private:
     Step m_step = Step::Data;
     int m_pointerClass = 0;
     bool m_preambleTracking = false;
+    bool m_valueReferenceAllowed = false;  // see ValueReference
     std::map<int, bool> m_pointerTracking;  // class number -> tracked, as the class information said
     std::vector<int> m_objectClasses;       // object number -> class number it was read with, or kByValue
 };

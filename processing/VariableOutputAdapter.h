@@ -9,7 +9,8 @@ namespace processing {
 
 class VariableOutputAdapter {
 public:
-    /// Adds one output node and returns it; the caller enters it into the graph. Editing thread.
+    /// Adds one output node and returns it; the caller enters it into the graph. Empty, with nothing
+    /// added, once the processor has as many outputs as it may be created with. Editing thread.
     virtual std::shared_ptr<ProcessAdapter::OutputNode> addOutput() = 0;
 
 protected:

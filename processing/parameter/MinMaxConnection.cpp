@@ -5,6 +5,7 @@
 #include <boost/serialization/base_object.hpp>
 #include <boost/serialization/shared_ptr.hpp>
 
+#include "com/qebError/QEBError.h"
 #include "processing/parameter/Parameter.h"
 
 namespace processing::parameter {
@@ -47,6 +48,9 @@ void MinMaxConnection::serialize(Archive& ar, const unsigned int)
     ar & boost::serialization::base_object<ConnectionOperator>(*this);
     ar & m_min;
     ar & m_max;
+    // transform dereferences both bounds.
+    if (Archive::is_loading::value && (!m_min || !m_max))
+        QEB_THROW(com::qebError::SerializationError, getName() + " without its bounds");
 }
 
 template void MinMaxConnection::serialize(boost::archive::text_oarchive&, const unsigned int);

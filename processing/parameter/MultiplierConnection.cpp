@@ -7,6 +7,7 @@
 #include <boost/serialization/base_object.hpp>
 #include <boost/serialization/shared_ptr.hpp>
 
+#include "com/qebError/QEBError.h"
 #include "processing/parameter/Parameter.h"
 
 namespace processing::parameter {
@@ -49,8 +50,12 @@ void MultiplierConnection::serialize(Archive& ar, const unsigned int)
 {
     ar & boost::serialization::base_object<ConnectionOperator>(*this);
     ar & m_multiplier;
-    if constexpr (Archive::is_loading::value)
+    if constexpr (Archive::is_loading::value) {
+        // transform and the listener dereference the multiplier.
+        if (!m_multiplier)
+            QEB_THROW(com::qebError::SerializationError, getName() + " without its multiplier");
         followMultiplier();
+    }
 }
 
 template void MultiplierConnection::serialize(boost::archive::text_oarchive&, const unsigned int);

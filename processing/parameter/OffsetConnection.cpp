@@ -5,6 +5,7 @@
 #include <boost/serialization/base_object.hpp>
 #include <boost/serialization/shared_ptr.hpp>
 
+#include "com/qebError/QEBError.h"
 #include "processing/parameter/Parameter.h"
 
 namespace processing::parameter {
@@ -32,6 +33,9 @@ void OffsetConnection::serialize(Archive& ar, const unsigned int)
 {
     ar & boost::serialization::base_object<ConnectionOperator>(*this);
     ar & m_offset;
+    // transform dereferences the offset.
+    if (Archive::is_loading::value && !m_offset)
+        QEB_THROW(com::qebError::SerializationError, getName() + " without its offset");
 }
 
 template void OffsetConnection::serialize(boost::archive::text_oarchive&, const unsigned int);

@@ -7,6 +7,7 @@
 #include <boost/serialization/shared_ptr.hpp>
 
 #include "com/ArchiveFloat.h"
+#include "com/qebError/QEBError.h"
 #include "processing/parameter/Parameter.h"
 
 namespace processing::parameter {
@@ -46,6 +47,9 @@ void SlopeConnection::serializeSlope(Archive& ar)
     com::archiveFinite(ar, k);
     ar & m_slope;
     if constexpr (Archive::is_loading::value) {
+        // The listener and the knobs dereference the slope.
+        if (!m_slope)
+            QEB_THROW(com::qebError::SerializationError, getDisplayName() + " without its slope");
         m_k = k;
         followSlope();
     }

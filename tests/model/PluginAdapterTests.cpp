@@ -9,6 +9,7 @@
 #include "processing/parameter/Parameter.h"
 #include "vardun/tavik/Point2D.h"
 #include "support/FakeHostInfo.h"
+#include "support/FakePluginImpl.h"
 
 namespace {
 
@@ -16,18 +17,7 @@ using namespace kel::processing;
 using corvane::test::FakeHostInfo;
 namespace pp = ::processing;
 
-class FakeImpl : public APluginImpl {
-public:
-    explicit FakeImpl(bool bridged) : m_bridged(bridged) {}
-    std::string getLocation() const override { return "/plugins/fake.so@7"; }
-    IPlugin::WindowPtr getBridgeWindow() const override { return nullptr; }
-    bool isBridged() const override { return m_bridged; }
-    bool isScript() const override { return false; }
-    std::string sendMessage(const std::string& message) override { return "echo " + message; }
-
-private:
-    bool m_bridged;
-};
+using FakeImpl = corvane::test::FakePluginImpl;
 
 // A hosted plug-in node as the model layer sees it: a process adapter that is an IPlugin.
 class FakePlugin : public pp::ProcessAdapter, public IPlugin {
@@ -50,10 +40,12 @@ public:
     void openEditor(WindowPtr) override { ++m_opened; }
     void closeEditor(WindowPtr) override {}
     bool hasEditor() const override { return true; }
-    void idleEditor() override {}
+    void editorIdle() override {}
     bool isReady() const override { return m_impl != nullptr; }
-    std::shared_ptr<pp::parameter::Parameter> getEditorXParameter() const override { return m_x; }
-    std::shared_ptr<pp::parameter::Parameter> getEditorYParameter() const override { return m_y; }
+    bool isSynth() const override { return false; }
+    int getProgram() const override { return m_program; }
+    std::shared_ptr<pp::parameter::Parameter> getEditorX() const override { return m_x; }
+    std::shared_ptr<pp::parameter::Parameter> getEditorY() const override { return m_y; }
     std::shared_ptr<APluginImpl> getImpl() const override { return m_impl; }
 
     /// What the hosted plug-in node sends when its editor position parameters change.
@@ -185,22 +177,22 @@ TEST(PluginAdapterEditor, theFirstPositionIsStoredAndAStoredOneIsRestored)
     auto host = std::make_shared<FakeHostInfo>();
     auto plugin = pp::makeObject<FakePlugin>(host, std::make_shared<FakeImpl>(false));
     auto adapter = adapterOf(plugin);
-    plugin->getEditorXParameter()->setValue(-1.0f);
+    plugin->getEditorX()->setValue(-1.0f);
     auto window = openWindow();
     const auto bounds = window->getWindowBounds();
     adapter->openEditor(window);
     EXPECT_EQ(plugin->m_opened, 1);
     pumpFor(std::chrono::milliseconds(200));
     const auto screen = tc::WindowToolkit::getDefaultToolkit()->getScreenSize();
-    EXPECT_NEAR(plugin->getEditorXParameter()->getValue(),
+    EXPECT_NEAR(plugin->getEditorX()->getValue(),
                 (bounds.getWidth() + bounds.getOrigin().x) / (bounds.getWidth() + screen.width), 1e-4);
-    EXPECT_NEAR(plugin->getEditorYParameter()->getValue(),
+    EXPECT_NEAR(plugin->getEditorY()->getValue(),
                 (bounds.getHeight() + bounds.getOrigin().y) / (bounds.getHeight() + screen.height), 1e-4);
     window->close();
 
     // A stored position places the next editor window.
-    plugin->getEditorXParameter()->setValue(0.5f);
-    plugin->getEditorYParameter()->setValue(0.5f);
+    plugin->getEditorX()->setValue(0.5f);
+    plugin->getEditorY()->setValue(0.5f);
     auto second = openWindow();
     adapter->openEditor(second);
     pumpFor(std::chrono::milliseconds(250));

@@ -14,7 +14,9 @@
 #include <boost/archive/text_oarchive.hpp>
 #include <boost/serialization/string.hpp>
 #include <boost/serialization/list.hpp>
+#include <boost/serialization/shared_ptr.hpp>
 
+#include "com/qebError/QEBError.h"
 #include "fuzz/FuzzInput.h"
 #include "processing/StateInputArchive.h"
 #include "state/StateRig.h"
@@ -146,6 +148,66 @@ TEST(StateInputArchive, aSizeLargerThanTheRemainingTextIsRefused)
         chunk.replace(at, c.from.size(), c.to);
         EXPECT_EXIT(readCapped(chunk), ::testing::ExitedWithCode(0), "") << c.name;
     }
+}
+
+}  // namespace
+
+namespace {
+
+struct Member {
+    int x = 0;
+    template <class Archive>
+    void serialize(Archive& archive, const unsigned int)
+    {
+        archive & x;
+    }
+};
+
+// An object stored by value and then through a pointer: the writer refers back to it. The state
+// reader accepts that only for a raw pointer read under a ValueReference, and never for a shared
+// pointer, which would take ownership of the member.
+TEST(StateInputArchive, aReferenceToAnObjectReadByValueNeedsTheReadersConsent)
+{
+    Member member{7};
+    std::ostringstream out;
+    {
+        boost::archive::text_oarchive archive(out);
+        Member* pointer = &member;
+        archive << member << pointer;
+    }
+    {
+        std::istringstream in(out.str());
+        kel::processing::StateInputArchive archive(in);
+        Member read;
+        Member* back = nullptr;
+        archive >> read;
+        {
+            const kel::processing::StateInputArchive::ValueReference consent(archive);
+            archive >> back;
+        }
+        EXPECT_EQ(back, &read);
+        EXPECT_EQ(read.x, 7);
+    }
+    {
+        std::istringstream in(out.str());
+        kel::processing::StateInputArchive archive(in);
+        Member read;
+        Member* back = nullptr;
+        archive >> read;
+        EXPECT_THROW(archive >> back, com::qebError::SerializationError);
+    }
+    std::ostringstream shared;
+    {
+        boost::archive::text_oarchive archive(shared);
+        const std::shared_ptr<Member> pointer(&member, [](Member*) {});
+        archive << member << pointer;
+    }
+    std::istringstream in(shared.str());
+    kel::processing::StateInputArchive archive(in);
+    Member read;
+    std::shared_ptr<Member> back;
+    archive >> read;
+    EXPECT_THROW(archive >> back, com::qebError::SerializationError);
 }
 
 }  // namespace

@@ -410,14 +410,19 @@ TEST(ComponentDescription, toStringListsNameBoundsAndStateFlags)
 
 TEST(ComponentUI, customDelegateIsKeptUntilRemoved)
 {
-    class OwnLookAndFeel : public ui::ALookAndFeel {};
+    class OwnLookAndFeel : public ui::ALookAndFeel {
+    public:
+        void install() override { registerComponentUI<TestComponent, SizedUI>(); }
+    };
     auto lookAndFeel = std::make_shared<OwnLookAndFeel>();
-    auto made = std::make_shared<SizedUI>();
-    lookAndFeel->registerUI(typeid(TestComponent), [made] { return made; });
+    lookAndFeel->install();
 
     class CreatingComponent : public TestComponent {
     public:
-        UIPtr createUI(const LookAndFeelPtr& lookAndFeel) override { return lookAndFeel->getUI<TestComponent>(); }
+        UIPtr createUI(const LookAndFeelPtr& lookAndFeel) override
+        {
+            return lookAndFeel->createComponentUI<TestComponent>();
+        }
     };
     auto component = AComponent::createComponent<CreatingComponent>();
     auto custom = std::make_shared<SizedUI>();
@@ -427,7 +432,9 @@ TEST(ComponentUI, customDelegateIsKeptUntilRemoved)
     component->removeUI();
     EXPECT_EQ(component->getUI(), nullptr);
     component->installUI(lookAndFeel);
-    EXPECT_EQ(component->getUI(), made);
+    const auto made = std::dynamic_pointer_cast<SizedUI>(component->getUI());
+    ASSERT_TRUE(made);
+    EXPECT_NE(made, custom);
     EXPECT_EQ(made->installs, 1);
 }
 

@@ -8,8 +8,10 @@
 #include "vardun/tavik/components/Panel.h"
 #include "vardun/tavik/components/RootPane.h"
 #include "vardun/tavik/components/ui/ALookAndFeel.h"
+#include "vardun/tavik/components/ui/CachedUIProperty.h"
 #include "vardun/tavik/components/ui/UIManager.h"
 #include "vardun/tavik/components/ui/basic/BasicLookAndFeel.h"
+#include "vardun/tavik/components/ui/basic/BasicPanelUI.h"
 
 using namespace toolkit_test;
 using vardun::com::ArbitraryType;
@@ -145,19 +147,14 @@ TEST(RootPane, setSurfaceFiresOnceWithThePreviousSurfaceAndDrawContextWorksWitho
 
 TEST(RootPane, componentsAddedBelowTakeTheirDelegateFromTheRootPanesLookAndFeel)
 {
-    int installs = 0;
-    ui::basic::BasicLookAndFeel::registerBasicUI(typeid(Panel), [&installs] {
-        return std::make_shared<CountingUI>(&installs);
-    });
     auto root = RootPane::create(nullptr);
-    EXPECT_TRUE(root->getContentPane()->getUI());
+    EXPECT_TRUE(std::dynamic_pointer_cast<ui::basic::BasicPanelUI>(root->getContentPane()->getUI()));
     auto sub = SubPanel::create();
     root->getContentPane()->add(sub);
-    EXPECT_TRUE(sub->getUI());
-    EXPECT_EQ(installs, 2);
+    EXPECT_TRUE(std::dynamic_pointer_cast<ui::basic::BasicPanelUI>(sub->getUI()));
+    EXPECT_NE(sub->getUI(), root->getContentPane()->getUI());  // each component its own delegate
     EXPECT_EQ(root->getUI(), nullptr);
     UIManager::instance().removeLookAndFeel(root);
-    ui::basic::BasicLookAndFeel::registerBasicUI(typeid(Panel), nullptr);
 }
 
 // ---- UI manager ----------------------------------------------------------------------------------
@@ -182,7 +179,10 @@ TEST(UIManager, lookAndFeelIsFiledPerRootAndReleasedOnRemoval)
 {
     auto& manager = UIManager::instance();
     int installs = 0;
-    class Counting : public ui::ALookAndFeel {};
+    class Counting : public ui::ALookAndFeel {
+    public:
+        void install() override {}
+    };
     auto first = std::make_shared<Counting>();
     auto second = std::make_shared<Counting>();
     class CreatingComponent : public TestComponent {
@@ -210,25 +210,12 @@ TEST(UIManager, lookAndFeelIsFiledPerRootAndReleasedOnRemoval)
 
 TEST(UIManager, cachedReaderSeesANewValueAfterTheCounterMoves)
 {
-    // The reader contract: keep a copy and the counter it was read at; read again when it moved.
-    struct CachedReader {
-        int value = -1;
-        std::uint32_t readAt = UIManager::changeCount - 1;
-        int get()
-        {
-            if (readAt != UIManager::changeCount) {
-                UIManager::instance().getProperty("Button.normal", value);
-                readAt = UIManager::changeCount;
-            }
-            return value;
-        }
-    };
-    UIManager::instance().putProperty("Button.normal", ArbitraryType::create(1));
-    CachedReader reader;
-    EXPECT_EQ(reader.get(), 1);
-    UIManager::instance().putProperty("Button.normal", ArbitraryType::create(2));
-    EXPECT_EQ(reader.get(), 1);
+    ui::CachedUIProperty<int> reader("Test.cached");
+    UIManager::instance().putProperty("Test.cached", ArbitraryType::create(1));
+    EXPECT_EQ(reader.get(-1), 1);
+    UIManager::instance().putProperty("Test.cached", ArbitraryType::create(2));
+    EXPECT_EQ(reader.get(-1), 1);
     auto root = RootPane::create(nullptr);
-    EXPECT_EQ(reader.get(), 2);
+    EXPECT_EQ(reader.get(-1), 2);
     UIManager::instance().removeLookAndFeel(root);
 }

@@ -29,4 +29,18 @@ void buildDemoCircuit(kel::processing::CorvanePlug& plug)
     controller->connectNodes(volume->getOutput(0), pan->getInput(0));
 }
 
+void buildPluginChain(kel::processing::CorvanePlug& plug, const std::vector<std::string>& locations)
+{
+    auto controller = plug.getModelController();
+    std::shared_ptr<kel::processing::INode> previous = controller->getEntry(0);
+    for (const auto& location : locations) {
+        auto plugin = controller->createProcessor("kel.processing.unknown-plugin.Plugin('" + location + "')", false);
+        if (previous && plugin->getNumInputs() > 0)
+            controller->connectNodes(previous, plugin->getInput(0));
+        previous = plugin->getNumOutputs() > 0 ? plugin->getOutput(0) : nullptr;
+    }
+    if (previous)
+        controller->connectNodes(previous, controller->getExit(0));
+}
+
 }  // namespace corvane::demo

@@ -2,6 +2,9 @@
 // The circuit the demo loads into the plug-in: input → Volume → Pan → output, with settings that
 // are plainly audible and tell the channels apart.
 
+#include <string>
+#include <vector>
+
 #include "processing/CorvanePlug.h"
 
 namespace corvane::demo {
@@ -12,5 +15,10 @@ inline constexpr float kDemoPan = 0.75f;
 
 /// Builds the circuit into `plug`'s empty circuit through its model controller.
 void buildDemoCircuit(kel::processing::CorvanePlug& plug);
+
+/// Builds input -> each hosted plug-in in turn -> output into `plug`'s empty circuit. A plug-in
+/// without inputs (an instrument) starts the chain anew; one without outputs ends it. Creation
+/// failures pass to the caller.
+void buildPluginChain(kel::processing::CorvanePlug& plug, const std::vector<std::string>& locations);
 
 }  // namespace corvane::demo

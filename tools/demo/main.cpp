@@ -8,6 +8,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/vst2/Vst2.h"
 #include "plugin/CorvaneWrapper.h"
@@ -29,13 +30,16 @@ std::intptr_t hostCallback(vst2::AEffect*, std::int32_t opcode, std::int32_t, st
     return opcode == vst2::audioMasterVersion ? vst2::kVstVersion : 0;
 }
 
-int run(const std::string& path)
+int run(const std::string& path, const std::vector<std::string>& plugins)
 {
     auto instance = std::make_unique<Instance>(&hostCallback);
     instance->open();
     instance->setSampleRate(44100.0f);
     instance->setBlockSize(512);
-    corvane::demo::buildDemoCircuit(*instance);
+    if (plugins.empty())
+        corvane::demo::buildDemoCircuit(*instance);
+    else
+        corvane::demo::buildPluginChain(*instance, plugins);
     void* data = nullptr;
     const auto size = instance->kel::processing::CorvanePlug::getChunk(&data);
     if (size <= 0 || data == nullptr) {
@@ -48,6 +52,13 @@ int run(const std::string& path)
     if (!out) {
         std::cerr << "corvane-demo-circuit: cannot write " << path << "\n";
         return 1;
+    }
+    if (!plugins.empty()) {
+        std::cout << "circuit: input";
+        for (const auto& plugin : plugins)
+            std::cout << " -> " << plugin;
+        std::cout << " -> output\nwrote state chunk of " << size << " bytes to " << path << "\n";
+        return 0;
     }
     std::cout << "circuit: input -> Volume " << corvane::demo::kDemoVolume << " -> Pan " << corvane::demo::kDemoPan
               << " -> output (left gain " << corvane::demo::kDemoVolume * (1.0f - corvane::demo::kDemoPan) << ", right gain "
@@ -87,15 +98,37 @@ int runReceiver(const std::string& channel, const std::string& path)
 
 int main(int argc, char** argv)
 {
-    const bool receiver = argc == 4 && std::string(argv[1]) == "--receiver";
-    if (argc != 2 && !receiver) {
-        std::cerr << "usage: corvane-demo-circuit CHUNK_FILE\n       corvane-demo-circuit --receiver CHANNEL CHUNK_FILE\n";
+    if (argc == 4 && std::string(argv[1]) == "--receiver") {
+        try {
+            return runReceiver(argv[2], argv[3]);
+        } catch (const std::exception& error) {
+            std::cerr << "corvane-demo-circuit: " << error.what() << "\n";
+            return 1;
+        }
+    }
+    std::vector<std::string> plugins;
+    std::string file;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--plugin" && i + 1 < argc) {
+            plugins.push_back(argv[++i]);
+        } else if (file.empty() && arg.rfind("--", 0) != 0) {
+            file = arg;
+        } else {
+            file.clear();
+            break;
+        }
+    }
+    if (file.empty()) {
+        std::cerr << "usage: corvane-demo-circuit [--plugin LOCATION]... CHUNK_FILE\n"
+                     "       corvane-demo-circuit --receiver CHANNEL CHUNK_FILE\n"
+                     "  without --plugin: input -> Volume -> Pan -> output\n"
+                     "  with them: input -> each hosted plug-in in turn -> output\n"
+                     "  --receiver: the remote channel CHANNEL (its sender running) -> output\n";
         return 2;
     }
     try {
-        if (receiver)
-            return runReceiver(argv[2], argv[3]);
-        return run(argv[1]);
+        return run(file, plugins);
     } catch (const std::exception& error) {
         std::cerr << "corvane-demo-circuit: " << error.what() << "\n";
         return 1;

@@ -38,6 +38,17 @@ public:
     MidiEvent getMidiEvent(int index) const override;
     std::shared_ptr<IMidiEvents> trim() override;
 
+    /// Points an adapter made by wrap at another host block, so that a sender that wraps every block
+    /// it receives allocates nothing after the first. Does nothing on an adapter with its own block.
+    void rewrap(platform::vst2::VstEvents* hostBlock) noexcept
+    {
+        if (!m_ownsBlock && !m_source)
+            m_block = hostBlock;
+    }
+    /// Gives the own block room for `count` events now, so that assigning a list of no more events
+    /// later allocates nothing.
+    void reserveEvents(int count) { reserve(count); }
+
     /// The record to hand to a plug-in's processEvents, or null.
     platform::vst2::VstEvents* getVstEvents() const { return m_block; }
     /// Number of event slots of the own block (0 when it has none).

@@ -11,6 +11,7 @@
 #include "vardun/tavik/components/HitStrategy.h"
 #include "vardun/tavik/components/IBorder.h"
 #include "vardun/tavik/components/IRedrawManager.h"
+#include "vardun/tavik/components/ITooltipManager.h"
 #include "vardun/tavik/components/RootPane.h"
 #include "vardun/tavik/components/ScratchGraphics.h"
 #include "vardun/tavik/components/ui/AComponentUI.h"
@@ -880,6 +881,12 @@ void AComponent::setTooltipText(const std::string& text)
     const std::string old = m_tooltip;
     m_tooltip = text;
     firePropertyChanged(kTooltip, old, text);
+    if (auto* manager = getTooltipManager()) {
+        if (text.empty())
+            manager->unregisterComponent(getPtr());
+        else
+            manager->registerComponent(getPtr());
+    }
 }
 
 void AComponent::setIcon(const std::shared_ptr<ISurface>& icon)

@@ -152,6 +152,8 @@ public:
     virtual bool createHierarchyEvents(int type, const Ptr& changed, const std::shared_ptr<AContainer>& changedParent,
                                        std::uint32_t changeFlags);
     virtual void invalidateIfValid();
+    /// Stores the text, fires "tooltip", then registers the component with getTooltipManager()
+    /// (unregisters it for the empty text).
     virtual void setTooltipText(const std::string& text);
     virtual const std::string& getTooltipText() const { return m_tooltip; }
     /// Writes toString and a line end, then flushes.
@@ -362,6 +364,8 @@ public:
 protected:
     /// For create functions that must run steps between storing the self pointer and postConstructor.
     void setSelfPointer(const Ptr& self) { m_self = self; }
+    /// Changes the font value alone, for constructors: no event, and the font still counts as not set.
+    void initFont(const Font& font) { m_font = font; }
 
     /// The size-hint rules of this class, whatever a subclass overrides.
     Dimension componentMinimumSize();

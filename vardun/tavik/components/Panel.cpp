@@ -14,7 +14,7 @@ Panel::Panel()
 
 AComponent::UIPtr Panel::createUI(const LookAndFeelPtr& lookAndFeel)
 {
-    return lookAndFeel ? lookAndFeel->getUI<Panel>() : UIPtr();
+    return lookAndFeel ? lookAndFeel->createComponentUI<Panel>() : UIPtr();
 }
 
 }  // namespace vardun::tavik::components

@@ -33,7 +33,7 @@ Viewport::Viewport()
 
 AComponent::UIPtr Viewport::createUI(const LookAndFeelPtr& lookAndFeel)
 {
-    return lookAndFeel ? lookAndFeel->getUI<Viewport>() : UIPtr();
+    return lookAndFeel ? lookAndFeel->createComponentUI<Viewport>() : UIPtr();
 }
 
 std::shared_ptr<ALayoutManager> Viewport::createLayoutManager()

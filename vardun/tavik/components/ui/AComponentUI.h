@@ -29,11 +29,12 @@ public:
     virtual Dimension getMaximumSize(const AComponent& component) const;
     virtual Dimension getMinimumSize(const AComponent& component) const;
     virtual Dimension getPreferredSize(const AComponent& component) const;
-    /// Called when the delegate is set on `component`.
+    /// Called when the delegate is set on `component`: a font, foreground or background the program
+    /// has not set comes from the UI property "global.style".
     virtual void installUI(AComponent& component);
     virtual void draw(const ContextPtr& context, AComponent& component);
     virtual void uninstallUI(AComponent& component);
-    /// Fills an opaque component's area with its background colour, then draws.
+    /// Fills an opaque component's area with its background (a gradient stretched over it), then draws.
     virtual void update(const ContextPtr& context, AComponent& component);
 };
 

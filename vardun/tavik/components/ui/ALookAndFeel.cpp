@@ -1,18 +1,36 @@
 #include "vardun/tavik/components/ui/ALookAndFeel.h"
 
+#include <boost/core/demangle.hpp>
+
 namespace vardun::tavik::components::ui {
 
-AComponentUI::Ptr ALookAndFeel::getUI(std::type_index componentClass) const
+std::string demangledTypeName(const std::type_info& type)
 {
-    const auto found = m_creators.find(componentClass);
-    if (found == m_creators.end() || !found->second)
-        return {};
-    return found->second();
+    return boost::core::demangle(type.name());
 }
 
-void ALookAndFeel::registerUI(std::type_index componentClass, UICreator creator)
+std::string ALookAndFeel::toString() const
 {
-    m_creators[componentClass] = std::move(creator);
+    std::string text;
+    for (const auto& [componentClass, creator] : m_creators) {
+        text += boost::core::demangle(componentClass.name());
+        text += " => ";
+        text += creator ? creator->getUITypeName() : std::string();
+        text += '\n';
+    }
+    return text;
+}
+
+AComponentUI::Ptr ALookAndFeel::createComponentUI(std::type_index componentClass) const
+{
+    const auto creator = getCreator(componentClass);
+    return creator ? creator->createUI() : AComponentUI::Ptr();
+}
+
+ALookAndFeel::CreatorPtr ALookAndFeel::getCreator(std::type_index componentClass) const
+{
+    const auto found = m_creators.find(componentClass);
+    return found == m_creators.end() ? CreatorPtr() : found->second;
 }
 
 }  // namespace vardun::tavik::components::ui

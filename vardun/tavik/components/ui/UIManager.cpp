@@ -62,6 +62,12 @@ UIManager::LookAndFeelPtr UIManager::getLookAndFeel(const ComponentPtr& root) co
     return found == m_lookAndFeels.end() ? LookAndFeelPtr() : found->second;
 }
 
+void UIManager::resetPropertiesForTest()
+{
+    m_properties.clear();
+    ++changeCount;
+}
+
 void UIManager::removeLookAndFeel(const ComponentPtr& root)
 {
     m_lookAndFeels.erase(root);

@@ -19,6 +19,10 @@ namespace vardun::tavik::components::ui {
 
 class ALookAndFeel;
 
+/// The C++ type of the UI properties stored as "long" (a 32-bit Windows long in the original
+/// vocabulary): writers and readers of those keys both use this alias.
+using UILong = long;
+
 class UIManager {
 public:
     using ComponentPtr = std::shared_ptr<AComponent>;
@@ -48,6 +52,12 @@ public:
     LookAndFeelPtr getLookAndFeel(const ComponentPtr& root) const;
     /// Releases the entry of `root`; nothing when there is none.
     void removeLookAndFeel(const ComponentPtr& root);
+    /// Raises changeCount: a look and feel that reloaded its values tells the cached readers.
+    static void valuesChanged() { ++changeCount; }
+
+    /// Tests only: forgets every property (the look-and-feel markers too) and raises changeCount, so
+    /// the next install files its defaults again and the cached readers read anew.
+    void resetPropertiesForTest();
 
     ~UIManager();
 

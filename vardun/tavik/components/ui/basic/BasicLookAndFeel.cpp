@@ -1,48 +1,127 @@
 #include "vardun/tavik/components/ui/basic/BasicLookAndFeel.h"
 
-#include <utility>
+#include <string>
+
+#include "vardun/com/ArbitraryType.h"
+#include "vardun/tavik/ColorRGBA.h"
+#include "vardun/tavik/Dimension.h"
+#include "vardun/tavik/PaintString.h"
+#include "vardun/tavik/components/Button.h"
+#include "vardun/tavik/components/CheckBox.h"
+#include "vardun/tavik/components/Knob.h"
+#include "vardun/tavik/components/Label.h"
+#include "vardun/tavik/components/Panel.h"
+#include "vardun/tavik/components/Viewport.h"
+#include "vardun/tavik/components/ui/UIManager.h"
+#include "vardun/tavik/components/ui/basic/BasicArrowButton.h"
+#include "vardun/tavik/components/ui/basic/BasicArrowButtonUI.h"
+#include "vardun/tavik/components/ui/basic/BasicButtonUI.h"
+#include "vardun/tavik/components/ui/basic/BasicCheckBoxUI.h"
+#include "vardun/tavik/components/ui/basic/BasicKnobUI.h"
+#include "vardun/tavik/components/ui/basic/BasicLabelUI.h"
+#include "vardun/tavik/components/ui/basic/BasicPanelUI.h"
+#include "vardun/tavik/svg/Style.h"
 
 namespace vardun::tavik::components::ui::basic {
 
 namespace {
 
-struct Registry {
-    std::vector<std::pair<std::type_index, ALookAndFeel::UICreator>> creators;
-    std::vector<BasicLookAndFeel::DefaultsInstaller> defaults;
-    bool defaultsInstalled = false;
-};
+using vardun::tavik::svg::Style;
 
-Registry& registry()
+template <class T>
+void put(const char* key, const T& value)
 {
-    static Registry s_registry;
-    return s_registry;
+    UIManager::instance().putProperty(key, vardun::com::ArbitraryType::create<T>(value));
+}
+
+/// A style text whose solid fill is replaced by a gradient paint string.
+Style gradientStyle(const char* styleText, const char* paint)
+{
+    Style style = Style::fromString(styleText);
+    style.setFillPattern(createPatternFromString(paint));
+    return style;
+}
+
+ColorRGBA named(const char* name)
+{
+    return ColorRGBA::getColorByName(name);
 }
 
 }  // namespace
 
 void BasicLookAndFeel::install()
 {
-    auto& shared = registry();
-    if (!shared.defaultsInstalled) {
-        shared.defaultsInstalled = true;
-        for (const auto& installer : shared.defaults)
-            installer();
+    installDefaults();
+    installComponents();
+}
+
+void BasicLookAndFeel::installComponents()
+{
+    registerComponentUI<Button, BasicButtonUI<DefaultButtonModell>>();
+    registerComponentUI<Label, BasicLabelUI>();
+    registerComponentUI<Panel, BasicPanelUI>();
+    registerComponentUI<Viewport, BasicPanelUI>();
+    registerComponentUI<Knob, BasicKnobUI<DefaultBoundedRangeModel>>();
+    registerComponentUI<CheckBox, BasicCheckBoxUI<DefaultButtonModell>>();
+    registerComponentUI<BasicArrowButton, BasicArrowButtonUI<DefaultButtonModell>>();
+}
+
+void BasicLookAndFeel::installDefaults()
+{
+    auto& manager = UIManager::instance();
+    bool installed = false;
+    manager.getProperty(kInstalledKey, installed);
+    if (installed)
+        return;
+    put<bool>(kInstalledKey, true);
+
+    put<Style>("global.style", Style::fromString("stroke: black; fill: lavender;"));
+    put<Style>("Button.normal", gradientStyle("stroke: black; fill: lavender; stroke-width: 2px;",
+                                              "lin(0,1,[97d8ffff:0, 32749bff:0.5, 97d8ffff:1])"));
+    put<Style>("Button.rollover", gradientStyle("stroke: black; fill: lightblue; stroke-width: 2px;",
+                                                "lin(0,1,[97d8ffff:0, ffffffff:0.5, 97d8ffff:1])"));
+    put<Style>("Button.pressed", gradientStyle("stroke: black; fill: slategrey; stroke-width: 2px;",
+                                               "lin(0,1,[97d8ffff:0, 0e1519ff:0.5, 97d8ffff:1])"));
+    put<Style>("Button.disabled",
+               Style::fromString("stroke: darkgrey; fill: lightgrey;font-style: italic; stroke-width: 2px;"));
+    put<Coordinate>("Button.cornerRadius", 3.5);
+    put<Coordinate>("Button.iconGap", 2.0);
+
+    put<bool>("ScrollBar.useArrowButtons", false);
+    put<Coordinate>("ScrollBar.width", 12.0);
+    put<Dimension>("ScrollBar.minimumThumbSize", Dimension(15, 15));
+    put<Dimension>("ScrollBar.maximumThumbSize", Dimension(9999, 9999));
+    put<Coordinate>("ScrollBar.incrementButtonGap", 0);
+    put<Coordinate>("ScrollBar.decrementButtonGap", 0);
+    put<ColorRGBA>("ScrollBar.thumb", named("grey"));
+    put<ColorRGBA>("ScrollBar.track", named("lightgrey"));
+
+    put<Coordinate>("List.minCellWidth", 60);
+    put<Coordinate>("List.minCellHeight", 20);
+    put<Style>("List.style", Style::fromString("stroke: black; fill: lavender;"));
+    Style selection = Style::fromString("stroke: white; fill: blue;");
+    if (const auto fill = selection.getFillPattern()) {
+        ColorRGBA colour = fill->getColor();
+        colour[3] = 0.5;
+        selection.setFillColor(colour);
     }
-    for (const auto& [componentClass, creator] : shared.creators)
-        registerUI(componentClass, creator);
-}
+    put<Style>("List.selectionStyle", selection);
 
-void BasicLookAndFeel::registerBasicUI(std::type_index componentClass, UICreator creator)
-{
-    registry().creators.emplace_back(componentClass, std::move(creator));
-}
+    put<Coordinate>("Knob.range", 200);
+    put<std::string>("Knob.mode", "circular");
+    put<Dimension>("Knob.size", Dimension(45, 45));
+    put<ColorRGBA>("Knob.strokeColor", named("black"));
+    put<ColorRGBA>("Knob.fillColor", named("white"));
+    put<ColorRGBA>("Knob.colorHandler", named("grey"));
 
-void BasicLookAndFeel::registerDefaults(DefaultsInstaller installer)
-{
-    auto& shared = registry();
-    if (shared.defaultsInstalled)
-        installer();
-    shared.defaults.push_back(std::move(installer));
+    put<ColorRGBA>("ColumnView.background", named("lightblue"));
+    put<ColorRGBA>("ColumnView.foreground", named("black"));
+    put<int>("ColumnBrowser.numInitLists", 4);
+    put<Style>("ColumnBrowser.fontStyle", Style::fromString("font-size: 16; font-family: arial; font-style:normal"));
+    put<Coordinate>("ColumnBrowser.fixedColumnWidth", 230);
+    put<UILong>("ColumnBrowser.scrollanimation.duration", 350);
+    put<UILong>("ColumnBrowser.scrollanimation.refreshRate", 30);
+    put<std::string>("ColumnBrowser.scrollanimation.tweenType", "quad");
 }
 
 }  // namespace vardun::tavik::components::ui::basic

@@ -1,0 +1,147 @@
+// The hosted plug-in node's block against the plug-in alone: 3BandEQ (dpf-plugins-vst) at 64 and
+// 512 frames, once through kel::processing::Plugin::process (input node popped, output zeroed and
+// pushed) and once by calling the plug-in's processReplacing directly. Each run also counts the
+// allocations made inside the measured blocks (a replaced global operator new): the node must make
+// none.
+
+#include <benchmark/benchmark.h>
+
+// The replaced operator new below hands out malloc memory; its delete frees it.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+#include <vector>
+
+#include "processing/Frames.h"
+#include "processing/ModelFactory.h"
+#include "processing/Plugin.h"
+#include "processing/pluginTypes/VSTPluginImpl.h"
+#include "vardun/dsp/DefaultMidiEvents.h"
+#include "../tests/support/FakeHostInfo.h"
+
+namespace {
+
+std::atomic<long> g_allocations{0};
+std::atomic<bool> g_counting{false};
+
+const char* const kPlugin = "/usr/lib/vst/3BandEQ-vst.so";
+
+void fillNoise(processing::Frames& frames)
+{
+    unsigned seed = 1;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < frames.getLength(); ++i) {
+            seed = seed * 1103515245u + 12345u;
+            frames.channel(c)[i] = static_cast<float>(seed >> 8) / static_cast<float>(1u << 24) - 0.5f;
+        }
+}
+
+void BM_NodeProcess(benchmark::State& state)
+{
+    if (!std::filesystem::exists(kPlugin)) {
+        state.SkipWithError("dpf-plugins-vst is not installed");
+        return;
+    }
+    const int frames = static_cast<int>(state.range(0));
+    auto host = std::make_shared<corvane::test::FakeHostInfo>(44100.0f, frames);
+    auto node = kel::processing::ModelFactory::instance().createPlugin<kel::processing::Plugin>(
+        std::string("kel.processing.vst2x.Plugin('") + kPlugin + "')", host);
+    auto input = node->getInputNode(0);
+    auto output = node->getOutputNode(0);
+    input->setConsumerCount(1);
+    output->setConsumerCount(1);
+    processing::Frames block;
+    block.resize(frames);
+    fillNoise(block);
+    g_allocations = 0;
+    for (auto _ : state) {
+        g_counting = true;
+        input->pushAndCopy(block, frames);
+        node->process(frames);
+        benchmark::DoNotOptimize(output->popFrames().channel(0)[0]);
+        g_counting = false;
+    }
+    state.counters["allocations"] = static_cast<double>(g_allocations.load());
+    state.SetItemsProcessed(state.iterations() * frames);
+}
+
+void BM_PluginAlone(benchmark::State& state)
+{
+    if (!std::filesystem::exists(kPlugin)) {
+        state.SkipWithError("dpf-plugins-vst is not installed");
+        return;
+    }
+    const int frames = static_cast<int>(state.range(0));
+    auto host = std::make_shared<corvane::test::FakeHostInfo>(44100.0f, frames);
+    kel::processing::VSTPluginImpl::ParameterList parameters;
+    auto impl = std::make_shared<kel::processing::VSTPluginImpl>(host, &parameters, kPlugin);
+    impl->open();
+    auto* effect = impl->getEffect();
+    processing::Frames in, out;
+    in.resize(frames);
+    out.resize(frames);
+    fillNoise(in);
+    float* inputs[2] = {in.channel(0), in.channel(1)};
+    float* outputs[2] = {out.channel(0), out.channel(1)};
+    g_allocations = 0;
+    for (auto _ : state) {
+        g_counting = true;
+        effect->processReplacing(effect, inputs, outputs, frames);
+        benchmark::DoNotOptimize(outputs[0][0]);
+        g_counting = false;
+    }
+    state.counters["allocations"] = static_cast<double>(g_allocations.load());
+    state.SetItemsProcessed(state.iterations() * frames);
+    impl->close();
+}
+
+// MIDI handed to the node: the implementation's reserved event block is refilled, nothing allocated.
+void BM_NodeMidi(benchmark::State& state)
+{
+    if (!std::filesystem::exists("/usr/lib/vst/Kars-vst.so")) {
+        state.SkipWithError("dpf-plugins-vst is not installed");
+        return;
+    }
+    auto host = std::make_shared<corvane::test::FakeHostInfo>(44100.0f, 64);
+    auto node = kel::processing::ModelFactory::instance().createPlugin<kel::processing::Plugin>(
+        "kel.processing.vst2x.Plugin('/usr/lib/vst/Kars-vst.so')", host);
+    auto events = vardun::dsp::DefaultMidiEvents::create();
+    const std::uint8_t on[3] = {0x90, 60, 100};
+    const std::uint8_t off[3] = {0x80, 60, 0};
+    events->add(on, 3, 0);
+    events->add(off, 3, 32);
+    std::shared_ptr<vardun::dsp::IMidiEvents> list = events;
+    g_allocations = 0;
+    for (auto _ : state) {
+        g_counting = true;
+        node->processMidiEvents(list);
+        g_counting = false;
+    }
+    state.counters["allocations"] = static_cast<double>(g_allocations.load());
+}
+
+}  // namespace
+
+void* operator new(std::size_t size)
+{
+    if (g_counting.load(std::memory_order_relaxed))
+        g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+BENCHMARK(BM_NodeProcess)->Arg(64)->Arg(512);
+BENCHMARK(BM_PluginAlone)->Arg(64)->Arg(512);
+BENCHMARK(BM_NodeMidi);

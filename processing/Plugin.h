@@ -1,0 +1,132 @@
+#pragma once
+// The graph node of one hosted plug-in (VST 2, VST 3, script, or any of them in the bridge program).
+// The node owns no plug-in code: at construction it asks the plug-in factory for a format
+// implementation (APluginImpl) and hands it every block, every MIDI list, every editor request and
+// its saved state. Around it the node gives what every graph member gives: one input and one output
+// node per channel pair, the plug-in's parameters, MIDI in and out, its place in the state, and
+// three parameters of its own that remember where the plug-in's editor was and whether it was open.
+//
+// Made by the model factory's creators ("unknown-plugin.Plugin", "vst2x.Plugin", "vst3x.Plugin",
+// "au.Plugin", "lua.Plugin") from a plug-in location, or by the archive reader. The node's process
+// delay is its plug-in's latency.
+//
+// Threads: process and the MIDI path on the audio thread under the graph lock (no allocation: the
+// buffers are sized by allocateBuffers beforehand); the editor operations on the window thread; the
+// rest on the thread that changes or saves the graph. The implementation's events arrive on
+// whatever thread it sends them and are passed on there.
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <boost/serialization/version.hpp>
+#include <boost/signals2/connection.hpp>
+
+#include "processing/IPlugin.h"
+#include "processing/MidiEventProcessor.h"
+#include "processing/PluginInfo.h"
+#include "processing/ProcessAdapter.h"
+#include "processing/parameter/HasParameter.h"
+#include "processing/pluginTypes/HostedChannels.h"
+
+namespace boost::serialization {
+class access;
+}
+
+namespace kel::processing {
+
+class Plugin : public ::processing::ProcessAdapter,
+               public ::processing::parameter::HasParameter,
+               public ::processing::MidiEventProcessor,
+               public IPlugin {
+public:
+    using ParameterList = std::vector<std::shared_ptr<::processing::parameter::Parameter>>;
+
+    /// Creates, opens and sizes the node for the plug-in at `location` (format code as in
+    /// PluginFormat; 0 decides by extension). Throws IllegalStateException "Hostinfo == NULL" or
+    /// "try to creating plugin without impl.", and whatever the factory or the implementation
+    /// throws (a shell module: processing::ShellPluginException).
+    Plugin(const std::shared_ptr<IHostInfo>& hostInfo, const std::string& location, int format);
+    ~Plugin() override;
+
+    /// Opens the plug-in at info.location for a moment and fills `info` (access 1 when it really
+    /// loaded, else 2). Exceptions of the factory and the implementation pass to the caller.
+    static void probePluginInfo(const std::shared_ptr<IHostInfo>& hostInfo, ::processing::PluginInfo& info);
+
+    // --- ProcessAdapter --------------------------------------------------------------------------
+    void hostSettingsChanged() override;
+    /// The plug-in's latency as last reported.
+    int processDelay() const override { return m_latency.load(std::memory_order_relaxed); }
+    /// The implementation's error text (empty while the plug-in works).
+    std::string getText() const override;
+    /// Audio thread.
+    void process(int n) override;
+
+    // --- HasParameter: exactly the plug-in's own parameters ---------------------------------------
+    std::shared_ptr<::processing::parameter::Parameter> getParameter(int index) const override;
+    int getNumParameters() const override { return static_cast<int>(m_parameters.size()); }
+
+    // --- MidiEventProcessor ----------------------------------------------------------------------
+    /// Hands the filtered list to the implementation. Audio thread.
+    void handleMidiEvents(const std::shared_ptr<vardun::dsp::IMidiEvents>& events) override;
+
+    // --- IPlugin ---------------------------------------------------------------------------------
+    bool isSynth() const override { return m_info.is_synth != 0; }
+    bool hasEditor() const override;
+    void setEditorWindow(WindowPtr window) override;
+    void openEditor(WindowPtr window) override;
+    void closeEditor(WindowPtr window) override;
+    void editorIdle() override;
+    ParameterPtr getEditorX() const override { return m_editorX; }
+    ParameterPtr getEditorY() const override { return m_editorY; }
+    int getNumPrograms() const override;
+    std::string getProgramName(int program) const override;
+    void setProgram(int program) override;
+    int getProgram() const override;
+    std::shared_ptr<APluginImpl> getImpl() const override { return m_impl; }
+    std::string getName() const override { return m_info.name; }
+    void setStateText(const std::string& state) override;
+    std::string getStateText() const override;
+    bool isReady() const override { return m_impl != nullptr; }
+
+    // --- Own -------------------------------------------------------------------------------------
+    const ::processing::PluginInfo& getPluginInfo() const noexcept { return m_info; }
+    ParameterPtr getEditorVisibility() const { return m_editorVisibility; }
+    /// False for good once a restored state did not fit the plug-in's inputs and outputs.
+    bool isProcessingEnabled() const noexcept { return m_processingEnabled; }
+
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int version);
+
+private:
+    friend class boost::serialization::access;
+    Plugin();  // archives
+
+    void init();
+    /// Reading: checks the stored location against the plug-in collection (a moved file is found
+    /// again by name or id text); the stored location stays when the collection has no answer.
+    void resolveLocation();
+    void allocateBuffers();
+    void connectEditorParameters();
+    void connectImpl();
+    void onImplPropertyChanged(const vardun::com::events::PropertyChanged& event);
+    /// Archive reading after the stored fields up to the parameter list.
+    void restore(int storedInputs, int storedOutputs);
+
+    bool m_processingEnabled = true;
+    boost::signals2::scoped_connection m_openStateConnection;
+    ::processing::PluginInfo m_info;
+    std::string m_reservedText;
+    ParameterPtr m_editorX;
+    ParameterPtr m_editorY;
+    ParameterPtr m_editorVisibility;
+    std::shared_ptr<APluginImpl> m_impl;
+    ::processing::HostedChannels m_channels;  // output blocks, silence, the pointers handed over
+    ParameterList m_parameters;
+    std::atomic<int> m_latency{0};
+    std::vector<boost::signals2::scoped_connection> m_editorConnections;
+    std::vector<boost::signals2::scoped_connection> m_implConnections;
+};
+
+}  // namespace kel::processing

@@ -1,0 +1,507 @@
+#include "processing/pluginTypes/VSTPluginImpl.h"
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "com/qebError/QEBError.h"
+#include "processing/IHostInfo.h"
+#include "processing/ObjectAddress.h"
+#include "processing/PluginFormat.h"
+#include "processing/ShellPluginException.h"
+#include "processing/legacy/VSTPlugin2x.h"
+#include "processing/parameter/Parameter.h"
+#include "processing/pluginTypes/EffectTable.h"
+#include "platform/vst2/AudioEffectX.h"
+#include "vardun/com/TimedLock.h"
+#include "vardun/dsp/HostTimeInfo.h"
+#include "vardun/dsp/VstMidiEventAdapter.h"
+#include "vardun/tavik/components/Window.h"
+
+namespace kel::processing {
+
+namespace vst2 = platform::vst2;
+using ::processing::OS_VSTPlugNode2x;
+
+namespace {
+
+constexpr std::int64_t kStateLockWait = 1'000'000;
+constexpr int kReservedMidiEvents = 512;
+constexpr float kUnclampedMinimum = -2147483648.0f;
+constexpr float kUnclampedMaximum = 2147483648.0f;
+
+::processing::EffectTable<VSTPluginImpl>& effectTable()
+{
+    static ::processing::EffectTable<VSTPluginImpl> table;
+    return table;
+}
+
+// The pieces of the host's information the loader hands over: the real host's callback and the
+// effect that host knows. Neither exists in the bridge program.
+std::pair<vst2::HostCallback, vst2::AEffect*> realHostOf(const std::shared_ptr<IHostInfo>& host)
+{
+    if (!host)
+        return {nullptr, nullptr};
+    auto* effect = host->getEffect();
+    return {host->getAudioMaster(), effect != nullptr ? effect->getAeffect() : nullptr};
+}
+
+vst2::VstIntPtr passToRealHost(vst2::HostCallback host, vst2::AEffect* outer, vst2::VstInt32 opcode,
+                               vst2::VstInt32 index, vst2::VstIntPtr value, void* ptr, float opt)
+{
+    return host != nullptr ? host(outer, opcode, index, value, ptr, opt) : 0;
+}
+
+// Answers of the host callback that need no implementation; -2 when the request goes on.
+constexpr vst2::VstIntPtr kNotAnswered = -2;
+
+vst2::VstIntPtr fixedAnswer(vst2::VstInt32 opcode, void* ptr)
+{
+    switch (opcode) {
+    case vst2::audioMasterVersion:
+        return vst2::kVstVersion;
+    case vst2::audioMasterCanDo: {
+        if (ptr == nullptr)
+            return 0;
+        const std::string text(static_cast<const char*>(ptr), strnlen(static_cast<const char*>(ptr), 256));
+        if (text == "sizeWindow" || text == "shellCategory" || text == "receiveVstMidiEvent" ||
+            text == "sendVstMidiEvent" || text == "sendVstTimeInfo")
+            return 1;
+        if (text == "acceptIOChanges" || text == "reportConnectionChanges")
+            return -1;
+        return kNotAnswered;
+    }
+    case vst2::audioMasterBeginEdit:
+    case vst2::audioMasterEndEdit:
+        return 0;
+    default:
+        return kNotAnswered;
+    }
+}
+
+}  // namespace
+
+}  // namespace kel::processing
+
+namespace processing {
+
+namespace vst2 = platform::vst2;
+
+// The one callback of every hosted VST 2 module. No exception leaves it: a plug-in is C code.
+vst2::VstIntPtr vst2HostCallback(vst2::AEffect* effect, vst2::VstInt32 opcode, vst2::VstInt32 index,
+                                 vst2::VstIntPtr value, void* ptr, float opt)
+{
+    using kel::processing::VSTPluginImpl;
+    try {
+        const auto fixed = kel::processing::fixedAnswer(opcode, ptr);
+        if (fixed != kel::processing::kNotAnswered)
+            return fixed;
+        // A module asking from inside its entry, on the loading thread: its record is not filed yet.
+        const auto loading = OS_VSTPlugNode2x::passThrough();
+        if (loading.active) {
+            if (opcode == vst2::audioMasterCurrentId)
+                return loading.shellId;
+            if (loading.host != nullptr) {
+                OS_VSTPlugNode2x::suspendPassThrough(true);
+                struct Restore {
+                    ~Restore() { OS_VSTPlugNode2x::suspendPassThrough(false); }
+                } restore;
+                return loading.host(loading.outer, opcode, index, value, ptr, opt);
+            }
+        }
+        if (auto* impl = VSTPluginImpl::findByEffect(effect))
+            return impl->answerHostCall(opcode, index, value, ptr, opt);
+        vst2::VstIntPtr answer = 0;
+        if (VSTPlugin::answerHostCall(effect, opcode, index, value, ptr, opt, answer))
+            return answer;
+        return 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+}  // namespace processing
+
+namespace kel::processing {
+
+// ---- Construction -----------------------------------------------------------------------------
+
+VSTPluginImpl::VSTPluginImpl(const std::shared_ptr<IHostInfo>& hostInfo, ParameterList* parameters,
+                             const std::string& location)
+    : OS_VSTPlugNode2x(location), APluginImpl(hostInfo, location, parameters)
+{
+    const auto [host, outer] = realHostOf(hostInfo);
+    load(host, outer);
+}
+
+VSTPluginImpl::~VSTPluginImpl()
+{
+    effectTable().erase(m_effect, this);
+}
+
+VSTPluginImpl* VSTPluginImpl::findByEffect(vst2::AEffect* effect) noexcept
+{
+    return effectTable().find(effect);
+}
+
+// ---- Set-up -----------------------------------------------------------------------------------
+
+void VSTPluginImpl::setAudioConfig()
+{
+    auto host = getHostInfo();
+    if (!host)
+        return;  // nothing to apply; the node reports the missing host itself
+    dispatch(vst2::effSetSampleRate, 0, 0, nullptr, host->getSampleRate());
+    dispatch(vst2::effSetBlockSize, 0, host->getBlockSize());
+}
+
+void VSTPluginImpl::suspend()
+{
+    dispatch(vst2::effMainsChanged, 0, 0);
+}
+
+void VSTPluginImpl::resume()
+{
+    dispatch(vst2::effMainsChanged, 0, 1);
+}
+
+void VSTPluginImpl::open()
+{
+    auto plugins = listShellPlugins();
+    if (!plugins.empty())
+        throw ::processing::ShellPluginException(getLocation(), std::move(plugins));
+    initialise();
+}
+
+void VSTPluginImpl::initialise()
+{
+    effectTable().insert(m_effect, this);
+    m_opened = true;
+    m_latency = m_effect->initialDelay;
+    if (!isLoaded())
+        setErrorText("could not load " + getLocation());
+    auto host = KEL_REQUIRE_HOST_INFO();
+    dispatch(vst2::effSetSampleRate, 0, 0, nullptr, host->getSampleRate());
+    dispatch(vst2::effSetBlockSize, 0, host->getBlockSize());
+    dispatch(vst2::effOpen);
+    mapParameters();
+    m_programNames = readProgramNames();
+    // The MIDI paths are prepared here so that the audio thread never allocates for them.
+    m_acceptsMidi = (m_effect->flags & vst2::effFlagsIsSynth) != 0 ||
+                    dispatch(vst2::effCanDo, 0, 0, const_cast<char*>("receiveVstMidiEvent")) == 1;
+    m_eventAdapter = std::make_shared<vardun::dsp::VstMidiEventAdapter>();
+    m_eventAdapter->reserveEvents(kReservedMidiEvents);
+    m_sentEvents = vardun::dsp::VstMidiEventAdapter::wrap(nullptr);
+    resume();
+    suspend();
+    resume();
+}
+
+void VSTPluginImpl::mapParameters()
+{
+    auto* parameters = getParameters();
+    if (parameters == nullptr)
+        return;
+    const int count = std::max(m_effect->numParams, 0);
+    parameters->resize(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        auto& parameter = (*parameters)[static_cast<std::size_t>(i)];
+        if (!parameter) {
+            parameter = ::processing::parameter::Parameter::create(i);
+            parameter->setMinimum(kUnclampedMinimum);
+            parameter->setMaximum(kUnclampedMaximum);
+            parameter->setValue(m_effect->getParameter(m_effect, i));
+            readParameterTexts(*parameter, i);
+        }
+        // The plug-in index travels as the parameter's index, whether new or restored.
+        parameter->setIndex(i);
+        m_parameterConnections.emplace_back(
+            parameter->addValueChangedListener([this](void* sender, float value) { parameterChanged(sender, value); }));
+    }
+}
+
+void VSTPluginImpl::close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    suspend();
+    dispatch(vst2::effClose);
+    // After effClose the record may be freed and its address reused by the next plug-in.
+    effectTable().erase(m_effect, this);
+    if (isLoaded())
+        unload();  // a module that will not unload stays mapped; nothing else to do
+}
+
+int VSTPluginImpl::getNumInputs()
+{
+    return std::max(m_effect->numInputs, 0);
+}
+
+int VSTPluginImpl::getNumOutputs()
+{
+    return std::max(m_effect->numOutputs, 0);
+}
+
+// ---- Editor -----------------------------------------------------------------------------------
+
+bool VSTPluginImpl::hasEditor()
+{
+    return (m_effect->flags & vst2::effFlagsHasEditor) != 0;
+}
+
+void VSTPluginImpl::openEditor(WindowPtr window)
+{
+    if (!window || !window->getWindowImpl())
+        return;
+    void* handle = window->getWindowImpl()->getNativeHandle();
+    vst2::ERect* rect = nullptr;
+    dispatch(vst2::effEditGetRect, 0, 0, &rect);
+    if (rect != nullptr) {
+        m_editorSize = {0, 0};
+        updateEditorSize(rect->right - rect->left, rect->bottom - rect->top);
+    }
+    dispatch(vst2::effEditOpen, 0, 0, handle);
+}
+
+void VSTPluginImpl::closeEditor(WindowPtr window)
+{
+    if (!window || !window->getWindowImpl())
+        return;
+    dispatch(vst2::effEditClose, 0, 0, window->getWindowImpl()->getNativeHandle());
+}
+
+void VSTPluginImpl::editorIdle()
+{
+    dispatch(vst2::effEditIdle);
+}
+
+void VSTPluginImpl::updateEditorSize(int width, int height)
+{
+    const std::pair<int, int> size{width, height};
+    if (size == m_editorSize)
+        return;
+    const auto old = m_editorSize;
+    m_editorSize = size;
+    firePropertyChanged("editor size", old, size);
+}
+
+bool VSTPluginImpl::isLoaded()
+{
+    return m_effect != OS_VSTPlugNode2x::emptyEffect();
+}
+
+// ---- Programs ---------------------------------------------------------------------------------
+
+int VSTPluginImpl::getNumPrograms()
+{
+    return std::max(m_effect->numPrograms, 0);
+}
+
+std::string VSTPluginImpl::getProgramName(int index)
+{
+    if (index < 0 || index >= getNumPrograms() || index >= static_cast<int>(m_programNames.size()))
+        return {};
+    return m_programNames[static_cast<std::size_t>(index)];
+}
+
+void VSTPluginImpl::setProgram(int index)
+{
+    if (index < 0 || index >= getNumPrograms())
+        return;
+    dispatch(vst2::effSetProgram, 0, index);
+    readParametersBack();
+}
+
+int VSTPluginImpl::getProgram()
+{
+    if (getNumPrograms() == 0)
+        return -1;
+    return static_cast<int>(dispatch(vst2::effGetProgram));
+}
+
+void VSTPluginImpl::readParametersBack()
+{
+    auto* parameters = getParameters();
+    if (parameters == nullptr)
+        return;
+    const int count = std::min(static_cast<int>(parameters->size()), std::max(m_effect->numParams, 0));
+    for (int i = 0; i < count; ++i)
+        if (auto& parameter = (*parameters)[static_cast<std::size_t>(i)])
+            parameter->setValue(m_effect->getParameter(m_effect, i));
+}
+
+// ---- MIDI, audio, information ------------------------------------------------------------------
+
+bool VSTPluginImpl::acceptsMidi()
+{
+    return m_acceptsMidi.load(std::memory_order_relaxed);
+}
+
+void VSTPluginImpl::processMidi(const std::shared_ptr<vardun::dsp::IMidiEvents>& events) noexcept
+{
+    if (!acceptsMidi() || !events || !m_eventAdapter)
+        return;
+    try {
+        m_eventAdapter->assign(events);
+        if (auto* block = m_eventAdapter->getVstEvents())
+            dispatch(vst2::effProcessEvents, 0, 0, block);
+    } catch (...) {
+        // a list too large for the reserved block could not be copied: the block's events are lost
+    }
+}
+
+int VSTPluginImpl::getLatency()
+{
+    m_latency = m_effect->initialDelay;
+    return m_latency;
+}
+
+void VSTPluginImpl::fillPluginInfo(::processing::PluginInfo& info)
+{
+    info.name = dispatchText(vst2::effGetEffectName, 0, 2048);
+    if (info.name.empty())
+        info.name = pluginNameFromLocation(getLocation());
+    info.vendor = dispatchText(vst2::effGetVendorString, 0, 2048);
+    info.is_synth = (m_effect->flags & vst2::effFlagsIsSynth) != 0 ? 1 : 0;
+    info.uidX = std::to_string(m_effect->uniqueID);
+    info.plugin_type = kFormatVst2;
+}
+
+void VSTPluginImpl::process(float** inputs, float** outputs, int count) noexcept
+{
+    processBlock(inputs, outputs, count);
+}
+
+// ---- State ------------------------------------------------------------------------------------
+
+APluginImpl::State VSTPluginImpl::getState()
+{
+    void* data = nullptr;
+    const auto size = dispatch(vst2::effGetChunk, 0, 0, &data);
+    // The plug-in's answer is outside input: a negative size or no data is no state.
+    if (size <= 0 || data == nullptr || size > std::numeric_limits<int>::max())
+        return {};
+    return {static_cast<int>(size), data};
+}
+
+void VSTPluginImpl::setState(int size, const void* data)
+{
+    auto guard = QEB_TIMED_LOCK(m_stateLock, kStateLockWait);
+    if (size <= 0 || data == nullptr)
+        return;
+    dispatch(vst2::effSetChunk, 0, size, const_cast<void*>(data));
+    suspend();
+    resume();
+    readParametersBack();
+}
+
+// ---- Parameters both ways ---------------------------------------------------------------------
+
+void VSTPluginImpl::parameterChanged(void* sender, float)
+{
+    auto* parameter = static_cast<::processing::parameter::Parameter*>(sender);
+    auto* parameters = getParameters();
+    if (parameter == nullptr || parameters == nullptr)
+        return;
+    const int index = parameter->getIndex();
+    if (index == m_automationGuard.load() || index < 0 || index >= static_cast<int>(parameters->size()) ||
+        index >= m_effect->numParams)
+        return;
+    sendParameterValue(index, parameter->getValue());
+    parameter->setDisplayText(dispatchText(vst2::effGetParamDisplay, index, 255));
+}
+
+void VSTPluginImpl::automate(int index, float value)
+{
+    auto* parameters = getParameters();
+    if (parameters == nullptr || parameters->empty())
+        return;
+    std::unique_lock<std::timed_mutex> lock(m_stateLock, std::try_to_lock);
+    if (!lock.owns_lock())
+        return;  // a state is being restored: its values win
+    if (index < 0 || index >= static_cast<int>(parameters->size()))
+        return;
+    auto& parameter = (*parameters)[static_cast<std::size_t>(index)];
+    if (!parameter)
+        return;
+    m_automationGuard = index;
+    parameter->setValue(value);
+    m_automationGuard = -1;
+}
+
+// ---- Host calls -------------------------------------------------------------------------------
+
+vst2::VstIntPtr VSTPluginImpl::answerHostCall(vst2::VstInt32 opcode, vst2::VstInt32 index, vst2::VstIntPtr value,
+                                              void* ptr, float opt)
+{
+    switch (opcode) {
+    case vst2::audioMasterAutomate:
+        automate(index, opt);
+        return 0;
+    case vst2::audioMasterIOChanged: {
+        const int old = m_latency;
+        const int now = getLatency();
+        if (old != now)
+            firePropertyChanged("process delay", old, now);
+        return 0;
+    }
+    case vst2::audioMasterSizeWindow:
+        updateEditorSize(index, static_cast<int>(value));
+        return 1;
+    default:
+        break;
+    }
+    auto host = KEL_REQUIRE_HOST_INFO();
+    if (host->getHostType() != 0 || opcode == vst2::audioMasterProcessEvents)
+        return answerLocally(opcode, value, ptr);
+    const auto [realHost, outer] = realHostOf(host);
+    return passToRealHost(realHost, outer, opcode, index, value, ptr, opt);
+}
+
+vst2::VstIntPtr VSTPluginImpl::answerLocally(vst2::VstInt32 opcode, vst2::VstIntPtr value, void* ptr)
+{
+    switch (opcode) {
+    case vst2::audioMasterIdle:
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return 0;
+    case vst2::audioMasterGetTime: {
+        auto host = KEL_REQUIRE_HOST_INFO();
+        const auto mask = static_cast<std::int32_t>(value);
+        if (const auto* info = host->getTimeInfo(vardun::dsp::fromVstTimeInfoMask(mask)))
+            vardun::dsp::toVstTimeInfo(m_timeInfo, *info);
+        m_timeInfo.flags |= mask;
+        return reinterpret_cast<vst2::VstIntPtr>(&m_timeInfo);
+    }
+    case vst2::audioMasterProcessEvents: {
+        auto* block = static_cast<vst2::VstEvents*>(ptr);
+        if (block == nullptr || block->numEvents <= 0)
+            return 0;
+        try {
+            // One wrapper serves every block; a second thread sending at the same time gets its own.
+            if (m_sentEvents && !m_sentEventsBusy.test_and_set(std::memory_order_acquire)) {
+                struct Release {
+                    std::atomic_flag& flag;
+                    ~Release() { flag.clear(std::memory_order_release); }
+                } release{m_sentEventsBusy};
+                m_sentEvents->rewrap(block);
+                fireMidi(m_sentEvents);
+                m_sentEvents->rewrap(nullptr);
+            } else {
+                fireMidi(vardun::dsp::VstMidiEventAdapter::wrap(block));
+            }
+            return 1;
+        } catch (...) {
+            return 0;
+        }
+    }
+    case vst2::audioMasterGetSampleRate:
+        return static_cast<vst2::VstIntPtr>(KEL_REQUIRE_HOST_INFO()->getSampleRate());
+    case vst2::audioMasterGetBlockSize:
+        return KEL_REQUIRE_HOST_INFO()->getBlockSize();
+    default:
+        return 0;
+    }
+}
+
+}  // namespace kel::processing

@@ -1,0 +1,64 @@
+#pragma once
+// The pages of the widget gallery: real toolkit windows that show the widgets, report what happens
+// to them in lines of text, and can be read back from the X server as an image. The gallery program
+// and the widget tests build the same pages.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "vardun/tavik/CairoImageSurface.h"
+#include "vardun/tavik/components/Button.h"
+#include "vardun/tavik/components/CheckBox.h"
+#include "vardun/tavik/components/FramedWindow.h"
+#include "vardun/tavik/components/Knob.h"
+#include "vardun/tavik/components/Label.h"
+#include "vardun/tavik/components/Panel.h"
+#include "vardun/tavik/components/ui/basic/BasicArrowButton.h"
+
+struct _XDisplay;  // Xlib's Display, without Xlib's names in every includer
+
+namespace gallery {
+
+using Output = std::function<void(const std::string& line)>;
+
+/// Page "controls": a titled group with push buttons (one disabled), a check box, two arrow
+/// buttons, a knob and a label with a tooltip, under a title label. The window is framed, not yet
+/// open.
+struct ControlsPage {
+    static constexpr int kWidth = 380;
+    static constexpr int kHeight = 240;
+
+    vardun::tavik::components::FramedWindow::Ptr window;
+    vardun::tavik::components::Label::Ptr title;
+    std::shared_ptr<vardun::tavik::components::Panel> group;
+    vardun::tavik::components::Button::Ptr ok;
+    vardun::tavik::components::Button::Ptr cancel;
+    vardun::tavik::components::CheckBox::Ptr bypass;
+    vardun::tavik::components::ui::basic::BasicArrowButton::Ptr up;
+    vardun::tavik::components::ui::basic::BasicArrowButton::Ptr down;
+    vardun::tavik::components::Knob::Ptr knob;
+    vardun::tavik::components::Label::Ptr level;
+    /// Every widget under the name the page reports it by.
+    std::vector<std::pair<std::string, vardun::tavik::components::AComponent::Ptr>> widgets;
+
+    /// The named widget; empty when the page has none of that name.
+    vardun::tavik::components::AComponent::Ptr find(const std::string& name) const;
+};
+
+/// Builds page "controls" with its window's client area at `origin`; every action, knob value and
+/// check box state goes to `output` as "action NAME", "value NAME V", "selected NAME 0|1".
+ControlsPage buildControlsPage(const vardun::tavik::Point2D& origin, const Output& output);
+
+/// The lines "layout NAME x y w h" (screen coordinates) of the window ("window") and every widget.
+std::vector<std::string> layoutLines(const ControlsPage& page);
+
+/// The window's pixels as the X server shows them (XGetImage over `display`); empty on failure.
+vardun::tavik::CairoImageSurface::Ptr captureWindow(_XDisplay* display, unsigned long window);
+
+/// The native X window id of a toolkit window.
+unsigned long nativeWindowId(const vardun::tavik::components::Window::Ptr& window);
+
+}  // namespace gallery

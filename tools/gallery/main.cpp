@@ -1,0 +1,107 @@
+// corvane-widget-gallery [--page controls] [--screenshot FILE]
+// Shows a page of toolkit widgets in a framed window and prints, one flushed line each, where the
+// window and its widgets are on screen ("layout NAME x y w h") and what the user does with them
+// ("action NAME", "value NAME V", "selected NAME 0|1"). With --screenshot it reads the painted window
+// back from the X server, writes it as a PNG and exits.
+
+#include <cairo.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include <X11/Xlib.h>
+
+#include "tools/gallery/GalleryPage.h"
+#include "vardun/tavik/components/WindowToolkit.h"
+
+namespace {
+
+using vardun::tavik::components::WindowToolkit;
+
+int usage()
+{
+    std::cerr << "usage: corvane-widget-gallery [--page controls] [--screenshot FILE]\n";
+    return 2;
+}
+
+void printLine(const std::string& line)
+{
+    std::cout << line << std::endl;  // flushed per line: a test or script reads it as it comes
+}
+
+/// Pumps the toolkit for `milliseconds`, or until `done` holds.
+template <class Done>
+bool pumpUntil(int milliseconds, Done done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (std::chrono::steady_clock::now() < end) {
+        WindowToolkit::getDefaultToolkit()->pump();
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return done();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string page = "controls";
+    std::string screenshot;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--page" && i + 1 < argc)
+            page = argv[++i];
+        else if (argument == "--screenshot" && i + 1 < argc)
+            screenshot = argv[++i];
+        else
+            return usage();
+    }
+    if (page != "controls") {
+        std::cerr << "unknown page: " << page << "\n";
+        return 2;
+    }
+    _XDisplay* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        std::cerr << "no X display\n";
+        return 1;
+    }
+    try {
+        auto toolkit = WindowToolkit::getDefaultToolkit();
+        toolkit->startTimerPump();
+        auto controls = gallery::buildControlsPage(vardun::tavik::Point2D(40, 40), printLine);
+        controls.window->setExitOnClose(true);
+        controls.window->open();
+        if (!pumpUntil(3000, [&] { return controls.window->isOpen(); })) {
+            std::cerr << "the window did not open\n";
+            return 1;
+        }
+        pumpUntil(300, [] { return false; });  // let the first paints reach the server
+        for (const auto& line : gallery::layoutLines(controls))
+            printLine(line);
+        if (!screenshot.empty()) {
+            XSync(display, False);
+            const auto image = gallery::captureWindow(display, gallery::nativeWindowId(controls.window));
+            if (!image || cairo_surface_write_to_png(image->getCairoSurface(), screenshot.c_str()) != CAIRO_STATUS_SUCCESS) {
+                std::cerr << "could not write " << screenshot << "\n";
+                return 1;
+            }
+            controls.window->close();
+            pumpUntil(100, [] { return false; });
+            XCloseDisplay(display);
+            return 0;
+        }
+        toolkit->mainLoop();
+    } catch (const std::exception& error) {
+        std::cerr << "corvane-widget-gallery: " << error.what() << "\n";
+        XCloseDisplay(display);
+        return 1;
+    }
+    XCloseDisplay(display);
+    return 0;
+}
