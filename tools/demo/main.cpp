@@ -13,6 +13,8 @@
 #include "platform/vst2/Vst2.h"
 #include "plugin/CorvaneWrapper.h"
 #include "processing/CorvanePlug.h"
+#include "processing/IProcessor.h"
+#include "processing/ModelController.h"
 #include "tools/demo/DemoCircuit.h"
 
 namespace {
@@ -65,10 +67,45 @@ int run(const std::string& path, const std::vector<std::string>& plugins)
     return 0;
 }
 
+// A receiver of the remote channel `channel` straight to the output: its sender must be running.
+int runReceiver(const std::string& channel, const std::string& path)
+{
+    auto instance = std::make_unique<Instance>(&hostCallback);
+    instance->open();
+    instance->setSampleRate(44100.0f);
+    instance->setBlockSize(512);
+    const auto receiver = instance->getModelController()->createProcessor(
+        "kel.processing.interprocess.RemoteChReceiver('" + channel + "')", true);
+    if (!receiver) {
+        std::cerr << "corvane-demo-circuit: no remote channel " << channel << " is published\n";
+        return 1;
+    }
+    void* data = nullptr;
+    const auto size = instance->kel::processing::CorvanePlug::getChunk(&data);
+    std::ofstream out(path, std::ios::binary);
+    out.write(static_cast<const char*>(data), size);
+    out.close();
+    if (size <= 0 || !out) {
+        std::cerr << "corvane-demo-circuit: cannot write " << path << "\n";
+        return 1;
+    }
+    std::cout << "circuit: remote channel " << channel << " -> output\nwrote state chunk of " << size << " bytes to "
+              << path << "\n";
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::string(argv[1]) == "--receiver") {
+        try {
+            return runReceiver(argv[2], argv[3]);
+        } catch (const std::exception& error) {
+            std::cerr << "corvane-demo-circuit: " << error.what() << "\n";
+            return 1;
+        }
+    }
     std::vector<std::string> plugins;
     std::string file;
     for (int i = 1; i < argc; ++i) {
@@ -84,8 +121,10 @@ int main(int argc, char** argv)
     }
     if (file.empty()) {
         std::cerr << "usage: corvane-demo-circuit [--plugin LOCATION]... CHUNK_FILE\n"
+                     "       corvane-demo-circuit --receiver CHANNEL CHUNK_FILE\n"
                      "  without --plugin: input -> Volume -> Pan -> output\n"
-                     "  with them: input -> each hosted plug-in in turn -> output\n";
+                     "  with them: input -> each hosted plug-in in turn -> output\n"
+                     "  --receiver: the remote channel CHANNEL (its sender running) -> output\n";
         return 2;
     }
     try {
