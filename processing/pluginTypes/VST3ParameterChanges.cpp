@@ -1,0 +1,82 @@
+#include "processing/pluginTypes/VST3ParameterChanges.h"
+
+#include "processing/pluginTypes/VST3ParamValueQueue.h"
+
+namespace kel::processing {
+
+namespace vst3 = platform::vst3;
+
+VST3ParameterChanges::~VST3ParameterChanges()
+{
+    for (auto* queue : m_queues)
+        queue->release();
+}
+
+vst3::tresult VST3ParameterChanges::queryInterface(const vst3::TUID iid, void** object)
+{
+    if (object == nullptr)
+        return vst3::kInvalidArgument;
+    if (vst3::FUnknown::iid.matches(iid) || vst3::IParameterChanges::iid.matches(iid)) {
+        addRef();
+        *object = static_cast<vst3::IParameterChanges*>(this);
+        return vst3::kResultOk;
+    }
+    *object = nullptr;
+    return vst3::kNoInterface;
+}
+
+vst3::uint32 VST3ParameterChanges::addRef()
+{
+    return m_references.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+vst3::uint32 VST3ParameterChanges::release()
+{
+    const auto left = m_references.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    if (left == 0)
+        delete this;
+    return left;
+}
+
+vst3::IParamValueQueue* VST3ParameterChanges::getParameterData(vst3::int32 index)
+{
+    return queueAt(index);
+}
+
+VST3ParamValueQueue* VST3ParameterChanges::queueAt(vst3::int32 index) const noexcept
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= m_queues.size())
+        return nullptr;
+    return m_queues[static_cast<std::size_t>(index)];
+}
+
+vst3::IParamValueQueue* VST3ParameterChanges::addParameterData(const vst3::ParamID& id, vst3::int32& index)
+{
+    for (std::size_t i = 0; i < m_queues.size(); ++i) {
+        if (m_queues[i]->getParameterId() == id) {
+            index = static_cast<vst3::int32>(i);
+            return m_queues[i];
+        }
+    }
+    VST3ParamValueQueue* queue = nullptr;
+    try {
+        queue = new VST3ParamValueQueue(id);
+        m_queues.push_back(queue);
+    } catch (...) {
+        if (queue != nullptr)
+            queue->release();
+        // A plug-in's call: no exception may reach it.
+        index = -1;
+        return nullptr;
+    }
+    index = static_cast<vst3::int32>(m_queues.size() - 1);
+    return m_queues.back();
+}
+
+void VST3ParameterChanges::clearPoints() noexcept
+{
+    for (auto* queue : m_queues)
+        queue->clear();
+}
+
+}  // namespace kel::processing
