@@ -405,7 +405,7 @@ void VST3PluginImpl::parameterChanged(void* sender, float)
     if (parameter == nullptr || parameters == nullptr || m_controller == nullptr)
         return;
     const int index = parameter->getIndex();
-    if (index == m_editGuard.load() || index < 0 || index >= static_cast<int>(parameters->size()) || index >= m_slotCount)
+    if ((index == m_editGuard.load() && m_editThread.load() == std::this_thread::get_id()) || index < 0 || index >= static_cast<int>(parameters->size()) || index >= m_slotCount)
         return;
     const float value = parameter->getValue();
     post(index, value);
@@ -433,14 +433,17 @@ vst3::tresult VST3PluginImpl::performEdit(vst3::ParamID id, vst3::ParamValue val
         if (!lock.owns_lock())
             return vst3::kResultOk;
         if (auto& parameter = (*parameters)[static_cast<std::size_t>(index)]) {
+            m_editThread = std::this_thread::get_id();
             m_editGuard = index;
             parameter->setValue(static_cast<float>(value));
             m_editGuard = -1;
+            m_editThread = std::thread::id{};
         }
         post(index, value);
         refreshDisplay(index);
     } catch (...) {
         m_editGuard = -1;
+        m_editThread = std::thread::id{};
     }
     return vst3::kResultOk;
 }
@@ -601,7 +604,33 @@ APluginImpl::State VST3PluginImpl::getState()
 
 void VST3PluginImpl::setState(int size, const void* data)
 {
+    if (size <= 0 || data == nullptr)
+        return;
     VST3PluginState(m_component, m_controller).setState(size, data);
+    readParametersBack();
+}
+
+void VST3PluginImpl::readParametersBack()
+{
+    // The restored controller's values are the parameters' now; values posted before the state
+    // (at open) must not reach the restored processor.
+    auto* parameters = getParameters();
+    if (m_controller == nullptr)
+        return;
+    for (int i = 0; i < m_slotCount; ++i) {
+        const double value = m_controller->getParamNormalized(m_slots[static_cast<std::size_t>(i)].id);
+        if (parameters != nullptr && i < static_cast<int>(parameters->size())) {
+            if (auto& parameter = (*parameters)[static_cast<std::size_t>(i)]) {
+                m_editThread = std::this_thread::get_id();
+                m_editGuard = i;
+                parameter->setValue(static_cast<float>(value));
+                m_editGuard = -1;
+                m_editThread = std::thread::id{};
+            }
+        }
+        post(i, value);
+        refreshDisplay(i);
+    }
 }
 
 // ---- Host interfaces --------------------------------------------------------------------------

@@ -139,6 +139,7 @@ private:
     void createController();
     void readBusArrangements();
     void mapParameters();
+    void readParametersBack();
     void setBusesActive(bool active);
     void post(int index, double value) noexcept;
     void refreshDisplay(int index);
@@ -164,6 +165,7 @@ private:
     std::string m_stateBuffer;
     std::unordered_map<platform::vst3::ParamID, int> m_parameterMap;
     std::atomic<int> m_editGuard{-1};
+    std::atomic<std::thread::id> m_editThread{};  // the thread inside performEdit
     boost::signals2::scoped_connection m_windowSubscription;
     std::shared_ptr<vardun::dsp::Vst3MidiAdapter> m_events;
     std::unordered_map<platform::vst3::IPlugView*, std::weak_ptr<vardun::tavik::components::Window>> m_viewWindows;

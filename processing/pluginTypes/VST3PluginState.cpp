@@ -3,6 +3,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <boost/archive/archive_exception.hpp>
 #include <boost/archive/text_oarchive.hpp>
 #include <boost/serialization/string.hpp>
 
@@ -70,6 +71,9 @@ void VST3PluginState::setState(int size, const void* data) const
         archive >> component;
         archive >> controller;
     }
+    // The archive reads a string's characters without looking at what the stream could give.
+    if (text.fail())
+        throw boost::archive::archive_exception(boost::archive::archive_exception::input_stream_error);
     restore(m_component, component);
     restore(m_controller, controller);
 }

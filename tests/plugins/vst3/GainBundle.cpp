@@ -380,7 +380,7 @@ public:
     }
     tresult getState(IBStream* state) override
     {
-        const double values[2] = {m_values[0], m_values[1]};
+        const double values[2] = {m_values[0].load(), m_values[1].load()};
         return writeAll(state, values, sizeof(values)) ? kResultOk : kResultFalse;
     }
     int32 getParameterCount() override { return 2; }
@@ -411,7 +411,7 @@ public:
     tresult getParamValueByString(ParamID, char16*, ParamValue&) override { return kNotImplemented; }
     ParamValue normalizedParamToPlain(ParamID, ParamValue value) override { return value; }
     ParamValue plainParamToNormalized(ParamID, ParamValue value) override { return value; }
-    ParamValue getParamNormalized(ParamID id) override { return id == kGain ? m_values[0] : id == kLatency ? m_values[1] : 0.0; }
+    ParamValue getParamNormalized(ParamID id) override { return id == kGain ? m_values[0].load() : id == kLatency ? m_values[1].load() : 0.0; }
     tresult setParamNormalized(ParamID id, ParamValue value) override
     {
         count("setParamNormalized");
@@ -472,7 +472,7 @@ public:
     }
 
 private:
-    double m_values[2] = {0.5, 0.0};
+    std::atomic<double> m_values[2] = {0.5, 0.0};
     IComponentHandler* m_handler = nullptr;
     IConnectionPoint* m_peer = nullptr;
 };

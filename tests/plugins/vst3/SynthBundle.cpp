@@ -84,8 +84,12 @@ public:
                 auto* queue = changes->getParameterData(i);
                 int32 offset = 0;
                 ParamValue value = 0;
-                if (queue != nullptr && queue->getParameterId() == kVolume && queue->getPoint(0, offset, value) == kResultOk)
+                if (queue == nullptr || queue->getPoint(0, offset, value) != kResultOk)
+                    continue;
+                if (queue->getParameterId() == kVolume)
                     m_volume = value;
+                else if (queue->getParameterId() == kNote)
+                    setValue("note-queued-back-permille", std::lround(value * 1000.0));
             }
         }
         if (auto* events = data.inputEvents) {
