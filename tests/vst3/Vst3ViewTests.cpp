@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <functional>
@@ -144,6 +145,49 @@ TEST_F(Vst3View, noEmptySizeReachesTheViewAndUnknownViewsChangeNothing)
     EXPECT_EQ(impl->resizeView(reinterpret_cast<vst3::IPlugView*>(&rect), &rect), vst3::kResultOk);
     pumpFor(120);
     EXPECT_TRUE(windowIs(220, 120));
+}
+
+struct PipeHandler final : vst3::IEventHandler {
+    vst3::tresult queryInterface(const vst3::TUID, void** object) override
+    {
+        *object = nullptr;
+        return vst3::kNoInterface;
+    }
+    vst3::uint32 addRef() override { return 1; }
+    vst3::uint32 release() override { return 1; }
+    void onFDIsSet(vst3::FileDescriptor fd) override
+    {
+        char byte = 0;
+        if (::read(fd, &byte, 1) == 1)
+            ++calls;
+    }
+    int calls = 0;
+};
+
+TEST_F(Vst3View, theRunLoopServesFileDescriptorsOnTheWindowThreadUntilUnregistered)
+{
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    PipeHandler handler;
+    void* object = nullptr;
+    ASSERT_EQ(impl->queryInterface(vst3::IPlugFrame::iid.bytes, &object), vst3::kResultOk);
+    auto* frame = static_cast<vst3::IPlugFrame*>(object);
+    ASSERT_EQ(frame->queryInterface(vst3::IRunLoop::iid.bytes, &object), vst3::kResultOk);
+    auto* loop = static_cast<vst3::IRunLoop*>(object);
+    EXPECT_EQ(loop->registerEventHandler(nullptr, fds[0]), vst3::kInvalidArgument);
+    EXPECT_EQ(loop->registerTimer(nullptr, 10), vst3::kInvalidArgument);
+    ASSERT_EQ(loop->registerEventHandler(&handler, fds[0]), vst3::kResultOk);
+    pumpFor(30);
+    EXPECT_EQ(handler.calls, 0);
+    ASSERT_EQ(::write(fds[1], "x", 1), 1);
+    EXPECT_TRUE(pumpUntil([&] { return handler.calls == 1; })) << "the handler was not called";
+    EXPECT_EQ(loop->unregisterEventHandler(&handler), vst3::kResultOk);
+    EXPECT_EQ(loop->unregisterEventHandler(&handler), vst3::kInvalidArgument);
+    ASSERT_EQ(::write(fds[1], "y", 1), 1);
+    pumpFor(60);
+    EXPECT_EQ(handler.calls, 1);
+    ::close(fds[0]);
+    ::close(fds[1]);
 }
 
 }  // namespace
