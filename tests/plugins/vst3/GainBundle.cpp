@@ -20,6 +20,12 @@ constexpr InterfaceId kControllerId{0x436F7276, 0x47616E31, 0x436F6E74, 0x000000
 constexpr ParamID kGain = 100;
 constexpr ParamID kLatency = 101;
 constexpr int kLatencyRange = 1000;
+#if defined(GAIN_SPARE_PARAMETERS)
+constexpr int kSpare = GAIN_SPARE_PARAMETERS;  // parameters the processor ignores, for the bench
+#else
+constexpr int kSpare = 0;
+#endif
+constexpr ParamID kFirstSpare = 200;
 
 int latencyOf(double normalized)
 {
@@ -383,12 +389,17 @@ public:
         const double values[2] = {m_values[0].load(), m_values[1].load()};
         return writeAll(state, values, sizeof(values)) ? kResultOk : kResultFalse;
     }
-    int32 getParameterCount() override { return 2; }
+    int32 getParameterCount() override { return 2 + kSpare; }
     tresult getParameterInfo(int32 index, ParameterInfo& info) override
     {
-        if (index < 0 || index > 1)
+        if (index < 0 || index >= getParameterCount())
             return kInvalidArgument;
         std::memset(&info, 0, sizeof(info));
+        if (index >= 2) {
+            info.id = kFirstSpare + static_cast<ParamID>(index - 2);
+            toUtf16("Spare " + std::to_string(index - 1), info.title, 128);
+            return kResultOk;
+        }
         info.id = index == 0 ? kGain : kLatency;
         toUtf16(index == 0 ? "Gain" : "Latency", info.title, 128);
         toUtf16(index == 0 ? "x" : "samples", info.units, 128);
@@ -403,6 +414,8 @@ public:
             std::snprintf(text, sizeof(text), "%.2f", value);
         else if (id == kLatency)
             std::snprintf(text, sizeof(text), "%d", latencyOf(value));
+        else if (id >= kFirstSpare && id < kFirstSpare + kSpare)
+            std::snprintf(text, sizeof(text), "%.3f", value);
         else
             return kInvalidArgument;
         toUtf16(text, string, 128);
@@ -411,7 +424,12 @@ public:
     tresult getParamValueByString(ParamID, char16*, ParamValue&) override { return kNotImplemented; }
     ParamValue normalizedParamToPlain(ParamID, ParamValue value) override { return value; }
     ParamValue plainParamToNormalized(ParamID, ParamValue value) override { return value; }
-    ParamValue getParamNormalized(ParamID id) override { return id == kGain ? m_values[0].load() : id == kLatency ? m_values[1].load() : 0.0; }
+    ParamValue getParamNormalized(ParamID id) override
+    {
+        if (id >= kFirstSpare && id < kFirstSpare + kSpare)
+            return m_spare[id - kFirstSpare];
+        return id == kGain ? m_values[0].load() : id == kLatency ? m_values[1].load() : 0.0;
+    }
     tresult setParamNormalized(ParamID id, ParamValue value) override
     {
         count("setParamNormalized");
@@ -428,6 +446,8 @@ public:
             }
             if (m_handler != nullptr)
                 m_handler->restartComponent(kLatencyChanged);
+        } else if (id >= kFirstSpare && id < kFirstSpare + kSpare) {
+            m_spare[id - kFirstSpare] = value;
         } else {
             return kInvalidArgument;
         }
@@ -473,6 +493,7 @@ public:
 
 private:
     std::atomic<double> m_values[2] = {0.5, 0.0};
+    std::atomic<double> m_spare[kSpare > 0 ? kSpare : 1] = {};
     IComponentHandler* m_handler = nullptr;
     IConnectionPoint* m_peer = nullptr;
 };
