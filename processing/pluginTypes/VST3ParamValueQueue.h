@@ -5,20 +5,16 @@
 //
 // Threads: filled and read on the audio thread; the reference count is atomic.
 
-#include <atomic>
-
+#include "platform/vst3/CountedObject.h"
 #include "platform/vst3/IAudioProcessor.h"
 
 namespace kel::processing {
 
-class VST3ParamValueQueue final : public platform::vst3::IParamValueQueue {
+class VST3ParamValueQueue final : public platform::vst3::CountedObject<platform::vst3::IParamValueQueue> {
 public:
     /// A queue for `id` without points, with one reference for its creator.
     explicit VST3ParamValueQueue(platform::vst3::ParamID id) noexcept : m_id(id) {}
 
-    platform::vst3::tresult queryInterface(const platform::vst3::TUID iid, void** object) override;
-    platform::vst3::uint32 addRef() override;
-    platform::vst3::uint32 release() override;
     platform::vst3::ParamID getParameterId() override { return m_id; }
     platform::vst3::int32 getPointCount() override { return m_hasPoint ? 1 : 0; }
     platform::vst3::tresult getPoint(platform::vst3::int32 index, platform::vst3::int32& sampleOffset,
@@ -31,9 +27,8 @@ public:
     void clear() noexcept { m_hasPoint = false; }
 
 private:
-    ~VST3ParamValueQueue() = default;
+    ~VST3ParamValueQueue() override = default;
 
-    std::atomic<platform::vst3::uint32> m_references{1};
     platform::vst3::ParamID m_id;
     bool m_hasPoint = false;
     platform::vst3::int32 m_offset = 0;

@@ -12,32 +12,6 @@ VST3ParameterChanges::~VST3ParameterChanges()
         queue->release();
 }
 
-vst3::tresult VST3ParameterChanges::queryInterface(const vst3::TUID iid, void** object)
-{
-    if (object == nullptr)
-        return vst3::kInvalidArgument;
-    if (vst3::FUnknown::iid.matches(iid) || vst3::IParameterChanges::iid.matches(iid)) {
-        addRef();
-        *object = static_cast<vst3::IParameterChanges*>(this);
-        return vst3::kResultOk;
-    }
-    *object = nullptr;
-    return vst3::kNoInterface;
-}
-
-vst3::uint32 VST3ParameterChanges::addRef()
-{
-    return m_references.fetch_add(1, std::memory_order_relaxed) + 1;
-}
-
-vst3::uint32 VST3ParameterChanges::release()
-{
-    const auto left = m_references.fetch_sub(1, std::memory_order_acq_rel) - 1;
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 vst3::IParamValueQueue* VST3ParameterChanges::getParameterData(vst3::int32 index)
 {
     return queueAt(index);

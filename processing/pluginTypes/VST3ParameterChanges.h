@@ -6,23 +6,20 @@
 //
 // Threads: filled, read and cleared on the audio thread once prepared; the reference count is atomic.
 
-#include <atomic>
 #include <vector>
 
+#include "platform/vst3/CountedObject.h"
 #include "platform/vst3/IAudioProcessor.h"
 
 namespace kel::processing {
 
 class VST3ParamValueQueue;
 
-class VST3ParameterChanges final : public platform::vst3::IParameterChanges {
+class VST3ParameterChanges final : public platform::vst3::CountedObject<platform::vst3::IParameterChanges> {
 public:
     /// An empty list with one reference for its creator.
     VST3ParameterChanges() = default;
 
-    platform::vst3::tresult queryInterface(const platform::vst3::TUID iid, void** object) override;
-    platform::vst3::uint32 addRef() override;
-    platform::vst3::uint32 release() override;
     platform::vst3::int32 getParameterCount() override { return static_cast<platform::vst3::int32>(m_queues.size()); }
     /// None for an index outside the list.
     platform::vst3::IParamValueQueue* getParameterData(platform::vst3::int32 index) override;
@@ -38,9 +35,8 @@ public:
     VST3ParamValueQueue* queueAt(platform::vst3::int32 index) const noexcept;
 
 private:
-    ~VST3ParameterChanges();
+    ~VST3ParameterChanges() override;
 
-    std::atomic<platform::vst3::uint32> m_references{1};
     std::vector<VST3ParamValueQueue*> m_queues;  // one reference each
 };
 

@@ -518,11 +518,6 @@ const std::vector<ClassEntry>& classTable()
     return table;
 }
 
-const char* vendorName()
-{
-    return "Corvane Tests";
-}
-
 std::int64_t testCommand(const std::string& name, std::int64_t a, std::int64_t b)
 {
     if (name == "edit")  // performEdit of parameter a with value b / 1000

@@ -137,11 +137,6 @@ const std::vector<ClassEntry>& classTable()
     return table;
 }
 
-const char* vendorName()
-{
-    return "Corvane Tests";
-}
-
 std::int64_t testCommand(const std::string&, std::int64_t, std::int64_t)
 {
     return -1;

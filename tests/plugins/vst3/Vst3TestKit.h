@@ -141,8 +141,11 @@ struct ClassEntry {
 
 /// The bundle's class table (defined by each bundle).
 const std::vector<ClassEntry>& classTable();
-/// The bundle's vendor.
-const char* vendorName();
+/// Every bundle's vendor.
+inline const char* vendorName()
+{
+    return "Corvane Tests";
+}
 
 class Factory final : public IPluginFactory {
 public:

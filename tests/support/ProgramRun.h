@@ -1,0 +1,43 @@
+#pragma once
+// Runs one of our programs for a test: its exit status and everything it wrote (both streams), with
+// a bound on its time so that a hung program fails the test instead of reaching CTest's time-out;
+// and a file's bytes.
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace corvane::test {
+
+struct ProgramRun {
+    int status;  // the exit status; -1 when the program did not exit normally
+    std::string output;
+};
+
+inline ProgramRun runProgram(const std::string& program, const std::string& arguments, int seconds = 60)
+{
+    FILE* pipe = popen(("timeout " + std::to_string(seconds) + " " + program + " " + arguments + " 2>&1").c_str(), "r");
+    if (pipe == nullptr)
+        return {-1, {}};
+    std::string output;
+    std::array<char, 4096> buffer{};
+    std::size_t n = 0;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        output.append(buffer.data(), n);
+    const int status = pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+inline std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace corvane::test
