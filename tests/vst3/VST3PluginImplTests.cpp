@@ -265,6 +265,23 @@ TEST_F(Vst3Impl, aLatencyChangeIsReportedAsProcessDelay)
     impl->close();
 }
 
+TEST_F(Vst3Impl, noExceptionOfOursReachesThePlugin)
+{
+    BundleHooks hooks("gain");
+    auto impl = opened(testBundle("gain"));
+    auto throwing = impl->addPropertyListener([](void*, const vardun::com::events::PropertyChanged&) { throw std::runtime_error("listener"); });
+    EXPECT_NO_THROW(parameter(1)->setValue(0.2f));  // restartComponent inside the controller's call
+    EXPECT_EQ(impl->getLatency(), 200);
+    auto edit = parameter(0)->addValueChangedListener([](void*, float) { throw std::runtime_error("listener"); });
+    EXPECT_EQ(hooks.command("edit", 100, 300), vst3::kResultOk);
+    edit.disconnect();
+    throwing.disconnect();
+    // The plug-in's edit after the failed one is taken as usual.
+    EXPECT_EQ(hooks.command("edit", 100, 400), vst3::kResultOk);
+    EXPECT_FLOAT_EQ(parameter(0)->getValue(), 0.4f);
+    impl->close();
+}
+
 TEST_F(Vst3Impl, changesFromTwoThreadsWhileProcessingArriveWithTheLastValue)
 {
     BundleHooks hooks("gain");
