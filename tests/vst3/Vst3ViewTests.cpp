@@ -107,22 +107,6 @@ TEST_F(Vst3View, theViewIsTheWindowsChildAndLivesOnTheRunLoopUntilRemoved)
         XDestroyImage(image);
         return (pixel & 0xFFFFFF) == 0x336699;
     })) << "the view is not what the editor window shows";
-    if (const char* folder = std::getenv("CORVANE_SCREENSHOT_DIR")) {
-        XImage* image = XGetImage(display, editor, 0, 0, 200, 100, AllPlanes, ZPixmap);
-        if (image != nullptr) {
-            FILE* out = std::fopen((std::string(folder) + "/vst3-view.rgb").c_str(), "wb");
-            for (int y = 0; out != nullptr && y < 100; ++y)
-                for (int x = 0; x < 200; ++x) {
-                    const unsigned long p = XGetPixel(image, x, y);
-                    const unsigned char rgb[3] = {static_cast<unsigned char>(p >> 16), static_cast<unsigned char>(p >> 8),
-                                                  static_cast<unsigned char>(p)};
-                    std::fwrite(rgb, 1, 3, out);
-                }
-            if (out != nullptr)
-                std::fclose(out);
-            XDestroyImage(image);
-        }
-    }
 
     const auto ticks = hooks.query("view-ticks");
     EXPECT_TRUE(pumpUntil([&] { return hooks.query("view-ticks") >= ticks + 3; })) << "the view's timer does not tick";
