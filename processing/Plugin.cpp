@@ -12,6 +12,7 @@
 #include <boost/serialization/string.hpp>
 #include <boost/serialization/vector.hpp>
 
+#include "com/PluginCollection.h"
 #include "com/qebError/QEBError.h"
 #include "processing/APluginImpl.h"
 #include "processing/IHostInfo.h"
@@ -307,6 +308,20 @@ void Plugin::restore(int storedInputs, int storedOutputs)
     }
 }
 
+void Plugin::resolveLocation()
+{
+    // A plug-in whose file moved is found again in the collection. A plug-in the collection does not
+    // know (or a collection that cannot be opened) keeps the stored location, id included: without
+    // the id a shell module could not be opened again.
+    const auto stored = m_info;
+    try {
+        if (::com::PluginCollection::instance()->resolvePlugin(m_info).location.empty())
+            m_info = stored;
+    } catch (...) {
+        m_info = stored;
+    }
+}
+
 template <class Archive>
 void Plugin::serialize(Archive& ar, const unsigned int)
 {
@@ -338,7 +353,7 @@ void Plugin::serialize(Archive& ar, const unsigned int)
         std::vector<float> storedValues;
         for (const auto& parameter : m_parameters)
             storedValues.push_back(parameter->getValue());
-        // The stored location is kept until the plug-in collection can find moved plug-ins.
+        resolveLocation();
         init();
         allocateBuffers();
         int storedInputs = 0;

@@ -104,6 +104,9 @@ private:
     Plugin();  // archives
 
     void init();
+    /// Reading: checks the stored location against the plug-in collection (a moved file is found
+    /// again by name or id text); the stored location stays when the collection has no answer.
+    void resolveLocation();
     void allocateBuffers();
     void connectEditorParameters();
     void connectImpl();

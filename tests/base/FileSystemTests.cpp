@@ -59,6 +59,24 @@ TEST_F(FolderWalk, SeesEveryFileAndEndsOnALinkLoop)
     EXPECT_EQ(recorder.files, (std::set<std::string>{at("top.so"), at("a/mid.lua"), at("a/b/deep.txt"), at("Synth.vst3")}));
 }
 
+TEST_F(FolderWalk, FollowsAFolderLinkOnceUnderTheLinksPath)
+{
+    // A package folder linked into the walked folder (the usual ~/.vst set-up), linked twice.
+    const fs::path outside = m_root.string() + "_package";
+    fs::remove_all(outside);
+    fs::create_directories(outside);
+    std::ofstream(outside / "linked.so");
+    fs::create_directory_symlink(outside, m_root / "link1");
+    fs::create_symlink(outside / "linked.so", m_root / "file.so");
+    Recorder recorder;
+    vardun::com::walkFolder(m_root.string(), recorder);
+    fs::remove_all(outside);
+    EXPECT_EQ(recorder.folders.count(at("link1")), 1u);
+    EXPECT_EQ(recorder.files.count(at("link1/linked.so")), 1u);
+    EXPECT_EQ(recorder.files.count(at("file.so")), 1u);
+    EXPECT_EQ(recorder.files.size(), 6u);
+}
+
 TEST_F(FolderWalk, VisitorDecidesWhichFoldersToEnter)
 {
     Recorder recorder;

@@ -121,6 +121,7 @@ TEST(PluginFactory, choosesTheFormatByCodeOrExactExtension)
     auto impl = PluginFactory::instance().create(host, &parameters, testPlugin("hostingTest"), 1);
     ASSERT_NE(impl, nullptr);
     EXPECT_EQ(impl->getLocation(), testPlugin("hostingTest"));
+    impl->close();  // the module's effect is ended only by close
 }
 
 TEST(PluginFactory, relativeLocationsAreTakenFromTheBaseFolder)

@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -263,7 +264,10 @@ vst2::AEffect* createEffect(vst2::HostCallback host)
         return (new ShellEffect(host))->getAeffect();
     auto* effect = new HostingTestEffect(host, currentId);
 #elif HT_KIND == 2
-    auto* effect = new HostingTestEffect(host, 0x48546e6d);
+    // No host can close a record without the magic: the module keeps it and frees it at unload.
+    static std::unique_ptr<HostingTestEffect> s_unclosable;
+    s_unclosable = std::make_unique<HostingTestEffect>(host, 0x48546e6d);
+    auto* effect = s_unclosable.get();
     effect->getAeffect()->magic = 0;
 #elif HT_KIND == 3
     (void)currentId;

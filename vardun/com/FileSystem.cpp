@@ -1,6 +1,10 @@
 #include "vardun/com/FileSystem.h"
 
 #include <filesystem>
+#include <set>
+#include <utility>
+
+#include <sys/stat.h>
 
 namespace vardun::com {
 
@@ -25,8 +29,21 @@ bool stopRequested(const std::atomic<bool>* stop)
     return stop != nullptr && stop->load(std::memory_order_relaxed);
 }
 
+// Folders already walked, by (device, inode): plug-in folders are often links (a package's folder
+// linked into ~/.vst), and a link back up the tree must not make the walk endless.
+using Visited = std::set<std::pair<dev_t, ino_t>>;
+
+// True when the folder (its target, for a link) was not walked yet; marks it walked.
+bool markVisited(const fs::path& folder, Visited& visited)
+{
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) != 0)
+        return false;
+    return visited.emplace(status.st_dev, status.st_ino).second;
+}
+
 // Returns false when the walk was stopped.
-bool walk(const fs::path& folder, IWalkerVisitor& visitor, const std::atomic<bool>* stop)
+bool walk(const fs::path& folder, IWalkerVisitor& visitor, const std::atomic<bool>* stop, Visited& visited)
 {
     std::error_code error;
     fs::directory_iterator it(folder, error);
@@ -39,14 +56,13 @@ bool walk(const fs::path& folder, IWalkerVisitor& visitor, const std::atomic<boo
             return false;
         const auto path = it->path().string();
         std::error_code statusError;
-        const bool isLink = it->is_symlink(statusError);
         const bool isFolder = it->is_directory(statusError);
         if (isFolder && isBundleName(path)) {
             visitor.visitFile(path);
-        } else if (isFolder && isLink) {
-            continue;  // never follow a link to a folder: a loop would recurse without end
         } else if (isFolder) {
-            if (visitor.enterFolder(path) && !walk(it->path(), visitor, stop))
+            if (!markVisited(it->path(), visited))
+                continue;  // met before, under this path or another (a link loop ends here)
+            if (visitor.enterFolder(path) && !walk(it->path(), visitor, stop, visited))
                 return false;
         } else {
             visitor.visitFile(path);
@@ -73,7 +89,9 @@ void walkFolder(const std::string& folder, IWalkerVisitor& visitor, const std::a
 {
     if (!isDirectory(folder))
         return;
-    walk(fs::path(folder), visitor, stop);
+    Visited visited;
+    markVisited(fs::path(folder), visited);
+    walk(fs::path(folder), visitor, stop, visited);
 }
 
 }  // namespace vardun::com

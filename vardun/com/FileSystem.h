@@ -19,8 +19,9 @@ bool isPluginFile(const std::string& path);
 /// Walks `folder` depth first in the order the file system lists the entries. Each folder is offered
 /// to `visitor.enterFolder` and walked when it answers true; every other entry goes to `visitFile`.
 /// A folder named like a plug-in (a ".vst3" bundle) is handed to `visitFile` and not entered.
-/// Symlinks to folders are not followed (a link loop would never end); unreadable folders are
-/// skipped. A missing `folder` calls nothing. When `stop` is given and becomes true the walk ends
+/// Links to folders are followed under the link's path; a folder (by device and inode) is walked
+/// once per walk, so a link loop ends and a folder linked twice is seen once. A link to a file is
+/// handed over as that file under the link's path. Unreadable folders are skipped. A missing `folder` calls nothing. When `stop` is given and becomes true the walk ends
 /// before the next entry. Any thread.
 void walkFolder(const std::string& folder, IWalkerVisitor& visitor, const std::atomic<bool>* stop = nullptr);
 

@@ -1,0 +1,114 @@
+// The plug-in collection's own cost: scans of 2,000 plug-in files (normal and fast, first scan and
+// rescan) and reading a folder of 1,000 rows. The normal scan's probe is replaced by one that fills
+// the record at once, so the figures are the walk's and the database's, not a plug-in's start-up.
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "com/PluginCollection.h"
+#include "com/Settings.h"
+#include "tests/support/FakeHostInfo.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void quickProbe(const std::shared_ptr<kel::processing::IHostInfo>&, processing::PluginInfo& info)
+{
+    info.name = fs::path(info.location).stem().string();
+    info.uidX = "1234";
+    info.plugin_type = 1;
+    info.access = 1;
+}
+
+// A base folder with 2,000 plug-in files in 20 folders of 100.
+struct ScanSetup {
+    explicit ScanSetup(bool fast)
+    {
+        base = fs::temp_directory_path() / ("corvane_scanbench_" + std::to_string(::getpid()));
+        fs::remove_all(base);
+        for (int folder = 0; folder < 20; ++folder) {
+            const auto dir = base / "plugins" / ("group" + std::to_string(folder));
+            fs::create_directories(dir);
+            for (int file = 0; file < 100; ++file)
+                std::ofstream(dir / ("plugin" + std::to_string(file) + ".so")) << "x";
+        }
+        auto& settings = com::Settings::instance();
+        settings.init(base.string());
+        for (const auto& folder : settings.getPluginFolders())
+            settings.removePluginFolder(folder);
+        settings.addPluginFolder((base / "plugins").string());
+        settings.setBool("fastScan", fast);
+        collection = com::PluginCollection::instance();
+        collection->setProbe(quickProbe);
+        // Stamps may repeat within a second here: the bench does not wait for the clock.
+        collection->setClock([this] { return ++clock; });
+    }
+    ~ScanSetup()
+    {
+        collection.reset();
+        fs::remove_all(base);
+    }
+    void clearRows() { collection->getDataBase()->getExecuter()->exec("DELETE FROM folders WHERE id != 1;"); }
+
+    fs::path base;
+    std::shared_ptr<com::PluginCollection> collection;
+    std::shared_ptr<corvane::test::FakeHostInfo> host = std::make_shared<corvane::test::FakeHostInfo>();
+    std::int64_t clock = 1'700'000'000;
+};
+
+void firstScan(benchmark::State& state, bool fast)
+{
+    ScanSetup setup(fast);
+    for (auto _ : state) {
+        state.PauseTiming();
+        setup.clearRows();
+        state.ResumeTiming();
+        setup.collection->update(setup.host);
+    }
+    state.SetItemsProcessed(state.iterations() * 2000);
+}
+
+void BM_ScanNew2000Normal(benchmark::State& state) { firstScan(state, false); }
+void BM_ScanNew2000Fast(benchmark::State& state) { firstScan(state, true); }
+
+void BM_Rescan2000Unchanged(benchmark::State& state)
+{
+    ScanSetup setup(false);
+    setup.collection->update(setup.host);
+    for (auto _ : state)
+        setup.collection->update(setup.host);
+    state.SetItemsProcessed(state.iterations() * 2000);
+}
+
+void BM_GetPlugins1000(benchmark::State& state)
+{
+    ScanSetup setup(false);
+    auto executer = setup.collection->getDataBase()->getExecuter();
+    executer->exec("INSERT INTO folders (name, parentFolderID, location) VALUES ('many', 1, '/many');");
+    const auto folder = executer->getLastInsertId();
+    executer->exec("BEGIN;");
+    for (int i = 0; i < 1000; ++i)
+        executer->exec("INSERT INTO plugins (location, uid, uidX, plugin_type, folderID, name, access) VALUES (?, 0, '1', 1, ?, ?, 1);",
+                       {std::make_shared<vardun::cpsqlite::TextParameter>(1, "/many/p" + std::to_string(i) + ".so"),
+                        std::make_shared<vardun::cpsqlite::Int64Parameter>(2, folder),
+                        std::make_shared<vardun::cpsqlite::TextParameter>(3, "Plug-in " + std::to_string(i))});
+    executer->exec("COMMIT;");
+    for (auto _ : state) {
+        com::PluginCollection::PluginList plugins;
+        setup.collection->getPlugins(folder, plugins, false);
+        benchmark::DoNotOptimize(plugins);
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+
+}  // namespace
+
+BENCHMARK(BM_ScanNew2000Normal)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanNew2000Fast)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Rescan2000Unchanged)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetPlugins1000)->Unit(benchmark::kMicrosecond);

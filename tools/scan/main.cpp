@@ -1,0 +1,95 @@
+// corvane-scan --base DIR [--fast] FOLDER...
+// Scans the plug-in folders into the collection database of the base folder DIR (the module folder
+// a host would give), as the setup window does, and prints the counts. Exit status 0 when the scan
+// ran through, 1 when it was interrupted, 2 on wrong arguments or when the database cannot be opened.
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <boost/signals2/signal.hpp>
+
+#include "com/PluginCollection.h"
+#include "com/Settings.h"
+#include "processing/IHostInfo.h"
+
+namespace {
+
+// What the probe needs of a host: a sample rate and a block size.
+class ScanHostInfo : public kel::processing::IHostInfo {
+public:
+    float getSampleRate() override { return 44100.0f; }
+    std::int32_t getBlockSize() override { return 512; }
+    const vardun::dsp::HostTimeInfo* getTimeInfo(std::int32_t) override { return &m_timeInfo; }
+    platform::vst2::AudioEffectX* getEffect() override { return nullptr; }
+    platform::vst2::HostCallback getAudioMaster() override { return nullptr; }
+    std::int32_t getHostType() override { return 0; }
+    bool fireHostIOChanged() override { return true; }
+    boost::signals2::connection addHostIOChangedListener(HostIOChangedListener listener) override
+    {
+        return m_signal.connect(std::move(listener));
+    }
+    boost::signals2::connection addTrackedHostIOChangedListener(HostIOChangedListener listener, const std::weak_ptr<void>&) override
+    {
+        return m_signal.connect(std::move(listener));
+    }
+
+private:
+    vardun::dsp::HostTimeInfo m_timeInfo{};
+    boost::signals2::signal<void(void*, const kel::processing::HostIOChanged&)> m_signal;
+};
+
+int usage()
+{
+    std::fprintf(stderr, "usage: corvane-scan --base DIR [--fast] FOLDER...\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string base;
+    bool fast = false;
+    std::vector<std::string> folders;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--base" && i + 1 < argc)
+            base = argv[++i];
+        else if (argument == "--fast")
+            fast = true;
+        else if (argument.rfind("--", 0) == 0)
+            return usage();
+        else
+            folders.push_back(argument);
+    }
+    if (base.empty())
+        return usage();
+    try {
+        auto& settings = com::Settings::instance();
+        settings.init(base);
+        for (const auto& folder : settings.getPluginFolders())
+            settings.removePluginFolder(folder);
+        for (const auto& folder : folders)
+            settings.addPluginFolder(folder);
+        settings.setBool("fastScan", fast);
+
+        auto collection = com::PluginCollection::instance();
+        std::string interrupted;
+        collection->com::events::EventSender<com::ScanInterrupted>::addEventListener(
+            [&interrupted](void*, const com::ScanInterrupted& event) { interrupted = event.reason; });
+        collection->update(std::make_shared<ScanHostInfo>());
+        if (!interrupted.empty()) {
+            std::fprintf(stderr, "scan interrupted: %s\n", interrupted.c_str());
+            return 1;
+        }
+        std::printf("succeeded %d failed %d skipped %d\n", collection->getSucceededCount(), collection->getFailedCount(),
+                    collection->getSkippedCount());
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "corvane-scan: %s\n", e.what());
+        return 2;
+    }
+}
