@@ -12,6 +12,7 @@
 
 #include "processing/pluginTypes/VST3PluginImpl.h"
 #include "support/FakeHostInfo.h"
+#include "support/Pump.h"
 #include "vardun/tavik/Dimension.h"
 #include "vardun/tavik/components/FramedWindow.h"
 #include "vardun/tavik/components/RedrawManager.h"
@@ -55,21 +56,6 @@ protected:
             XCloseDisplay(display);
     }
     static WindowToolkit* toolkit() { return WindowToolkit::getDefaultToolkit(); }
-    bool pumpUntil(const std::function<bool()>& done, int milliseconds = 2000)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-        while (std::chrono::steady_clock::now() < end) {
-            toolkit()->pump();
-            if (done())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return false;
-    }
-    void pumpFor(int milliseconds)
-    {
-        pumpUntil([] { return false; }, milliseconds);
-    }
     bool windowIs(int width, int height) const
     {
         const auto size = window->getSize();
