@@ -410,8 +410,9 @@ void VST3PluginImpl::parameterChanged(void* sender, float)
     const float value = parameter->getValue();
     post(index, value);
     auto& slot = m_slots[static_cast<std::size_t>(index)];
-    if (m_outputThread.load() == std::this_thread::get_id()) {
-        // The processor's own change, on the audio thread: the controller hears of it on the window thread.
+    if (m_audioThread.load(std::memory_order_relaxed) == std::this_thread::get_id()) {
+        // A change on the audio thread (the processor's own, a parameter connection's, a host's
+        // automation): the controller hears of it later, off the audio thread.
         slot.controllerPending.store(true, std::memory_order_release);
         return;
     }
@@ -465,6 +466,11 @@ void VST3PluginImpl::refreshDisplay(int index)
 
 void VST3PluginImpl::editorIdle()
 {
+    flushControllerUpdates();
+}
+
+void VST3PluginImpl::flushControllerUpdates()
+{
     if (m_controller == nullptr)
         return;
     for (int i = 0; i < m_slotCount; ++i) {
@@ -503,6 +509,7 @@ void VST3PluginImpl::process(float** inputs, float** outputs, int count) noexcep
 {
     if (m_processor == nullptr)
         return;
+    m_audioThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
     if (m_inputChanges != nullptr) {
         for (int i = 0; i < m_slotCount; ++i) {
             auto& slot = m_slots[static_cast<std::size_t>(i)];
@@ -555,7 +562,6 @@ void VST3PluginImpl::applyOutputChanges() noexcept
     auto* parameters = getParameters();
     if (m_outputChanges == nullptr || parameters == nullptr)
         return;
-    m_outputThread.store(std::this_thread::get_id());
     const vst3::int32 count = m_outputChanges->getParameterCount();
     for (vst3::int32 q = 0; q < count; ++q) {
         auto* queue = m_outputChanges->queueAt(q);
@@ -573,7 +579,6 @@ void VST3PluginImpl::applyOutputChanges() noexcept
             }
         }
     }
-    m_outputThread.store(std::thread::id{});
 }
 
 // ---- Information and state --------------------------------------------------------------------
@@ -598,6 +603,8 @@ void VST3PluginImpl::fillPluginInfo(::processing::PluginInfo& info)
 
 APluginImpl::State VST3PluginImpl::getState()
 {
+    // The controller's state must hold what changed on the audio thread.
+    flushControllerUpdates();
     m_stateBuffer = VST3PluginState(m_component, m_controller).getState();
     return {static_cast<int>(m_stateBuffer.size()), m_stateBuffer.data()};
 }

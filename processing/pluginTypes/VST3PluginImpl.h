@@ -9,8 +9,9 @@
 // Threads: process and processMidi on the audio thread, which never locks or allocates here: values
 // for the processor are posted by any thread into one atomic slot per parameter, and the audio thread
 // moves them into the input change list at the start of a block. The plug-in's output changes set
-// the node's parameters on the audio thread; the controller hears of them on the window thread
-// (editorIdle). The editor operations and the run loop on the window thread; the rest on the thread
+// the node's parameters on the audio thread; the controller hears of changes made on the audio
+// thread (output changes, parameter connections, a host's automation) on the window thread
+// (editorIdle) or before a state is taken. The editor operations and the run loop on the window thread; the rest on the thread
 // that changes or saves the graph. The plug-in's handler calls may come from any thread.
 
 #include <atomic>
@@ -73,7 +74,7 @@ public:
     void setEditorWindow(WindowPtr) override {}
     void openEditor(WindowPtr window) override;
     void closeEditor(WindowPtr window) override;
-    /// Tells the controller the values the processor changed since the last call.
+    /// Tells the controller the values changed on the audio thread since the last call.
     void editorIdle() override;
     bool isLoaded() override;
 
@@ -144,6 +145,7 @@ private:
     void post(int index, double value) noexcept;
     void refreshDisplay(int index);
     void applyOutputChanges() noexcept;
+    void flushControllerUpdates();
     void tellView(int width, int height);
     void onWindowProperty(const vardun::com::events::PropertyChanged& event);
     void releaseView();
@@ -173,7 +175,7 @@ private:
 
     std::unique_ptr<Slot[]> m_slots;
     int m_slotCount = 0;
-    std::atomic<std::thread::id> m_outputThread{};
+    std::atomic<std::thread::id> m_audioThread{};  // the thread of the last process call
     std::vector<platform::vst3::SpeakerArrangement> m_inputArrangements;
     std::vector<platform::vst3::SpeakerArrangement> m_outputArrangements;
     std::vector<platform::vst3::AudioBusBuffers> m_inputBuses;

@@ -47,7 +47,9 @@ protected:
         out[1].assign(static_cast<std::size_t>(frames), 0.0f);
         float* inputs[2] = {in[0].data(), in[1].data()};
         float* outputs[2] = {out[0].data(), out[1].data()};
-        impl.process(inputs, outputs, frames);
+        // On a thread of its own, as the host's audio thread.
+        std::thread audio([&] { impl.process(inputs, outputs, frames); });
+        audio.join();
         return out[0][0];
     }
     std::shared_ptr<processing::parameter::Parameter> parameter(int index) { return parameters.at(static_cast<std::size_t>(index)); }
@@ -173,6 +175,30 @@ TEST_F(Vst3Impl, anOutputChangeReachesTheNodeAndIsQueuedBack)
     EXPECT_EQ(parameter(0)->getDisplayText(), "64");
     block(*impl);
     EXPECT_EQ(hooks.query("note-queued-back-permille"), std::lround(64.0 / 127.0 * 1000.0));
+    impl->close();
+}
+
+TEST_F(Vst3Impl, aNodeChangeOnTheAudioThreadReachesTheControllerOffIt)
+{
+    BundleHooks hooks("gain");
+    auto impl = opened(testBundle("gain"));
+    const auto echoes = hooks.query("setParamNormalized");
+    std::thread audio([&] {
+        float left[64] = {}, right[64] = {}, outLeft[64], outRight[64];
+        float* inputs[2] = {left, right};
+        float* outputs[2] = {outLeft, outRight};
+        impl->process(inputs, outputs, 64);
+        parameter(0)->setValue(0.125f);  // as a parameter connection does between blocks
+    });
+    audio.join();
+    EXPECT_EQ(hooks.query("setParamNormalized"), echoes);
+    EXPECT_FLOAT_EQ(block(*impl), 0.125f) << "the processor did not get the change";
+    // Taking the state tells the controller first, so that its state holds the change.
+    impl->getState();
+    EXPECT_EQ(hooks.query("setParamNormalized"), echoes + 1);
+    EXPECT_DOUBLE_EQ(impl->getController()->getParamNormalized(100), 0.125);
+    impl->editorIdle();
+    EXPECT_EQ(hooks.query("setParamNormalized"), echoes + 1);
     impl->close();
 }
 
