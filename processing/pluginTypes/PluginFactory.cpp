@@ -8,6 +8,7 @@
 #include "processing/ObjectAddress.h"
 #include "processing/PluginFormat.h"
 #include "processing/pluginTypes/ModuleFiles.h"
+#include "processing/pluginTypes/VST3PluginImpl.h"
 #include "processing/pluginTypes/VSTPluginImpl.h"
 #include "vardun/com/SingletonHolder.h"
 #include "vardun/com/exceptions/Exceptions.h"
@@ -72,8 +73,9 @@ std::shared_ptr<APluginImpl> PluginFactory::create(const std::shared_ptr<IHostIn
     case kFormatVst2:
         return std::make_shared<VSTPluginImpl>(hostInfo, parameters, absolute);
     case kFormatVst3:
+        return std::make_shared<VST3PluginImpl>(hostInfo, parameters, absolute);
     case kFormatLua:
-        // Their implementations come with the VST 3 and the script plug-in work.
+        // Its implementation comes with the script plug-in work.
         return nullptr;
     default:
         return nullptr;

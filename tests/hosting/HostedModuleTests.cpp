@@ -24,14 +24,6 @@ namespace fs = std::filesystem;
 
 const std::string kCorvane = std::string(CORVANE_DIST_DIR) + "/corvane.so";
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 float peak(const std::vector<float>& samples)
 {
     float result = 0.0f;

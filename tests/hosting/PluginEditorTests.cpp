@@ -15,6 +15,7 @@
 #include "vardun/tavik/components/FramedWindow.h"
 #include "vardun/tavik/components/RedrawManager.h"
 #include "vardun/tavik/components/WindowToolkit.h"
+#include "support/Pump.h"
 
 namespace {
 
@@ -42,25 +43,6 @@ protected:
             XCloseDisplay(display);
     }
     static WindowToolkit* toolkit() { return WindowToolkit::getDefaultToolkit(); }
-    bool pumpUntil(const std::function<bool()>& done)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        while (std::chrono::steady_clock::now() < end) {
-            toolkit()->pump();
-            if (done())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return false;
-    }
-    void pumpFor(int milliseconds)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-        while (std::chrono::steady_clock::now() < end) {
-            toolkit()->pump();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    }
 
     Display* display = nullptr;
     FramedWindow::Ptr window;

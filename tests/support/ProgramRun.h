@@ -1,25 +1,26 @@
 #pragma once
-// Running one of our programs from an integration test: its exit status and everything it printed
-// (standard output and error together).
+// Runs one of our programs for a test: its exit status and everything it wrote (both streams), with
+// a bound on its time so that a hung program fails the test instead of reaching CTest's time-out;
+// and a file's bytes.
 
 #include <sys/wait.h>
 
 #include <array>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace corvane::test {
 
 struct ProgramRun {
-    int status;  // the exit status; -1 when it did not exit normally or could not start
+    int status;  // the exit status; -1 when the program did not exit normally
     std::string output;
 };
 
-/// Runs `program arguments` through the shell (the arguments are the caller's own, quoted by it).
-inline ProgramRun runProgram(const std::string& program, const std::string& arguments)
+inline ProgramRun runProgram(const std::string& program, const std::string& arguments, int seconds = 60)
 {
-    const std::string command = program + " " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
+    FILE* pipe = popen(("timeout " + std::to_string(seconds) + " " + program + " " + arguments + " 2>&1").c_str(), "r");
     if (pipe == nullptr)
         return {-1, {}};
     std::string output;
@@ -29,6 +30,14 @@ inline ProgramRun runProgram(const std::string& program, const std::string& argu
         output.append(buffer.data(), n);
     const int status = pclose(pipe);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+inline std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 }  // namespace corvane::test

@@ -1,0 +1,105 @@
+// A hosted VST 3 plug-in's block: the gain test bundle (with 16 spare parameters) processing 64
+// frames with 0 and 8 parameters changed by another writer before each block, and the event list
+// filled with 64 MIDI events and emptied. Each run counts the allocations made inside the measured
+// calls (a replaced global operator new): the audio thread must make none.
+
+#include <benchmark/benchmark.h>
+
+// The replaced operator new below hands out malloc memory; its delete frees it.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "processing/parameter/Parameter.h"
+#include "processing/pluginTypes/VST3PluginImpl.h"
+#include "vardun/dsp/DefaultMidiEvents.h"
+#include "vardun/dsp/Vst3MidiAdapter.h"
+#include "../tests/support/FakeHostInfo.h"
+
+namespace {
+
+std::atomic<long> g_allocations{0};
+std::atomic<bool> g_counting{false};
+
+void BM_Vst3Process(benchmark::State& state)
+{
+    const int changed = static_cast<int>(state.range(0));
+    constexpr int kFrames = 64;
+    auto host = std::make_shared<corvane::test::FakeHostInfo>(48000.0f, kFrames);
+    kel::processing::APluginImpl::ParameterList parameters;
+    auto impl = std::make_shared<kel::processing::VST3PluginImpl>(
+        host, &parameters, std::string(CORVANE_TEST_PLUGIN_DIR) + "/gainWide.vst3");
+    impl->open();
+    std::vector<float> in[2], out[2];
+    for (int c = 0; c < 2; ++c) {
+        in[c].assign(kFrames, 0.25f);
+        out[c].assign(kFrames, 0.0f);
+    }
+    float* inputs[2] = {in[0].data(), in[1].data()};
+    float* outputs[2] = {out[0].data(), out[1].data()};
+    impl->process(inputs, outputs, kFrames);  // the values of the open
+    g_allocations = 0;
+    float value = 0.0f;
+    for (auto _ : state) {
+        if (changed > 0) {
+            state.PauseTiming();
+            value = value > 0.5f ? 0.1f : value + 0.01f;
+            for (int i = 0; i < changed; ++i)
+                parameters[static_cast<std::size_t>(2 + i)]->setValue(value);
+            state.ResumeTiming();
+        }
+        g_counting = true;
+        impl->process(inputs, outputs, kFrames);
+        g_counting = false;
+        benchmark::DoNotOptimize(outputs[0][0]);
+    }
+    state.counters["allocations"] = static_cast<double>(g_allocations.load());
+    state.SetItemsProcessed(state.iterations() * kFrames);
+    impl->close();
+}
+
+void BM_Vst3AddEvents(benchmark::State& state)
+{
+    auto events = vardun::dsp::DefaultMidiEvents::create();
+    for (int i = 0; i < 64; ++i) {
+        const std::uint8_t message[3] = {static_cast<std::uint8_t>(i % 2 == 0 ? 0x90 : 0x80), static_cast<std::uint8_t>(40 + i / 2), 100};
+        events->add(message, 3, i);
+    }
+    std::shared_ptr<vardun::dsp::IMidiEvents> list = events;
+    vardun::dsp::Vst3MidiAdapter adapter;
+    g_allocations = 0;
+    for (auto _ : state) {
+        g_counting = true;
+        adapter.addEvents(list);
+        benchmark::DoNotOptimize(adapter.getEventCount());
+        adapter.clear();
+        g_counting = false;
+    }
+    state.counters["allocations"] = static_cast<double>(g_allocations.load());
+    state.SetItemsProcessed(state.iterations() * 64);
+}
+
+}  // namespace
+
+void* operator new(std::size_t size)
+{
+    if (g_counting.load(std::memory_order_relaxed))
+        g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+BENCHMARK(BM_Vst3Process)->Arg(0)->Arg(8);
+BENCHMARK(BM_Vst3AddEvents);

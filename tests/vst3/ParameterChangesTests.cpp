@@ -1,0 +1,145 @@
+// The lists a VST 3 plug-in's process call gets: per-parameter queues of one point, the change list,
+// and the event list made from the program's MIDI lists.
+#include <gtest/gtest.h>
+
+#include "processing/pluginTypes/VST3ParamValueQueue.h"
+#include "processing/pluginTypes/VST3ParameterChanges.h"
+#include "vardun/dsp/DefaultMidiEvents.h"
+#include "vardun/dsp/Vst3MidiAdapter.h"
+
+namespace {
+
+namespace vst3 = platform::vst3;
+using kel::processing::VST3ParameterChanges;
+using kel::processing::VST3ParamValueQueue;
+
+struct ChangesFixture : ::testing::Test {
+    ~ChangesFixture() override { changes->release(); }
+    VST3ParameterChanges* changes = new VST3ParameterChanges();
+};
+
+TEST_F(ChangesFixture, aQueueKeepsTheFirstOffsetAndTheLastValueGivenForIt)
+{
+    vst3::int32 index = -1;
+    auto* queue = changes->addParameterData(5, index);
+    ASSERT_NE(queue, nullptr);
+    EXPECT_EQ(queue->addPoint(0, 0.2, index), vst3::kResultOk);
+    EXPECT_EQ(queue->addPoint(0, 0.7, index), vst3::kResultOk);
+    EXPECT_EQ(queue->addPoint(32, 0.9, index), vst3::kResultOk);
+    EXPECT_EQ(index, 0);
+    ASSERT_EQ(queue->getPointCount(), 1);
+    vst3::int32 offset = -1;
+    double value = -1;
+    EXPECT_EQ(queue->getPoint(0, offset, value), vst3::kResultOk);
+    EXPECT_EQ(offset, 0);
+    EXPECT_DOUBLE_EQ(value, 0.7);
+    offset = 99;
+    EXPECT_EQ(queue->getPoint(1, offset, value), vst3::kResultFalse);
+    EXPECT_EQ(queue->getPoint(-1, offset, value), vst3::kResultFalse);
+    EXPECT_EQ(offset, 99);
+}
+
+TEST_F(ChangesFixture, aParameterKeepsItsQueueAndClearingKeepsTheQueues)
+{
+    vst3::int32 first = -1, again = -1, second = -1;
+    auto* queue = changes->addParameterData(5, first);
+    EXPECT_EQ(changes->addParameterData(5, again), queue);
+    EXPECT_EQ(again, first);
+    auto* other = changes->addParameterData(9, second);
+    EXPECT_NE(other, queue);
+    EXPECT_EQ(second, 1);
+    vst3::int32 ignored = 0;
+    queue->addPoint(3, 0.5, ignored);
+    other->addPoint(0, 0.1, ignored);
+    changes->clearPoints();
+    EXPECT_EQ(changes->getParameterCount(), 2);
+    EXPECT_EQ(changes->getParameterData(0)->getPointCount(), 0);
+    EXPECT_EQ(changes->getParameterData(1)->getPointCount(), 0);
+    EXPECT_EQ(changes->getParameterData(2), nullptr);
+    EXPECT_EQ(changes->getParameterData(-1), nullptr);
+}
+
+TEST_F(ChangesFixture, queriesAnswerTheOwnInterfacesAndCountReferences)
+{
+    void* object = nullptr;
+    EXPECT_EQ(changes->queryInterface(vst3::IParameterChanges::iid.bytes, &object), vst3::kResultOk);
+    EXPECT_EQ(object, static_cast<vst3::IParameterChanges*>(changes));
+    EXPECT_EQ(changes->release(), 1u);
+    EXPECT_EQ(changes->queryInterface(vst3::IEventList::iid.bytes, &object), vst3::kNoInterface);
+    EXPECT_EQ(object, nullptr);
+    vst3::int32 index = 0;
+    auto* queue = changes->addParameterData(1, index);
+    EXPECT_EQ(queue->queryInterface(vst3::IParamValueQueue::iid.bytes, &object), vst3::kResultOk);
+    EXPECT_EQ(queue->release(), 1u);  // the list's own reference stays
+}
+
+/// A MIDI list of the given messages, each at delta frames = its position.
+std::shared_ptr<vardun::dsp::IMidiEvents> midi(const std::vector<std::vector<std::uint8_t>>& messages)
+{
+    auto list = vardun::dsp::DefaultMidiEvents::create();
+    int frame = 0;
+    for (const auto& message : messages)
+        list->add(message.data(), static_cast<std::int32_t>(message.size()), frame++);
+    return list;
+}
+
+TEST(Vst3MidiAdapter, messagesBecomeTheirEventsAndOthersAreLeftOut)
+{
+    vardun::dsp::Vst3MidiAdapter adapter;
+    const std::vector<std::uint8_t> sysex{0xF0, 0x7E, 0x01, 0x02, 0xF7};
+    adapter.addEvents(midi({{0x91, 60, 127}, {0x92, 61, 0}, {0x83, 62, 64}, {0xB0, 7, 100}, {0xE0, 0, 64},
+                            {0xC0, 5, 0}, {0xA3, 60, 100}, sysex, {0x90, 1}}));
+    ASSERT_EQ(adapter.getEventCount(), 5);
+    vst3::Event event{};
+    ASSERT_EQ(adapter.getEvent(0, event), vst3::kResultOk);
+    EXPECT_EQ(event.type, vst3::Event::kNoteOnEvent);
+    EXPECT_EQ(event.sampleOffset, 0);
+    EXPECT_EQ(event.noteOn.channel, 1);
+    EXPECT_EQ(event.noteOn.pitch, 60);
+    EXPECT_FLOAT_EQ(event.noteOn.velocity, 1.0f);
+    EXPECT_EQ(event.noteOn.noteId, -1);
+    ASSERT_EQ(adapter.getEvent(1, event), vst3::kResultOk);  // note-on with velocity 0
+    EXPECT_EQ(event.type, vst3::Event::kNoteOffEvent);
+    EXPECT_EQ(event.sampleOffset, 1);
+    EXPECT_EQ(event.noteOff.pitch, 61);
+    EXPECT_FLOAT_EQ(event.noteOff.velocity, 0.0f);
+    ASSERT_EQ(adapter.getEvent(2, event), vst3::kResultOk);
+    EXPECT_EQ(event.type, vst3::Event::kNoteOffEvent);
+    EXPECT_EQ(event.noteOff.channel, 3);
+    ASSERT_EQ(adapter.getEvent(3, event), vst3::kResultOk);  // control change, pitch bend, program: none
+    EXPECT_EQ(event.type, vst3::Event::kPolyPressureEvent);
+    EXPECT_EQ(event.polyPressure.channel, 3);
+    EXPECT_EQ(event.polyPressure.pitch, 60);
+    EXPECT_FLOAT_EQ(event.polyPressure.pressure, 100.0f / 127.0f);
+    EXPECT_EQ(event.sampleOffset, 6);
+    ASSERT_EQ(adapter.getEvent(4, event), vst3::kResultOk);
+    EXPECT_EQ(event.type, vst3::Event::kDataEvent);
+    EXPECT_EQ(event.data.size, sysex.size());
+    EXPECT_EQ(event.data.type, vst3::DataEvent::kMidiSysEx);
+    EXPECT_EQ(std::vector<std::uint8_t>(event.data.bytes, event.data.bytes + event.data.size), sysex);
+    EXPECT_EQ(adapter.getEvent(5, event), vst3::kResultFalse);
+    EXPECT_EQ(adapter.getEvent(-1, event), vst3::kResultFalse);
+    EXPECT_EQ(adapter.addEvent(event), vst3::kResultFalse);
+}
+
+TEST(Vst3MidiAdapter, eventsAccumulateUntilEmptiedAndTheReservedRoomIsNotExceeded)
+{
+    vardun::dsp::Vst3MidiAdapter adapter(3, 1);
+    auto withSysex = midi({{0xF0, 1, 2, 0xF7}});
+    const std::uint8_t* bytes = withSysex->getMidiEvent(0).data;
+    adapter.addEvents(withSysex);
+    withSysex.reset();  // the adapter keeps the list whose bytes its data event points into
+    adapter.addEvents(midi({{0xF0, 3, 4, 0xF7}}));  // no room to keep a second list: dropped
+    adapter.addEvents(midi({{0x90, 60, 1}, {0x90, 61, 1}, {0x90, 62, 1}}));
+    ASSERT_EQ(adapter.getEventCount(), 3);
+    vst3::Event event{};
+    adapter.getEvent(0, event);
+    EXPECT_EQ(event.data.bytes, bytes);
+    EXPECT_EQ(event.data.bytes[1], 1);
+    adapter.getEvent(2, event);
+    EXPECT_EQ(event.noteOn.pitch, 61);
+    adapter.addEvents(nullptr);
+    EXPECT_EQ(adapter.getEventCount(), 0);
+}
+
+}  // namespace

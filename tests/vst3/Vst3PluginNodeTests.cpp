@@ -1,0 +1,111 @@
+// A VST 3 bundle as a hosted plug-in node inside a plug-in instance: its state through the
+// instance's own chunk, its latency reaching the graph and the host, and probing a bundle.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "processing/IHostInfo.h"
+#include "processing/Plugin.h"
+#include "processing/ShellPluginException.h"
+#include "processing/pluginTypes/VST3PluginImpl.h"
+#include "state/StateRig.h"
+#include "support/FakeHostInfo.h"
+#include "vst3/Vst3Rig.h"
+
+namespace {
+
+using namespace corvane::test;
+using kel::processing::Plugin;
+namespace vst2 = platform::vst2;
+
+std::shared_ptr<Plugin> firstPlugin(kel::processing::CorvanePlug& plug)
+{
+    for (const auto& object : plug.getGraph()->getOwnedObjects())
+        if (auto plugin = std::dynamic_pointer_cast<Plugin>(object))
+            return plugin;
+    return nullptr;
+}
+
+/// input -> the bundle -> output.
+std::shared_ptr<Plugin> buildBundleCircuit(kel::processing::CorvanePlug& plug, const std::string& bundle)
+{
+    auto controller = plug.getModelController();
+    auto processor = controller->createProcessor("kel.processing.vst3x.Plugin('" + testBundle(bundle) + "')", false);
+    controller->connectNodes(controller->getEntry(0), processor->getInput(0));
+    controller->connectNodes(processor->getOutput(0), controller->getExit(0));
+    return firstPlugin(plug);
+}
+
+class Vst3PluginNode : public ::testing::Test {
+protected:
+    ScriptedDialogs::Scope dialogs;
+    FakeHost host;
+};
+
+TEST_F(Vst3PluginNode, aChangedParameterAndThePluginsStateSurviveTheChunk)
+{
+    auto plug = makeStatePlug();
+    auto node = buildBundleCircuit(*plug, "gain");
+    ASSERT_TRUE(node);
+    EXPECT_EQ(node->getName(), "Corvane Test Gain");
+    ASSERT_EQ(node->getNumParameters(), 2);
+    node->getParameter(0)->setValue(0.25f);
+    EXPECT_NEAR(render(*plug, 2, 1.0f)[10], 0.25f, 1e-6f);
+    const auto chunk = chunkOf(*plug);
+
+    auto other = makeStatePlug();
+    ASSERT_GT(load(*other, chunk), 0);
+    auto restored = firstPlugin(*other);
+    ASSERT_TRUE(restored);
+    EXPECT_FLOAT_EQ(restored->getParameter(0)->getValue(), 0.25f);
+    auto impl = std::dynamic_pointer_cast<kel::processing::VST3PluginImpl>(restored->getImpl());
+    ASSERT_TRUE(impl);
+    EXPECT_DOUBLE_EQ(impl->getController()->getParamNormalized(100), 0.25);
+    EXPECT_NEAR(render(*other, 2, 1.0f)[10], 0.25f, 1e-6f);
+    EXPECT_EQ(chunkOf(*other), chunk);
+}
+
+TEST_F(Vst3PluginNode, aLatencyChangeReachesTheGraphAndTheHost)
+{
+    auto plug = makeStatePlug();
+    auto node = buildBundleCircuit(*plug, "gain");
+    ASSERT_TRUE(node);
+    EXPECT_EQ(node->processDelay(), 0);
+    const auto ioChanges = host.count(vst2::audioMasterIOChanged);
+    node->getParameter(1)->setValue(0.1f);  // 100 samples
+    EXPECT_EQ(node->processDelay(), 100);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (plug->getGraph()->getProcessDelay() != 100 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(plug->getGraph()->getProcessDelay(), 100) << "the graph did not take the plug-in's latency";
+    while (plug->getAeffect()->initialDelay != 100 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(plug->getAeffect()->initialDelay, 100) << "the host was not told";
+    EXPECT_GT(host.count(vst2::audioMasterIOChanged), ioChanges);
+}
+
+TEST_F(Vst3PluginNode, probingABundleFillsItsInformation)
+{
+    auto host = std::make_shared<FakeHostInfo>();
+    processing::PluginInfo info;
+    info.location = testBundle("synth");
+    Plugin::probePluginInfo(host, info);
+    EXPECT_EQ(info.name, "Corvane Test Synth");
+    EXPECT_EQ(info.vendor, "Corvane Tests");
+    EXPECT_EQ(info.plugin_type, 2);
+    EXPECT_EQ(info.is_synth, 1);
+    EXPECT_EQ(info.access, 1);
+    EXPECT_EQ(info.uidX.size(), 32u);
+
+    info = {};
+    info.location = testBundle("noController");
+    Plugin::probePluginInfo(host, info);
+    EXPECT_EQ(info.access, 2) << "a bundle without controller is not fully loaded";
+
+    info = {};
+    info.location = testBundle("twoClasses");
+    EXPECT_THROW(Plugin::probePluginInfo(host, info), processing::ShellPluginException);
+}
+
+}  // namespace
