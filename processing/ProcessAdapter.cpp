@@ -33,14 +33,14 @@ ProcessAdapter::ProcessAdapter(const std::shared_ptr<kel::processing::IHostInfo>
 
 ProcessAdapter::~ProcessAdapter() = default;
 
-std::shared_ptr<ProcessAdapter::InputNode> ProcessAdapter::getInputNode(int index) const
+const std::shared_ptr<ProcessAdapter::InputNode>& ProcessAdapter::getInputNode(int index) const
 {
     if (index < 0 || index >= getNumInputNodes())
         QEB_THROW(com::qebError::IndexOutOfBoundException, "OutOfBound-InputNodes");
     return m_inputNodes[static_cast<std::size_t>(index)];
 }
 
-std::shared_ptr<ProcessAdapter::OutputNode> ProcessAdapter::getOutputNode(int index) const
+const std::shared_ptr<ProcessAdapter::OutputNode>& ProcessAdapter::getOutputNode(int index) const
 {
     if (index < 0 || index >= getNumOutputNodes())
         QEB_THROW(com::qebError::IndexOutOfBoundException, "OutOfBound-OutputNodes");

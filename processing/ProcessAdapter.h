@@ -85,9 +85,10 @@ public:
 
     // --- Nodes ---------------------------------------------------------------------------------
     /// Throws com::qebError::IndexOutOfBoundException "OutOfBound-InputNodes" for a bad index.
-    virtual std::shared_ptr<InputNode> getInputNode(int index) const;
+    /// The reference stays valid until the node list changes. Audio thread as well.
+    virtual const std::shared_ptr<InputNode>& getInputNode(int index) const;
     /// Throws com::qebError::IndexOutOfBoundException "OutOfBound-OutputNodes" for a bad index.
-    std::shared_ptr<OutputNode> getOutputNode(int index) const;
+    const std::shared_ptr<OutputNode>& getOutputNode(int index) const;
     int getNumInputNodes() const noexcept { return static_cast<int>(m_inputNodes.size()); }
     int getNumOutputNodes() const noexcept { return static_cast<int>(m_outputNodes.size()); }
     const std::vector<std::shared_ptr<InputNode>>& getInputNodes() const noexcept { return m_inputNodes; }

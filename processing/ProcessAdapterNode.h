@@ -27,6 +27,8 @@ public:
     int processDelay() const override;
 
     ProcessAdapter* getAdapter() const noexcept { return m_adapter; }
+    /// The delay the inputs are aligned to before the processor runs (set with the delay).
+    int getAlignTo() const noexcept { return m_alignTo; }
 
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);

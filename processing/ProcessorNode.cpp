@@ -37,12 +37,8 @@ void ProcessorNode::processNext(int n)
     process(gatherInputFrames(n), n);
 }
 
-void ProcessorNode::pushAndCopy(Frames& block, int n)
+void ProcessorNode::pushAndCopySpread(Frames& block, int n)
 {
-    if (isEnd()) {
-        m_stack.push_back(&block);
-        return;
-    }
     const int k = m_consumers;
     if (k <= 0)
         return;
@@ -56,13 +52,9 @@ void ProcessorNode::pushAndCopy(Frames& block, int n)
     }
 }
 
-Frames& ProcessorNode::popFrames()
+void ProcessorNode::throwStackUnderflow()
 {
-    if (m_stack.empty())
-        QEB_THROW(com::qebError::StackUnderflow, "StackUnderflow");
-    Frames* top = m_stack.back();
-    m_stack.pop_back();
-    return *top;
+    QEB_THROW(com::qebError::StackUnderflow, "StackUnderflow");
 }
 
 void ProcessorNode::addActiveInputsToStream(int n, int alignTo)

@@ -36,9 +36,23 @@ public:
     /// Pushes `block` once per consumer: the block itself, then copies in the first consumers − 1
     /// spare blocks; an end node pushes it once. Throws IllegalStateException when spare blocks are
     /// missing (nothing pushed).
-    void pushAndCopy(Frames& block, int n);
+    void pushAndCopy(Frames& block, int n)
+    {
+        if (m_pushesOnce || m_consumers == 1) {
+            m_stack.push_back(&block);  // capacity reserved when the consumers were counted
+            return;
+        }
+        pushAndCopySpread(block, n);
+    }
     /// Removes and returns the top block; throws com::qebError::StackUnderflow when empty.
-    Frames& popFrames();
+    Frames& popFrames()
+    {
+        if (m_stack.empty())
+            throwStackUnderflow();
+        Frames* top = m_stack.back();
+        m_stack.pop_back();
+        return *top;
+    }
     /// This node's input for the cycle: silence in the own block (no input), the single input's
     /// block itself, or the delay-compensated mix of several inputs in the own block.
     Frames& gatherInputFrames(int n);
@@ -76,10 +90,17 @@ public:
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);
 
+protected:
+    /// For an end node: pushAndCopy pushes a block once, whatever the consumer count.
+    void setPushesOnce() noexcept { m_pushesOnce = true; }
+
 private:
     void reserveStack();
+    void pushAndCopySpread(Frames& block, int n);
+    [[noreturn]] static void throwStackUnderflow();
 
     bool m_active = false;
+    bool m_pushesOnce = false;  // isEnd (), kept as a flag for the block path
     int m_consumers = 0;
     int m_delay = 0;
     Frames m_ownFrames;
