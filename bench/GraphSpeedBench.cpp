@@ -234,6 +234,7 @@ BENCHMARK(BM_GraphParallel)->ArgsProduct({{1, 16, 64}, {64, 512}});
 void building(benchmark::State& state, bool batched)
 {
     const auto count = static_cast<int>(state.range(0));
+    double releaseNs = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         auto plug = makePlug(512);
@@ -243,12 +244,16 @@ void building(benchmark::State& state, bool batched)
             auto batch = batched ? controller.beginBatch() : nullptr;
             auto volumes = buildCircuit(controller, count, true);
             benchmark::DoNotOptimize(volumes.data());
+            const auto start = std::chrono::steady_clock::now();
             batch.reset();
+            releaseNs += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
             state.PauseTiming();
         }
         plug.reset();
         state.ResumeTiming();
     }
+    // The batch's one reorder (and plan), as part of the time above.
+    state.counters["release_ms"] = releaseNs * 1e-6 / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
     state.counters["ns_per_processor"] = benchmark::Counter(static_cast<double>(count) * 1e-9,
                                                             benchmark::Counter::kIsIterationInvariantRate |
                                                                 benchmark::Counter::kInvert);

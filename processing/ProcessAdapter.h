@@ -66,6 +66,7 @@ public:
     public:
         OutputNode() = default;
         OutputNode(std::string name, ProcessAdapter* owner) : PortNode(std::move(name), owner) {}
+        bool gathersInput() const override { return false; }
         template <class Archive>
         void serialize(Archive& ar, const unsigned int);
     };

@@ -109,10 +109,16 @@ void ProcessorNode::resetForOrder(int blockSize)
     m_activeInputs.clear();
     m_consumers = 0;
     m_delay = 0;
-    m_ownFrames.resizeIfDifferent(blockSize);
-    // Spares sized here never make pushAndCopy allocate on the audio thread.
-    for (auto& spare : m_spares)
-        spare->resizeIfDifferent(blockSize);
+    m_ownFrames.resizeIfDifferent(gathersInput() ? blockSize : 0);
+}
+
+void ProcessorNode::sizeSpares(int blockSize)
+{
+    // Sized here, the spares never make pushAndCopy allocate on the audio thread; the ones it does
+    // not fill keep whatever they had.
+    const auto used = static_cast<std::size_t>(std::max(m_consumers - 1, 0));
+    for (std::size_t i = 0; i < used && i < m_spares.size(); ++i)
+        m_spares[i]->resizeIfDifferent(blockSize);
 }
 
 template <class Archive>

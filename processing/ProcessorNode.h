@@ -79,10 +79,20 @@ public:
     void addActiveInput(ProcessorNode* input) { m_activeInputs.push_back(input); }
 
     /// Back to the state before an order is computed: inactive, no inputs, no consumers, delay 0,
-    /// own block and spare blocks sized to the host block.
+    /// own block sized to the host block (empty for a node that gathers no input).
     void resetForOrder(int blockSize);
     /// Sizes the stream to block length + this node's delay and zeroes it; after the delay is known.
-    void prepareStream(int blockSize) { m_stream.prepare(blockSize, m_delay); }
+    /// A node that gathers no input keeps an empty stream.
+    void prepareStream(int blockSize)
+    {
+        const bool gathers = gathersInput();
+        m_stream.prepare(gathers ? blockSize : 0, gathers ? m_delay : 0);
+    }
+    /// Sizes the spare blocks pushAndCopy fills (consumers − 1); after the consumers are counted.
+    void sizeSpares(int blockSize);
+    /// False for a node whose own block and delay stream are never used: it never gathers its
+    /// inputs (an adapter's output node or adapter node, a graph input), so the order leaves them empty.
+    virtual bool gathersInput() const { return true; }
 
     Frames& getOwnFrames() noexcept { return m_ownFrames; }
     GenericDCStream<float>& getDCStream() noexcept { return m_stream; }
