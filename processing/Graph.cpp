@@ -448,6 +448,7 @@ void Graph::removeNode(const std::shared_ptr<ProcessorNode>& node)
         nodeAt(static_cast<Vertex>(index)) != node.get())
         return;  // not a vertex of this graph
     const auto v = static_cast<Vertex>(index);
+    node->forwardTo(nullptr);  // a node that leaves pushes onto its own stack again
     boost::clear_vertex(v, m_nodeGraph);
     boost::remove_vertex(v, m_nodeGraph);
     renumberVertices();

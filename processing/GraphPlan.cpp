@@ -54,7 +54,7 @@ std::unique_ptr<GraphPlan> GraphPlan::compile(Graph& graph)
             for (int i = 0; i < graph.getNumOutputs(); ++i)
                 if (graph.getOutputNode(static_cast<unsigned>(i)).get() == node)
                     step.outputPair = i;
-            plan->addFeed(*node, node->getDelay(), true);
+            plan->addFeed(*node, node->getDelay(), true);  // an output is never forwarded to
             step.numFeeds = 1;
         } else if (auto* adapterNode = dynamic_cast<ProcessAdapterNode*>(node)) {
             ProcessAdapter* adapter = adapterNode->getAdapter();
@@ -67,12 +67,10 @@ std::unique_ptr<GraphPlan> GraphPlan::compile(Graph& graph)
             // which is the input nodes' own delay when it is 0.
             const int alignTo = adapterNode->getAlignTo();
             for (const auto& input : inputs) {
-                if (inputs.size() == 1 || alignTo == 0)
-                    plan->addFeed(*input, input->getDelay(), false);
-                else
-                    plan->addFeed(*input, alignTo, true);
+                const bool runs = inputs.size() == 1 || alignTo == 0 ? plan->addFeed(*input, input->getDelay(), false)
+                                                                     : plan->addFeed(*input, alignTo, true);
+                step.numFeeds += runs ? 1 : 0;
             }
-            step.numFeeds = static_cast<std::uint32_t>(inputs.size());
         }
         plan->m_steps.push_back(step);
     }
@@ -82,7 +80,7 @@ std::unique_ptr<GraphPlan> GraphPlan::compile(Graph& graph)
     return plan;
 }
 
-void GraphPlan::addFeed(ProcessorNode& destination, int alignTo, bool ringAligns)
+bool GraphPlan::addFeed(ProcessorNode& destination, int alignTo, bool ringAligns)
 {
     Feed feed{&destination, static_cast<std::uint32_t>(m_sources.size()), 0, alignTo, FeedKind::Silence};
     bool aligned = true;
@@ -97,14 +95,23 @@ void GraphPlan::addFeed(ProcessorNode& destination, int alignTo, bool ringAligns
         feed.kind = FeedKind::Pass;  // a single input is handed on, shifted only where it must be
     else
         feed.kind = aligned ? FeedKind::Sum : FeedKind::Ring;
+    ProcessorNode* source = feed.numSources == 1 ? m_sources[feed.firstSource] : nullptr;
+    if (feed.kind == FeedKind::Pass && source->getConsumerCount() == 1 && !destination.isEnd()) {
+        feed.kind = FeedKind::Forward;
+        source->forwardTo(&destination);
+        m_forwards.push_back(feed);
+        return false;
+    }
     m_feeds.push_back(feed);
+    return true;
 }
 
 GraphPlan::FeedKind GraphPlan::getFeedKind(const ProcessorNode* destination) const noexcept
 {
-    for (const Feed& feed : m_feeds)
-        if (feed.destination == destination)
-            return feed.kind;
+    for (const auto* feeds : {&m_feeds, &m_forwards})
+        for (const Feed& feed : *feeds)
+            if (feed.destination == destination)
+                return feed.kind;
     return FeedKind::Silence;
 }
 
@@ -149,6 +156,8 @@ void GraphPlan::feedInput(const Feed& feed, std::int32_t n) const
     case FeedKind::Pass:
         destination.pushAndCopy(m_sources[feed.firstSource]->popFrames(), n);
         break;
+    case FeedKind::Forward:
+        break;  // never in a step's feeds
     case FeedKind::Sum: {
         Frames& own = destination.getOwnFrames();
         const int m = std::min(n, own.getLength());
@@ -175,6 +184,7 @@ void GraphPlan::writeOutput(const Feed& feed, float* left, float* right, std::in
         zero(right, n);
         break;
     case FeedKind::Pass:
+    case FeedKind::Forward:
     case FeedKind::Sum:
         if (n > 0)
             sumInto(left, right, m_sources.data() + feed.firstSource, feed.numSources, n);

@@ -8,7 +8,9 @@
 // runs. Port nodes (an adapter's input and output nodes) have no step. Each input node, and each
 // graph output, is fed in the cheapest way its sources allow:
 //   - no source: silence in the node's own block;
-//   - one source whose block needs no shift: that block itself, passed on;
+//   - one source whose block needs no shift: that block itself, passed on; when the destination is
+//     the source's only consumer, the source pushes it straight onto the destination's frame stack
+//     (Forward) and the step has nothing to do for that input;
 //   - several sources at the same delay: their sum straight into the destination;
 //   - sources at different delays: the node's delay ring, as the graph has always aligned them.
 // A graph output writes its sum straight into the host's output pair. Any other kind of node runs
@@ -37,7 +39,7 @@ public:
 
     // --- What the plan holds (tests, benchmarks) ---------------------------------------------------
     enum class StepKind : std::uint8_t { Adapter, Output, Node };
-    enum class FeedKind : std::uint8_t { Silence, Pass, Sum, Ring };
+    enum class FeedKind : std::uint8_t { Silence, Pass, Forward, Sum, Ring };
 
     std::size_t getNumSteps() const noexcept { return m_steps.size(); }
     StepKind getStepKind(std::size_t step) const noexcept { return m_steps[step].kind; }
@@ -62,12 +64,14 @@ private:
         std::int32_t outputPair;     // Output steps: the host output pair
     };
 
-    void addFeed(ProcessorNode& destination, int alignTo, bool ringAligns);
+    /// Classifies and files the feed of `destination`; false when it is forwarded (nothing to run).
+    bool addFeed(ProcessorNode& destination, int alignTo, bool ringAligns);
     void feedInput(const Feed& feed, std::int32_t n) const;
     void writeOutput(const Feed& feed, float* left, float* right, std::int32_t n) const;
 
     std::vector<Step> m_steps;
     std::vector<Feed> m_feeds;
+    std::vector<Feed> m_forwards;  // Forward feeds: nothing to run, kept for getFeedKind
     std::vector<ProcessorNode*> m_sources;
     std::vector<std::int32_t> m_silentPairs;  // outputs that are inactive: zeroed every block
 };

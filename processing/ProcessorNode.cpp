@@ -109,6 +109,7 @@ void ProcessorNode::resetForOrder(int blockSize)
     m_activeInputs.clear();
     m_consumers = 0;
     m_delay = 0;
+    m_forwardTo = nullptr;
     m_ownFrames.resizeIfDifferent(gathersInput() ? blockSize : 0);
 }
 

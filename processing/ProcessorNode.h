@@ -39,7 +39,8 @@ public:
     void pushAndCopy(Frames& block, int n)
     {
         if (m_pushesOnce || m_consumers == 1) {
-            m_stack.push_back(&block);  // capacity reserved when the consumers were counted
+            // Capacity reserved when the consumers were counted.
+            (m_forwardTo != nullptr ? m_forwardTo->m_stack : m_stack).push_back(&block);
             return;
         }
         pushAndCopySpread(block, n);
@@ -88,6 +89,11 @@ public:
         const bool gathers = gathersInput();
         m_stream.prepare(gathers ? blockSize : 0, gathers ? m_delay : 0);
     }
+    /// Makes pushAndCopy put the block straight onto `destination`'s frame stack (null: its own),
+    /// for a node with one consumer that would only pop it and push it on. Set by the graph's plan,
+    /// cleared by resetForOrder. Change transaction.
+    void forwardTo(ProcessorNode* destination) noexcept { m_forwardTo = destination; }
+    ProcessorNode* getForward() const noexcept { return m_forwardTo; }
     /// Sizes the spare blocks pushAndCopy fills (consumers − 1); after the consumers are counted.
     void sizeSpares(int blockSize);
     /// False for a node whose own block and delay stream are never used: it never gathers its
@@ -118,6 +124,7 @@ private:
     int m_vertex = 0;
     GenericDCStream<float> m_stream;
     std::vector<Frames*> m_stack;
+    ProcessorNode* m_forwardTo = nullptr;
     std::vector<std::shared_ptr<Frames>> m_spares;
 };
 

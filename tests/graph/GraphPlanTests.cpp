@@ -104,15 +104,15 @@ std::shared_ptr<processing::ProcessAdapter> added(processing::Graph::Janitor& ja
 TEST(GraphPlan, eachDestinationIsFedAsItsSourcesAllowAndTheOutputFollowsTheDelays)
 {
     const std::vector<Circuit> circuits = {
-        {"a chain passes each block on",
+        {"a chain hands each block straight to the next processor",
          [](GraphFixture& f, auto& j, auto& feeds) {
              auto a = added(j, GainAdapter::create(f.host, 2.0f));
              auto b = added(j, GainAdapter::create(f.host, 3.0f));
              j.connect(f.graph->getStartNode(), a->getInputNode(0));
              j.connect(a->getOutputNode(0), b->getInputNode(0));
              j.connect(b->getOutputNode(0), f.graph->getEndNode());
-             feeds = {{a->getInputNode(0).get(), Feed::Pass},
-                      {b->getInputNode(0).get(), Feed::Pass},
+             feeds = {{a->getInputNode(0).get(), Feed::Forward},
+                      {b->getInputNode(0).get(), Feed::Forward},
                       {f.graph->getEndNode().get(), Feed::Pass}};
          },
          0, 6.0f},
@@ -138,7 +138,9 @@ TEST(GraphPlan, eachDestinationIsFedAsItsSourcesAllowAndTheOutputFollowsTheDelay
              j.connect(a->getOutputNode(0), mix->getInputNode(0));
              j.connect(b->getOutputNode(0), mix->getInputNode(0));
              j.connect(mix->getOutputNode(0), f.graph->getEndNode());
-             feeds = {{mix->getInputNode(0).get(), Feed::Sum}, {f.graph->getEndNode().get(), Feed::Pass}};
+             feeds = {{a->getInputNode(0).get(), Feed::Pass},  // its source has a second consumer
+                      {mix->getInputNode(0).get(), Feed::Sum},
+                      {f.graph->getEndNode().get(), Feed::Pass}};
          },
          8, 5.0f},
         {"mixed delays into one input go through its delay ring",
@@ -163,7 +165,7 @@ TEST(GraphPlan, eachDestinationIsFedAsItsSourcesAllowAndTheOutputFollowsTheDelay
              j.connect(late->getOutputNode(0), mixer->getInputNode(0));
              j.connect(f.graph->getStartNode(), mixer->getInputNode(1));
              j.connect(mixer->getOutputNode(0), f.graph->getEndNode());
-             feeds = {{mixer->getInputNode(0).get(), Feed::Pass},
+             feeds = {{mixer->getInputNode(0).get(), Feed::Forward},
                       {mixer->getInputNode(1).get(), Feed::Ring},
                       {mixer->getInputNode(2).get(), Feed::Silence}};
          },
@@ -186,7 +188,8 @@ TEST(GraphPlan, eachDestinationIsFedAsItsSourcesAllowAndTheOutputFollowsTheDelay
              j.connect(f.graph->getStartNode(), heard->getInputNode(0));
              j.connect(f.graph->getStartNode(), unheard->getInputNode(0));
              j.connect(heard->getOutputNode(0), f.graph->getEndNode());
-             feeds = {{heard->getInputNode(0).get(), Feed::Pass}, {unheard->getInputNode(0).get(), Feed::Silence}};
+             // The unheard processor is no consumer: the input goes straight to the heard one.
+             feeds = {{heard->getInputNode(0).get(), Feed::Forward}, {unheard->getInputNode(0).get(), Feed::Silence}};
          },
          0, 2.0f},
     };
