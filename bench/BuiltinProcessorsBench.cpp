@@ -1,5 +1,6 @@
-// Per-sample cost of the built-in processors' audio loops: the volume fade, the switch and step
-// mixes over 2, 8 and 16 channels, and the MIDI channel filter, at block sizes 64 and 512.
+// Per-sample cost of the built-in processors' audio loops: the volume (fading, and at a steady
+// gain), the pan, the peak tracker, the switch mix (crossfading, and steady) and the step mix over
+// 2, 8 and 16 channels, and the MIDI channel filter, at block sizes 64 and 512.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -7,6 +8,8 @@
 #include <vector>
 
 #include "processing/concreteAdapter/FixTimeValue.h"
+#include "processing/concreteAdapter/Pan.h"
+#include "processing/concreteAdapter/PeakTracker.h"
 #include "processing/concreteAdapter/Step.h"
 #include "processing/concreteAdapter/Switch.h"
 #include "processing/concreteAdapter/Volume.h"
@@ -67,6 +70,49 @@ void volumeFade(benchmark::State& state)
 }
 BENCHMARK(volumeFade)->Arg(64)->Arg(512);
 
+// One process adapter with one input and one output, run on a block of n samples per iteration.
+template <class Processor>
+void runInPlace(benchmark::State& state, Processor& processor, int n)
+{
+    processor.getInputNode(0)->setConsumerCount(1);
+    processor.getOutputNode(0)->setConsumerCount(1);
+    processing::Frames block;
+    filledBlock(block, n);
+    for (auto _ : state) {
+        processor.getInputNode(0)->pushAndCopy(block, n);
+        processor.process(n);
+        benchmark::DoNotOptimize(processor.getOutputNode(0)->popFrames().channel(0));
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+// The volume at a steady gain: its fade ended long ago, the common case.
+void volumeSteady(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    auto volume = processing::makeObject<processing::Volume>(std::make_shared<BenchHost>(), 0.7f);
+    volume->connectVolumeParameter();
+    runInPlace(state, *volume, n);
+}
+BENCHMARK(volumeSteady)->Arg(64)->Arg(512);
+
+void panBlock(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    auto pan = processing::makeObject<processing::Pan>(std::make_shared<BenchHost>());
+    pan->getParameter(0)->setValue(0.3f);
+    runInPlace(state, *pan, n);
+}
+BENCHMARK(panBlock)->Arg(64)->Arg(512);
+
+void peakTracker(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    auto tracker = processing::makeObject<processing::PeakTracker>(std::make_shared<BenchHost>());
+    runInPlace(state, *tracker, n);
+}
+BENCHMARK(peakTracker)->Arg(64)->Arg(512);
+
 class BenchSwitch : public processing::Switch {
 public:
     using Switch::Switch;
@@ -95,6 +141,30 @@ void switchMix(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(switchMix)->ArgsProduct({{64, 512}, {2, 8, 16}});
+
+// The selection stays: every fade sits at its target, the common case.
+void switchMixSteady(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const int channels = static_cast<int>(state.range(1));
+    BenchSwitch s(channels, 48000.f);
+    s.requestSelect(1);
+    s.applyPendingSelection();
+    std::vector<processing::Frames> blocks(static_cast<std::size_t>(channels));
+    std::vector<const processing::Frames*> inputs;
+    for (auto& b : blocks)
+        inputs.push_back(&filledBlock(b, n));
+    processing::Frames out;
+    out.allocate(n);
+    for (int i = 0; i < 100; ++i)
+        s.mixInputs(inputs.data(), out, n);  // past every fade
+    for (auto _ : state) {
+        s.mixInputs(inputs.data(), out, n);
+        benchmark::DoNotOptimize(out.channel(0));
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(switchMixSteady)->ArgsProduct({{64, 512}, {2, 8, 16}});
 
 // Steps of 10 ms (480 samples): the clock moves on about once per 512-sample block.
 void stepMix(benchmark::State& state)

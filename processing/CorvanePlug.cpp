@@ -23,6 +23,7 @@
 
 #include "gui/ViewModelMap.h"
 #include "processing/ArchiveRegistration.h"
+#include "processing/AudioThread.h"
 #include "processing/Graph.h"
 #include "processing/GraphJanitor.h"
 #include "processing/ModelController.h"
@@ -180,6 +181,27 @@ void writeSilence(float** channels, std::int32_t count, std::int32_t frames) noe
 
 }  // namespace
 
+// A reader counts itself before it loads the pointer, so a graph retired after the load is kept
+// until the count has been seen at 0: every reader that could have loaded it has left by then, and a
+// later reader loads the new pointer. Readers never wait; the retiring side never frees in their way.
+class CorvanePlug::GraphReader {
+public:
+    explicit GraphReader(CorvanePlug& plug) noexcept : m_plug(plug)
+    {
+        m_plug.m_graphReaders.fetch_add(1, std::memory_order_seq_cst);
+        m_graph = m_plug.m_liveGraph.load(std::memory_order_seq_cst);
+    }
+    ~GraphReader() { m_plug.m_graphReaders.fetch_sub(1, std::memory_order_release); }
+    GraphReader(const GraphReader&) = delete;
+    GraphReader& operator=(const GraphReader&) = delete;
+
+    ::processing::Graph* get() const noexcept { return m_graph; }
+
+private:
+    CorvanePlug& m_plug;
+    ::processing::Graph* m_graph = nullptr;
+};
+
 // ---------------------------------------------------------------------------------------------
 // Life cycle
 // ---------------------------------------------------------------------------------------------
@@ -205,6 +227,9 @@ CorvanePlug::~CorvanePlug()
             s_timerWorker.reset();
         }
     }
+    // No host call runs any more: nothing reads the graph.
+    m_liveGraph.store(nullptr);
+    m_retiredGraphs.clear();
     m_graph.reset();
     m_viewModelMap.reset();
     m_hostInfo.reset();
@@ -234,7 +259,7 @@ void CorvanePlug::open()
         outputs = host->getNumOutputs();
     }
     m_outputChannels.assign(static_cast<std::size_t>(std::max(outputs, 0)), nullptr);
-    m_graph = ::processing::Graph::create(m_hostInfo, std::max(m_inputPairs, 1), std::max(m_outputPairs, 1));
+    publishGraph(::processing::Graph::create(m_hostInfo, std::max(m_inputPairs, 1), std::max(m_outputPairs, 1)));
     connectGraphDelay();
     m_modelController = ModelController::create();
     m_modelController->setGraph(m_graph);
@@ -243,6 +268,24 @@ void CorvanePlug::open()
     validateGraphReported();
     connectHostParameters();
     m_mainThread.store(std::this_thread::get_id());
+}
+
+void CorvanePlug::publishGraph(std::shared_ptr<::processing::Graph> graph)
+{
+    if (graph == m_graph)
+        return;
+    auto retired = std::exchange(m_graph, std::move(graph));
+    m_liveGraph.store(m_graph.get(), std::memory_order_seq_cst);
+    if (retired)
+        m_retiredGraphs.push_back(std::move(retired));
+}
+
+void CorvanePlug::releaseRetiredGraphs() noexcept
+{
+    if (m_retiredGraphs.empty() || m_graphReaders.load(std::memory_order_seq_cst) != 0)
+        return;  // a later editing call, or the destructor, tries again
+    std::vector<std::shared_ptr<::processing::Graph>> released;
+    released.swap(m_retiredGraphs);
 }
 
 void CorvanePlug::validateGraph()
@@ -329,6 +372,8 @@ void CorvanePlug::setBlockSize(std::int32_t frames)
 
 void CorvanePlug::processReplacing(float** inputs, float** outputs, std::int32_t frames)
 {
+    const ::processing::AudioThread::Scope audioThread;
+    m_audioThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
     auto* host = getHost();
     const std::int32_t numOutputs = host != nullptr ? host->getNumOutputs() : 0;
     try {
@@ -344,11 +389,13 @@ void CorvanePlug::processReplacing(float** inputs, float** outputs, std::int32_t
 
 void CorvanePlug::renderBlock(float** inputs, float** outputs, std::int32_t frames, std::int32_t numOutputs)
 {
-    if (!m_graph) {
+    // Under the plug-in lock, which every replacement of the graph takes too.
+    ::processing::Graph* live = m_liveGraph.load(std::memory_order_acquire);
+    if (live == nullptr) {
         writeSilence(outputs, numOutputs, frames);
         return;
     }
-    ::processing::Graph& graph = *m_graph;
+    ::processing::Graph& graph = *live;
     auto graphLock = QEB_TIMED_LOCK(graph.getGraphLock(), vardun::com::kLockWaitGraph);
     try {
         if (!m_hostMidi.empty()) {
@@ -389,7 +436,8 @@ void CorvanePlug::renderBlock(float** inputs, float** outputs, std::int32_t fram
 
 void CorvanePlug::processEvents(const platform::vst2::VstEvents& events)
 {
-    if (m_graph)
+    const ::processing::AudioThread::Scope audioThread;
+    if (m_liveGraph.load(std::memory_order_acquire) != nullptr)
         m_hostMidi.append(events);
 }
 
@@ -400,28 +448,38 @@ void CorvanePlug::processEvents(const platform::vst2::VstEvents& events)
 void CorvanePlug::getParameter(std::int32_t index, float& value)
 {
     value = 0.0f;
-    if (m_graph == nullptr || index < 0)
+    const GraphReader reader(*this);
+    if (reader.get() == nullptr || index < 0)
         return;
-    if (auto parameter = m_graph->getHostParameter(static_cast<unsigned>(index)))
+    if (auto parameter = reader.get()->getHostParameter(static_cast<unsigned>(index)))
         value = parameter->getValue();
 }
 
 void CorvanePlug::setParameter(std::int32_t index, float value)
 {
-    if (m_graph == nullptr || index < 0)
-        return;
     if (t_reporting.plug == this && t_reporting.index == index)
         return;  // the automation report's own call
-    if (auto parameter = m_graph->getHostParameter(static_cast<unsigned>(index)))
+    const GraphReader reader(*this);
+    if (reader.get() == nullptr || index < 0)
+        return;
+    auto parameter = reader.get()->getHostParameter(static_cast<unsigned>(index));
+    if (!parameter)
+        return;
+    if (std::this_thread::get_id() == m_audioThread.load(std::memory_order_relaxed)) {
+        const ::processing::AudioThread::Scope audioThread;
         parameter->setValue(value);
+    } else {
+        parameter->setValue(value);
+    }
 }
 
 void CorvanePlug::getParameterName(std::int32_t index, std::string& text)
 {
     text.clear();
-    if (m_graph == nullptr || index < 0)
+    const GraphReader reader(*this);
+    if (reader.get() == nullptr || index < 0)
         return;
-    if (auto parameter = m_graph->getHostParameter(static_cast<unsigned>(index)))
+    if (auto parameter = reader.get()->getHostParameter(static_cast<unsigned>(index)))
         text = parameter->getName();
 }
 
@@ -596,12 +654,11 @@ void CorvanePlug::loadState(std::istream& stream, std::int32_t version)
     // Swap under the plug-in lock: no block runs while the instance changes circuits. The old
     // objects are released after the lock, outside the audio thread's way.
     std::shared_ptr<IHostInfo> oldHostInfo;
-    std::shared_ptr<::processing::Graph> oldGraph;
     std::shared_ptr<gui::ViewModelMap> oldViewModelMap;
     {
         auto pluginLock = QEB_TIMED_LOCK(m_pluginLock, vardun::com::kLockWaitGraph);
         oldHostInfo = std::exchange(m_hostInfo, hostInfo);
-        oldGraph = std::exchange(m_graph, graph);
+        publishGraph(graph);
         oldViewModelMap = std::exchange(m_viewModelMap, viewModelMap);
         m_scriptData = scriptData;
         m_viewText = std::move(viewText);
@@ -612,6 +669,7 @@ void CorvanePlug::loadState(std::istream& stream, std::int32_t version)
         validateGraphReported();
         connectHostParameters();
     }
+    releaseRetiredGraphs();
 }
 
 // ---------------------------------------------------------------------------------------------

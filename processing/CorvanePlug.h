@@ -10,7 +10,13 @@
 // block is silent.
 //
 // Threads: the wrapper calls processReplacing and processEvents on the host's audio thread, the rest
-// on the host's window or main thread; the thread of the first open is the main thread.
+// on the host's window or main thread; the thread of the first open is the main thread. Hosts also
+// set and read parameters on the audio thread or any other, while another thread may be loading a
+// chunk: those calls find the graph through a published pointer and a reader count, never waiting,
+// and a graph replaced by a load is released on the loading thread (or a later editing call) once
+// no such call can still be using it, never on the audio thread. Block and event calls, and
+// parameter calls on the thread that runs the blocks, are marked as the audio thread
+// (processing::AudioThread), so that what they set off is handed over instead of done there.
 
 #include <atomic>
 #include <cstdint>
@@ -79,8 +85,9 @@ public:
     void processReplacing(float** inputs, float** outputs, std::int32_t frames);
     /// Audio thread. Copies the host's MIDI events for the graph's next block; takes no lock.
     void processEvents(const platform::vst2::VstEvents& events);
-    /// 0 for a parameter the instance does not have.
+    /// 0 for a parameter the instance does not have. Any thread; never waits.
     void getParameter(std::int32_t index, float& value);
+    /// Any thread; never waits. On the thread that runs the blocks it counts as the audio thread.
     void setParameter(std::int32_t index, float value);
     /// The empty text for a parameter the instance does not have.
     void getParameterName(std::int32_t index, std::string& text);
@@ -147,6 +154,14 @@ public:
     static void unregisterView(const Component& component);
 
 private:
+    /// What the parameter and event calls hold while they use the published graph.
+    class GraphReader;
+
+    /// Makes `graph` the instance's graph; the previous one is retired. Editing threads, under the
+    /// plug-in lock once blocks may run.
+    void publishGraph(std::shared_ptr<::processing::Graph> graph);
+    /// Releases the retired graphs when no reader is left. Editing threads, outside the plug-in lock.
+    void releaseRetiredGraphs() noexcept;
     void connectGraphDelay();
     void connectHostParameters();
     void reportParameter(std::int32_t index);
@@ -167,7 +182,12 @@ private:
     vardun::dsp::HostTimeInfo m_liveTimeInfo;  // the main thread's live query
     std::atomic<std::thread::id> m_mainThread{};
     std::timed_mutex m_pluginLock;  // audio processing against state loading; audio thread and the state reader
-    std::shared_ptr<::processing::Graph> m_graph;
+    std::shared_ptr<::processing::Graph> m_graph;  // editing threads; blocks use it under the plug-in lock
+    // The graph as readers without a lock see it, and the number of them using it right now.
+    std::atomic<::processing::Graph*> m_liveGraph{nullptr};
+    std::atomic<int> m_graphReaders{0};
+    std::vector<std::shared_ptr<::processing::Graph>> m_retiredGraphs;  // editing threads
+    std::atomic<std::thread::id> m_audioThread{};  // the thread of the last block
     std::shared_ptr<ModelController> m_modelController;
     std::shared_ptr<gui::ViewModelMap> m_viewModelMap;
     std::shared_ptr<scripts::LuaUserData> m_scriptData;

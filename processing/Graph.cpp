@@ -15,6 +15,7 @@
 #include <boost/serialization/weak_ptr.hpp>
 
 #include "com/qebError/QEBError.h"
+#include "processing/AudioThread.h"
 #include "processing/GraphIdleHandler.h"
 #include "processing/GraphJanitor.h"
 #include "processing/GraphOrderVisitor.h"
@@ -540,8 +541,12 @@ void Graph::onAdapterPropertyChanged(const std::weak_ptr<ProcessAdapter>& adapte
 {
     if (adapter.expired() || m_self.expired())
         return;
-    if (property == "process delay")
-        scheduleReorder();
+    if (property == "process delay") {
+        if (AudioThread::isCurrent())
+            m_reorderRequest.request();
+        else
+            scheduleReorder();
+    }
 }
 
 void Graph::scheduleReorder()

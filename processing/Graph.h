@@ -32,6 +32,7 @@
 #include "processing/EndNode.h"
 #include "processing/GraphDelayChanged.h"
 #include "processing/GraphLock.h"
+#include "processing/HandOver.h"
 #include "processing/ProcessAdapter.h"
 #include "processing/StartNode.h"
 #include "processing/parameter/ParameterConnectionSet.h"
@@ -239,6 +240,9 @@ private:
     std::atomic<std::int32_t> m_preparedBlockSize{0};
     // The listeners the graph installed on each adapter, ended when the adapter leaves.
     std::map<const ProcessAdapter*, std::vector<boost::signals2::scoped_connection>> m_adapterRegistrations;
+    // A reorder asked for on the audio thread (an adapter's new process delay) is posted from the
+    // hand-over thread: posting allocates. Last: ends first.
+    HandOver m_reorderRequest{[this] { scheduleReorder(); }};
 };
 
 }  // namespace processing

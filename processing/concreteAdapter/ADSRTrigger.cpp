@@ -11,6 +11,7 @@
 #include <boost/serialization/unique_ptr.hpp>
 
 #include "com/qebError/QEBError.h"
+#include "processing/AudioThread.h"
 #include "processing/parameter/Parameter.h"
 #include "vardun/com/exceptions/Exceptions.h"
 
@@ -18,8 +19,8 @@ namespace processing {
 
 namespace {
 
-// The unit text of the output parameter names the running stage. Built at load, so the audio
-// thread only copies a short text.
+// The unit text of the output parameter names the running stage. Built at load, so writing one
+// only copies a short text.
 const std::string kStageSuffixes[ADSR::kNumStages] = {"_a", "_d", "_s", "_r"};
 
 }  // namespace
@@ -68,9 +69,24 @@ void ADSRTrigger::process(int n)
     if (m_sampleCounter >= kRefreshInterval) {
         m_sampleCounter = 0;
         m_output->setValue(std::clamp(envelope.next(), 0.f, 1.f));
-        m_output->setUnitText(kStageSuffixes[envelope.getStage()]);
+        const int stage = envelope.getStage();
+        if (stage != m_shownStage) {
+            m_shownStage = stage;
+            m_stageToShow.store(stage, std::memory_order_relaxed);
+            if (AudioThread::isCurrent())
+                m_stageText.request();
+            else
+                showStage();
+        }
     }
     getOutputNode(0)->pushAndCopy(block, n);
+}
+
+void ADSRTrigger::showStage()
+{
+    const int stage = m_stageToShow.load(std::memory_order_relaxed);
+    if (m_output && stage >= 0 && stage < ADSR::kNumStages)
+        m_output->setUnitText(kStageSuffixes[stage]);
 }
 
 std::shared_ptr<parameter::Parameter> ADSRTrigger::getParameter(int index) const
@@ -104,6 +120,7 @@ void ADSRTrigger::serialize(Archive& ar, const unsigned int)
         if (!m_output || !m_envelope)
             QEB_THROW(com::qebError::SerializationError, "envelope trigger without its output or envelope");
         m_sampleCounter = 0;
+        m_shownStage = -1;
     }
 }
 

@@ -5,14 +5,18 @@
 // least 2048 samples have passed. Its audio output is silence.
 //
 // Threads: process runs on the audio thread and sets the output parameter there (its listeners run
-// on that thread). The envelope's parameters may change on any thread (see ADSR).
+// on that thread); the parameter's unit text, which names the running stage, is written from the
+// hand-over thread when the stage changed. The envelope's parameters may change on any thread (see
+// ADSR).
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
 #include <boost/serialization/access.hpp>
 
 #include "com/Serializable.h"
+#include "processing/HandOver.h"
 #include "processing/ProcessAdapter.h"
 #include "processing/dspTools/ADSR.h"
 #include "processing/parameter/HasParameter.h"
@@ -56,9 +60,14 @@ private:
     friend class boost::serialization::access;
     ADSRTrigger();  // archives only
 
+    void showStage();
+
     std::unique_ptr<ADSR> m_envelope;
     std::uint32_t m_sampleCounter = 0;
     std::shared_ptr<parameter::Parameter> m_output;
+    int m_shownStage = -1;                 // the stage last handed to the text (audio thread)
+    std::atomic<int> m_stageToShow{0};
+    HandOver m_stageText{[this] { showStage(); }};  // last: ends first
 };
 
 }  // namespace processing

@@ -8,6 +8,7 @@
 #include <boost/serialization/shared_ptr.hpp>
 
 #include "com/qebError/QEBError.h"
+#include "processing/AudioThread.h"
 #include "processing/IHostInfo.h"
 #include "processing/parameter/Parameter.h"
 #include "vardun/com/exceptions/Exceptions.h"
@@ -72,7 +73,10 @@ void DCTester::process(int n)
 
 void DCTester::delayChanged(void*, float)
 {
-    firePropertyChanged("process delay", 0, processDelay());
+    if (AudioThread::isCurrent())
+        m_delayNotice.request();
+    else
+        firePropertyChanged("process delay", 0, processDelay());
 }
 
 void DCTester::connectDelayParameter()

@@ -4,7 +4,8 @@
 // every change as the property "process delay".
 //
 // Threads: process runs on the audio thread and reads the parameter once per block. The parameter
-// may change on any thread; the event goes out on that thread. hostSettingsChanged and loading run
+// may change on any thread; the event goes out on that thread, except on the audio thread, where it
+// is handed over and goes out from the hand-over thread. hostSettingsChanged and loading run
 // while the audio thread is kept out (graph change transaction, state loading).
 
 #include <memory>
@@ -14,6 +15,7 @@
 
 #include "com/Serializable.h"
 #include "processing/GenericDCStream.h"
+#include "processing/HandOver.h"
 #include "processing/ProcessAdapter.h"
 #include "processing/parameter/HasParameter.h"
 
@@ -36,7 +38,8 @@ public:
     /// Input 0's block leaves the line processDelay () samples later. Audio thread.
     void process(int n) override;
 
-    /// Handler of the delay parameter: sends "process delay" (0, processDelay ()) as an int pair.
+    /// Handler of the delay parameter: sends "process delay" (0, processDelay ()) as an int pair;
+    /// on the audio thread the hand-over thread sends it.
     virtual void delayChanged(void* sender, float value);
     /// Connects the parameter to delayChanged (the creator's step after construction).
     void connectDelayParameter();
@@ -62,6 +65,7 @@ private:
     GenericDCStream<float> m_line;
     std::shared_ptr<parameter::Parameter> m_delay;
     boost::signals2::scoped_connection m_delayConnection;  // the parameter may outlive the processor
+    HandOver m_delayNotice{[this] { firePropertyChanged("process delay", 0, processDelay()); }};  // last: ends first
 };
 
 }  // namespace processing

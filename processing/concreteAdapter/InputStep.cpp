@@ -34,7 +34,9 @@ InputStep::InputStep() = default;
 InputStep::InputStep(const std::shared_ptr<kel::processing::IHostInfo>& hostInfo, int n)
     : ProcessAdapter(hostInfo, checkedCount(n), 1)
 {
+    m_inputBlocks.reserve(kMaxChannels);
     m_inputBlocks.assign(static_cast<std::size_t>(n), nullptr);
+    m_inputs.assign(getInputNodes());
     setName("StepInputAdapter");
     getOutputNode(0)->setName(getName() + " OutputNode");
     m_sequencer.create(hostInfo, n, [this](std::uint32_t o, std::uint32_t c) { onStepChanged(o, c); });
@@ -47,6 +49,11 @@ InputStep::InputStep(const std::shared_ptr<kel::processing::IHostInfo>& hostInfo
 InputStep::~InputStep() = default;
 
 void InputStep::onStepChanged(std::uint32_t oldIndex, std::uint32_t newIndex)
+{
+    m_stateEvents.announce(oldIndex, newIndex);
+}
+
+void InputStep::sendSwitchState(std::uint32_t oldIndex, std::uint32_t newIndex)
 {
     firePropertyChanged("switch state", StateValue(true, static_cast<std::int32_t>(oldIndex)),
                         StateValue(true, static_cast<std::int32_t>(newIndex)));
@@ -71,15 +78,18 @@ void InputStep::process(int n)
     const auto host = getHostInfo();
     if (!host)
         VARDUN_THROW(vardun::com::exceptions::IllegalStateException, "Hostinfo == NULL");
-    auto guard = QEB_TIMED_LOCK(m_lock, kLockWait);
-    m_sequencer.watchTransport(host->getTimeInfo(vardun::dsp::HostTimeInfo::kRequestAll));
-    Step& step = m_sequencer.getStep();
-    const int count = step.getCount();
-    for (int i = 0; i < count; ++i) {
-        const auto& node = getInputNodes()[static_cast<std::size_t>(i)];
-        m_inputBlocks[static_cast<std::size_t>(i)] = node->isActive() ? &node->popFrames() : nullptr;
+    std::unique_lock guard(m_lock, std::try_to_lock);
+    const int count = m_inputs.count();
+    ProcessAdapter::InputNode* const* nodes = m_inputs.data();
+    for (int i = 0; i < count; ++i)
+        m_inputBlocks[static_cast<std::size_t>(i)] = nodes[i]->isActive() ? &nodes[i]->popFrames() : nullptr;
+    if (guard.owns_lock()) {
+        m_stateEvents.flush();
+        m_sequencer.watchTransport(host->getTimeInfo(vardun::dsp::HostTimeInfo::kRequestAll));
+        m_sequencer.getStep().mixInputs(m_inputBlocks.data(), m_outputBlock, n);
+    } else {
+        m_outputBlock.clear(std::clamp(n, 0, m_outputBlock.getLength()));  // an edit restarts the sequence
     }
-    step.mixInputs(m_inputBlocks.data(), m_outputBlock, n);
     getOutputNode(0)->pushAndCopy(m_outputBlock, std::clamp(n, 0, m_outputBlock.getLength()));
 }
 
@@ -89,6 +99,7 @@ std::shared_ptr<ProcessAdapter::InputNode> InputStep::addInput()
     auto node = addInputNode("stepinput inputNode(" + std::to_string(getNumInputNodes() + 2) + ")");
     m_sequencer.appendStep();
     m_inputBlocks.push_back(nullptr);
+    m_inputs.append(node.get());
     return node;
 }
 
@@ -111,7 +122,9 @@ void InputStep::serialize(Archive& ar, const unsigned int)
         if (!host)
             VARDUN_THROW(vardun::com::exceptions::IllegalStateException, "Hostinfo == NULL");
         m_outputBlock.resizeIfDifferent(host->getBlockSize());
+        m_inputBlocks.reserve(kMaxChannels);
         m_inputBlocks.assign(static_cast<std::size_t>(count), nullptr);
+        m_inputs.assign(getInputNodes());
         // The rates are not stored; a loaded step must fade correctly before the graph's next
         // host-settings pass as well.
         m_sequencer.setSampleRate(host->getSampleRate());

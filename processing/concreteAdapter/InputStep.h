@@ -6,9 +6,10 @@
 // sequence restarts on the quarter-note grid. Inputs can be added while it runs. Every change of
 // step is announced as the property "switch state" with (true, old index) and (true, new index).
 //
-// Threads: process runs on the audio thread and addInput on an editing thread; both take the
-// processor's lock (1 s). The step changes, and so the "switch state" event, happen on the audio
-// thread.
+// Threads: process runs on the audio thread and addInput on an editing thread under the processor's
+// lock (1 s). The audio thread only tries that lock: while an edit holds it (and restarts the
+// sequence), the block is silent, the inputs it saw before (PublishedNodes) being served all the
+// same. The step changes happen on the audio thread; their "switch state" events are handed over.
 
 #include <memory>
 #include <mutex>
@@ -22,7 +23,9 @@
 #include "processing/Frames.h"
 #include "processing/ProcessAdapter.h"
 #include "processing/VariableInputAdapter.h"
+#include "processing/concreteAdapter/PublishedNodes.h"
 #include "processing/concreteAdapter/StepSequencer.h"
+#include "processing/concreteAdapter/SwitchStateEvents.h"
 #include "processing/parameter/HasParameter.h"
 
 namespace processing {
@@ -47,9 +50,9 @@ public:
     void hostSettingsChanged() override;
     /// Runs the step clock and mixes the active inputs with their gains; samples beyond the output
     /// block are never written. Audio thread. Throws IllegalStateException "Hostinfo == NULL"
-    /// without host information, com::qebError::DeadlockException when the lock is not free in 1 s.
+    /// without host information. Never waits.
     void process(int n) override;
-    /// Sends "switch state".
+    /// Sends "switch state"; on the audio thread it is queued and sent from the hand-over thread.
     virtual void onStepChanged(std::uint32_t oldIndex, std::uint32_t newIndex);
 
     // --- HasParameter ------------------------------------------------------------------------
@@ -82,8 +85,14 @@ private:
 
     std::timed_mutex m_lock;
     Frames m_outputBlock;
-    std::vector<Frames*> m_inputBlocks;
+    std::vector<Frames*> m_inputBlocks;  // room for every channel reserved: appending never moves it
+    PublishedNodes<ProcessAdapter::InputNode> m_inputs;
     StepSequencer m_sequencer;
+    // The event itself, on the thread that sends it.
+    void sendSwitchState(std::uint32_t oldIndex, std::uint32_t newIndex);
+
+    // Last: ends first, while everything the sending uses is still there.
+    SwitchStateEvents m_stateEvents{[this](std::uint32_t o, std::uint32_t n) { sendSwitchState(o, n); }};
 };
 
 }  // namespace processing

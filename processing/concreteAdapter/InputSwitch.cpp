@@ -42,7 +42,9 @@ InputSwitch::InputSwitch() = default;
 InputSwitch::InputSwitch(const std::shared_ptr<kel::processing::IHostInfo>& hostInfo, int n)
     : ProcessAdapter(hostInfo, checkedCount(n), 1), Switch(n, sampleRateOf(hostInfo))
 {
+    m_inputBlocks.reserve(kMaxChannels);
     m_inputBlocks.assign(static_cast<std::size_t>(n), nullptr);
+    m_inputs.assign(getInputNodes());
     m_inputCount.store(n);
     setName("InputSwitch");
     m_selector = parameter::Parameter::create(0);
@@ -83,6 +85,11 @@ void InputSwitch::selectorChanged(void*, float value)
 
 void InputSwitch::onSelectionChanged(std::uint32_t oldIndex, std::uint32_t newIndex)
 {
+    m_stateEvents.announce(oldIndex, newIndex);
+}
+
+void InputSwitch::sendSwitchState(std::uint32_t oldIndex, std::uint32_t newIndex)
+{
     firePropertyChanged("switch state", StateValue(true, static_cast<std::int32_t>(oldIndex)),
                         StateValue(true, static_cast<std::int32_t>(newIndex)));
 }
@@ -105,14 +112,18 @@ void InputSwitch::hostSettingsChanged()
 
 void InputSwitch::process(int n)
 {
-    auto guard = QEB_TIMED_LOCK(m_lock, kLockWait);
-    applyPendingSelection();
-    const int count = getCount();
-    for (int i = 0; i < count; ++i) {
-        const auto& node = getInputNodes()[static_cast<std::size_t>(i)];
-        m_inputBlocks[static_cast<std::size_t>(i)] = node->isActive() ? &node->popFrames() : nullptr;
+    std::unique_lock guard(m_lock, std::try_to_lock);
+    if (guard.owns_lock()) {
+        m_stateEvents.flush();
+        applyPendingSelection();
     }
-    mixInputs(m_inputBlocks.data(), m_outputBlock, n);
+    // Without the lock only what addInput published is touched: its fades, nodes and block slots
+    // stay where they are while it appends.
+    const int count = m_inputs.count();
+    ProcessAdapter::InputNode* const* nodes = m_inputs.data();
+    for (int i = 0; i < count; ++i)
+        m_inputBlocks[static_cast<std::size_t>(i)] = nodes[i]->isActive() ? &nodes[i]->popFrames() : nullptr;
+    mixInputs(m_inputBlocks.data(), m_outputBlock, n, count);
     getOutputNode(0)->pushAndCopy(m_outputBlock, std::clamp(n, 0, m_outputBlock.getLength()));
 }
 
@@ -124,6 +135,7 @@ std::shared_ptr<ProcessAdapter::InputNode> InputSwitch::addInput()
     appendChannelParameters(getCount() - 1);
     m_inputBlocks.push_back(nullptr);
     m_inputCount.store(getCount());
+    m_inputs.append(node.get());
     return node;
 }
 
@@ -157,7 +169,9 @@ void InputSwitch::serialize(Archive& ar, const unsigned int)
         if (!host)
             VARDUN_THROW(vardun::com::exceptions::IllegalStateException, "Hostinfo == NULL");
         setSampleRate(host->getSampleRate());
+        m_inputBlocks.reserve(kMaxChannels);
         m_inputBlocks.assign(static_cast<std::size_t>(count), nullptr);
+        m_inputs.assign(getInputNodes());
         m_inputCount.store(count);
         connectSelector();
         m_outputBlock.resizeIfDifferent(host->getBlockSize());

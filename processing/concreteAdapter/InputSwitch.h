@@ -5,8 +5,9 @@
 // added while it runs. Every change of the selected input is announced as the property "switch
 // state" with (true, old index) and (true, new index).
 //
-// Threads: process runs on the audio thread and addInput on an editing thread; both take the
-// processor's lock (1 s). The selector and the state setter may be set on any thread: they only hand
+// Threads: process runs on the audio thread and addInput on an editing thread under the processor's
+// lock (1 s). The audio thread only tries that lock: while an edit holds it, the block mixes the
+// inputs it saw before (PublishedNodes) and leaves a requested selection for the next block. The selector and the state setter may be set on any thread: they only hand
 // the wanted input over, and the audio thread selects it at the start of its next block (where the
 // "switch state" event is then sent), so a fade is never seen half retargeted.
 
@@ -25,7 +26,9 @@
 #include "processing/Frames.h"
 #include "processing/ProcessAdapter.h"
 #include "processing/VariableInputAdapter.h"
+#include "processing/concreteAdapter/PublishedNodes.h"
 #include "processing/concreteAdapter/Switch.h"
+#include "processing/concreteAdapter/SwitchStateEvents.h"
 
 namespace processing {
 
@@ -47,14 +50,13 @@ public:
     /// Output block to the host block size, fade lengths from the sample rate. Throws
     /// vardun::com::exceptions::IllegalStateException "Hostinfo == NULL" without host information.
     void hostSettingsChanged() override;
-    /// Mixes the active inputs with their gains. Audio thread; allocates nothing. Throws
-    /// com::qebError::DeadlockException when the lock is not free within 1 s.
+    /// Mixes the active inputs with their gains. Audio thread; allocates nothing, never waits.
     void process(int n) override;
     /// The selector's handler: asks for input valueToIndex (value, number of inputs).
     virtual void selectorChanged(void* sender, float value);
 
     // --- Switch ------------------------------------------------------------------------------
-    /// Sends "switch state".
+    /// Sends "switch state"; on the audio thread it is queued and sent from the hand-over thread.
     void onSelectionChanged(std::uint32_t oldIndex, std::uint32_t newIndex) override;
 
     // --- HasParameter: "switch selector", then per input its four fade parameters -------------
@@ -89,13 +91,19 @@ private:
     void connectSelector();
 
     std::timed_mutex m_lock;
-    std::vector<Frames*> m_inputBlocks;
+    std::vector<Frames*> m_inputBlocks;  // room for every channel reserved: appending never moves it
+    PublishedNodes<ProcessAdapter::InputNode> m_inputs;
     Frames m_outputBlock;
     std::shared_ptr<parameter::Parameter> m_selector;
     std::vector<std::shared_ptr<parameter::Parameter>> m_parameters;
     // The number of inputs as the selector's handler sees it; it runs outside the lock.
     std::atomic<int> m_inputCount{0};
     boost::signals2::scoped_connection m_selectorConnection;  // the parameter may outlive the switch
+    // The event itself, on the thread that sends it.
+    void sendSwitchState(std::uint32_t oldIndex, std::uint32_t newIndex);
+
+    // Last: ends first, while everything the sending uses is still there.
+    SwitchStateEvents m_stateEvents{[this](std::uint32_t o, std::uint32_t n) { sendSwitchState(o, n); }};
 };
 
 }  // namespace processing

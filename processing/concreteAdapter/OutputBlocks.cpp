@@ -6,24 +6,23 @@
 
 namespace processing {
 
-void takeOutputBlocks(ProcessAdapter& adapter, Frames& input, int n, std::vector<Frames*>& blocks)
+void takeOutputBlocks(ProcessAdapter& adapter, Frames& input, int n, ProcessAdapter::OutputNode* const* outputs,
+                      int count, std::vector<Frames*>& blocks)
 {
     ProcessAdapterNode& node = *adapter.getAdapterNode();
     node.pushAndCopy(input, n);
-    const auto& outputs = adapter.getOutputNodes();
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
-        const bool active = i < outputs.size() && outputs[i]->isActive();
-        blocks[i] = active && node.getStackSize() > 0 ? &node.popFrames() : nullptr;
+    for (int i = 0; i < count; ++i) {
+        const bool active = outputs[i]->isActive();
+        blocks[static_cast<std::size_t>(i)] = active && node.getStackSize() > 0 ? &node.popFrames() : nullptr;
     }
     while (node.getStackSize() > 0)
         node.popFrames();
 }
 
-void pushOutputBlocks(ProcessAdapter& adapter, const std::vector<Frames*>& blocks, int n)
+void pushOutputBlocks(ProcessAdapter::OutputNode* const* outputs, int count, const std::vector<Frames*>& blocks, int n)
 {
-    const auto& outputs = adapter.getOutputNodes();
-    for (std::size_t i = 0; i < blocks.size() && i < outputs.size(); ++i) {
-        if (Frames* block = blocks[i])
+    for (int i = 0; i < count; ++i) {
+        if (Frames* block = blocks[static_cast<std::size_t>(i)])
             outputs[i]->pushAndCopy(*block, std::clamp(n, 0, block->getLength()));
     }
 }

@@ -10,12 +10,14 @@
 
 namespace processing {
 
-/// Pushes `input` onto the adapter node and gives every active output one of the blocks it left
-/// (null for an inactive output). Blocks left over by a wiring that does not match the outputs are
-/// dropped, so none stays behind for the next cycle. Audio thread; `blocks` holds one entry per output.
-void takeOutputBlocks(ProcessAdapter& adapter, Frames& input, int n, std::vector<Frames*>& blocks);
+/// Pushes `input` onto the adapter node and gives every active output among the first `count` of
+/// `outputs` one of the blocks it left (null for an inactive output). Blocks left over by a wiring
+/// that does not match the outputs are dropped, so none stays behind for the next cycle. Audio
+/// thread; `blocks` holds at least `count` entries.
+void takeOutputBlocks(ProcessAdapter& adapter, Frames& input, int n, ProcessAdapter::OutputNode* const* outputs,
+                      int count, std::vector<Frames*>& blocks);
 
 /// Pushes every block taken (n samples, at most its length) to its output node.
-void pushOutputBlocks(ProcessAdapter& adapter, const std::vector<Frames*>& blocks, int n);
+void pushOutputBlocks(ProcessAdapter::OutputNode* const* outputs, int count, const std::vector<Frames*>& blocks, int n);
 
 }  // namespace processing

@@ -35,7 +35,9 @@ OutputStep::OutputStep() = default;
 OutputStep::OutputStep(const std::shared_ptr<kel::processing::IHostInfo>& hostInfo, int n)
     : ProcessAdapter(hostInfo, 1, checkedCount(n))
 {
+    m_outputBlocks.reserve(kMaxChannels);
     m_outputBlocks.assign(static_cast<std::size_t>(n), nullptr);
+    m_outputs.assign(getOutputNodes());
     setName("StepOutputAdapter");
     getInputNode(0)->setName(getName() + " InputNode");
     m_sequencer.create(hostInfo, n, [this](std::uint32_t o, std::uint32_t c) { onStepChanged(o, c); });
@@ -48,6 +50,11 @@ OutputStep::OutputStep(const std::shared_ptr<kel::processing::IHostInfo>& hostIn
 OutputStep::~OutputStep() = default;
 
 void OutputStep::onStepChanged(std::uint32_t oldIndex, std::uint32_t newIndex)
+{
+    m_stateEvents.announce(oldIndex, newIndex);
+}
+
+void OutputStep::sendSwitchState(std::uint32_t oldIndex, std::uint32_t newIndex)
 {
     firePropertyChanged("switch state", StateValue(false, static_cast<std::int32_t>(oldIndex)),
                         StateValue(false, static_cast<std::int32_t>(newIndex)));
@@ -72,28 +79,23 @@ void OutputStep::process(int n)
     const auto host = getHostInfo();
     if (!host)
         VARDUN_THROW(vardun::com::exceptions::IllegalStateException, "Hostinfo == NULL");
-    auto guard = QEB_TIMED_LOCK(m_lock, kLockWait);
-    m_sequencer.watchTransport(host->getTimeInfo(vardun::dsp::HostTimeInfo::kRequestAll));
+    std::unique_lock guard(m_lock, std::try_to_lock);
+    const int outputs = m_outputs.count();
     Frames& input = getInputNode(0)->popFrames();
     m_copy.copyFrom(input, n);
-    takeOutputBlocks(*this, input, n, m_outputBlocks);
-    Step& step = m_sequencer.getStep();
+    takeOutputBlocks(*this, input, n, m_outputs.data(), outputs, m_outputBlocks);
     const int count = std::clamp(n, 0, m_copy.getLength());
-    const float* inL = m_copy.channel(0);
-    const float* inR = m_copy.channel(1);
-    const int outputs = step.getCount();
-    for (int s = 0; s < count; ++s) {
-        step.advance();
-        for (int k = 0; k < outputs; ++k) {
-            const float g = step.nextGain(k);
-            Frames* out = m_outputBlocks[static_cast<std::size_t>(k)];
-            if (out && s < out->getLength()) {
-                out->channel(0)[s] = g * inL[s];
-                out->channel(1)[s] = g * inR[s];
-            }
-        }
+    if (guard.owns_lock()) {
+        m_stateEvents.flush();
+        m_sequencer.watchTransport(host->getTimeInfo(vardun::dsp::HostTimeInfo::kRequestAll));
+        m_sequencer.getStep().spreadInput(m_copy.channel(0), m_copy.channel(1), m_outputBlocks.data(), count);
+    } else {
+        // An edit restarts the sequence: this block is silent.
+        for (int k = 0; k < outputs; ++k)
+            if (Frames* out = m_outputBlocks[static_cast<std::size_t>(k)])
+                out->clear(std::clamp(count, 0, out->getLength()));
     }
-    pushOutputBlocks(*this, m_outputBlocks, n);
+    pushOutputBlocks(m_outputs.data(), outputs, m_outputBlocks, n);
 }
 
 std::shared_ptr<ProcessAdapter::OutputNode> OutputStep::addOutput()
@@ -102,6 +104,7 @@ std::shared_ptr<ProcessAdapter::OutputNode> OutputStep::addOutput()
     auto node = addOutputNode("StepOutput outputNode(" + std::to_string(getNumOutputNodes() + 2) + ")");
     m_sequencer.appendStep();
     m_outputBlocks.push_back(nullptr);
+    m_outputs.append(node.get());
     return node;
 }
 
@@ -120,7 +123,9 @@ void OutputStep::serialize(Archive& ar, const unsigned int)
         const int count = m_sequencer.getStep().getCount();
         if (getNumInputNodes() != 1 || getNumOutputNodes() != count)
             QEB_THROW(com::qebError::SerializationError, "output step does not match its outputs");
+        m_outputBlocks.reserve(kMaxChannels);
         m_outputBlocks.assign(static_cast<std::size_t>(count), nullptr);
+        m_outputs.assign(getOutputNodes());
         // The rates are not stored; with the host known, a loaded step fades correctly before the
         // graph's next host-settings pass as well.
         if (const auto host = getHostInfo()) {

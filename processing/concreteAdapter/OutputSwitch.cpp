@@ -43,7 +43,9 @@ OutputSwitch::OutputSwitch() = default;
 OutputSwitch::OutputSwitch(const std::shared_ptr<kel::processing::IHostInfo>& hostInfo, int n)
     : ProcessAdapter(hostInfo, 1, checkedCount(n)), Switch(n, sampleRateOf(hostInfo))
 {
+    m_outputBlocks.reserve(kMaxChannels);
     m_outputBlocks.assign(static_cast<std::size_t>(n), nullptr);
+    m_outputs.assign(getOutputNodes());
     m_outputCount.store(n);
     setName("OutputSwitch");
     m_selector = parameter::Parameter::create(0);
@@ -84,6 +86,11 @@ void OutputSwitch::selectorChanged(void*, float value)
 
 void OutputSwitch::onSelectionChanged(std::uint32_t oldIndex, std::uint32_t newIndex)
 {
+    m_stateEvents.announce(oldIndex, newIndex);
+}
+
+void OutputSwitch::sendSwitchState(std::uint32_t oldIndex, std::uint32_t newIndex)
+{
     firePropertyChanged("switch state", StateValue(false, static_cast<std::int32_t>(oldIndex)),
                         StateValue(false, static_cast<std::int32_t>(newIndex)));
 }
@@ -106,26 +113,19 @@ void OutputSwitch::hostSettingsChanged()
 
 void OutputSwitch::process(int n)
 {
-    auto guard = QEB_TIMED_LOCK(m_lock, kLockWait);
-    applyPendingSelection();
+    std::unique_lock guard(m_lock, std::try_to_lock);
+    if (guard.owns_lock()) {
+        m_stateEvents.flush();
+        applyPendingSelection();
+    }
+    // Without the lock only what addOutput published is touched.
+    const int outputs = m_outputs.count();
     Frames& input = getInputNode(0)->popFrames();
     m_copy.copyFrom(input, n);
-    takeOutputBlocks(*this, input, n, m_outputBlocks);
+    takeOutputBlocks(*this, input, n, m_outputs.data(), outputs, m_outputBlocks);
     const int count = std::clamp(n, 0, m_copy.getLength());
-    const float* inL = m_copy.channel(0);
-    const float* inR = m_copy.channel(1);
-    const int outputs = getCount();
-    for (int s = 0; s < count; ++s) {
-        for (int k = 0; k < outputs; ++k) {
-            const float g = nextGain(k);
-            Frames* out = m_outputBlocks[static_cast<std::size_t>(k)];
-            if (out && s < out->getLength()) {
-                out->channel(0)[s] = g * inL[s];
-                out->channel(1)[s] = g * inR[s];
-            }
-        }
-    }
-    pushOutputBlocks(*this, m_outputBlocks, n);
+    spreadToOutputs(m_copy.channel(0), m_copy.channel(1), m_outputBlocks.data(), 0, count, outputs);
+    pushOutputBlocks(m_outputs.data(), outputs, m_outputBlocks, n);
 }
 
 std::shared_ptr<ProcessAdapter::OutputNode> OutputSwitch::addOutput()
@@ -136,6 +136,7 @@ std::shared_ptr<ProcessAdapter::OutputNode> OutputSwitch::addOutput()
     appendChannelParameters(getCount() - 1);
     m_outputBlocks.push_back(nullptr);
     m_outputCount.store(getCount());
+    m_outputs.append(node.get());
     return node;
 }
 
@@ -169,7 +170,9 @@ void OutputSwitch::serialize(Archive& ar, const unsigned int)
         if (!host)
             VARDUN_THROW(vardun::com::exceptions::IllegalStateException, "Hostinfo == NULL");
         setSampleRate(host->getSampleRate());
+        m_outputBlocks.reserve(kMaxChannels);
         m_outputBlocks.assign(static_cast<std::size_t>(count), nullptr);
+        m_outputs.assign(getOutputNodes());
         m_outputCount.store(count);
         connectSelector();
         m_copy.resizeIfDifferent(host->getBlockSize());

@@ -5,8 +5,9 @@
 // Outputs can be added while it runs. Every change of the selected output is announced as the
 // property "switch state" with (false, old index) and (false, new index).
 //
-// Threads: process runs on the audio thread and addOutput on an editing thread; both take the
-// processor's lock (1 s). The selector and the state setter may be set on any thread: they hand the
+// Threads: process runs on the audio thread and addOutput on an editing thread under the processor's
+// lock (1 s). The audio thread only tries that lock: while an edit holds it, the block feeds the
+// outputs it saw before (PublishedNodes) and leaves a requested selection for the next block. The selector and the state setter may be set on any thread: they hand the
 // wanted output over whole, and the audio thread selects it at the start of its next block (where
 // the "switch state" event is then sent).
 
@@ -25,7 +26,9 @@
 #include "processing/Frames.h"
 #include "processing/ProcessAdapter.h"
 #include "processing/VariableOutputAdapter.h"
+#include "processing/concreteAdapter/PublishedNodes.h"
 #include "processing/concreteAdapter/Switch.h"
+#include "processing/concreteAdapter/SwitchStateEvents.h"
 
 namespace processing {
 
@@ -47,14 +50,13 @@ public:
     /// Fade lengths from the sample rate. Throws vardun::com::exceptions::IllegalStateException
     /// "Hostinfo == NULL" without host information.
     void hostSettingsChanged() override;
-    /// Hands every active output the input times its gain. Audio thread. Throws
-    /// com::qebError::DeadlockException when the lock is not free within 1 s.
+    /// Hands every active output the input times its gain. Audio thread; never waits.
     void process(int n) override;
     /// The selector's handler: asks for output valueToIndex (value, number of outputs).
     virtual void selectorChanged(void* sender, float value);
 
     // --- Switch ------------------------------------------------------------------------------
-    /// Sends "switch state".
+    /// Sends "switch state"; on the audio thread it is queued and sent from the hand-over thread.
     void onSelectionChanged(std::uint32_t oldIndex, std::uint32_t newIndex) override;
 
     // --- HasParameter: "switch selector", then per output its four fade parameters ------------
@@ -89,12 +91,18 @@ private:
     void connectSelector();
 
     std::timed_mutex m_lock;
-    std::vector<Frames*> m_outputBlocks;
+    std::vector<Frames*> m_outputBlocks;  // room for every channel reserved: appending never moves it
+    PublishedNodes<ProcessAdapter::OutputNode> m_outputs;
     Frames m_copy;  // the input, kept apart: the outputs' blocks may be the input block itself
     std::shared_ptr<parameter::Parameter> m_selector;
     std::vector<std::shared_ptr<parameter::Parameter>> m_parameters;
     std::atomic<int> m_outputCount{0};  // as the selector's handler sees it, outside the lock
     boost::signals2::scoped_connection m_selectorConnection;
+    // The event itself, on the thread that sends it.
+    void sendSwitchState(std::uint32_t oldIndex, std::uint32_t newIndex);
+
+    // Last: ends first, while everything the sending uses is still there.
+    SwitchStateEvents m_stateEvents{[this](std::uint32_t o, std::uint32_t n) { sendSwitchState(o, n); }};
 };
 
 }  // namespace processing

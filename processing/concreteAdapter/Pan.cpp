@@ -8,9 +8,16 @@
 #include <boost/serialization/shared_ptr.hpp>
 
 #include "com/qebError/QEBError.h"
+#include "processing/dspTools/GainLoops.h"
 #include "processing/parameter/Parameter.h"
 
 namespace processing {
+
+namespace {
+
+constexpr int kPiece = 8;
+
+}  // namespace
 
 Pan::Pan() = default;
 
@@ -32,11 +39,12 @@ void Pan::process(int n)
     const int count = std::clamp(n, 0, block.getLength());
     float* left = block.channel(0);
     float* right = block.channel(1);
-    const parameter::Parameter& pan = *m_pan;
-    for (int i = 0; i < count; ++i) {
-        const float p = pan.getValue();
-        left[i] *= 1.f - p;
-        right[i] *= p;
+    // The position is read again every kPiece samples rather than every sample: an atomic load per
+    // sample keeps the loop scalar, and a piece this short is still far below what a change from
+    // another thread could be timed to.
+    for (int done = 0; done < count; done += kPiece) {
+        const float p = m_pan->getValue();
+        gainLoops::scale(left + done, right + done, 1.f - p, p, std::min(kPiece, count - done));
     }
     getOutputNode(0)->pushAndCopy(block, n);
 }

@@ -2,8 +2,8 @@
 // The built-in balance processor: weights the left channel by 1 − "Pan" and the right by "Pan"
 // (a linear law without level compensation; 0.5 halves both). The channels are never mixed.
 //
-// Threads: process reads the parameter once per sample on the audio thread; the parameter may
-// change on any thread and takes effect from the next sample.
+// Threads: process reads the parameter every 8 samples on the audio thread; the parameter may
+// change on any thread and takes effect from the next such piece.
 
 #include <memory>
 

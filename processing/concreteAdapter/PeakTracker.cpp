@@ -36,14 +36,14 @@ void PeakTracker::process(int n)
     const int count = std::clamp(n, 0, block.getLength());
     float* left = block.channel(0);
     float* right = block.channel(1);
+    // Reading first, then silencing, and the counter once: the sum keeps its sample order (the
+    // same rounding as ever), the clearing is a plain fill.
     float sum = 0.f;
-    for (int i = 0; i < count; ++i) {
-        const float m = std::fabs((left[i] + right[i]) * 0.5f);
-        left[i] = 0.f;
-        right[i] = 0.f;
-        ++m_counter;
-        sum += m;
-    }
+    for (int i = 0; i < count; ++i)
+        sum += std::fabs((left[i] + right[i]) * 0.5f);
+    std::fill(left, left + count, 0.f);
+    std::fill(right, right + count, 0.f);
+    m_counter += static_cast<std::uint32_t>(count);
     // The mean over the samples of this call: a block shorter than its buffer must not be diluted
     // by the samples it does not carry.
     if (count > 0 && m_counter >= kPublishInterval) {

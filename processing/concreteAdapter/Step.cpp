@@ -12,6 +12,7 @@
 #include <boost/serialization/vector.hpp>
 
 #include "com/qebError/QEBError.h"
+#include "processing/AudioThread.h"
 #include "processing/concreteAdapter/ValueTranslator.h"
 #include "processing/parameter/Parameter.h"
 
@@ -47,11 +48,12 @@ void Step::createDuration(int step)
 
 void Step::connectDurationText(int step)
 {
+    const int text = m_texts.add(m_durations[static_cast<std::size_t>(step)], [this](Parameter& p, float value) {
+        if (ValueTranslator* translator = getTranslator())
+            p.setDisplayText(translator->toText(value));
+    });
     m_durationTexts.emplace_back(m_durations[static_cast<std::size_t>(step)]->addValueChangedListener(
-        [this](void* sender, float value) {
-            if (ValueTranslator* translator = getTranslator())
-                static_cast<Parameter*>(sender)->setDisplayText(translator->toText(value));
-        }));
+        [this, text](void*, float) { m_texts.show(text); }));
 }
 
 void Step::advance()
@@ -91,22 +93,37 @@ void Step::mixInputs(const Frames* const* inputs, Frames& output, int n)
     n = std::clamp(n, 0, output.getLength());
     float* outL = output.channel(0);
     float* outR = output.channel(1);
+    std::fill(outL, outL + n, 0.f);
+    std::fill(outR, outR + n, 0.f);
     const int count = getCount();
-    for (int s = 0; s < n; ++s) {
-        advance();
-        float left = 0.f;
-        float right = 0.f;
-        for (int k = 0; k < count; ++k) {
-            const float g = nextGain(k);
-            const Frames* in = inputs[k];
-            if (in && s < in->getLength()) {
-                left += g * in->channel(0)[s];
-                right += g * in->channel(1)[s];
-            }
-        }
-        outL[s] = left;
-        outR[s] = right;
+    for (int s = 0; s < n;) {
+        const int run = stepFreeRun(n - s);
+        addInputs(inputs, outL, outR, s, run, count);
+        s += run;
     }
+}
+
+void Step::spreadInput(const float* inL, const float* inR, Frames* const* outputs, int n)
+{
+    const int count = getCount();
+    for (int s = 0; s < n;) {
+        const int run = stepFreeRun(n - s);
+        spreadToOutputs(inL, inR, outputs, s, run, count);
+        s += run;
+    }
+}
+
+int Step::stepFreeRun(int remaining)
+{
+    // advance () only counts down while the countdown is above 0: that many samples can be mixed as
+    // one run. Otherwise the sample that changes the step runs alone, after the change.
+    if (m_countdown > 0) {
+        const int run = std::min(remaining, static_cast<int>(m_countdown));
+        m_countdown -= run;
+        return run;
+    }
+    advance();
+    return 1;
 }
 
 void Step::refreshDurations()
@@ -137,8 +154,17 @@ void Step::onSelectionChanged(std::uint32_t oldIndex, std::uint32_t newIndex)
     if (m_currentStep) {
         // One step: 0 / 0, which the parameter stores as 0.
         m_currentStep->setValue(static_cast<float>(newIndex) / static_cast<float>(getCount() - 1));
-        m_currentStep->setDisplayText("step " + std::to_string(newIndex + 1));
+        if (AudioThread::isCurrent())
+            m_currentStepText.request();
+        else
+            showCurrentStep();
     }
+}
+
+void Step::showCurrentStep()
+{
+    if (m_currentStep)
+        m_currentStep->setDisplayText("step " + std::to_string(getCurrent() + 1));
 }
 
 void Step::addChannel()
@@ -169,6 +195,7 @@ void Step::serialize(Archive& ar, const unsigned int version)
             QEB_THROW(com::qebError::SerializationError, "step durations do not match the step count");
         setTranslator(translator);
         m_durationTexts.clear();
+        m_texts.clear();
         for (int i = 0; i < getCount(); ++i)
             connectDurationText(i);
     }

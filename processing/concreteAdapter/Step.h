@@ -19,7 +19,10 @@
 #include <boost/serialization/version.hpp>
 #include <boost/signals2/connection.hpp>
 
+#include "processing/HandOver.h"
+#include "processing/concreteAdapter/ChannelCount.h"
 #include "processing/concreteAdapter/Switch.h"
+#include "processing/dspTools/ParameterTexts.h"
 
 namespace processing {
 
@@ -53,6 +56,10 @@ public:
     /// step's gain is advanced and the present inputs (inputs[k] not null) are added with it.
     /// Samples beyond a block's length are not touched. Audio thread; allocates nothing.
     void mixInputs(const Frames* const* inputs, Frames& output, int n);
+    /// The output step's spread of n samples of the input to the outputs (outputs[k] not null; up
+    /// to each block's length): per sample the clock runs first, then every step's gain is advanced
+    /// and the present outputs get gain × input. Audio thread; allocates nothing.
+    void spreadInput(const float* inL, const float* inR, Frames* const* outputs, int n);
 
     // --- Durations and translator ---------------------------------------------------------------
     /// Sets every duration to its own value again, so that the display texts follow the
@@ -75,7 +82,9 @@ public:
     std::int32_t getCountdown() const noexcept { return m_countdown; }
 
     // --- Switch ----------------------------------------------------------------------------------
-    /// Publishes the change through the callback and the "current step" parameter.
+    /// Publishes the change through the callback and the "current step" parameter, whose text
+    /// ("step " and the number) is written from the hand-over thread when this runs on the audio
+    /// thread.
     void onSelectionChanged(std::uint32_t oldIndex, std::uint32_t newIndex) override;
     /// One more channel and its duration; the step count follows (owners do not change it).
     void addChannel() override;
@@ -91,6 +100,10 @@ private:
 
     void createDuration(int step);
     void connectDurationText(int step);
+    void showCurrentStep();
+    /// Runs the clock over the next samples that share one step (at most `remaining`, at least 1)
+    /// and returns how many: the clock's per-sample steps, taken a run at a time.
+    int stepFreeRun(int remaining);
 
     std::atomic<ValueTranslator*> m_translator{nullptr};
     std::int32_t m_stepCount = 0;
@@ -99,7 +112,9 @@ private:
     std::shared_ptr<parameter::Parameter> m_currentStep;
     StepChanged m_stepChanged;
     // The duration texts need the translator of this step: their handlers end with it.
+    ParameterTexts m_texts{kMaxChannels};
     std::vector<boost::signals2::scoped_connection> m_durationTexts;
+    HandOver m_currentStepText{[this] { showCurrentStep(); }};  // last: ends first
 };
 
 }  // namespace processing

@@ -11,6 +11,8 @@
 #include <boost/serialization/vector.hpp>
 
 #include "com/qebError/QEBError.h"
+#include "processing/concreteAdapter/ChannelCount.h"
+#include "processing/dspTools/GainLoops.h"
 #include "processing/parameter/Parameter.h"
 #include "vardun/com/exceptions/Exceptions.h"
 
@@ -20,15 +22,14 @@ namespace {
 
 using parameter::Parameter;
 
-void showMilliseconds(void* sender, float value)
+void showMilliseconds(Parameter& p, float value)
 {
-    static_cast<Parameter*>(sender)->setDisplayText(parameter::formatFixed3(value * 1000.f));
+    p.setDisplayText(parameter::formatFixed3(value * 1000.f));
 }
 
-void showCurveType(void* sender, float value)
+void showCurveType(Parameter& p, float value)
 {
-    static_cast<Parameter*>(sender)->setDisplayText(
-        "type " + std::to_string(parameter::valueToIndex(value, Tweens::kNumCurves) + 1));
+    p.setDisplayText("type " + std::to_string(parameter::valueToIndex(value, Tweens::kNumCurves) + 1));
 }
 
 }  // namespace
@@ -39,6 +40,8 @@ Switch::Switch(int count, float sampleRate)
         VARDUN_THROW(vardun::com::exceptions::IllegalArgumentException,
                      "a switch needs at least one channel, not " + std::to_string(count));
     const auto n = static_cast<std::size_t>(count);
+    // Channels are added while the audio thread may mix the ones it saw: they must never move.
+    m_fades.reserve(static_cast<std::size_t>(std::max(count, kMaxChannels)));
     m_fades.resize(n);
     m_fadeInDurations.resize(n);
     m_fadeOutDurations.resize(n);
@@ -98,11 +101,16 @@ void Switch::createChannelParameters()
 void Switch::connectDisplayTexts(int channel)
 {
     const auto slot = static_cast<std::size_t>(channel);
-    // The handlers need nothing of the switch, so they may outlive it with the parameters.
-    m_fadeInDurations[slot]->addValueChangedListener(showMilliseconds);
-    m_fadeOutDurations[slot]->addValueChangedListener(showMilliseconds);
-    m_fadeInCurves[slot]->addValueChangedListener(showCurveType);
-    m_fadeOutCurves[slot]->addValueChangedListener(showCurveType);
+    const std::pair<const ParameterList*, void (*)(Parameter&, float)> kinds[] = {
+        {&m_fadeInDurations, showMilliseconds},
+        {&m_fadeOutDurations, showMilliseconds},
+        {&m_fadeInCurves, showCurveType},
+        {&m_fadeOutCurves, showCurveType}};
+    for (const auto& [list, writer] : kinds) {
+        const auto& p = (*list)[slot];
+        const int text = m_texts.add(p, writer);
+        m_textConnections.emplace_back(p->addValueChangedListener([this, text](void*, float) { m_texts.show(text); }));
+    }
 }
 
 void Switch::addChannel()
@@ -155,24 +163,63 @@ bool Switch::applyPendingSelection()
     return true;
 }
 
-void Switch::mixInputs(const Frames* const* inputs, Frames& output, int n) noexcept
+void Switch::mixInputs(const Frames* const* inputs, Frames& output, int n, int count) noexcept
 {
     n = std::clamp(n, 0, output.getLength());
     float* outL = output.channel(0);
     float* outR = output.channel(1);
-    for (int s = 0; s < n; ++s) {
-        float left = 0.f;
-        float right = 0.f;
-        for (int k = 0; k < m_count; ++k) {
-            const float g = nextGain(k);
-            const Frames* in = inputs[k];
-            if (in && s < in->getLength()) {
-                left += g * in->channel(0)[s];
-                right += g * in->channel(1)[s];
-            }
-        }
-        outL[s] = left;
-        outR[s] = right;
+    std::fill(outL, outL + n, 0.f);
+    std::fill(outR, outR + n, 0.f);
+    addInputs(inputs, outL, outR, 0, n, count);
+}
+
+void Switch::addInputs(const Frames* const* inputs, float* outL, float* outR, int begin, int len, int count) noexcept
+{
+    // The per-sample mix adds the channels in order onto 0 for each sample: adding them channel by
+    // channel onto the cleared output does the same additions in the same order.
+    for (int k = 0; k < count; ++k) {
+        const Frames* in = inputs[k];
+        const int present = in != nullptr ? std::clamp(in->getLength() - begin, 0, len) : 0;
+        const float* inL = present > 0 ? in->channel(0) + begin : nullptr;
+        const float* inR = present > 0 ? in->channel(1) + begin : nullptr;
+        float* toL = outL + begin;
+        float* toR = outR + begin;
+        // Samples of [done, done + piece) that the input carries.
+        const auto usable = [present](int done, int piece) { return std::clamp(present - done, 0, piece); };
+        m_fades[static_cast<std::size_t>(k)].forEachPiece(
+            len,
+            [&](int done, int piece, const float* gains) {
+                if (const int m = usable(done, piece); m > 0)
+                    gainLoops::addScaled(toL + done, toR + done, inL + done, inR + done, gains, m);
+            },
+            [&](int done, int piece, float gain) {
+                if (const int m = usable(done, piece); m > 0)
+                    gainLoops::addScaled(toL + done, toR + done, inL + done, inR + done, gain, m);
+            });
+    }
+}
+
+void Switch::spreadToOutputs(const float* inL, const float* inR, Frames* const* outputs, int begin, int len,
+                             int count) noexcept
+{
+    const float* fromL = inL + begin;
+    const float* fromR = inR + begin;
+    for (int k = 0; k < count; ++k) {
+        Frames* out = outputs[k];
+        const int present = out != nullptr ? std::clamp(out->getLength() - begin, 0, len) : 0;
+        float* outL = present > 0 ? out->channel(0) + begin : nullptr;
+        float* outR = present > 0 ? out->channel(1) + begin : nullptr;
+        const auto usable = [present](int done, int piece) { return std::clamp(present - done, 0, piece); };
+        m_fades[static_cast<std::size_t>(k)].forEachPiece(
+            len,
+            [&](int done, int piece, const float* gains) {
+                if (const int m = usable(done, piece); m > 0)
+                    gainLoops::writeScaled(outL + done, outR + done, fromL + done, fromR + done, gains, m);
+            },
+            [&](int done, int piece, float gain) {
+                if (const int m = usable(done, piece); m > 0)
+                    gainLoops::writeScaled(outL + done, outR + done, fromL + done, fromR + done, gain, m);
+            });
     }
 }
 
@@ -198,8 +245,11 @@ void Switch::serialize(Archive& ar, const unsigned int)
             fits = fits && std::none_of(list->begin(), list->end(), [](const auto& p) { return !p; });
         if (!fits)
             QEB_THROW(com::qebError::SerializationError, "switch channels do not match their count");
+        m_textConnections.clear();
+        m_texts.clear();
         for (int k = 0; k < m_count; ++k)
             connectDisplayTexts(k);
+        m_fades.reserve(static_cast<std::size_t>(std::max(m_count, kMaxChannels)));
     }
 }
 

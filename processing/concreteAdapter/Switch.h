@@ -18,9 +18,12 @@
 
 #include <boost/serialization/access.hpp>
 #include <boost/serialization/assume_abstract.hpp>
+#include <boost/signals2/connection.hpp>
 
 #include "processing/Frames.h"
+#include "processing/concreteAdapter/ChannelCount.h"
 #include "processing/dspTools/FadeValueImpl.h"
+#include "processing/dspTools/ParameterTexts.h"
 #include "processing/dspTools/Tweens.h"
 #include "processing/parameter/HasParameter.h"
 
@@ -72,11 +75,23 @@ public:
     /// Channel k's gain for the next sample. Audio thread.
     float nextGain(int channel) noexcept { return m_fades[static_cast<std::size_t>(channel)].next(); }
 
-    /// The input switch's mix of n samples into `output`: per sample, every channel's gain is
-    /// advanced (present input or not) and the present inputs (inputs[k] not null) are added with
-    /// it. inputs holds one entry per channel. Samples beyond a block's length are not touched.
-    /// Audio thread; allocates nothing.
-    void mixInputs(const Frames* const* inputs, Frames& output, int n) noexcept;
+    /// The input switch's mix of n samples of the first `count` channels into `output`: per
+    /// sample, every channel's gain is advanced (present input or not) and the present inputs
+    /// (inputs[k] not null) are added with it. inputs holds one entry per channel. Samples beyond a
+    /// block's length are not touched. Audio thread; allocates nothing.
+    void mixInputs(const Frames* const* inputs, Frames& output, int n, int count) noexcept;
+    void mixInputs(const Frames* const* inputs, Frames& output, int n) noexcept { mixInputs(inputs, output, n, m_count); }
+
+    /// The mixes' common step over samples [begin, begin + len) of the first `count` channels:
+    /// each channel's fade advances len samples; a present input adds gain × its samples (those
+    /// below its length) to outL/outR, which the caller has set. Computes what the per-sample loop
+    /// computes, channel by channel, vectorised. Audio thread; the buffers must not overlap.
+    void addInputs(const Frames* const* inputs, float* outL, float* outR, int begin, int len, int count) noexcept;
+    /// The output side's step: each channel's fade advances len samples and each present output
+    /// block (outputs[k] not null) gets gain × the input in its samples [begin, begin + len) below
+    /// its length. Audio thread; the buffers must not overlap.
+    void spreadToOutputs(const float* inL, const float* inR, Frames* const* outputs, int begin, int len,
+                         int count) noexcept;
 
     int getCount() const noexcept { return m_count; }
     /// Any thread (the state shown to the editor and the scripts).
@@ -117,6 +132,10 @@ private:
     // A requested index, or kNoRequest. 64 bits so that every 32-bit index fits beside the marker.
     static constexpr std::int64_t kNoRequest = -1;
     std::atomic<std::int64_t> m_pendingSelection{kNoRequest};
+    // The fade parameters' texts, written away from the audio thread; the parameters may outlive
+    // the switch, so their handlers end with it.
+    ParameterTexts m_texts{4 * kMaxChannels};
+    std::vector<boost::signals2::scoped_connection> m_textConnections;
 };
 
 }  // namespace processing

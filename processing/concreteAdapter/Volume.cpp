@@ -11,6 +11,7 @@
 
 #include "com/qebError/QEBError.h"
 #include "processing/IHostInfo.h"
+#include "processing/dspTools/GainLoops.h"
 #include "processing/parameter/Parameter.h"
 #include "vardun/com/exceptions/Exceptions.h"
 
@@ -59,6 +60,9 @@ void Volume::parameterChanged(void*, float value)
 
 void Volume::takePendingTarget() noexcept
 {
+    // Nearly every block finds nothing: a plain load keeps the exchange's bus lock off that path.
+    if (std::isnan(m_pendingTarget.load(std::memory_order_relaxed)))
+        return;
     const float target = m_pendingTarget.exchange(kNoTarget, std::memory_order_acq_rel);
     if (!std::isnan(target))
         m_fade.setTarget(target);
@@ -77,14 +81,16 @@ void Volume::process(int n)
     Frames& block = getInputNode(0)->popFrames();
     takePendingTarget();
     const int count = std::clamp(n, 0, block.getLength());
-    float* left = block.channel(0);
-    float* right = block.channel(1);
-    for (int i = 0; i < count; ++i) {
-        const float g = m_fade.next();
-        left[i] *= g;
-        right[i] *= g;
-    }
+    applyGain(m_fade, block.channel(0), block.channel(1), count);
     getOutputNode(0)->pushAndCopy(block, n);
+}
+
+void Volume::applyGain(FadeValueImpl<Tweens>& fade, float* left, float* right, int count) noexcept
+{
+    // Once the fade has ended one constant gain, in a loop over the two channels alone.
+    fade.forEachPiece(
+        count, [&](int done, int k, const float* gains) { gainLoops::scale(left + done, right + done, gains, k); },
+        [&](int done, int k, float gain) { gainLoops::scale(left + done, right + done, gain, k); });
 }
 
 std::shared_ptr<parameter::Parameter> Volume::getParameter(int) const

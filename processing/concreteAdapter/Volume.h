@@ -46,6 +46,10 @@ public:
 
     const FadeValueImpl<Tweens>& getFade() const noexcept { return m_fade; }
 
+    /// Multiplies `count` samples of both channels by the fade's next values, exactly as one call
+    /// of next () per sample would. Audio thread; the channels must not overlap.
+    static void applyGain(FadeValueImpl<Tweens>& fade, float* left, float* right, int count) noexcept;
+
     /// The process adapter part and the parameter. Reading needs the host information, connects
     /// the parameter and ramps from the current gain (silence) to the stored value.
     template <class Archive>

@@ -81,26 +81,34 @@ ADSR::~ADSR() = default;
 void ADSR::connectHandlers()
 {
     m_connections.clear();
+    m_texts.clear();
+    // The texts follow the values; on the audio thread they are written from the hand-over thread.
+    const auto showText = [this](int entry) { return [this, entry](void*, float) { m_texts.show(entry); }; };
     for (int i = 0; i < kNumStages; ++i) {
         const auto slot = static_cast<std::size_t>(i);
         m_connections.emplace_back(m_levels[slot]->addValueChangedListener(
             [this, i](void*, float) { m_pending.fetch_or(1u << i, std::memory_order_release); }));
-        m_connections.emplace_back(m_slopeTypes[slot]->addValueChangedListener([this](void* sender, float value) {
-            const int curve = parameter::valueToIndex(value, Tweens::kNumCurves);
-            static_cast<Parameter*>(sender)->setDisplayText("type " + std::to_string(curve + 1));
-            m_pendingCurve.store(curve, std::memory_order_relaxed);
+        const int slopeText = m_texts.add(m_slopeTypes[slot], [](Parameter& p, float value) {
+            p.setDisplayText("type " + std::to_string(parameter::valueToIndex(value, Tweens::kNumCurves) + 1));
+        });
+        m_connections.emplace_back(m_slopeTypes[slot]->addValueChangedListener([this, slopeText](void*, float value) {
+            m_texts.show(slopeText);
+            m_pendingCurve.store(parameter::valueToIndex(value, Tweens::kNumCurves), std::memory_order_relaxed);
             m_pending.fetch_or(kCurveChanged, std::memory_order_release);
         }));
-        m_connections.emplace_back(m_durations[slot]->addValueChangedListener([this](void* sender, float value) {
-            static_cast<Parameter*>(sender)->setDisplayText(parameter::formatFixed3(m_maxStageTime * value));
-        }));
+        const int durationText = m_texts.add(m_durations[slot], [this](Parameter& p, float value) {
+            p.setDisplayText(parameter::formatFixed3(m_maxStageTime * value));
+        });
+        m_connections.emplace_back(m_durations[slot]->addValueChangedListener(showText(durationText)));
     }
-    m_connections.emplace_back(m_hold->addValueChangedListener([](void* sender, float value) {
-        static_cast<Parameter*>(sender)->setDisplayText(parameter::formatFixed3(kHoldScale * value));
-    }));
-    m_connections.emplace_back(m_mode->addValueChangedListener([](void* sender, float value) {
-        static_cast<Parameter*>(sender)->setUnitText(value < 0.5f ? "absolute" : "relative");
-    }));
+    const int holdText = m_texts.add(m_hold, [](Parameter& p, float value) {
+        p.setDisplayText(parameter::formatFixed3(kHoldScale * value));
+    });
+    m_connections.emplace_back(m_hold->addValueChangedListener(showText(holdText)));
+    const int modeText = m_texts.add(m_mode, [](Parameter& p, float value) {
+        p.setUnitText(value < 0.5f ? "absolute" : "relative");
+    });
+    m_connections.emplace_back(m_mode->addValueChangedListener(showText(modeText)));
 }
 
 void ADSR::applyPendingChanges() noexcept

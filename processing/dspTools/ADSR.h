@@ -19,6 +19,7 @@
 #include <boost/signals2/connection.hpp>
 
 #include "processing/dspTools/ClockEdge.h"
+#include "processing/dspTools/ParameterTexts.h"
 #include "processing/dspTools/FadeValueImpl.h"
 #include "processing/dspTools/Tweens.h"
 #include "processing/parameter/HasParameter.h"
@@ -116,6 +117,7 @@ private:
 
     std::atomic<std::uint32_t> m_pending{0};
     std::atomic<std::int32_t> m_pendingCurve{0};
+    ParameterTexts m_texts{kNumStages * 2 + 2};  // slope types, durations, hold, mode
     // The parameters may outlive the envelope: their handlers end with it.
     std::vector<boost::signals2::scoped_connection> m_connections;
 };

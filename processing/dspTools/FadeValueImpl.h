@@ -44,6 +44,56 @@ public:
         return value;
     }
 
+    /// True once every further value is the target: next () then only returns it.
+    bool hasEnded() const noexcept { return m_duration <= m_position; }
+
+    /// The next n values into `values`, exactly as n calls of next () would give them: the curve
+    /// with the fade's state in locals while it runs, then the target. Audio thread.
+    void nextValues(float* values, int n) noexcept
+    {
+        int i = 0;
+        if (!hasEnded()) {
+            const float start = m_start;
+            const float change = m_change;
+            const float duration = m_duration;
+            float position = m_position;
+            for (; i < n && position < duration; ++i) {
+                values[i] = this->tween(start, duration, change, position);
+                position += 1.f;
+            }
+            m_position = position;
+            if (i > 0)
+                m_current = values[i - 1];
+        }
+        if (i < n) {
+            const float target = m_target;
+            for (; i < n; ++i)
+                values[i] = target;
+            m_current = target;
+        }
+    }
+
+    /// Hands the next n values to the gain loops of its owner, as n calls of next () would give
+    /// them: while the fade runs, pieces of at most 64 values as run (offset, count, values);
+    /// once it has ended, the rest as steady (offset, count, target) in one call. Audio thread.
+    template <class Run, class Steady>
+    void forEachPiece(int n, Run run, Steady steady) noexcept
+    {
+        constexpr int kPiece = 64;
+        float values[kPiece];
+        int done = 0;
+        while (done < n && !hasEnded()) {
+            const int piece = n - done < kPiece ? n - done : kPiece;
+            nextValues(values, piece);
+            run(done, piece, static_cast<const float*>(values));
+            done += piece;
+        }
+        if (done < n) {
+            nextValues(values, 1);  // the current value becomes the target, as next () leaves it
+            steady(done, n - done, values[0]);
+        }
+    }
+
     /// Length in samples; 1 for anything not above 1 (NaN included). A running fade keeps going
     /// with the new length.
     void setDuration(float samples) noexcept { m_duration = samples > 1.f ? samples : 1.f; }

@@ -10,6 +10,7 @@
 #include <boost/serialization/weak_ptr.hpp>
 
 #include "com/qebError/QEBError.h"
+#include "processing/AudioThread.h"
 #include "processing/parameter/ConnectionOperator.h"
 #include "processing/parameter/Parameter.h"
 
@@ -170,6 +171,10 @@ void ParameterConnection::follow(const std::shared_ptr<Parameter>& p, float v)
 
 void ParameterConnection::glide(const std::shared_ptr<Parameter>& p, float v)
 {
+    if (AudioThread::isCurrent()) {
+        noteGlide(p == m_source ? 0 : 1, v);
+        return;
+    }
     ensureAnimation();
     if (!m_animation->claim(p))
         return;  // the animation drives the other side: one glide at a time
@@ -181,20 +186,55 @@ void ParameterConnection::glide(const std::shared_ptr<Parameter>& p, float v)
         m_animation->start();
 }
 
+void ParameterConnection::noteGlide(int side, float v) noexcept
+{
+    const auto slot = static_cast<std::size_t>(side);
+    m_notedValue[slot].store(v, std::memory_order_relaxed);
+    m_notedOrder[slot].store(m_noteCounter.fetch_add(1, std::memory_order_relaxed) + 1, std::memory_order_release);
+    m_glideStart.request();
+}
+
+void ParameterConnection::startNotedGlides()
+{
+    if (m_textsStale.exchange(false, std::memory_order_acq_rel))
+        showInertiaTexts();
+    // In the order they were asked for: the first one claims the animation, as it would have on
+    // the audio thread.
+    std::uint64_t order[2] = {m_notedOrder[0].exchange(0, std::memory_order_acquire),
+                              m_notedOrder[1].exchange(0, std::memory_order_acquire)};
+    const int first = order[1] != 0 && (order[0] == 0 || order[1] < order[0]) ? 1 : 0;
+    for (int side : {first, 1 - first}) {
+        if (order[side] == 0)
+            continue;
+        const auto& p = side == 0 ? m_source : m_target;
+        if (p)
+            glide(p, m_notedValue[static_cast<std::size_t>(side)].load(std::memory_order_relaxed));
+    }
+}
+
 void ParameterConnection::onInertiaDurationChanged(float value)
 {
     ensureAnimation();
-    const int ms = inertiaMilliseconds(value);
-    m_animation->setDuration(ms);
-    m_inertiaDuration->setDisplayText(std::to_string(ms) + " ms");
+    m_animation->setDuration(inertiaMilliseconds(value));
+    showInertiaTexts();
 }
 
 void ParameterConnection::onInertiaTypeChanged(float value)
 {
     ensureAnimation();
-    const int curve = valueToIndex(value, kCurveCount);
-    m_animation->setTweenKind(curve);
-    m_inertiaType->setDisplayText(Tween::kindName(curve));
+    m_animation->setTweenKind(valueToIndex(value, kCurveCount));
+    showInertiaTexts();
+}
+
+void ParameterConnection::showInertiaTexts()
+{
+    if (AudioThread::isCurrent()) {
+        m_textsStale.store(true, std::memory_order_release);
+        m_glideStart.request();
+        return;
+    }
+    m_inertiaDuration->setDisplayText(std::to_string(inertiaMilliseconds(m_inertiaDuration->getValue())) + " ms");
+    m_inertiaType->setDisplayText(Tween::kindName(valueToIndex(m_inertiaType->getValue(), kCurveCount)));
 }
 
 template <class Archive>

@@ -11,11 +11,14 @@
 //
 // Threads: the handlers run on whichever thread set a parameter (window, host automation, audio,
 // scripts, the timer worker). The operator chain is swapped as a whole, the flag and the animation's
-// state are atomics, and the animation exists from creation on, so a change on the audio thread
-// allocates nothing here. Every listener reaches the connection only through its self reference and
-// ends with it.
+// state are atomics, and the animation exists from creation on. A glide asked for on the audio
+// thread is only noted there (per side, the latest value) and started from the hand-over thread:
+// starting the animation posts to the timer worker, which allocates, and takes the animation's
+// lock. Every listener reaches the connection only through its self reference and ends with it.
 
+#include <array>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -23,6 +26,7 @@
 
 #include <boost/serialization/version.hpp>
 
+#include "processing/HandOver.h"
 #include "processing/KelAsyncDSPTimer.h"
 #include "processing/parameter/HasParameter.h"
 #include "processing/parameter/Updater.h"
@@ -81,6 +85,11 @@ private:
     void resendSource(float);
     void follow(const std::shared_ptr<Parameter>& p, float v);
     void glide(const std::shared_ptr<Parameter>& p, float v);
+    void noteGlide(int side, float v) noexcept;
+    void startNotedGlides();
+    /// The inertia parameters' texts from their values; noted for the hand-over thread on the
+    /// audio thread (texts are written under a lock and allocate).
+    void showInertiaTexts();
     void ensureAnimation();
 
     std::weak_ptr<ParameterConnection> m_self;
@@ -95,6 +104,13 @@ private:
     std::vector<boost::signals2::scoped_connection> m_listeners;
     // Replaced as a whole, so a handler on another thread walks a list that no edit changes under it.
     std::atomic<std::shared_ptr<const OperatorList>> m_operators{std::make_shared<const OperatorList>()};
+    // Glides noted on the audio thread, per side (0 source, 1 target): the value, and the order in
+    // which they were asked for (0: none).
+    std::array<std::atomic<float>, 2> m_notedValue{};
+    std::array<std::atomic<std::uint64_t>, 2> m_notedOrder{};
+    std::atomic<std::uint64_t> m_noteCounter{0};
+    std::atomic<bool> m_textsStale{false};
+    HandOver m_glideStart{[this] { startNotedGlides(); }};  // last: ends first
 };
 
 /// Glide time in milliseconds for an inertia duration value: its integer part of value × 2000.

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "graph/GraphTestSupport.h"
 #include "processing/CorvanePlug.h"
+#include "processing/Graph.h"
+#include "processing/parameter/Parameter.h"
 #include "support/DelayAdapter.h"
 #include "vardun/com/TimedLock.h"
 
@@ -162,6 +166,53 @@ TEST(CorvanePlugGraph, theGraphsDelayReachesTheHost)
     f.passThrough(adapter);
     adapter->setLatency(256);
     EXPECT_TRUE(eventually([&] { return f.host.delay.load() == 256; }));
+}
+
+// A host setting and reading parameters (and sending MIDI) on one thread while another thread loads
+// chunks: the calls never wait for the load and never reach a released graph (the sanitizer
+// builds check the latter); every load replaces the graph, the last one stays.
+TEST(CorvanePlugGraph, parameterCallsDuringChunkLoadsUseALiveGraphWithoutWaiting)
+{
+    PlugFixture f;
+    f.start();
+    f.plug.setParameter(3, 0.25f);
+    void* data = nullptr;
+    const std::int32_t size = f.plug.getChunk(&data);
+    ASSERT_GT(size, 0);
+    const std::vector<char> chunk(static_cast<const char*>(data), static_cast<const char*>(data) + size);
+
+    std::atomic<bool> done{false};
+    std::atomic<long> calls{0};
+    std::atomic<long> slowCalls{0};
+    std::thread host([&] {
+        platform::vst2::VstEvents none{0, 0, {}};
+        while (!done) {
+            const auto start = std::chrono::steady_clock::now();
+            float value = -1.f;
+            f.plug.setParameter(3, 0.25f);
+            f.plug.getParameter(3, value);
+            f.plug.processEvents(none);
+            if (value != 0.25f && value != 0.f)
+                ADD_FAILURE() << "read " << value;
+            if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(200))
+                ++slowCalls;
+            ++calls;
+        }
+    });
+    const ::processing::Graph* first = f.plug.getGraph().get();
+    for (int i = 0; i < 20; ++i)
+        ASSERT_EQ(f.plug.setChunk(chunk.data(), size, 0), size);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (calls < 100 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    done = true;
+    host.join();
+    EXPECT_GE(calls.load(), 100);
+    EXPECT_EQ(slowCalls.load(), 0);
+    EXPECT_NE(f.plug.getGraph().get(), first);
+    float value = 0.f;
+    f.plug.getParameter(3, value);
+    EXPECT_FLOAT_EQ(value, 0.25f);
 }
 
 }  // namespace

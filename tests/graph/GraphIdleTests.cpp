@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "processing/AudioThread.h"
+
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -123,6 +125,28 @@ TEST(GraphDelayNotice, anAdaptersNewLatencyReordersAndAnnouncesTheDelay)
     ASSERT_TRUE(eventually([&] { return listener.get().size() > before; }));
     EXPECT_EQ(listener.get().back(), 256);
     EXPECT_EQ(f.graph->getProcessDelay(), 256);
+}
+
+// An adapter may announce a new latency on the audio thread (a hosted plug-in does): the graph hands
+// the reorder over instead of posting its job there, and it still happens.
+TEST(GraphDelayNotice, aLatencyAnnouncedOnTheAudioThreadStillReorders)
+{
+    GraphFixture f;
+    DelayListener listener(*f.graph);
+    auto adapter = DelayAdapter::create(f.host, 1, 1, 0);
+    {
+        auto janitor = f.graph->getJanitor();
+        janitor->addProcessAdapter(adapter);
+        janitor->connect(f.graph->getStartNode(), adapter->getInputNode(0));
+        janitor->connect(adapter->getOutputNode(0), f.graph->getEndNode());
+    }
+    {
+        const processing::AudioThread::Scope audio;
+        adapter->setLatency(77);
+        EXPECT_EQ(f.graph->getIdleHandler()->getNumPending(), 0u) << "nothing posted on the audio thread";
+    }
+    ASSERT_TRUE(eventually([&] { return !listener.get().empty() && listener.get().back() == 77; }));
+    EXPECT_EQ(f.graph->getProcessDelay(), 77);
 }
 
 TEST(GraphDelayNotice, anEditThatKeepsTheDelayAnnouncesNothing)

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 
 #include "AllocationCounter.h"
 #include "ManualTimerDriver.h"
+#include "processing/AudioThread.h"
+#include "processing/HandOver.h"
 #include "processing/NOPNode.h"
 #include "processing/parameter/ExpConnection.h"
 #include "processing/parameter/OffsetConnection.h"
@@ -87,6 +90,36 @@ TEST(AudioThreadAllocations, RetargetingARunningGlideAllocatesNothing)
         EXPECT_EQ(scope.count(), 0);
     }
     connection->getAnimation()->stop();
+}
+
+// On the audio thread a glide is only noted; the hand-over thread starts it (which posts to the timer
+// worker) and writes the inertia texts.
+TEST(AudioThreadAllocations, AGlideAskedForOnTheAudioThreadStartsFromTheHandOverThread)
+{
+    if (!AllocationScope::available())
+        GTEST_SKIP() << "the sanitizers count allocations themselves";
+    corvane::test::SteppedClock clock;  // keeps the glide from ending while the test runs
+    auto source = Parameter::create(0);
+    auto target = Parameter::create(0);
+    auto connection = ParameterConnection::create(source, target);
+    connection->getInertiaDuration()->setValue(0.5f);
+    ASSERT_TRUE(processing::HandOver::waitIdle(std::chrono::seconds(5)));
+    {
+        const processing::AudioThread::Scope audio;
+        AllocationScope scope;
+        source->setValue(1.f);
+        connection->getInertiaDuration()->setValue(0.25f);
+        connection->getInertiaType()->setValue(0.8f);
+        EXPECT_EQ(scope.count(), 0);
+    }
+    ASSERT_TRUE(processing::HandOver::waitIdle(std::chrono::seconds(5)));
+    EXPECT_TRUE(connection->getAnimation()->isRunning());
+    EXPECT_EQ(connection->getAnimation()->getEndValue(), 1.0);
+    EXPECT_EQ(connection->getAnimation()->getDuration(), 500);
+    EXPECT_EQ(connection->getInertiaDuration()->getDisplay(), "500 ms");
+    EXPECT_EQ(connection->getInertiaType()->getDisplay(), "quint");
+    connection->getAnimation()->stop();
+    EXPECT_FLOAT_EQ(target->getValue(), 1.f);
 }
 
 }  // namespace
