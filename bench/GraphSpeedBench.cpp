@@ -22,6 +22,7 @@
 #include "processing/ModelController.h"
 #include "processing/ProcessorAdapter.h"
 #include "processing/concreteAdapter/Volume.h"
+#include "processing/dspTools/GainLoops.h"
 #include "processing/parameter/Parameter.h"
 #include "tests/processing/AllocationCounter.h"
 #include "vardun/com/DialogBackend.h"
@@ -108,51 +109,60 @@ struct Buffers {
 };
 
 // --- The bare loops ------------------------------------------------------------------------------
-// Written in runs of kRun samples: at our optimisation level the compiler vectorises a loop only
-// when its trip count is a known multiple of the vector width, and the bare loops are to be the
-// best plain code can do.
+// The per-pass loops use the processors' own gain loops (dspTools/GainLoops.h), which the compiler
+// vectorises at our optimisation level; the fused loops work in runs of a fixed length for the same
+// reason (a loop is vectorised only when its trip count is a known multiple of the vector width).
 
 constexpr int kRun = 16;
 
 /// Chain: one pass over the block per gain. Parallel: one accumulating pass per gain.
 void perPass(const Buffers& b, float* const* out, const std::vector<float>& gains, int n, bool chain)
 {
-    for (int c = 0; c < 2; ++c) {
-        const float* __restrict in = b.inputs[c];
-        float* __restrict o = out[c];
-        if (chain) {
-            std::copy_n(in, n, o);
-            for (const float g : gains)
-                for (int i = 0; i < n; i += kRun)
-                    for (int j = 0; j < kRun; ++j)
-                        o[i + j] *= g;
-        } else {
-            std::fill_n(o, n, 0.0f);
-            for (const float g : gains)
-                for (int i = 0; i < n; i += kRun)
-                    for (int j = 0; j < kRun; ++j)
-                        o[i + j] += g * in[i + j];
-        }
+    if (chain) {
+        std::copy_n(b.inputs[0], n, out[0]);
+        std::copy_n(b.inputs[1], n, out[1]);
+        for (const float g : gains)
+            processing::gainLoops::scale(out[0], out[1], g, n);
+    } else {
+        std::fill_n(out[0], n, 0.0f);
+        std::fill_n(out[1], n, 0.0f);
+        for (const float g : gains)
+            processing::gainLoops::addScaled(out[0], out[1], b.inputs[0], b.inputs[1], g, n);
     }
 }
 
-/// Every gain applied to a run of samples before the next run.
+void fusedChainRun(const float* __restrict in, float* __restrict out, const float* __restrict gains, std::size_t count)
+{
+    float v[kRun];
+    for (int j = 0; j < kRun; ++j)
+        v[j] = in[j];
+    for (std::size_t k = 0; k < count; ++k)
+        for (int j = 0; j < kRun; ++j)
+            v[j] *= gains[k];
+    for (int j = 0; j < kRun; ++j)
+        out[j] = v[j];
+}
+
+void fusedParallelRun(const float* __restrict in, float* __restrict out, const float* __restrict gains, std::size_t count)
+{
+    float v[kRun] = {};
+    for (std::size_t k = 0; k < count; ++k)
+        for (int j = 0; j < kRun; ++j)
+            v[j] += gains[k] * in[j];
+    for (int j = 0; j < kRun; ++j)
+        out[j] = v[j];
+}
+
+/// Every gain applied to a run of samples before the next run (block sizes are multiples of kRun).
 void fused(const Buffers& b, float* const* out, const std::vector<float>& gains, int n, bool chain)
 {
-    for (int c = 0; c < 2; ++c) {
-        const float* __restrict in = b.inputs[c];
-        float* __restrict o = out[c];
+    for (int c = 0; c < 2; ++c)
         for (int i = 0; i < n; i += kRun) {
-            float v[kRun];
-            for (int j = 0; j < kRun; ++j)
-                v[j] = chain ? in[i + j] : 0.0f;
-            for (const float g : gains)
-                for (int j = 0; j < kRun; ++j)
-                    v[j] = chain ? v[j] * g : v[j] + g * in[i + j];
-            for (int j = 0; j < kRun; ++j)
-                o[i + j] = v[j];
+            if (chain)
+                fusedChainRun(b.inputs[c] + i, out[c] + i, gains.data(), gains.size());
+            else
+                fusedParallelRun(b.inputs[c] + i, out[c] + i, gains.data(), gains.size());
         }
-    }
 }
 
 template <class Body>
