@@ -20,7 +20,7 @@ void zero(float* channel, int count) noexcept
 
 /// left/right [0, n) = the sum of the sources' first n samples; a source shorter than n adds
 /// silence past its end. The sources are popped in order.
-void sumInto(float* left, float* right, ProcessorNode* const* sources, std::uint32_t count, int n) noexcept
+void sumInto(float* left, float* right, ProcessorNode* const* sources, std::uint32_t count, int n)
 {
     Frames& first = sources[0]->popFrames();
     const int head = std::clamp(first.getLength(), 0, n);

@@ -143,6 +143,23 @@ TEST(GraphPlan, eachDestinationIsFedAsItsSourcesAllowAndTheOutputFollowsTheDelay
                       {f.graph->getEndNode().get(), Feed::Pass}};
          },
          8, 5.0f},
+        {"a sum with the graph input among its sources is added at its destination",
+         [](GraphFixture& f, auto& j, auto& feeds) {
+             auto g = added(j, GainAdapter::create(f.host, 2.0f));
+             auto mix = added(j, DelayAdapter::create(f.host));
+             j.connect(f.graph->getStartNode(), mix->getInputNode(0));
+             j.connect(f.graph->getStartNode(), g->getInputNode(0));
+             j.connect(g->getOutputNode(0), mix->getInputNode(0));
+             j.connect(mix->getOutputNode(0), f.graph->getEndNode());
+             feeds = {{mix->getInputNode(0).get(), Feed::Sum}};
+         },
+         0, 3.0f},
+        {"the input straight to the output",
+         [](GraphFixture& f, auto& j, auto& feeds) {
+             j.connect(f.graph->getStartNode(), f.graph->getEndNode());
+             feeds = {{f.graph->getEndNode().get(), Feed::Pass}};
+         },
+         0, 1.0f},
         {"mixed delays into one input go through its delay ring",
          [](GraphFixture& f, auto& j, auto& feeds) {
              auto slow = added(j, DelayAdapter::create(f.host, 1, 1, 16));
