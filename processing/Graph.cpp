@@ -516,8 +516,18 @@ std::shared_ptr<Graph::Janitor> Graph::getJanitor()
 void Graph::reorder()
 {
     const std::int32_t before = m_processDelay.load(std::memory_order_relaxed);
-    const int blockSize = GraphOrderVisitor::run(*this);
-    m_plan = GraphPlan::compile(*this);  // the old plan goes here, on the editing thread
+    int blockSize = 0;
+    try {
+        blockSize = GraphOrderVisitor::run(*this);
+        m_plan = GraphPlan::compile(*this);  // the old plan goes here, on the editing thread
+    } catch (...) {
+        // The last plan, and the forwards it set, may name nodes that have left since: blocks
+        // get silence until an order succeeds.
+        m_plan.reset();
+        for (auto [it, end] = boost::vertices(m_nodeGraph); it != end; ++it)
+            nodeAt(*it)->forwardTo(nullptr);
+        throw;
+    }
     m_preparedBlockSize.store(blockSize, std::memory_order_relaxed);
     const std::int32_t after = m_terminatorNode ? m_terminatorNode->getDelay() : 0;
     m_processDelay.store(after, std::memory_order_relaxed);
@@ -591,8 +601,14 @@ void Graph::pushInput(Frames* block, std::int32_t n, unsigned index)
 
 void Graph::process(float** outputs, std::int32_t n)
 {
-    if (!m_terminatorNode->isActive() || !m_plan)
+    if (!m_terminatorNode->isActive())
         return;
+    if (!m_plan) {
+        clearFrameStacks();  // what pushInput left has no consumer
+        for (int i = 0; i < 2 * getNumOutputs(); ++i)
+            std::fill_n(outputs[i], std::max(n, 0), 0.0f);
+        return;
+    }
     m_plan->run(outputs, n);
 }
 

@@ -166,7 +166,8 @@ public:
     /// Hands `block` to input `index`, once per consumer; nothing while the terminator is inactive.
     void pushInput(Frames* block, std::int32_t n, unsigned index);
     /// Runs the processing order and writes output pair i to outputs[2i], outputs[2i+1]. Nothing
-    /// while the terminator is inactive. n must not exceed the prepared block size.
+    /// while the terminator is inactive; silence when the last reorder failed. n must not exceed
+    /// the prepared block size.
     void process(float** outputs, std::int32_t n);
     /// Drops every block left on a frame stack, after a block that failed half-way.
     void clearFrameStacks() noexcept;

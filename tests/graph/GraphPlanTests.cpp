@@ -294,6 +294,37 @@ TEST(GraphPlan, anEditReplacesThePlanOnlyWhenTheTransactionEnds)
     EXPECT_EQ(runRamp(*f.graph, 2), delayedRamp(2 * kBlock, 0, 6.0f));
 }
 
+TEST(GraphPlan, anOrderThatFailsLeavesSilenceNotThePlanOfRemovedProcessors)
+{
+    GraphFixture f;
+    auto a = GainAdapter::create(f.host, 2.0f);
+    {
+        auto janitor = f.graph->getJanitor();
+        janitor->addProcessAdapter(a);
+        janitor->connect(f.graph->getStartNode(), a->getInputNode(0));
+        janitor->connect(a->getOutputNode(0), f.graph->getEndNode());
+    }
+    ASSERT_EQ(runRamp(*f.graph, 1), delayedRamp(kBlock, 0, 2.0f));
+    f.host.reset();  // the next order cannot learn the block size
+    {
+        auto janitor = f.graph->getJanitor();
+        janitor->removeProcessAdapter(a);
+    }
+    a.reset();
+    EXPECT_EQ(f.graph->getPlan(), nullptr);
+    EXPECT_EQ(f.graph->getStartNode()->getForward(), nullptr);
+    Frames input;
+    input.resize(kBlock);
+    input.clear(kBlock);
+    std::vector<float> left(kBlock, 99.0f), right(kBlock, 99.0f);
+    float* outputs[2] = {left.data(), right.data()};
+    f.graph->pushInput(&input, kBlock, 0);
+    f.graph->process(outputs, kBlock);
+    EXPECT_EQ(left, std::vector<float>(kBlock, 0.0f));
+    EXPECT_EQ(right, std::vector<float>(kBlock, 0.0f));
+    EXPECT_EQ(f.graph->getStartNode()->getStackSize(), 0);
+}
+
 TEST(GraphEdit, aLongCycleIsRefusedWithoutOrderingTheGraph)
 {
     GraphFixture f;
