@@ -10,7 +10,7 @@ namespace processing {
 
 class EndNode : public NOPNode {
 public:
-    EndNode() : NOPNode("endNode") {}
+    EndNode() : NOPNode("endNode") { setPushesOnce(); }
 
     /// An end node in a shared pointer with its self reference set.
     static std::shared_ptr<EndNode> create();

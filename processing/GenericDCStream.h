@@ -10,6 +10,21 @@
 
 namespace processing {
 
+/// destination[i] += source[i] for i < count. The buffers must not overlap. Written in runs of a
+/// fixed length so that the compiler vectorises it at our optimisation level, which vectorises only
+/// loops whose trip count is a known multiple of the vector width. Audio thread.
+template <class T>
+inline void addSamples(T* __restrict destination, const T* __restrict source, int count) noexcept
+{
+    constexpr int kRun = 16;
+    int i = 0;
+    for (; i + kRun <= count; i += kRun)
+        for (int j = 0; j < kRun; ++j)
+            destination[i + j] += source[i + j];
+    for (; i < count; ++i)
+        destination[i] += source[i];
+}
+
 template <class T>
 class GenericDCStream {
 public:
@@ -121,11 +136,7 @@ private:
     // without a reallocation.
     int ringLength() const noexcept { return std::min(m_blockLength + m_delay, m_allocated); }
     static int wrap(int i, int ring) noexcept { return ((i % ring) + ring) % ring; }
-    static void addRun(T* ringAt, const T* source, int count) noexcept
-    {
-        for (int i = 0; i < count; ++i)
-            ringAt[i] += source[i];
-    }
+    static void addRun(T* ringAt, const T* source, int count) noexcept { addSamples(ringAt, source, count); }
     static void takeRun(T* ringAt, T* destination, int count) noexcept
     {
         if (destination)

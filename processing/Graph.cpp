@@ -19,6 +19,7 @@
 #include "processing/GraphIdleHandler.h"
 #include "processing/GraphJanitor.h"
 #include "processing/GraphOrderVisitor.h"
+#include "processing/GraphPlan.h"
 #include "processing/IHostInfo.h"
 #include "processing/IMidiEventProcessor.h"
 #include "processing/ProcessAdapterNode.h"
@@ -277,8 +278,15 @@ std::int32_t Graph::getBlockSize() const
 
 bool Graph::isOwned(const PObject* object) const noexcept
 {
-    return object != nullptr && std::any_of(m_ownedObjects.begin(), m_ownedObjects.end(),
-                                            [object](const auto& owned) { return owned.get() == object; });
+    return object != nullptr && m_ownedIndex.count(object) != 0;
+}
+
+void Graph::indexOwnedObjects()
+{
+    m_ownedIndex.clear();
+    m_ownedIndex.reserve(m_ownedObjects.size());
+    for (auto it = m_ownedObjects.begin(); it != m_ownedObjects.end(); ++it)
+        m_ownedIndex.emplace(it->get(), it);
 }
 
 ProcessorNode* Graph::nodeAt(Vertex v) const
@@ -332,6 +340,7 @@ bool Graph::takeOwnership(const std::shared_ptr<PObject>& object)
         throw com::qebError::OwnerLock("Object owned by another Graph.", kSource, 352);
     object->setOwned(true);
     m_ownedObjects.push_back(object);
+    m_ownedIndex.emplace(object.get(), std::prev(m_ownedObjects.end()));
     return true;
 }
 
@@ -339,11 +348,12 @@ bool Graph::releaseOwnership(const std::shared_ptr<PObject>& object)
 {
     if (!object)
         return false;
-    const auto it = std::find(m_ownedObjects.begin(), m_ownedObjects.end(), object);
-    if (it == m_ownedObjects.end())
+    const auto found = m_ownedIndex.find(object.get());
+    if (found == m_ownedIndex.end())
         return false;
     object->setOwned(false);
-    m_ownedObjects.erase(it);
+    m_ownedObjects.erase(found->second);
+    m_ownedIndex.erase(found);
     return true;
 }
 
@@ -355,11 +365,48 @@ void Graph::addVertex(const std::shared_ptr<ProcessorNode>& node)
 
 bool Graph::findEdge(const ProcessorNode& source, const ProcessorNode& target, Edge& edge) const
 {
-    for (auto [it, end] = boost::edges(m_nodeGraph); it != end; ++it) {
-        if (static_cast<int>(boost::source(*it, m_nodeGraph)) == source.getVertexIndex() &&
-            static_cast<int>(boost::target(*it, m_nodeGraph)) == target.getVertexIndex()) {
+    const auto count = boost::num_vertices(m_nodeGraph);
+    const int from = source.getVertexIndex();
+    if (from < 0 || static_cast<std::size_t>(from) >= count)
+        return false;
+    for (auto [it, end] = boost::out_edges(static_cast<Vertex>(from), m_nodeGraph); it != end; ++it) {
+        if (static_cast<int>(boost::target(*it, m_nodeGraph)) == target.getVertexIndex()) {
             edge = *it;
             return true;
+        }
+    }
+    return false;
+}
+
+bool Graph::reaches(const ProcessorNode& from, const ProcessorNode& to)
+{
+    const auto count = boost::num_vertices(m_nodeGraph);
+    const auto start = static_cast<std::size_t>(from.getVertexIndex());
+    const auto goal = static_cast<std::size_t>(to.getVertexIndex());
+    if (start >= count || goal >= count)
+        return false;
+    if (start == goal)
+        return true;
+    if (m_walkMarks.size() < count)
+        m_walkMarks.resize(count, m_walk);
+    if (++m_walk == 0) {  // the stamps wrapped: start them afresh
+        std::fill(m_walkMarks.begin(), m_walkMarks.end(), 0u);
+        m_walk = 1;
+    }
+    // An explicit stack: a chain of thousands of processors must not exhaust the thread's stack.
+    std::vector<Vertex> pending{static_cast<Vertex>(start)};
+    m_walkMarks[start] = m_walk;
+    while (!pending.empty()) {
+        const Vertex v = pending.back();
+        pending.pop_back();
+        for (auto [it, end] = boost::out_edges(v, m_nodeGraph); it != end; ++it) {
+            const auto next = boost::target(*it, m_nodeGraph);
+            if (next == goal)
+                return true;
+            if (m_walkMarks[next] != m_walk) {
+                m_walkMarks[next] = m_walk;
+                pending.push_back(next);
+            }
         }
     }
     return false;
@@ -372,14 +419,12 @@ int Graph::connect(const std::shared_ptr<ProcessorNode>& source, const std::shar
     Edge edge;
     if (findEdge(*source, *target, edge))
         return 1;
+    // Refused when the target already leads back to the source: the edge would close a cycle.
+    if (reaches(*target, *source))
+        return 1;
     boost::add_edge(static_cast<Vertex>(source->getVertexIndex()), static_cast<Vertex>(target->getVertexIndex()),
                     m_nodeGraph);
-    reorder();
     source->setNumFrameCopies(source->getNumFrameCopies() + 1);
-    if (m_cycle) {
-        removeEdge(source, target);
-        return 1;
-    }
     return 0;
 }
 
@@ -404,10 +449,10 @@ void Graph::removeNode(const std::shared_ptr<ProcessorNode>& node)
         nodeAt(static_cast<Vertex>(index)) != node.get())
         return;  // not a vertex of this graph
     const auto v = static_cast<Vertex>(index);
+    node->forwardTo(nullptr);  // a node that leaves pushes onto its own stack again
     boost::clear_vertex(v, m_nodeGraph);
     boost::remove_vertex(v, m_nodeGraph);
     renumberVertices();
-    reorder();
 }
 
 void Graph::renumberVertices()
@@ -471,7 +516,18 @@ std::shared_ptr<Graph::Janitor> Graph::getJanitor()
 void Graph::reorder()
 {
     const std::int32_t before = m_processDelay.load(std::memory_order_relaxed);
-    const int blockSize = GraphOrderVisitor::run(*this);
+    int blockSize = 0;
+    try {
+        blockSize = GraphOrderVisitor::run(*this);
+        m_plan = GraphPlan::compile(*this);  // the old plan goes here, on the editing thread
+    } catch (...) {
+        // The last plan, and the forwards it set, may name nodes that have left since: blocks
+        // get silence until an order succeeds.
+        m_plan.reset();
+        for (auto [it, end] = boost::vertices(m_nodeGraph); it != end; ++it)
+            nodeAt(*it)->forwardTo(nullptr);
+        throw;
+    }
     m_preparedBlockSize.store(blockSize, std::memory_order_relaxed);
     const std::int32_t after = m_terminatorNode ? m_terminatorNode->getDelay() : 0;
     m_processDelay.store(after, std::memory_order_relaxed);
@@ -547,20 +603,13 @@ void Graph::process(float** outputs, std::int32_t n)
 {
     if (!m_terminatorNode->isActive())
         return;
-    for (ProcessorNode* node : m_processingOrder)
-        node->processNext(n);
-    const auto bytes = sizeof(float) * static_cast<std::size_t>(std::max(n, 0));
-    for (std::size_t i = 0; i <= m_extraOutputNodes.size(); ++i) {
-        ProcessorNode* output = i == 0 ? m_endNode.get() : m_extraOutputNodes[i - 1].get();
-        float* left = outputs[2 * i];
-        float* right = outputs[2 * i + 1];
-        if (output->isActive()) {
-            output->getDCStream().read(n, left, right);
-        } else {
-            std::memset(left, 0, bytes);
-            std::memset(right, 0, bytes);
-        }
+    if (!m_plan) {
+        clearFrameStacks();  // what pushInput left has no consumer
+        for (int i = 0; i < 2 * getNumOutputs(); ++i)
+            std::fill_n(outputs[i], std::max(n, 0), 0.0f);
+        return;
     }
+    m_plan->run(outputs, n);
 }
 
 void Graph::clearFrameStacks() noexcept
@@ -622,6 +671,7 @@ void Graph::load(Archive& ar, const unsigned int version)
     ar >> m_startNode;
     ar >> m_endNode;
     ar >> m_ownedObjects;
+    indexOwnedObjects();
     ar >> m_hostParameters;
     ar >> m_parameterConnections;
     ar >> m_nodeGraph;
@@ -663,6 +713,8 @@ void Graph::validateLoaded(unsigned int version) const
     for (const auto& object : m_ownedObjects)
         if (!object)
             throwDamaged("an empty owned object");
+    if (m_ownedIndex.size() != m_ownedObjects.size())
+        throwDamaged("an object owned twice");
     if (m_hostParameters.size() > static_cast<std::size_t>(kNumHostParameters))
         throwDamaged("too many host parameters");
     for (const auto& parameter : m_hostParameters)

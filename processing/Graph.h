@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <boost/graph/adjacency_list.hpp>
@@ -52,6 +53,7 @@ class Parameter;
 }
 
 class GraphOrderVisitor;
+class GraphPlan;
 
 namespace bgl {
 /// The vertex property tag under which a vertex carries its node.
@@ -119,6 +121,8 @@ public:
     std::int32_t getPreparedBlockSize() const noexcept { return m_preparedBlockSize.load(std::memory_order_relaxed); }
     bool hasCycle() const noexcept { return m_cycle; }
     const std::vector<ProcessorNode*>& getProcessingOrder() const noexcept { return m_processingOrder; }
+    /// The order compiled for the audio thread by the last reorder; null before.
+    const GraphPlan* getPlan() const noexcept { return m_plan.get(); }
     const NodeGraph& getNodeGraph() const noexcept { return m_nodeGraph; }
     const std::list<std::shared_ptr<PObject>>& getOwnedObjects() const noexcept { return m_ownedObjects; }
     bool isOwned(const PObject* object) const noexcept;
@@ -144,7 +148,9 @@ public:
     GraphLock& getGraphLock() noexcept { return m_graphLock; }
 
     // --- Order and delays (inside a transaction) ---------------------------------------------------
-    /// Recomputes order, activity and delays; a changed process delay is announced on the timer worker.
+    /// Recomputes order, activity and delays and compiles the plan the audio thread follows; a
+    /// changed process delay is announced on the timer worker. Edits inside a transaction do not
+    /// reorder: its release does, once.
     void reorder();
     void scheduleDelayChangedNotification();
     void scheduleReorder();
@@ -160,7 +166,8 @@ public:
     /// Hands `block` to input `index`, once per consumer; nothing while the terminator is inactive.
     void pushInput(Frames* block, std::int32_t n, unsigned index);
     /// Runs the processing order and writes output pair i to outputs[2i], outputs[2i+1]. Nothing
-    /// while the terminator is inactive. n must not exceed the prepared block size.
+    /// while the terminator is inactive; silence when the last reorder failed. n must not exceed
+    /// the prepared block size.
     void process(float** outputs, std::int32_t n);
     /// Drops every block left on a frame stack, after a block that failed half-way.
     void clearFrameStacks() noexcept;
@@ -187,8 +194,11 @@ private:
     void createHostParameters();
     void setSelf(const std::shared_ptr<Graph>& self) { m_self = self; }
     ProcessorNode* nodeAt(Vertex v) const;
-    /// The first edge source -> target by stored vertex indices, in edge-list order.
+    /// The edge source -> target by stored vertex indices (the graph holds no parallel edges).
     bool findEdge(const ProcessorNode& source, const ProcessorNode& target, Edge& edge) const;
+    /// True when `to` can be reached from `from` along edges (a new edge to -> from would close a cycle).
+    bool reaches(const ProcessorNode& from, const ProcessorNode& to);
+    void indexOwnedObjects();
     void addVertex(const std::shared_ptr<ProcessorNode>& node);
     int connect(const std::shared_ptr<ProcessorNode>& source, const std::shared_ptr<ProcessorNode>& target);
     int removeEdge(const std::shared_ptr<ProcessorNode>& source, const std::shared_ptr<ProcessorNode>& target);
@@ -201,12 +211,19 @@ private:
     static void reorderJob(const std::weak_ptr<Graph>& graph);
 
     std::vector<ProcessorNode*> m_processingOrder;
+    // Replaced only by reorder, under the graph lock: the audio thread never sees it change or go.
+    std::unique_ptr<GraphPlan> m_plan;
     bool m_cycle = false;
     NodeGraph m_nodeGraph;
     std::weak_ptr<Janitor> m_liveJanitor;
     GraphLock m_graphLock;
     std::recursive_timed_mutex m_janitorLock;
     std::list<std::shared_ptr<PObject>> m_ownedObjects;
+    // Where each owned object stands in m_ownedObjects, so that owning and releasing take constant time.
+    std::unordered_map<const PObject*, std::list<std::shared_ptr<PObject>>::iterator> m_ownedIndex;
+    // Marks of the reachability walk, stamped with m_walk so that a walk clears nothing.
+    std::vector<unsigned> m_walkMarks;
+    unsigned m_walk = 0;
     std::vector<std::shared_ptr<parameter::Parameter>> m_hostParameters;
     parameter::ParameterConnectionSet m_parameterConnections;
     std::weak_ptr<Graph> m_self;

@@ -4,42 +4,44 @@ namespace processing {
 
 void GraphLock::lock()
 {
+    if (tryTake())
+        return;
     std::unique_lock guard(m_mutex);
-    m_released.wait(guard, [this] { return !m_locked; });
-    m_locked = true;
+    m_waiters.fetch_add(1);
+    m_released.wait(guard, [this] { return tryTake(); });
+    m_waiters.fetch_sub(1);
 }
 
 bool GraphLock::try_lock()
 {
-    std::lock_guard guard(m_mutex);
-    if (m_locked)
-        return false;
-    m_locked = true;
-    return true;
+    return tryTake();
 }
 
 bool GraphLock::try_lock_until(std::chrono::steady_clock::time_point deadline)
 {
+    if (tryTake())
+        return true;
     std::unique_lock guard(m_mutex);
-    if (!m_released.wait_until(guard, deadline, [this] { return !m_locked; }))
-        return false;
-    m_locked = true;
-    return true;
+    m_waiters.fetch_add(1);
+    const bool taken = m_released.wait_until(guard, deadline, [this] { return tryTake(); });
+    m_waiters.fetch_sub(1);
+    return taken;
 }
 
 void GraphLock::unlock()
 {
-    {
-        std::lock_guard guard(m_mutex);
-        m_locked = false;
+    m_locked.store(false);
+    // A waiter counted itself before it last tried the flag: either it sees the flag free, or it is
+    // counted here and is woken (under the mutex, so it cannot be between its try and its sleep).
+    if (m_waiters.load() > 0) {
+        { std::lock_guard guard(m_mutex); }
+        m_released.notify_all();
     }
-    m_released.notify_one();
 }
 
 bool GraphLock::isLocked() const
 {
-    std::lock_guard guard(m_mutex);
-    return m_locked;
+    return m_locked.load();
 }
 
 }  // namespace processing

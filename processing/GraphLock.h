@@ -5,6 +5,7 @@
 // binary semaphore with the timed waits of a timed mutex (steady clock), so it fits the timed-lock
 // helpers and std::unique_lock.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -32,9 +33,19 @@ public:
     bool isLocked() const;
 
 private:
-    mutable std::mutex m_mutex;
+    bool tryTake() noexcept
+    {
+        bool expected = false;
+        return m_locked.compare_exchange_strong(expected, true);  // sequentially consistent: see unlock
+    }
+
+    // The flag is the lock: taking and releasing it without a waiter is one atomic operation each,
+    // which is what the audio thread pays per block. Waiters count themselves and sleep on the
+    // condition under the mutex; a release that sees a waiter wakes them through the mutex.
+    std::atomic<bool> m_locked{false};
+    std::atomic<int> m_waiters{0};
+    std::mutex m_mutex;
     std::condition_variable m_released;
-    bool m_locked = false;
 };
 
 }  // namespace processing

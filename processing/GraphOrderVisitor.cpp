@@ -26,6 +26,8 @@ int GraphOrderVisitor::run(Graph& graph)
         start = static_cast<Graph::Vertex>(graph.m_terminatorNode->getVertexIndex());
     if (count > 0)
         boost::depth_first_search(reversed, visitor, colourMap, start);
+    for (auto [it, end] = boost::vertices(nodes); it != end; ++it)
+        graph.nodeAt(*it)->sizeSpares(blockSize);
     return blockSize;
 }
 

@@ -77,6 +77,13 @@ void ModelController::updateGraph()
     janitor.reset();
 }
 
+std::shared_ptr<void> ModelController::beginBatch()
+{
+    if (!m_graph)
+        return {};
+    return m_graph->getJanitor();
+}
+
 // ---- Creating processors and plug-ins -------------------------------------------------------
 
 std::shared_ptr<IProcessor> ModelController::createProcessor(const std::string& address, bool connectToOutput)

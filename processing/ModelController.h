@@ -61,6 +61,11 @@ public:
     void addOperator(std::shared_ptr<IConnection> connection, const std::string& operatorName) override;
     int getGraphDelay() const override;
     void updateGraph() override;
+    /// Opens a batch of edits on the calling thread (a load, a script building a circuit): every
+    /// controller call of this thread joins one graph transaction, and the graph is reordered once,
+    /// when the returned handle is dropped. Blocks wait for the batch's end, so keep it short of
+    /// anything slow but the edits themselves. Empty without a graph; waits as getJanitor does.
+    std::shared_ptr<void> beginBatch();
     /// A hosted plug-in node for the address in the graph, as a PluginAdapter; empty when the
     /// address makes no hosted plug-in or the graph already owned it. Factory errors pass unchanged.
     virtual std::shared_ptr<IProcessor> createPlugin(const std::string& address);

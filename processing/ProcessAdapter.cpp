@@ -33,18 +33,11 @@ ProcessAdapter::ProcessAdapter(const std::shared_ptr<kel::processing::IHostInfo>
 
 ProcessAdapter::~ProcessAdapter() = default;
 
-std::shared_ptr<ProcessAdapter::InputNode> ProcessAdapter::getInputNode(int index) const
+void ProcessAdapter::throwNodeIndex(bool input)
 {
-    if (index < 0 || index >= getNumInputNodes())
+    if (input)
         QEB_THROW(com::qebError::IndexOutOfBoundException, "OutOfBound-InputNodes");
-    return m_inputNodes[static_cast<std::size_t>(index)];
-}
-
-std::shared_ptr<ProcessAdapter::OutputNode> ProcessAdapter::getOutputNode(int index) const
-{
-    if (index < 0 || index >= getNumOutputNodes())
-        QEB_THROW(com::qebError::IndexOutOfBoundException, "OutOfBound-OutputNodes");
-    return m_outputNodes[static_cast<std::size_t>(index)];
+    QEB_THROW(com::qebError::IndexOutOfBoundException, "OutOfBound-OutputNodes");
 }
 
 std::shared_ptr<ProcessAdapter::InputNode> ProcessAdapter::addInputNode(const std::string& name)

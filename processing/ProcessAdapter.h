@@ -66,6 +66,7 @@ public:
     public:
         OutputNode() = default;
         OutputNode(std::string name, ProcessAdapter* owner) : PortNode(std::move(name), owner) {}
+        bool gathersInput() const override { return false; }
         template <class Archive>
         void serialize(Archive& ar, const unsigned int);
     };
@@ -85,9 +86,21 @@ public:
 
     // --- Nodes ---------------------------------------------------------------------------------
     /// Throws com::qebError::IndexOutOfBoundException "OutOfBound-InputNodes" for a bad index.
-    virtual std::shared_ptr<InputNode> getInputNode(int index) const;
+    /// The reference stays valid until the node list changes. Audio thread as well (every processor
+    /// asks for its nodes in each block, hence inline).
+    const std::shared_ptr<InputNode>& getInputNode(int index) const
+    {
+        if (index < 0 || index >= getNumInputNodes())
+            throwNodeIndex(true);
+        return m_inputNodes[static_cast<std::size_t>(index)];
+    }
     /// Throws com::qebError::IndexOutOfBoundException "OutOfBound-OutputNodes" for a bad index.
-    std::shared_ptr<OutputNode> getOutputNode(int index) const;
+    const std::shared_ptr<OutputNode>& getOutputNode(int index) const
+    {
+        if (index < 0 || index >= getNumOutputNodes())
+            throwNodeIndex(false);
+        return m_outputNodes[static_cast<std::size_t>(index)];
+    }
     int getNumInputNodes() const noexcept { return static_cast<int>(m_inputNodes.size()); }
     int getNumOutputNodes() const noexcept { return static_cast<int>(m_outputNodes.size()); }
     const std::vector<std::shared_ptr<InputNode>>& getInputNodes() const noexcept { return m_inputNodes; }
@@ -129,6 +142,8 @@ protected:
     }
 
 private:
+    [[noreturn]] static void throwNodeIndex(bool input);
+
     std::vector<std::shared_ptr<OutputNode>> m_outputNodes;
     std::vector<std::shared_ptr<InputNode>> m_inputNodes;
     std::shared_ptr<ProcessAdapterNode> m_adapterNode;

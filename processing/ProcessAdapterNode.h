@@ -25,8 +25,11 @@ public:
     /// The adapter's cycle. Audio thread.
     void processNext(int n) override;
     int processDelay() const override;
+    bool gathersInput() const override { return false; }
 
     ProcessAdapter* getAdapter() const noexcept { return m_adapter; }
+    /// The delay the inputs are aligned to before the processor runs (set with the delay).
+    int getAlignTo() const noexcept { return m_alignTo; }
 
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);

@@ -37,12 +37,8 @@ void ProcessorNode::processNext(int n)
     process(gatherInputFrames(n), n);
 }
 
-void ProcessorNode::pushAndCopy(Frames& block, int n)
+void ProcessorNode::pushAndCopySpread(Frames& block, int n)
 {
-    if (isEnd()) {
-        m_stack.push_back(&block);
-        return;
-    }
     const int k = m_consumers;
     if (k <= 0)
         return;
@@ -56,13 +52,9 @@ void ProcessorNode::pushAndCopy(Frames& block, int n)
     }
 }
 
-Frames& ProcessorNode::popFrames()
+void ProcessorNode::throwStackUnderflow()
 {
-    if (m_stack.empty())
-        QEB_THROW(com::qebError::StackUnderflow, "StackUnderflow");
-    Frames* top = m_stack.back();
-    m_stack.pop_back();
-    return *top;
+    QEB_THROW(com::qebError::StackUnderflow, "StackUnderflow");
 }
 
 void ProcessorNode::addActiveInputsToStream(int n, int alignTo)
@@ -117,10 +109,17 @@ void ProcessorNode::resetForOrder(int blockSize)
     m_activeInputs.clear();
     m_consumers = 0;
     m_delay = 0;
-    m_ownFrames.resizeIfDifferent(blockSize);
-    // Spares sized here never make pushAndCopy allocate on the audio thread.
-    for (auto& spare : m_spares)
-        spare->resizeIfDifferent(blockSize);
+    m_forwardTo = nullptr;
+    m_ownFrames.resizeIfDifferent(gathersInput() ? blockSize : 0);
+}
+
+void ProcessorNode::sizeSpares(int blockSize)
+{
+    // Sized here, the spares never make pushAndCopy allocate on the audio thread; the ones it does
+    // not fill keep whatever they had.
+    const auto used = static_cast<std::size_t>(std::max(m_consumers - 1, 0));
+    for (std::size_t i = 0; i < used && i < m_spares.size(); ++i)
+        m_spares[i]->resizeIfDifferent(blockSize);
 }
 
 template <class Archive>

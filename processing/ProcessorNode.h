@@ -36,9 +36,24 @@ public:
     /// Pushes `block` once per consumer: the block itself, then copies in the first consumers − 1
     /// spare blocks; an end node pushes it once. Throws IllegalStateException when spare blocks are
     /// missing (nothing pushed).
-    void pushAndCopy(Frames& block, int n);
+    void pushAndCopy(Frames& block, int n)
+    {
+        if (m_pushesOnce || m_consumers == 1) {
+            // Capacity reserved when the consumers were counted.
+            (m_forwardTo != nullptr ? m_forwardTo->m_stack : m_stack).push_back(&block);
+            return;
+        }
+        pushAndCopySpread(block, n);
+    }
     /// Removes and returns the top block; throws com::qebError::StackUnderflow when empty.
-    Frames& popFrames();
+    Frames& popFrames()
+    {
+        if (m_stack.empty())
+            throwStackUnderflow();
+        Frames* top = m_stack.back();
+        m_stack.pop_back();
+        return *top;
+    }
     /// This node's input for the cycle: silence in the own block (no input), the single input's
     /// block itself, or the delay-compensated mix of several inputs in the own block.
     Frames& gatherInputFrames(int n);
@@ -65,10 +80,25 @@ public:
     void addActiveInput(ProcessorNode* input) { m_activeInputs.push_back(input); }
 
     /// Back to the state before an order is computed: inactive, no inputs, no consumers, delay 0,
-    /// own block and spare blocks sized to the host block.
+    /// own block sized to the host block (empty for a node that gathers no input).
     void resetForOrder(int blockSize);
     /// Sizes the stream to block length + this node's delay and zeroes it; after the delay is known.
-    void prepareStream(int blockSize) { m_stream.prepare(blockSize, m_delay); }
+    /// A node that gathers no input keeps an empty stream.
+    void prepareStream(int blockSize)
+    {
+        const bool gathers = gathersInput();
+        m_stream.prepare(gathers ? blockSize : 0, gathers ? m_delay : 0);
+    }
+    /// Makes pushAndCopy put the block straight onto `destination`'s frame stack (null: its own),
+    /// for a node with one consumer that would only pop it and push it on. Set by the graph's plan,
+    /// cleared by resetForOrder. Change transaction.
+    void forwardTo(ProcessorNode* destination) noexcept { m_forwardTo = destination; }
+    ProcessorNode* getForward() const noexcept { return m_forwardTo; }
+    /// Sizes the spare blocks pushAndCopy fills (consumers − 1); after the consumers are counted.
+    void sizeSpares(int blockSize);
+    /// False for a node whose own block and delay stream are never used: it never gathers its
+    /// inputs (an adapter's output node or adapter node, a graph input), so the order leaves them empty.
+    virtual bool gathersInput() const { return true; }
 
     Frames& getOwnFrames() noexcept { return m_ownFrames; }
     GenericDCStream<float>& getDCStream() noexcept { return m_stream; }
@@ -76,10 +106,17 @@ public:
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);
 
+protected:
+    /// For an end node: pushAndCopy pushes a block once, whatever the consumer count.
+    void setPushesOnce() noexcept { m_pushesOnce = true; }
+
 private:
     void reserveStack();
+    void pushAndCopySpread(Frames& block, int n);
+    [[noreturn]] static void throwStackUnderflow();
 
     bool m_active = false;
+    bool m_pushesOnce = false;  // isEnd (), kept as a flag for the block path
     int m_consumers = 0;
     int m_delay = 0;
     Frames m_ownFrames;
@@ -87,6 +124,7 @@ private:
     int m_vertex = 0;
     GenericDCStream<float> m_stream;
     std::vector<Frames*> m_stack;
+    ProcessorNode* m_forwardTo = nullptr;
     std::vector<std::shared_ptr<Frames>> m_spares;
 };
 

@@ -15,6 +15,7 @@ public:
     static std::shared_ptr<StartNode> create();
 
     bool isStart() const override { return true; }
+    bool gathersInput() const override { return false; }
 
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);

@@ -244,4 +244,29 @@ TEST_F(ModelControllerTest, graphDelayAndHostInformation)
     EXPECT_EQ(controller->getHostInfo(), nullptr);
 }
 
+TEST_F(ModelControllerTest, aBatchJoinsEveryEditInOneTransactionOrderedWhenItEnds)
+{
+    const auto orderBefore = graph->getProcessingOrder();
+    std::vector<std::shared_ptr<IProcessor>> chain;
+    {
+        auto batch = controller->beginBatch();
+        ASSERT_NE(batch, nullptr);
+        EXPECT_TRUE(graph->getGraphLock().isLocked());
+        for (int i = 0; i < 20; ++i)
+            chain.push_back(controller->createProcessor(kVolume, i == 19));
+        EXPECT_NE(controller->connectNodes(controller->getEntry(0), chain.front()->getInput(0)), nullptr);
+        for (int i = 0; i + 1 < 20; ++i)
+            EXPECT_NE(controller->connectNodes(chain[i]->getOutput(0), chain[i + 1]->getInput(0)), nullptr);
+        // A connection back along the chain is refused at once, inside the batch.
+        EXPECT_EQ(controller->connectNodes(chain[19]->getOutput(0), chain[3]->getInput(0)), nullptr);
+        EXPECT_TRUE(graph->getGraphLock().isLocked());  // the controller's own transactions joined the batch
+        EXPECT_EQ(graph->getProcessingOrder(), orderBefore);
+    }
+    EXPECT_FALSE(graph->getGraphLock().isLocked());
+    EXPECT_EQ(graph->getProcessingOrder().size(), 20u * 3u + 1u);  // every Volume's three nodes, then the end
+
+    auto bare = ModelController::create();
+    EXPECT_EQ(bare->beginBatch(), nullptr);
+}
+
 }  // namespace

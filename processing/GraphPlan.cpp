@@ -1,0 +1,199 @@
+#include "processing/GraphPlan.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "processing/GenericDCStream.h"
+#include "processing/Graph.h"
+#include "processing/ProcessAdapter.h"
+#include "processing/ProcessAdapterNode.h"
+
+namespace processing {
+
+namespace {
+
+void zero(float* channel, int count) noexcept
+{
+    if (count > 0)
+        std::memset(channel, 0, sizeof(float) * static_cast<std::size_t>(count));
+}
+
+/// left/right [0, n) = the sum of the sources' first n samples; a source shorter than n adds
+/// silence past its end. The sources are popped in order.
+void sumInto(float* left, float* right, ProcessorNode* const* sources, std::uint32_t count, int n)
+{
+    Frames& first = sources[0]->popFrames();
+    const int head = std::clamp(first.getLength(), 0, n);
+    if (head > 0) {
+        std::memcpy(left, first.channel(0), sizeof(float) * static_cast<std::size_t>(head));
+        std::memcpy(right, first.channel(1), sizeof(float) * static_cast<std::size_t>(head));
+    }
+    zero(left + head, n - head);
+    zero(right + head, n - head);
+    for (std::uint32_t s = 1; s < count; ++s) {
+        Frames& block = sources[s]->popFrames();
+        const int m = std::clamp(block.getLength(), 0, n);
+        addSamples(left, block.channel(0), m);
+        addSamples(right, block.channel(1), m);
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<GraphPlan> GraphPlan::compile(Graph& graph)
+{
+    auto plan = std::unique_ptr<GraphPlan>(new GraphPlan());
+    const auto& order = graph.getProcessingOrder();
+    plan->m_steps.reserve(order.size());
+    for (ProcessorNode* node : order) {
+        if (dynamic_cast<ProcessAdapter::PortNode*>(node) != nullptr)
+            continue;  // run by its adapter's step
+        Step step{StepKind::Node, node, nullptr, static_cast<std::uint32_t>(plan->m_feeds.size()), 0, -1};
+        if (graph.isOutputNode(node)) {
+            step.kind = StepKind::Output;
+            for (int i = 0; i < graph.getNumOutputs(); ++i)
+                if (graph.getOutputNode(static_cast<unsigned>(i)).get() == node)
+                    step.outputPair = i;
+            plan->addFeed(*node, node->getDelay(), true);  // an output is never forwarded to
+            step.numFeeds = 1;
+        } else if (auto* adapterNode = dynamic_cast<ProcessAdapterNode*>(node)) {
+            ProcessAdapter* adapter = adapterNode->getAdapter();
+            if (adapter == nullptr)
+                continue;  // nothing to run
+            step.kind = StepKind::Adapter;
+            step.adapter = adapter;
+            const auto& inputs = adapter->getInputNodes();
+            // One input is aligned to its own delay; several to the processor's input alignment,
+            // which is the input nodes' own delay when it is 0.
+            const int alignTo = adapterNode->getAlignTo();
+            for (const auto& input : inputs) {
+                const bool runs = inputs.size() == 1 || alignTo == 0 ? plan->addFeed(*input, input->getDelay(), false)
+                                                                     : plan->addFeed(*input, alignTo, true);
+                step.numFeeds += runs ? 1 : 0;
+            }
+        }
+        plan->m_steps.push_back(step);
+    }
+    for (int i = 0; i < graph.getNumOutputs(); ++i)
+        if (!graph.getOutputNode(static_cast<unsigned>(i))->isActive())
+            plan->m_silentPairs.push_back(i);
+    return plan;
+}
+
+bool GraphPlan::addFeed(ProcessorNode& destination, int alignTo, bool ringAligns)
+{
+    Feed feed{&destination, static_cast<std::uint32_t>(m_sources.size()), 0, alignTo, FeedKind::Silence};
+    bool aligned = true;
+    for (ProcessorNode* source : destination.getActiveInputs()) {
+        m_sources.push_back(source);
+        aligned = aligned && source->getDelay() == alignTo;
+    }
+    feed.numSources = static_cast<std::uint32_t>(m_sources.size()) - feed.firstSource;
+    if (feed.numSources == 0)
+        feed.kind = FeedKind::Silence;
+    else if (feed.numSources == 1 && (aligned || !ringAligns))
+        feed.kind = FeedKind::Pass;  // a single input is handed on, shifted only where it must be
+    else
+        feed.kind = aligned ? FeedKind::Sum : FeedKind::Ring;
+    ProcessorNode* source = feed.numSources == 1 ? m_sources[feed.firstSource] : nullptr;
+    if (feed.kind == FeedKind::Pass && source->getConsumerCount() == 1 && !destination.isEnd()) {
+        feed.kind = FeedKind::Forward;
+        source->forwardTo(&destination);
+        m_forwards.push_back(feed);
+        return false;
+    }
+    m_feeds.push_back(feed);
+    return true;
+}
+
+GraphPlan::FeedKind GraphPlan::getFeedKind(const ProcessorNode* destination) const noexcept
+{
+    for (const auto* feeds : {&m_feeds, &m_forwards})
+        for (const Feed& feed : *feeds)
+            if (feed.destination == destination)
+                return feed.kind;
+    return FeedKind::Silence;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Block processing (audio thread, graph lock held)
+// ---------------------------------------------------------------------------------------------
+
+void GraphPlan::run(float** outputs, std::int32_t n) const
+{
+    const Feed* feeds = m_feeds.data();
+    for (const Step& step : m_steps) {
+        switch (step.kind) {
+        case StepKind::Adapter:
+            for (std::uint32_t f = 0; f < step.numFeeds; ++f)
+                feedInput(feeds[step.firstFeed + f], n);
+            step.adapter->process(n);
+            break;
+        case StepKind::Output:
+            writeOutput(feeds[step.firstFeed], outputs[2 * step.outputPair], outputs[2 * step.outputPair + 1], n);
+            break;
+        case StepKind::Node:
+            step.node->processNext(n);
+            break;
+        }
+    }
+    for (const std::int32_t pair : m_silentPairs) {
+        zero(outputs[2 * pair], n);
+        zero(outputs[2 * pair + 1], n);
+    }
+}
+
+void GraphPlan::feedInput(const Feed& feed, std::int32_t n) const
+{
+    ProcessorNode& destination = *feed.destination;
+    switch (feed.kind) {
+    case FeedKind::Silence: {
+        Frames& own = destination.getOwnFrames();
+        own.clear(n);
+        destination.pushAndCopy(own, n);
+        break;
+    }
+    case FeedKind::Pass:
+        destination.pushAndCopy(m_sources[feed.firstSource]->popFrames(), n);
+        break;
+    case FeedKind::Forward:
+        break;  // never in a step's feeds
+    case FeedKind::Sum: {
+        Frames& own = destination.getOwnFrames();
+        const int m = std::min(n, own.getLength());
+        if (m > 0)
+            sumInto(own.channel(0), own.channel(1), m_sources.data() + feed.firstSource, feed.numSources, m);
+        else
+            for (std::uint32_t s = 0; s < feed.numSources; ++s)
+                m_sources[feed.firstSource + s]->popFrames();
+        destination.pushAndCopy(own, n);
+        break;
+    }
+    case FeedKind::Ring:
+        destination.addActiveInputsToStream(n, feed.alignTo);
+        destination.pushAndCopy(destination.readStreamIntoOwnFrames(n), n);
+        break;
+    }
+}
+
+void GraphPlan::writeOutput(const Feed& feed, float* left, float* right, std::int32_t n) const
+{
+    switch (feed.kind) {
+    case FeedKind::Silence:
+        zero(left, n);
+        zero(right, n);
+        break;
+    case FeedKind::Pass:
+    case FeedKind::Forward:
+    case FeedKind::Sum:
+        if (n > 0)
+            sumInto(left, right, m_sources.data() + feed.firstSource, feed.numSources, n);
+        break;
+    case FeedKind::Ring:
+        feed.destination->addActiveInputsToStream(n, feed.alignTo);
+        feed.destination->getDCStream().read(n, left, right);
+        break;
+    }
+}
+
+}  // namespace processing

@@ -1,0 +1,79 @@
+#pragma once
+// The processing order of a graph compiled into a flat list of steps, so that a block follows the
+// plan without asking any node what kind it is. Compiled by every reorder (inside a change
+// transaction, after order, activity and delays are known) and replaced as a whole by the next one;
+// the graph lock keeps the audio thread off it while it is replaced, so a plan is never freed there.
+//
+// One step per processor: the adapter's input nodes are fed from their sources, then the adapter
+// runs. Port nodes (an adapter's input and output nodes) have no step. Each input node, and each
+// graph output, is fed in the cheapest way its sources allow:
+//   - no source: silence in the node's own block;
+//   - one source whose block needs no shift: that block itself, passed on; when the destination is
+//     the source's only consumer, the source pushes it straight onto the destination's frame stack
+//     (Forward) and the step has nothing to do for that input;
+//   - several sources at the same delay: their sum straight into the destination;
+//   - sources at different delays: the node's delay ring, as the graph has always aligned them.
+// A graph output writes its sum straight into the host's output pair. Any other kind of node runs
+// its own processNext. Activity, delays and the frame-stack contract between adapters are those of
+// the order the plan was compiled from: an adapter still pops its input nodes and pushes its output
+// nodes.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace processing {
+
+class Graph;
+class ProcessAdapter;
+class ProcessorNode;
+
+class GraphPlan {
+public:
+    /// The plan of the graph's current processing order. Editing side (allocates).
+    static std::unique_ptr<GraphPlan> compile(Graph& graph);
+
+    /// One block of n samples; output pair i goes to outputs[2i], outputs[2i+1]. Audio thread,
+    /// graph lock held; never allocates.
+    void run(float** outputs, std::int32_t n) const;
+
+    // --- What the plan holds (tests, benchmarks) ---------------------------------------------------
+    enum class StepKind : std::uint8_t { Adapter, Output, Node };
+    enum class FeedKind : std::uint8_t { Silence, Pass, Forward, Sum, Ring };
+
+    std::size_t getNumSteps() const noexcept { return m_steps.size(); }
+    StepKind getStepKind(std::size_t step) const noexcept { return m_steps[step].kind; }
+    /// How the destination node (an input node or a graph output) is fed; Silence for a node the
+    /// plan does not feed.
+    FeedKind getFeedKind(const ProcessorNode* destination) const noexcept;
+
+private:
+    struct Feed {
+        ProcessorNode* destination;
+        std::uint32_t firstSource;
+        std::uint32_t numSources;
+        std::int32_t alignTo;  // the delay a Ring feed aligns its sources to
+        FeedKind kind;
+    };
+    struct Step {
+        StepKind kind;
+        ProcessorNode* node;         // the adapter node, graph output or other node
+        ProcessAdapter* adapter;     // Adapter steps
+        std::uint32_t firstFeed;     // Adapter: its input nodes; Output: one feed
+        std::uint32_t numFeeds;
+        std::int32_t outputPair;     // Output steps: the host output pair
+    };
+
+    /// Classifies and files the feed of `destination`; false when it is forwarded (nothing to run).
+    bool addFeed(ProcessorNode& destination, int alignTo, bool ringAligns);
+    void feedInput(const Feed& feed, std::int32_t n) const;
+    void writeOutput(const Feed& feed, float* left, float* right, std::int32_t n) const;
+
+    std::vector<Step> m_steps;
+    std::vector<Feed> m_feeds;
+    std::vector<Feed> m_forwards;  // Forward feeds: nothing to run, kept for getFeedKind
+    std::vector<ProcessorNode*> m_sources;
+    std::vector<std::int32_t> m_silentPairs;  // outputs that are inactive: zeroed every block
+};
+
+}  // namespace processing

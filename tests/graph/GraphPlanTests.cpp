@@ -1,0 +1,354 @@
+// The compiled plan: how each destination is fed (silence, the block itself, a sum, the delay ring),
+// that a processor is one step and its port nodes none, and that what comes out is what the order
+// and the delays say, with every frame stack empty after each block.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "graph/GraphTestSupport.h"
+#include "processing/GraphPlan.h"
+#include "processing/ProcessAdapterNode.h"
+#include "support/DelayAdapter.h"
+
+namespace {
+
+using namespace corvane::test;
+using processing::Frames;
+using processing::GraphPlan;
+using Feed = GraphPlan::FeedKind;
+
+/// Scales its input block in place and pushes that same block on, as the built-in processors do.
+class GainAdapter : public processing::ProcessAdapter {
+public:
+    GainAdapter(const std::shared_ptr<kel::processing::IHostInfo>& host, float gain)
+        : ProcessAdapter(host, 1, 1), m_gain(gain)
+    {
+    }
+    static std::shared_ptr<GainAdapter> create(const std::shared_ptr<kel::processing::IHostInfo>& host, float gain)
+    {
+        return processing::makeObject<GainAdapter>(host, gain);
+    }
+    void process(int n) override
+    {
+        Frames& block = getInputNode(0)->popFrames();
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < std::min(n, block.getLength()); ++i)
+                block.channel(c)[i] *= m_gain;
+        getOutputNode(0)->pushAndCopy(block, n);
+    }
+
+private:
+    float m_gain;
+};
+
+constexpr int kBlock = 64;
+
+/// Runs blocks of a ramp (left 1, 2, 3, ...; right the negative) and keeps the first output pair;
+/// after every block no node may hold a block on its frame stack.
+std::vector<float> runRamp(processing::Graph& graph, int blocks, std::vector<float>* right = nullptr)
+{
+    Frames input;
+    input.resize(kBlock);
+    std::vector<float> left(kBlock), rightBlock(kBlock);
+    float* outputs[2] = {left.data(), rightBlock.data()};
+    std::vector<float> collected;
+    int sample = 0;
+    for (int b = 0; b < blocks; ++b) {
+        for (int i = 0; i < kBlock; ++i) {
+            input.channel(0)[i] = static_cast<float>(++sample);
+            input.channel(1)[i] = -static_cast<float>(sample);
+        }
+        graph.pushInput(&input, kBlock, 0);
+        graph.process(outputs, kBlock);
+        collected.insert(collected.end(), left.begin(), left.end());
+        if (right)
+            right->insert(right->end(), rightBlock.begin(), rightBlock.end());
+        const auto& g = graph.getNodeGraph();
+        for (auto [it, end] = boost::vertices(g); it != end; ++it) {
+            const auto& node = boost::get(processing::bgl::processor_node_t(), g, *it);
+            EXPECT_EQ(node->getStackSize(), 0) << node->getName() << " after block " << b;
+        }
+    }
+    return collected;
+}
+
+/// gain × the ramp delayed by `delay` samples.
+std::vector<float> delayedRamp(int samples, int delay, float gain)
+{
+    std::vector<float> expected;
+    for (int i = 0; i < samples; ++i)
+        expected.push_back(i < delay ? 0.0f : gain * static_cast<float>(i - delay + 1));
+    return expected;
+}
+
+struct Circuit {
+    std::string name;
+    // Builds the circuit in the transaction and names the destinations whose feed is checked.
+    std::function<void(GraphFixture&, processing::Graph::Janitor&,
+                       std::vector<std::pair<processing::ProcessorNode*, Feed>>&)>
+        build;
+    int delay;   // the graph's process delay
+    float gain;  // what the ramp is multiplied by at the output
+};
+
+std::shared_ptr<processing::ProcessAdapter> added(processing::Graph::Janitor& janitor,
+                                                  std::shared_ptr<processing::ProcessAdapter> adapter)
+{
+    janitor.addProcessAdapter(adapter);
+    return adapter;
+}
+
+TEST(GraphPlan, eachDestinationIsFedAsItsSourcesAllowAndTheOutputFollowsTheDelays)
+{
+    const std::vector<Circuit> circuits = {
+        {"a chain hands each block straight to the next processor",
+         [](GraphFixture& f, auto& j, auto& feeds) {
+             auto a = added(j, GainAdapter::create(f.host, 2.0f));
+             auto b = added(j, GainAdapter::create(f.host, 3.0f));
+             j.connect(f.graph->getStartNode(), a->getInputNode(0));
+             j.connect(a->getOutputNode(0), b->getInputNode(0));
+             j.connect(b->getOutputNode(0), f.graph->getEndNode());
+             feeds = {{a->getInputNode(0).get(), Feed::Forward},
+                      {b->getInputNode(0).get(), Feed::Forward},
+                      {f.graph->getEndNode().get(), Feed::Pass}};
+         },
+         0, 6.0f},
+        {"in-place processors in parallel each get their own copy, summed at the output",
+         [](GraphFixture& f, auto& j, auto& feeds) {
+             for (float gain : {1.0f, 2.0f, 4.0f}) {
+                 auto a = added(j, GainAdapter::create(f.host, gain));
+                 j.connect(f.graph->getStartNode(), a->getInputNode(0));
+                 j.connect(a->getOutputNode(0), f.graph->getEndNode());
+             }
+             feeds = {{f.graph->getEndNode().get(), Feed::Sum}};
+         },
+         0, 7.0f},
+        {"sources at one delay are summed straight into an input",
+         [](GraphFixture& f, auto& j, auto& feeds) {
+             auto a = added(j, GainAdapter::create(f.host, 2.0f));
+             auto b = added(j, GainAdapter::create(f.host, 3.0f));
+             auto late = added(j, DelayAdapter::create(f.host, 1, 1, 8));
+             auto mix = added(j, DelayAdapter::create(f.host));
+             j.connect(f.graph->getStartNode(), late->getInputNode(0));
+             j.connect(late->getOutputNode(0), a->getInputNode(0));
+             j.connect(late->getOutputNode(0), b->getInputNode(0));
+             j.connect(a->getOutputNode(0), mix->getInputNode(0));
+             j.connect(b->getOutputNode(0), mix->getInputNode(0));
+             j.connect(mix->getOutputNode(0), f.graph->getEndNode());
+             feeds = {{a->getInputNode(0).get(), Feed::Pass},  // its source has a second consumer
+                      {mix->getInputNode(0).get(), Feed::Sum},
+                      {f.graph->getEndNode().get(), Feed::Pass}};
+         },
+         8, 5.0f},
+        {"a sum with the graph input among its sources is added at its destination",
+         [](GraphFixture& f, auto& j, auto& feeds) {
+             auto g = added(j, GainAdapter::create(f.host, 2.0f));
+             auto mix = added(j, DelayAdapter::create(f.host));
+             j.connect(f.graph->getStartNode(), mix->getInputNode(0));
+             j.connect(f.graph->getStartNode(), g->getInputNode(0));
+             j.connect(g->getOutputNode(0), mix->getInputNode(0));
+             j.connect(mix->getOutputNode(0), f.graph->getEndNode());
+             feeds = {{mix->getInputNode(0).get(), Feed::Sum}};
+         },
+         0, 3.0f},
+        {"the input straight to the output",
+         [](GraphFixture& f, auto& j, auto& feeds) {
+             j.connect(f.graph->getStartNode(), f.graph->getEndNode());
+             feeds = {{f.graph->getEndNode().get(), Feed::Pass}};
+         },
+         0, 1.0f},
+        {"mixed delays into one input go through its delay ring",
+         [](GraphFixture& f, auto& j, auto& feeds) {
+             auto slow = added(j, DelayAdapter::create(f.host, 1, 1, 16));
+             auto fast = added(j, GainAdapter::create(f.host, 2.0f));
+             auto mix = added(j, DelayAdapter::create(f.host));
+             for (const auto& a : {slow, fast}) {
+                 j.connect(f.graph->getStartNode(), a->getInputNode(0));
+                 j.connect(a->getOutputNode(0), mix->getInputNode(0));
+             }
+             j.connect(f.graph->getStartNode(), mix->getInputNode(0));
+             j.connect(mix->getOutputNode(0), f.graph->getEndNode());
+             feeds = {{mix->getInputNode(0).get(), Feed::Ring}};
+         },
+         16, 4.0f},
+        {"a processor with several inputs shifts only the early one; an unconnected input is silent",
+         [](GraphFixture& f, auto& j, auto& feeds) {
+             auto late = added(j, DelayAdapter::create(f.host, 1, 1, 32));
+             auto mixer = added(j, DelayAdapter::create(f.host, 3, 1, 0));
+             j.connect(f.graph->getStartNode(), late->getInputNode(0));
+             j.connect(late->getOutputNode(0), mixer->getInputNode(0));
+             j.connect(f.graph->getStartNode(), mixer->getInputNode(1));
+             j.connect(mixer->getOutputNode(0), f.graph->getEndNode());
+             feeds = {{mixer->getInputNode(0).get(), Feed::Forward},
+                      {mixer->getInputNode(1).get(), Feed::Ring},
+                      {mixer->getInputNode(2).get(), Feed::Silence}};
+         },
+         32, 2.0f},
+        {"branches of different delays meet at the output through its ring",
+         [](GraphFixture& f, auto& j, auto& feeds) {
+             auto slow = added(j, DelayAdapter::create(f.host, 1, 1, 100));
+             auto fast = added(j, GainAdapter::create(f.host, 3.0f));
+             for (const auto& a : {slow, fast}) {
+                 j.connect(f.graph->getStartNode(), a->getInputNode(0));
+                 j.connect(a->getOutputNode(0), f.graph->getEndNode());
+             }
+             feeds = {{f.graph->getEndNode().get(), Feed::Ring}};
+         },
+         100, 4.0f},
+        {"a processor that feeds no output is not run and takes no block",
+         [](GraphFixture& f, auto& j, auto& feeds) {
+             auto heard = added(j, GainAdapter::create(f.host, 2.0f));
+             auto unheard = added(j, GainAdapter::create(f.host, 5.0f));
+             j.connect(f.graph->getStartNode(), heard->getInputNode(0));
+             j.connect(f.graph->getStartNode(), unheard->getInputNode(0));
+             j.connect(heard->getOutputNode(0), f.graph->getEndNode());
+             // The unheard processor is no consumer: the input goes straight to the heard one.
+             feeds = {{heard->getInputNode(0).get(), Feed::Forward}, {unheard->getInputNode(0).get(), Feed::Silence}};
+         },
+         0, 2.0f},
+    };
+    for (const auto& circuit : circuits) {
+        SCOPED_TRACE(circuit.name);
+        GraphFixture f;
+        std::vector<std::pair<processing::ProcessorNode*, Feed>> feeds;
+        {
+            auto janitor = f.graph->getJanitor();
+            circuit.build(f, *janitor, feeds);
+        }
+        const GraphPlan* plan = f.graph->getPlan();
+        ASSERT_NE(plan, nullptr);
+        for (const auto& [node, kind] : feeds)
+            EXPECT_EQ(plan->getFeedKind(node), kind) << node->getName();
+        EXPECT_EQ(f.graph->getProcessDelay(), circuit.delay);
+        std::vector<float> right;
+        const auto left = runRamp(*f.graph, 4, &right);
+        EXPECT_EQ(left, delayedRamp(4 * kBlock, circuit.delay, circuit.gain));
+        EXPECT_EQ(right, delayedRamp(4 * kBlock, circuit.delay, -circuit.gain));
+    }
+}
+
+TEST(GraphPlan, aProcessorIsOneStepAndAnOtherNodeRunsItself)
+{
+    GraphFixture f(1, 2);
+    auto a = GainAdapter::create(f.host, 2.0f);
+    auto b = GainAdapter::create(f.host, 3.0f);
+    auto node = f.add("plain node");
+    {
+        auto janitor = f.graph->getJanitor();
+        janitor->addProcessAdapter(a);
+        janitor->addProcessAdapter(b);
+        janitor->connect(f.graph->getStartNode(), a->getInputNode(0));
+        janitor->connect(a->getOutputNode(0), node);
+        janitor->connect(node, b->getInputNode(0));
+        janitor->connect(b->getOutputNode(0), f.graph->getEndNode());
+    }
+    const GraphPlan* plan = f.graph->getPlan();
+    ASSERT_NE(plan, nullptr);
+    // Eight nodes run in the order (two adapters with their port nodes, the plain node, the end
+    // node); the plan has four steps. The second output is inactive and has none.
+    EXPECT_EQ(f.graph->getProcessingOrder().size(), 8u);
+    ASSERT_EQ(plan->getNumSteps(), 4u);
+    using Kind = GraphPlan::StepKind;
+    EXPECT_EQ(plan->getStepKind(0), Kind::Adapter);
+    EXPECT_EQ(plan->getStepKind(1), Kind::Node);
+    EXPECT_EQ(plan->getStepKind(2), Kind::Adapter);
+    EXPECT_EQ(plan->getStepKind(3), Kind::Output);
+
+    Frames input;
+    input.resize(kBlock);
+    for (int i = 0; i < kBlock; ++i)
+        input.channel(0)[i] = input.channel(1)[i] = 1.0f;
+    std::vector<std::vector<float>> out(4, std::vector<float>(kBlock, 99.0f));
+    float* outputs[4] = {out[0].data(), out[1].data(), out[2].data(), out[3].data()};
+    f.graph->pushInput(&input, kBlock, 0);
+    f.graph->process(outputs, kBlock);
+    EXPECT_EQ(out[0], std::vector<float>(kBlock, 6.0f));
+    EXPECT_EQ(out[2], std::vector<float>(kBlock, 0.0f));  // the inactive pair is silent
+    EXPECT_EQ(out[3], std::vector<float>(kBlock, 0.0f));
+}
+
+TEST(GraphPlan, anEditReplacesThePlanOnlyWhenTheTransactionEnds)
+{
+    GraphFixture f;
+    auto a = GainAdapter::create(f.host, 2.0f);
+    {
+        auto janitor = f.graph->getJanitor();
+        janitor->addProcessAdapter(a);
+        janitor->connect(f.graph->getStartNode(), a->getInputNode(0));
+        janitor->connect(a->getOutputNode(0), f.graph->getEndNode());
+    }
+    const auto orderBefore = f.graph->getProcessingOrder();
+    auto b = GainAdapter::create(f.host, 3.0f);
+    {
+        auto janitor = f.graph->getJanitor();
+        janitor->addProcessAdapter(b);
+        janitor->connect(a->getOutputNode(0), b->getInputNode(0));
+        janitor->removeEdge(a->getOutputNode(0), f.graph->getEndNode());
+        janitor->connect(b->getOutputNode(0), f.graph->getEndNode());
+        EXPECT_EQ(f.graph->getProcessingOrder(), orderBefore);  // ordered once, at the end
+    }
+    EXPECT_EQ(f.graph->getPlan()->getNumSteps(), 3u);
+    EXPECT_EQ(runRamp(*f.graph, 2), delayedRamp(2 * kBlock, 0, 6.0f));
+}
+
+TEST(GraphPlan, anOrderThatFailsLeavesSilenceNotThePlanOfRemovedProcessors)
+{
+    GraphFixture f;
+    auto a = GainAdapter::create(f.host, 2.0f);
+    {
+        auto janitor = f.graph->getJanitor();
+        janitor->addProcessAdapter(a);
+        janitor->connect(f.graph->getStartNode(), a->getInputNode(0));
+        janitor->connect(a->getOutputNode(0), f.graph->getEndNode());
+    }
+    ASSERT_EQ(runRamp(*f.graph, 1), delayedRamp(kBlock, 0, 2.0f));
+    f.host.reset();  // the next order cannot learn the block size
+    {
+        auto janitor = f.graph->getJanitor();
+        janitor->removeProcessAdapter(a);
+    }
+    a.reset();
+    EXPECT_EQ(f.graph->getPlan(), nullptr);
+    EXPECT_EQ(f.graph->getStartNode()->getForward(), nullptr);
+    Frames input;
+    input.resize(kBlock);
+    input.clear(kBlock);
+    std::vector<float> left(kBlock, 99.0f), right(kBlock, 99.0f);
+    float* outputs[2] = {left.data(), right.data()};
+    f.graph->pushInput(&input, kBlock, 0);
+    f.graph->process(outputs, kBlock);
+    EXPECT_EQ(left, std::vector<float>(kBlock, 0.0f));
+    EXPECT_EQ(right, std::vector<float>(kBlock, 0.0f));
+    EXPECT_EQ(f.graph->getStartNode()->getStackSize(), 0);
+}
+
+TEST(GraphEdit, aLongCycleIsRefusedWithoutOrderingTheGraph)
+{
+    GraphFixture f;
+    std::vector<std::shared_ptr<LatencyNode>> chain;
+    {
+        auto janitor = f.graph->getJanitor();
+        for (int i = 0; i < 300; ++i) {
+            chain.push_back(LatencyNode::create("n" + std::to_string(i)));
+            janitor->addNode(chain.back());
+            if (i > 0) {
+                EXPECT_EQ(janitor->connect(chain[static_cast<std::size_t>(i) - 1], chain.back()), 0);
+            }
+        }
+        EXPECT_EQ(janitor->connect(chain.back(), chain.front()), 1);
+        EXPECT_EQ(janitor->connect(chain[150], chain[20]), 1);
+        EXPECT_EQ(janitor->connect(chain[20], chain[150]), 0);  // a shortcut forward is no cycle
+        janitor->connect(f.graph->getStartNode(), chain.front());
+        janitor->connect(chain.back(), f.graph->getEndNode());
+    }
+    EXPECT_FALSE(f.graph->hasCycle());
+    EXPECT_EQ(chain.back()->getNumFrameCopies(), 1);
+    EXPECT_EQ(f.graph->getProcessingOrder().size(), 301u);
+    // The shortcut's block joins the chain's at node 150: the ramp arrives twice.
+    EXPECT_EQ(runRamp(*f.graph, 2), delayedRamp(2 * kBlock, 0, 2.0f));
+}
+
+}  // namespace
