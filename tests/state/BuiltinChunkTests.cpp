@@ -57,6 +57,7 @@ TEST(BuiltinChunk, everyBuiltinProcessorSavedAndLoadedRendersTheSameBlocks)
     corvane::fuzz::buildFuzzCircuit(*original->getModelController());
     ASSERT_NO_FATAL_FAILURE(waitForDelay(*original, 100));
     ASSERT_FALSE(original->getGraph()->hasCycle());
+    ASSERT_EQ(original->getGraph()->getParameterConnections().size(), 1u);
     Renderer first{*original};
     for (int b = 0; b < 20; ++b)
         first.run();
@@ -68,6 +69,11 @@ TEST(BuiltinChunk, everyBuiltinProcessorSavedAndLoadedRendersTheSameBlocks)
     EXPECT_EQ(describe(*loaded->getGraph()), describe(*original->getGraph()));
     ASSERT_NO_FATAL_FAILURE(waitForDelay(*loaded, 100));
     EXPECT_EQ(chunkOf(*loaded), chunk);
+    // The parameter connection came back with its six operators.
+    ASSERT_EQ(loaded->getGraph()->getParameterConnections().size(), 1u);
+    loaded->getGraph()->getParameterConnections().forEach([](const auto& connection) {
+        EXPECT_EQ(connection->getOperators().size(), 6u);
+    });
 
     // The loaded volume ramps up from silence over 5 ms and the tester's line starts empty (100
     // samples): after these two blocks both circuits must agree sample for sample.
