@@ -5,9 +5,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
-BUILD_DIR=build-tsan CMAKE_ARGS="-DCORVANE_TSAN=ON -DCORVANE_BUILD_BENCH=OFF" bash tools/build.sh
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+cmake -S . -B build-tsan -G Ninja -DCORVANE_TSAN=ON -DCORVANE_BUILD_BENCH=OFF >/dev/null
+AREAS=(base processing graph builtins model state toolkit x11 lua integration)
+cmake --build build-tsan -j "${JOBS:-$(nproc)}" --target "${AREAS[@]/#/test_}"
 cd build-tsan
 export CORVANE_HOST_KEEP_MODULES=1
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/../tools/tsan.supp"
-AREAS='^(base|processing|graph|builtins|model|state|toolkit|x11|lua|integration)$'
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$(nproc)" --timeout 600 -L "$AREAS" "$@"
+LABELS="^($(IFS='|'; echo "${AREAS[*]}"))\$"
+xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$(nproc)" --timeout 600 -L "$LABELS" "$@"
