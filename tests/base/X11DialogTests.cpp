@@ -225,10 +225,20 @@ private:
     std::string m_title;
 };
 
+// A window the driver looks at may be destroyed between two of its requests (a dialog that has just
+// answered). Xlib's default handler would end the process from the driver's thread while the dialog
+// runs on in the main thread, and the half-ended process hung until CTest's time-out. The dialogs
+// put their own handler in place while they run and restore this one after.
+int ignoreXError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
 class X11Dialogs : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        m_previousHandler = XSetErrorHandler(ignoreXError);
         m_display = std::make_unique<PrivateDisplay>();
         if (!kXlibThreads || !m_display->ok() || !vardun::com::x11::X11DialogBackend::isDisplayAvailable())
             GTEST_SKIP() << "no X server (Xvfb) to show dialogs on";
@@ -239,6 +249,7 @@ protected:
         if (m_previous)
             vardun::com::setDialogBackend(m_previous);
         m_display.reset();
+        XSetErrorHandler(m_previousHandler);
     }
 
     // Runs `drive` on a thread of its own while the dialog runs modal on this one.
@@ -257,6 +268,7 @@ protected:
 
     std::unique_ptr<PrivateDisplay> m_display;
     std::shared_ptr<vardun::com::IDialogBackend> m_previous;
+    XErrorHandler m_previousHandler = nullptr;
 };
 
 TEST_F(X11Dialogs, QuestionAnsweredByKeysAndClicks)
