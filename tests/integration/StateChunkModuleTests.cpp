@@ -54,9 +54,9 @@ std::vector<float> renderModule(HostedPlugin& plugin, int blocks)
     return outLeft;
 }
 
-bool eventually(const std::function<bool()>& done)
+bool eventually(const std::function<bool()>& done, int seconds = 3)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (!done()) {
         if (std::chrono::steady_clock::now() > end)
             return false;
@@ -247,7 +247,8 @@ TEST(StateChunkModule, everyBuiltinCircuitSavedByTheModuleLoadsIntoAnotherAndSou
     NoDisplay noDisplay;
     auto first = startedModule();
     ASSERT_EQ(first->setChunk(bytes(chunk)), static_cast<std::intptr_t>(chunk.size()));
-    ASSERT_TRUE(eventually([&] { return first->initialDelay() == 100; })) << first->initialDelay();
+    // The delay reaches the host from the timer worker; a sanitizer build under load is slow.
+    ASSERT_TRUE(eventually([&] { return first->initialDelay() == 100; }, 10)) << first->initialDelay();
     renderModule(*first, 20);
 
     const auto saved = first->getChunk();
@@ -255,7 +256,7 @@ TEST(StateChunkModule, everyBuiltinCircuitSavedByTheModuleLoadsIntoAnotherAndSou
     auto second = startedModule();
     ASSERT_EQ(second->setChunk(saved), static_cast<std::intptr_t>(saved.size()));
     EXPECT_EQ(second->getChunk(), saved);
-    ASSERT_TRUE(eventually([&] { return second->initialDelay() == 100; })) << second->initialDelay();
+    ASSERT_TRUE(eventually([&] { return second->initialDelay() == 100; }, 10)) << second->initialDelay();
     // The loaded volume ramps up over 5 ms and the tester's delay line starts empty: two blocks.
     renderModule(*first, 2);
     renderModule(*second, 2);
@@ -293,7 +294,8 @@ TEST(StateChunkModule, theCrashInputsAreRefusedAndTheCircuitKeepsPlaying)
     // Still the same circuit: a second instance given the chunk it had sounds the same from here.
     auto fresh = startedModule();
     ASSERT_EQ(fresh->setChunk(before), static_cast<std::intptr_t>(before.size()));
-    ASSERT_TRUE(eventually([&] { return module->initialDelay() == 100 && fresh->initialDelay() == 100; }));
+    ASSERT_TRUE(eventually([&] { return module->initialDelay() == 100 && fresh->initialDelay() == 100; }, 10))
+        << module->initialDelay() << " " << fresh->initialDelay();
     for (int b = 0; b < 20; ++b)
         ASSERT_EQ(renderModule(*module, 1), renderModule(*fresh, 1)) << "block " << b;
     const auto last = renderModule(*module, 1);

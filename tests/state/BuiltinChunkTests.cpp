@@ -41,13 +41,14 @@ struct Renderer {
     }
 };
 
-// The DC tester's delay reaches the graph's order through its idle handler, on another thread.
+// The DC tester's delay reaches the graph's order through its idle handler, on another thread (slow
+// in a sanitizer build on a loaded machine).
 void waitForDelay(kel::processing::CorvanePlug& plug, int delay)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (plug.getGraph()->getProcessDelay() != delay && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_EQ(plug.getGraph()->getProcessDelay(), delay) << "the graph's delay did not settle within 3 s";
+    ASSERT_EQ(plug.getGraph()->getProcessDelay(), delay) << "the graph's delay did not settle within 10 s";
 }
 
 TEST(BuiltinChunk, everyBuiltinProcessorSavedAndLoadedRendersTheSameBlocks)
