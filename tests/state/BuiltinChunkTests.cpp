@@ -5,11 +5,13 @@
 
 #include <chrono>
 #include <cmath>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "fuzz/FuzzInput.h"
 #include "processing/Graph.h"
+#include "processing/GraphLock.h"
 #include "state/StateRig.h"
 #include "support/ScriptedDialogs.h"
 
@@ -57,7 +59,11 @@ TEST(BuiltinChunk, everyBuiltinProcessorSavedAndLoadedRendersTheSameBlocks)
     auto original = makeStatePlug();
     corvane::fuzz::buildFuzzCircuit(*original->getModelController());
     ASSERT_NO_FATAL_FAILURE(waitForDelay(*original, 100));
-    ASSERT_FALSE(original->getGraph()->hasCycle());
+    {
+        // The order and its cycle mark are the graph lock's (the idle handler reorders meanwhile).
+        std::lock_guard<processing::GraphLock> lock(original->getGraph()->getGraphLock());
+        ASSERT_FALSE(original->getGraph()->hasCycle());
+    }
     ASSERT_EQ(original->getGraph()->getParameterConnections().size(), 1u);
     Renderer first{*original};
     for (int b = 0; b < 20; ++b)
