@@ -271,6 +271,9 @@ void CorvanePlug::open()
         return;
     m_opened = true;
     if (m_graph != nullptr) {
+        // Opened again after a close: the host information answers for this object again.
+        if (const auto adapter = std::dynamic_pointer_cast<HostInfoAdapter>(m_hostInfo))
+            adapter->setPlug(this);
         validateGraphReported();
         return;
     }
@@ -357,6 +360,9 @@ void CorvanePlug::reportParameter(std::int32_t index)
 void CorvanePlug::close()
 {
     m_opened = false;
+    // The host deletes the effect after closing it: the graph's jobs stop asking this object first.
+    if (const auto adapter = std::dynamic_pointer_cast<HostInfoAdapter>(m_hostInfo))
+        adapter->detach();
 }
 
 void CorvanePlug::setSampleRate(float rate)
