@@ -8,12 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "processing/Graph.h"
 #include "processing/IProcessor.h"
 #include "processing/ModelController.h"
+#include "processing/ParameterConnection.h"
 #include "processing/ProcessAdapter.h"
 #include "processing/ProcessorAdapter.h"
 #include "processing/parameter/HasParameter.h"
 #include "processing/parameter/Parameter.h"
+#include "processing/parameter/ParameterConnection.h"
 
 namespace corvane::fuzz {
 
@@ -31,9 +34,10 @@ inline void setValue(const std::shared_ptr<kel::processing::IProcessor>& process
 /// One of every built-in processor and a parameter connection with all six operators:
 /// entry -> input switch (2 in) -> volume -> pan -> DC tester -> output switch (2 out) -> exit;
 /// entry -> input step (3 in) -> output step (2 out) -> exit; entry -> envelope, frequency detector,
-/// peak tracker -> exit; a MIDI processor; host parameter 0 -> the pan with the six operators. The
-/// settings make its blocks differ from a default circuit's: a delay to compensate (100 samples at
-/// 48 kHz), a crossfade under way, 10 ms steps, a quieter volume.
+/// peak tracker -> exit; a MIDI processor; host parameter 0 -> the pan with the six operators, in
+/// the graph's parameter connection set. The settings make its blocks differ from a default
+/// circuit's: a delay to compensate (100 samples at 48 kHz), a crossfade under way, 10 ms steps, a
+/// quieter volume.
 inline void buildFuzzCircuit(kel::processing::ModelController& controller)
 {
     const auto create = [&](const std::string& address) {
@@ -78,6 +82,9 @@ inline void buildFuzzCircuit(kel::processing::ModelController& controller)
     controller.getOperatorNames(operators);
     for (const auto& name : operators)
         controller.addOperator(connection, name);
+    // The model keeps no parameter connection: the graph's connection set is what the chunk holds.
+    const auto model = std::dynamic_pointer_cast<kel::processing::ParameterConnection>(connection);
+    controller.getGraph()->getParameterConnections().insert(model->getConnection());
 
     detail::setValue(tester, 0, 100.f / 32768.f);
     detail::setValue(outputSwitch, 0, 0.9f);

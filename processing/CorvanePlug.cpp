@@ -1,6 +1,7 @@
 #include "processing/CorvanePlug.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -9,6 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -45,35 +47,56 @@ namespace kel::processing {
 
 class HostInfoAdapter : public IHostInfo {
 public:
-    HostInfoAdapter() = default;  // archives: the reader sets the plug-in object
-    HostInfoAdapter(CorvanePlug* plug, std::int32_t version) : m_plug(plug), m_version(version) {}
+    HostInfoAdapter() = default;  // archives: the reader links it to the plug-in object
+    HostInfoAdapter(CorvanePlug* plug, std::int32_t version) : m_version(version) { m_link->plug = plug; }
 
     std::int32_t getVersion() const noexcept { return m_version; }
-    void setPlug(CorvanePlug* plug) noexcept { m_plug = plug; }
+    void setPlug(CorvanePlug* plug) noexcept { m_link->plug = plug; }
+    /// Answers for the plug-in object `current` answers for, and is detached with it. Only while
+    /// this adapter is being read, before another thread can reach it.
+    void shareLink(const HostInfoAdapter& current) { m_link = current.m_link; }
+    /// Any thread: every adapter of this link answers neutrally from now on; returns once no call
+    /// into the plug-in object is under way. The plug-in object's destructor calls it first, since
+    /// the graph's jobs on the timer worker may be asking the host information meanwhile.
+    void detach() noexcept
+    {
+        m_link->plug.store(nullptr);
+        while (m_link->users.load() != 0)
+            std::this_thread::yield();
+    }
 
-    // An adapter being read has no plug-in object yet: it answers neutrally until the reader sets it.
-    float getSampleRate() override { return m_plug != nullptr ? m_plug->getSampleRate() : 0.0f; }
-    std::int32_t getBlockSize() override { return m_plug != nullptr ? m_plug->getBlockSize() : 0; }
+    // An adapter being read, or one detached, answers neutrally.
+    float getSampleRate() override { return ask(0.0f, [](CorvanePlug& plug) { return plug.getSampleRate(); }); }
+    std::int32_t getBlockSize() override
+    {
+        return ask(std::int32_t{0}, [](CorvanePlug& plug) { return plug.getBlockSize(); });
+    }
     const vardun::dsp::HostTimeInfo* getTimeInfo(std::int32_t filter) override
     {
-        return m_plug != nullptr ? m_plug->getTimeInfo(filter) : nullptr;
+        return ask<const vardun::dsp::HostTimeInfo*>(nullptr, [filter](CorvanePlug& plug) { return plug.getTimeInfo(filter); });
     }
-    platform::vst2::AudioEffectX* getEffect() override { return m_plug != nullptr ? m_plug->getEffect() : nullptr; }
+    platform::vst2::AudioEffectX* getEffect() override
+    {
+        return ask<platform::vst2::AudioEffectX*>(nullptr, [](CorvanePlug& plug) { return plug.getEffect(); });
+    }
     platform::vst2::HostCallback getAudioMaster() override
     {
-        return m_plug != nullptr ? m_plug->getAudioMaster() : nullptr;
+        return ask<platform::vst2::HostCallback>(nullptr, [](CorvanePlug& plug) { return plug.getAudioMaster(); });
     }
-    std::int32_t getHostType() override { return m_plug != nullptr ? m_plug->getHostType() : 0; }
-    bool fireHostIOChanged() override { return m_plug != nullptr && m_plug->fireHostIOChanged(); }
+    std::int32_t getHostType() override { return ask(std::int32_t{0}, [](CorvanePlug& plug) { return plug.getHostType(); }); }
+    bool fireHostIOChanged() override { return ask(false, [](CorvanePlug& plug) { return plug.fireHostIOChanged(); }); }
     boost::signals2::connection addHostIOChangedListener(HostIOChangedListener listener) override
     {
-        return m_plug != nullptr ? m_plug->addHostIOChangedListener(std::move(listener)) : boost::signals2::connection();
+        return ask(boost::signals2::connection(), [&listener](CorvanePlug& plug) {
+            return plug.addHostIOChangedListener(std::move(listener));
+        });
     }
     boost::signals2::connection addTrackedHostIOChangedListener(HostIOChangedListener listener,
                                                                 const std::weak_ptr<void>& tracked) override
     {
-        return m_plug != nullptr ? m_plug->addTrackedHostIOChangedListener(std::move(listener), tracked)
-                                 : boost::signals2::connection();
+        return ask(boost::signals2::connection(), [&](CorvanePlug& plug) {
+            return plug.addTrackedHostIOChangedListener(std::move(listener), tracked);
+        });
     }
 
     /// The class version written with the adapter is the state's version.
@@ -85,7 +108,28 @@ public:
     }
 
 private:
-    CorvanePlug* m_plug = nullptr;  // not owned; the plug-in object outlives the processing side it builds
+    // The plug-in object the adapters of one instance answer for (not owned), and how many calls
+    // into it are under way; sequentially consistent, so that detach never misses a call that saw
+    // the object.
+    struct Link {
+        std::atomic<CorvanePlug*> plug{nullptr};
+        std::atomic<int> users{0};
+    };
+
+    template <class Result, class Call>
+    Result ask(Result neutral, Call&& call)
+    {
+        Link& link = *m_link;
+        link.users.fetch_add(1);
+        struct Leave {
+            Link& link;
+            ~Leave() { link.users.fetch_sub(1); }
+        } leave{link};
+        CorvanePlug* plug = link.plug.load();
+        return plug != nullptr ? call(*plug) : neutral;
+    }
+
+    std::shared_ptr<Link> m_link = std::make_shared<Link>();
     std::int32_t m_version = 0;
 };
 
@@ -215,6 +259,10 @@ CorvanePlug::CorvanePlug()
 
 CorvanePlug::~CorvanePlug()
 {
+    // The graph's jobs on the timer worker ask the host information, which calls into this object:
+    // every host information adapter of this instance stops answering for it first.
+    if (const auto adapter = std::dynamic_pointer_cast<HostInfoAdapter>(m_hostInfo))
+        adapter->detach();
     // These listeners call into this object from other threads (host parameters set anywhere,
     // delay notices on the timer worker): they end before anything else.
     m_hostParameterConnections.clear();
@@ -248,6 +296,9 @@ void CorvanePlug::open()
         return;
     m_opened = true;
     if (m_graph != nullptr) {
+        // Opened again after a close: the host information answers for this object again.
+        if (const auto adapter = std::dynamic_pointer_cast<HostInfoAdapter>(m_hostInfo))
+            adapter->setPlug(this);
         validateGraphReported();
         return;
     }
@@ -352,6 +403,9 @@ void CorvanePlug::reportParameter(std::int32_t index)
 void CorvanePlug::close()
 {
     m_opened = false;
+    // The host deletes the effect after closing it: the graph's jobs stop asking this object first.
+    if (const auto adapter = std::dynamic_pointer_cast<HostInfoAdapter>(m_hostInfo))
+        adapter->detach();
 }
 
 void CorvanePlug::setSampleRate(float rate)
@@ -625,8 +679,12 @@ void CorvanePlug::loadState(std::istream& stream, std::int32_t version)
         VARDUN_THROW(vardun::com::exceptions::IllegalStateException, "CorvanePlug: serialization failed.");
     if (adapter->getVersion() != version)
         throw LegacyArchive{adapter->getVersion()};
-    // Objects that ask for the host settings while they are read reach this object through it.
-    adapter->setPlug(this);
+    // Objects that ask for the host settings while they are read reach this object through it; it is
+    // detached with the adapters before it.
+    if (const auto current = std::dynamic_pointer_cast<HostInfoAdapter>(m_hostInfo))
+        adapter->shareLink(*current);
+    else
+        adapter->setPlug(this);
 
     std::shared_ptr<::processing::Graph> graph;
     archive >> graph;

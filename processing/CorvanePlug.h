@@ -72,7 +72,8 @@ public:
     // ---- calls from the wrapper --------------------------------------------------------------
     /// Builds the processing side on the first call; later calls after close only validate the graph.
     void open();
-    /// Only marks the object closed; nothing is released.
+    /// Marks the object closed and stops the host information answering for it (the graph's jobs
+    /// then get neutral answers) until the next open; nothing is released.
     void close();
     /// Store the value and hand the host settings to the graph; a value the graph refuses is
     /// reported and left out of the graph.

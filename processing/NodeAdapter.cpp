@@ -38,6 +38,8 @@ void NodeAdapter::serialize(Archive& archive, const unsigned int)
 {
     archive& boost::serialization::base_object<INode>(*this);
     archive & m_node;
+    if (Archive::is_loading::value && !m_node)
+        VARDUN_THROW(vardun::com::exceptions::IllegalStateException, "damaged node adapter record");
 }
 
 template void NodeAdapter::serialize(boost::archive::text_oarchive&, const unsigned int);

@@ -60,6 +60,8 @@ void NodeConnection::serialize(Archive& archive, const unsigned int)
     archive& boost::serialization::base_object<INodeConnection>(*this);
     archive & m_source;
     archive & m_destination;
+    if (Archive::is_loading::value && (!m_source || !m_destination))
+        VARDUN_THROW(vardun::com::exceptions::IllegalStateException, "damaged node connection record");
 }
 
 template void NodeConnection::serialize(boost::archive::text_oarchive&, const unsigned int);

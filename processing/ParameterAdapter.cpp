@@ -107,6 +107,9 @@ void ParameterAdapter::serialize(Archive& archive, const unsigned int)
     archive& boost::serialization::base_object<IParameter>(*this);
     archive & m_parameter;
     archive & m_hostParameter;
+    // Every operation of the adapter goes to the parameter.
+    if (Archive::is_loading::value && !m_parameter)
+        VARDUN_THROW(vardun::com::exceptions::IllegalStateException, "damaged parameter adapter record");
 }
 
 template void ParameterAdapter::serialize(boost::archive::text_oarchive&, const unsigned int);

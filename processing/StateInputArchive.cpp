@@ -44,12 +44,19 @@ private:
 };
 
 /// Gives the stream the bounded number parser before the archive library captures its locale. A
-/// stream that cannot tell what remains (not a string stream) keeps sizes unbounded.
+/// stream that cannot tell what remains (one that cannot seek) keeps sizes unbounded.
 std::istream& withBoundedSizes(std::istream& stream)
 {
-    const std::streamsize remaining = stream.rdbuf() != nullptr ? stream.rdbuf()->in_avail() : 0;
-    const unsigned long bound =
-        remaining > 0 ? static_cast<unsigned long>(remaining) : std::numeric_limits<unsigned long>::max();
+    unsigned long bound = std::numeric_limits<unsigned long>::max();
+    if (std::streambuf* buffer = stream.rdbuf()) {
+        // Seeking, not in_avail: a string stream's get area may lag behind what was written to it.
+        const auto here = buffer->pubseekoff(0, std::ios_base::cur, std::ios_base::in);
+        const auto end = buffer->pubseekoff(0, std::ios_base::end, std::ios_base::in);
+        if (here != std::streampos(-1))
+            buffer->pubseekpos(here, std::ios_base::in);
+        if (here != std::streampos(-1) && end != std::streampos(-1) && end >= here)
+            bound = static_cast<unsigned long>(end - here);
+    }
     stream.imbue(std::locale(stream.getloc(), new BoundedSizes(bound)));
     return stream;
 }

@@ -7,6 +7,8 @@
 // thread, the rest on its window or main thread. No exception leaves a call from the host: each entry
 // catches, answers 0 (the dispatcher) or writes silence (processing).
 
+#include <atomic>
+
 #include "platform/vst2/AEffEditor.h"
 #include "platform/vst2/Vst2.h"
 
@@ -88,7 +90,12 @@ public:
     void setUniqueID(VstInt32 id) noexcept { m_effect.uniqueID = id; }
     void setNumInputs(VstInt32 inputs) noexcept { m_effect.numInputs = inputs; }
     void setNumOutputs(VstInt32 outputs) noexcept { m_effect.numOutputs = outputs; }
-    void setInitialDelay(VstInt32 samples) noexcept { m_effect.initialDelay = samples; }
+    /// Any thread (a new delay is found on the timer worker): stored atomically, since the host
+    /// reads the field of the effect record whenever it likes.
+    void setInitialDelay(VstInt32 samples) noexcept
+    {
+        std::atomic_ref<VstInt32>(m_effect.initialDelay).store(samples, std::memory_order_relaxed);
+    }
     void canProcessReplacing(bool state) noexcept { setFlag(effFlagsCanReplacing, state); }
     void programsAreChunks(bool state) noexcept { setFlag(effFlagsProgramChunks, state); }
     void isSynth(bool state) noexcept { setFlag(effFlagsIsSynth, state); }

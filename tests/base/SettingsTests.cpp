@@ -3,6 +3,10 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <cstdio>
+#include <cstdlib>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -191,26 +195,60 @@ TEST_F(SettingsTest, NestedFolderInFileIsDroppedSilently)
     EXPECT_EQ(settings.getEditorWidth(), 1000u);
 }
 
-TEST_F(SettingsTest, UnreadableAndUnwritableFilesAreReported)
+// Reads and saves a settings file that its owner made unreadable and unwritable; the failures
+// found, or an empty text.
+std::string reportsUnreadableAndUnwritable(const std::string& folder)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads and writes any file";
-    writeConf("window_width=1000");
-    fs::permissions(m_folder / "corvane.conf", fs::perms::none);
+    std::string failures;
     com::Settings settings;
-    const auto path = folder() + "/corvane.conf";
+    const auto path = folder + "/corvane.conf";
     try {
-        settings.init(folder());
-        FAIL();
+        settings.init(folder);
+        failures += "init read the file; ";
     } catch (const vardun::com::exceptions::IllegalStateException& e) {
-        EXPECT_EQ(e.getMessage(), "access to [" + path + "] failed. (check protection)");
+        if (e.getMessage() != "access to [" + path + "] failed. (check protection)")
+            failures += "init: " + e.getMessage() + "; ";
     }
     try {
         settings.save();
-        FAIL();
+        failures += "save wrote the file; ";
     } catch (const vardun::com::exceptions::IllegalStateException& e) {
-        EXPECT_EQ(e.getMessage(), "writing to [" + path + "] failed. (check protection)");
+        if (e.getMessage() != "writing to [" + path + "] failed. (check protection)")
+            failures += "save: " + e.getMessage() + "; ";
     }
+    return failures;
+}
+
+// Becomes the unprivileged user "nobody" (this process only).
+bool becomeNobody()
+{
+    const passwd* nobody = ::getpwnam("nobody");
+    return nobody != nullptr && ::setgroups(0, nullptr) == 0 && ::setgid(nobody->pw_gid) == 0 &&
+           ::setuid(nobody->pw_uid) == 0 && ::geteuid() != 0;
+}
+
+TEST_F(SettingsTest, UnreadableAndUnwritableFilesAreReported)
+{
+    writeConf("window_width=1000");
+    fs::permissions(m_folder / "corvane.conf", fs::perms::none);
+    if (::geteuid() != 0) {
+        EXPECT_EQ(reportsUnreadableAndUnwritable(folder()), "");
+        return;
+    }
+    // Root reads and writes any file: the checks run in a child process as the user "nobody", who
+    // may enter the folder but not touch root's file.
+    fs::permissions(m_folder, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    EXPECT_EXIT(
+        {
+            if (!becomeNobody()) {
+                std::fprintf(stderr, "cannot become nobody\n");
+                std::_Exit(2);
+            }
+            const std::string failures = reportsUnreadableAndUnwritable(folder());
+            std::fprintf(stderr, "%s\n", failures.c_str());
+            std::_Exit(failures.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(SettingsTest, SaveIntoMissingFolderIsReported)

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -57,10 +58,23 @@ public:
         const bool started = ::posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ) == 0;
         posix_spawn_file_actions_destroy(&actions);
         ::close(fds[1]);
+        // Xvfb writes its display number once it accepts clients; a server that never does is
+        // given up after 10 s.
         std::string number;
         char c = 0;
-        while (started && ::read(fds[0], &c, 1) == 1 && c != '\n')
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (started && std::chrono::steady_clock::now() < deadline) {
+            pollfd ready{fds[0], POLLIN, 0};
+            if (::poll(&ready, 1, 100) <= 0)
+                continue;
+            if (::read(fds[0], &c, 1) != 1 || c == '\n')
+                break;
             number += c;
+        }
+        if (c != '\n') {
+            std::fprintf(stderr, "Xvfb did not give its display number within 10 s\n");
+            number.clear();
+        }
         ::close(fds[0]);
         if (!started || number.empty())
             return;
@@ -110,8 +124,11 @@ public:
                 Window focus = 0;
                 int revert = 0;
                 XGetInputFocus(m_display, &focus, &revert);
-                if (focus == w)
+                if (focus == w) {
+                    m_dialog = w;
+                    m_title = title;
                     return w;
+                }
             }
             std::this_thread::sleep_for(10ms);
         }
@@ -119,6 +136,24 @@ public:
         int revert = 0;
         XGetInputFocus(m_display, &focus, &revert);
         std::fprintf(stderr, "dialog \"%s\" did not appear (window %lx, focus %lx)\n", title.c_str(), find(title), focus);
+        std::abort();
+    }
+
+    /// Waits until the dialog found last is no longer shown; aborts the test program when it stays
+    /// (the dialog missed the keys or clicks, and would wait for ever). A dialog shown next is
+    /// then never mistaken for this one, which the server may still show for a moment after it
+    /// answered.
+    void waitUntilClosed()
+    {
+        if (m_dialog == 0)
+            return;
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (!isShown(m_dialog))
+                return;
+            std::this_thread::sleep_for(10ms);
+        }
+        std::fprintf(stderr, "dialog \"%s\" (window %lx) still shown 5 s after it was answered\n", m_title.c_str(), m_dialog);
         std::abort();
     }
 
@@ -147,6 +182,23 @@ public:
     }
 
 private:
+    bool isShown(Window window)
+    {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        bool shown = false;
+        if (!XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count))
+            return false;
+        for (unsigned i = 0; i < count && !shown; ++i) {
+            XWindowAttributes attributes;
+            shown = children[i] == window && XGetWindowAttributes(m_display, window, &attributes) &&
+                    attributes.map_state == IsViewable;
+        }
+        if (children)
+            XFree(children);
+        return shown;
+    }
+
     Window find(const std::string& title)
     {
         Window root = 0, parent = 0, *children = nullptr;
@@ -169,12 +221,24 @@ private:
     }
 
     Display* m_display;
+    Window m_dialog = 0;
+    std::string m_title;
 };
+
+// A window the driver looks at may be destroyed between two of its requests (a dialog that has just
+// answered). Xlib's default handler would end the process from the driver's thread while the dialog
+// runs on in the main thread, and the half-ended process hung until CTest's time-out. The dialogs
+// put their own handler in place while they run and restore this one after.
+int ignoreXError(Display*, XErrorEvent*)
+{
+    return 0;
+}
 
 class X11Dialogs : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        m_previousHandler = XSetErrorHandler(ignoreXError);
         m_display = std::make_unique<PrivateDisplay>();
         if (!kXlibThreads || !m_display->ok() || !vardun::com::x11::X11DialogBackend::isDisplayAvailable())
             GTEST_SKIP() << "no X server (Xvfb) to show dialogs on";
@@ -185,6 +249,7 @@ protected:
         if (m_previous)
             vardun::com::setDialogBackend(m_previous);
         m_display.reset();
+        XSetErrorHandler(m_previousHandler);
     }
 
     // Runs `drive` on a thread of its own while the dialog runs modal on this one.
@@ -197,11 +262,13 @@ protected:
                 std::abort();  // the dialog would wait for ever
             }
             drive(driver);
+            driver.waitUntilClosed();
         });
     }
 
     std::unique_ptr<PrivateDisplay> m_display;
     std::shared_ptr<vardun::com::IDialogBackend> m_previous;
+    XErrorHandler m_previousHandler = nullptr;
 };
 
 TEST_F(X11Dialogs, QuestionAnsweredByKeysAndClicks)

@@ -11,6 +11,7 @@
 
 #include "ArchiveRig.h"
 #include "processing/MidiEventProcessor.h"
+#include "processing/StateInputArchive.h"
 #include "processing/concreteAdapter/MidiProcessor.h"
 #include "processing/parameter/Parameter.h"
 #include "vardun/dsp/DefaultMidiEvents.h"
@@ -243,13 +244,18 @@ TEST(MidiEventProcessorArchive, AVersionZeroPartKeepsSendMidiAsConstructed)
     }
     RecordingMidiNode read;
     {
-        boost::archive::text_iarchive in(text);
+        kel::processing::StateInputArchive state(text);
+        boost::archive::text_iarchive& in = state;
         in.register_type<processing::parameter::Parameter>();
         read.serialize(in, 0);
     }
     EXPECT_EQ(read.getChannelChoice(), 8);
     EXPECT_TRUE(read.isSending());
     EXPECT_EQ(read.getSendMidiParameter()->getDisplayText(), "yes");
+    // The loaded channel parameter reaches the node.
+    read.getMidiChannelParameter()->setValue(0.f);
+    EXPECT_EQ(read.getChannelChoice(), 0);
+    EXPECT_EQ(read.getMidiChannelParameter()->getDisplayText(), "1");
 }
 
 }  // namespace

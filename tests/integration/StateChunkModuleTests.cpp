@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <chrono>
 #include <functional>
@@ -12,6 +13,11 @@
 #include <string>
 #include <vector>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "fuzz/FuzzInput.h"
 #include "processing/Graph.h"
 #include "state/StateRig.h"
 #include "support/ScriptedDialogs.h"
@@ -48,9 +54,9 @@ std::vector<float> renderModule(HostedPlugin& plugin, int blocks)
     return outLeft;
 }
 
-bool eventually(const std::function<bool()>& done)
+bool eventually(const std::function<bool()>& done, int seconds = 3)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (!done()) {
         if (std::chrono::steady_clock::now() > end)
             return false;
@@ -74,6 +80,20 @@ const std::string& circuitChunk()
         FakeHost host;
         auto local = makeStatePlug();
         buildCircuit(*local);
+        return chunkOf(*local);
+    }();
+    return chunk;
+}
+
+/// The chunk of one of every built-in processor and a parameter connection with all six operators
+/// (the fuzzer's circuit), written like circuitChunk before any module is loaded.
+const std::string& everyBuiltinChunk()
+{
+    static const std::string chunk = [] {
+        ScriptedDialogs::Scope dialogs;
+        FakeHost host;
+        auto local = makeStatePlug();
+        corvane::fuzz::buildFuzzCircuit(*local->getModelController());
         return chunkOf(*local);
     }();
     return chunk;
@@ -213,6 +233,73 @@ TEST(StateChunkModule, damagedChunksLeaveTheModulesCircuitRunning)
         EXPECT_EQ(renderModule(*module, 1), sound);
     }
     EXPECT_TRUE(eventually([&] { return module->initialDelay() > 0; }));
+}
+
+}  // namespace
+
+namespace {
+
+// One of every built-in processor, step processors included: the chunk corvane.so saves loads into
+// another instance of it, which then sounds as the first one does.
+TEST(StateChunkModule, everyBuiltinCircuitSavedByTheModuleLoadsIntoAnotherAndSoundsTheSame)
+{
+    const std::string chunk = everyBuiltinChunk();
+    NoDisplay noDisplay;
+    auto first = startedModule();
+    ASSERT_EQ(first->setChunk(bytes(chunk)), static_cast<std::intptr_t>(chunk.size()));
+    // The delay reaches the host from the timer worker; a sanitizer build under load is slow.
+    ASSERT_TRUE(eventually([&] { return first->initialDelay() == 100; }, 10)) << first->initialDelay();
+    renderModule(*first, 20);
+
+    const auto saved = first->getChunk();
+    ASSERT_FALSE(saved.empty());
+    auto second = startedModule();
+    ASSERT_EQ(second->setChunk(saved), static_cast<std::intptr_t>(saved.size()));
+    EXPECT_EQ(second->getChunk(), saved);
+    ASSERT_TRUE(eventually([&] { return second->initialDelay() == 100; }, 10)) << second->initialDelay();
+    // The loaded volume ramps up over 5 ms and the tester's delay line starts empty: two blocks.
+    renderModule(*first, 2);
+    renderModule(*second, 2);
+    bool anySound = false;
+    for (int b = 0; b < 40; ++b) {
+        const auto expected = renderModule(*first, 1);
+        ASSERT_EQ(renderModule(*second, 1), expected) << "block " << b;
+        anySound = anySound || std::any_of(expected.begin(), expected.end(), [](float v) { return v != 0.f; });
+    }
+    EXPECT_TRUE(anySound);
+}
+
+// The inputs that crashed the plug-in (fuzz/crashes/) loaded into the module: each is refused, the
+// host lives, and the circuit loaded before still plays as it did.
+TEST(StateChunkModule, theCrashInputsAreRefusedAndTheCircuitKeepsPlaying)
+{
+    const std::string chunk = everyBuiltinChunk();
+    NoDisplay noDisplay;
+    auto module = startedModule();
+    ASSERT_EQ(module->setChunk(bytes(chunk)), static_cast<std::intptr_t>(chunk.size()));
+    const auto before = module->getChunk();
+    int replayed = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(CORVANE_SOURCE_DIR "/fuzz/crashes")) {
+        std::ifstream file(entry.path(), std::ios::binary);
+        const std::string input{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        const auto* data = reinterpret_cast<const std::uint8_t*>(input.data());
+        const std::string damaged = corvane::fuzz::overwritesChunk(data, input.size())
+                                        ? corvane::fuzz::overwrite(chunk, data, input.size())
+                                        : input;
+        EXPECT_EQ(module->setChunk(bytes(damaged)), 0) << entry.path();
+        EXPECT_EQ(module->getChunk(), before) << entry.path();
+        ++replayed;
+    }
+    EXPECT_GE(replayed, 1);
+    // Still the same circuit: a second instance given the chunk it had sounds the same from here.
+    auto fresh = startedModule();
+    ASSERT_EQ(fresh->setChunk(before), static_cast<std::intptr_t>(before.size()));
+    ASSERT_TRUE(eventually([&] { return module->initialDelay() == 100 && fresh->initialDelay() == 100; }, 10))
+        << module->initialDelay() << " " << fresh->initialDelay();
+    for (int b = 0; b < 20; ++b)
+        ASSERT_EQ(renderModule(*module, 1), renderModule(*fresh, 1)) << "block " << b;
+    const auto last = renderModule(*module, 1);
+    EXPECT_TRUE(std::any_of(last.begin(), last.end(), [](float v) { return v != 0.f; }));
 }
 
 }  // namespace

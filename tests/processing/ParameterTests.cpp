@@ -9,6 +9,7 @@
 #include <boost/archive/text_oarchive.hpp>
 #include <boost/serialization/shared_ptr.hpp>
 
+#include "processing/StateInputArchive.h"
 #include "processing/parameter/Parameter.h"
 
 namespace {
@@ -141,17 +142,19 @@ TEST(Parameter, UnboundedRangesReadBack)
     EXPECT_EQ(back->getValue(), 3e38f);
 }
 
-// A parameter written by class version 0, which kept the name in a text after the object part.
+// A parameter written by class version 0, which kept the name in a text after the object part, read
+// by the state reader: the name loses its surrounding blanks, the value is not clamped.
 TEST(Parameter, Version0ArchiveTakesTheNameFromItsExtraText)
 {
     std::stringstream stream(
-        "22 serialization::archive 18 0 1 1 1 0\n0 1 0\n1 4 NAME 0 0 0 1 1 0 0 6 Volume 1 G 0  0  "
-        "0.000000000e+00 1.000000000e+00 7.500000000e-01 0 5 0");
-    boost::archive::text_iarchive in(stream);
+        "22 serialization::archive 18 0 1 1 1 0\n0 1 0\n1 4 NAME 0 0 0 1 1 0 0 10   Volume   1 G 0  0  "
+        "0.000000000e+00 5.000000000e-01 7.500000000e-01 0 5 0");
+    kel::processing::StateInputArchive in(stream);
     std::shared_ptr<Parameter> p;
     in >> p;
     EXPECT_EQ(p->getName(), "Volume");
     EXPECT_EQ(p->getGroupText(), "G");
+    EXPECT_EQ(p->getMaximum(), 0.5f);
     EXPECT_EQ(p->getValue(), 0.75f);
     EXPECT_EQ(p->getIndex(), 5);
 }

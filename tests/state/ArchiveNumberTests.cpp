@@ -33,8 +33,9 @@ protected:
     FakeHost host;
 };
 
-// Every input the setChunk fuzzer saved as a crash, replayed on the fuzzer's own circuit.
-TEST_F(ArchiveNumberTest, theFuzzersCrashInputsAreRefused)
+// Every input the setChunk fuzzer or the chunk sweep (tools/sweep) found to crash the plug-in, replayed
+// on the fuzzer's own circuit: a whole chunk, or (odd first byte) bytes that overwrite its chunk.
+TEST_F(ArchiveNumberTest, theCrashInputsAreRefused)
 {
     auto source = makeStatePlug();
     corvane::fuzz::buildFuzzCircuit(*source->getModelController());

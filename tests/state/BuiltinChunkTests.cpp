@@ -5,11 +5,13 @@
 
 #include <chrono>
 #include <cmath>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "fuzz/FuzzInput.h"
 #include "processing/Graph.h"
+#include "processing/GraphLock.h"
 #include "state/StateRig.h"
 #include "support/ScriptedDialogs.h"
 
@@ -41,13 +43,14 @@ struct Renderer {
     }
 };
 
-// The DC tester's delay reaches the graph's order through its idle handler, on another thread.
+// The DC tester's delay reaches the graph's order through its idle handler, on another thread (slow
+// in a sanitizer build on a loaded machine).
 void waitForDelay(kel::processing::CorvanePlug& plug, int delay)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (plug.getGraph()->getProcessDelay() != delay && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_EQ(plug.getGraph()->getProcessDelay(), delay) << "the graph's delay did not settle within 3 s";
+    ASSERT_EQ(plug.getGraph()->getProcessDelay(), delay) << "the graph's delay did not settle within 10 s";
 }
 
 TEST(BuiltinChunk, everyBuiltinProcessorSavedAndLoadedRendersTheSameBlocks)
@@ -56,7 +59,12 @@ TEST(BuiltinChunk, everyBuiltinProcessorSavedAndLoadedRendersTheSameBlocks)
     auto original = makeStatePlug();
     corvane::fuzz::buildFuzzCircuit(*original->getModelController());
     ASSERT_NO_FATAL_FAILURE(waitForDelay(*original, 100));
-    ASSERT_FALSE(original->getGraph()->hasCycle());
+    {
+        // The order and its cycle mark are the graph lock's (the idle handler reorders meanwhile).
+        std::lock_guard<processing::GraphLock> lock(original->getGraph()->getGraphLock());
+        ASSERT_FALSE(original->getGraph()->hasCycle());
+    }
+    ASSERT_EQ(original->getGraph()->getParameterConnections().size(), 1u);
     Renderer first{*original};
     for (int b = 0; b < 20; ++b)
         first.run();
@@ -68,6 +76,11 @@ TEST(BuiltinChunk, everyBuiltinProcessorSavedAndLoadedRendersTheSameBlocks)
     EXPECT_EQ(describe(*loaded->getGraph()), describe(*original->getGraph()));
     ASSERT_NO_FATAL_FAILURE(waitForDelay(*loaded, 100));
     EXPECT_EQ(chunkOf(*loaded), chunk);
+    // The parameter connection came back with its six operators.
+    ASSERT_EQ(loaded->getGraph()->getParameterConnections().size(), 1u);
+    loaded->getGraph()->getParameterConnections().forEach([](const auto& connection) {
+        EXPECT_EQ(connection->getOperators().size(), 6u);
+    });
 
     // The loaded volume ramps up from silence over 5 ms and the tester's line starts empty (100
     // samples): after these two blocks both circuits must agree sample for sample.

@@ -1,7 +1,11 @@
 #pragma once
-// A host callback for in-process tests of effects: records every call and answers a few.
+// A host callback for in-process tests of effects: records every call and answers a few. An effect
+// may call its host from any thread (the timer worker reports a new delay): calls are recorded under
+// a lock, and a test reads `calls` once the effect's threads are quiet.
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -34,6 +38,7 @@ public:
 
     std::vector<std::int32_t> opcodes() const
     {
+        std::lock_guard lock(m_mutex);
         std::vector<std::int32_t> result;
         for (const auto& call : calls)
             result.push_back(call.opcode);
@@ -41,6 +46,7 @@ public:
     }
     int count(std::int32_t opcode) const
     {
+        std::lock_guard lock(m_mutex);
         int n = 0;
         for (const auto& call : calls)
             n += call.opcode == opcode ? 1 : 0;
@@ -51,10 +57,11 @@ private:
     static std::intptr_t entry(platform::vst2::AEffect*, std::int32_t opcode, std::int32_t index, std::intptr_t value,
                                void* ptr, float opt)
     {
-        auto* self = s_current;
+        auto* self = s_current.load();
         if (self == nullptr)
             return 0;
         std::string text = opcode == platform::vst2::audioMasterCanDo && ptr ? static_cast<const char*>(ptr) : "";
+        std::lock_guard lock(self->m_mutex);
         self->calls.push_back({opcode, index, value, opt, text});
         switch (opcode) {
         case platform::vst2::audioMasterVersion: return self->version;
@@ -65,7 +72,8 @@ private:
         }
     }
 
-    static inline FakeHost* s_current = nullptr;
+    mutable std::mutex m_mutex;  // guards `calls` while the effect calls from several threads
+    static inline std::atomic<FakeHost*> s_current{nullptr};
 };
 
 }  // namespace corvane::test

@@ -5,6 +5,7 @@
 //
 // Threads: one thread drives an instance; the record of host calls may be read from any thread.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -56,7 +57,11 @@ public:
     std::int32_t numParameters() const noexcept { return m_effect->numParams; }
     std::int32_t numPrograms() const noexcept { return m_effect->numPrograms; }
     std::int32_t flags() const noexcept { return m_effect->flags; }
-    std::int32_t initialDelay() const noexcept { return m_effect->initialDelay; }
+    /// The effect may change it from any of its threads: read atomically.
+    std::int32_t initialDelay() const noexcept
+    {
+        return std::atomic_ref<std::int32_t>(m_effect->initialDelay).load(std::memory_order_relaxed);
+    }
     bool hasFlag(std::int32_t flag) const noexcept { return (m_effect->flags & flag) != 0; }
     std::string vendor();
     std::string product();

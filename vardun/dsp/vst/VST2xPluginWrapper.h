@@ -67,6 +67,10 @@ public:
         resume();
     }
 
+    // Threads of the plug-in that call into it (timer jobs) stop while the object is still whole:
+    // close runs before any destructor changes the object's dynamic type under their calls.
+    ~VST2xPluginWrapper() { Plugin::close(); }
+
     // ---- AudioEffectX ------------------------------------------------------------------------
     void open() override { Plugin::open(); }
     void close() override { Plugin::close(); }
