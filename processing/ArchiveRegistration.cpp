@@ -35,6 +35,7 @@
 #include "processing/concreteAdapter/Volume.h"
 #include "processing/dspTools/FadeValueImpl.h"
 #include "processing/dspTools/Tweens.h"
+#include "processing/interprocess/RemoteChReceiver.h"
 #include "processing/parameter/ExpConnection.h"
 #include "processing/parameter/InverseConnection.h"
 #include "processing/parameter/LogConnection.h"
@@ -151,7 +152,7 @@ void registerOlderSet(boost::archive::text_iarchive& archive)
     archive.register_type<pp::PeakTracker>();
     archive.register_type<pp::ADSRTrigger>();
     archive.register_type<pp::MidiProcessor>();
-    archive.register_type<UnavailableClass<24>>();  // the remote channel receiver
+    archive.register_type<interprocess::RemoteChReceiver>();
     archive.register_type<pp::DCTester>();
     archive.register_type<pp::FadeValueImpl<pp::Tweens>>();
     registerModelTypes(archive);

@@ -1,0 +1,121 @@
+// Sessions and remote channels: a request's round trip under fast and normal polling, a 1 MiB
+// transfer, and the remote channel receiver's block on the audio thread (with the allocations that
+// thread makes, counted by a global operator new of this program).
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "interprocess/TestSession.h"
+#include "processing/interprocess/RemoteChReceiver.h"
+#include "processing/interprocess/RemoteChannelManager.h"
+#include "processing/interprocess/ShmCom.h"
+#include "processing/interprocess/Stream.h"
+#include "support/FakeHostInfo.h"
+
+// The replacement pair below is malloc and free on both sides; GCC cannot see that through inlining.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+namespace {
+
+// Counted per thread: the timer worker's allocations are not the audio thread's.
+thread_local long t_allocations = 0;
+
+}  // namespace
+
+void* operator new(std::size_t size)
+{
+    ++t_allocations;
+    if (void* p = std::malloc(size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+namespace {
+
+namespace ip = kel::processing::interprocess;
+using corvane::test::TestSession;
+
+/// A session pair in this process (the client's worker serves the host's requests).
+struct SessionPair {
+    explicit SessionPair(std::int32_t polling)
+        : name("ps-" + ip::createUniqueName()), host(name, true), client(name)
+    {
+        host.setPollingMode(polling);
+    }
+    std::string name;
+    TestSession host;
+    TestSession client;
+};
+
+void requestRoundTrip(benchmark::State& state)
+{
+    SessionPair pair(static_cast<std::int32_t>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(pair.host.call(TestSession::kAdd, 1, 2, 30000));
+}
+BENCHMARK(requestRoundTrip)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(requestRoundTrip)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+void transferOneMebibyte(benchmark::State& state)
+{
+    SessionPair pair(1);
+    const std::vector<std::uint8_t> bytes(1 << 20, 7);
+    for (auto _ : state) {
+        pair.host.transferData(TestSession::kTag, bytes.data(), bytes.size(), pair.host.beginDataTransfer(30000));
+        benchmark::DoNotOptimize(pair.client.getTransferSize(TestSession::kTag));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * (1 << 20));
+}
+BENCHMARK(transferOneMebibyte)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/// One host block of the receiver: with a new block from the sender each time (range 1), or
+/// repeating the newest one (range 0). Counts what process allocates.
+void receiverBlock(benchmark::State& state)
+{
+    constexpr int kBlock = 512;
+    const std::string channel = "bench-ch-" + ip::createUniqueName();
+    const std::string streamName = "corvane-bench-" + ip::createUniqueName();
+    auto host = std::make_shared<corvane::test::FakeHostInfo>(44100.0f, kBlock);
+    auto stream = ip::Stream::create(streamName, kBlock, 2, 0);
+    stream->setTimeStamp(ip::currentStamp());
+    ip::RemoteChannelManager::instance().publish(channel, streamName, "bench");
+    std::vector<float> samples(kBlock, 0.5f);
+    stream->writeBlock(samples.data(), samples.data(), 1000);
+    auto receiver = ip::RemoteChReceiver::create(host, channel);
+    auto output = receiver->getOutputNode(0);
+    output->setConsumerCount(1);
+    const bool newBlocks = state.range(0) != 0;
+    long allocations = 0;
+    for (auto _ : state) {
+        if (newBlocks) {
+            state.PauseTiming();
+            stream->writeBlock(samples.data(), samples.data(), 1000);
+            state.ResumeTiming();
+        }
+        const long before = t_allocations;
+        receiver->process(kBlock);
+        allocations += t_allocations - before;
+        benchmark::DoNotOptimize(output->popFrames().channel(0)[0]);
+        stream->setTimeStamp(ip::currentStamp());
+    }
+    state.counters["allocations_per_block"] =
+        benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
+    receiver.reset();
+    ip::RemoteChannelManager::instance().unpublish(channel);
+}
+BENCHMARK(receiverBlock)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,477 @@
+#include "processing/interprocess/Session.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <functional>
+#include <new>
+
+#include "vardun/com/PlacementAlloc.h"
+#include "vardun/com/TimedLock.h"
+
+namespace kel::processing::interprocess {
+
+namespace bip = boost::interprocess;
+using vardun::com::exceptions::IllegalArgumentException;
+using vardun::com::exceptions::IllegalStateException;
+
+namespace {
+
+std::int32_t selfRelative(const std::int32_t* field, const std::uint8_t* area) noexcept
+{
+    return static_cast<std::int32_t>(area - reinterpret_cast<const std::uint8_t*>(field));
+}
+
+// The chunk fields are written only while the record is idle and read only while it holds -2, so
+// plain copies are ordered by the opcode word.
+void fillChunk(Session::Record& record, std::int32_t tag, const std::uint8_t* bytes, std::uint32_t n)
+{
+    storeWord(&record.transferTag, tag);
+    storeWord(&record.chunkLength, static_cast<std::int32_t>(n));
+    std::memcpy(record.chunk, bytes, n);
+}
+
+}  // namespace
+
+// --- Guards ----------------------------------------------------------------------------------------
+
+Session::MemoryGuard::MemoryGuard(MappedRegionPtr region, UpgradableMutex* lock, std::uint8_t* arguments,
+                                  std::uint32_t argumentSize, std::uint8_t* results, std::uint32_t resultSize) noexcept
+    : m_region(std::move(region)),
+      m_lock(lock),
+      m_arguments(arguments),
+      m_argumentSize(argumentSize),
+      m_results(results),
+      m_resultSize(resultSize)
+{
+}
+
+Session::MemoryGuard::~MemoryGuard()
+{
+    if (m_locked)
+        unlock(*m_lock);
+}
+
+Session::TransferSenderGuard::TransferSenderGuard(MappedRegionPtr region, UpgradableMutex* lock) noexcept
+    : m_region(std::move(region)), m_lock(lock)
+{
+}
+
+Session::TransferSenderGuard::~TransferSenderGuard()
+{
+    if (m_locked)
+        unlock(*m_lock);
+}
+
+// --- Construction ----------------------------------------------------------------------------------
+
+Session::Session(const std::string& name, std::uint32_t aArgument, std::uint32_t aResult, std::uint32_t bArgument,
+                 std::uint32_t bResult)
+    : m_name(name)
+{
+    create(aArgument, aResult, bArgument, bResult);
+}
+
+Session::Session(const std::string& name) : m_name(name)
+{
+    open(name);
+}
+
+Session::~Session()
+{
+    stopWorker();
+    leave();
+}
+
+void Session::failCreation(const std::string& reason) const
+{
+    VARDUN_THROW(Exception, "create session '" + toString() + "' failed: " + reason);
+}
+
+void Session::create(std::uint32_t aArgument, std::uint32_t aResult, std::uint32_t bArgument, std::uint32_t bResult)
+{
+    const std::uint64_t size = std::uint64_t(aArgument) + aResult + bArgument + bResult + kRegionReserve;
+    if (size > static_cast<std::uint64_t>(INT32_MAX))
+        VARDUN_THROW(IllegalArgumentException, "session areas out of bounds");
+    try {
+        try {
+            m_memory = createNewSharedMemory(m_name, size);
+        } catch (const bip::interprocess_exception& error) {
+            if (error.get_error_code() != bip::already_exists_error)
+                throw;
+            // The name is taken: a live session keeps it; a region nobody claims is a leftover.
+            auto existing = openSharedMemory(m_name);
+            auto region = mapRegion(existing);
+            if (region->get_size() >= 2 * sizeof(std::int32_t) &&
+                loadWord(static_cast<std::uint8_t*>(region->get_address()) + sizeof(std::int32_t)) != 0)
+                VARDUN_THROW(Exception, "Session exist already");
+            region.reset();
+            existing.reset();
+            removeSharedMemory(m_name);
+            m_memory = createNewSharedMemory(m_name, size);
+        }
+        m_created = true;
+        m_sized = mapSizedRegion(m_memory, static_cast<std::uint32_t>(size));
+        m_region = m_sized.region;
+    } catch (const bip::interprocess_exception& error) {
+        if (m_created)
+            removeSharedMemory(m_name);
+        failCreation(error.what());
+    }
+    try {
+        const auto [a, b] = layOut(true, aArgument, aResult, bArgument, bResult);
+        m_incoming = a;
+        m_outgoing = b;
+    } catch (...) {
+        removeSharedMemory(m_name);
+        throw;
+    }
+    storeWord(m_pollingMode, 0);
+    m_role = Role::Host;
+    // The party count goes to 1 last: a client that sees it finds the layout complete.
+    storeWord(m_partyCount, 1);
+    m_joined = true;
+}
+
+void Session::open(const std::string& name)
+{
+    try {
+        m_memory = openSharedMemory(name);
+        m_sized = mapSizedRegion(m_memory);
+        m_region = m_sized.region;
+    } catch (const bip::interprocess_exception& error) {
+        failCreation(error.what());
+    } catch (const IllegalStateException& error) {
+        failCreation(error.what());
+    }
+    vardun::com::PlacementAlloc probe(m_sized.start, m_sized.size);
+    m_partyCount = probe.allocate<std::int32_t>(1);
+    for (std::int32_t parties = loadWord(m_partyCount);;) {
+        if (parties >= 2)
+            VARDUN_THROW(Exception, "session already established");
+        if (parties < 1)
+            failCreation("the session has no host");
+        // The host's layout is complete once its count is seen (acquire), so the sizes read next
+        // are the host's; they are still checked against the region.
+        const auto [a, b] = layOut(false, 0, 0, 0, 0);
+        if (exchangeWord(m_partyCount, parties, parties + 1)) {
+            m_incoming = b;
+            m_outgoing = a;
+            break;
+        }
+        parties = loadWord(m_partyCount);
+    }
+    m_joined = true;
+    m_role = Role::Client;
+}
+
+std::pair<Session::Side, Session::Side> Session::layOut(bool asHost, std::uint32_t aArgument, std::uint32_t aResult,
+                                                       std::uint32_t bArgument, std::uint32_t bResult)
+{
+    vardun::com::PlacementAlloc alloc(m_sized.start, m_sized.size);
+    m_partyCount = alloc.allocate<std::int32_t>(1);
+    m_recordA = static_cast<Record*>(alloc.allocate(sizeof(Record)));
+    m_recordB = static_cast<Record*>(alloc.allocate(sizeof(Record)));
+    m_pollingMode = alloc.allocate<std::int32_t>(1);
+    if (asHost) {
+        storeWord(&m_recordA->opcode, kIdle);
+        storeWord(&m_recordB->opcode, kIdle);
+        storeWord(&m_recordA->argumentSize, static_cast<std::int32_t>(aArgument));
+        storeWord(&m_recordA->resultSize, static_cast<std::int32_t>(aResult));
+        storeWord(&m_recordB->argumentSize, static_cast<std::int32_t>(bArgument));
+        storeWord(&m_recordB->resultSize, static_cast<std::int32_t>(bResult));
+    }
+    // Each end finds the areas from the sizes in the records; the client checks them against the
+    // region and the host's offsets, and keeps what it found (later changes by the peer are ignored).
+    auto place = [&](std::int32_t* sizeField, std::int32_t* offsetField, std::uint8_t*& area, std::uint32_t& size) {
+        const std::int32_t stated = loadWord(sizeField);
+        if (stated < 0)
+            failCreation("area size out of bounds");
+        size = static_cast<std::uint32_t>(stated);
+        area = size == 0 ? nullptr : static_cast<std::uint8_t*>(alloc.allocate(size));
+        const std::int32_t offset = area == nullptr ? kNoArea : selfRelative(offsetField, area);
+        if (asHost)
+            storeWord(offsetField, offset);
+        else if (area != nullptr && loadWord(offsetField) != offset)
+            failCreation("area offset out of bounds");
+    };
+    Side a{m_recordA}, b{m_recordB};
+    place(&m_recordA->argumentSize, &m_recordA->argumentOffset, a.arguments, a.argumentSize);
+    place(&m_recordA->resultSize, &m_recordA->resultOffset, a.results, a.resultSize);
+    place(&m_recordB->argumentSize, &m_recordB->argumentOffset, b.arguments, b.argumentSize);
+    place(&m_recordB->resultSize, &m_recordB->resultOffset, b.results, b.resultSize);
+    return {a, b};
+}
+
+void Session::leave() noexcept
+{
+    bool remove = m_created;
+    if (m_partyCount != nullptr && m_joined)
+        remove = decrementCount(m_partyCount) == 0 || remove;
+    if (remove && m_memory)
+        removeSharedMemory(m_name, *m_memory);
+    m_partyCount = nullptr;
+    m_recordA = m_recordB = nullptr;
+    m_pollingMode = nullptr;
+    m_incoming = m_outgoing = Side{};
+}
+
+// --- Worker ----------------------------------------------------------------------------------------
+
+void Session::startWorker()
+{
+    if (m_worker.joinable())
+        return;
+    m_running.store(true, std::memory_order_release);
+    m_worker = std::thread([this] { run(); });
+}
+
+void Session::stopWorker()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_wakeMutex);
+        m_running.store(false, std::memory_order_release);
+    }
+    m_wake.notify_all();
+    if (!m_worker.joinable())
+        return;
+    if (m_worker.get_id() == std::this_thread::get_id())
+        m_worker.detach();  // a contract breach (see the header); joining would never return
+    else
+        m_worker.join();
+}
+
+void Session::run()
+{
+    try {
+        Record& incoming = *m_incoming.record;
+        while (!isStopping()) {
+            const std::int32_t opcode = loadWord(&incoming.opcode);
+            if (opcode == kIdle || opcode == kFailed) {
+                pollPause();
+            } else if (opcode == kChunk) {
+                serveChunk(incoming);
+            } else if (opcode == kReset) {
+                serveReset();
+            } else {
+                std::int32_t outcome = kIdle;
+                try {
+                    processRequest(opcode, m_incoming.arguments, m_incoming.results);
+                } catch (...) {
+                    outcome = kFailed;  // the sender reports it
+                }
+                storeWord(&incoming.opcode, outcome);
+                pollPause();
+            }
+        }
+    } catch (...) {
+        // Nothing leaves a thread entry; the session's requests then time out.
+    }
+}
+
+void Session::serveChunk(Record& record)
+{
+    std::int32_t outcome = kFailed;
+    const std::int32_t length = loadWord(&record.chunkLength);
+    const std::int32_t tag = loadWord(&record.transferTag);
+    if (length >= 0 && length <= static_cast<std::int32_t>(kChunkSize)) {
+        std::unique_lock<std::shared_timed_mutex> lock(m_receiveMutex, std::defer_lock);
+        if (lock.try_lock_for(vardun::com::LockWaits::effective(vardun::com::kLockWaitDefault))) {
+            if (length == 0) {
+                outcome = kIdle;
+            } else if (m_receiveBuffer.size() + static_cast<std::size_t>(length) <= kMaxTransfer) {
+                try {
+                    m_receiveBuffer.insert(m_receiveBuffer.end(), record.chunk, record.chunk + length);
+                    m_transferTag = tag;
+                    outcome = kIdle;
+                } catch (const std::bad_alloc&) {
+                }
+            }
+        }
+    }
+    storeWord(&record.opcode, outcome);
+}
+
+void Session::serveReset()
+{
+    std::int32_t outcome = kFailed;
+    std::unique_lock<std::shared_timed_mutex> lock(m_receiveMutex, std::defer_lock);
+    if (lock.try_lock_for(vardun::com::LockWaits::effective(vardun::com::kLockWaitDefault))) {
+        m_receiveBuffer.clear();
+        if (m_receiveBuffer.capacity() > (std::size_t(1) << 20))
+            m_receiveBuffer.shrink_to_fit();
+        outcome = kIdle;
+    }
+    storeWord(&m_incoming.record->opcode, outcome);
+}
+
+std::int64_t Session::pollPause()
+{
+    if (isStopping() || m_pollingMode == nullptr)
+        return 50000;
+    if (loadWord(m_pollingMode) == 1) {
+        std::this_thread::yield();
+        return 10;
+    }
+    std::unique_lock<std::mutex> lock(m_wakeMutex);
+    m_wake.wait_for(lock, std::chrono::milliseconds(50), [this] { return isStopping(); });
+    return 50000;
+}
+
+bool Session::pauseUntil(std::chrono::steady_clock::time_point deadline)
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline)
+        return false;
+    if (m_pollingMode != nullptr && loadWord(m_pollingMode) == 1) {
+        std::this_thread::yield();
+        return true;
+    }
+    std::unique_lock<std::mutex> lock(m_wakeMutex);
+    m_wake.wait_until(lock, std::min(deadline, now + std::chrono::milliseconds(50)), [this] { return isPeerGone(); });
+    return true;
+}
+
+void Session::markPeerGone() noexcept
+{
+    {
+        std::lock_guard<std::mutex> lock(m_wakeMutex);
+        m_peerGone.store(true, std::memory_order_release);
+    }
+    m_wake.notify_all();
+}
+
+void Session::setPollingMode(std::int32_t mode) noexcept
+{
+    if (m_pollingMode != nullptr)
+        storeWord(m_pollingMode, mode);
+}
+
+std::string Session::toString() const
+{
+    switch (m_role) {
+    case Role::Host:
+        return "session-host " + m_name;
+    case Role::Client:
+        return "session-client " + m_name;
+    default:
+        return "session-? " + m_name;
+    }
+}
+
+// --- Requests --------------------------------------------------------------------------------------
+
+template <class Guard>
+std::shared_ptr<Guard> Session::lockOutgoing(std::shared_ptr<Guard> guard, std::int64_t timeoutMs, const char* what)
+{
+    bool gone = false;
+    waitUntil(deadlineIn(timeoutMs), [&] {
+        gone = isPeerGone();
+        return gone || (guard->m_locked = tryLock(*guard->m_lock));
+    });
+    if (guard->m_locked)
+        return guard;
+    if (gone)
+        VARDUN_THROW(Exception, toString() + " peer gone");
+    VARDUN_THROW(TimeOut, toString() + what + " timed out");
+}
+
+std::shared_ptr<Session::MemoryGuard> Session::getRequestMemory(std::int64_t timeoutMs)
+{
+    return lockOutgoing(std::make_shared<MemoryGuard>(m_region, upgradableMutexAt(m_outgoing.record->memoryLock),
+                                                      m_outgoing.arguments, m_outgoing.argumentSize,
+                                                      m_outgoing.results, m_outgoing.resultSize),
+                        timeoutMs, "Session::getRequestMemory()");
+}
+
+void Session::request(std::int32_t opcode, std::shared_ptr<MemoryGuard> guard, std::int64_t timeoutMs)
+{
+    send(opcode, std::move(guard), timeoutMs, nullptr);
+}
+
+void Session::send(std::int32_t opcode, std::shared_ptr<MemoryGuard> guard, std::int64_t timeoutMs,
+                   const std::function<void(Record&)>* fill)
+{
+    if (!guard || !guard->isLocked())
+        VARDUN_THROW(IllegalArgumentException, "Session::request without request memory");
+    const auto deadline = deadlineIn(timeoutMs);
+    Record& out = *m_outgoing.record;
+    const auto opcodeText = " OPC(" + std::to_string(opcode) + ")";
+    auto fail = [&](const char* what) {
+        if (std::strcmp(what, " timed out") == 0)
+            VARDUN_THROW(TimeOut, toString() + opcodeText + what);
+        VARDUN_THROW(Exception, toString() + opcodeText + what);
+    };
+    // A request that timed out earlier keeps the record until the peer is done with it.
+    for (;;) {
+        const std::int32_t state = loadWord(&out.opcode);
+        if (state == kIdle || state == kFailed)
+            break;
+        if (isPeerGone())
+            fail(" peer gone");
+        if (!pauseUntil(deadline))
+            fail(" timed out");
+    }
+    if (isPeerGone())
+        fail(" peer gone");
+    if (fill != nullptr)
+        (*fill)(out);
+    storeWord(&out.opcode, opcode);
+    for (;;) {
+        const std::int32_t state = loadWord(&out.opcode);
+        if (state == kIdle)
+            break;
+        if (state == kFailed) {
+            storeWord(&out.opcode, kIdle);
+            fail(" failed");
+        }
+        if (isPeerGone())
+            fail(" peer gone");
+        if (!pauseUntil(deadline))
+            fail(" timed out");
+    }
+    guard.reset();
+}
+
+// --- Transfers -------------------------------------------------------------------------------------
+
+std::shared_ptr<Session::TransferSenderGuard> Session::beginDataTransfer(std::int64_t timeoutMs)
+{
+    return lockOutgoing(std::make_shared<TransferSenderGuard>(m_region, upgradableMutexAt(m_outgoing.record->transferLock)),
+                        timeoutMs, "Session::beginDataTransfer()");
+}
+
+void Session::transferData(std::int32_t tag, const void* data, std::size_t size,
+                           const std::shared_ptr<TransferSenderGuard>& guard)
+{
+    if (!guard)
+        VARDUN_THROW(IllegalArgumentException, "Session::transferData no guard");
+    constexpr std::int64_t kStepMs = 30000;
+    request(kReset, getRequestMemory(kStepMs), kStepMs);
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    while (size > 0) {
+        const auto n = static_cast<std::uint32_t>(std::min<std::size_t>(size, kChunkSize));
+        const std::function<void(Record&)> fill = [&](Record& record) { fillChunk(record, tag, bytes, n); };
+        send(kChunk, getRequestMemory(kStepMs), kStepMs, &fill);
+        bytes += n;
+        size -= n;
+    }
+}
+
+std::size_t Session::getTransferSize(std::int32_t tag)
+{
+    std::shared_lock<std::shared_timed_mutex> lock(m_receiveMutex);
+    return tag == m_transferTag ? m_receiveBuffer.size() : 0;
+}
+
+std::pair<const std::uint8_t*, std::shared_ptr<Session::TransferReceiverGuard>> Session::getTransferData(
+    std::int32_t tag)
+{
+    std::shared_lock<std::shared_timed_mutex> lock(m_receiveMutex);
+    if (tag != m_transferTag || m_receiveBuffer.empty())
+        return {nullptr, nullptr};
+    const std::uint8_t* data = m_receiveBuffer.data();
+    return {data, std::make_shared<TransferReceiverGuard>(std::move(lock))};
+}
+
+}  // namespace kel::processing::interprocess

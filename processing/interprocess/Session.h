@@ -1,0 +1,277 @@
+#pragma once
+// One end of a two-party session over a named shared-memory region. The host (the creating end)
+// creates the region; the client opens it by name. Either end sends the other requests: an opcode
+// written into its outgoing request record, arguments and results in areas both ends see. Each end
+// runs a worker thread that polls its incoming record, hands every request to the session kind's
+// processRequest and marks the record done (or failed, when the handler throws). Blocks larger than
+// the areas travel as 128-byte chunks through the same records into the peer's receive buffer.
+//
+// The session kinds (plug-in, window and bridge sessions) derive from this class: they supply the
+// handler and the area sizes, call startWorker once they are complete and stopWorker first in their
+// own destructors, so that no request reaches a handler that is being destroyed.
+//
+// Ownership: the host removes the region's name when it ends, and so does whichever end brings the
+// party count to 0; the memory goes with the last mapping. Guards keep the mapping alive.
+//
+// Threads: requests and transfers may be sent from any thread (the senders of one direction take
+// turns through the record's request-memory lock); processRequest runs on the worker thread only.
+// Every wait runs on the steady clock for its full length. The destructor must not run on the
+// worker thread.
+//
+// The peer is another process: the size header, the area sizes, the party count and every chunk
+// length are checked before use, and the receive buffer is bounded.
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "processing/interprocess/ShmCom.h"
+#include "vardun/com/exceptions/Exceptions.h"
+
+namespace kel::processing::interprocess {
+
+class Session {
+public:
+    /// A request, a lock or a wait for an idle record that did not finish in time.
+    class TimeOut : public vardun::com::exceptions::IllegalStateException {
+    public:
+        using IllegalStateException::IllegalStateException;
+    };
+    /// The region could not be made or joined, the peer's handler failed, or the peer is gone.
+    class Exception : public vardun::com::exceptions::IllegalStateException {
+    public:
+        using IllegalStateException::IllegalStateException;
+    };
+
+    // --- Layout --------------------------------------------------------------------------------
+    static constexpr std::int32_t kIdle = -1;     // idle, or done
+    static constexpr std::int32_t kChunk = -2;    // a transfer chunk
+    static constexpr std::int32_t kReset = -3;    // a transfer reset
+    static constexpr std::int32_t kFailed = -4;   // done, but the handler failed
+    static constexpr std::int32_t kNoArea = 1;    // self-relative offset of a missing area
+    static constexpr std::uint32_t kChunkSize = 128;
+    static constexpr std::uint32_t kRegionReserve = 26072;
+    static constexpr std::size_t kMaxTransfer = std::size_t(256) << 20;
+
+    /// A request record, 220 bytes in the region; the locks are Boost.Interprocess upgradable
+    /// mutexes placed in their bytes (all zero = unlocked).
+    struct Record {
+        std::int32_t opcode;
+        std::int32_t argumentSize;
+        std::int32_t resultSize;
+        std::uint8_t memoryLock[32];
+        std::int32_t argumentOffset;  // from this field; kNoArea = none
+        std::int32_t resultOffset;    // from this field; kNoArea = none
+        std::int32_t chunkLength;
+        std::int32_t transferTag;
+        std::uint8_t transferLock[32];
+        std::uint8_t chunk[kChunkSize];
+    };
+
+    // --- Guards --------------------------------------------------------------------------------
+    /// Exclusive use of the outgoing record and its areas while it holds the request-memory lock;
+    /// the lock goes with the last holder.
+    class MemoryGuard {
+    public:
+        MemoryGuard(MappedRegionPtr region, UpgradableMutex* lock, std::uint8_t* arguments, std::uint32_t argumentSize,
+                    std::uint8_t* results, std::uint32_t resultSize) noexcept;
+        ~MemoryGuard();
+        MemoryGuard(const MemoryGuard&) = delete;
+        MemoryGuard& operator=(const MemoryGuard&) = delete;
+
+        bool isLocked() const noexcept { return m_locked; }
+        /// The outgoing argument and result areas; null where the session has none.
+        std::uint8_t* getArguments() const noexcept { return m_arguments; }
+        std::uint8_t* getResults() const noexcept { return m_results; }
+        std::uint32_t getArgumentSize() const noexcept { return m_argumentSize; }
+        std::uint32_t getResultSize() const noexcept { return m_resultSize; }
+
+    private:
+        friend class Session;
+        MappedRegionPtr m_region;
+        UpgradableMutex* m_lock;
+        bool m_locked = false;
+        std::uint8_t* m_arguments;
+        std::uint32_t m_argumentSize;
+        std::uint8_t* m_results;
+        std::uint32_t m_resultSize;
+    };
+
+    /// One transfer at a time in each direction: holds the outgoing record's transfer lock, which
+    /// goes with the last holder.
+    class TransferSenderGuard {
+    public:
+        TransferSenderGuard(MappedRegionPtr region, UpgradableMutex* lock) noexcept;
+        ~TransferSenderGuard();
+        TransferSenderGuard(const TransferSenderGuard&) = delete;
+        TransferSenderGuard& operator=(const TransferSenderGuard&) = delete;
+
+    private:
+        friend class Session;
+        MappedRegionPtr m_region;
+        UpgradableMutex* m_lock;
+        bool m_locked = false;
+    };
+
+    /// Keeps a received block where it is: while a holder lives, the worker neither resets nor
+    /// appends to the receive buffer (a chunk that arrives meanwhile waits, bounded, then fails).
+    class TransferReceiverGuard {
+    public:
+        explicit TransferReceiverGuard(std::shared_lock<std::shared_timed_mutex> hold) noexcept
+            : m_hold(std::move(hold))
+        {
+        }
+
+    private:
+        std::shared_lock<std::shared_timed_mutex> m_hold;
+    };
+
+    // --- Construction --------------------------------------------------------------------------
+    /// Host: creates the region `name` and claims it. aArgument/aResult are the areas of the
+    /// requests this end serves, bArgument/bResult those the client serves. Throws Session::
+    /// Exception "create session '<display name>' failed: <reason>" when the region cannot be made,
+    /// "Session exist already" when a live session holds the name (left untouched).
+    Session(const std::string& name, std::uint32_t aArgument, std::uint32_t aResult, std::uint32_t bArgument,
+            std::uint32_t bResult);
+    /// Client: opens and joins the region `name`. Throws Session::Exception "create session '...'
+    /// failed: ..." when it cannot be opened or its layout does not fit it, "session already
+    /// established" when it has two parties.
+    explicit Session(const std::string& name);
+    /// Stops the worker (if the kind did not), leaves the region. Not on the worker thread.
+    virtual ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    /// Starts the worker thread; once, after the session kind is complete.
+    void startWorker();
+
+    // --- Requests ------------------------------------------------------------------------------
+    /// Exclusive use of the outgoing record, waiting at most `timeoutMs`. Throws TimeOut
+    /// "<display name>Session::getRequestMemory() timed out", Session::Exception once the peer is gone.
+    std::shared_ptr<MemoryGuard> getRequestMemory(std::int64_t timeoutMs);
+    /// Sends `opcode` and returns once the peer has served it. `guard` must come from
+    /// getRequestMemory and be held by the caller. The whole call lasts at most `timeoutMs`, which
+    /// includes waiting for the peer to finish a request that timed out earlier (its late answer is
+    /// never taken for this one). Throws TimeOut "<display name> OPC(n) timed out" (the record
+    /// stays busy until the peer marks it done), Session::Exception "<display name> OPC(n) failed"
+    /// when the peer's handler failed, "<display name> OPC(n) peer gone" after markPeerGone.
+    void request(std::int32_t opcode, std::shared_ptr<MemoryGuard> guard, std::int64_t timeoutMs);
+
+    // --- Transfers -----------------------------------------------------------------------------
+    /// The outgoing transfer lock, waiting at most `timeoutMs`. Throws TimeOut "<display name>
+    /// Session::beginDataTransfer() timed out".
+    std::shared_ptr<TransferSenderGuard> beginDataTransfer(std::int64_t timeoutMs);
+    /// Sends `size` bytes into the peer's receive buffer under `tag`: a reset, then 128-byte chunks,
+    /// each a request of up to 30 s. Throws exceptions::IllegalArgumentException "Session::
+    /// transferData no guard" without a guard (nothing sent), or the failures of request.
+    void transferData(std::int32_t tag, const void* data, std::size_t size,
+                      const std::shared_ptr<TransferSenderGuard>& guard);
+    /// Size of the received block when `tag` is the current transfer tag, else 0. Any thread.
+    std::size_t getTransferSize(std::int32_t tag);
+    /// The received block and a guard that keeps it in place; no address and no guard when the tag
+    /// differs or the buffer is empty.
+    std::pair<const std::uint8_t*, std::shared_ptr<TransferReceiverGuard>> getTransferData(std::int32_t tag);
+
+    // --- Session state -------------------------------------------------------------------------
+    /// Writes the shared polling-mode word: 1 = fast polling, anything else = 50 ms pauses.
+    void setPollingMode(std::int32_t mode) noexcept;
+    /// One pause of a poll; returns its nominal length in microseconds (10 fast, 50000 normal or
+    /// while the worker stops). Wakes early when the session stops or the peer is marked gone.
+    std::int64_t pollPause();
+    /// From now on every pending and later request, lock wait and transfer fails at once (the
+    /// owner learnt by other means that the peer process ended). Any thread.
+    void markPeerGone() noexcept;
+    bool isPeerGone() const noexcept { return m_peerGone.load(std::memory_order_acquire); }
+
+    /// "session-host NAME" or "session-client NAME"; "session-? NAME" before the region is claimed.
+    std::string toString() const;
+    const std::string& getName() const noexcept { return m_name; }
+    bool isHost() const noexcept { return m_role == Role::Host; }
+
+    std::uint32_t getOutgoingArgumentSize() const noexcept { return m_outgoing.argumentSize; }
+    std::uint32_t getOutgoingResultSize() const noexcept { return m_outgoing.resultSize; }
+    std::uint32_t getIncomingArgumentSize() const noexcept { return m_incoming.argumentSize; }
+    std::uint32_t getIncomingResultSize() const noexcept { return m_incoming.resultSize; }
+
+protected:
+    /// The session kind's handler, on the worker thread: reads the arguments and writes the results
+    /// in place (null where an area has size 0). An exception marks the request failed for the sender.
+    virtual void processRequest(std::int32_t opcode, std::uint8_t* arguments, std::uint8_t* results) = 0;
+    /// Stops and joins the worker; nothing when it does not run. Session kinds call it first in their
+    /// destructors.
+    void stopWorker();
+
+private:
+    enum class Role { None, Host, Client };
+
+    /// One record as this end sees it: its address and the areas found for it at construction.
+    struct Side {
+        Record* record = nullptr;
+        std::uint8_t* arguments = nullptr;
+        std::uint32_t argumentSize = 0;
+        std::uint8_t* results = nullptr;
+        std::uint32_t resultSize = 0;
+    };
+
+    void open(const std::string& name);
+    void create(std::uint32_t aArgument, std::uint32_t aResult, std::uint32_t bArgument, std::uint32_t bResult);
+    /// Places the party count, both records and the polling word; returns the areas of A and B.
+    std::pair<Side, Side> layOut(bool asHost, std::uint32_t aArgument, std::uint32_t aResult, std::uint32_t bArgument,
+                std::uint32_t bResult);
+    void leave() noexcept;
+    [[noreturn]] void failCreation(const std::string& reason) const;
+
+    /// Takes the guard's lock within the time-out; TimeOut "<display name><what> timed out", or
+    /// Session::Exception once the peer is gone.
+    template <class Guard>
+    std::shared_ptr<Guard> lockOutgoing(std::shared_ptr<Guard> guard, std::int64_t timeoutMs, const char* what);
+    void send(std::int32_t opcode, std::shared_ptr<MemoryGuard> guard, std::int64_t timeoutMs,
+              const std::function<void(Record&)>* fill);
+    void run();
+    void serveChunk(Record& record);
+    void serveReset();
+    bool pauseUntil(std::chrono::steady_clock::time_point deadline);
+    bool isStopping() const noexcept { return !m_running.load(std::memory_order_acquire); }
+
+    std::string m_name;
+    Role m_role = Role::None;
+    bool m_created = false;  // this end made the region (and removes its name)
+    SharedMemoryPtr m_memory;
+    MappedRegionPtr m_region;
+    SizedRegion m_sized;
+
+    std::int32_t* m_partyCount = nullptr;
+    Record* m_recordA = nullptr;
+    Record* m_recordB = nullptr;
+    std::int32_t* m_pollingMode = nullptr;
+    Side m_incoming;
+    Side m_outgoing;
+    bool m_joined = false;
+
+    std::thread m_worker;
+    std::atomic<bool> m_running{false};
+    std::atomic<bool> m_peerGone{false};
+    std::mutex m_wakeMutex;
+    std::condition_variable m_wake;
+
+    // The receive buffer and its tag: the worker writes them, readers hold a TransferReceiverGuard.
+    std::shared_timed_mutex m_receiveMutex;
+    std::vector<std::uint8_t> m_receiveBuffer;
+    std::int32_t m_transferTag = 0;
+};
+
+static_assert(sizeof(Session::Record) == 220, "request record layout");
+static_assert(offsetof(Session::Record, memoryLock) == 12 && offsetof(Session::Record, argumentOffset) == 44 &&
+                  offsetof(Session::Record, chunkLength) == 52 && offsetof(Session::Record, transferLock) == 60 &&
+                  offsetof(Session::Record, chunk) == 92,
+              "request record layout");
+
+}  // namespace kel::processing::interprocess

@@ -1,0 +1,164 @@
+#include "processing/interprocess/ShmCom.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+
+#include <boost/interprocess/permissions.hpp>
+#include <boost/uuid/random_generator.hpp>
+#include <boost/uuid/uuid_io.hpp>
+
+#include "vardun/com/exceptions/Exceptions.h"
+
+namespace kel::processing::interprocess {
+
+namespace bip = boost::interprocess;
+
+namespace {
+
+bip::permissions ownerOnly()
+{
+    return bip::permissions(0600);
+}
+
+bip::offset_t objectSize(const bip::shared_memory_object& memory)
+{
+    bip::offset_t size = 0;
+    if (!memory.get_size(size))
+        return 0;
+    return size;
+}
+
+}  // namespace
+
+SharedMemoryPtr createSharedMemory(const std::string& name, std::size_t size)
+{
+    auto memory = std::make_shared<bip::shared_memory_object>(bip::open_or_create, name.c_str(), bip::read_write,
+                                                              ownerOnly());
+    // Growing is safe against a creator that has not sized its new region yet: both ask for the
+    // same size, and new bytes read as zeros.
+    if (objectSize(*memory) < static_cast<bip::offset_t>(size))
+        memory->truncate(static_cast<bip::offset_t>(size));
+    return memory;
+}
+
+SharedMemoryPtr createNewSharedMemory(const std::string& name, std::size_t size)
+{
+    auto memory =
+        std::make_shared<bip::shared_memory_object>(bip::create_only, name.c_str(), bip::read_write, ownerOnly());
+    try {
+        memory->truncate(static_cast<bip::offset_t>(size));
+    } catch (...) {
+        bip::shared_memory_object::remove(name.c_str());
+        throw;
+    }
+    return memory;
+}
+
+SharedMemoryPtr openSharedMemory(const std::string& name)
+{
+    return std::make_shared<bip::shared_memory_object>(bip::open_only, name.c_str(), bip::read_write);
+}
+
+bool removeSharedMemory(const std::string& name) noexcept
+{
+    try {
+        return bip::shared_memory_object::remove(name.c_str());
+    } catch (...) {
+        return false;
+    }
+}
+
+bool removeSharedMemory(const std::string& name, const bip::shared_memory_object& memory) noexcept
+{
+    struct stat ours {};
+    struct stat named {};
+    if (::fstat(memory.get_mapping_handle().handle, &ours) != 0 || ::stat(("/dev/shm/" + name).c_str(), &named) != 0)
+        return false;
+    if (ours.st_ino != named.st_ino || ours.st_dev != named.st_dev)
+        return false;
+    return removeSharedMemory(name);
+}
+
+bool isRemoved(const bip::shared_memory_object& memory) noexcept
+{
+    struct stat status {};
+    if (::fstat(memory.get_mapping_handle().handle, &status) != 0)
+        return true;
+    return status.st_nlink == 0;
+}
+
+MappedRegionPtr mapRegion(const SharedMemoryPtr& memory)
+{
+    return std::make_shared<bip::mapped_region>(*memory, bip::read_write);
+}
+
+SizedRegion mapSizedRegion(const SharedMemoryPtr& memory, std::uint32_t size)
+{
+    if (size == 0)
+        return {};
+    auto region = mapRegion(memory);
+    if (region->get_size() < sizeof(std::uint32_t))
+        VARDUN_THROW(vardun::com::exceptions::IllegalStateException, "region header out of bounds");
+    auto* base = static_cast<std::uint8_t*>(region->get_address());
+    storeWord(base, static_cast<std::int32_t>(size));
+    const auto behindHeader = region->get_size() - sizeof(std::uint32_t);
+    return {base + sizeof(std::uint32_t), static_cast<std::uint32_t>(std::min<std::size_t>(size, behindHeader)),
+            region};
+}
+
+SizedRegion mapSizedRegion(const SharedMemoryPtr& memory)
+{
+    auto region = mapRegion(memory);
+    const auto mapped = region->get_size();
+    if (mapped < sizeof(std::uint32_t))
+        VARDUN_THROW(vardun::com::exceptions::IllegalStateException, "region header out of bounds");
+    auto* base = static_cast<std::uint8_t*>(region->get_address());
+    const auto header = static_cast<std::uint32_t>(loadWord(base));
+    // The creator writes the object's own size: the header counts from offset 4 but the layout
+    // never reaches the last 4 bytes, so only what the mapping holds behind the header is usable.
+    if (header > mapped)
+        VARDUN_THROW(vardun::com::exceptions::IllegalStateException, "region header out of bounds");
+    const auto usable = std::min<std::size_t>(header, mapped - sizeof(std::uint32_t));
+    return {base + sizeof(std::uint32_t), static_cast<std::uint32_t>(usable), region};
+}
+
+void cpystrex(char* field, std::size_t capacity, const std::string& text)
+{
+    if (text.size() >= capacity)
+        VARDUN_THROW(vardun::com::exceptions::IllegalArgumentException, "'" + text + "' cpystrex length out of bounds");
+    std::memcpy(field, text.c_str(), text.size() + 1);
+}
+
+std::string readField(const char* field, std::size_t capacity)
+{
+    return std::string(field, ::strnlen(field, capacity));
+}
+
+std::string createUniqueName()
+{
+    // The generator is not thread-safe and costly to seed: one per thread.
+    thread_local boost::uuids::random_generator generator;
+    return boost::uuids::to_string(generator());
+}
+
+std::int32_t currentStamp() noexcept
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(std::time(nullptr))));
+}
+
+std::int32_t decrementCount(void* word) noexcept
+{
+    std::atomic_ref<std::int32_t> count(*static_cast<std::int32_t*>(word));
+    std::int32_t value = count.load(std::memory_order_acquire);
+    while (value > 0) {
+        if (count.compare_exchange_weak(value, value - 1, std::memory_order_acq_rel))
+            return value - 1;
+    }
+    return value;
+}
+
+}  // namespace kel::processing::interprocess

@@ -1,0 +1,211 @@
+#pragma once
+// The building blocks of every shared-memory layout: named regions (POSIX shared memory through
+// Boost.Interprocess, owner-only), the size header some layouts start with, the shared words that
+// two processes hand over to each other, bounded waits for the in-region locks, the bounded text copy
+// and the random names of sessions and table entries.
+//
+// A region's bytes belong to another process as much as to us: every value read from one is checked
+// before it is used as a size, an offset or an index. POSIX regions outlive the processes that made
+// them, so each layout says who removes the name (removeSharedMemory).
+//
+// The in-region locks are Boost.Interprocess's spin-based forms, which the whole build selects with
+// BOOST_INTERPROCESS_FORCE_GENERIC_EMULATION: an all-zero lock is unlocked and the sizes are those of
+// the layouts (pinned below). Their own timed waits take wall-clock deadlines; ours run on the steady
+// clock (waitUntil).
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <new>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include <boost/interprocess/mapped_region.hpp>
+#include <boost/interprocess/shared_memory_object.hpp>
+#include <boost/interprocess/sync/interprocess_mutex.hpp>
+#include <boost/interprocess/sync/interprocess_upgradable_mutex.hpp>
+
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
+
+#ifndef BOOST_INTERPROCESS_FORCE_GENERIC_EMULATION
+#error "the shared-memory layouts need BOOST_INTERPROCESS_FORCE_GENERIC_EMULATION (set for every target by the build)"
+#endif
+
+namespace kel::processing::interprocess {
+
+using UpgradableMutex = boost::interprocess::interprocess_upgradable_mutex;
+using TableMutex = boost::interprocess::interprocess_mutex;
+static_assert(sizeof(UpgradableMutex) == 32, "the layouts hold 32-byte reader/writer locks");
+static_assert(sizeof(TableMutex) == 4, "the session table holds a 4-byte lock");
+
+using SharedMemoryPtr = std::shared_ptr<boost::interprocess::shared_memory_object>;
+using MappedRegionPtr = std::shared_ptr<boost::interprocess::mapped_region>;
+
+/// A mapped region with a size header: `start` is offset 4 of the mapping, `size` the bytes the
+/// layout may use from there.
+struct SizedRegion {
+    std::uint8_t* start = nullptr;
+    std::uint32_t size = 0;
+    MappedRegionPtr region;
+};
+
+/// Opens the region `name`, or creates it owner-only (0600) when it does not exist; a region smaller
+/// than `size` is grown to it (a new region reads as zeros). Throws boost::interprocess::
+/// interprocess_exception.
+SharedMemoryPtr createSharedMemory(const std::string& name, std::size_t size);
+/// Creates a new region `name` of `size` bytes, owner-only; an existing one is an
+/// interprocess_exception (already_exists_error).
+SharedMemoryPtr createNewSharedMemory(const std::string& name, std::size_t size);
+/// Opens an existing region for reading and writing; a missing one is an interprocess_exception.
+SharedMemoryPtr openSharedMemory(const std::string& name);
+/// Removes the name; the memory goes with the last mapping. False when there was no such name.
+bool removeSharedMemory(const std::string& name) noexcept;
+/// Whether the object's name was removed since it was opened (another process made a new one).
+bool isRemoved(const boost::interprocess::shared_memory_object& memory) noexcept;
+/// Removes the name only while it still names `memory`: a name that was removed and made anew by
+/// someone else (a restarted sender) is left to its new owner.
+bool removeSharedMemory(const std::string& name, const boost::interprocess::shared_memory_object& memory) noexcept;
+
+/// Creating form: maps the whole object, writes `size` into the header and returns offset 4 and
+/// `size` (capped to what the mapping holds behind the header). A size of 0 maps nothing.
+SizedRegion mapSizedRegion(const SharedMemoryPtr& memory, std::uint32_t size);
+/// Opening form: maps the whole object and reads the header. Throws exceptions::
+/// IllegalStateException "region header out of bounds" when the header claims more than the
+/// object's size (as its creator wrote it, header included) or the object has no header.
+SizedRegion mapSizedRegion(const SharedMemoryPtr& memory);
+/// Maps the whole object without a header.
+MappedRegionPtr mapRegion(const SharedMemoryPtr& memory);
+
+/// Copies `text` with its terminating NUL into a field of `capacity` characters. Throws exceptions::
+/// IllegalArgumentException "'<text>' cpystrex length out of bounds" when it has `capacity` or more
+/// characters; the field is then not written.
+void cpystrex(char* field, std::size_t capacity, const std::string& text);
+template <std::size_t N>
+void cpystrex(char (&field)[N], const std::string& text)
+{
+    cpystrex(field, N, text);
+}
+
+/// The text of a NUL-terminated field of `capacity` bytes that another process wrote: read within
+/// the field, whether or not it holds a NUL.
+std::string readField(const char* field, std::size_t capacity);
+
+/// A new random version-4 UUID as 36 lower-case characters ("xxxxxxxx-xxxx-4xxx-yxxx-xxxxxxxxxxxx").
+std::string createUniqueName();
+
+/// Seconds since 1970 UTC, low 32 bits: the stamps of the layouts.
+std::int32_t currentStamp() noexcept;
+
+// --- Shared words ------------------------------------------------------------------------------
+// The 32-bit words that two processes hand over (opcodes, counts): written with release, read with
+// acquire, so what was written before a word is visible to whoever reads it.
+
+inline std::int32_t loadWord(void* word) noexcept
+{
+    return std::atomic_ref<std::int32_t>(*static_cast<std::int32_t*>(word)).load(std::memory_order_acquire);
+}
+inline void storeWord(void* word, std::int32_t value) noexcept
+{
+    std::atomic_ref<std::int32_t>(*static_cast<std::int32_t*>(word)).store(value, std::memory_order_release);
+}
+inline std::int32_t addToWord(void* word, std::int32_t delta) noexcept
+{
+    return std::atomic_ref<std::int32_t>(*static_cast<std::int32_t*>(word)).fetch_add(delta, std::memory_order_acq_rel) +
+           delta;
+}
+inline bool exchangeWord(void* word, std::int32_t expected, std::int32_t desired) noexcept
+{
+    return std::atomic_ref<std::int32_t>(*static_cast<std::int32_t*>(word))
+        .compare_exchange_strong(expected, desired, std::memory_order_acq_rel);
+}
+/// Takes 1 from a count unless it is already 0 or below (a count another process spoiled); returns
+/// the new value, or the old one when nothing was taken.
+std::int32_t decrementCount(void* word) noexcept;
+
+/// The reader/writer lock that lives in a region's 32 bytes (zero-filled = unlocked).
+inline UpgradableMutex* upgradableMutexAt(std::uint8_t* bytes) noexcept
+{
+    return std::launder(reinterpret_cast<UpgradableMutex*>(bytes));
+}
+
+/// Block numbers computed from another process's counter stay within 32 bits.
+inline std::int32_t saturate(std::int64_t value) noexcept
+{
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+// --- In-region locks -----------------------------------------------------------------------------
+// Boost's spin locks change their word in assembly, which ThreadSanitizer cannot see: these wrappers
+// tell it where a lock is taken and given back, so that what the locks order is not reported.
+
+template <class Mutex>
+bool tryLock(Mutex& mutex) noexcept
+{
+    const bool taken = mutex.try_lock();
+#if defined(__SANITIZE_THREAD__)
+    if (taken)
+        __tsan_acquire(&mutex);
+#endif
+    return taken;
+}
+
+template <class Mutex>
+void unlock(Mutex& mutex) noexcept
+{
+#if defined(__SANITIZE_THREAD__)
+    __tsan_release(&mutex);
+#endif
+    mutex.unlock();
+}
+
+inline bool tryLockSharable(UpgradableMutex& mutex) noexcept
+{
+    const bool taken = mutex.try_lock_sharable();
+#if defined(__SANITIZE_THREAD__)
+    if (taken)
+        __tsan_acquire(&mutex);
+#endif
+    return taken;
+}
+
+inline void unlockSharable(UpgradableMutex& mutex) noexcept
+{
+#if defined(__SANITIZE_THREAD__)
+    __tsan_release(&mutex);
+#endif
+    mutex.unlock_sharable();
+}
+
+// --- Bounded waits -------------------------------------------------------------------------------
+
+/// Calls `attempt` until it answers true or the steady-clock `deadline` passes (one last attempt
+/// then), yielding at first and sleeping briefly later. True when an attempt succeeded.
+template <class Attempt>
+bool waitUntil(std::chrono::steady_clock::time_point deadline, Attempt&& attempt)
+{
+    for (int round = 0;; ++round) {
+        if (attempt())
+            return true;
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline)
+            return attempt();
+        if (round < 100)
+            std::this_thread::yield();
+        else
+            std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(deadline - now,
+                                                                                     std::chrono::microseconds(500)));
+    }
+}
+
+inline std::chrono::steady_clock::time_point deadlineIn(std::int64_t milliseconds) noexcept
+{
+    return std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds < 0 ? 0 : milliseconds);
+}
+
+}  // namespace kel::processing::interprocess

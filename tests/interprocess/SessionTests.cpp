@@ -1,0 +1,334 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <future>
+#include <thread>
+#include <vector>
+
+#include "interprocess/InterprocessSupport.h"
+#include "interprocess/TestSession.h"
+#include "processing/interprocess/Session.h"
+#include "vardun/com/exceptions/Exceptions.h"
+
+namespace {
+
+namespace ip = kel::processing::interprocess;
+using corvane::test::messageOf;
+using corvane::test::ChildProcess;
+using corvane::test::RegionNames;
+using corvane::test::TestSession;
+using ip::Session;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+/// The session's region as bytes: the records and where their areas lie.
+struct RawSession : corvane::test::RawRegion {
+    using RawRegion::RawRegion;
+    Session::Record& record(char which) const
+    {
+        return *reinterpret_cast<Session::Record*>(base + (which == 'A' ? 8 : 228));
+    }
+    /// The area's offset in the region, from a record's self-relative field.
+    std::size_t area(char which, bool result) const
+    {
+        const std::size_t field = (which == 'A' ? 8 : 228) + (result ? 48 : 44);
+        return static_cast<std::size_t>(static_cast<std::int64_t>(field) + word(field));
+    }
+};
+
+class SessionTest : public ::testing::Test {
+protected:
+    RegionNames names;
+    std::string name = names.make("ps-");
+};
+
+TEST_F(SessionTest, theHostLaysOutTheRegionByteForByte)
+{
+    TestSession host(name, true);
+    EXPECT_EQ(std::filesystem::file_size("/dev/shm/" + name), 27648u);
+    RawSession raw(name);
+    EXPECT_EQ(raw.word(0), 27648);
+    EXPECT_EQ(raw.word(4), 1);  // party count
+    EXPECT_EQ(raw.word(8), -1);
+    EXPECT_EQ(raw.word(228), -1);
+    EXPECT_EQ(raw.word(448), 0);  // polling mode
+    EXPECT_EQ(raw.area('A', false), 452u);
+    EXPECT_EQ(raw.area('A', true), 460u);
+    EXPECT_EQ(raw.area('B', false), 1240u);
+    EXPECT_EQ(raw.area('B', true), 1248u);
+    EXPECT_EQ(host.toString(), "session-host " + name);
+    EXPECT_EQ(host.getIncomingArgumentSize(), 8u);
+    EXPECT_EQ(host.getOutgoingResultSize(), 780u);
+}
+
+TEST_F(SessionTest, aClientJoinsOnceAndAThirdPartyIsRefused)
+{
+    EXPECT_EQ(messageOf([&] { TestSession missing(name); }).rfind("create session 'session-? " + name + "' failed: ", 0),
+              0u);
+    TestSession host(name, true);
+    TestSession client(name);
+    EXPECT_EQ(client.toString(), "session-client " + name);
+    RawSession raw(name);
+    EXPECT_EQ(raw.word(4), 2);
+    EXPECT_EQ(messageOf([&] { TestSession third(name); }), "session already established");
+    EXPECT_EQ(raw.word(4), 2);
+    EXPECT_EQ(messageOf([&] { TestSession second(name, true); }), "Session exist already");
+}
+
+TEST_F(SessionTest, requestsGoBothWaysAndAHandlerCanAskBack)
+{
+    TestSession host(name, true);
+    TestSession client(name);
+    EXPECT_EQ(host.call(TestSession::kAdd, 2, 3, 5000), 5);
+    EXPECT_EQ(client.call(TestSession::kAdd, 40, 2, 5000), 42);
+    // The client's handler sends the host a request while the host waits for its answer.
+    EXPECT_EQ(host.call(TestSession::kCallBack, 7, 8, 5000), 15);
+    EXPECT_EQ(host.served.load(), 2);
+}
+
+TEST_F(SessionTest, aFailingHandlerIsReportedAndTheNextRequestWorks)
+{
+    TestSession host(name, true);
+    TestSession client(name);
+    try {
+        host.call(TestSession::kThrow, 0, 0, 5000);
+        FAIL();
+    } catch (const Session::Exception& error) {
+        EXPECT_EQ(std::string(error.what()), "session-host " + name + " OPC(2) failed");
+        EXPECT_EQ(error.getSourceFile(), "processing/interprocess/Session");
+    }
+    EXPECT_EQ(messageOf([&] { host.call(static_cast<TestSession::Opcode>(99), 0, 0, 5000); }),
+              "session-host " + name + " OPC(99) failed");
+    EXPECT_EQ(host.call(TestSession::kAdd, 1, 1, 5000), 2);
+}
+
+TEST_F(SessionTest, aLateAnswerIsNeverTakenForTheNextRequest)
+{
+    TestSession host(name, true);
+    TestSession client(name);
+    try {
+        host.call(TestSession::kSlow, 400, 11, 50);  // answers 11 after 400 ms
+        FAIL();
+    } catch (const Session::TimeOut& error) {
+        EXPECT_EQ(std::string(error.what()), "session-host " + name + " OPC(3) timed out");
+    }
+    RawSession raw(name);
+    EXPECT_EQ(raw.word(228), TestSession::kSlow);  // still the peer's
+    // The next request waits until the slow one is done, then gets its own answer.
+    EXPECT_EQ(host.call(TestSession::kAdd, 1, 2, 5000), 3);
+    // A wait for an idle record is bounded too.
+    host.call(TestSession::kSlow, 0, 0, 5000);
+    EXPECT_THROW(host.call(TestSession::kSlow, 400, 0, 20), Session::TimeOut);
+    EXPECT_THROW(host.call(TestSession::kAdd, 1, 2, 20), Session::TimeOut);
+    EXPECT_EQ(host.call(TestSession::kAdd, 5, 5, 5000), 10);
+}
+
+TEST_F(SessionTest, waitsLastTheirTimeOnTheSteadyClock)
+{
+    TestSession host(name, true);  // nobody serves its requests
+    struct Case {
+        std::int32_t mode;
+        std::int64_t timeoutMs;
+    };
+    for (const Case c : {Case{0, 300}, Case{1, 300}}) {
+        host.setPollingMode(c.mode);
+        const auto start = Clock::now();
+        EXPECT_THROW(host.call(TestSession::kAdd, 1, 1, c.timeoutMs), Session::TimeOut);
+        const auto took = Clock::now() - start;
+        EXPECT_GE(took, std::chrono::milliseconds(c.timeoutMs)) << "mode " << c.mode;
+        EXPECT_LT(took, std::chrono::milliseconds(c.timeoutMs + 400)) << "mode " << c.mode;
+        RawSession(name).record('B').opcode = -1;  // as if served
+    }
+    auto held = host.getRequestMemory(1000);
+    const auto start = Clock::now();
+    EXPECT_EQ(messageOf([&] { host.getRequestMemory(200); }), "session-host " + name + "Session::getRequestMemory() timed out");
+    EXPECT_GE(Clock::now() - start, 200ms);
+}
+
+TEST_F(SessionTest, pollingPausesAreNominallyTenOrFiftyThousandMicroseconds)
+{
+    TestSession host(name, true);
+    EXPECT_EQ(host.pollPause(), 50000);  // the worker runs: a normal pause
+    host.setPollingMode(1);
+    EXPECT_EQ(host.pollPause(), 10);
+    host.setPollingMode(7);
+    EXPECT_EQ(host.pollPause(), 50000);
+}
+
+TEST_F(SessionTest, aTransferTravelsAsAResetAndChunksOfAtMost128Bytes)
+{
+    TestSession host(name, true);
+    // Serve the host's outgoing record by hand and note what arrives.
+    RawSession raw(name);
+    std::atomic<bool> stop{false};
+    std::vector<std::int32_t> seen;
+    std::thread peer([&] {
+        auto& record = raw.record('B');
+        while (!stop) {
+            const auto opcode = ip::loadWord(&record.opcode);
+            if (opcode == Session::kReset)
+                seen.push_back(-3);
+            else if (opcode == Session::kChunk)
+                seen.push_back(record.chunkLength);
+            if (opcode != Session::kIdle)
+                ip::storeWord(&record.opcode, Session::kIdle);
+            std::this_thread::yield();
+        }
+    });
+    std::vector<std::uint8_t> bytes(300, 1);
+    host.transferData(TestSession::kTag, bytes.data(), bytes.size(), host.beginDataTransfer(1000));
+    stop = true;
+    peer.join();
+    EXPECT_EQ(seen, (std::vector<std::int32_t>{-3, 128, 128, 44}));
+    EXPECT_EQ(raw.record('B').transferTag, TestSession::kTag);
+}
+
+TEST_F(SessionTest, aTransferFillsThePeersReceiveBufferUnderItsTag)
+{
+    TestSession host(name, true);
+    TestSession client(name);
+    std::vector<std::uint8_t> bytes(300);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<std::uint8_t>(i);
+    {
+        auto transfer = host.beginDataTransfer(1000);
+        host.transferData(TestSession::kTag, bytes.data(), bytes.size(), transfer);
+    }  // the transfer lock goes with the guard
+    EXPECT_EQ(client.getTransferSize(TestSession::kTag), 300u);
+    EXPECT_EQ(client.getTransferSize(TestSession::kTag + 1), 0u);
+    EXPECT_EQ(host.call(TestSession::kSumTransfer, 0, 0, 5000), 300);
+    auto [data, guard] = client.getTransferData(TestSession::kTag);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(std::memcmp(data, bytes.data(), bytes.size()), 0);
+    guard.reset();
+
+    // An empty transfer only empties the buffer; the tag stays.
+    host.transferData(TestSession::kTag, nullptr, 0, host.beginDataTransfer(1000));
+    EXPECT_EQ(client.getTransferSize(TestSession::kTag), 0u);
+    EXPECT_EQ(client.getTransferData(TestSession::kTag).first, nullptr);
+
+    // The handler answers with a transfer of its own, read once the request returned.
+    EXPECT_EQ(host.call(TestSession::kSendBack, 1000, 0, 5000), 1000);
+    EXPECT_EQ(host.getTransferSize(TestSession::kBackTag), 1000u);
+}
+
+TEST_F(SessionTest, oneTransferAtATimeAndNoneWithoutAGuard)
+{
+    TestSession host(name, true);
+    TestSession client(name);
+    EXPECT_EQ(messageOf([&] { host.transferData(1, "x", 1, nullptr); }), "Session::transferData no guard");
+    auto first = host.beginDataTransfer(1000);
+    EXPECT_EQ(messageOf([&] { host.beginDataTransfer(50); }),
+              "session-host " + name + "Session::beginDataTransfer() timed out");
+    first.reset();
+    EXPECT_NE(host.beginDataTransfer(50), nullptr);
+}
+
+TEST_F(SessionTest, aReceivedBlockStaysInPlaceWhileAReaderHoldsItsGuard)
+{
+    TestSession host(name, true);
+    TestSession client(name);
+    const std::uint8_t first[3] = {1, 2, 3};
+    host.transferData(TestSession::kTag, first, 3, host.beginDataTransfer(1000));
+    auto [data, guard] = client.getTransferData(TestSession::kTag);
+    ASSERT_NE(data, nullptr);
+    auto next = std::async(std::launch::async, [&] {
+        const std::uint8_t second[2] = {9, 9};
+        host.transferData(TestSession::kTag, second, 2, host.beginDataTransfer(1000));
+    });
+    EXPECT_EQ(next.wait_for(200ms), std::future_status::timeout);
+    EXPECT_EQ(data[0], 1);
+    EXPECT_EQ(data[2], 3);
+    guard.reset();
+    ASSERT_EQ(next.wait_for(5s), std::future_status::ready);
+    next.get();
+    EXPECT_EQ(client.getTransferSize(TestSession::kTag), 2u);
+}
+
+TEST_F(SessionTest, aPeerMarkedGoneFailsPendingAndLaterRequestsAtOnce)
+{
+    TestSession host(name, true);
+    auto pending = std::async(std::launch::async, [&] { return messageOf([&] { host.call(TestSession::kAdd, 1, 1, 3600000); }); });
+    std::this_thread::sleep_for(100ms);
+    const auto start = Clock::now();
+    host.markPeerGone();
+    ASSERT_EQ(pending.wait_for(2s), std::future_status::ready);
+    EXPECT_EQ(pending.get(), "session-host " + name + " OPC(1) peer gone");
+    EXPECT_THROW(host.call(TestSession::kAdd, 1, 1, 3600000), Session::Exception);
+    EXPECT_THROW(host.beginDataTransfer(3600000), Session::Exception);
+    EXPECT_LT(Clock::now() - start, 1s);
+}
+
+// --- With a second process -------------------------------------------------------------------------
+
+TEST_F(SessionTest, aPeerProcessServesRequestsBothWaysAndBothEndsRemoveTheRegion)
+{
+    {
+        TestSession host(name, true);
+        ChildProcess peer({CORVANE_TEST_PEER, "client", name});
+        ASSERT_EQ(peer.readLine(), "ready");
+        EXPECT_EQ(host.call(TestSession::kAdd, 20, 22, 5000), 42);
+        EXPECT_EQ(host.call(TestSession::kCallBack, 1, 2, 5000), 3);
+        EXPECT_EQ(messageOf([&] { host.call(TestSession::kThrow, 0, 0, 5000); }), "session-host " + name + " OPC(2) failed");
+        std::vector<std::uint8_t> bytes(1000, 3);
+        host.transferData(TestSession::kTag, bytes.data(), bytes.size(), host.beginDataTransfer(5000));
+        EXPECT_EQ(host.call(TestSession::kSumTransfer, 0, 0, 5000), 1000);
+        EXPECT_EQ(host.secondResult(5000), 3000);
+        peer.closeInput();
+        ASSERT_TRUE(peer.waitForExit(5s));
+        EXPECT_EQ(RawSession(name).word(4), 1);  // the client left
+    }
+    EXPECT_FALSE(corvane::test::regionExists(name));
+
+    // The other way round: the peer is the host, and its end removes the name.
+    ChildProcess peer({CORVANE_TEST_PEER, "host", name});
+    ASSERT_EQ(peer.readLine(), "ready");
+    {
+        TestSession client(name);
+        EXPECT_EQ(client.call(TestSession::kAdd, 1, 2, 5000), 3);
+    }
+    peer.closeInput();
+    ASSERT_TRUE(peer.waitForExit(5s));
+    EXPECT_FALSE(corvane::test::regionExists(name));
+}
+
+TEST_F(SessionTest, aKilledPeerMarkedGoneFailsAnHourLongRequestAtOnce)
+{
+    TestSession host(name, true);
+    ChildProcess peer({CORVANE_TEST_PEER, "client", name});
+    ASSERT_EQ(peer.readLine(), "ready");
+    peer.kill(SIGKILL);
+    auto pending = std::async(std::launch::async, [&] { return messageOf([&] { host.call(TestSession::kAdd, 1, 1, 3600000); }); });
+    std::this_thread::sleep_for(100ms);
+    host.markPeerGone();
+    ASSERT_EQ(pending.wait_for(2s), std::future_status::ready) << "the request kept waiting";
+    EXPECT_EQ(pending.get(), "session-host " + name + " OPC(1) peer gone");
+}
+
+TEST_F(SessionTest, aMisbehavingPeerGetsAClearRefusal)
+{
+    {
+        TestSession host(name, true);
+        ChildProcess peer({CORVANE_TEST_PEER, "bad-chunk", name});
+        EXPECT_EQ(peer.readLine(), "answer -4");  // a chunk longer than 128 bytes fails
+        EXPECT_EQ(host.getTransferSize(0), 0u);
+    }
+    struct Case {
+        const char* mode;
+        const char* reason;
+    };
+    for (const Case c : {Case{"bad-header", "region header out of bounds"}, Case{"bad-sizes", "PlacementAlloc out of bounds."},
+                         Case{"bad-offsets", "area offset out of bounds"}}) {
+        ChildProcess peer({CORVANE_TEST_PEER, c.mode, name});
+        ASSERT_EQ(peer.readLine(), "ready") << c.mode;
+        const auto message = messageOf([&] { TestSession client(name); });
+        EXPECT_NE(message.find(c.reason), std::string::npos) << c.mode << ": " << message;
+        EXPECT_EQ(RawSession(name).word(4), 1) << c.mode;  // not joined
+    }
+}
+
+}  // namespace
