@@ -1,0 +1,129 @@
+// Bridged plug-ins inside the real module: corvane.so, loaded by corvane-host, runs a circuit chunk
+// whose plug-in the test hook sends to the real bridge program.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "tools/host/AudioFiles.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using corvane::host::readAudioFile;
+
+const std::string kCorvane = std::string(CORVANE_DIST_DIR) + "/corvane.so";
+const std::string kEq = "/usr/lib/vst/3BandEQ-vst.so";
+
+struct Outcome {
+    int status;
+    std::string output;
+};
+
+Outcome runProgram(const std::string& command)
+{
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr)
+        return {-1, {}};
+    std::string output;
+    std::array<char, 4096> buffer{};
+    std::size_t n = 0;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        output.append(buffer.data(), n);
+    const int status = pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+std::size_t regionsLeft()
+{
+    std::size_t count = 0;
+    for (const auto& entry : fs::directory_iterator("/dev/shm")) {
+        const auto name = entry.path().filename().string();
+        count += name.rfind("bs-", 0) == 0 || name.rfind("ps-", 0) == 0;
+    }
+    return count;
+}
+
+float peakOf(const std::vector<float>& samples, std::size_t from, std::size_t to)
+{
+    float peak = 0.0f;
+    for (std::size_t i = from; i < std::min(to, samples.size()); ++i)
+        peak = std::max(peak, std::abs(samples[i]));
+    return peak;
+}
+
+class BridgeModule : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!fs::exists(kEq))
+            GTEST_SKIP() << "dpf-plugins-vst not installed";
+        folder = fs::temp_directory_path() / ("corvane-bridge-" + std::to_string(::getpid()));
+        fs::create_directories(folder);
+    }
+    void TearDown() override
+    {
+        fs::remove_all(folder);
+        // The bridges see their host gone within a second and remove their regions.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (regionsLeft() != 0 && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(regionsLeft(), 0u) << "regions left in /dev/shm";
+    }
+    std::string file(const std::string& name) const { return (folder / name).string(); }
+    std::string chunkWith(const std::string& plugin)
+    {
+        const auto run = runProgram(std::string(CORVANE_DEMO_PROGRAM) + " --plugin " + plugin + " " + file("c.bin"));
+        EXPECT_EQ(run.status, 0) << run.output;
+        return file("c.bin");
+    }
+    Outcome host(const std::string& bridged, const std::string& arguments)
+    {
+        return runProgram("CORVANE_BRIDGE_MODULES=" + bridged + " " + CORVANE_HOST_PROGRAM + " " + arguments);
+    }
+
+    fs::path folder;
+};
+
+TEST_F(BridgeModule, aBridgedEqualizerInsideCorvaneSoundsAsTheEqualizerAlone)
+{
+    const auto chunk = chunkWith(kEq);
+    auto run = host(kEq, "process " + kCorvane + " --load " + chunk + " --signal noise --seconds 0.5 --out " +
+                             file("inside.wav"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    run = runProgram(std::string(CORVANE_HOST_PROGRAM) + " process " + kEq + " --signal noise --seconds 0.5 --out " +
+                     file("alone.wav"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto inside = readAudioFile(file("inside.wav"));
+    const auto alone = readAudioFile(file("alone.wav"));
+    ASSERT_EQ(inside.channels.size(), 2u);
+    EXPECT_GT(peakOf(alone.channels[0], 0, alone.channels[0].size()), 0.1f);
+    EXPECT_EQ(inside.channels[0], alone.channels[0]);
+    EXPECT_EQ(inside.channels[1], alone.channels[1]);
+}
+
+TEST_F(BridgeModule, aCrashingPluginEndsOnlyItsBridgeAndFallsSilent)
+{
+    const std::string crash = std::string(CORVANE_TEST_PLUGIN_DIR) + "/hostingCrash.so";
+    const auto chunk = chunkWith(crash);
+    const auto run = host(crash, "process " + kCorvane + " --load " + chunk +
+                                     " --block 512 --signal noise --seconds 1 --out " + file("crash.wav"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto out = readAudioFile(file("crash.wav"));
+    ASSERT_EQ(out.channels.size(), 2u);
+    // Sound up to the 49th block, silence from the 50th on; the host went on to the end.
+    EXPECT_GT(peakOf(out.channels[0], 0, 40 * 512), 0.05f);
+    EXPECT_EQ(peakOf(out.channels[0], 50 * 512, out.channels[0].size()), 0.0f);
+    EXPECT_GE(out.channels[0].size(), 80u * 512);
+}
+
+}  // namespace
