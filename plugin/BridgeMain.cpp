@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -32,7 +33,13 @@ int main(int argc, char** argv)
     try {
         BridgeSession session(argv[1]);
         int idle = 0;
-        while (::getppid() == parent) {
+        for (;;) {
+            if (::getppid() != parent) {
+                // No one is left to answer or to tell; a plug-in may be stuck in a call, so the
+                // program ends without joining its threads, its regions' names removed first.
+                session.removeRegionNames();
+                std::_Exit(0);
+            }
             std::this_thread::sleep_for(std::chrono::seconds(1));
             idle = session.getNumberOfPluginSessions() == 0 ? idle + 1 : 0;
             if (idle >= kIdleSeconds) {

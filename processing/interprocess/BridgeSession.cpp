@@ -124,6 +124,15 @@ void BridgeSession::notifyClosing()
     }
 }
 
+void BridgeSession::removeRegionNames() noexcept
+{
+    std::unique_lock lock(m_tableMutex, std::defer_lock);
+    if (lock.try_lock_for(std::chrono::seconds(2)))
+        for (const auto& entry : m_table)
+            removeSharedMemory(entry.first);
+    removeSharedMemory(getName());
+}
+
 void BridgeSession::createPluginSession(std::uint8_t* arguments, std::uint8_t* results)
 {
     auto lock = lockTable(m_tableMutex, __LINE__);

@@ -62,6 +62,9 @@ public:
     int getNumberOfPluginSessions();
     /// Tells the plug-in side that the bridge closes (failures of the request ignored).
     void notifyClosing();
+    /// The plug-in side is gone: removes the names of this session's and every plug-in session's
+    /// regions, so that a program ending without joining (a plug-in may be stuck) leaves none.
+    void removeRegionNames() noexcept;
 
 protected:
     void processRequest(std::int32_t opcode, std::uint8_t* arguments, std::uint8_t* results) override;

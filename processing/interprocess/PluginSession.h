@@ -148,6 +148,7 @@ public:
 
     /// The number of outputs last answered; -1 before.
     int getKnownOutputs() const noexcept { return m_numOutputs.load(); }
+    int getKnownInputs() const noexcept { return m_numInputs.load(); }
 
     /// Why the session ended for good ("bridge program ended: signal 11"); empty while it works.
     std::string getEndText() const;

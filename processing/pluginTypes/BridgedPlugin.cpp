@@ -56,8 +56,19 @@ void BridgedPlugin::open()
 }
 
 void BridgedPlugin::close() { m_session->close(); }
-int BridgedPlugin::getNumInputs() { return m_session->getNumInputs(); }
-int BridgedPlugin::getNumOutputs() { return m_session->getNumOutputs(); }
+// The node asks these on the audio thread too: the bridge is asked once, its session keeps the answer
+// (the areas were sized for those numbers when the bridge made the session).
+int BridgedPlugin::getNumInputs()
+{
+    const int known = m_session->getKnownInputs();
+    return known >= 0 ? known : m_session->getNumInputs();
+}
+
+int BridgedPlugin::getNumOutputs()
+{
+    const int known = m_session->getKnownOutputs();
+    return known >= 0 ? known : m_session->getNumOutputs();
+}
 bool BridgedPlugin::hasEditor() { return m_session->hasEditor(); }
 
 void BridgedPlugin::openEditor(WindowPtr)

@@ -126,4 +126,24 @@ TEST_F(BridgeModule, aCrashingPluginEndsOnlyItsBridgeAndFallsSilent)
     EXPECT_GE(out.channels[0].size(), 80u * 512);
 }
 
+TEST_F(BridgeModule, aHangingPluginFallsSilentWhileTheHostGoesOn)
+{
+    const std::string hang = std::string(CORVANE_TEST_PLUGIN_DIR) + "/hostingHang.so";
+    const auto chunk = chunkWith(hang);
+    const auto began = std::chrono::steady_clock::now();
+    const auto run = host(hang, "process " + kCorvane + " --load " + chunk +
+                                    " --block 512 --signal noise --seconds 0.5 --out " + file("hang.wav"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    // About a block period per block at most (the plug-in takes a second each), and the host's
+    // set-up calls wait only for the one block the bridge is still in.
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(15));
+    const auto out = readAudioFile(file("hang.wav"));
+    ASSERT_EQ(out.channels.size(), 2u);
+    const auto& left = out.channels[0];
+    std::size_t silentBlocks = 0, blocks = left.size() / 512;
+    for (std::size_t b = 0; b < blocks; ++b)
+        silentBlocks += peakOf(left, b * 512, (b + 1) * 512) == 0.0f;
+    EXPECT_GE(silentBlocks * 10, blocks * 9) << silentBlocks << " of " << blocks << " blocks silent";
+}
+
 }  // namespace

@@ -327,12 +327,19 @@ TEST_F(Bridge, aHungBridgeLeavesTheAudioThreadWaitingNoLongerThanABlock)
     start(*bridged);
     const int pid = manager().getBridgePid();
     ::kill(pid, SIGSTOP);  // the bridge stops answering
+    ASSERT_TRUE(waitFor([pid] {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/stat");
+        std::string skip, state;
+        status >> skip >> skip >> state;
+        return state == "T";
+    }));
     const auto begin = std::chrono::steady_clock::now();
     const auto out = run(*bridged, 4);
     const auto took = std::chrono::steady_clock::now() - begin;
     ::kill(pid, SIGCONT);
     EXPECT_LT(took, std::chrono::milliseconds(4 * 30));
-    EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](float v) { return v == 0.0f; }));
+    const auto sounding = std::find_if(out.begin(), out.end(), [](float v) { return v != 0.0f; });
+    EXPECT_EQ(sounding, out.end()) << "sample " << (sounding - out.begin()) << " sounds";
     EXPECT_NE(bridged->getErrorText().find("in time"), std::string::npos) << bridged->getErrorText();
 }
 

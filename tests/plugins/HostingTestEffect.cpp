@@ -9,7 +9,7 @@
 //   2 hostingNoMagic: the entry returns a record without the VST magic.
 //   3 hostingThrowing: the entry throws.
 //   4 hostingCrash: kind 0 that dies of SIGSEGV in its 50th block (for the bridge).
-//   5 hostingHang: kind 0 that sleeps 10 s in every block (for the bridge).
+//   5 hostingHang: kind 0 that sleeps 1 s in every block (for the bridge).
 
 #include <X11/Xlib.h>
 
@@ -105,7 +105,7 @@ public:
             *nowhere = 1;
         }
 #elif HT_KIND == 5
-        std::this_thread::sleep_for(std::chrono::seconds(10));
+        std::this_thread::sleep_for(std::chrono::seconds(1));
 #endif
         const float gain = 2.0f * m_values[0];
         for (int c = 0; c < HT_OUTPUTS; ++c)
