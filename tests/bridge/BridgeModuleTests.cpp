@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "support/RunProgram.h"
 #include "tools/host/AudioFiles.h"
 
 namespace {
@@ -24,24 +25,9 @@ using corvane::host::readAudioFile;
 const std::string kCorvane = std::string(CORVANE_DIST_DIR) + "/corvane.so";
 const std::string kEq = "/usr/lib/vst/3BandEQ-vst.so";
 
-struct Outcome {
-    int status;
-    std::string output;
-};
+using Outcome = corvane::test::ProgramRun;
 
-Outcome runProgram(const std::string& command)
-{
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr)
-        return {-1, {}};
-    std::string output;
-    std::array<char, 4096> buffer{};
-    std::size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        output.append(buffer.data(), n);
-    const int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
-}
+Outcome runProgram(const std::string& command) { return corvane::test::runCommand(command); }
 
 std::size_t regionsLeft()
 {

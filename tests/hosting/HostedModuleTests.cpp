@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "hosting/HostingRig.h"
+#include "support/RunProgram.h"
 #include "tools/host/AudioFiles.h"
 
 namespace {
@@ -23,23 +24,11 @@ namespace fs = std::filesystem;
 
 const std::string kCorvane = std::string(CORVANE_DIST_DIR) + "/corvane.so";
 
-struct Run {
-    int status;
-    std::string output;
-};
+using Run = corvane::test::ProgramRun;
 
 Run runProgram(const std::string& program, const std::string& arguments)
 {
-    FILE* pipe = popen((program + " " + arguments + " 2>&1").c_str(), "r");
-    if (pipe == nullptr)
-        return {-1, {}};
-    std::string output;
-    std::array<char, 4096> buffer{};
-    std::size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        output.append(buffer.data(), n);
-    const int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+    return corvane::test::runCommand(program + " " + arguments);
 }
 
 std::string readFile(const std::string& path)

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "support/RunProgram.h"
 #include "tools/demo/DemoCircuit.h"
 #include "tools/host/AudioFiles.h"
 #include "tools/host/HostedPlugin.h"
@@ -128,24 +129,11 @@ TEST(HostedPlugin, wavFilesRoundTripThroughLibsndfile)
 
 // ---- the command-line program ------------------------------------------------------------------
 
-struct Run {
-    int status;
-    std::string output;
-};
+using Run = corvane::test::ProgramRun;
 
 Run runProgram(const std::string& program, const std::string& arguments)
 {
-    const std::string command = program + " " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return {-1, {}};
-    std::string output;
-    std::array<char, 4096> buffer{};
-    std::size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        output.append(buffer.data(), n);
-    const int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+    return corvane::test::runCommand(program + " " + arguments);
 }
 
 Run runHost(const std::string& arguments)
