@@ -10,6 +10,7 @@
 #include "processing/interprocess/BridgePluginDelegate.h"
 #include "processing/parameter/Parameter.h"
 #include "vardun/com/exceptions/Exceptions.h"
+#include "vardun/dsp/DefaultMidiEvents.h"
 
 namespace kel::processing::interprocess {
 
@@ -258,6 +259,24 @@ void PluginSessionHost::processRequest(std::int32_t opcode, std::uint8_t* argume
             impl.setState(int(size), data);
         break;
     }
+    case kOpProcessMidi: {
+        const std::uint32_t size = getIncomingArgumentSize();
+        auto* in = need(arguments, size, 4, "processMidi");
+        const std::int32_t count = readInt(in, 0);
+        auto events = vardun::dsp::DefaultMidiEvents::create();
+        std::size_t at = 4;
+        for (std::int32_t i = 0; i < count && at + 8 <= size; ++i) {
+            const std::int32_t length = readInt(in, at);
+            const std::int32_t delta = readInt(in, at + 4);
+            if (length <= 0 || std::size_t(length) > size - at - 8)
+                break;  // a record that leaves the area ends the list
+            events->add(in + at + 8, length, delta);
+            at += 8 + std::size_t(length);
+        }
+        m_lastEvents = events;
+        impl.processMidi(m_lastEvents);
+        break;
+    }
     case kOpAcceptsMidi: need(results, resultSize, 1, "midi")[0] = impl.acceptsMidi() ? 1 : 0; break;
     case kOpSetAudioConfig: {
         auto* in = need(arguments, getIncomingArgumentSize(), 8, "audio config");
@@ -274,7 +293,7 @@ void PluginSessionHost::processRequest(std::int32_t opcode, std::uint8_t* argume
         break;
     }
     default:
-        // The editor (11, 13, 14) comes with the window session; MIDI (18) with its event stream.
+        // The editor (11, 13, 14) comes with the window session.
         throw ex::IllegalStateException("unsupported opc", "processing/interprocess/PluginSession",
                                         std::to_string(__LINE__));
     }
@@ -484,6 +503,41 @@ bool PluginSessionClient::process(float** inputs, float** outputs, int frames, s
                 break;
             done += part;
         }
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool PluginSessionClient::processMidi(const vardun::dsp::IMidiEvents& events, std::int64_t waitMs) noexcept
+{
+    const int count = events.getNumEvents();
+    if (count <= 0)
+        return true;
+    if (isPeerGone())
+        return false;
+    try {
+        auto guard = getRequestMemory(waitMs);
+        auto* arguments = guard->getArguments();
+        const std::uint32_t size = guard->getArgumentSize();
+        if (arguments == nullptr || size < 4)
+            return false;
+        std::size_t at = 4;
+        std::int32_t written = 0;
+        for (int i = 0; i < count; ++i) {
+            const auto event = events.getMidiEvent(i);
+            if (event.length <= 0 || event.data == nullptr)
+                continue;
+            if (at + 8 + std::size_t(event.length) > size)
+                break;
+            writeInt(arguments, at, event.length);
+            writeInt(arguments, at + 4, event.deltaFrames);
+            std::memcpy(arguments + at + 8, event.data, std::size_t(event.length));
+            at += 8 + std::size_t(event.length);
+            ++written;
+        }
+        writeInt(arguments, 0, written);
+        request(kOpProcessMidi, guard, waitMs);
         return true;
     } catch (...) {
         return false;

@@ -24,6 +24,10 @@
 #include "vardun/com/events/PropertyChanged.h"
 #include "vardun/dsp/HostTimeInfo.h"
 
+namespace vardun::dsp {
+class IMidiEvents;
+}
+
 namespace processing::parameter {
 class Parameter;
 }
@@ -108,6 +112,7 @@ private:
     int m_numOutputs = 0;
     std::vector<float*> m_inputs;   // reserved for kMaxIO: the block makes no allocation
     std::vector<float*> m_outputs;
+    std::shared_ptr<vardun::dsp::IMidiEvents> m_lastEvents;  // the list last handed to the plug-in
 };
 
 class PluginSessionClient : public Session,
@@ -149,6 +154,11 @@ public:
     /// The number of outputs last answered; -1 before.
     int getKnownOutputs() const noexcept { return m_numOutputs.load(); }
     int getKnownInputs() const noexcept { return m_numInputs.load(); }
+
+    /// The block's MIDI events (opcode 18), in the argument area: a count, then per event its
+    /// length, its delta frames and its bytes; events past the area's end are dropped. Nothing is
+    /// sent for an empty list. Audio thread: like process.
+    bool processMidi(const vardun::dsp::IMidiEvents& events, std::int64_t waitMs) noexcept;
 
     /// Why the session ended for good ("bridge program ended: signal 11"); empty while it works.
     std::string getEndText() const;

@@ -9,6 +9,7 @@
 #include "processing/interprocess/BridgeSessionManager.h"
 #include "processing/interprocess/PluginSession.h"
 #include "processing/parameter/Parameter.h"
+#include "vardun/dsp/IMidiEvents.h"
 #include "vardun/com/exceptions/Exceptions.h"
 
 namespace kel::processing {
@@ -126,6 +127,7 @@ void BridgedPlugin::process(float** inputs, float** outputs, int count) noexcept
     const float rate = m_sampleRate.load(std::memory_order_relaxed);
     const std::int64_t period = rate > 0.0f ? std::int64_t(std::ceil(double(count) * 1000.0 / rate)) : 0;
     const std::int64_t wait = std::max(kMinProcessWaitMs, period + 1);
+    m_waitMs.store(wait, std::memory_order_relaxed);
     if (m_failure.load(std::memory_order_relaxed) < 2 && m_session->process(inputs, outputs, count, wait)) {
         if (m_failure.load(std::memory_order_relaxed) == 1 && m_failure.exchange(0) == 1)
             setErrorText(std::string());
@@ -149,6 +151,14 @@ void BridgedPlugin::process(float** inputs, float** outputs, int count) noexcept
         } catch (...) {
         }
     }
+}
+
+bool BridgedPlugin::acceptsMidi() { return m_session->acceptsMidi(); }
+
+void BridgedPlugin::processMidi(const std::shared_ptr<vardun::dsp::IMidiEvents>& events) noexcept
+{
+    if (events && m_failure.load(std::memory_order_relaxed) < 2)
+        m_session->processMidi(*events, m_waitMs.load(std::memory_order_relaxed));
 }
 
 BridgedPlugin::State BridgedPlugin::getState()

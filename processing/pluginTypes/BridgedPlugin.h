@@ -49,9 +49,9 @@ public:
     void setProgram(int) override {}
     int getProgram() override { return 0; }
 
-    /// False: MIDI events do not cross the bridge in this build.
-    bool acceptsMidi() override { return false; }
-    void processMidi(const std::shared_ptr<vardun::dsp::IMidiEvents>&) noexcept override {}
+    bool acceptsMidi() override;
+    /// Audio thread: waits like process; events of a block the bridge does not take are lost.
+    void processMidi(const std::shared_ptr<vardun::dsp::IMidiEvents>& events) noexcept override;
     int getLatency() override { return 0; }
     void fillPluginInfo(::processing::PluginInfo& info) override;
     void process(float** inputs, float** outputs, int count) noexcept override;
@@ -73,6 +73,7 @@ private:
     std::atomic<int> m_failure{0};      // 0 working, 1 a late block reported, 2 the bridge ended
     std::string m_lateText;
     std::atomic<float> m_sampleRate{0.0f};
+    std::atomic<std::int64_t> m_waitMs{kMinProcessWaitMs};  // the last block's wait
 };
 
 }  // namespace kel::processing

@@ -97,6 +97,23 @@ TEST_F(BridgeModule, aBridgedEqualizerInsideCorvaneSoundsAsTheEqualizerAlone)
     EXPECT_EQ(inside.channels[1], alone.channels[1]);
 }
 
+TEST_F(BridgeModule, aBridgedKarsPlaysTheHostsNoteAsKarsAlone)
+{
+    const std::string kars = "/usr/lib/vst/Kars-vst.so";
+    const auto chunk = chunkWith(kars);
+    const std::string note = " --midi 90,3c,64@0 --signal silence --seconds 0.5 --out ";
+    auto run = host(kars, "process " + kCorvane + " --load " + chunk + note + file("inside.wav"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    run = runProgram(std::string(CORVANE_HOST_PROGRAM) + " process " + kars + note + file("alone.wav"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto inside = readAudioFile(file("inside.wav"));
+    const auto alone = readAudioFile(file("alone.wav"));
+    ASSERT_EQ(inside.channels.size(), 2u);
+    EXPECT_GT(peakOf(alone.channels[0], 0, alone.channels[0].size()), 0.01f);
+    EXPECT_EQ(inside.channels[0], alone.channels[0]);
+    EXPECT_EQ(inside.channels[1], alone.channels[0]);
+}
+
 TEST_F(BridgeModule, aCrashingPluginEndsOnlyItsBridgeAndFallsSilent)
 {
     const std::string crash = std::string(CORVANE_TEST_PLUGIN_DIR) + "/hostingCrash.so";

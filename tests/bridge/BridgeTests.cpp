@@ -21,6 +21,7 @@
 #include "processing/pluginTypes/BridgedPlugin.h"
 #include "processing/pluginTypes/PluginFactory.h"
 #include "support/FakeHostInfo.h"
+#include "vardun/dsp/DefaultMidiEvents.h"
 
 namespace {
 
@@ -191,6 +192,28 @@ TEST_F(Bridge, aBridgedEqualizerSoundsAsInProcessAndDescribesItself)
     EXPECT_TRUE(waitFor([] { return shmNames("ps-").size() == 1; })) << "the dropped session's region stayed";
     bridged->suspend();
     bridged->close();
+}
+
+TEST_F(Bridge, aBridgedInstrumentPlaysTheHostsNote)
+{
+    PluginFactory::ParameterList parameters;
+    auto kars = make(kKars, parameters);
+    start(*kars);
+    ASSERT_TRUE(kars->acceptsMidi());
+    EXPECT_EQ(kars->getNumInputs(), 0);
+    const auto quiet = run(*kars, 4);
+    EXPECT_EQ(*std::max_element(quiet.begin(), quiet.end()), 0.0f);
+    auto note = vardun::dsp::DefaultMidiEvents::create();
+    const std::uint8_t noteOn[3] = {0x90, 60, 100};
+    note->add(noteOn, 3, 10);
+    kars->processMidi(note);
+    const auto played = run(*kars, 8);
+    EXPECT_GT(*std::max_element(played.begin(), played.end()), 0.01f);
+    EXPECT_TRUE(kars->getErrorText().empty()) << kars->getErrorText();
+    // An empty list sends nothing and breaks nothing.
+    kars->processMidi(vardun::dsp::DefaultMidiEvents::create());
+    run(*kars, 1);
+    EXPECT_TRUE(kars->getErrorText().empty());
 }
 
 TEST_F(Bridge, stateAndAudioSetupReachTheBridge)
