@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "support/RunProgram.h"
@@ -112,6 +114,23 @@ TEST_F(BridgeModule, aBridgedKarsPlaysTheHostsNoteAsKarsAlone)
     EXPECT_GT(peakOf(alone.channels[0], 0, alone.channels[0].size()), 0.01f);
     EXPECT_EQ(inside.channels[0], alone.channels[0]);
     EXPECT_EQ(inside.channels[1], alone.channels[0]);
+}
+
+TEST_F(BridgeModule, aBridgedPluginsStateSurvivesSaveAndLoad)
+{
+    const std::string chunked = std::string(CORVANE_TEST_PLUGIN_DIR) + "/hostingTest.so";
+    const auto chunk = chunkWith(chunked);
+    auto run = host(chunked, "chunk " + kCorvane + " --load " + chunk + " --save " + file("once.bin"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    run = host(chunked, "chunk " + kCorvane + " --load " + file("once.bin") + " --save " + file("twice.bin"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    // The bridged plug-in gives back exactly the state the in-process one wrote.
+    EXPECT_EQ(read(file("once.bin")), read(chunk));
+    EXPECT_EQ(read(file("twice.bin")), read(file("once.bin")));
 }
 
 TEST_F(BridgeModule, aCrashingPluginEndsOnlyItsBridgeAndFallsSilent)
