@@ -1,5 +1,7 @@
 #include "processing/pluginTypes/PluginFactory.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 
@@ -7,8 +9,11 @@
 #include "processing/APluginImpl.h"
 #include "processing/ObjectAddress.h"
 #include "processing/PluginFormat.h"
+#include "processing/interprocess/BridgeSessionManager.h"
+#include "processing/pluginTypes/BridgedPlugin.h"
 #include "processing/pluginTypes/ModuleFiles.h"
 #include "processing/pluginTypes/VST3PluginImpl.h"
+#include "processing/pluginTypes/PluginArchitectureMissmatch.h"
 #include "processing/pluginTypes/VSTPluginImpl.h"
 #include "vardun/com/SingletonHolder.h"
 #include "vardun/com/exceptions/Exceptions.h"
@@ -27,6 +32,26 @@ PluginFactory::ArchitectureCheck& installedCheck()
 {
     static PluginFactory::ArchitectureCheck check;
     return check;
+}
+
+// CORVANE_BRIDGE_MODULES: ':'-separated module paths that count as built for another processor,
+// so tests reach the bridge with modules of this one. Ignored in the bridge program itself.
+bool isListedForBridge(const std::string& modulePath)
+{
+    if (interprocess::BridgeSessionManager::Instance().isRecursionGuard())
+        return false;
+    const char* list = std::getenv("CORVANE_BRIDGE_MODULES");
+    if (list == nullptr || modulePath.empty())
+        return false;
+    const std::string text(list);
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const auto end = std::min(text.find(':', start), text.size());
+        if (text.compare(start, end - start, modulePath) == 0 && end - start == modulePath.size())
+            return true;
+        start = end + 1;
+    }
+    return false;
 }
 
 std::string extensionOfFileName(const std::string& path)
@@ -71,7 +96,11 @@ std::shared_ptr<APluginImpl> PluginFactory::create(const std::shared_ptr<IHostIn
     const std::string absolute = toAbsoluteLocation(location);
     switch (format) {
     case kFormatVst2:
-        return std::make_shared<VSTPluginImpl>(hostInfo, parameters, absolute);
+        try {
+            return std::make_shared<VSTPluginImpl>(hostInfo, parameters, absolute);
+        } catch (const PluginArchitectureMissmatch&) {
+            return createBridged(hostInfo, parameters, absolute);
+        }
     case kFormatVst3:
         return std::make_shared<VST3PluginImpl>(hostInfo, parameters, absolute);
     case kFormatLua:
@@ -82,8 +111,24 @@ std::shared_ptr<APluginImpl> PluginFactory::create(const std::shared_ptr<IHostIn
     }
 }
 
+std::shared_ptr<APluginImpl> PluginFactory::createBridged(const std::shared_ptr<IHostInfo>& hostInfo,
+                                                          ParameterList* parameters, const std::string& absolute)
+{
+    // Only modules of this processor can be bridged until a bridge program for another one exists:
+    // the test hook's modules are such.
+    if (interprocess::BridgeSessionManager::Instance().isRecursionGuard() ||
+        !isListedForBridge(splitPluginLocation(absolute).first))
+        throw vardun::com::exceptions::IllegalStateException("bridge: unsupportet architecture.",
+                                                             "processing/pluginTypes/PluginFactory",
+                                                             std::to_string(__LINE__));
+    return std::make_shared<BridgedPlugin>(hostInfo, absolute, parameters);
+}
+
 void PluginFactory::checkArchitecture(const std::string& modulePath)
 {
+    if (isListedForBridge(modulePath))
+        throw PluginArchitectureMissmatch("arch missmatch", "processing/pluginTypes/PluginFactory",
+                                          std::to_string(__LINE__));
     ArchitectureCheck check;
     {
         const std::lock_guard<std::mutex> guard(checkMutex());

@@ -36,6 +36,11 @@ public:
     std::shared_ptr<APluginImpl> create(const std::shared_ptr<IHostInfo>& hostInfo, ParameterList* parameters,
                                         const std::string& location, int format);
 
+    /// The implementation for a module of another processor: a BridgedPlugin, or IllegalStateException
+    /// "bridge: unsupportet architecture." in the bridge program and for modules no bridge can run.
+    std::shared_ptr<APluginImpl> createBridged(const std::shared_ptr<IHostInfo>& hostInfo, ParameterList* parameters,
+                                               const std::string& absolute);
+
     /// The format code of a location's extension; throws "unsupportet pluginformat" when none fits.
     static int formatFromExtension(const std::string& location);
     /// The location unchanged when it is absolute, else the base folder, "/" and the location.

@@ -59,11 +59,18 @@ TEST_F(ModuleFolder, modulesOfAnotherProcessorOrWordSizeAreRefusedBeforeLoading)
             EXPECT_STREQ(e.what(), "arch missmatch");
         }
     }
-    // Through the factory and the VST 2 loader the plug-in never becomes an in-process one.
+    // Through the factory the plug-in never becomes an in-process one; no bridge runs another
+    // processor's modules yet.
     auto host = std::make_shared<KindHostInfo>(3);
     PluginFactory::ParameterList parameters;
-    EXPECT_THROW(PluginFactory::instance().create(host, &parameters, arm, 1), PluginArchitectureMissmatch);
-    EXPECT_THROW(PluginFactory::instance().create(host, &parameters, arm, 0), PluginArchitectureMissmatch);
+    for (int format : {1, 0}) {
+        try {
+            PluginFactory::instance().create(host, &parameters, arm, format);
+            FAIL() << "format " << format << " made a plug-in";
+        } catch (const std::exception& e) {
+            EXPECT_STREQ(e.what(), "bridge: unsupportet architecture.");
+        }
+    }
     processing::OS_VSTPlugNode3x vst3(arm);
     EXPECT_THROW(vst3.load(), PluginArchitectureMissmatch);
     EXPECT_FALSE(vst3.hasModule());

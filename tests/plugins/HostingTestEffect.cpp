@@ -8,8 +8,13 @@
 //     (asked through audioMasterCurrentId in its entry) it becomes that plug-in, uniqueID = the id.
 //   2 hostingNoMagic: the entry returns a record without the VST magic.
 //   3 hostingThrowing: the entry throws.
+//   4 hostingCrash: kind 0 that dies of SIGSEGV in its 50th block (for the bridge).
+//   5 hostingHang: kind 0 that sleeps 1 s in every block (for the bridge).
 
 #include <X11/Xlib.h>
+
+#include <chrono>
+#include <thread>
 
 #include <cstdio>
 #include <cstring>
@@ -93,6 +98,15 @@ public:
 
     void processReplacing(float** inputs, float** outputs, vst2::VstInt32 frames) override
     {
+#if HT_KIND == 4
+        static int blocks = 0;
+        if (++blocks == 50) {
+            volatile int* nowhere = nullptr;
+            *nowhere = 1;
+        }
+#elif HT_KIND == 5
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+#endif
         const float gain = 2.0f * m_values[0];
         for (int c = 0; c < HT_OUTPUTS; ++c)
             for (vst2::VstInt32 i = 0; i < frames; ++i)

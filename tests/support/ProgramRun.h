@@ -18,9 +18,11 @@ struct ProgramRun {
     std::string output;
 };
 
-inline ProgramRun runProgram(const std::string& program, const std::string& arguments, int seconds = 60)
+/// Runs a whole command line through the shell (its words are the caller's own, quoted by it), for
+/// at most `seconds`.
+inline ProgramRun runCommand(const std::string& command, int seconds = 60)
 {
-    FILE* pipe = popen(("timeout " + std::to_string(seconds) + " " + program + " " + arguments + " 2>&1").c_str(), "r");
+    FILE* pipe = popen(("timeout " + std::to_string(seconds) + " " + command + " 2>&1").c_str(), "r");
     if (pipe == nullptr)
         return {-1, {}};
     std::string output;
@@ -30,6 +32,11 @@ inline ProgramRun runProgram(const std::string& program, const std::string& argu
         output.append(buffer.data(), n);
     const int status = pclose(pipe);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+inline ProgramRun runProgram(const std::string& program, const std::string& arguments, int seconds = 60)
+{
+    return runCommand(program + " " + arguments, seconds);
 }
 
 inline std::string readFile(const std::string& path)

@@ -30,16 +30,30 @@ std::intptr_t hostCallback(vst2::AEffect*, std::int32_t opcode, std::int32_t, st
     return opcode == vst2::audioMasterVersion ? vst2::kVstVersion : 0;
 }
 
-int run(const std::string& path, const std::vector<std::string>& plugins)
+// What the circuit holds: the demo chain, hosted plug-ins in a row, or one remote channel receiver.
+struct Circuit {
+    std::vector<std::string> plugins;
+    std::string receiverChannel;
+};
+
+int run(const std::string& path, const Circuit& circuit)
 {
     auto instance = std::make_unique<Instance>(&hostCallback);
     instance->open();
     instance->setSampleRate(44100.0f);
     instance->setBlockSize(512);
-    if (plugins.empty())
+    if (!circuit.receiverChannel.empty()) {
+        const auto receiver = instance->getModelController()->createProcessor(
+            "kel.processing.interprocess.RemoteChReceiver('" + circuit.receiverChannel + "')", true);
+        if (!receiver) {
+            std::cerr << "corvane-demo-circuit: no remote channel " << circuit.receiverChannel << " is published\n";
+            return 1;
+        }
+    } else if (!circuit.plugins.empty()) {
+        corvane::demo::buildPluginChain(*instance, circuit.plugins);
+    } else {
         corvane::demo::buildDemoCircuit(*instance);
-    else
-        corvane::demo::buildPluginChain(*instance, plugins);
+    }
     void* data = nullptr;
     const auto size = instance->kel::processing::CorvanePlug::getChunk(&data);
     if (size <= 0 || data == nullptr) {
@@ -53,44 +67,19 @@ int run(const std::string& path, const std::vector<std::string>& plugins)
         std::cerr << "corvane-demo-circuit: cannot write " << path << "\n";
         return 1;
     }
-    if (!plugins.empty()) {
+    if (!circuit.receiverChannel.empty()) {
+        std::cout << "circuit: remote channel " << circuit.receiverChannel << " -> output\n";
+    } else if (!circuit.plugins.empty()) {
         std::cout << "circuit: input";
-        for (const auto& plugin : plugins)
+        for (const auto& plugin : circuit.plugins)
             std::cout << " -> " << plugin;
-        std::cout << " -> output\nwrote state chunk of " << size << " bytes to " << path << "\n";
-        return 0;
+        std::cout << " -> output\n";
+    } else {
+        std::cout << "circuit: input -> Volume " << corvane::demo::kDemoVolume << " -> Pan " << corvane::demo::kDemoPan
+                  << " -> output (left gain " << corvane::demo::kDemoVolume * (1.0f - corvane::demo::kDemoPan)
+                  << ", right gain " << corvane::demo::kDemoVolume * corvane::demo::kDemoPan << ")\n";
     }
-    std::cout << "circuit: input -> Volume " << corvane::demo::kDemoVolume << " -> Pan " << corvane::demo::kDemoPan
-              << " -> output (left gain " << corvane::demo::kDemoVolume * (1.0f - corvane::demo::kDemoPan) << ", right gain "
-              << corvane::demo::kDemoVolume * corvane::demo::kDemoPan << ")\n"
-              << "wrote state chunk of " << size << " bytes to " << path << "\n";
-    return 0;
-}
-
-// A receiver of the remote channel `channel` straight to the output: its sender must be running.
-int runReceiver(const std::string& channel, const std::string& path)
-{
-    auto instance = std::make_unique<Instance>(&hostCallback);
-    instance->open();
-    instance->setSampleRate(44100.0f);
-    instance->setBlockSize(512);
-    const auto receiver = instance->getModelController()->createProcessor(
-        "kel.processing.interprocess.RemoteChReceiver('" + channel + "')", true);
-    if (!receiver) {
-        std::cerr << "corvane-demo-circuit: no remote channel " << channel << " is published\n";
-        return 1;
-    }
-    void* data = nullptr;
-    const auto size = instance->kel::processing::CorvanePlug::getChunk(&data);
-    std::ofstream out(path, std::ios::binary);
-    out.write(static_cast<const char*>(data), size);
-    out.close();
-    if (size <= 0 || !out) {
-        std::cerr << "corvane-demo-circuit: cannot write " << path << "\n";
-        return 1;
-    }
-    std::cout << "circuit: remote channel " << channel << " -> output\nwrote state chunk of " << size << " bytes to "
-              << path << "\n";
+    std::cout << "wrote state chunk of " << size << " bytes to " << path << "\n";
     return 0;
 }
 
@@ -98,20 +87,14 @@ int runReceiver(const std::string& channel, const std::string& path)
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::string(argv[1]) == "--receiver") {
-        try {
-            return runReceiver(argv[2], argv[3]);
-        } catch (const std::exception& error) {
-            std::cerr << "corvane-demo-circuit: " << error.what() << "\n";
-            return 1;
-        }
-    }
-    std::vector<std::string> plugins;
+    Circuit circuit;
     std::string file;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--plugin" && i + 1 < argc) {
-            plugins.push_back(argv[++i]);
+            circuit.plugins.push_back(argv[++i]);
+        } else if (arg == "--receiver" && i + 1 < argc && circuit.receiverChannel.empty()) {
+            circuit.receiverChannel = argv[++i];
         } else if (file.empty() && arg.rfind("--", 0) != 0) {
             file = arg;
         } else {
@@ -119,16 +102,16 @@ int main(int argc, char** argv)
             break;
         }
     }
-    if (file.empty()) {
+    if (file.empty() || (!circuit.plugins.empty() && !circuit.receiverChannel.empty())) {
         std::cerr << "usage: corvane-demo-circuit [--plugin LOCATION]... CHUNK_FILE\n"
                      "       corvane-demo-circuit --receiver CHANNEL CHUNK_FILE\n"
-                     "  without --plugin: input -> Volume -> Pan -> output\n"
-                     "  with them: input -> each hosted plug-in in turn -> output\n"
-                     "  --receiver: the remote channel CHANNEL (its sender running) -> output\n";
+                     "  without options: input -> Volume -> Pan -> output\n"
+                     "  --plugin: input -> each hosted plug-in in turn -> output\n"
+                     "  --receiver: the remote channel's receiver -> output\n";
         return 2;
     }
     try {
-        return run(file, plugins);
+        return run(file, circuit);
     } catch (const std::exception& error) {
         std::cerr << "corvane-demo-circuit: " << error.what() << "\n";
         return 1;

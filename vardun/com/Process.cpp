@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -38,10 +39,10 @@ public:
             m_thread.join();
     }
 
-    void watch(pid_t pid)
+    void watch(pid_t pid, std::function<void(int pid, int status)> onExit = {})
     {
         std::lock_guard lock(m_mutex);
-        m_children.push_back(pid);
+        m_children.push_back({pid, std::move(onExit)});
         if (!m_thread.joinable())
             m_thread = std::thread([this] { run(); });
         m_changed.notify_all();
@@ -52,11 +53,28 @@ private:
     {
         std::unique_lock lock(m_mutex);
         while (!m_stop) {
-            std::erase_if(m_children, [](pid_t pid) {
+            std::vector<std::pair<Child, int>> ended;
+            std::erase_if(m_children, [&ended](Child& child) {
                 int status = 0;
-                const pid_t result = ::waitpid(pid, &status, WNOHANG);
-                return result == pid || (result < 0 && errno == ECHILD);
+                const pid_t result = ::waitpid(child.pid, &status, WNOHANG);
+                if (result == child.pid || (result < 0 && errno == ECHILD)) {
+                    ended.emplace_back(std::move(child), result == child.pid ? status : 0);
+                    return true;
+                }
+                return false;
             });
+            if (!ended.empty()) {
+                // Reports run without the lock: a listener may start the next program.
+                lock.unlock();
+                for (auto& [child, status] : ended)
+                    if (child.onExit)
+                        try {
+                            child.onExit(child.pid, status);
+                        } catch (...) {
+                        }
+                lock.lock();
+                continue;
+            }
             if (m_children.empty())
                 m_changed.wait(lock, [this] { return m_stop || !m_children.empty(); });
             else
@@ -66,7 +84,11 @@ private:
 
     std::mutex m_mutex;  // guards m_children and m_stop: callers of startProcess and the reaper thread
     std::condition_variable m_changed;
-    std::vector<pid_t> m_children;
+    struct Child {
+        pid_t pid;
+        std::function<void(int pid, int status)> onExit;
+    };
+    std::vector<Child> m_children;
     bool m_stop = false;
     std::thread m_thread;
 };
@@ -77,7 +99,8 @@ Reaper& reaper()
     return instance;
 }
 
-void spawn(const std::string& program, const std::vector<std::string>& arguments, bool searchPath)
+int spawn(const std::string& program, const std::vector<std::string>& arguments, bool searchPath,
+          std::function<void(int pid, int status)> onExit = {})
 {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -94,9 +117,10 @@ void spawn(const std::string& program, const std::vector<std::string>& arguments
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0) {
         std::fprintf(stderr, "cannot start %s: %s\n", program.c_str(), std::strerror(error));
-        return;
+        return 0;
     }
-    reaper().watch(pid);
+    reaper().watch(pid, std::move(onExit));
+    return pid;
 }
 
 }  // namespace
@@ -112,6 +136,12 @@ void startProcess(const std::string& program, int argumentCount, const char* con
 void startProcess(const std::string& program, const std::vector<std::string>& arguments)
 {
     spawn(program, arguments, false);
+}
+
+int startProcess(const std::string& program, const std::vector<std::string>& arguments,
+                 std::function<void(int pid, int status)> onExit)
+{
+    return spawn(program, arguments, false, std::move(onExit));
 }
 
 void shellOpen(const std::string& pathOrAddress)

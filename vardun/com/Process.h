@@ -2,6 +2,7 @@
 // Starting programs and asking the desktop to open a document or address, and where our own files
 // are: the host program's folder and the folder of the module that holds this code.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,10 @@ namespace vardun::com {
 /// programs are reaped in the background. Any thread.
 void startProcess(const std::string& program, int argumentCount, const char* const* arguments);
 void startProcess(const std::string& program, const std::vector<std::string>& arguments);
+/// Like startProcess; returns the program's process id (0 when it could not be started) and calls
+/// `onExit` with the id and its wait status once it has ended, on the background reaper thread.
+int startProcess(const std::string& program, const std::vector<std::string>& arguments,
+                 std::function<void(int pid, int status)> onExit);
 
 /// Opens a file, folder or address with the desktop's default program (`xdg-open`, the address being
 /// its one argument). The outcome is not reported. Any thread.

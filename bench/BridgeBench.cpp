@@ -1,0 +1,125 @@
+// The bridge: one block of 3BandEQ bridged (the real Corvane.bridge) against the same plug-in in
+// process, at 64 and 512 frames, and a parameter's round trip (value there, display text back).
+// The audio thread's allocations per bridged block are counted by a global operator new.
+
+#include <benchmark/benchmark.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "processing/APluginImpl.h"
+#include "processing/interprocess/BridgeSessionManager.h"
+#include "processing/parameter/Parameter.h"
+#include "processing/pluginTypes/PluginFactory.h"
+#include "support/FakeHostInfo.h"
+
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+namespace {
+thread_local long t_allocations = 0;
+}
+
+void* operator new(std::size_t size)
+{
+    ++t_allocations;
+    if (void* p = std::malloc(size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using kel::processing::APluginImpl;
+using kel::processing::PluginFactory;
+using kel::processing::interprocess::BridgeSessionManager;
+
+const std::string kEq = "/usr/lib/vst/3BandEQ-vst.so";
+
+struct Rig {
+    Rig(int frames, bool bridged)
+        : host(std::make_shared<corvane::test::FakeHostInfo>(48000.0f, frames)), in(4, std::vector<float>(std::size_t(frames), 0.25f)),
+          out(4, std::vector<float>(std::size_t(frames)))
+    {
+        BridgeSessionManager::Instance().setProgramPath(CORVANE_BRIDGE_PROGRAM);
+        if (bridged)
+            ::setenv("CORVANE_BRIDGE_MODULES", kEq.c_str(), 1);
+        else
+            ::unsetenv("CORVANE_BRIDGE_MODULES");
+        plugin = PluginFactory::instance().create(host, &parameters, kEq, 0);
+        plugin->open();
+        plugin->setAudioConfig();
+        plugin->getNumInputs();
+        plugin->getNumOutputs();
+        plugin->resume();
+        for (int i = 0; i < 2; ++i) {
+            inputs[i] = in[std::size_t(i)].data();
+            outputs[i] = out[std::size_t(i)].data();
+        }
+    }
+    ~Rig()
+    {
+        plugin.reset();
+        // The next rig must not find this bridge: wait (bounded) until its end was seen.
+        if (const int pid = BridgeSessionManager::Instance().getBridgePid()) {
+            ::kill(pid, SIGKILL);
+            for (int i = 0; i < 500 && BridgeSessionManager::Instance().getBridgePid() != 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    std::shared_ptr<corvane::test::FakeHostInfo> host;
+    PluginFactory::ParameterList parameters;
+    std::vector<std::vector<float>> in, out;
+    float* inputs[2];
+    float* outputs[2];
+    std::shared_ptr<APluginImpl> plugin;
+};
+
+void block(benchmark::State& state, bool bridged)
+{
+    if (!std::filesystem::exists(kEq)) {
+        state.SkipWithError("dpf-plugins-vst not installed");
+        return;
+    }
+    const int frames = int(state.range(0));
+    Rig rig(frames, bridged);
+    long allocations = 0;
+    for (auto _ : state) {
+        const long before = t_allocations;
+        rig.plugin->process(rig.inputs, rig.outputs, frames);
+        allocations += t_allocations - before;
+        benchmark::DoNotOptimize(rig.out[0][0]);
+    }
+    state.counters["allocations/block"] = benchmark::Counter(double(allocations) / double(state.iterations()));
+    state.counters["error"] = rig.plugin->getErrorText().empty() ? 0 : 1;
+}
+
+void BM_BlockInProcess(benchmark::State& state) { block(state, false); }
+void BM_BlockBridged(benchmark::State& state) { block(state, true); }
+BENCHMARK(BM_BlockInProcess)->Arg(64)->Arg(512);
+BENCHMARK(BM_BlockBridged)->Arg(64)->Arg(512);
+
+void BM_BridgedParameterRoundTrip(benchmark::State& state)
+{
+    if (!std::filesystem::exists(kEq)) {
+        state.SkipWithError("dpf-plugins-vst not installed");
+        return;
+    }
+    Rig rig(512, true);
+    float value = 0.0f;
+    for (auto _ : state) {
+        value = value > 0.9f ? 0.0f : value + 0.01f;
+        rig.parameters[0]->setValue(value);  // opcode 9, display text back
+    }
+}
+BENCHMARK(BM_BridgedParameterRoundTrip);
+
+}  // namespace

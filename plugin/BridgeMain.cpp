@@ -1,0 +1,58 @@
+// Corvane.bridge: runs hosted plug-ins for a plug-in module in another process. Its one argument is
+// the name of the bridge session that the plug-in side made before starting it.
+//
+// It ends when the process that started it is gone (looked at every second), or after its table of
+// plug-in sessions was empty for kIdleSeconds (telling the plug-in side first); its sessions remove
+// their regions as they end.
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "processing/interprocess/BridgeSession.h"
+#include "processing/interprocess/BridgeSessionManager.h"
+
+namespace {
+constexpr int kIdleSeconds = 30;
+}
+
+int main(int argc, char** argv)
+{
+    using namespace kel::processing::interprocess;
+    if (argc != 2 || std::strncmp(argv[1], "bs-", 3) != 0) {
+        std::fprintf(stderr, "usage: Corvane.bridge bs-SESSION\n");
+        return 2;
+    }
+    // This process is the bridge: it neither starts bridges nor makes bridged plug-ins.
+    BridgeSessionManager::Instance().setRecursionGuard(true);
+    const pid_t parent = ::getppid();
+    try {
+        BridgeSession session(argv[1]);
+        int idle = 0;
+        for (;;) {
+            if (::getppid() != parent) {
+                // No one is left to answer or to tell; a plug-in may be stuck in a call, so the
+                // program ends without joining its threads, its regions' names removed first.
+                session.removeRegionNames();
+                std::_Exit(0);
+            }
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            idle = session.getNumberOfPluginSessions() == 0 ? idle + 1 : 0;
+            if (idle >= kIdleSeconds) {
+                try {
+                    session.notifyClosing();
+                } catch (const std::exception&) {
+                }
+                break;
+            }
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "Corvane.bridge: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}

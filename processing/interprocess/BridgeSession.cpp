@@ -1,0 +1,195 @@
+#include "processing/interprocess/BridgeSession.h"
+
+#include <chrono>
+#include <cstring>
+
+#include "processing/IHostInfo.h"
+#include "processing/interprocess/BridgePluginDelegate.h"
+#include "processing/interprocess/PluginSession.h"
+#include "vardun/com/Exception.h"
+#include "vardun/com/exceptions/Exceptions.h"
+
+namespace kel::processing::interprocess {
+
+namespace ex = vardun::com::exceptions;
+
+namespace {
+
+constexpr std::size_t kStatusOffset = 128;
+constexpr auto kTableWait = std::chrono::seconds(30);
+
+std::unique_lock<std::timed_mutex> lockTable(std::timed_mutex& mutex, int line)
+{
+    std::unique_lock lock(mutex, std::defer_lock);
+    if (!lock.try_lock_for(kTableWait))
+        throw vardun::com::DeadLockException("deadlock exception", "processing/interprocess/BridgeSession",
+                                             std::to_string(line));
+    return lock;
+}
+
+}  // namespace
+
+// ---- Plug-in side ------------------------------------------------------------------------------
+
+std::shared_ptr<BridgeSessionClient> BridgeSessionClient::create(const std::string& name)
+{
+    std::shared_ptr<BridgeSessionClient> client(new BridgeSessionClient(name));
+    client->m_self = client;
+    client->startWorker();
+    return client;
+}
+
+// This end creates the region but the bridge serves the requests of the first pair of areas.
+BridgeSessionClient::BridgeSessionClient(const std::string& name) : Session(name, 1, 1, kRequestBytes, kAnswerBytes) {}
+
+BridgeSessionClient::~BridgeSessionClient() { stopWorker(); }
+
+std::shared_ptr<PluginSessionClient> BridgeSessionClient::createPluginSession(const std::string& location,
+                                                                              const std::shared_ptr<IHostInfo>& hostInfo)
+{
+    if (!hostInfo)
+        throw ex::IllegalArgumentException("NULL Ptr", "processing/interprocess/BridgeSession", std::to_string(__LINE__));
+    auto guard = getRequestMemory(kMemoryWaitMs);
+    auto* arguments = guard->getArguments();
+    auto* results = guard->getResults();
+    if (arguments == nullptr || results == nullptr || guard->getArgumentSize() < kRequestBytes ||
+        guard->getResultSize() < kAnswerBytes)
+        throw ex::IllegalStateException("bridge session areas too small", "processing/interprocess/BridgeSession",
+                                        std::to_string(__LINE__));
+    cpystrex(reinterpret_cast<char*>(arguments + 8), kLocationBytes, location);
+    const float rate = hostInfo->getSampleRate();
+    const std::int32_t block = hostInfo->getBlockSize();
+    std::memcpy(arguments, &rate, 4);
+    std::memcpy(arguments + 4, &block, 4);
+    results[kStatusOffset] = 0;
+    request(0, guard, kAnswerWaitMs);
+    const std::string text = readField(reinterpret_cast<const char*>(results), 128);
+    if (results[kStatusOffset] == 0)
+        throw ex::IllegalStateException("establishing bridge session failed: " + text,
+                                        "processing/interprocess/BridgeSession", std::to_string(__LINE__));
+    if (text.rfind("ps-", 0) != 0)
+        throw ex::IllegalStateException("establishing bridge session failed: bad session name",
+                                        "processing/interprocess/BridgeSession", std::to_string(__LINE__));
+    auto session = PluginSessionClient::create(text);
+    session->setHostInfo(hostInfo);
+    return session;
+}
+
+void BridgeSessionClient::closePluginSession(const PluginSessionClient& session)
+{
+    auto guard = getRequestMemory(kMemoryWaitMs);
+    auto* arguments = guard->getArguments();
+    if (arguments == nullptr || guard->getArgumentSize() < 128)
+        throw ex::IllegalStateException("bridge session areas too small", "processing/interprocess/BridgeSession",
+                                        std::to_string(__LINE__));
+    const std::string name = session.getName().substr(0, 127);
+    std::memcpy(arguments, name.c_str(), name.size() + 1);
+    request(1, guard, kAnswerWaitMs);
+}
+
+void BridgeSessionClient::processRequest(std::int32_t opcode, std::uint8_t*, std::uint8_t*)
+{
+    if (opcode != 0)
+        throw ex::IllegalStateException("unsupported opc", "processing/interprocess/Session", std::to_string(__LINE__));
+    if (auto self = m_self.lock())
+        EventSender<OnBridgeClosing>::fireEvent(static_cast<void*>(self.get()), OnBridgeClosing{});
+}
+
+// ---- Bridge side -------------------------------------------------------------------------------
+
+BridgeSession::BridgeSession(const std::string& name) : Session(name) { startWorker(); }
+
+BridgeSession::~BridgeSession()
+{
+    stopWorker();
+    std::map<std::string, std::shared_ptr<PluginSessionHost>> table;
+    {
+        const std::lock_guard lock(m_tableMutex);
+        table.swap(m_table);
+    }
+}
+
+int BridgeSession::getNumberOfPluginSessions()
+{
+    auto lock = lockTable(m_tableMutex, __LINE__);
+    return int(m_table.size());
+}
+
+void BridgeSession::notifyClosing()
+{
+    auto guard = getRequestMemory(BridgeSessionClient::kMemoryWaitMs);
+    try {
+        request(0, guard, 30000);
+    } catch (const std::exception&) {
+    }
+}
+
+void BridgeSession::removeRegionNames() noexcept
+{
+    std::unique_lock lock(m_tableMutex, std::defer_lock);
+    if (lock.try_lock_for(std::chrono::seconds(2)))
+        for (const auto& entry : m_table)
+            removeSharedMemory(entry.first);
+    removeSharedMemory(getName());
+}
+
+void BridgeSession::createPluginSession(std::uint8_t* arguments, std::uint8_t* results)
+{
+    auto lock = lockTable(m_tableMutex, __LINE__);
+    results[kStatusOffset] = 0;
+    std::string answer;
+    try {
+        float rate;
+        std::int32_t block;
+        std::memcpy(&rate, arguments, 4);
+        std::memcpy(&block, arguments + 4, 4);
+        const std::string location =
+            readField(reinterpret_cast<const char*>(arguments + 8), BridgeSessionClient::kLocationBytes);
+        auto delegate = BridgePluginDelegate::create(rate, block, location);
+        auto host = PluginSessionHost::create(delegate, this);
+        delegate->setSession(host);
+        m_table[host->getName()] = host;
+        answer = host->getName();
+        results[kStatusOffset] = 1;
+    } catch (const std::exception& error) {
+        answer = error.what();
+    } catch (...) {
+        answer = "uknown error.";
+    }
+    const std::size_t length = std::min<std::size_t>(answer.size(), 128);
+    std::memcpy(results, answer.data(), length);
+    if (length < 128)
+        results[length] = 0;
+}
+
+void BridgeSession::processRequest(std::int32_t opcode, std::uint8_t* arguments, std::uint8_t* results)
+{
+    if (arguments == nullptr || getIncomingArgumentSize() < BridgeSessionClient::kRequestBytes)
+        throw ex::IllegalStateException("bridge session areas too small", "processing/interprocess/BridgeSession",
+                                        std::to_string(__LINE__));
+    switch (opcode) {
+    case 0:
+        if (results == nullptr || getIncomingResultSize() < BridgeSessionClient::kAnswerBytes)
+            throw ex::IllegalStateException("bridge session areas too small", "processing/interprocess/BridgeSession",
+                                            std::to_string(__LINE__));
+        createPluginSession(arguments, results);
+        break;
+    case 1: {
+        const std::string name = readField(reinterpret_cast<const char*>(arguments), 128);
+        std::shared_ptr<PluginSessionHost> dropped;
+        {
+            auto lock = lockTable(m_tableMutex, __LINE__);
+            auto entry = m_table.find(name);
+            if (entry != m_table.end()) {
+                dropped = std::move(entry->second);
+                m_table.erase(entry);
+            }
+        }
+        break;  // `dropped` ends the session and the plug-in outside the table lock
+    }
+    default:
+        throw ex::IllegalStateException("unsupported opc", "processing/interprocess/Session", std::to_string(__LINE__));
+    }
+}
+
+}  // namespace kel::processing::interprocess

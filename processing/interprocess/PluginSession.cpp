@@ -1,0 +1,587 @@
+#include "processing/interprocess/PluginSession.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "processing/APluginImpl.h"
+#include "processing/IHostInfo.h"
+#include "processing/ObjectAddress.h"
+#include "processing/interprocess/BridgePluginDelegate.h"
+#include "processing/parameter/Parameter.h"
+#include "vardun/com/exceptions/Exceptions.h"
+#include "vardun/dsp/DefaultMidiEvents.h"
+
+namespace kel::processing::interprocess {
+
+namespace ex = vardun::com::exceptions;
+
+namespace {
+
+constexpr std::int64_t kWaitMs = 30000;
+constexpr std::uint32_t kTimeInfoBytes = 88;
+static_assert(sizeof(vardun::dsp::HostTimeInfo) >= kTimeInfoBytes, "time information record");
+
+// Opcode 2's result area.
+constexpr std::size_t kInfoLocation = 0, kInfoName = 512, kInfoVendor = 640, kInfoSynth = 768, kInfoUid = 772,
+                      kInfoType = 776;
+constexpr std::size_t kLocationField = 512;
+
+std::int32_t readInt(const std::uint8_t* area, std::size_t offset)
+{
+    std::int32_t value;
+    std::memcpy(&value, area + offset, 4);
+    return value;
+}
+void writeInt(std::uint8_t* area, std::size_t offset, std::int32_t value) { std::memcpy(area + offset, &value, 4); }
+float readFloat(const std::uint8_t* area, std::size_t offset)
+{
+    float value;
+    std::memcpy(&value, area + offset, 4);
+    return value;
+}
+void writeFloat(std::uint8_t* area, std::size_t offset, float value) { std::memcpy(area + offset, &value, 4); }
+
+/// A text into a 128-byte field, cut to 127 characters.
+void writeText(std::uint8_t* area, std::size_t offset, const std::string& text, std::size_t field = 128)
+{
+    const std::size_t length = std::min(text.size(), field - 1);
+    std::memcpy(area + offset, text.data(), length);
+    area[offset + length] = 0;
+}
+std::string readText(const std::uint8_t* area, std::size_t offset, std::size_t field = 128)
+{
+    return readField(reinterpret_cast<const char*>(area + offset), field);
+}
+
+std::uint8_t* need(std::uint8_t* area, std::uint32_t size, std::uint32_t bytes, const char* what)
+{
+    if (area == nullptr || size < bytes)
+        throw ex::IllegalStateException(std::string(what) + ": area too small", "processing/interprocess/PluginSession",
+                                        std::to_string(__LINE__));
+    return area;
+}
+
+std::uintptr_t alignUp(std::uintptr_t value) { return (value + 15) & ~std::uintptr_t(15); }
+std::uint32_t strideOf(int frames) { return std::uint32_t((frames + 3) & ~3) * 4u; }
+
+}  // namespace
+
+// ---- Channel placement -------------------------------------------------------------------------
+
+std::uint32_t ChannelPlacement::areaBytes(int channels, int frames) noexcept
+{
+    return std::uint32_t(channels) * strideOf(frames) + 16 + 64;
+}
+
+int ChannelPlacement::capacity(std::uint8_t* area, std::uint32_t areaSize, std::uint32_t start, int channels) noexcept
+{
+    if (area == nullptr || areaSize <= start)
+        return 0;
+    const auto begin = alignUp(reinterpret_cast<std::uintptr_t>(area) + start);
+    const auto end = reinterpret_cast<std::uintptr_t>(area) + areaSize;
+    if (begin >= end)
+        return 0;
+    if (channels <= 0)
+        return 1 << 20;
+    return int(((end - begin) / std::uintptr_t(channels) / 16) * 4);
+}
+
+bool ChannelPlacement::place(std::uint8_t* area, std::uint32_t areaSize, std::uint32_t start, int channels, int frames,
+                             float** pointers) noexcept
+{
+    if (frames < 0 || channels < 0 || frames > capacity(area, areaSize, start, channels))
+        return false;
+    auto at = alignUp(reinterpret_cast<std::uintptr_t>(area) + start);
+    for (int i = 0; i < channels; ++i, at += strideOf(frames))
+        pointers[i] = reinterpret_cast<float*>(at);
+    return true;
+}
+
+// ---- Bridge side -------------------------------------------------------------------------------
+
+std::shared_ptr<PluginSessionHost> PluginSessionHost::create(const std::shared_ptr<BridgePluginDelegate>& delegate,
+                                                             BridgeSession* bridge)
+{
+    if (!delegate || bridge == nullptr)
+        throw ex::IllegalArgumentException("NULL Ptr", "processing/interprocess/PluginSession", std::to_string(__LINE__));
+    const float rate = delegate->getSampleRate();
+    const std::int32_t block = delegate->getBlockSize();
+    if (!(rate > 0.0f) || block <= 0)
+        throw ex::IllegalArgumentException("BridgeSession illegal audio setup: sr(" + std::to_string(rate) + ") bs(" +
+                                               std::to_string(block) + ")",
+                                           "processing/interprocess/PluginSession", std::to_string(__LINE__));
+    const int nIn = delegate->getNumInputs();
+    const int nOut = delegate->getNumOutputs();
+    if (nIn < 0 || nOut < 0 || nIn > kMaxIO || nOut > kMaxIO)
+        throw ex::IllegalStateException("plug-in channels out of range", "processing/interprocess/PluginSession",
+                                        std::to_string(__LINE__));
+    const std::uint32_t argumentBytes =
+        std::max<std::uint32_t>(ChannelPlacement::areaBytes(nIn, block) + ChannelPlacement::kArgumentStart, 256) + 8;
+    const std::uint32_t resultBytes =
+        std::max<std::uint32_t>(ChannelPlacement::areaBytes(nOut, block), 256) + kInfoResultBytes;
+    std::shared_ptr<PluginSessionHost> host(
+        new PluginSessionHost("ps-" + createUniqueName(), delegate, argumentBytes, resultBytes));
+    host->m_bridge = bridge;
+    host->startWorker();
+    return host;
+}
+
+PluginSessionHost::PluginSessionHost(const std::string& name, const std::shared_ptr<BridgePluginDelegate>& delegate,
+                                     std::uint32_t argumentBytes, std::uint32_t resultBytes)
+    : Session(name, argumentBytes, resultBytes, 8, kInfoResultBytes), m_delegate(delegate)
+{
+    setPollingMode(1);
+    m_inputs.resize(kMaxIO);
+    m_outputs.resize(kMaxIO);
+    m_numInputs = delegate->getNumInputs();
+    m_numOutputs = delegate->getNumOutputs();
+    m_propertyConnection = delegate->addEventListener([this](void*, const vardun::com::events::PropertyChanged& event) {
+        if (event.getName() != "editor size")
+            return;
+        std::pair<std::pair<int, int>, std::pair<int, int>> sizes;
+        if (event.getValues(sizes))
+            notifyEditorSize(sizes.second.first, sizes.second.second);
+    });
+}
+
+PluginSessionHost::~PluginSessionHost()
+{
+    stopWorker();
+    m_propertyConnection.disconnect();
+}
+
+void PluginSessionHost::notifyEditorSize(int width, int height)
+{
+    auto guard = getRequestMemory(kWaitMs);
+    auto* arguments = need(guard->getArguments(), guard->getArgumentSize(), 8, "notifyEditorSize");
+    writeInt(arguments, 0, width);
+    writeInt(arguments, 4, height);
+    request(0, guard, kWaitMs);
+}
+
+vardun::dsp::HostTimeInfo PluginSessionHost::requestTimeInfo(std::int32_t flags)
+{
+    auto guard = getRequestMemory(kWaitMs);
+    auto* arguments = need(guard->getArguments(), guard->getArgumentSize(), 4, "requestTimeInfo");
+    auto* results = need(guard->getResults(), guard->getResultSize(), kTimeInfoBytes, "requestTimeInfo");
+    writeInt(arguments, 0, flags);
+    request(1, guard, kWaitMs);
+    vardun::dsp::HostTimeInfo info{};
+    std::memcpy(&info, results, kTimeInfoBytes);
+    return info;
+}
+
+void PluginSessionHost::serveProcess(std::uint8_t* arguments, std::uint8_t* results)
+{
+    auto* in = need(arguments, getIncomingArgumentSize(), 4, "process");
+    const std::int32_t frames = readInt(in, 0);
+    if (!ChannelPlacement::place(arguments, getIncomingArgumentSize(), ChannelPlacement::kArgumentStart, m_numInputs,
+                                 frames, m_inputs.data()) ||
+        !ChannelPlacement::place(results, getIncomingResultSize(), ChannelPlacement::kResultStart, m_numOutputs, frames,
+                                 m_outputs.data()))
+        throw ex::IllegalStateException("PlacementAlloc out of bounds.", "processing/interprocess/PluginSession",
+                                        std::to_string(__LINE__));
+    for (int i = 0; i < m_numOutputs; ++i)
+        std::memset(m_outputs[std::size_t(i)], 0, std::size_t(frames) * 4);
+    m_delegate->getImplementation()->process(m_inputs.data(), m_outputs.data(), frames);
+}
+
+void PluginSessionHost::processRequest(std::int32_t opcode, std::uint8_t* arguments, std::uint8_t* results)
+{
+    auto& impl = *m_delegate->getImplementation();
+    const std::uint32_t resultSize = getIncomingResultSize();
+    auto& parameters = m_delegate->getParameters();
+    auto parameterAt = [&parameters](std::int32_t index) -> ::processing::parameter::Parameter& {
+        if (index < 0 || std::size_t(index) >= parameters.size() || !parameters[std::size_t(index)])
+            throw ex::IllegalArgumentException("parameter index out of range", "processing/interprocess/PluginSession",
+                                               std::to_string(__LINE__));
+        return *parameters[std::size_t(index)];
+    };
+    switch (opcode) {
+    case kOpOpen: impl.open(); break;
+    case kOpClose: impl.close(); break;
+    case kOpFillPluginInfo: {
+        auto* out = need(results, resultSize, kInfoResultBytes, "fillPluginInfo");
+        const auto info = m_delegate->getPluginInfo();
+        std::memset(out, 0, kInfoResultBytes);
+        writeText(out, kInfoLocation, info.location, kLocationField);
+        writeText(out, kInfoName, info.name);
+        writeText(out, kInfoVendor, info.vendor);
+        out[kInfoSynth] = info.is_synth != 0 ? 1 : 0;
+        std::int32_t uid = 0;
+        if (!info.uidX.empty() && info.uidX.size() < 12 &&
+            std::all_of(info.uidX.begin(), info.uidX.end(), [](char c) { return (c >= '0' && c <= '9') || c == '-'; }))
+            uid = std::int32_t(std::strtoll(info.uidX.c_str(), nullptr, 10));
+        writeInt(out, kInfoUid, uid);
+        writeInt(out, kInfoType, info.plugin_type);
+        break;
+    }
+    case kOpResume: impl.resume(); break;
+    case kOpSuspend: impl.suspend(); break;
+    case kOpNumInputs: writeInt(need(results, resultSize, 4, "inputs"), 0, impl.getNumInputs()); break;
+    case kOpNumOutputs: writeInt(need(results, resultSize, 4, "outputs"), 0, impl.getNumOutputs()); break;
+    case kOpNumParameters: writeInt(need(results, resultSize, 4, "parameters"), 0, int(parameters.size())); break;
+    case kOpUpdateParameter: {
+        auto& parameter = parameterAt(readInt(need(arguments, getIncomingArgumentSize(), 4, "parameter"), 0));
+        auto* out = need(results, resultSize, 388, "parameter");
+        writeText(out, 0, parameter.getName());
+        writeText(out, 128, parameter.getDisplay());
+        writeText(out, 256, parameter.getUnitText());
+        writeFloat(out, 384, parameter.getValue());
+        break;
+    }
+    case kOpSetParameterValue: {
+        auto* in = need(arguments, getIncomingArgumentSize(), 8, "parameter");
+        auto& parameter = parameterAt(readInt(in, 0));
+        float value = readFloat(in, 4);
+        if (!std::isfinite(value))
+            value = 0.0f;
+        parameter.setValue(std::clamp(value, parameter.getMinimum(), parameter.getMaximum()));
+        writeText(need(results, resultSize, 128, "parameter"), 0, parameter.getDisplay());
+        break;
+    }
+    case kOpProcess: serveProcess(arguments, results); break;
+    case kOpHasEditor: need(results, resultSize, 1, "editor")[0] = impl.hasEditor() ? 1 : 0; break;
+    case kOpGetState: {
+        const auto state = impl.getState();
+        const std::size_t size = state.size > 0 && state.data != nullptr ? std::size_t(state.size) : 0;
+        auto transfer = beginDataTransfer(kWaitMs);
+        transferData(kOpGetState, state.data, size, transfer);
+        break;
+    }
+    case kOpSetState: {
+        const auto size = getTransferSize(kOpSetState);
+        if (size == 0)
+            break;
+        auto [data, hold] = getTransferData(kOpSetState);
+        if (data != nullptr)
+            impl.setState(int(size), data);
+        break;
+    }
+    case kOpProcessMidi: {
+        const std::uint32_t size = getIncomingArgumentSize();
+        auto* in = need(arguments, size, 4, "processMidi");
+        const std::int32_t count = readInt(in, 0);
+        auto events = vardun::dsp::DefaultMidiEvents::create();
+        std::size_t at = 4;
+        for (std::int32_t i = 0; i < count && at + 8 <= size; ++i) {
+            const std::int32_t length = readInt(in, at);
+            const std::int32_t delta = readInt(in, at + 4);
+            if (length <= 0 || std::size_t(length) > size - at - 8)
+                break;  // a record that leaves the area ends the list
+            events->add(in + at + 8, length, delta);
+            at += 8 + std::size_t(length);
+        }
+        m_lastEvents = events;
+        impl.processMidi(m_lastEvents);
+        break;
+    }
+    case kOpAcceptsMidi: need(results, resultSize, 1, "midi")[0] = impl.acceptsMidi() ? 1 : 0; break;
+    case kOpSetAudioConfig: {
+        auto* in = need(arguments, getIncomingArgumentSize(), 8, "audio config");
+        const float rate = readFloat(in, 0);
+        const std::int32_t block = readInt(in, 4);
+        if (!(rate > 0.0f) || block <= 0)
+            throw ex::IllegalArgumentException("BridgeSession illegal audio setup: sr(" + std::to_string(rate) + ") bs(" +
+                                                   std::to_string(block) + ")",
+                                               "processing/interprocess/PluginSession", std::to_string(__LINE__));
+        impl.suspend();
+        m_delegate->setAudioSetup(rate, block);
+        impl.setAudioConfig();
+        impl.resume();
+        break;
+    }
+    default:
+        // The editor (11, 13, 14) comes with the window session.
+        throw ex::IllegalStateException("unsupported opc", "processing/interprocess/PluginSession",
+                                        std::to_string(__LINE__));
+    }
+}
+
+// ---- Plug-in side ------------------------------------------------------------------------------
+
+std::shared_ptr<PluginSessionClient> PluginSessionClient::create(const std::string& name)
+{
+    std::shared_ptr<PluginSessionClient> client(new PluginSessionClient(name));
+    client->m_self = client;
+    client->startWorker();
+    return client;
+}
+
+PluginSessionClient::PluginSessionClient(const std::string& name) : Session(name) {}
+
+PluginSessionClient::~PluginSessionClient() { stopWorker(); }
+
+void PluginSessionClient::setHostInfo(const std::shared_ptr<IHostInfo>& hostInfo)
+{
+    const std::lock_guard lock(m_mutex);
+    m_hostInfo = hostInfo;
+}
+
+void PluginSessionClient::simpleRequest(std::int32_t opcode)
+{
+    auto guard = getRequestMemory(kWaitMs);
+    request(opcode, guard, kWaitMs);
+}
+
+void PluginSessionClient::open() { simpleRequest(kOpOpen); }
+void PluginSessionClient::close() { simpleRequest(kOpClose); }
+void PluginSessionClient::resume() { simpleRequest(kOpResume); }
+void PluginSessionClient::suspend() { simpleRequest(kOpSuspend); }
+void PluginSessionClient::openEditor() { simpleRequest(kOpOpenEditor); }
+void PluginSessionClient::closeEditor() { simpleRequest(kOpCloseEditor); }
+
+std::int32_t PluginSessionClient::readCount(std::int32_t opcode, int limit)
+{
+    auto guard = getRequestMemory(kWaitMs);
+    auto* results = need(guard->getResults(), guard->getResultSize(), 4, "count");
+    request(opcode, guard, kWaitMs);
+    const std::int32_t count = readInt(results, 0);
+    if (count < 0 || count > limit)
+        throw ex::IllegalStateException(toString() + " OPC(" + std::to_string(opcode) + ") answer out of range: " +
+                                            std::to_string(count),
+                                        "processing/interprocess/PluginSession", std::to_string(__LINE__));
+    return count;
+}
+
+int PluginSessionClient::getNumInputs()
+{
+    const int count = readCount(kOpNumInputs, PluginSessionHost::kMaxIO);
+    m_numInputs.store(count);
+    return count;
+}
+
+int PluginSessionClient::getNumOutputs()
+{
+    const int count = readCount(kOpNumOutputs, PluginSessionHost::kMaxIO);
+    m_numOutputs.store(count);
+    return count;
+}
+
+int PluginSessionClient::getNumParameters() { return readCount(kOpNumParameters, kMaxParameters); }
+
+void PluginSessionClient::updateParameter(::processing::parameter::Parameter& parameter, int index)
+{
+    std::string name, display, label;
+    float value = 0.0f;
+    {
+        auto guard = getRequestMemory(kWaitMs);
+        auto* arguments = need(guard->getArguments(), guard->getArgumentSize(), 4, "updateParameter");
+        auto* results = need(guard->getResults(), guard->getResultSize(), 388, "updateParameter");
+        writeInt(arguments, 0, index);
+        request(kOpUpdateParameter, guard, kWaitMs);
+        name = readText(results, 0);
+        display = readText(results, 128);
+        label = readText(results, 256);
+        value = readFloat(results, 384);
+    }
+    parameter.setName(name);
+    parameter.setDisplayText(display);
+    parameter.setUnitText(label);
+    parameter.setValue(std::isfinite(value) ? value : 0.0f);
+}
+
+void PluginSessionClient::setParameterValue(::processing::parameter::Parameter& parameter, int index)
+{
+    std::string display;
+    {
+        auto guard = getRequestMemory(kWaitMs);
+        auto* arguments = need(guard->getArguments(), guard->getArgumentSize(), 8, "setParameterValue");
+        auto* results = need(guard->getResults(), guard->getResultSize(), 128, "setParameterValue");
+        writeInt(arguments, 0, index);
+        writeFloat(arguments, 4, parameter.getValue());
+        request(kOpSetParameterValue, guard, kWaitMs);
+        display = readText(results, 0);
+    }
+    parameter.setDisplayText(display);
+}
+
+void PluginSessionClient::fillPluginInfo(::processing::PluginInfo& info)
+{
+    auto guard = getRequestMemory(kWaitMs);
+    auto* results = need(guard->getResults(), guard->getResultSize(), PluginSessionHost::kInfoResultBytes, "fillPluginInfo");
+    request(kOpFillPluginInfo, guard, kWaitMs);
+    info.name = readText(results, kInfoName);
+    info.vendor = readText(results, kInfoVendor);
+    info.is_synth = results[kInfoSynth] != 0 ? 1 : 0;
+    info.plugin_type = readInt(results, kInfoType);
+    if (info.plugin_type == 2)
+        info.uidX = splitPluginLocation(info.location).second;
+    else
+        info.uidX = std::to_string(readInt(results, kInfoUid));
+}
+
+std::string PluginSessionClient::getEditorSessionName()
+{
+    auto guard = getRequestMemory(kWaitMs);
+    auto* results = need(guard->getResults(), guard->getResultSize(), 128, "getEditorSessionName");
+    request(kOpEditorSessionName, guard, kWaitMs);
+    return readText(results, 0);
+}
+
+bool PluginSessionClient::hasEditor()
+{
+    auto guard = getRequestMemory(kWaitMs);
+    auto* results = need(guard->getResults(), guard->getResultSize(), 1, "hasEditor");
+    results[0] = 0;
+    request(kOpHasEditor, guard, kWaitMs);
+    return results[0] != 0;
+}
+
+bool PluginSessionClient::acceptsMidi()
+{
+    auto guard = getRequestMemory(kWaitMs);
+    auto* results = need(guard->getResults(), guard->getResultSize(), 1, "acceptsMidi");
+    results[0] = 0;
+    request(kOpAcceptsMidi, guard, kWaitMs);
+    return results[0] != 0;
+}
+
+std::vector<std::uint8_t> PluginSessionClient::getState()
+{
+    auto guard = getRequestMemory(kWaitMs);
+    request(kOpGetState, guard, kWaitMs);
+    // The request succeeded, so the transfer tagged 15 is this one's (a failed request raised above).
+    auto [data, hold] = getTransferData(kOpGetState);
+    const auto size = getTransferSize(kOpGetState);
+    if (data == nullptr || size == 0)
+        return {};
+    return std::vector<std::uint8_t>(data, data + size);
+}
+
+void PluginSessionClient::setState(int size, const void* data)
+{
+    const std::size_t bytes = size > 0 && data != nullptr ? std::size_t(size) : 0;
+    {
+        auto transfer = beginDataTransfer(kWaitMs);
+        transferData(kOpSetState, data, bytes, transfer);
+    }
+    simpleRequest(kOpSetState);
+}
+
+void PluginSessionClient::setAudioConfig(float sampleRate, std::int32_t blockSize)
+{
+    auto guard = getRequestMemory(kWaitMs);
+    auto* arguments = need(guard->getArguments(), guard->getArgumentSize(), 8, "setAudioConfig");
+    writeFloat(arguments, 0, sampleRate);
+    writeInt(arguments, 4, blockSize);
+    request(kOpSetAudioConfig, guard, kWaitMs);
+}
+
+bool PluginSessionClient::process(float** inputs, float** outputs, int frames, std::int64_t waitMs) noexcept
+{
+    const int nIn = m_numInputs.load();
+    const int nOut = m_numOutputs.load();
+    if (nIn < 0 || nOut < 0 || frames < 0 || isPeerGone())
+        return false;
+    float* inPlaces[PluginSessionHost::kMaxIO];
+    float* outPlaces[PluginSessionHost::kMaxIO];
+    try {
+        auto guard = getRequestMemory(waitMs);
+        auto* arguments = guard->getArguments();
+        auto* results = guard->getResults();
+        const int room = std::min(
+            ChannelPlacement::capacity(arguments, guard->getArgumentSize(), ChannelPlacement::kArgumentStart, nIn),
+            ChannelPlacement::capacity(results, guard->getResultSize(), ChannelPlacement::kResultStart, nOut));
+        if (room <= 0)
+            return false;
+        // A block longer than the areas runs as sub-blocks.
+        for (int done = 0; done < frames || (frames == 0 && done == 0);) {
+            const int part = std::min(room, frames - done);
+            ChannelPlacement::place(arguments, guard->getArgumentSize(), ChannelPlacement::kArgumentStart, nIn, part,
+                                    inPlaces);
+            ChannelPlacement::place(results, guard->getResultSize(), ChannelPlacement::kResultStart, nOut, part,
+                                    outPlaces);
+            for (int i = 0; i < nIn; ++i)
+                std::memcpy(inPlaces[i], inputs[i] + done, std::size_t(part) * 4);
+            writeInt(arguments, 0, part);
+            request(kOpProcess, guard, waitMs);
+            for (int i = 0; i < nOut; ++i)
+                std::memcpy(outputs[i] + done, outPlaces[i], std::size_t(part) * 4);
+            if (frames == 0)
+                break;
+            done += part;
+        }
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool PluginSessionClient::processMidi(const vardun::dsp::IMidiEvents& events, std::int64_t waitMs) noexcept
+{
+    const int count = events.getNumEvents();
+    if (count <= 0)
+        return true;
+    if (isPeerGone())
+        return false;
+    try {
+        auto guard = getRequestMemory(waitMs);
+        auto* arguments = guard->getArguments();
+        const std::uint32_t size = guard->getArgumentSize();
+        if (arguments == nullptr || size < 4)
+            return false;
+        std::size_t at = 4;
+        std::int32_t written = 0;
+        for (int i = 0; i < count; ++i) {
+            const auto event = events.getMidiEvent(i);
+            if (event.length <= 0 || event.data == nullptr)
+                continue;
+            if (at + 8 + std::size_t(event.length) > size)
+                break;
+            writeInt(arguments, at, event.length);
+            writeInt(arguments, at + 4, event.deltaFrames);
+            std::memcpy(arguments + at + 8, event.data, std::size_t(event.length));
+            at += 8 + std::size_t(event.length);
+            ++written;
+        }
+        writeInt(arguments, 0, written);
+        request(kOpProcessMidi, guard, waitMs);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+std::string PluginSessionClient::getEndText() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_endText;
+}
+
+void PluginSessionClient::markBridgeEnded(const std::string& text) noexcept
+{
+    try {
+        const std::lock_guard lock(m_mutex);
+        m_endText = text;
+    } catch (...) {
+    }
+    markPeerGone();
+}
+
+void PluginSessionClient::processRequest(std::int32_t opcode, std::uint8_t* arguments, std::uint8_t* results)
+{
+    switch (opcode) {
+    case 1: {
+        auto* in = need(arguments, getIncomingArgumentSize(), 4, "requestTimeInfo");
+        auto* out = need(results, getIncomingResultSize(), kTimeInfoBytes, "requestTimeInfo");
+        std::shared_ptr<IHostInfo> host;
+        {
+            const std::lock_guard lock(m_mutex);
+            host = m_hostInfo;
+        }
+        if (!host)
+            return;
+        if (const auto* info = host->getTimeInfo(readInt(in, 0)))
+            std::memcpy(out, info, kTimeInfoBytes);
+        break;
+    }
+    default:
+        // Opcode 0 (editor size) belongs to the window session, which is not part of this build.
+        throw ex::IllegalStateException("unsupported opc", "processing/interprocess/PluginSession",
+                                        std::to_string(__LINE__));
+    }
+}
+
+}  // namespace kel::processing::interprocess

@@ -1,0 +1,186 @@
+#pragma once
+// The two ends of a plug-in session: PluginSessionClient on the plug-in side (owned by a
+// BridgedPlugin) sends one record-A request per plug-in operation; PluginSessionHost in the bridge
+// program serves them with the real plug-in held by a BridgePluginDelegate, and asks the plug-in
+// side for the host's time through record B.
+//
+// Audio: inputs travel in the argument area after the frame count, outputs in the result area,
+// each channel 16-byte aligned at a padded stride (both ends place them alike, ChannelPlacement).
+// Blocks longer than the areas were sized for run as sub-blocks.
+//
+// The bridge is another process: every number it answers is checked (frames fit, at most kMaxIO
+// channels and kMaxParameters parameters, texts read within their fields).
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "processing/PluginInfo.h"
+#include "processing/interprocess/Session.h"
+#include "vardun/com/events/EventSender.h"
+#include "vardun/com/events/PropertyChanged.h"
+#include "vardun/dsp/HostTimeInfo.h"
+
+namespace vardun::dsp {
+class IMidiEvents;
+}
+
+namespace processing::parameter {
+class Parameter;
+}
+
+namespace kel::processing {
+class IHostInfo;
+}
+
+namespace kel::processing::interprocess {
+
+class BridgePluginDelegate;
+class BridgeSession;
+
+/// Record-A opcodes (plug-in side to bridge).
+enum PluginOpcode : std::int32_t {
+    kOpOpen = 0,
+    kOpClose = 1,
+    kOpFillPluginInfo = 2,
+    kOpResume = 3,
+    kOpSuspend = 4,
+    kOpNumInputs = 5,
+    kOpNumOutputs = 6,
+    kOpNumParameters = 7,
+    kOpUpdateParameter = 8,
+    kOpSetParameterValue = 9,
+    kOpProcess = 10,
+    kOpEditorSessionName = 11,
+    kOpHasEditor = 12,
+    kOpOpenEditor = 13,
+    kOpCloseEditor = 14,
+    kOpGetState = 15,
+    kOpSetState = 16,
+    kOpAcceptsMidi = 17,
+    kOpProcessMidi = 18,
+    kOpSetAudioConfig = 19,
+};
+
+/// Where the audio channels of one block lie in an area: 16-byte aligned, at a stride of the
+/// frames rounded up to 4 floats.
+struct ChannelPlacement {
+    static constexpr std::uint32_t kArgumentStart = 4;  // after the frame count
+    static constexpr std::uint32_t kResultStart = 0;
+    /// Bytes an area needs for `channels` channels of `frames`, alignment slack included.
+    static std::uint32_t areaBytes(int channels, int frames) noexcept;
+    /// Most frames that `channels` channels can hold in the area from `start` on (multiple of 4).
+    static int capacity(std::uint8_t* area, std::uint32_t areaSize, std::uint32_t start, int channels) noexcept;
+    /// Fills `pointers` with the channels' places; false (nothing written) when they do not fit.
+    static bool place(std::uint8_t* area, std::uint32_t areaSize, std::uint32_t start, int channels, int frames,
+                      float** pointers) noexcept;
+};
+
+class PluginSessionHost : public Session {
+public:
+    static constexpr int kMaxIO = 256;
+    static constexpr int kTextField = 128;
+    static constexpr std::uint32_t kInfoResultBytes = 780;
+
+    /// Creates the session and its region for the delegate's plug-in and starts the worker.
+    /// IllegalArgumentException "NULL Ptr" without a delegate, "BridgeSession illegal audio setup:
+    /// sr(R) bs(B)" for a rate not above 0 or a block size of 0, and the session's creation errors.
+    static std::shared_ptr<PluginSessionHost> create(const std::shared_ptr<BridgePluginDelegate>& delegate,
+                                                     BridgeSession* bridge);
+    ~PluginSessionHost() override;
+
+    /// Record-B opcode 0.
+    void notifyEditorSize(int width, int height);
+    /// Record-B opcode 1: the plug-in side's time information for `flags`.
+    vardun::dsp::HostTimeInfo requestTimeInfo(std::int32_t flags);
+
+protected:
+    void processRequest(std::int32_t opcode, std::uint8_t* arguments, std::uint8_t* results) override;
+
+private:
+    PluginSessionHost(const std::string& name, const std::shared_ptr<BridgePluginDelegate>& delegate,
+                      std::uint32_t argumentBytes, std::uint32_t resultBytes);
+    void serveProcess(std::uint8_t* arguments, std::uint8_t* results);
+
+    BridgeSession* m_bridge = nullptr;
+    std::shared_ptr<BridgePluginDelegate> m_delegate;
+    boost::signals2::scoped_connection m_propertyConnection;
+    int m_numInputs = 0;
+    int m_numOutputs = 0;
+    std::vector<float*> m_inputs;   // reserved for kMaxIO: the block makes no allocation
+    std::vector<float*> m_outputs;
+    std::shared_ptr<vardun::dsp::IMidiEvents> m_lastEvents;  // the list last handed to the plug-in
+};
+
+class PluginSessionClient : public Session,
+                            public vardun::com::events::EventSender<vardun::com::events::PropertyChanged> {
+public:
+    static constexpr int kMaxParameters = 65536;
+
+    /// Opens the session `name` made by the bridge and starts the worker.
+    static std::shared_ptr<PluginSessionClient> create(const std::string& name);
+    ~PluginSessionClient() override;
+
+    void setHostInfo(const std::shared_ptr<IHostInfo>& hostInfo);
+
+    void open();
+    void close();
+    void resume();
+    void suspend();
+    int getNumInputs();
+    int getNumOutputs();
+    int getNumParameters();
+    void updateParameter(::processing::parameter::Parameter& parameter, int index);
+    void setParameterValue(::processing::parameter::Parameter& parameter, int index);
+    void fillPluginInfo(::processing::PluginInfo& info);
+    std::string getEditorSessionName();
+    bool hasEditor();
+    void openEditor();
+    void closeEditor();
+    /// The state's bytes, copied: they stay the caller's whatever the bridge sends later.
+    std::vector<std::uint8_t> getState();
+    void setState(int size, const void* data);
+    bool acceptsMidi();
+    /// The bridge's sample rate and block size from now on (suspend, apply, resume there).
+    void setAudioConfig(float sampleRate, std::int32_t blockSize);
+
+    /// One block. Audio thread: throws nothing and waits at most `waitMs` per request; false (the
+    /// outputs left as they were) when the block could not be served.
+    bool process(float** inputs, float** outputs, int frames, std::int64_t waitMs) noexcept;
+
+    /// The number of outputs last answered; -1 before.
+    int getKnownOutputs() const noexcept { return m_numOutputs.load(); }
+    int getKnownInputs() const noexcept { return m_numInputs.load(); }
+
+    /// The block's MIDI events (opcode 18), in the argument area: a count, then per event its
+    /// length, its delta frames and its bytes; events past the area's end are dropped. Nothing is
+    /// sent for an empty list. Audio thread: like process.
+    bool processMidi(const vardun::dsp::IMidiEvents& events, std::int64_t waitMs) noexcept;
+
+    /// Why the session ended for good ("bridge program ended: signal 11"); empty while it works.
+    std::string getEndText() const;
+    /// The bridge process ended: every request fails at once from now on.
+    void markBridgeEnded(const std::string& text) noexcept;
+
+    /// The plain request of the table: no arguments, no results; TimeOut after 30 s.
+    void simpleRequest(std::int32_t opcode);
+
+protected:
+    void processRequest(std::int32_t opcode, std::uint8_t* arguments, std::uint8_t* results) override;
+
+private:
+    explicit PluginSessionClient(const std::string& name);
+    std::int32_t readCount(std::int32_t opcode, int limit);
+
+    std::atomic<int> m_numInputs{-1};
+    std::atomic<int> m_numOutputs{-1};
+    mutable std::mutex m_mutex;  // guards m_hostInfo and m_endText
+    std::shared_ptr<IHostInfo> m_hostInfo;
+    std::string m_endText;
+    std::weak_ptr<PluginSessionClient> m_self;
+};
+
+}  // namespace kel::processing::interprocess

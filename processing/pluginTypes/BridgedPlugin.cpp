@@ -1,0 +1,172 @@
+#include "processing/pluginTypes/BridgedPlugin.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "processing/IHostInfo.h"
+#include "processing/interprocess/BridgeSessionManager.h"
+#include "processing/interprocess/PluginSession.h"
+#include "processing/parameter/Parameter.h"
+#include "vardun/dsp/IMidiEvents.h"
+#include "vardun/com/exceptions/Exceptions.h"
+
+namespace kel::processing {
+
+using interprocess::BridgeSessionManager;
+
+BridgedPlugin::BridgedPlugin(const std::shared_ptr<IHostInfo>& hostInfo, const std::string& location,
+                             ParameterList* parameters)
+    : APluginImpl(hostInfo, location, parameters)
+{
+    auto host = KEL_REQUIRE_HOST_INFO();
+    m_sampleRate.store(host->getSampleRate());
+    m_session = BridgeSessionManager::Instance().createPluginSession(location, host);
+    m_lateText = "bridge did not answer a block in time (block period, at least " + std::to_string(kMinProcessWaitMs) + " ms)";
+}
+
+BridgedPlugin::~BridgedPlugin()
+{
+    m_parameterConnections.clear();
+    m_propertyConnection.disconnect();
+    try {
+        BridgeSessionManager::Instance().closePluginSession(m_session);
+    } catch (...) {
+        // The bridge did not take the request (gone, busy): its session is released anyway.
+    }
+}
+
+void BridgedPlugin::setAudioConfig()
+{
+    auto host = getHostInfo();
+    if (!host)
+        return;
+    const float rate = host->getSampleRate();
+    m_session->setAudioConfig(rate, host->getBlockSize());
+    m_sampleRate.store(rate);
+}
+
+void BridgedPlugin::suspend() { m_session->suspend(); }
+void BridgedPlugin::resume() { m_session->resume(); }
+
+void BridgedPlugin::open()
+{
+    m_session->open();
+    initParameters();
+}
+
+void BridgedPlugin::close() { m_session->close(); }
+// The node asks these on the audio thread too: the bridge is asked once, its session keeps the answer
+// (the areas were sized for those numbers when the bridge made the session).
+int BridgedPlugin::getNumInputs()
+{
+    const int known = m_session->getKnownInputs();
+    return known >= 0 ? known : m_session->getNumInputs();
+}
+
+int BridgedPlugin::getNumOutputs()
+{
+    const int known = m_session->getKnownOutputs();
+    return known >= 0 ? known : m_session->getNumOutputs();
+}
+bool BridgedPlugin::hasEditor() { return m_session->hasEditor(); }
+
+void BridgedPlugin::openEditor(WindowPtr)
+{
+    throw vardun::com::exceptions::IllegalStateException("the editor of a bridged plug-in is not available",
+                                                         "processing/pluginTypes/BridgedPlugin", std::to_string(__LINE__));
+}
+
+void BridgedPlugin::closeEditor(WindowPtr) {}
+
+void BridgedPlugin::initParameters()
+{
+    auto* parameters = getParameters();
+    if (parameters == nullptr)
+        return;
+    const int count = m_session->getNumParameters();
+    if (count == 0)
+        return;
+    parameters->resize(std::size_t(count));
+    m_parameterConnections.clear();  // a second open connects no second listener
+    for (int i = 0; i < count; ++i) {
+        auto& entry = (*parameters)[std::size_t(i)];
+        if (!entry) {
+            entry = ::processing::parameter::Parameter::create(i);
+            entry->setMinimum(-2147483648.0f);
+            entry->setMaximum(2147483648.0f);
+            m_session->updateParameter(*entry, i);
+        }
+        m_parameterConnections.emplace_back(
+            entry->addValueChangedListener([this, i](void*, const float&) { onParameterChanged(i); }));
+    }
+}
+
+void BridgedPlugin::onParameterChanged(int index)
+{
+    auto* parameters = getParameters();
+    if (parameters == nullptr || index < 0 || std::size_t(index) >= parameters->size() || !(*parameters)[std::size_t(index)])
+        return;
+    try {
+        m_session->setParameterValue(*(*parameters)[std::size_t(index)], index);
+    } catch (const std::exception& error) {
+        // A value listener must not throw into whoever set the value.
+        std::fprintf(stderr, "bridged parameter %d: %s\n", index, error.what());
+    }
+}
+
+void BridgedPlugin::fillPluginInfo(::processing::PluginInfo& info)
+{
+    info.location = getLocation();
+    m_session->fillPluginInfo(info);
+}
+
+void BridgedPlugin::process(float** inputs, float** outputs, int count) noexcept
+{
+    const float rate = m_sampleRate.load(std::memory_order_relaxed);
+    const std::int64_t period = rate > 0.0f ? std::int64_t(std::ceil(double(count) * 1000.0 / rate)) : 0;
+    const std::int64_t wait = std::max(kMinProcessWaitMs, period + 1);
+    m_waitMs.store(wait, std::memory_order_relaxed);
+    if (m_failure.load(std::memory_order_relaxed) < 2 && m_session->process(inputs, outputs, count, wait)) {
+        if (m_failure.load(std::memory_order_relaxed) == 1 && m_failure.exchange(0) == 1)
+            setErrorText(std::string());
+        return;
+    }
+    // A block not served is silent (it may have been partly copied).
+    const int nOut = m_session->getKnownOutputs();
+    for (int i = 0; i < nOut; ++i)
+        std::memset(outputs[i], 0, std::size_t(std::max(count, 0)) * sizeof(float));
+    // The text changes once per failure, not per block.
+    if (m_session->isPeerGone()) {
+        if (m_failure.exchange(2) != 2) {
+            try {
+                setErrorText(m_session->getEndText());
+            } catch (...) {
+            }
+        }
+    } else if (m_failure.exchange(1) == 0) {
+        try {
+            setErrorText(m_lateText);
+        } catch (...) {
+        }
+    }
+}
+
+bool BridgedPlugin::acceptsMidi() { return m_session->acceptsMidi(); }
+
+void BridgedPlugin::processMidi(const std::shared_ptr<vardun::dsp::IMidiEvents>& events) noexcept
+{
+    if (events && m_failure.load(std::memory_order_relaxed) < 2)
+        m_session->processMidi(*events, m_waitMs.load(std::memory_order_relaxed));
+}
+
+BridgedPlugin::State BridgedPlugin::getState()
+{
+    m_state = m_session->getState();
+    return State{int(m_state.size()), m_state.empty() ? nullptr : m_state.data()};
+}
+
+void BridgedPlugin::setState(int size, const void* data) { m_session->setState(size, data); }
+
+}  // namespace kel::processing

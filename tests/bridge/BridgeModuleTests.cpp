@@ -1,0 +1,171 @@
+// Bridged plug-ins inside the real module: corvane.so, loaded by corvane-host, runs a circuit chunk
+// whose plug-in the test hook sends to the real bridge program.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "support/ProgramRun.h"
+#include "tools/host/AudioFiles.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using corvane::host::readAudioFile;
+
+const std::string kCorvane = std::string(CORVANE_DIST_DIR) + "/corvane.so";
+const std::string kEq = "/usr/lib/vst/3BandEQ-vst.so";
+
+using Outcome = corvane::test::ProgramRun;
+
+Outcome runProgram(const std::string& command) { return corvane::test::runCommand(command); }
+
+std::size_t regionsLeft()
+{
+    std::size_t count = 0;
+    for (const auto& entry : fs::directory_iterator("/dev/shm")) {
+        const auto name = entry.path().filename().string();
+        count += name.rfind("bs-", 0) == 0 || name.rfind("ps-", 0) == 0;
+    }
+    return count;
+}
+
+float peakOf(const std::vector<float>& samples, std::size_t from, std::size_t to)
+{
+    float peak = 0.0f;
+    for (std::size_t i = from; i < std::min(to, samples.size()); ++i)
+        peak = std::max(peak, std::abs(samples[i]));
+    return peak;
+}
+
+class BridgeModule : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!fs::exists(kEq))
+            GTEST_SKIP() << "dpf-plugins-vst not installed";
+        folder = fs::temp_directory_path() / ("corvane-bridge-" + std::to_string(::getpid()));
+        fs::create_directories(folder);
+    }
+    void TearDown() override
+    {
+        fs::remove_all(folder);
+        // The bridges see their host gone within a second and remove their regions.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (regionsLeft() != 0 && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(regionsLeft(), 0u) << "regions left in /dev/shm";
+    }
+    std::string file(const std::string& name) const { return (folder / name).string(); }
+    std::string chunkWith(const std::string& plugin)
+    {
+        const auto run = runProgram(std::string(CORVANE_DEMO_PROGRAM) + " --plugin " + plugin + " " + file("c.bin"));
+        EXPECT_EQ(run.status, 0) << run.output;
+        return file("c.bin");
+    }
+    Outcome host(const std::string& bridged, const std::string& arguments)
+    {
+        return runProgram("env CORVANE_BRIDGE_MODULES=" + bridged + " " + CORVANE_HOST_PROGRAM + " " + arguments);
+    }
+
+    fs::path folder;
+};
+
+TEST_F(BridgeModule, aBridgedEqualizerInsideCorvaneSoundsAsTheEqualizerAlone)
+{
+    const auto chunk = chunkWith(kEq);
+    auto run = host(kEq, "process " + kCorvane + " --load " + chunk + " --signal noise --seconds 0.5 --out " +
+                             file("inside.wav"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    run = runProgram(std::string(CORVANE_HOST_PROGRAM) + " process " + kEq + " --signal noise --seconds 0.5 --out " +
+                     file("alone.wav"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto inside = readAudioFile(file("inside.wav"));
+    const auto alone = readAudioFile(file("alone.wav"));
+    ASSERT_EQ(inside.channels.size(), 2u);
+    EXPECT_GT(peakOf(alone.channels[0], 0, alone.channels[0].size()), 0.1f);
+    EXPECT_EQ(inside.channels[0], alone.channels[0]);
+    EXPECT_EQ(inside.channels[1], alone.channels[1]);
+}
+
+TEST_F(BridgeModule, aBridgedKarsPlaysTheHostsNoteAsKarsAlone)
+{
+    const std::string kars = "/usr/lib/vst/Kars-vst.so";
+    const auto chunk = chunkWith(kars);
+    const std::string note = " --midi 90,3c,64@0 --signal silence --seconds 0.5 --out ";
+    auto run = host(kars, "process " + kCorvane + " --load " + chunk + note + file("inside.wav"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    run = runProgram(std::string(CORVANE_HOST_PROGRAM) + " process " + kars + note + file("alone.wav"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto inside = readAudioFile(file("inside.wav"));
+    const auto alone = readAudioFile(file("alone.wav"));
+    ASSERT_EQ(inside.channels.size(), 2u);
+    EXPECT_GT(peakOf(alone.channels[0], 0, alone.channels[0].size()), 0.01f);
+    EXPECT_EQ(inside.channels[0], alone.channels[0]);
+    EXPECT_EQ(inside.channels[1], alone.channels[0]);
+}
+
+TEST_F(BridgeModule, aBridgedPluginsStateSurvivesSaveAndLoad)
+{
+    const std::string chunked = std::string(CORVANE_TEST_PLUGIN_DIR) + "/hostingTest.so";
+    const auto chunk = chunkWith(chunked);
+    auto run = host(chunked, "chunk " + kCorvane + " --load " + chunk + " --save " + file("once.bin"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    run = host(chunked, "chunk " + kCorvane + " --load " + file("once.bin") + " --save " + file("twice.bin"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    // The bridged plug-in gives back exactly the state the in-process one wrote.
+    EXPECT_EQ(read(file("once.bin")), read(chunk));
+    EXPECT_EQ(read(file("twice.bin")), read(file("once.bin")));
+}
+
+TEST_F(BridgeModule, aCrashingPluginEndsOnlyItsBridgeAndFallsSilent)
+{
+    const std::string crash = std::string(CORVANE_TEST_PLUGIN_DIR) + "/hostingCrash.so";
+    const auto chunk = chunkWith(crash);
+    const auto run = host(crash, "process " + kCorvane + " --load " + chunk +
+                                     " --block 512 --signal noise --seconds 1 --out " + file("crash.wav"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto out = readAudioFile(file("crash.wav"));
+    ASSERT_EQ(out.channels.size(), 2u);
+    // Sound up to the 49th block, silence from the 50th on; the host went on to the end.
+    EXPECT_GT(peakOf(out.channels[0], 0, 40 * 512), 0.05f);
+    EXPECT_EQ(peakOf(out.channels[0], 50 * 512, out.channels[0].size()), 0.0f);
+    EXPECT_GE(out.channels[0].size(), 80u * 512);
+}
+
+TEST_F(BridgeModule, aHangingPluginFallsSilentWhileTheHostGoesOn)
+{
+    const std::string hang = std::string(CORVANE_TEST_PLUGIN_DIR) + "/hostingHang.so";
+    const auto chunk = chunkWith(hang);
+    const auto began = std::chrono::steady_clock::now();
+    const auto run = host(hang, "process " + kCorvane + " --load " + chunk +
+                                    " --block 512 --signal noise --seconds 0.5 --out " + file("hang.wav"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    // About a block period per block at most (the plug-in takes a second each), and the host's
+    // set-up calls wait only for the one block the bridge is still in.
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(15));
+    const auto out = readAudioFile(file("hang.wav"));
+    ASSERT_EQ(out.channels.size(), 2u);
+    const auto& left = out.channels[0];
+    std::size_t silentBlocks = 0, blocks = left.size() / 512;
+    for (std::size_t b = 0; b < blocks; ++b)
+        silentBlocks += peakOf(left, b * 512, (b + 1) * 512) == 0.0f;
+    EXPECT_GE(silentBlocks * 10, blocks * 9) << silentBlocks << " of " << blocks << " blocks silent";
+}
+
+}  // namespace

@@ -1,0 +1,369 @@
+// Bridged plug-ins against the real bridge program: the same samples as in process, shared bridge,
+// parameters, state, rate changes, the failures of starting and loading, and a bridge that dies.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "processing/APluginImpl.h"
+#include "processing/interprocess/BridgeSessionManager.h"
+#include "processing/interprocess/PluginSession.h"
+#include "processing/interprocess/ShmCom.h"
+#include "processing/parameter/Parameter.h"
+#include "processing/pluginTypes/BridgedPlugin.h"
+#include "processing/pluginTypes/PluginFactory.h"
+#include "support/FakeHostInfo.h"
+#include "vardun/dsp/DefaultMidiEvents.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kel::processing::APluginImpl;
+using kel::processing::BridgedPlugin;
+using kel::processing::PluginFactory;
+using kel::processing::interprocess::BridgeSessionManager;
+
+const std::string kEq = "/usr/lib/vst/3BandEQ-vst.so";
+const std::string kKars = "/usr/lib/vst/Kars-vst.so";
+constexpr int kBlock = 512;
+
+BridgeSessionManager& manager() { return BridgeSessionManager::Instance(); }
+
+std::vector<std::string> shmNames(const std::string& prefix)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator("/dev/shm"))
+        if (entry.path().filename().string().rfind(prefix, 0) == 0)
+            names.push_back(entry.path().filename().string());
+    return names;
+}
+
+template <class Condition>
+bool waitFor(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(5))
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+std::vector<std::string> commandLine(int pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline");
+    std::vector<std::string> arguments;
+    std::string argument;
+    while (std::getline(in, argument, '\0'))
+        arguments.push_back(argument);
+    return arguments;
+}
+
+/// Ends the bridge the test started, within a bound, so no process and no region outlives it.
+void endBridge()
+{
+    const int pid = manager().getBridgePid();
+    if (pid > 0) {
+        ::kill(pid, SIGKILL);
+        EXPECT_TRUE(waitFor([] { return manager().getBridgePid() == 0; })) << "bridge " << pid << " not reaped";
+    }
+}
+
+class Bridge : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!fs::exists(kEq) || !fs::exists(kKars))
+            GTEST_SKIP() << "dpf-plugins-vst not installed";
+        manager().setProgramPath(CORVANE_BRIDGE_PROGRAM);
+        ::setenv("CORVANE_BRIDGE_MODULES", (kEq + ":" + kKars + ":/tmp/corvane-no-such-module.so").c_str(), 1);
+        host = std::make_shared<corvane::test::FakeHostInfo>(48000.0f, kBlock);
+    }
+    void TearDown() override
+    {
+        endBridge();
+        ::unsetenv("CORVANE_BRIDGE_MODULES");
+        manager().setProgramPath({});
+        EXPECT_TRUE(waitFor([] { return shmNames("ps-").empty() && shmNames("bs-").empty(); }))
+            << "regions left in /dev/shm";
+    }
+
+    std::shared_ptr<APluginImpl> make(const std::string& location, PluginFactory::ParameterList& parameters)
+    {
+        return PluginFactory::instance().create(host, &parameters, location, 0);
+    }
+
+    static void start(APluginImpl& plugin)
+    {
+        plugin.open();
+        plugin.setAudioConfig();
+        plugin.getNumInputs();
+        plugin.getNumOutputs();
+        plugin.resume();
+    }
+
+    /// Runs `blocks` blocks of a 440 Hz sine through a 2-in/2-out plug-in; the concatenated left output.
+    static std::vector<float> run(APluginImpl& plugin, int blocks, int frames = kBlock)
+    {
+        const auto n = static_cast<std::size_t>(frames);
+        std::vector<float> left(n), right(n), outL(n), outR(n), all;
+        for (int b = 0; b < blocks; ++b) {
+            for (int i = 0; i < frames; ++i)
+                left[std::size_t(i)] = right[std::size_t(i)] =
+                    0.5f * std::sin(2.0f * 3.14159265f * 440.0f * float(b * frames + i) / 48000.0f);
+            std::fill(outL.begin(), outL.end(), 0.0f);
+            std::fill(outR.begin(), outR.end(), 0.0f);
+            float* in[2] = {left.data(), right.data()};
+            float* out[2] = {outL.data(), outR.data()};
+            plugin.process(in, out, frames);
+            all.insert(all.end(), outL.begin(), outL.end());
+        }
+        return all;
+    }
+
+    std::shared_ptr<corvane::test::FakeHostInfo> host;
+};
+
+TEST_F(Bridge, aBridgedEqualizerSoundsAsInProcessAndDescribesItself)
+{
+    PluginFactory::ParameterList directParameters, bridgedParameters;
+    ::unsetenv("CORVANE_BRIDGE_MODULES");
+    auto direct = make(kEq, directParameters);
+    ::setenv("CORVANE_BRIDGE_MODULES", kEq.c_str(), 1);
+    auto bridged = make(kEq, bridgedParameters);
+    ASSERT_FALSE(direct->isBridged());
+    ASSERT_TRUE(bridged->isBridged());
+    EXPECT_FALSE(bridged->isLoaded());
+    EXPECT_EQ(bridged->getLatency(), 0);
+    EXPECT_EQ(bridged->getNumPrograms(), 0);
+    EXPECT_EQ(bridged->getProgram(), 0);
+
+    // One bridge, started with the session's name alone; the region was there first.
+    const int pid = manager().getBridgePid();
+    ASSERT_GT(pid, 0);
+    const auto arguments = commandLine(pid);
+    ASSERT_EQ(arguments.size(), 2u);
+    EXPECT_EQ(arguments[1].rfind("bs-", 0), 0u);
+    EXPECT_EQ(arguments[1].size(), 39u);
+    EXPECT_EQ(shmNames(arguments[1]).size(), 1u);
+
+    start(*direct);
+    start(*bridged);
+    EXPECT_EQ(bridged->getNumInputs(), 2);
+    EXPECT_EQ(bridged->getNumOutputs(), 2);
+    EXPECT_EQ(run(*direct, 8), run(*bridged, 8));
+
+    const auto directInfo = direct->getPluginInfo();
+    const auto bridgedInfo = bridged->getPluginInfo();
+    EXPECT_EQ(bridgedInfo.name, directInfo.name);
+    EXPECT_EQ(bridgedInfo.vendor, directInfo.vendor);
+    EXPECT_EQ(bridgedInfo.uidX, directInfo.uidX);
+    EXPECT_EQ(bridgedInfo.plugin_type, 1);
+    EXPECT_EQ(bridgedInfo.is_synth, 0);
+
+    // The bridge's parameters mirrored with their texts; a change goes there and its text comes back.
+    ASSERT_EQ(bridgedParameters.size(), directParameters.size());
+    ASSERT_FALSE(bridgedParameters.empty());
+    for (std::size_t i = 0; i < bridgedParameters.size(); ++i) {
+        EXPECT_EQ(bridgedParameters[i]->getName(), directParameters[i]->getName());
+        EXPECT_FLOAT_EQ(bridgedParameters[i]->getValue(), directParameters[i]->getValue());
+        EXPECT_EQ(bridgedParameters[i]->getDisplay(), directParameters[i]->getDisplay());
+    }
+    directParameters[0]->setValue(0.1f);
+    bridgedParameters[0]->setValue(0.1f);
+    EXPECT_EQ(bridgedParameters[0]->getDisplayText(), directParameters[0]->getDisplay());
+    EXPECT_EQ(run(*direct, 4), run(*bridged, 4));
+
+    // A second bridged plug-in shares the bridge with a session of its own.
+    PluginFactory::ParameterList secondParameters;
+    auto second = make(kEq, secondParameters);
+    EXPECT_EQ(manager().getBridgePid(), pid);
+    EXPECT_EQ(shmNames("ps-").size(), 2u);
+    second.reset();
+    EXPECT_TRUE(waitFor([] { return shmNames("ps-").size() == 1; })) << "the dropped session's region stayed";
+    bridged->suspend();
+    bridged->close();
+}
+
+TEST_F(Bridge, aBridgedInstrumentPlaysTheHostsNote)
+{
+    PluginFactory::ParameterList parameters;
+    auto kars = make(kKars, parameters);
+    start(*kars);
+    ASSERT_TRUE(kars->acceptsMidi());
+    EXPECT_EQ(kars->getNumInputs(), 0);
+    const auto quiet = run(*kars, 4);
+    EXPECT_EQ(*std::max_element(quiet.begin(), quiet.end()), 0.0f);
+    auto note = vardun::dsp::DefaultMidiEvents::create();
+    const std::uint8_t noteOn[3] = {0x90, 60, 100};
+    note->add(noteOn, 3, 10);
+    kars->processMidi(note);
+    const auto played = run(*kars, 8);
+    EXPECT_GT(*std::max_element(played.begin(), played.end()), 0.01f);
+    EXPECT_TRUE(kars->getErrorText().empty()) << kars->getErrorText();
+    // An empty list sends nothing and breaks nothing.
+    kars->processMidi(vardun::dsp::DefaultMidiEvents::create());
+    run(*kars, 1);
+    EXPECT_TRUE(kars->getErrorText().empty());
+}
+
+TEST_F(Bridge, stateAndAudioSetupReachTheBridge)
+{
+    // A plug-in that keeps its state in a chunk ("p0=..;p1=..").
+    const std::string chunked = std::string(CORVANE_TEST_PLUGIN_DIR) + "/hostingTest.so";
+    ::setenv("CORVANE_BRIDGE_MODULES", (kEq + ":" + chunked).c_str(), 1);
+    PluginFactory::ParameterList parameters, restoredParameters;
+    auto bridged = make(chunked, parameters);
+    start(*bridged);
+    ASSERT_GE(parameters.size(), 2u);
+    parameters[1]->setValue(0.25f);
+    const auto state = bridged->getState();
+    ASSERT_GT(state.size, 0);
+    const std::vector<std::uint8_t> saved(static_cast<const std::uint8_t*>(state.data),
+                                          static_cast<const std::uint8_t*>(state.data) + state.size);
+
+    auto restored = make(chunked, restoredParameters);
+    start(*restored);
+    restored->setState(int(saved.size()), saved.data());
+    const auto again = restored->getState();
+    EXPECT_EQ(std::vector<std::uint8_t>(static_cast<const std::uint8_t*>(again.data),
+                                        static_cast<const std::uint8_t*>(again.data) + again.size),
+              saved);
+    // A state of 0 bytes changes nothing there.
+    restored->setState(0, nullptr);
+    EXPECT_EQ(restored->getState().size, again.size);
+    EXPECT_FLOAT_EQ(restoredParameters[1]->getValue(), 0.25f) << "the mirror was built before the state";
+
+    // A new rate and a longer block: the bridge applies them; the longer block runs as sub-blocks.
+    PluginFactory::ParameterList eqParameters;
+    auto eq = make(kEq, eqParameters);
+    start(*eq);
+    host->setSampleRate(44100.0f);
+    host->setBlockSize(2048);
+    eq->setAudioConfig();
+    const auto out = run(*eq, 2, 2048);
+    EXPECT_GT(*std::max_element(out.begin(), out.end()), 0.01f);
+    EXPECT_TRUE(eq->getErrorText().empty()) << eq->getErrorText();
+    host->setSampleRate(0.0f);
+    EXPECT_ANY_THROW(eq->setAudioConfig());
+}
+
+TEST_F(Bridge, failuresOfStartingAndLoadingAreNamed)
+{
+    PluginFactory::ParameterList parameters;
+    auto expectText = [&](const std::string& location, const std::string& text) {
+        try {
+            make(location, parameters);
+            ADD_FAILURE() << location << " made a plug-in";
+        } catch (const std::exception& e) {
+            EXPECT_EQ(std::string(e.what()), text);
+        }
+    };
+    const std::string missing = fs::temp_directory_path() / "corvane-no-bridge-here";
+    manager().setProgramPath(missing);
+    expectText(kEq, missing + " not found.");
+    EXPECT_EQ(manager().getBridgePid(), 0);
+
+    manager().setProgramPath(CORVANE_BRIDGE_PROGRAM);
+    expectText("/tmp/corvane-no-such-module.so",
+               "establishing bridge session failed: couldn't access: /tmp/corvane-no-such-module.so");
+    host->setSampleRate(0.0f);
+    expectText(kEq, "establishing bridge session failed: BridgeSession illegal audio setup: sr(0.000000) bs(512)");
+
+    // In the bridge program a module of another processor stays refused, and no bridge starts.
+    endBridge();
+    manager().setRecursionGuard(true);
+    const std::string arm = fs::temp_directory_path() / ("corvane-arm-" + std::to_string(::getpid()) + ".so");
+    {
+        std::ofstream out(arm, std::ios::binary);
+        unsigned char header[64] = {0x7f, 'E', 'L', 'F', 2, 1, 1};
+        header[18] = 183;  // e_machine: aarch64
+        out.write(reinterpret_cast<const char*>(header), sizeof header);
+    }
+    ::setenv("CORVANE_BRIDGE_MODULES", arm.c_str(), 1);
+    expectText(arm, "bridge: unsupportet architecture.");
+    fs::remove(arm);
+    try {
+        manager().getClient();
+        ADD_FAILURE() << "a bridge started with the guard set";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "bridge recursion error.");
+    }
+    manager().setRecursionGuard(false);
+}
+
+TEST_F(Bridge, aCrashedBridgeSilencesItsPluginsOnlyAndTheNextStartsANewOne)
+{
+    PluginFactory::ParameterList directParameters, bridgedParameters;
+    ::unsetenv("CORVANE_BRIDGE_MODULES");
+    auto direct = make(kEq, directParameters);
+    ::setenv("CORVANE_BRIDGE_MODULES", kEq.c_str(), 1);
+    auto bridged = make(kEq, bridgedParameters);
+    start(*direct);
+    start(*bridged);
+    ASSERT_EQ(run(*direct, 2), run(*bridged, 2));
+    const int pid = manager().getBridgePid();
+    const auto names = shmNames("ps-");
+    const auto bridgeName = commandLine(pid).at(1);
+
+    ::kill(pid, SIGSEGV);
+    ASSERT_TRUE(waitFor([] { return manager().getBridgePid() == 0; })) << "the bridge's end was not seen";
+    // Every block now silent at once, the error says how the bridge ended; the direct one sounds on.
+    const auto began = std::chrono::steady_clock::now();
+    const auto silent = run(*bridged, 4);
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(100));
+    EXPECT_TRUE(std::all_of(silent.begin(), silent.end(), [](float v) { return v == 0.0f; }));
+    EXPECT_EQ(bridged->getErrorText(), "bridge program ended: signal 11");
+    const auto sounding = run(*direct, 2);
+    EXPECT_GT(*std::max_element(sounding.begin(), sounding.end()), 0.01f);
+    // Requests fail at once instead of after their time-outs.
+    EXPECT_ANY_THROW(bridged->hasEditor());
+    bridged.reset();  // sends nothing: no new bridge for it
+    EXPECT_EQ(manager().getBridgePid(), 0);
+    for (const auto& name : names)
+        EXPECT_FALSE(fs::exists("/dev/shm/" + name)) << name;
+    EXPECT_FALSE(fs::exists("/dev/shm/" + bridgeName));
+
+    PluginFactory::ParameterList nextParameters;
+    auto next = make(kEq, nextParameters);
+    EXPECT_GT(manager().getBridgePid(), 0);
+    EXPECT_NE(manager().getBridgePid(), pid);
+    start(*next);
+    const auto again = run(*next, 2);
+    EXPECT_GT(*std::max_element(again.begin(), again.end()), 0.01f);
+}
+
+TEST_F(Bridge, aHungBridgeLeavesTheAudioThreadWaitingNoLongerThanABlock)
+{
+    ::setenv("CORVANE_BRIDGE_MODULES", kEq.c_str(), 1);
+    PluginFactory::ParameterList parameters;
+    auto bridged = make(kEq, parameters);
+    start(*bridged);
+    const int pid = manager().getBridgePid();
+    ::kill(pid, SIGSTOP);  // the bridge stops answering
+    ASSERT_TRUE(waitFor([pid] {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/stat");
+        std::string skip, state;
+        status >> skip >> skip >> state;
+        return state == "T";
+    }));
+    const auto begin = std::chrono::steady_clock::now();
+    const auto out = run(*bridged, 4);
+    const auto took = std::chrono::steady_clock::now() - begin;
+    ::kill(pid, SIGCONT);
+    EXPECT_LT(took, std::chrono::milliseconds(4 * 30));
+    const auto sounding = std::find_if(out.begin(), out.end(), [](float v) { return v != 0.0f; });
+    EXPECT_EQ(sounding, out.end()) << "sample " << (sounding - out.begin()) << " sounds";
+    EXPECT_NE(bridged->getErrorText().find("in time"), std::string::npos) << bridged->getErrorText();
+}
+
+}  // namespace
