@@ -329,9 +329,10 @@ TEST_F(Bridge, aCrashedBridgeSilencesItsPluginsOnlyAndTheNextStartsANewOne)
     EXPECT_ANY_THROW(bridged->hasEditor());
     bridged.reset();  // sends nothing: no new bridge for it
     EXPECT_EQ(manager().getBridgePid(), 0);
+    // The dead bridge's names are removed by the thread that saw it end.
     for (const auto& name : names)
-        EXPECT_FALSE(fs::exists("/dev/shm/" + name)) << name;
-    EXPECT_FALSE(fs::exists("/dev/shm/" + bridgeName));
+        EXPECT_TRUE(waitFor([&] { return !fs::exists("/dev/shm/" + name); })) << name;
+    EXPECT_TRUE(waitFor([&] { return !fs::exists("/dev/shm/" + bridgeName); })) << bridgeName;
 
     PluginFactory::ParameterList nextParameters;
     auto next = make(kEq, nextParameters);
