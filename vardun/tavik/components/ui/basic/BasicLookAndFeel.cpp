@@ -11,6 +11,8 @@
 #include "vardun/tavik/components/Knob.h"
 #include "vardun/tavik/components/Label.h"
 #include "vardun/tavik/components/Panel.h"
+#include "vardun/tavik/components/ScrollPane.h"
+#include "vardun/tavik/components/Scrollbar.h"
 #include "vardun/tavik/components/Viewport.h"
 #include "vardun/tavik/components/ui/UIManager.h"
 #include "vardun/tavik/components/ui/basic/BasicArrowButton.h"
@@ -20,6 +22,8 @@
 #include "vardun/tavik/components/ui/basic/BasicKnobUI.h"
 #include "vardun/tavik/components/ui/basic/BasicLabelUI.h"
 #include "vardun/tavik/components/ui/basic/BasicPanelUI.h"
+#include "vardun/tavik/components/ui/basic/BasicScrollPaneUI.h"
+#include "vardun/tavik/components/ui/basic/BasicScrollbarUI.h"
 #include "vardun/tavik/svg/Style.h"
 
 namespace vardun::tavik::components::ui::basic {
@@ -64,6 +68,8 @@ void BasicLookAndFeel::installComponents()
     registerComponentUI<Knob, BasicKnobUI<DefaultBoundedRangeModel>>();
     registerComponentUI<CheckBox, BasicCheckBoxUI<DefaultButtonModell>>();
     registerComponentUI<BasicArrowButton, BasicArrowButtonUI<DefaultButtonModell>>();
+    registerComponentUI<Scrollbar, BasicScrollbarUI<DefaultBoundedRangeModel>>();
+    registerComponentUI<ScrollPane, BasicScrollPaneUI>();
 }
 
 void BasicLookAndFeel::installDefaults()
