@@ -10,6 +10,7 @@
 #include "vardun/tavik/components/CheckBox.h"
 #include "vardun/tavik/components/Knob.h"
 #include "vardun/tavik/components/Label.h"
+#include "vardun/tavik/components/List.h"
 #include "vardun/tavik/components/Panel.h"
 #include "vardun/tavik/components/ScrollPane.h"
 #include "vardun/tavik/components/Scrollbar.h"
@@ -21,6 +22,7 @@
 #include "vardun/tavik/components/ui/basic/BasicCheckBoxUI.h"
 #include "vardun/tavik/components/ui/basic/BasicKnobUI.h"
 #include "vardun/tavik/components/ui/basic/BasicLabelUI.h"
+#include "vardun/tavik/components/ui/basic/BasicListUI.h"
 #include "vardun/tavik/components/ui/basic/BasicPanelUI.h"
 #include "vardun/tavik/components/ui/basic/BasicScrollPaneUI.h"
 #include "vardun/tavik/components/ui/basic/BasicScrollbarUI.h"
@@ -70,6 +72,7 @@ void BasicLookAndFeel::installComponents()
     registerComponentUI<BasicArrowButton, BasicArrowButtonUI<DefaultButtonModell>>();
     registerComponentUI<Scrollbar, BasicScrollbarUI<DefaultBoundedRangeModel>>();
     registerComponentUI<ScrollPane, BasicScrollPaneUI>();
+    registerComponentUI<List<std::string>, BasicListUI<List<std::string>>>();
 }
 
 void BasicLookAndFeel::installDefaults()
