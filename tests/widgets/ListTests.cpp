@@ -39,19 +39,8 @@ public:
     std::vector<int> leads;
 };
 
-class ListFixture : public ::testing::Test {
+class ListFixture : public FreshLookAndFeel {
 protected:
-    void SetUp() override
-    {
-        UIManager::instance().resetPropertiesForTest();
-        lookAndFeel = std::make_shared<BasicLookAndFeel>();
-        lookAndFeel->install();
-    }
-    void TearDown() override
-    {
-        UIManager::instance().resetPropertiesForTest();
-        BasicLookAndFeel().install();
-    }
     /// A list of `count` items "item 0" ... with fixed cells width x height, 100 wide, with its delegate.
     TextList::Ptr listOf(int count, Coordinate height = 20, Coordinate width = 100)
     {
@@ -75,7 +64,6 @@ protected:
         list->setCustomUI(ui);
         return ui;
     }
-    std::shared_ptr<BasicLookAndFeel> lookAndFeel;
 };
 
 TEST_F(ListFixture, fixedCellsComeFromThePrototypeAndSurviveAnInstall)

@@ -4,10 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cairo.h>
-
-#include <chrono>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -37,28 +33,9 @@ protected:
         const Rectangle cell = page.list->getCellBounds(index, index);
         return inWindow(page.window, page.list, Point2D(cell.getX() + 30, cell.getY() + cell.getHeight() / 2));
     }
-    CairoImageSurface::Ptr settledCapture()
+    CairoImageSurface::Ptr settled()
     {
-        CairoImageSurface::Ptr last;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-        while (std::chrono::steady_clock::now() < end) {
-            pumpFor(60);
-            auto now = gallery::captureWindow(display, gallery::nativeWindowId(page.window));
-            if (now && last && sameImage(now, last))
-                return now;
-            last = now;
-        }
-        ADD_FAILURE() << "the window's pixels never settled";
-        return last;
-    }
-    static bool sameImage(const CairoImageSurface::Ptr& a, const CairoImageSurface::Ptr& b)
-    {
-        cairo_surface_t* x = a->getCairoSurface();
-        cairo_surface_t* y = b->getCairoSurface();
-        const int h = cairo_image_surface_get_height(x);
-        return h == cairo_image_surface_get_height(y) &&
-               std::memcmp(cairo_image_surface_get_data(x), cairo_image_surface_get_data(y),
-                           std::size_t(cairo_image_surface_get_stride(x)) * h) == 0;
+        return settledCapture(display, page.window, [this] { pumpFor(60); });
     }
 
     gallery::ListsPage page;
@@ -97,7 +74,7 @@ TEST_F(ListsOnScreen, wheelNotchesScrollTheList)
 TEST_F(ListsOnScreen, theListWithASelectionMatchesItsGoldenImage)
 {
     page.list->setSelectedIndex(2);
-    EXPECT_TRUE(drawing_test::matchesGolden(settledCapture(), "lists_selected"));
+    EXPECT_TRUE(drawing_test::matchesGolden(settled(), "lists_selected"));
 }
 
 }  // namespace

@@ -27,25 +27,8 @@ using vardun::tavik::components::ui::basic::BasicLookAndFeel;
 using ScrollbarUI = vardun::tavik::components::ui::basic::BasicScrollbarUI<DefaultBoundedRangeModel>;
 
 /// A fresh UI store with the basic defaults, restored afterwards.
-class ScrollbarDelegate : public ::testing::Test {
+class ScrollbarDelegate : public FreshLookAndFeel {
 protected:
-    void SetUp() override
-    {
-        UIManager::instance().resetPropertiesForTest();
-        lookAndFeel = std::make_shared<BasicLookAndFeel>();
-        lookAndFeel->install();
-    }
-    void TearDown() override
-    {
-        UIManager::instance().resetPropertiesForTest();
-        BasicLookAndFeel().install();
-    }
-    template <class T>
-    static void put(const char* key, const T& value)
-    {
-        UIManager::instance().putProperty(key, vardun::com::ArbitraryType::create<T>(value));
-        UIManager::valuesChanged();
-    }
     /// A bar of `length` along its axis and 12 across, with its delegate, laid out.
     std::shared_ptr<ScrollbarUI> laidOut(const Scrollbar::Ptr& bar, Coordinate length)
     {
@@ -58,7 +41,6 @@ protected:
         bar->doLayout();
         return std::dynamic_pointer_cast<ScrollbarUI>(bar->getUI());
     }
-    std::shared_ptr<BasicLookAndFeel> lookAndFeel;
 };
 
 TEST_F(ScrollbarDelegate, thumbGeometryAlongBothAxes)
@@ -194,12 +176,7 @@ class ScrollbarInput : public WindowFixture {
 protected:
     void SetUp() override
     {
-        const auto real = std::chrono::duration_cast<std::chrono::milliseconds>(
-                              std::chrono::steady_clock::now().time_since_epoch())
-                              .count();
-        const auto stepped = vardun::com::Stopwatch::now() / 1'000'000;
-        if (real > stepped)
-            clock.advanceMs(real - stepped + 1000);
+        moveClockPastRealTime(clock);
         WindowFixture::SetUp();
         autoStep = true;
         window = FramedWindow::create(ToolkitWindow::Ptr());

@@ -36,19 +36,8 @@ std::string messageOf(const std::function<void()>& action)
     return "(nothing thrown)";
 }
 
-class ScrollPaneParts : public ::testing::Test {
+class ScrollPaneParts : public FreshLookAndFeel {
 protected:
-    void SetUp() override
-    {
-        UIManager::instance().resetPropertiesForTest();
-        lookAndFeel = std::make_shared<BasicLookAndFeel>();
-        lookAndFeel->install();
-    }
-    void TearDown() override
-    {
-        UIManager::instance().resetPropertiesForTest();
-        BasicLookAndFeel().install();
-    }
     static AComponent::Ptr viewOf(Coordinate width, Coordinate height)
     {
         auto view = Panel::create();
@@ -64,7 +53,6 @@ protected:
         pane->doLayout();
         return pane;
     }
-    std::shared_ptr<BasicLookAndFeel> lookAndFeel;
 };
 
 TEST_F(ScrollPaneParts, createdWithViewportAndTwoBarsInThatOrder)

@@ -1,25 +1,10 @@
 #include "tools/gallery/ListsPage.h"
 
-#include <locale>
-#include <sstream>
-
 namespace gallery {
 
 using namespace vardun::tavik;
 using namespace vardun::tavik::components;
 using ToolkitWindow = vardun::tavik::components::Window;
-
-namespace {
-
-std::string number(double value)
-{
-    std::ostringstream text;
-    text.imbue(std::locale::classic());
-    text << value;
-    return text.str();
-}
-
-}  // namespace
 
 ListsPage buildListsPage(const Point2D& origin, const Output& output)
 {
@@ -54,16 +39,7 @@ ListsPage buildListsPage(const Point2D& origin, const Output& output)
 
 std::vector<std::string> layoutLines(const ListsPage& page)
 {
-    std::vector<std::string> lines;
-    auto line = [&lines](const std::string& name, const Point2D& at, const Dimension& size) {
-        lines.push_back("layout " + name + " " + number(at.x) + " " + number(at.y) + " " + number(size.width) + " " +
-                        number(size.height));
-    };
-    const Rectangle bounds = page.window->getWindowBounds();
-    line("window", bounds.getOrigin(), Dimension(bounds.getWidth(), bounds.getHeight()));
-    for (const auto& [name, component] : page.widgets)
-        line(name, component->convertPointToScreen(Point2D(0, 0)), component->getSize());
-    return lines;
+    return layoutLines(page.window, page.widgets);
 }
 
 }  // namespace gallery
