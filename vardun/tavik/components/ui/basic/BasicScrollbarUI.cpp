@@ -7,6 +7,7 @@
 #include "vardun/tavik/Insets.h"
 #include "vardun/tavik/components/DefaultBoundedRangeModel.h"
 #include "vardun/tavik/components/Graphics.h"
+#include "vardun/tavik/components/RepeatTimer.h"
 #include "vardun/tavik/components/ui/UIManager.h"
 
 namespace vardun::tavik::components::ui::basic {
@@ -141,10 +142,11 @@ void BasicScrollbarUI<Model>::installListeners(ScrollbarType& bar)
     bar.AComponent::MouseSender::addTrackedEventListener(
         [this](void*, const events::MouseEvent& event) { onTrack(event); }, self);
     bar.setMouseWheelEventsEnabled(true);
-    m_scrollTimer = ToolkitTimerType::create(m_scrollSpeedThrottle);
-    m_scrollTimer->addTrackedEventListener([this](void*, const TimerEvent&) { onTimer(); }, self);
-    m_scrollTimer->setRepetitions(-1);
-    m_scrollTimer->setInitialDelay(kInitialDelay);
+    m_scrollTimer = makeRepeatTimer(m_scrollSpeedThrottle, [this] { onTimer(); }, std::weak_ptr<void>(self));
+    if (m_scrollTimer) {
+        m_scrollTimer->setRepetitions(-1);
+        m_scrollTimer->setInitialDelay(kInitialDelay);
+    }
 }
 
 template <class Model>

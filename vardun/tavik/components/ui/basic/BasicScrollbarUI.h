@@ -13,7 +13,7 @@
 #include "vardun/tavik/ColorRGBA.h"
 #include "vardun/tavik/components/ALayoutManager.h"
 #include "vardun/tavik/components/AScrollbar.h"
-#include "vardun/tavik/components/ToolkitTimer.h"
+#include "vardun/com/ITimer.h"
 #include "vardun/tavik/components/events/MouseEvent.h"
 #include "vardun/tavik/components/ui/AComponentUI.h"
 #include "vardun/tavik/components/ui/basic/BasicArrowButton.h"
@@ -92,7 +92,7 @@ private:
     void setValueFrom(const events::MouseEvent& event);
     std::shared_ptr<ScrollbarType> lockScrollbar() const { return m_scrollbar.lock(); }
 
-    std::shared_ptr<ToolkitTimerType> m_scrollTimer;
+    std::shared_ptr<vardun::com::ITimer> m_scrollTimer;
     std::weak_ptr<BasicScrollbarUI> m_self;
     std::weak_ptr<ScrollbarType> m_scrollbar;
     Coordinate m_scrollBarWidth = 0;
