@@ -38,26 +38,7 @@ protected:
     /// The window once two reads 60 ms apart agree (painting has settled).
     CairoImageSurface::Ptr settledCapture()
     {
-        CairoImageSurface::Ptr last;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-        while (std::chrono::steady_clock::now() < end) {
-            pumpFor(60);
-            auto now = gallery::captureWindow(display, gallery::nativeWindowId(page.window));
-            if (now && last && sameImage(now, last))
-                return now;
-            last = now;
-        }
-        ADD_FAILURE() << "the window's pixels never settled";
-        return last;
-    }
-    static bool sameImage(const CairoImageSurface::Ptr& a, const CairoImageSurface::Ptr& b)
-    {
-        cairo_surface_t* x = a->getCairoSurface();
-        cairo_surface_t* y = b->getCairoSurface();
-        const int h = cairo_image_surface_get_height(x);
-        return h == cairo_image_surface_get_height(y) &&
-               std::memcmp(cairo_image_surface_get_data(x), cairo_image_surface_get_data(y),
-                           std::size_t(cairo_image_surface_get_stride(x)) * h) == 0;
+        return widgets_test::settledCapture(display, page.window, [this] { pumpFor(60); });
     }
     Point2D centre(const AComponent::Ptr& component) { return centreInWindow(component); }
 };

@@ -19,6 +19,8 @@
 #include "vardun/tavik/components/RedrawManager.h"
 #include "vardun/tavik/components/WindowToolkit.h"
 #include "vardun/tavik/components/events/MouseEventCreator.h"
+#include "vardun/tavik/components/ui/ALookAndFeel.h"
+#include "vardun/com/Stopwatch.h"
 
 namespace widgets_test {
 
@@ -193,5 +195,42 @@ protected:
     gallery::ControlsPage page;
     events::MouseEventCreator* mouse = nullptr;
 };
+
+/// A fresh UI store holding the basic defaults, with a basic look and feel to install delegates
+/// from; the store is filled afresh afterwards.
+class FreshLookAndFeel : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    template <class T>
+    static void put(const char* key, const T& value)
+    {
+        putProperty(key, vardun::com::ArbitraryType::create<T>(value));
+    }
+    static void putProperty(const char* key, const vardun::com::ArbitraryType::Ptr& value);
+
+    std::shared_ptr<ui::ALookAndFeel> lookAndFeel;
+};
+
+/// Moves a stepped clock past the real one: timers armed on the real clock by earlier tests must not
+/// wait for a clock that starts behind it.
+template <class Clock>
+void moveClockPastRealTime(Clock& clock)
+{
+    const auto real = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::steady_clock::now().time_since_epoch())
+                          .count();
+    const auto stepped = vardun::com::Stopwatch::now() / 1'000'000;
+    if (real > stepped)
+        clock.advanceMs(real - stepped + 1000);
+}
+
+/// Two images with the same rows of pixels.
+bool sameImage(const CairoImageSurface::Ptr& a, const CairoImageSurface::Ptr& b);
+
+/// The window's pixels once two reads 60 ms apart agree (painting has settled); `pump` runs the
+/// window thread's work for 60 ms.
+CairoImageSurface::Ptr settledCapture(_XDisplay* display, const ToolkitWindow::Ptr& window,
+                                      const std::function<void()>& pump);
 
 }  // namespace widgets_test

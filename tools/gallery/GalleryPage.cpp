@@ -132,14 +132,20 @@ ControlsPage buildControlsPage(const Point2D& origin, const Output& output)
 
 std::vector<std::string> layoutLines(const ControlsPage& page)
 {
+    return layoutLines(page.window, page.widgets);
+}
+
+std::vector<std::string> layoutLines(const ToolkitWindow::Ptr& window,
+                                     const std::vector<std::pair<std::string, AComponent::Ptr>>& widgets)
+{
     std::vector<std::string> lines;
     auto line = [&lines](const std::string& name, const Point2D& origin, const Dimension& size) {
         lines.push_back("layout " + name + " " + number(origin.x) + " " + number(origin.y) + " " + number(size.width) +
                         " " + number(size.height));
     };
-    const Rectangle bounds = page.window->getWindowBounds();
+    const Rectangle bounds = window->getWindowBounds();
     line("window", bounds.getOrigin(), Dimension(bounds.getWidth(), bounds.getHeight()));
-    for (const auto& [name, component] : page.widgets)
+    for (const auto& [name, component] : widgets)
         line(name, component->convertPointToScreen(Point2D(0, 0)), component->getSize());
     return lines;
 }

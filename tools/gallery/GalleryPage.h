@@ -55,6 +55,11 @@ ControlsPage buildControlsPage(const vardun::tavik::Point2D& origin, const Outpu
 /// The lines "layout NAME x y w h" (screen coordinates) of the window ("window") and every widget.
 std::vector<std::string> layoutLines(const ControlsPage& page);
 
+/// The same lines for any page: its window and its named widgets.
+std::vector<std::string> layoutLines(
+    const vardun::tavik::components::Window::Ptr& window,
+    const std::vector<std::pair<std::string, vardun::tavik::components::AComponent::Ptr>>& widgets);
+
 /// The window's pixels as the X server shows them (XGetImage over `display`); empty on failure.
 vardun::tavik::CairoImageSurface::Ptr captureWindow(_XDisplay* display, unsigned long window);
 

@@ -1,12 +1,15 @@
-// corvane-widget-gallery [--page controls] [--screenshot FILE]
+// corvane-widget-gallery [--page controls|lists] [--screenshot FILE]
 // Shows a page of toolkit widgets in a framed window and prints, one flushed line each, where the
 // window and its widgets are on screen ("layout NAME x y w h") and what the user does with them
-// ("action NAME", "value NAME V", "selected NAME 0|1"). With --screenshot it reads the painted window
+// ("action NAME", "value NAME V", "selected NAME 0|1", "select NAME INDEX"). With --screenshot it reads the painted window
 // back from the X server, writes it as a PNG and exits.
 
 #include <cairo.h>
 
 #include <chrono>
+#include <functional>
+#include <memory>
+#include <vector>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -16,6 +19,7 @@
 #include <X11/Xlib.h>
 
 #include "tools/gallery/GalleryPage.h"
+#include "tools/gallery/ListsPage.h"
 #include "vardun/tavik/components/WindowToolkit.h"
 
 namespace {
@@ -24,7 +28,7 @@ using vardun::tavik::components::WindowToolkit;
 
 int usage()
 {
-    std::cerr << "usage: corvane-widget-gallery [--page controls] [--screenshot FILE]\n";
+    std::cerr << "usage: corvane-widget-gallery [--page controls|lists] [--screenshot FILE]\n";
     return 2;
 }
 
@@ -62,7 +66,7 @@ int main(int argc, char** argv)
         else
             return usage();
     }
-    if (page != "controls") {
+    if (page != "controls" && page != "lists") {
         std::cerr << "unknown page: " << page << "\n";
         return 2;
     }
@@ -74,7 +78,21 @@ int main(int argc, char** argv)
     try {
         auto toolkit = WindowToolkit::getDefaultToolkit();
         toolkit->startTimerPump();
-        auto controls = gallery::buildControlsPage(vardun::tavik::Point2D(40, 40), printLine);
+        // Both pages answer the same questions: their window and their layout lines.
+        struct Shown {
+            vardun::tavik::components::FramedWindow::Ptr window;
+            std::vector<std::string> layout() const { return lines(); }
+            std::function<std::vector<std::string>()> lines;
+        } controls;
+        if (page == "lists") {
+            auto lists = std::make_shared<gallery::ListsPage>(gallery::buildListsPage(vardun::tavik::Point2D(40, 40), printLine));
+            controls.window = lists->window;
+            controls.lines = [lists] { return gallery::layoutLines(*lists); };
+        } else {
+            auto shown = std::make_shared<gallery::ControlsPage>(gallery::buildControlsPage(vardun::tavik::Point2D(40, 40), printLine));
+            controls.window = shown->window;
+            controls.lines = [shown] { return gallery::layoutLines(*shown); };
+        }
         controls.window->setExitOnClose(true);
         controls.window->open();
         if (!pumpUntil(3000, [&] { return controls.window->isOpen(); })) {
@@ -82,7 +100,7 @@ int main(int argc, char** argv)
             return 1;
         }
         pumpUntil(300, [] { return false; });  // let the first paints reach the server
-        for (const auto& line : gallery::layoutLines(controls))
+        for (const auto& line : controls.layout())
             printLine(line);
         if (!screenshot.empty()) {
             XSync(display, False);

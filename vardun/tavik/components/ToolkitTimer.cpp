@@ -1,5 +1,6 @@
 #include "vardun/tavik/components/ToolkitTimer.h"
 
+#include "vardun/tavik/components/RepeatTimer.h"
 #include "vardun/tavik/components/WindowToolkit.h"
 
 namespace vardun::tavik::components {
@@ -15,5 +16,20 @@ void ToolkitTimer::stopTimer(const std::shared_ptr<vardun::com::ITimer>& timer)
     if (timer)
         WindowToolkit::getDefaultToolkit()->stopTimer(timer);
 }
+
+namespace {
+
+std::shared_ptr<vardun::com::ITimer> makeToolkitRepeatTimer(int interval, std::function<void()> onTick,
+                                                            const std::weak_ptr<void>& tracked)
+{
+    auto timer = ToolkitTimerType::create(interval);
+    timer->addTrackedEventListener([onTick = std::move(onTick)](void*, const TimerEvent&) { onTick(); }, tracked);
+    return timer;
+}
+
+// Files the maker before main: every program with the window toolkit gets repeating timers.
+const bool s_makerFiled = (setRepeatTimerMaker(&makeToolkitRepeatTimer), true);
+
+}  // namespace
 
 }  // namespace vardun::tavik::components

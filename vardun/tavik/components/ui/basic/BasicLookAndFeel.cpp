@@ -10,7 +10,10 @@
 #include "vardun/tavik/components/CheckBox.h"
 #include "vardun/tavik/components/Knob.h"
 #include "vardun/tavik/components/Label.h"
+#include "vardun/tavik/components/List.h"
 #include "vardun/tavik/components/Panel.h"
+#include "vardun/tavik/components/ScrollPane.h"
+#include "vardun/tavik/components/Scrollbar.h"
 #include "vardun/tavik/components/Viewport.h"
 #include "vardun/tavik/components/ui/UIManager.h"
 #include "vardun/tavik/components/ui/basic/BasicArrowButton.h"
@@ -19,7 +22,10 @@
 #include "vardun/tavik/components/ui/basic/BasicCheckBoxUI.h"
 #include "vardun/tavik/components/ui/basic/BasicKnobUI.h"
 #include "vardun/tavik/components/ui/basic/BasicLabelUI.h"
+#include "vardun/tavik/components/ui/basic/BasicListUI.h"
 #include "vardun/tavik/components/ui/basic/BasicPanelUI.h"
+#include "vardun/tavik/components/ui/basic/BasicScrollPaneUI.h"
+#include "vardun/tavik/components/ui/basic/BasicScrollbarUI.h"
 #include "vardun/tavik/svg/Style.h"
 
 namespace vardun::tavik::components::ui::basic {
@@ -64,6 +70,9 @@ void BasicLookAndFeel::installComponents()
     registerComponentUI<Knob, BasicKnobUI<DefaultBoundedRangeModel>>();
     registerComponentUI<CheckBox, BasicCheckBoxUI<DefaultButtonModell>>();
     registerComponentUI<BasicArrowButton, BasicArrowButtonUI<DefaultButtonModell>>();
+    registerComponentUI<Scrollbar, BasicScrollbarUI<DefaultBoundedRangeModel>>();
+    registerComponentUI<ScrollPane, BasicScrollPaneUI>();
+    registerComponentUI<List<std::string>, BasicListUI<List<std::string>>>();
 }
 
 void BasicLookAndFeel::installDefaults()

@@ -1,0 +1,105 @@
+// Lists and scroll panes: painting every cell of a 10,000-item list on an image, recomputing the
+// layout state with 1,000 measured heights, one wheel step of a scroll pane (bar, viewport, sync back
+// and layout), and selection operations near index 100,000.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "vardun/tavik/CairoDrawContext.h"
+#include "vardun/tavik/CairoImageSurface.h"
+#include "vardun/tavik/components/List.h"
+#include "vardun/tavik/components/Panel.h"
+#include "vardun/tavik/components/ScrollPane.h"
+#include "vardun/tavik/components/ui/basic/BasicListUI.h"
+#include "vardun/tavik/components/ui/basic/BasicLookAndFeel.h"
+
+using namespace vardun::tavik;
+using namespace vardun::tavik::components;
+
+namespace {
+
+using TextList = List<std::string>;
+using ListUI = ui::basic::BasicListUI<TextList>;
+
+std::shared_ptr<ui::basic::BasicLookAndFeel> basicLookAndFeel()
+{
+    auto lookAndFeel = std::make_shared<ui::basic::BasicLookAndFeel>();
+    lookAndFeel->install();
+    return lookAndFeel;
+}
+
+TextList::Ptr textList(int items, const std::shared_ptr<ui::basic::BasicLookAndFeel>& lookAndFeel)
+{
+    auto list = TextList::create();
+    for (int i = 0; i < items; ++i)
+        list->add("Item " + std::to_string(i));
+    list->installUI(lookAndFeel);
+    return list;
+}
+
+void BM_PaintListOf10000(benchmark::State& state)
+{
+    const auto lookAndFeel = basicLookAndFeel();
+    auto list = textList(10'000, lookAndFeel);
+    list->setFixedCellHeight(2);  // all 10,000 cells inside the image
+    list->setBounds(0, 0, 200, 20'000);
+    auto image = createCairoImageSurface(200, 20'000);
+    auto ui = std::dynamic_pointer_cast<ListUI>(list->getUI());
+    for (auto _ : state) {
+        auto context = std::make_shared<CairoDrawContext>(image);
+        ui->paint(context, *list);
+    }
+    state.SetItemsProcessed(state.iterations() * 10'000);
+}
+BENCHMARK(BM_PaintListOf10000)->Unit(benchmark::kMillisecond);
+
+void BM_UpdateLayoutStateWith1000MeasuredHeights(benchmark::State& state)
+{
+    const auto lookAndFeel = basicLookAndFeel();
+    auto list = textList(1'000, lookAndFeel);
+    list->setFixedCellHeight(-1);
+    list->setFixedCellWidth(-1);
+    list->setBounds(0, 0, 200, 400);
+    auto ui = std::dynamic_pointer_cast<ListUI>(list->getUI());
+    for (auto _ : state)
+        ui->updateLayoutState();
+    state.SetItemsProcessed(state.iterations() * 1'000);
+}
+BENCHMARK(BM_UpdateLayoutStateWith1000MeasuredHeights)->Unit(benchmark::kMicrosecond);
+
+void BM_ScrollPaneWheelStep(benchmark::State& state)
+{
+    const auto lookAndFeel = basicLookAndFeel();
+    auto list = textList(10'000, lookAndFeel);
+    auto pane = ScrollPane::create(list);
+    pane->installUI(lookAndFeel);
+    pane->setBounds(0, 0, 200, 200);
+    pane->doLayout();
+    const auto bar = pane->getVerticalScrollbar();
+    double value = 0;
+    for (auto _ : state) {
+        value = value + bar->getBlockIncrement() > bar->getMaximum() - bar->getExtent() ? 0 : value + bar->getBlockIncrement();
+        bar->setValue(value);  // moves the view, which syncs the bars back
+        pane->doLayout();
+    }
+}
+BENCHMARK(BM_ScrollPaneWheelStep)->Unit(benchmark::kMicrosecond);
+
+void BM_SelectionNear100000(benchmark::State& state)
+{
+    DefaultListSelectionModel model;
+    model.setSelectionInterval(100'000, 100'000);
+    int i = 0;
+    for (auto _ : state) {
+        const int index = 99'990 + (i++ % 20);
+        model.setSelectionInterval(index, index);
+        model.addSelectionInterval(index + 2, index + 4);
+        benchmark::DoNotOptimize(model.isSelectedIndex(index + 3));
+        model.removeSelectionInterval(index + 3, index + 3);
+    }
+}
+BENCHMARK(BM_SelectionNear100000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
