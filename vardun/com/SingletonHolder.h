@@ -30,10 +30,14 @@ public:
     }
 
 private:
+    // The object stays reachable while its destructor runs: a destructor that stops timers or
+    // windows may reach the singleton again on this thread, and must neither wait for the guard nor
+    // make a new object.
     static void destroy()
     {
+        delete s_instance.load(std::memory_order_acquire);
         std::lock_guard lock(s_guard);
-        delete s_instance.exchange(nullptr);
+        s_instance.store(nullptr, std::memory_order_release);
         s_destroyed = true;
     }
 
