@@ -10,6 +10,8 @@
 #include "vardun/tavik/components/CheckBox.h"
 #include "vardun/tavik/components/Knob.h"
 #include "vardun/tavik/components/Label.h"
+#include "vardun/tavik/components/MenuItem.h"
+#include "vardun/tavik/components/PopupMenu.h"
 #include "vardun/tavik/components/Panel.h"
 #include "vardun/tavik/components/Viewport.h"
 #include "vardun/tavik/components/ui/UIManager.h"
@@ -19,6 +21,7 @@
 #include "vardun/tavik/components/ui/basic/BasicCheckBoxUI.h"
 #include "vardun/tavik/components/ui/basic/BasicKnobUI.h"
 #include "vardun/tavik/components/ui/basic/BasicLabelUI.h"
+#include "vardun/tavik/components/ui/basic/BasicMenuItemUI.h"
 #include "vardun/tavik/components/ui/basic/BasicPanelUI.h"
 #include "vardun/tavik/svg/Style.h"
 
@@ -58,6 +61,9 @@ void BasicLookAndFeel::install()
 void BasicLookAndFeel::installComponents()
 {
     registerComponentUI<Button, BasicButtonUI<DefaultButtonModell>>();
+    registerComponentUI<MenuItem, BasicMenuItemUI<DefaultButtonModell>>();
+    registerComponentUI<PopupMenu, BasicPopupMenuUI<DefaultSingleSelectionModell>>();
+    registerComponentUI<Menu, BasicMenuUI<DefaultButtonModell>>();
     registerComponentUI<Label, BasicLabelUI>();
     registerComponentUI<Panel, BasicPanelUI>();
     registerComponentUI<Viewport, BasicPanelUI>();
