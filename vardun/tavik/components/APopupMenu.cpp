@@ -1,6 +1,10 @@
 #include "vardun/tavik/components/APopupMenu.h"
 
+#include <algorithm>
+
 #include "vardun/com/TimedLock.h"
+#include "vardun/tavik/components/MenuSelectionManager.h"
+#include "vardun/tavik/components/WindowToolkit.h"
 #include "vardun/tavik/components/MenuItem.h"
 #include "vardun/tavik/components/Panel.h"
 #include "vardun/tavik/components/PopupMenu.h"
@@ -44,11 +48,30 @@ void APopupMenu<SelectionModel>::createWindowOnFirstShow()
     m_window = createWindow(parent);
     m_window->getContentPane()->addImpl(self, -1, {});
     m_window->setWindowLocation(m_popupLocation);
+    if (parent && !std::dynamic_pointer_cast<Menu>(getInvoker()))
+        closeOnOutsidePress(parent);
     const std::weak_ptr<AComponent> tracked = self;
     m_window->addTrackedOnOpenListener(
         [this](void*, const OnOpenEvent& event) { OpenSender::fireEvent(static_cast<void*>(this), event); }, tracked);
     m_window->addTrackedOnCloseListener(
         [this](void*, const OnCloseEvent& event) { CloseSender::fireEvent(static_cast<void*>(this), event); }, tracked);
+}
+
+template <class SelectionModel>
+void APopupMenu<SelectionModel>::closeOnOutsidePress(const std::shared_ptr<Window>& parent)
+{
+    const std::weak_ptr<AComponent> tracked = AComponent::getPtr();
+    parent->addTrackedMouseListener(
+        [this](void*, const events::MouseEvent& event) {
+            if (event.getType() != events::TAVIK_MOUSE_PRESSED || m_justShown || !isPopupVisible())
+                return;
+            auto& manager = MenuSelectionManager::defaultManager();
+            const auto self = std::dynamic_pointer_cast<IMenuElement>(AComponent::getPtr());
+            const MenuPath path = manager.getSelectedPath();
+            if (std::find(path.begin(), path.end(), self) != path.end())
+                manager.clearSelectedPath();
+        },
+        tracked);
 }
 
 template <class SelectionModel>
@@ -60,6 +83,10 @@ void APopupMenu<SelectionModel>::show(const Point2D& screenPoint)
         createWindowOnFirstShow();
     m_window->pack();
     m_window->open();
+    // The press that opened the popup may still be on its way to the parent window's listeners.
+    m_justShown = true;
+    const std::weak_ptr<AComponent> tracked = AComponent::getPtr();
+    WindowToolkit::getDefaultToolkit()->invokeLater([this] { m_justShown = false; }, 0, tracked);
 }
 
 template <class SelectionModel>

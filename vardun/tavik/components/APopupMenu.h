@@ -5,6 +5,8 @@
 // the window's content pane; later shows move, resize and reopen the same window. As a menu element
 // it opens and closes with the selected path: a submenu popup follows its menu, a context popup is
 // hidden whenever it enters or leaves the path (its client shows it after setting the path).
+// A press in the invoker's window outside the popups clears the path; no pointer grab is taken, so
+// a host's other windows keep their input.
 // Window thread only; the location is written under the tree lock.
 
 #include <memory>
@@ -68,10 +70,13 @@ protected:
 
 private:
     void createWindowOnFirstShow();
+    /// A press in the invoker's window outside the popups clears the selected path (closes the menus).
+    void closeOnOutsidePress(const std::shared_ptr<Window>& parent);
 
     std::weak_ptr<AComponent> m_invoker;
     std::shared_ptr<Window> m_window;
     Point2D m_popupLocation{0, 0};
+    bool m_justShown = false;  // the press that opened the popup is not an outside press
 };
 
 }  // namespace vardun::tavik::components
