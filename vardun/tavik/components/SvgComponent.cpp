@@ -7,6 +7,7 @@
 #include "vardun/tavik/ITavikFactory.h"
 #include "vardun/tavik/components/DefaultBoundedRangeModel.h"
 #include "vardun/tavik/components/DefaultButtonModell.h"
+#include "vardun/tavik/components/ui/SvgComponentUI.h"
 #include "vardun/tavik/svg/SvgRoot.h"
 #include "vardun/tavik/svg/graphicElements/SceneGraph.h"
 
@@ -372,18 +373,8 @@ namespace vardun::tavik::components {
 
 void SvgComponent::installClassHandlers()
 {
-    // The delegates of these controls are installed by the SVG UI initializers; here a new proxy
-    // gets its model and the name the controls are known by.
-    setClassHandler(".tavik-knob", [](const DummyPtr& dummy) {
-        if (!dummy->hasModel())
-            dummy->setModel(std::make_shared<DefaultBoundedRangeModel>());
-        dummy->setName("SvgComponent::Dummy(#tavik-knob)");
-    });
-    setClassHandler(".tavik-button", [](const DummyPtr& dummy) {
-        if (!dummy->hasModel())
-            dummy->setModel(std::make_shared<DefaultButtonModell>());
-        dummy->setName("SvgComponent::Dummy(#tavik-button)");
-    });
+    setClassHandler(".tavik-knob", &ui::initKnobDummy);
+    setClassHandler(".tavik-button", &ui::initButtonDummy);
 }
 
 }  // namespace vardun::tavik::components
