@@ -2,9 +2,15 @@
 // its model through a mouse sequence with one action; the knob turns its handle and follows drags;
 // the knob's hit circle.
 
+#include <cairo.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "WidgetSupport.h"
+#include "tools/gallery/MenuPages.h"
+#include "vardun/tavik/components/MenuSelectionManager.h"
 #include "vardun/tavik/components/FramedWindow.h"
 #include "vardun/tavik/components/SvgComponent.h"
 #include "vardun/tavik/components/ui/SvgComponentUI.h"
@@ -129,6 +135,81 @@ TEST(SvgKnobHit, theCircleIsCentredWithARadiusOfAThirdOfTheHeightAndABit)
                                            {Point2D(64.1, 20), false},
                                            {Point2D(95, 20), false}})
         EXPECT_EQ(strategy->contains(*component, c.p), c.inside) << c.p.x << "," << c.p.y;
+}
+
+}  // namespace
+}  // namespace widgets_test
+
+namespace widgets_test {
+namespace {
+
+bool settledSame(const CairoImageSurface::Ptr& a, const CairoImageSurface::Ptr& b)
+{
+    cairo_surface_t* x = a->getCairoSurface();
+    cairo_surface_t* y = b->getCairoSurface();
+    const int h = cairo_image_surface_get_height(x);
+    return h == cairo_image_surface_get_height(y)
+           && std::memcmp(cairo_image_surface_get_data(x), cairo_image_surface_get_data(y),
+                          std::size_t(cairo_image_surface_get_stride(x)) * h) == 0;
+}
+
+class OnScreen : public WindowFixture {
+protected:
+    CairoImageSurface::Ptr settled(const ToolkitWindow::Ptr& window)
+    {
+        CairoImageSurface::Ptr last;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (std::chrono::steady_clock::now() < end) {
+            pumpFor(60);
+            auto now = gallery::captureWindow(display, gallery::nativeWindowId(window));
+            if (now && last && settledSame(now, last))
+                return now;
+            last = now;
+        }
+        ADD_FAILURE() << "the window's pixels never settled";
+        return last;
+    }
+};
+
+TEST_F(OnScreen, pageSvgIdlePressedAndKnobAtAHalfMatchTheirGoldenImages)
+{
+    auto page = gallery::buildSvgPage(Point2D(60, 60), CORVANE_GALLERY_CONTROLS_SVG,
+                                      [this](const std::string& line) { lines.push_back(line); });
+    page.window->open();
+    windows.push_back(page.window);
+    ASSERT_TRUE(pumpUntil([&] { return page.window->isOpen(); }));
+    ASSERT_TRUE(page.button && page.knob);
+    EXPECT_TRUE(drawing_test::matchesGolden(settled(page.window), "svg_idle"));
+    page.button->getModel<DefaultButtonModell>()->setRollover(true);
+    page.button->getModel<DefaultButtonModell>()->setPressed(true);
+    EXPECT_TRUE(drawing_test::matchesGolden(settled(page.window), "svg_button_pressed"));
+    page.button->getModel<DefaultButtonModell>()->setPressed(false);
+    page.button->getModel<DefaultButtonModell>()->setRollover(false);
+    page.knob->getModel<DefaultBoundedRangeModel>()->setValue(0.5);
+    EXPECT_TRUE(drawing_test::matchesGolden(settled(page.window), "svg_knob_50"));
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "value Gain 0.5"), lines.end());
+}
+
+TEST_F(OnScreen, contextMenuWithItsSubmenuOpenMatchesItsGoldenImages)
+{
+    MenuSelectionManager::defaultManager().clearSelectedPath();
+    auto page = gallery::buildMenusPage(Point2D(40, 40), [this](const std::string& line) { lines.push_back(line); });
+    page.window->open();
+    windows.push_back(page.window);
+    ASSERT_TRUE(pumpUntil([&] { return page.window->isOpen(); }));
+    gallery::openContextMenu(page.popup, page.area, page.area->convertPointToScreen(Point2D(60, 50)));
+    ASSERT_TRUE(pumpUntil([&] { return page.popup->isPopupVisible(); }));
+    page.more->setDelay(0);
+    auto* popupMouse = mouseOf(page.popup->getWindow());
+    const Point2D onMore = inWindow(page.popup->getWindow(), page.more, centreOf(page.more));
+    popupMouse->createMoveEvent(onMore.x, onMore.y);
+    const auto sub = page.more->getPopupMenu();
+    ASSERT_TRUE(pumpUntil([&] { return sub->isPopupVisible(); }));
+    windows.push_back(sub->getWindow());
+    windows.push_back(page.popup->getWindow());
+    EXPECT_TRUE(drawing_test::matchesGolden(settled(page.popup->getWindow()), "menu_context_more_rollover"));
+    EXPECT_TRUE(drawing_test::matchesGolden(settled(sub->getWindow()), "menu_submenu"));
+    MenuSelectionManager::defaultManager().clearSelectedPath();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "vardun/tavik/components/DefaultBoundedRangeModel.h"
 #include "vardun/tavik/components/MenuSelectionManager.h"
 #include "vardun/tavik/components/Window.h"
 
@@ -91,6 +92,38 @@ MenusPage buildMenusPage(const Point2D& origin, const Output& output)
             return;
         openContextMenu(popup, area, area->convertPointToScreen(event.getLocation()));
     });
+    return page;
+}
+
+SvgPage buildSvgPage(const Point2D& origin, const std::string& documentPath, const Output& output)
+{
+    SvgPage page;
+    page.window = FramedWindow::create(Window::Ptr());
+    page.window->setTitle("Corvane widget gallery: svg");
+    page.window->setWindowBounds(Rectangle(origin, SvgPage::kWidth, SvgPage::kHeight));
+    auto content = page.window->getContentPane();
+    content->setLayout(nullptr);
+    page.svg = SvgComponent::create();
+    page.svg->setSvgPath(documentPath);
+    content->add(ComponentRef(std::static_pointer_cast<AComponent>(page.svg)));
+    page.svg->setBounds(Rectangle(0, 0, SvgPage::kWidth, SvgPage::kHeight));
+    page.button = page.svg->getDummyById("#ok");
+    page.knob = page.svg->getDummyById("#gain");
+    if (page.button)
+        if (const auto model = page.button->getModel<DefaultButtonModell>())
+            model->addActionListener([output](void*, const events::ActionEvent&) { output("action OK"); });
+    if (page.knob)
+        if (const auto model = page.knob->getModel<DefaultBoundedRangeModel>()) {
+            const std::weak_ptr<DefaultBoundedRangeModel> weak = model;
+            model->addChangeListener([output, weak](void*, const DefaultBoundedRangeModel::ChangeEvent&) {
+                if (const auto alive = weak.lock()) {
+                    std::ostringstream line;
+                    line.imbue(std::locale::classic());
+                    line << "value Gain " << alive->getValue();
+                    output(line.str());
+                }
+            });
+        }
     return page;
 }
 

@@ -2,6 +2,7 @@
 // Page "menus": a framed window whose work area opens a context menu on a right press. The menu has
 // a title label, two items and a menu whose submenu holds two more items. Clicks print
 // "action NAME"; every time a popup opens its entries print "layout NAME x y w h" (screen).
+// Page "svg" shows our SVG-drawn controls.
 
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include "tools/gallery/GalleryPage.h"
 #include "vardun/tavik/components/MenuItem.h"
 #include "vardun/tavik/components/PopupMenu.h"
+#include "vardun/tavik/components/SvgComponent.h"
 
 namespace gallery {
 
@@ -31,6 +33,20 @@ struct MenusPage {
 };
 
 MenusPage buildMenusPage(const vardun::tavik::Point2D& origin, const Output& output);
+
+/// Page "svg": our controls document (resources/gallery/controls.svg) in a framed window; the SVG
+/// button prints "action OK", the SVG knob "value Gain V".
+struct SvgPage {
+    static constexpr int kWidth = 240;
+    static constexpr int kHeight = 120;
+
+    vardun::tavik::components::FramedWindow::Ptr window;
+    std::shared_ptr<vardun::tavik::components::SvgComponent> svg;
+    std::shared_ptr<vardun::tavik::components::SvgComponent::Dummy> button;
+    std::shared_ptr<vardun::tavik::components::SvgComponent::Dummy> knob;
+};
+
+SvgPage buildSvgPage(const vardun::tavik::Point2D& origin, const std::string& documentPath, const Output& output);
 
 /// What a client does to open a context popup at `screenPoint` on behalf of `invoker`.
 void openContextMenu(const vardun::tavik::components::PopupMenu::Ptr& popup,
