@@ -1,4 +1,4 @@
-// corvane-widget-gallery [--page controls] [--screenshot FILE]
+// corvane-widget-gallery [--page controls|menus|svg] [--screenshot FILE (controls)]
 // Shows a page of toolkit widgets in a framed window and prints, one flushed line each, where the
 // window and its widgets are on screen ("layout NAME x y w h") and what the user does with them
 // ("action NAME", "value NAME V", "selected NAME 0|1"). With --screenshot it reads the painted window
@@ -16,6 +16,7 @@
 #include <X11/Xlib.h>
 
 #include "tools/gallery/GalleryPage.h"
+#include "tools/gallery/MenuPages.h"
 #include "vardun/tavik/components/WindowToolkit.h"
 
 namespace {
@@ -24,7 +25,7 @@ using vardun::tavik::components::WindowToolkit;
 
 int usage()
 {
-    std::cerr << "usage: corvane-widget-gallery [--page controls] [--screenshot FILE]\n";
+    std::cerr << "usage: corvane-widget-gallery [--page controls|menus|svg] [--screenshot FILE]\n";
     return 2;
 }
 
@@ -47,6 +48,39 @@ bool pumpUntil(int milliseconds, Done done)
     return done();
 }
 
+/// Pages "menus" and "svg": shown until their window closes; they print as the user works them.
+int runExtraPage(const std::string& page)
+{
+    _XDisplay* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        std::cerr << "no X display\n";
+        return 1;
+    }
+    try {
+        auto toolkit = WindowToolkit::getDefaultToolkit();
+        toolkit->startTimerPump();
+        vardun::tavik::components::FramedWindow::Ptr window;
+        gallery::MenusPage menus;
+        gallery::SvgPage svg;
+        if (page == "menus") {
+            menus = gallery::buildMenusPage(vardun::tavik::Point2D(40, 40), printLine);
+            window = menus.window;
+        } else {
+            svg = gallery::buildSvgPage(vardun::tavik::Point2D(40, 40), CORVANE_GALLERY_CONTROLS_SVG, printLine);
+            window = svg.window;
+        }
+        window->setExitOnClose(true);
+        window->open();
+        toolkit->mainLoop();
+    } catch (const std::exception& error) {
+        std::cerr << "corvane-widget-gallery: " << error.what() << "\n";
+        XCloseDisplay(display);
+        return 1;
+    }
+    XCloseDisplay(display);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -62,6 +96,8 @@ int main(int argc, char** argv)
         else
             return usage();
     }
+    if (page == "menus" || page == "svg")
+        return runExtraPage(page);
     if (page != "controls") {
         std::cerr << "unknown page: " << page << "\n";
         return 2;
