@@ -117,6 +117,20 @@ TEST_F(SvgControls, theKnobTurnsWithItsValueAndFollowsADragFromThePress)
     mouse->createMoveEvent(p.x + 400, p.y);
     EXPECT_EQ(model->getValue(), 1.0);
     mouse->createReleaseEvent(p.x + 400, p.y, 1);
+
+    // A travel of 0 pixels or less (or not a number) would divide by nothing: it reads as 200.
+    auto& store = ui::UIManager::instance();
+    const auto saved = store.getProperty("Knob.range");
+    for (const double bad : {0.0, -50.0, std::nan("")}) {
+        store.putProperty("Knob.range", vardun::com::ArbitraryType::create<Coordinate>(bad));
+        model->setValue(0.5);
+        mouse->createMoveEvent(p.x, p.y);
+        mouse->createPressEvent(p.x, p.y, 1);
+        mouse->createMoveEvent(p.x + 20, p.y);
+        mouse->createReleaseEvent(p.x + 20, p.y, 1);
+        EXPECT_NEAR(model->getValue(), 0.6, 1e-9) << bad;
+    }
+    store.putProperty("Knob.range", saved);
 }
 
 TEST(SvgKnobHit, theCircleIsCentredWithARadiusOfAThirdOfTheHeightAndABit)

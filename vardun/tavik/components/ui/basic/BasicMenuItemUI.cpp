@@ -124,7 +124,7 @@ template <class Model>
 void BasicMenuItemUI<Model>::onMouseEvent(const events::MouseEvent& event)
 {
     auto item = std::dynamic_pointer_cast<MenuItem>(event.getSource());
-    if (!item || std::dynamic_pointer_cast<Menu>(item))
+    if (!item)
         return;
     switch (event.getType()) {
     case events::TAVIK_MOUSE_ENTERED: {
