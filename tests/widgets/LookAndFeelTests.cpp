@@ -183,7 +183,9 @@ TEST_F(LookAndFeelTest, toStringListsOneLinePerCreatorWithDemangledNames)
         if (line.find("BasicPanelUI") != std::string::npos)
             ++panelDelegates;
     }
-    EXPECT_EQ(count, 10);  // the classes built so far (scroll bar, scroll pane, text list included); menus add theirs
+    EXPECT_EQ(count, 13);  // the first seven classes, scroll bar, scroll pane, text list and the three menu classes
+    for (const char* menuLine : {"components::MenuItem => ", "components::Menu => ", "components::PopupMenu => "})
+        EXPECT_NE(text.find(menuLine), std::string::npos) << menuLine;
     EXPECT_EQ(panelDelegates, 2);  // Panel and Viewport
     EXPECT_NE(text.find("vardun::tavik::components::Label => vardun::tavik::components::ui::basic::BasicLabelUI\n"),
               std::string::npos);

@@ -1,4 +1,4 @@
-// corvane-widget-gallery [--page controls|lists] [--screenshot FILE]
+// corvane-widget-gallery [--page controls|lists|menus|svg] [--screenshot FILE (controls, lists)]
 // Shows a page of toolkit widgets in a framed window and prints, one flushed line each, where the
 // window and its widgets are on screen ("layout NAME x y w h") and what the user does with them
 // ("action NAME", "value NAME V", "selected NAME 0|1", "select NAME INDEX"). With --screenshot it reads the painted window
@@ -20,6 +20,7 @@
 
 #include "tools/gallery/GalleryPage.h"
 #include "tools/gallery/ListsPage.h"
+#include "tools/gallery/MenuPages.h"
 #include "vardun/tavik/components/WindowToolkit.h"
 
 namespace {
@@ -28,7 +29,7 @@ using vardun::tavik::components::WindowToolkit;
 
 int usage()
 {
-    std::cerr << "usage: corvane-widget-gallery [--page controls|lists] [--screenshot FILE]\n";
+    std::cerr << "usage: corvane-widget-gallery [--page controls|lists|menus|svg] [--screenshot FILE]\n";
     return 2;
 }
 
@@ -51,6 +52,39 @@ bool pumpUntil(int milliseconds, Done done)
     return done();
 }
 
+/// Pages "menus" and "svg": shown until their window closes; they print as the user works them.
+int runExtraPage(const std::string& page)
+{
+    _XDisplay* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        std::cerr << "no X display\n";
+        return 1;
+    }
+    try {
+        auto toolkit = WindowToolkit::getDefaultToolkit();
+        toolkit->startTimerPump();
+        vardun::tavik::components::FramedWindow::Ptr window;
+        gallery::MenusPage menus;
+        gallery::SvgPage svg;
+        if (page == "menus") {
+            menus = gallery::buildMenusPage(vardun::tavik::Point2D(40, 40), printLine);
+            window = menus.window;
+        } else {
+            svg = gallery::buildSvgPage(vardun::tavik::Point2D(40, 40), CORVANE_GALLERY_CONTROLS_SVG, printLine);
+            window = svg.window;
+        }
+        window->setExitOnClose(true);
+        window->open();
+        toolkit->mainLoop();
+    } catch (const std::exception& error) {
+        std::cerr << "corvane-widget-gallery: " << error.what() << "\n";
+        XCloseDisplay(display);
+        return 1;
+    }
+    XCloseDisplay(display);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -66,6 +100,8 @@ int main(int argc, char** argv)
         else
             return usage();
     }
+    if (page == "menus" || page == "svg")
+        return runExtraPage(page);
     if (page != "controls" && page != "lists") {
         std::cerr << "unknown page: " << page << "\n";
         return 2;

@@ -48,6 +48,11 @@ public:
     {
         if (action)
             action();
+        sendActionEvent(source);
+    }
+    /// The event half of a click alone, for delegates that run steps between callback and event.
+    void sendActionEvent(const events::ActionEvent::ComponentPtr& source)
+    {
         ActionSender::fireEvent(static_cast<void*>(this), events::ActionEvent(source));
     }
 

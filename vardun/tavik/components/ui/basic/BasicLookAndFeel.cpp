@@ -11,6 +11,8 @@
 #include "vardun/tavik/components/Knob.h"
 #include "vardun/tavik/components/Label.h"
 #include "vardun/tavik/components/List.h"
+#include "vardun/tavik/components/MenuItem.h"
+#include "vardun/tavik/components/PopupMenu.h"
 #include "vardun/tavik/components/Panel.h"
 #include "vardun/tavik/components/ScrollPane.h"
 #include "vardun/tavik/components/Scrollbar.h"
@@ -23,6 +25,7 @@
 #include "vardun/tavik/components/ui/basic/BasicKnobUI.h"
 #include "vardun/tavik/components/ui/basic/BasicLabelUI.h"
 #include "vardun/tavik/components/ui/basic/BasicListUI.h"
+#include "vardun/tavik/components/ui/basic/BasicMenuItemUI.h"
 #include "vardun/tavik/components/ui/basic/BasicPanelUI.h"
 #include "vardun/tavik/components/ui/basic/BasicScrollPaneUI.h"
 #include "vardun/tavik/components/ui/basic/BasicScrollbarUI.h"
@@ -64,6 +67,9 @@ void BasicLookAndFeel::install()
 void BasicLookAndFeel::installComponents()
 {
     registerComponentUI<Button, BasicButtonUI<DefaultButtonModell>>();
+    registerComponentUI<MenuItem, BasicMenuItemUI<DefaultButtonModell>>();
+    registerComponentUI<PopupMenu, BasicPopupMenuUI<DefaultSingleSelectionModell>>();
+    registerComponentUI<Menu, BasicMenuUI<DefaultButtonModell>>();
     registerComponentUI<Label, BasicLabelUI>();
     registerComponentUI<Panel, BasicPanelUI>();
     registerComponentUI<Viewport, BasicPanelUI>();
