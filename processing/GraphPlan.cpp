@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 #include "processing/GenericDCStream.h"
 #include "processing/Graph.h"
@@ -54,7 +55,7 @@ std::unique_ptr<GraphPlan> GraphPlan::compile(Graph& graph)
             for (int i = 0; i < graph.getNumOutputs(); ++i)
                 if (graph.getOutputNode(static_cast<unsigned>(i)).get() == node)
                     step.outputPair = i;
-            plan->addFeed(*node, node->getDelay(), true);  // an output is never forwarded to
+            plan->addFeed(*node, node->getDelay(), true, true);  // an output is never forwarded to
             step.numFeeds = 1;
         } else if (auto* adapterNode = dynamic_cast<ProcessAdapterNode*>(node)) {
             ProcessAdapter* adapter = adapterNode->getAdapter();
@@ -66,9 +67,11 @@ std::unique_ptr<GraphPlan> GraphPlan::compile(Graph& graph)
             // One input is aligned to its own delay; several to the processor's input alignment,
             // which is the input nodes' own delay when it is 0.
             const int alignTo = adapterNode->getAlignTo();
+            const bool outOfPlace = inputs.size() == 1 && adapter->processesOutOfPlace();
             for (const auto& input : inputs) {
-                const bool runs = inputs.size() == 1 || alignTo == 0 ? plan->addFeed(*input, input->getDelay(), false)
-                                                                     : plan->addFeed(*input, alignTo, true);
+                const bool runs = inputs.size() == 1 || alignTo == 0
+                                      ? plan->addFeed(*input, input->getDelay(), false, outOfPlace)
+                                      : plan->addFeed(*input, alignTo, true, false);
                 step.numFeeds += runs ? 1 : 0;
             }
         }
@@ -77,10 +80,27 @@ std::unique_ptr<GraphPlan> GraphPlan::compile(Graph& graph)
     for (int i = 0; i < graph.getNumOutputs(); ++i)
         if (!graph.getOutputNode(static_cast<unsigned>(i))->isActive())
             plan->m_silentPairs.push_back(i);
+    plan->shareReadOnlyFanOuts();
     return plan;
 }
 
-bool GraphPlan::addFeed(ProcessorNode& destination, int alignTo, bool ringAligns)
+void GraphPlan::shareReadOnlyFanOuts()
+{
+    // A source shares only when the plan saw every one of its consumers, and each only reads.
+    std::unordered_map<ProcessorNode*, int> readers;
+    for (const auto& [source, destination] : m_readers)
+        ++readers[source];
+    for (const auto& [source, count] : readers)
+        if (count > 1 && count == source->getConsumerCount() && !source->isEnd())
+            source->shareBlock(true);
+    for (const auto& [source, destination] : m_readers)
+        if (destination != nullptr && source->sharesBlock())
+            destination->setReadsShared(true);
+    m_readers.clear();
+    m_readers.shrink_to_fit();
+}
+
+bool GraphPlan::addFeed(ProcessorNode& destination, int alignTo, bool ringAligns, bool readOnlyPass)
 {
     Feed feed{&destination, static_cast<std::uint32_t>(m_sources.size()), 0, alignTo, FeedKind::Silence};
     bool aligned = true;
@@ -95,6 +115,14 @@ bool GraphPlan::addFeed(ProcessorNode& destination, int alignTo, bool ringAligns
         feed.kind = FeedKind::Pass;  // a single input is handed on, shifted only where it must be
     else
         feed.kind = aligned ? FeedKind::Sum : FeedKind::Ring;
+    // Sums and rings add the sources into the destination's own storage; a Pass is read-only only
+    // where the caller says so (a graph output, a processor working out of place).
+    // Only a processor's input node fed by a Pass is marked to read shared (outputs read anyway).
+    if (feed.kind == FeedKind::Sum || feed.kind == FeedKind::Ring || (feed.kind == FeedKind::Pass && readOnlyPass)) {
+        ProcessorNode* marked = feed.kind == FeedKind::Pass && !ringAligns ? &destination : nullptr;
+        for (std::uint32_t s = 0; s < feed.numSources; ++s)
+            m_readers.emplace_back(m_sources[feed.firstSource + s], marked);
+    }
     ProcessorNode* source = feed.numSources == 1 ? m_sources[feed.firstSource] : nullptr;
     if (feed.kind == FeedKind::Pass && source->getConsumerCount() == 1 && !destination.isEnd()) {
         feed.kind = FeedKind::Forward;
