@@ -19,6 +19,20 @@ void zero(float* channel, int count) noexcept
         std::memset(channel, 0, sizeof(float) * static_cast<std::size_t>(count));
 }
 
+/// destination[i] = (((destination[i] + a[i]) + b[i]) + c[i]) + d[i]: the rounding of four
+/// addSamples calls in that order, in one pass; in fixed runs so that -O2 vectorises it.
+void addFour(float* __restrict destination, const float* __restrict a, const float* __restrict b,
+             const float* __restrict c, const float* __restrict d, int count) noexcept
+{
+    constexpr int kRun = 8;
+    int i = 0;
+    for (; i + kRun <= count; i += kRun)
+        for (int j = 0; j < kRun; ++j)
+            destination[i + j] = (((destination[i + j] + a[i + j]) + b[i + j]) + c[i + j]) + d[i + j];
+    for (; i < count; ++i)
+        destination[i] = (((destination[i] + a[i]) + b[i]) + c[i]) + d[i];
+}
+
 /// left/right [0, n) = the sum of the sources' first n samples; a source shorter than n adds
 /// silence past its end. The sources are popped in order.
 void sumInto(float* left, float* right, ProcessorNode* const* sources, std::uint32_t count, int n)
@@ -31,7 +45,27 @@ void sumInto(float* left, float* right, ProcessorNode* const* sources, std::uint
     }
     zero(left + head, n - head);
     zero(right + head, n - head);
-    for (std::uint32_t s = 1; s < count; ++s) {
+    std::uint32_t s = 1;
+    // Four full blocks at a time in one pass over the destination, added in the same order.
+    for (; s + 4 <= count; s += 4) {
+        Frames* blocks[4];
+        bool full = true;
+        for (int k = 0; k < 4; ++k) {
+            blocks[k] = &sources[s + static_cast<std::uint32_t>(k)]->popFrames();
+            full = full && blocks[k]->getLength() >= n;
+        }
+        for (int c = 0; c < 2; ++c) {
+            float* destination = c == 0 ? left : right;
+            if (full) {
+                addFour(destination, blocks[0]->channel(c), blocks[1]->channel(c), blocks[2]->channel(c),
+                        blocks[3]->channel(c), n);
+                continue;
+            }
+            for (Frames* block : blocks)
+                addSamples(destination, block->channel(c), std::clamp(block->getLength(), 0, n));
+        }
+    }
+    for (; s < count; ++s) {
         Frames& block = sources[s]->popFrames();
         const int m = std::clamp(block.getLength(), 0, n);
         addSamples(left, block.channel(0), m);

@@ -260,6 +260,16 @@ TEST(GraphPlan, aFanOutIntoReadersSharesItsBlockAndEveryBranchKeepsItsOwnResult)
              shared = {f.graph->getStartNode().get()};
          },
          2.75f},
+        {"six Volumes summed at the output (a sum takes its sources four at a time)",
+         [&](GraphFixture& f, auto& j, auto& shared, auto&, auto&) {
+             for (float gain : {0.5f, 0.25f, 2.0f, 1.0f, 4.0f, 0.125f}) {
+                 auto v = volume(f, j, gain);
+                 j.connect(f.graph->getStartNode(), v->getInputNode(0));
+                 j.connect(v->getOutputNode(0), f.graph->getEndNode());
+             }
+             shared = {f.graph->getStartNode().get()};
+         },
+         7.875f},
         {"an in-place consumer among them: the input is copied",
          [&](GraphFixture& f, auto& j, auto&, auto& copied, auto&) {
              auto g = added(j, GainAdapter::create(f.host, 4.0f));
