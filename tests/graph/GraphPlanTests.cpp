@@ -249,24 +249,24 @@ TEST(GraphPlan, aFanOutIntoReadersSharesItsBlockAndEveryBranchKeepsItsOwnResult)
         j.addProcessAdapter(v);
         return v;
     };
+    // Volumes of these gains between the graph's input and output.
+    const auto parallel = [&](GraphFixture& f, processing::Graph::Janitor& j, std::initializer_list<float> gains) {
+        for (float gain : gains) {
+            auto v = volume(f, j, gain);
+            j.connect(f.graph->getStartNode(), v->getInputNode(0));
+            j.connect(v->getOutputNode(0), f.graph->getEndNode());
+        }
+    };
     const std::vector<Case> cases = {
         {"three Volumes of one input, summed at the output",
          [&](GraphFixture& f, auto& j, auto& shared, auto&, auto&) {
-             for (float gain : {0.5f, 0.25f, 2.0f}) {
-                 auto v = volume(f, j, gain);
-                 j.connect(f.graph->getStartNode(), v->getInputNode(0));
-                 j.connect(v->getOutputNode(0), f.graph->getEndNode());
-             }
+             parallel(f, j, {0.5f, 0.25f, 2.0f});
              shared = {f.graph->getStartNode().get()};
          },
          2.75f},
         {"six Volumes summed at the output (a sum takes its sources four at a time)",
          [&](GraphFixture& f, auto& j, auto& shared, auto&, auto&) {
-             for (float gain : {0.5f, 0.25f, 2.0f, 1.0f, 4.0f, 0.125f}) {
-                 auto v = volume(f, j, gain);
-                 j.connect(f.graph->getStartNode(), v->getInputNode(0));
-                 j.connect(v->getOutputNode(0), f.graph->getEndNode());
-             }
+             parallel(f, j, {0.5f, 0.25f, 2.0f, 1.0f, 4.0f, 0.125f});
              shared = {f.graph->getStartNode().get()};
          },
          7.875f},
@@ -275,11 +275,7 @@ TEST(GraphPlan, aFanOutIntoReadersSharesItsBlockAndEveryBranchKeepsItsOwnResult)
              auto g = added(j, GainAdapter::create(f.host, 4.0f));
              j.connect(f.graph->getStartNode(), g->getInputNode(0));
              j.connect(g->getOutputNode(0), f.graph->getEndNode());
-             for (float gain : {0.5f, 2.0f}) {
-                 auto v = volume(f, j, gain);
-                 j.connect(f.graph->getStartNode(), v->getInputNode(0));
-                 j.connect(v->getOutputNode(0), f.graph->getEndNode());
-             }
+             parallel(f, j, {0.5f, 2.0f});
              copied = {f.graph->getStartNode().get()};
          },
          6.5f},
