@@ -24,7 +24,11 @@ struct AudioThreadEntry {
     int depth = 0;  // only the thread named in `thread` touches it
 };
 
-inline AudioThreadEntry g_audioThreadEntries[64];
+inline constexpr unsigned kAudioThreadEntries = 64;
+inline AudioThreadEntry g_audioThreadEntries[kAudioThreadEntries];
+/// The entry the last scope took: a host's audio thread usually finds its entry free there again,
+/// so a block costs one look and one exchange instead of a walk over the table.
+inline std::atomic<unsigned> g_audioThreadHint{0};
 
 }  // namespace detail
 
@@ -36,6 +40,9 @@ public:
     static bool isCurrent() noexcept
     {
         const std::thread::id self = std::this_thread::get_id();
+        const unsigned hint = detail::g_audioThreadHint.load(std::memory_order_relaxed) % detail::kAudioThreadEntries;
+        if (detail::g_audioThreadEntries[hint].thread.load(std::memory_order_relaxed) == self)
+            return true;
         for (const Entry& entry : detail::g_audioThreadEntries)
             if (entry.thread.load(std::memory_order_relaxed) == self)
                 return true;
@@ -58,6 +65,21 @@ private:
     static Entry* enter() noexcept
     {
         const std::thread::id self = std::this_thread::get_id();
+        const unsigned hint = detail::g_audioThreadHint.load(std::memory_order_relaxed) % detail::kAudioThreadEntries;
+        Entry& hinted = detail::g_audioThreadEntries[hint];
+        std::thread::id holder = hinted.thread.load(std::memory_order_relaxed);
+        if (holder == self) {
+            ++hinted.depth;
+            return &hinted;
+        }
+        // A free hinted entry is taken at once. Should this thread hold another entry (a nested
+        // scope after another thread moved the hint), it holds two for a while: each scope
+        // releases its own, and isCurrent finds either.
+        if (holder == std::thread::id{} &&
+            hinted.thread.compare_exchange_strong(holder, self, std::memory_order_acquire, std::memory_order_relaxed)) {
+            hinted.depth = 1;
+            return &hinted;
+        }
         for (Entry& entry : detail::g_audioThreadEntries) {
             if (entry.thread.load(std::memory_order_relaxed) == self) {
                 ++entry.depth;
@@ -68,6 +90,8 @@ private:
             std::thread::id none{};
             if (entry.thread.compare_exchange_strong(none, self, std::memory_order_acquire, std::memory_order_relaxed)) {
                 entry.depth = 1;
+                detail::g_audioThreadHint.store(static_cast<unsigned>(&entry - detail::g_audioThreadEntries),
+                                                std::memory_order_relaxed);
                 return &entry;
             }
         }

@@ -449,7 +449,7 @@ void Graph::removeNode(const std::shared_ptr<ProcessorNode>& node)
         nodeAt(static_cast<Vertex>(index)) != node.get())
         return;  // not a vertex of this graph
     const auto v = static_cast<Vertex>(index);
-    node->forwardTo(nullptr);  // a node that leaves pushes onto its own stack again
+    node->clearPlanMarks();  // a node that leaves pushes onto its own stack again, with copies
     boost::clear_vertex(v, m_nodeGraph);
     boost::remove_vertex(v, m_nodeGraph);
     renumberVertices();
@@ -521,11 +521,11 @@ void Graph::reorder()
         blockSize = GraphOrderVisitor::run(*this);
         m_plan = GraphPlan::compile(*this);  // the old plan goes here, on the editing thread
     } catch (...) {
-        // The last plan, and the forwards it set, may name nodes that have left since: blocks
+        // The last plan, and the forwards and sharing it set, may name nodes that have left since: blocks
         // get silence until an order succeeds.
         m_plan.reset();
         for (auto [it, end] = boost::vertices(m_nodeGraph); it != end; ++it)
-            nodeAt(*it)->forwardTo(nullptr);
+            nodeAt(*it)->clearPlanMarks();
         throw;
     }
     m_preparedBlockSize.store(blockSize, std::memory_order_relaxed);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 #include "processing/GenericDCStream.h"
 #include "processing/Graph.h"
@@ -18,6 +19,20 @@ void zero(float* channel, int count) noexcept
         std::memset(channel, 0, sizeof(float) * static_cast<std::size_t>(count));
 }
 
+/// destination[i] = (((destination[i] + a[i]) + b[i]) + c[i]) + d[i]: the rounding of four
+/// addSamples calls in that order, in one pass; in fixed runs so that -O2 vectorises it.
+void addFour(float* __restrict destination, const float* __restrict a, const float* __restrict b,
+             const float* __restrict c, const float* __restrict d, int count) noexcept
+{
+    constexpr int kRun = 8;
+    int i = 0;
+    for (; i + kRun <= count; i += kRun)
+        for (int j = 0; j < kRun; ++j)
+            destination[i + j] = (((destination[i + j] + a[i + j]) + b[i + j]) + c[i + j]) + d[i + j];
+    for (; i < count; ++i)
+        destination[i] = (((destination[i] + a[i]) + b[i]) + c[i]) + d[i];
+}
+
 /// left/right [0, n) = the sum of the sources' first n samples; a source shorter than n adds
 /// silence past its end. The sources are popped in order.
 void sumInto(float* left, float* right, ProcessorNode* const* sources, std::uint32_t count, int n)
@@ -30,7 +45,27 @@ void sumInto(float* left, float* right, ProcessorNode* const* sources, std::uint
     }
     zero(left + head, n - head);
     zero(right + head, n - head);
-    for (std::uint32_t s = 1; s < count; ++s) {
+    std::uint32_t s = 1;
+    // Four full blocks at a time in one pass over the destination, added in the same order.
+    for (; s + 4 <= count; s += 4) {
+        Frames* blocks[4];
+        bool full = true;
+        for (int k = 0; k < 4; ++k) {
+            blocks[k] = &sources[s + static_cast<std::uint32_t>(k)]->popFrames();
+            full = full && blocks[k]->getLength() >= n;
+        }
+        for (int c = 0; c < 2; ++c) {
+            float* destination = c == 0 ? left : right;
+            if (full) {
+                addFour(destination, blocks[0]->channel(c), blocks[1]->channel(c), blocks[2]->channel(c),
+                        blocks[3]->channel(c), n);
+                continue;
+            }
+            for (Frames* block : blocks)
+                addSamples(destination, block->channel(c), std::clamp(block->getLength(), 0, n));
+        }
+    }
+    for (; s < count; ++s) {
         Frames& block = sources[s]->popFrames();
         const int m = std::clamp(block.getLength(), 0, n);
         addSamples(left, block.channel(0), m);
@@ -54,7 +89,7 @@ std::unique_ptr<GraphPlan> GraphPlan::compile(Graph& graph)
             for (int i = 0; i < graph.getNumOutputs(); ++i)
                 if (graph.getOutputNode(static_cast<unsigned>(i)).get() == node)
                     step.outputPair = i;
-            plan->addFeed(*node, node->getDelay(), true);  // an output is never forwarded to
+            plan->addFeed(*node, node->getDelay(), true, true);  // an output is never forwarded to
             step.numFeeds = 1;
         } else if (auto* adapterNode = dynamic_cast<ProcessAdapterNode*>(node)) {
             ProcessAdapter* adapter = adapterNode->getAdapter();
@@ -66,9 +101,11 @@ std::unique_ptr<GraphPlan> GraphPlan::compile(Graph& graph)
             // One input is aligned to its own delay; several to the processor's input alignment,
             // which is the input nodes' own delay when it is 0.
             const int alignTo = adapterNode->getAlignTo();
+            const bool outOfPlace = inputs.size() == 1 && adapter->processesOutOfPlace();
             for (const auto& input : inputs) {
-                const bool runs = inputs.size() == 1 || alignTo == 0 ? plan->addFeed(*input, input->getDelay(), false)
-                                                                     : plan->addFeed(*input, alignTo, true);
+                const bool runs = inputs.size() == 1 || alignTo == 0
+                                      ? plan->addFeed(*input, input->getDelay(), false, outOfPlace)
+                                      : plan->addFeed(*input, alignTo, true, false);
                 step.numFeeds += runs ? 1 : 0;
             }
         }
@@ -77,10 +114,27 @@ std::unique_ptr<GraphPlan> GraphPlan::compile(Graph& graph)
     for (int i = 0; i < graph.getNumOutputs(); ++i)
         if (!graph.getOutputNode(static_cast<unsigned>(i))->isActive())
             plan->m_silentPairs.push_back(i);
+    plan->shareReadOnlyFanOuts();
     return plan;
 }
 
-bool GraphPlan::addFeed(ProcessorNode& destination, int alignTo, bool ringAligns)
+void GraphPlan::shareReadOnlyFanOuts()
+{
+    // A source shares only when the plan saw every one of its consumers, and each only reads.
+    std::unordered_map<ProcessorNode*, int> readers;
+    for (const auto& [source, destination] : m_readers)
+        ++readers[source];
+    for (const auto& [source, count] : readers)
+        if (count > 1 && count == source->getConsumerCount() && !source->isEnd())
+            source->shareBlock(true);
+    for (const auto& [source, destination] : m_readers)
+        if (destination != nullptr && source->sharesBlock())
+            destination->setReadsShared(true);
+    m_readers.clear();
+    m_readers.shrink_to_fit();
+}
+
+bool GraphPlan::addFeed(ProcessorNode& destination, int alignTo, bool ringAligns, bool readOnlyPass)
 {
     Feed feed{&destination, static_cast<std::uint32_t>(m_sources.size()), 0, alignTo, FeedKind::Silence};
     bool aligned = true;
@@ -95,6 +149,14 @@ bool GraphPlan::addFeed(ProcessorNode& destination, int alignTo, bool ringAligns
         feed.kind = FeedKind::Pass;  // a single input is handed on, shifted only where it must be
     else
         feed.kind = aligned ? FeedKind::Sum : FeedKind::Ring;
+    // Sums and rings add the sources into the destination's own storage; a Pass is read-only only
+    // where the caller says so (a graph output, a processor working out of place).
+    // Only a processor's input node fed by a Pass is marked to read shared (outputs read anyway).
+    if (feed.kind == FeedKind::Sum || feed.kind == FeedKind::Ring || (feed.kind == FeedKind::Pass && readOnlyPass)) {
+        ProcessorNode* marked = feed.kind == FeedKind::Pass && !ringAligns ? &destination : nullptr;
+        for (std::uint32_t s = 0; s < feed.numSources; ++s)
+            m_readers.emplace_back(m_sources[feed.firstSource + s], marked);
+    }
     ProcessorNode* source = feed.numSources == 1 ? m_sources[feed.firstSource] : nullptr;
     if (feed.kind == FeedKind::Pass && source->getConsumerCount() == 1 && !destination.isEnd()) {
         feed.kind = FeedKind::Forward;

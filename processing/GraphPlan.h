@@ -13,6 +13,8 @@
 //     (Forward) and the step has nothing to do for that input;
 //   - several sources at the same delay: their sum straight into the destination;
 //   - sources at different delays: the node's delay ring, as the graph has always aligned them.
+// A fan-out whose consumers all only read its block (sums, delay rings, graph outputs, processors
+// that can work out of place) pushes the block itself to each of them instead of copies.
 // A graph output writes its sum straight into the host's output pair. Any other kind of node runs
 // its own processNext. Activity, delays and the frame-stack contract between adapters are those of
 // the order the plan was compiled from: an adapter still pops its input nodes and pushes its output
@@ -20,6 +22,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace processing {
@@ -65,7 +68,10 @@ private:
     };
 
     /// Classifies and files the feed of `destination`; false when it is forwarded (nothing to run).
-    bool addFeed(ProcessorNode& destination, int alignTo, bool ringAligns);
+    /// `readOnlyPass`: a Pass feed into this destination only reads the source's block.
+    bool addFeed(ProcessorNode& destination, int alignTo, bool ringAligns, bool readOnlyPass);
+    /// Lets every fan-out whose consumers all only read push its block without copies.
+    void shareReadOnlyFanOuts();
     void feedInput(const Feed& feed, std::int32_t n) const;
     void writeOutput(const Feed& feed, float* left, float* right, std::int32_t n) const;
 
@@ -74,6 +80,9 @@ private:
     std::vector<Feed> m_forwards;  // Forward feeds: nothing to run, kept for getFeedKind
     std::vector<ProcessorNode*> m_sources;
     std::vector<std::int32_t> m_silentPairs;  // outputs that are inactive: zeroed every block
+    // Compiling only: for each feed that reads its source's block without writing it, the source
+    // and the input node to mark readsShared when its source shares (null: none).
+    std::vector<std::pair<ProcessorNode*, ProcessorNode*>> m_readers;
 };
 
 }  // namespace processing

@@ -83,6 +83,10 @@ public:
     virtual std::string getText() const { return {}; }
     /// One cycle of n samples: pop every active input node once, push results into the output nodes.
     virtual void process(int n) = 0;
+    /// True for a processor that, when its input node readsShared(), leaves the popped block as it
+    /// is and writes its result into that input node's own block; the graph's plan then hands a
+    /// fanned-out block to it without a copy. Single-input processors only.
+    virtual bool processesOutOfPlace() const { return false; }
 
     // --- Nodes ---------------------------------------------------------------------------------
     /// Throws com::qebError::IndexOutOfBoundException "OutOfBound-InputNodes" for a bad index.

@@ -44,6 +44,11 @@ void ProcessorNode::pushAndCopySpread(Frames& block, int n)
         return;
     if (static_cast<int>(m_spares.size()) < k - 1)
         VARDUN_THROW(vardun::com::exceptions::IllegalStateException, "ProcessorNode::PushAndCopy out of bounds.");
+    if (m_sharesBlock) {
+        for (int i = 0; i < k; ++i)
+            m_stack.push_back(&block);
+        return;
+    }
     m_stack.push_back(&block);
     for (int i = 0; i < k - 1; ++i) {
         Frames& spare = *m_spares[static_cast<std::size_t>(i)];
@@ -109,7 +114,7 @@ void ProcessorNode::resetForOrder(int blockSize)
     m_activeInputs.clear();
     m_consumers = 0;
     m_delay = 0;
-    m_forwardTo = nullptr;
+    clearPlanMarks();
     m_ownFrames.resizeIfDifferent(gathersInput() ? blockSize : 0);
 }
 

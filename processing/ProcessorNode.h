@@ -94,6 +94,22 @@ public:
     /// cleared by resetForOrder. Change transaction.
     void forwardTo(ProcessorNode* destination) noexcept { m_forwardTo = destination; }
     ProcessorNode* getForward() const noexcept { return m_forwardTo; }
+    /// Makes pushAndCopy push the block itself once per consumer, without copies: set by the plan
+    /// only where every consumer reads the block and none writes it. Cleared by resetForOrder.
+    void shareBlock(bool share) noexcept { m_sharesBlock = share; }
+    bool sharesBlock() const noexcept { return m_sharesBlock; }
+    /// Marks an input node whose block may be shared with other readers: its processor must not
+    /// write it (it writes its result into this node's own block instead). Set by the plan,
+    /// cleared by resetForOrder.
+    void setReadsShared(bool shared) noexcept { m_readsShared = shared; }
+    bool readsShared() const noexcept { return m_readsShared; }
+    /// Forward, sharing and shared reading off: for a node that leaves the graph or a failed order.
+    void clearPlanMarks() noexcept
+    {
+        m_forwardTo = nullptr;
+        m_sharesBlock = false;
+        m_readsShared = false;
+    }
     /// Sizes the spare blocks pushAndCopy fills (consumers − 1); after the consumers are counted.
     void sizeSpares(int blockSize);
     /// False for a node whose own block and delay stream are never used: it never gathers its
@@ -117,6 +133,8 @@ private:
 
     bool m_active = false;
     bool m_pushesOnce = false;  // isEnd (), kept as a flag for the block path
+    bool m_sharesBlock = false;
+    bool m_readsShared = false;
     int m_consumers = 0;
     int m_delay = 0;
     Frames m_ownFrames;

@@ -78,11 +78,36 @@ void Volume::hostSettingsChanged()
 
 void Volume::process(int n)
 {
-    Frames& block = getInputNode(0)->popFrames();
+    InputNode& input = *getInputNode(0);
+    Frames& block = input.popFrames();
     takePendingTarget();
+    if (input.readsShared()) {
+        // Other consumers read the same block: the result goes into the input node's own block.
+        Frames& own = input.getOwnFrames();
+        const int length = std::clamp(n, 0, own.getLength());
+        const int count = std::min(length, block.getLength());
+        writeGain(m_fade, block.channel(0), block.channel(1), own.channel(0), own.channel(1), count);
+        for (int c = 0; c < 2; ++c)
+            std::fill(own.channel(c) + count, own.channel(c) + length, 0.0f);
+        getOutputNode(0)->pushAndCopy(own, n);
+        return;
+    }
     const int count = std::clamp(n, 0, block.getLength());
     applyGain(m_fade, block.channel(0), block.channel(1), count);
     getOutputNode(0)->pushAndCopy(block, n);
+}
+
+void Volume::writeGain(FadeValueImpl<Tweens>& fade, const float* inLeft, const float* inRight, float* left,
+                       float* right, int count) noexcept
+{
+    fade.forEachPiece(
+        count,
+        [&](int done, int k, const float* gains) {
+            gainLoops::writeScaled(left + done, right + done, inLeft + done, inRight + done, gains, k);
+        },
+        [&](int done, int k, float gain) {
+            gainLoops::writeScaled(left + done, right + done, inLeft + done, inRight + done, gain, k);
+        });
 }
 
 void Volume::applyGain(FadeValueImpl<Tweens>& fade, float* left, float* right, int count) noexcept

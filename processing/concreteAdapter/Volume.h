@@ -31,7 +31,8 @@ public:
     /// Fade length = 5 ms of the host sample rate. Throws vardun::com::exceptions::
     /// IllegalStateException "Hostinfo == NULL" without host information.
     void hostSettingsChanged() override;
-    /// Multiplies both channels of input 0's block by the fade, sample by sample. Audio thread.
+    /// Multiplies both channels of input 0's block by the fade, sample by sample; when the input
+    /// node reads a shared block, writes the product into the input node's own block. Audio thread.
     void process(int n) override;
 
     /// Handler of the volume parameter: the fade heads for `value` from the gain in use. Any thread.
@@ -49,6 +50,11 @@ public:
     /// Multiplies `count` samples of both channels by the fade's next values, exactly as one call
     /// of next () per sample would. Audio thread; the channels must not overlap.
     static void applyGain(FadeValueImpl<Tweens>& fade, float* left, float* right, int count) noexcept;
+    /// The same gains, from the input channels into separate output channels (none overlapping).
+    static void writeGain(FadeValueImpl<Tweens>& fade, const float* inLeft, const float* inRight, float* left,
+                          float* right, int count) noexcept;
+    /// Reads a shared input block and writes its own (see ProcessAdapter).
+    bool processesOutOfPlace() const override { return true; }
 
     /// The process adapter part and the parameter. Reading needs the host information, connects
     /// the parameter and ramps from the current gain (silence) to the stored value.

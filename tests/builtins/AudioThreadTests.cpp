@@ -95,31 +95,45 @@ TEST(AudioThreadLoops, VolumeBlocksEqualTheFadeAppliedSampleBySample)
 {
     // 5 ms at 48 kHz is 240 samples: a change ends inside the fourth 64-sample block, and a second
     // change arrives while the first still runs.
-    auto host = std::make_shared<ArchivedHost>(48000.f, 64);
-    auto volume = processing::makeObject<processing::Volume>(host, 1.f);
-    volume->connectVolumeParameter();
-    ProcessorRig rig(*volume, 64);
-    Fade reference = volume->getFade();
-    for (int b = 0; b < 12; ++b) {
-        if (b == 1)
-            volume->getParameter(0)->setValue(0.25f);
-        if (b == 3)
-            volume->getParameter(0)->setValue(0.6f);
-        if (b == 1)
-            reference.setTarget(0.25f);
-        if (b == 3)
-            reference.setTarget(0.6f);
-        for (int i = 0; i < 64; ++i) {
-            rig.input().channel(0)[i] = 0.5f + 0.001f * static_cast<float>(i);
-            rig.input().channel(1)[i] = -0.25f - 0.003f * static_cast<float>(i);
+    // Both ways a Volume works: in place, and out of place from an input block others share.
+    for (const bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "out of place" : "in place");
+        auto host = std::make_shared<ArchivedHost>(48000.f, 64);
+        auto volume = processing::makeObject<processing::Volume>(host, 1.f);
+        volume->connectVolumeParameter();
+        ProcessorRig rig(*volume, 64);
+        if (shared) {
+            volume->getInputNode(0)->getOwnFrames().resize(64);
+            volume->getInputNode(0)->setReadsShared(true);
         }
-        processing::Frames* out = rig.run(64);
-        for (int i = 0; i < 64; ++i) {
-            const float g = reference.next();
-            ASSERT_TRUE(sameBits(out->channel(0)[i], (0.5f + 0.001f * static_cast<float>(i)) * g)) << b << ":" << i;
-            ASSERT_TRUE(sameBits(out->channel(1)[i], (-0.25f - 0.003f * static_cast<float>(i)) * g)) << b << ":" << i;
+        Fade reference = volume->getFade();
+        const auto inLeft = [](int i) { return 0.5f + 0.001f * static_cast<float>(i); };
+        const auto inRight = [](int i) { return -0.25f - 0.003f * static_cast<float>(i); };
+        for (int b = 0; b < 12; ++b) {
+            if (b == 1)
+                volume->getParameter(0)->setValue(0.25f);
+            if (b == 3)
+                volume->getParameter(0)->setValue(0.6f);
+            if (b == 1)
+                reference.setTarget(0.25f);
+            if (b == 3)
+                reference.setTarget(0.6f);
+            for (int i = 0; i < 64; ++i) {
+                rig.input().channel(0)[i] = inLeft(i);
+                rig.input().channel(1)[i] = inRight(i);
+            }
+            processing::Frames* out = rig.run(64);
+            for (int i = 0; i < 64; ++i) {
+                const float g = reference.next();
+                ASSERT_TRUE(sameBits(out->channel(0)[i], inLeft(i) * g)) << b << ":" << i;
+                ASSERT_TRUE(sameBits(out->channel(1)[i], inRight(i) * g)) << b << ":" << i;
+                if (shared) {  // the shared block is left as it was
+                    ASSERT_TRUE(sameBits(rig.input().channel(0)[i], inLeft(i))) << b << ":" << i;
+                    ASSERT_TRUE(sameBits(rig.input().channel(1)[i], inRight(i))) << b << ":" << i;
+                }
+            }
+            expectSameFade(volume->getFade(), reference);
         }
-        expectSameFade(volume->getFade(), reference);
     }
 }
 

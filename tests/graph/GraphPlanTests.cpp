@@ -11,6 +11,7 @@
 #include "graph/GraphTestSupport.h"
 #include "processing/GraphPlan.h"
 #include "processing/ProcessAdapterNode.h"
+#include "processing/concreteAdapter/Volume.h"
 #include "support/DelayAdapter.h"
 
 namespace {
@@ -227,6 +228,101 @@ TEST(GraphPlan, eachDestinationIsFedAsItsSourcesAllowAndTheOutputFollowsTheDelay
         const auto left = runRamp(*f.graph, 4, &right);
         EXPECT_EQ(left, delayedRamp(4 * kBlock, circuit.delay, circuit.gain));
         EXPECT_EQ(right, delayedRamp(4 * kBlock, circuit.delay, -circuit.gain));
+    }
+}
+
+/// Volumes read a fanned-out block without copying it when every consumer only reads; a consumer
+/// that works in place makes the fan-out copy as before. Outputs must match either way.
+TEST(GraphPlan, aFanOutIntoReadersSharesItsBlockAndEveryBranchKeepsItsOwnResult)
+{
+    using processing::Volume;
+    struct Case {
+        std::string name;
+        std::function<void(GraphFixture&, processing::Graph::Janitor&, std::vector<processing::ProcessorNode*>& shared,
+                           std::vector<processing::ProcessorNode*>& copied,
+                           std::vector<processing::ProcessorNode*>& readers)>
+            build;
+        float gain;
+    };
+    const auto volume = [](GraphFixture& f, processing::Graph::Janitor& j, float gain) {
+        auto v = processing::makeObject<Volume>(f.host, gain);
+        j.addProcessAdapter(v);
+        return v;
+    };
+    // Volumes of these gains between the graph's input and output.
+    const auto parallel = [&](GraphFixture& f, processing::Graph::Janitor& j, std::initializer_list<float> gains) {
+        for (float gain : gains) {
+            auto v = volume(f, j, gain);
+            j.connect(f.graph->getStartNode(), v->getInputNode(0));
+            j.connect(v->getOutputNode(0), f.graph->getEndNode());
+        }
+    };
+    const std::vector<Case> cases = {
+        {"three Volumes of one input, summed at the output",
+         [&](GraphFixture& f, auto& j, auto& shared, auto&, auto&) {
+             parallel(f, j, {0.5f, 0.25f, 2.0f});
+             shared = {f.graph->getStartNode().get()};
+         },
+         2.75f},
+        {"six Volumes summed at the output (a sum takes its sources four at a time)",
+         [&](GraphFixture& f, auto& j, auto& shared, auto&, auto&) {
+             parallel(f, j, {0.5f, 0.25f, 2.0f, 1.0f, 4.0f, 0.125f});
+             shared = {f.graph->getStartNode().get()};
+         },
+         7.875f},
+        {"an in-place consumer among them: the input is copied",
+         [&](GraphFixture& f, auto& j, auto&, auto& copied, auto&) {
+             auto g = added(j, GainAdapter::create(f.host, 4.0f));
+             j.connect(f.graph->getStartNode(), g->getInputNode(0));
+             j.connect(g->getOutputNode(0), f.graph->getEndNode());
+             parallel(f, j, {0.5f, 2.0f});
+             copied = {f.graph->getStartNode().get()};
+         },
+         6.5f},
+        {"a shared Volume's own result fans out again, into Volumes and a chain that works in place",
+         [&](GraphFixture& f, auto& j, auto& shared, auto& copied, auto& readers) {
+             auto first = volume(f, j, 0.5f);
+             auto side = volume(f, j, 8.0f);  // reads the input beside first
+             j.connect(f.graph->getStartNode(), first->getInputNode(0));
+             j.connect(f.graph->getStartNode(), side->getInputNode(0));
+             j.connect(side->getOutputNode(0), f.graph->getEndNode());
+             auto a = volume(f, j, 2.0f);
+             auto b = volume(f, j, 0.25f);
+             auto afterB = volume(f, j, 4.0f);  // b's block is its own: scaled in place
+             j.connect(first->getOutputNode(0), a->getInputNode(0));
+             j.connect(first->getOutputNode(0), b->getInputNode(0));
+             j.connect(b->getOutputNode(0), afterB->getInputNode(0));
+             auto mix = added(j, DelayAdapter::create(f.host));
+             j.connect(a->getOutputNode(0), mix->getInputNode(0));
+             j.connect(afterB->getOutputNode(0), mix->getInputNode(0));
+             j.connect(mix->getOutputNode(0), f.graph->getEndNode());
+             shared = {f.graph->getStartNode().get(), first->getOutputNode(0).get()};
+             readers = {first->getInputNode(0).get(), side->getInputNode(0).get(), a->getInputNode(0).get(),
+                        b->getInputNode(0).get()};
+             copied = {afterB->getInputNode(0).get()};
+         },
+         8.0f + 0.5f * 2.0f + 0.5f * 0.25f * 4.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GraphFixture f;
+        std::vector<processing::ProcessorNode*> shared, copied, readers;
+        {
+            auto janitor = f.graph->getJanitor();
+            c.build(f, *janitor, shared, copied, readers);
+        }
+        for (const auto* node : readers)
+            EXPECT_TRUE(node->readsShared()) << node->getName();
+        for (const auto* node : shared)
+            EXPECT_TRUE(node->sharesBlock()) << node->getName();
+        for (const auto* node : copied) {
+            EXPECT_FALSE(node->sharesBlock()) << node->getName();
+            EXPECT_FALSE(node->readsShared()) << node->getName();
+        }
+        std::vector<float> right;
+        const auto left = runRamp(*f.graph, 4, &right);
+        EXPECT_EQ(left, delayedRamp(4 * kBlock, 0, c.gain));
+        EXPECT_EQ(right, delayedRamp(4 * kBlock, 0, -c.gain));
     }
 }
 
