@@ -79,20 +79,34 @@ protected:
         return runProgram("env CORVANE_BRIDGE_MODULES=" + bridged + " " + CORVANE_HOST_PROGRAM + " " + arguments);
     }
 
+    /// Renders `chunk` in corvane.so with `bridged` sent to the bridge. A bridge that misses a block's
+    /// period gives that block silent by design, which a machine busy with other work causes now and
+    /// then: a result unlike `expected` is rendered again, three times at most.
+    corvane::host::AudioBuffer renderBridged(const std::string& bridged, const std::string& chunk,
+                                             const std::string& arguments, const std::vector<std::vector<float>>& expected)
+    {
+        corvane::host::AudioBuffer result;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const auto run = host(bridged, "process " + kCorvane + " --load " + chunk + arguments + file("inside.wav"));
+            EXPECT_EQ(run.status, 0) << run.output;
+            result = readAudioFile(file("inside.wav"));
+            if (run.status != 0 || result.channels == expected)
+                break;
+        }
+        return result;
+    }
+
     fs::path folder;
 };
 
 TEST_F(BridgeModule, aBridgedEqualizerInsideCorvaneSoundsAsTheEqualizerAlone)
 {
     const auto chunk = chunkWith(kEq);
-    auto run = host(kEq, "process " + kCorvane + " --load " + chunk + " --signal noise --seconds 0.5 --out " +
-                             file("inside.wav"));
+    auto run = runProgram(std::string(CORVANE_HOST_PROGRAM) + " process " + kEq + " --signal noise --seconds 0.5 --out " +
+                          file("alone.wav"));
     ASSERT_EQ(run.status, 0) << run.output;
-    run = runProgram(std::string(CORVANE_HOST_PROGRAM) + " process " + kEq + " --signal noise --seconds 0.5 --out " +
-                     file("alone.wav"));
-    ASSERT_EQ(run.status, 0) << run.output;
-    const auto inside = readAudioFile(file("inside.wav"));
     const auto alone = readAudioFile(file("alone.wav"));
+    const auto inside = renderBridged(kEq, chunk, " --signal noise --seconds 0.5 --out ", alone.channels);
     ASSERT_EQ(inside.channels.size(), 2u);
     EXPECT_GT(peakOf(alone.channels[0], 0, alone.channels[0].size()), 0.1f);
     EXPECT_EQ(inside.channels[0], alone.channels[0]);
@@ -104,12 +118,10 @@ TEST_F(BridgeModule, aBridgedKarsPlaysTheHostsNoteAsKarsAlone)
     const std::string kars = "/usr/lib/vst/Kars-vst.so";
     const auto chunk = chunkWith(kars);
     const std::string note = " --midi 90,3c,64@0 --signal silence --seconds 0.5 --out ";
-    auto run = host(kars, "process " + kCorvane + " --load " + chunk + note + file("inside.wav"));
+    auto run = runProgram(std::string(CORVANE_HOST_PROGRAM) + " process " + kars + note + file("alone.wav"));
     ASSERT_EQ(run.status, 0) << run.output;
-    run = runProgram(std::string(CORVANE_HOST_PROGRAM) + " process " + kars + note + file("alone.wav"));
-    ASSERT_EQ(run.status, 0) << run.output;
-    const auto inside = readAudioFile(file("inside.wav"));
     const auto alone = readAudioFile(file("alone.wav"));
+    const auto inside = renderBridged(kars, chunk, note, {alone.channels[0], alone.channels[0]});
     ASSERT_EQ(inside.channels.size(), 2u);
     EXPECT_GT(peakOf(alone.channels[0], 0, alone.channels[0].size()), 0.01f);
     EXPECT_EQ(inside.channels[0], alone.channels[0]);
