@@ -183,7 +183,7 @@ TEST_F(LookAndFeelTest, toStringListsOneLinePerCreatorWithDemangledNames)
         if (line.find("BasicPanelUI") != std::string::npos)
             ++panelDelegates;
     }
-    EXPECT_EQ(count, 10);  // the classes built so far (scroll bar, scroll pane, text list included); menus add theirs
+    EXPECT_EQ(count, 13);  // the classes built so far (scroll bar, scroll pane, lists, column views included); menus add theirs
     EXPECT_EQ(panelDelegates, 2);  // Panel and Viewport
     EXPECT_NE(text.find("vardun::tavik::components::Label => vardun::tavik::components::ui::basic::BasicLabelUI\n"),
               std::string::npos);
