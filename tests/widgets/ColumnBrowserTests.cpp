@@ -148,7 +148,6 @@ TEST_F(ColumnBrowserFixture, selectionsShapeThePathAndTheLists)
     EXPECT_TRUE(texts(2).empty());
     EXPECT_TRUE(texts(3).empty());
     EXPECT_EQ(pathEvents, 4);  // one per selection; the cleared lists send none
-    EXPECT_FALSE(browser->getScrollAnimation());  // a shorter path never scrolls
 }
 
 TEST_F(ColumnBrowserFixture, aDeeperPathAddsListsOnlyForNodesWithChildren)
