@@ -45,7 +45,8 @@ protected:
 TEST_F(ListsOnScreen, aClickSelectsTheItemUnderIt)
 {
     EXPECT_EQ(gallery::layoutLines(page),
-              (std::vector<std::string>{"layout window 40 40 300 240", "layout list 50 50 200 200"}));
+              (std::vector<std::string>{"layout window 40 40 760 240", "layout list 50 50 200 200",
+                                        "layout browser 260 50 530 220"}));
     const Point2D item5 = itemInWindow(5);
     mouse->createPressEvent(item5.x, item5.y, 1);
     mouse->createReleaseEvent(item5.x, item5.y, 1);
@@ -75,6 +76,25 @@ TEST_F(ListsOnScreen, theListWithASelectionMatchesItsGoldenImage)
 {
     page.list->setSelectedIndex(2);
     EXPECT_TRUE(drawing_test::matchesGolden(settled(), "lists_selected"));
+}
+
+TEST_F(ListsOnScreen, aClickInTheBrowserPrintsThePathAndAnEntryHoldingTheSeparatorRoundTrips)
+{
+    const auto first = page.browser->getColumnView()->getList(0);
+    const Rectangle cell = first->getCellBounds(1, 1);
+    const Point2D at = inWindow(page.window, first, Point2D(cell.getX() + 30, cell.getY() + cell.getHeight() / 2));
+    mouse->createPressEvent(at.x, at.y, 1);
+    mouse->createReleaseEvent(at.x, at.y, 1);
+    page.browser->getColumnView()->getList(1)->setSelectedIndex(0);
+    EXPECT_EQ(lines, (std::vector<std::string>{"path Instruments", "path Instruments/A/B"}));
+
+    page.browser->setSelectionPath("Vendor/A/B/Right", '/');
+    page.browser->updateLists();
+    EXPECT_EQ(page.browser->getSelectionPathString('/'), "Vendor/A/B/Right");
+    page.browser->setSelectionPath("Effects/A/B", '/');
+    page.browser->updateLists();
+    EXPECT_EQ(page.browser->getSelectionPathString('/'), "Effects/A/B");
+    EXPECT_TRUE(drawing_test::matchesGolden(settled(), "lists_browser_at_a_b"));
 }
 
 }  // namespace

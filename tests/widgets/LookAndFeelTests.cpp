@@ -183,7 +183,8 @@ TEST_F(LookAndFeelTest, toStringListsOneLinePerCreatorWithDemangledNames)
         if (line.find("BasicPanelUI") != std::string::npos)
             ++panelDelegates;
     }
-    EXPECT_EQ(count, 13);  // the first seven classes, scroll bar, scroll pane, text list and the three menu classes
+    EXPECT_EQ(count, 16);  // every class of the basic look: the first seven, scroll bar, scroll pane,
+                           // text list, the three menu classes and the three column-browser classes
     for (const char* menuLine : {"components::MenuItem => ", "components::Menu => ", "components::PopupMenu => "})
         EXPECT_NE(text.find(menuLine), std::string::npos) << menuLine;
     EXPECT_EQ(panelDelegates, 2);  // Panel and Viewport

@@ -1,6 +1,7 @@
 #pragma once
-// Page "lists" of the widget gallery: a 200-item text list in a scroll pane. A selection prints
-// "select NAME INDEX" (NAME: the item's text). The column browser of the page is not built yet.
+// Page "lists" of the widget gallery: a 200-item text list in a scroll pane and a column browser
+// over a three-level tree holding an entry "A/B". A list selection prints "select NAME INDEX" (NAME:
+// the item's text); a browser selection prints "path TEXT" (the path joined by "/").
 
 #include <memory>
 #include <string>
@@ -11,17 +12,19 @@
 #include "vardun/tavik/components/FramedWindow.h"
 #include "vardun/tavik/components/List.h"
 #include "vardun/tavik/components/ScrollPane.h"
+#include "vardun/tavik/components/TextColumnBrowser.h"
 
 namespace gallery {
 
 struct ListsPage {
-    static constexpr int kWidth = 300;
+    static constexpr int kWidth = 760;
     static constexpr int kHeight = 240;
     static constexpr int kItems = 200;
 
     vardun::tavik::components::FramedWindow::Ptr window;
     vardun::tavik::components::List<std::string>::Ptr list;
     vardun::tavik::components::ScrollPane::Ptr listPane;
+    vardun::tavik::components::TextColumnBrowser::Ptr browser;
     std::vector<std::pair<std::string, vardun::tavik::components::AComponent::Ptr>> widgets;
 };
 

@@ -16,12 +16,14 @@
 #include "vardun/tavik/components/Panel.h"
 #include "vardun/tavik/components/ScrollPane.h"
 #include "vardun/tavik/components/Scrollbar.h"
+#include "vardun/tavik/components/TextColumnBrowser.h"
 #include "vardun/tavik/components/Viewport.h"
 #include "vardun/tavik/components/ui/UIManager.h"
 #include "vardun/tavik/components/ui/basic/BasicArrowButton.h"
 #include "vardun/tavik/components/ui/basic/BasicArrowButtonUI.h"
 #include "vardun/tavik/components/ui/basic/BasicButtonUI.h"
 #include "vardun/tavik/components/ui/basic/BasicCheckBoxUI.h"
+#include "vardun/tavik/components/ui/basic/BasicColumnViewUI.h"
 #include "vardun/tavik/components/ui/basic/BasicKnobUI.h"
 #include "vardun/tavik/components/ui/basic/BasicLabelUI.h"
 #include "vardun/tavik/components/ui/basic/BasicListUI.h"
@@ -79,6 +81,10 @@ void BasicLookAndFeel::installComponents()
     registerComponentUI<Scrollbar, BasicScrollbarUI<DefaultBoundedRangeModel>>();
     registerComponentUI<ScrollPane, BasicScrollPaneUI>();
     registerComponentUI<List<std::string>, BasicListUI<List<std::string>>>();
+    registerComponentUI<ColumnView<List<std::string>>, BasicColumnViewUI<ColumnView<List<std::string>>>>();
+    using TextBrowserList = TextColumnBrowser::ListType;
+    registerComponentUI<ColumnView<TextBrowserList>, BasicColumnViewUI<ColumnView<TextBrowserList>>>();
+    registerComponentUI<TextBrowserList, BasicListUI<TextBrowserList>>();
 }
 
 void BasicLookAndFeel::installDefaults()
