@@ -15,6 +15,7 @@
 #include "com/qebError/QEBError.h"
 #include "processing/Plugin.h"
 #include "processing/ShellPluginException.h"
+#include "processing/pluginTypes/OS_VSTPlugNode3x.h"
 #include "vardun/com/FileSystem.h"
 #include "vardun/com/MessageBox.h"
 #include "vardun/tavik/components/WindowToolkit.h"
@@ -33,10 +34,15 @@ namespace {
 constexpr const char* kInitLogHeader = "plugin init log:";
 
 // Last write time in seconds since 1970 (a link's target's); 0 when it cannot be read.
+/// When the plug-in last changed: for a VST 3 bundle (a folder) its module file's time, which an
+/// update replaces, where the folder's own time changes only with its entries.
 std::int64_t lastWriteTime(const std::string& path)
 {
     struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 ? static_cast<std::int64_t>(status.st_mtime) : 0;
+    const std::string module = processing::OS_VSTPlugNode3x::moduleFileOf(path);
+    if (::stat(module.c_str(), &status) == 0 || ::stat(path.c_str(), &status) == 0)
+        return static_cast<std::int64_t>(status.st_mtime);
+    return 0;
 }
 
 std::string fileName(const std::string& location)

@@ -170,6 +170,16 @@ TEST_F(ScanTest, ARescanProbesOnlyChangedFilesThatDidNotFail)
     EXPECT_EQ(collection().getPlugin(at("Kars-vst.so")).access, 1);
 }
 
+TEST_F(ScanTest, ABundleIsStampedWithItsModulesTime)
+{
+    const fs::path module = m_plugins / "Gain.vst3" / "Contents" / "x86_64-linux" / "Gain.so";
+    std::ofstream(module) << "not a module";
+    setWriteTime(module, 1'000'000'000);
+    setWriteTime(m_plugins / "Gain.vst3", 1'100'000'000);
+    scan();
+    EXPECT_EQ(collection().getPlugin(at("Gain.vst3")).timestamp, 1'000'000'000);
+}
+
 TEST_F(ScanTest, StampsPast2038KeepEveryFolderRow)
 {
     std::int64_t clock = (std::int64_t{1} << 31) + 100;

@@ -229,10 +229,13 @@ TEST_F(RemoteChReceiverTest, theSendersParameterValuesAreMirroredWithinTheirRang
     ASSERT_TRUE(eventually([&] { return receiver->getParameter(0)->getValue() == 0.25f; }, 2s));
     EXPECT_EQ(receiver->getParameter(1)->getValue(), 1.0f);
     EXPECT_EQ(receiver->getParameter(2)->getValue(), 0.0f);
+    // The first mirror may have come before the listener: count from here on.
+    const int mirrored = changes;
+    EXPECT_LE(mirrored, 1);
     sender.stream().setParameter(0, 0.75f);
     ASSERT_TRUE(eventually([&] { return receiver->getParameter(0)->getValue() == 0.75f; }, 2s));
     std::this_thread::sleep_for(100ms);
-    EXPECT_EQ(changes, 1);  // a value beyond the range is set once, not every 30 ms
+    EXPECT_EQ(changes, mirrored);  // a value beyond the range is set once, not every 30 ms
     connection.disconnect();
 }
 
