@@ -53,6 +53,7 @@
 #include "hosting/HostingRig.h"
 #include "vardun/tavik/components/WindowToolkit.h"
 #include "state/StateRig.h"
+#include "support/OlderChunkWriter.h"
 
 namespace corvane::test {
 
@@ -64,14 +65,6 @@ public:
     void serialize(Archive& archive, const unsigned int)
     {
         archive & boost::serialization::base_object<kel::processing::IHostInfo>(*this);
-    }
-};
-
-template <int Slot>
-struct OlderSlot {
-    template <class Archive>
-    void serialize(Archive&, const unsigned int)
-    {
     }
 };
 
@@ -121,52 +114,7 @@ std::string olderChunk(const std::string& location, float gain)
         janitor->connect(graph->getStartNode(), node->getInputNode(0));
         janitor->connect(node->getOutputNode(0), graph->getEndNode());
     }
-    std::ostringstream out;
-    boost::archive::text_oarchive ar(out);
-    ar.register_type<OlderHost>();
-    ar.register_type<pp::parameter::Parameter>();
-    ar.register_type<pp::parameter::InverseConnection>();
-    ar.register_type<pp::parameter::ExpConnection>();
-    ar.register_type<pp::parameter::LogConnection>();
-    ar.register_type<pp::parameter::OffsetConnection>();
-    ar.register_type<pp::parameter::MultiplierConnection>();
-    ar.register_type<pp::parameter::MinMaxConnection>();
-    ar.register_type<pp::NOPNode>();
-    ar.register_type<pp::ProcessAdapter::OutputNode>();
-    ar.register_type<pp::ProcessAdapter::InputNode>();
-    ar.register_type<pp::StartNode>();
-    ar.register_type<pp::EndNode>();
-    ar.register_type<pp::ProcessAdapterNode>();
-    ar.register_type<pp::Volume>();
-    ar.register_type<pp::VSTPlugin>();
-    ar.register_type<pp::Pan>();
-    ar.register_type<pp::OutputStep>();
-    ar.register_type<pp::InputStep>();
-    ar.register_type<pp::OutputSwitch>();
-    ar.register_type<pp::InputSwitch>();
-    ar.register_type<pp::PeakTracker>();
-    ar.register_type<pp::ADSRTrigger>();
-    ar.register_type<pp::MidiProcessor>();
-    ar.register_type<OlderSlot<24>>();
-    ar.register_type<pp::DCTester>();
-    ar.register_type<pp::FadeValueImpl<pp::Tweens>>();
-    ar.register_type<kel::processing::ProcessorAdapter>();
-    ar.register_type<kel::processing::PluginAdapter>();
-    ar.register_type<kel::processing::ParameterConnection>();
-    ar.register_type<kel::processing::ParameterAdapter>();
-    ar.register_type<kel::processing::NodeAdapter>();
-    ar.register_type<kel::processing::NodeConnection>();
-    ar.register_type<pp::FixTimeValue>();
-    ar.register_type<pp::SyncTranslator>();
-    const std::shared_ptr<kel::processing::IHostInfo> stored = host;
-    ar << stored;
-    ar << graph;
-    ar.register_type<kel::gui::ViewModelMap>();
-    const std::string viewText;
-    const auto map = kel::gui::ViewModelMap::create();
-    ar << viewText;
-    ar << map;
-    return out.str();
+    return writeOlderChunk<pp::VSTPlugin>(host, graph);
 }
 
 class OlderNodeTest : public ::testing::Test {

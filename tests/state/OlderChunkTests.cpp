@@ -46,6 +46,7 @@
 #include "processing/parameter/Parameter.h"
 #include "state/StateRig.h"
 #include "support/FakeHostInfo.h"
+#include "support/OlderChunkWriter.h"
 #include "support/ScriptedDialogs.h"
 
 namespace corvane::test {
@@ -57,15 +58,6 @@ public:
     void serialize(Archive& archive, const unsigned int)
     {
         archive & boost::serialization::base_object<kel::processing::IHostInfo>(*this);
-    }
-};
-
-// Stand-ins that hold the numbers of classes this build does not have.
-template <int Slot>
-struct OldSlot {
-    template <class Archive>
-    void serialize(Archive&, const unsigned int)
-    {
     }
 };
 
@@ -89,52 +81,7 @@ std::string olderChunk()
         janitor->connect(graph->getStartNode(), volume->getInputNode(0));
         janitor->connect(volume->getOutputNode(0), graph->getEndNode());
     }
-    std::ostringstream out;
-    boost::archive::text_oarchive ar(out);
-    ar.register_type<OldHost>();
-    ar.register_type<pp::parameter::Parameter>();
-    ar.register_type<pp::parameter::InverseConnection>();
-    ar.register_type<pp::parameter::ExpConnection>();
-    ar.register_type<pp::parameter::LogConnection>();
-    ar.register_type<pp::parameter::OffsetConnection>();
-    ar.register_type<pp::parameter::MultiplierConnection>();
-    ar.register_type<pp::parameter::MinMaxConnection>();
-    ar.register_type<pp::NOPNode>();
-    ar.register_type<pp::ProcessAdapter::OutputNode>();
-    ar.register_type<pp::ProcessAdapter::InputNode>();
-    ar.register_type<pp::StartNode>();
-    ar.register_type<pp::EndNode>();
-    ar.register_type<pp::ProcessAdapterNode>();
-    ar.register_type<pp::Volume>();
-    ar.register_type<OldSlot<15>>();
-    ar.register_type<pp::Pan>();
-    ar.register_type<pp::OutputStep>();
-    ar.register_type<pp::InputStep>();
-    ar.register_type<pp::OutputSwitch>();
-    ar.register_type<pp::InputSwitch>();
-    ar.register_type<pp::PeakTracker>();
-    ar.register_type<pp::ADSRTrigger>();
-    ar.register_type<pp::MidiProcessor>();
-    ar.register_type<OldSlot<24>>();
-    ar.register_type<pp::DCTester>();
-    ar.register_type<pp::FadeValueImpl<pp::Tweens>>();
-    ar.register_type<kel::processing::ProcessorAdapter>();
-    ar.register_type<kel::processing::PluginAdapter>();
-    ar.register_type<kel::processing::ParameterConnection>();
-    ar.register_type<kel::processing::ParameterAdapter>();
-    ar.register_type<kel::processing::NodeAdapter>();
-    ar.register_type<kel::processing::NodeConnection>();
-    ar.register_type<pp::FixTimeValue>();
-    ar.register_type<pp::SyncTranslator>();
-    const std::shared_ptr<kel::processing::IHostInfo> stored = host;
-    ar << stored;
-    ar << graph;
-    ar.register_type<kel::gui::ViewModelMap>();
-    const std::string viewText;
-    const auto map = kel::gui::ViewModelMap::create();
-    ar << viewText;
-    ar << map;
-    return out.str();
+    return writeOlderChunk<OldSlot<15>>(host, graph);
 }
 
 TEST(OlderChunk, aVersionZeroChunkIsReadAgainWithTheOlderTypes)

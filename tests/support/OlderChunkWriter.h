@@ -1,0 +1,112 @@
+#pragma once
+// Writes a chunk as the oldest writer made it: the host information record (at class version 0, as
+// the test's host class declares), the older class numbers, the graph, and an empty view part; no
+// script data. Slot 15 held that writer's VST 2 node; slot 24 a class this build does not have.
+
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include <boost/archive/text_oarchive.hpp>
+#include <boost/serialization/shared_ptr.hpp>
+#include <boost/serialization/string.hpp>
+
+#include "gui/ViewModelMap.h"
+#include "processing/EndNode.h"
+#include "processing/Graph.h"
+#include "processing/NodeConnection.h"
+#include "processing/NOPNode.h"
+#include "processing/ParameterAdapter.h"
+#include "processing/ParameterConnection.h"
+#include "processing/PluginAdapter.h"
+#include "processing/ProcessAdapterNode.h"
+#include "processing/ProcessorAdapter.h"
+#include "processing/StartNode.h"
+#include "processing/concreteAdapter/ADSRTrigger.h"
+#include "processing/concreteAdapter/DCTester.h"
+#include "processing/concreteAdapter/FixTimeValue.h"
+#include "processing/concreteAdapter/InputStep.h"
+#include "processing/concreteAdapter/InputSwitch.h"
+#include "processing/concreteAdapter/MidiProcessor.h"
+#include "processing/concreteAdapter/OutputStep.h"
+#include "processing/concreteAdapter/OutputSwitch.h"
+#include "processing/concreteAdapter/Pan.h"
+#include "processing/concreteAdapter/PeakTracker.h"
+#include "processing/concreteAdapter/SyncTranslator.h"
+#include "processing/concreteAdapter/Volume.h"
+#include "processing/dspTools/FadeValueImpl.h"
+#include "processing/dspTools/Tweens.h"
+#include "processing/parameter/ExpConnection.h"
+#include "processing/parameter/InverseConnection.h"
+#include "processing/parameter/LogConnection.h"
+#include "processing/parameter/MinMaxConnection.h"
+#include "processing/parameter/MultiplierConnection.h"
+#include "processing/parameter/OffsetConnection.h"
+#include "processing/parameter/Parameter.h"
+
+namespace corvane::test {
+
+/// Holds the number of a class this build does not have; writes nothing of its own.
+template <int Slot>
+struct OldSlot {
+    template <class Archive>
+    void serialize(Archive&, const unsigned int)
+    {
+    }
+};
+
+/// `Host` is the test's host record class; `Slot15` the older VST 2 node's class, or a stand-in
+/// where the chunk holds none.
+template <class Slot15, class Host>
+std::string writeOlderChunk(const std::shared_ptr<Host>& host, const std::shared_ptr<::processing::Graph>& graph)
+{
+    namespace pp = ::processing;
+    std::ostringstream out;
+    boost::archive::text_oarchive ar(out);
+    ar.template register_type<Host>();
+    ar.register_type<pp::parameter::Parameter>();
+    ar.register_type<pp::parameter::InverseConnection>();
+    ar.register_type<pp::parameter::ExpConnection>();
+    ar.register_type<pp::parameter::LogConnection>();
+    ar.register_type<pp::parameter::OffsetConnection>();
+    ar.register_type<pp::parameter::MultiplierConnection>();
+    ar.register_type<pp::parameter::MinMaxConnection>();
+    ar.register_type<pp::NOPNode>();
+    ar.register_type<pp::ProcessAdapter::OutputNode>();
+    ar.register_type<pp::ProcessAdapter::InputNode>();
+    ar.register_type<pp::StartNode>();
+    ar.register_type<pp::EndNode>();
+    ar.register_type<pp::ProcessAdapterNode>();
+    ar.register_type<pp::Volume>();
+    ar.template register_type<Slot15>();
+    ar.register_type<pp::Pan>();
+    ar.register_type<pp::OutputStep>();
+    ar.register_type<pp::InputStep>();
+    ar.register_type<pp::OutputSwitch>();
+    ar.register_type<pp::InputSwitch>();
+    ar.register_type<pp::PeakTracker>();
+    ar.register_type<pp::ADSRTrigger>();
+    ar.register_type<pp::MidiProcessor>();
+    ar.register_type<OldSlot<24>>();
+    ar.register_type<pp::DCTester>();
+    ar.register_type<pp::FadeValueImpl<pp::Tweens>>();
+    ar.register_type<kel::processing::ProcessorAdapter>();
+    ar.register_type<kel::processing::PluginAdapter>();
+    ar.register_type<kel::processing::ParameterConnection>();
+    ar.register_type<kel::processing::ParameterAdapter>();
+    ar.register_type<kel::processing::NodeAdapter>();
+    ar.register_type<kel::processing::NodeConnection>();
+    ar.register_type<pp::FixTimeValue>();
+    ar.register_type<pp::SyncTranslator>();
+    const std::shared_ptr<kel::processing::IHostInfo> stored = host;
+    ar << stored;
+    ar << graph;
+    ar.register_type<kel::gui::ViewModelMap>();
+    const std::string viewText;
+    const auto map = kel::gui::ViewModelMap::create();
+    ar << viewText;
+    ar << map;
+    return out.str();
+}
+
+}  // namespace corvane::test
