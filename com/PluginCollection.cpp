@@ -410,9 +410,15 @@ void PluginCollection::getRecentlyUsed(PluginList& plugins, Labels& labels)
     // A time no calendar date can show (a row written by a script, say) skips its own entry.
     Rows shown;
     Labels shownLabels;
+    // The calendar's range: 1400-01-01 to 9999-12-31 23:59:59 (the conversion overflows far outside it).
+    constexpr std::int64_t kFirstSecond = -17987443200;
+    constexpr std::int64_t kLastSecond = 253402300799;
     for (const auto& row : rows) {
         try {
-            const auto time = boost::posix_time::from_time_t(static_cast<std::time_t>(row->getInt64("historyTime", 0)));
+            const std::int64_t seconds = row->getInt64("historyTime", 0);
+            if (seconds < kFirstSecond || seconds > kLastSecond)
+                continue;
+            const auto time = boost::posix_time::from_time_t(static_cast<std::time_t>(seconds));
             if (time.is_special())
                 continue;
             shownLabels.push_back("[" + boost::posix_time::to_simple_string(time) + "]");

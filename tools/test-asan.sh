@@ -3,10 +3,11 @@
 # whole suite under them. Modules stay mapped in our host so leak reports can name their code.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+ROOT=$PWD
 bash tools/setup.sh
 BUILD_DIR=build-asan CMAKE_ARGS="-DCORVANE_SANITIZE=ON -DCORVANE_BUILD_BENCH=OFF" bash tools/build.sh
 cd build-asan
 export CORVANE_HOST_KEEP_MODULES=1
 export LSAN_OPTIONS="suppressions=$PWD/../tools/lsan.supp"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$(nproc)" --timeout 600 "$@"
+bash "$ROOT/tools/ctest-run.sh" --output-on-failure -j "$(nproc)" --timeout 600 "$@"

@@ -4,6 +4,7 @@
 # CI") and left out here with -E.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+ROOT=$PWD
 bash tools/setup.sh
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 cmake -S . -B build-tsan -G Ninja -DCORVANE_TSAN=ON -DCORVANE_BUILD_BENCH=OFF >/dev/null
@@ -13,4 +14,4 @@ cd build-tsan
 export CORVANE_HOST_KEEP_MODULES=1
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/../tools/tsan.supp"
 LABELS="^($(IFS='|'; echo "${AREAS[*]}"))\$"
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$(nproc)" --timeout 600 -L "$LABELS" "$@"
+bash "$ROOT/tools/ctest-run.sh" --output-on-failure -j "$(nproc)" --timeout 600 -L "$LABELS" "$@"

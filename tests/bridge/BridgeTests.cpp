@@ -315,14 +315,14 @@ TEST_F(Bridge, aCrashedBridgeSilencesItsPluginsOnlyAndTheNextStartsANewOne)
     const auto names = shmNames("ps-");
     const auto bridgeName = commandLine(pid).at(1);
 
-    ::kill(pid, SIGSEGV);
+    ::kill(pid, SIGKILL);  // a signal no sanitizer in the bridge can catch
     ASSERT_TRUE(waitFor([] { return manager().getBridgePid() == 0; })) << "the bridge's end was not seen";
     // Every block now silent at once, the error says how the bridge ended; the direct one sounds on.
     const auto began = std::chrono::steady_clock::now();
     const auto silent = run(*bridged, 4);
     EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(100));
     EXPECT_TRUE(std::all_of(silent.begin(), silent.end(), [](float v) { return v == 0.0f; }));
-    EXPECT_EQ(bridged->getErrorText(), "bridge program ended: signal 11");
+    EXPECT_EQ(bridged->getErrorText(), "bridge program ended: signal 9");
     const auto sounding = run(*direct, 2);
     EXPECT_GT(*std::max_element(sounding.begin(), sounding.end()), 0.01f);
     // Requests fail at once instead of after their time-outs.

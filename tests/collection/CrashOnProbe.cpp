@@ -1,9 +1,12 @@
 // A plug-in module that brings the loading process down in its entry point, as a broken plug-in
-// does: the scan's start log must name it afterwards.
+// does: the scan's start log must name it afterwards. It dies of SIGSEGV also where a sanitizer
+// would catch the fault and end the process another way.
+
+#include <csignal>
 
 extern "C" __attribute__((visibility("default"))) void* VSTPluginMain(void*)
 {
-    volatile int* nowhere = nullptr;
-    *nowhere = 1;
+    std::signal(SIGSEGV, SIG_DFL);
+    std::raise(SIGSEGV);
     return nullptr;
 }

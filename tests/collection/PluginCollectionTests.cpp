@@ -275,7 +275,7 @@ TEST_F(FilledCollection, HistoryNewestFirstAndMostUsed)
     EXPECT_EQ(labels.back(), "[1]");
 
     // A history time no date can show skips its own entry only.
-    sql()->exec("INSERT INTO history (plugId, timestamp) VALUES (2, 9000000000000000000);");
+    sql()->exec("INSERT INTO history (plugId, timestamp) VALUES (2, 9000000000000000000), (2, -9000000000000000000);");
     used.clear();
     labels.clear();
     plugins.getRecentlyUsed(used, labels);

@@ -14,6 +14,7 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <csignal>
 #include <thread>
 
 #include <cstdio>
@@ -101,8 +102,9 @@ public:
 #if HT_KIND == 4
         static int blocks = 0;
         if (++blocks == 50) {
-            volatile int* nowhere = nullptr;
-            *nowhere = 1;
+            // Dies of SIGSEGV as a faulting plug-in does, also where a sanitizer catches the fault.
+            std::signal(SIGSEGV, SIG_DFL);
+            std::raise(SIGSEGV);
         }
 #elif HT_KIND == 5
         std::this_thread::sleep_for(std::chrono::seconds(1));

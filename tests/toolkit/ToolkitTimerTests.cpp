@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -322,6 +323,53 @@ TEST(ToolkitLoop, quitEndsTheLoopWhichThenForgetsItsRunningTimers)
     EXPECT_TRUE(timer->isRunning());  // forgotten, not stopped: it ticks again only when started anew
     EXPECT_FALSE(toolkit.isPumpRunning());
     vardun::tavik::components::WindowToolkit::setDefaultToolkit(nullptr);
+}
+
+
+// An object that stops other timers when it goes, as a widget's delegate does.
+struct StopsOnDestruction {
+    std::vector<std::shared_ptr<ToolkitTimerType>> timers;
+    int* destroyed = nullptr;
+    ~StopsOnDestruction()
+    {
+        ++*destroyed;
+        for (const auto& timer : timers)
+            timer->stop();
+    }
+};
+
+TEST(ToolkitLoop, endingTheToolkitReleasesTimersWhoseOwnersStopMoreTimers)
+{
+    using vardun::tavik::components::WindowToolkit;
+    int destroyed = 0;
+    {
+        auto toolkit = std::make_unique<vardun::tavik::components::X11WindowToolkit>();
+        WindowToolkit::setDefaultToolkit(toolkit.get());
+        toolkit->startTimerPump();
+        // Running timers own objects that stop further timers, enough of them to make the request
+        // queue grow while the toolkit lets go of it; one start is still queued at the end.
+        std::vector<std::shared_ptr<ToolkitTimerType>> others;
+        for (int i = 0; i < 64; ++i) {
+            others.push_back(ToolkitTimerType::create(10));
+            others.back()->setRepetitions(-1);
+            others.back()->start();
+        }
+        for (int i = 0; i < 8; ++i) {
+            auto owner = std::make_shared<StopsOnDestruction>();
+            owner->timers = others;
+            owner->destroyed = &destroyed;
+            auto timer = ToolkitTimerType::create(10);
+            timer->setRepetitions(-1);
+            timer->addEventListener([owner](void*, const TimerEvent&) {});
+            timer->start();
+            if (i < 7)
+                toolkit->pump();
+        }
+        others.clear();
+        toolkit.reset();
+        WindowToolkit::setDefaultToolkit(nullptr);
+    }
+    EXPECT_EQ(destroyed, 8);
 }
 
 }  // namespace

@@ -248,6 +248,18 @@ TEST_F(Menus, anItemClickRunsItsCallbackAndOneEventThenClosesEverything) {
   }
 }
 
+TEST_F(Menus, aClosedPopupAndItsWindowGoWithThePopupsLastOwner) {
+  openAt(Point2D(60, 50));
+  const std::weak_ptr<PopupMenu> popup = page.popup;
+  const std::weak_ptr<Window> window = page.popup->getWindow();
+  MenuSelectionManager::defaultManager().clearSelectedPath();
+  ASSERT_TRUE(pumpUntil([&] { return !page.popup->isPopupVisible(); }))
+      << "the context menu stayed open";
+  page.popup.reset();
+  EXPECT_TRUE(popup.expired()) << "the popup's window keeps the popup";
+  EXPECT_TRUE(window.expired()) << "the popup and its window hold each other";
+}
+
 TEST_F(Menus, thePointerMovingBetweenSiblingsIsRoutedAsExitedEnteredMoved) {
   openAt(Point2D(60, 50));
   auto &manager = MenuSelectionManager::defaultManager();

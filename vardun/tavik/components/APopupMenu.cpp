@@ -46,7 +46,6 @@ void APopupMenu<SelectionModel>::createWindowOnFirstShow()
     if (const auto invoker = getInvoker())
         parent = invoker->template getFirstContainer<Window>();
     m_window = createWindow(parent);
-    m_window->getContentPane()->addImpl(self, -1, {});
     m_window->setWindowLocation(m_popupLocation);
     if (parent && !std::dynamic_pointer_cast<Menu>(getInvoker()))
         closeOnOutsidePress(parent);
@@ -54,7 +53,32 @@ void APopupMenu<SelectionModel>::createWindowOnFirstShow()
     m_window->addTrackedOnOpenListener(
         [this](void*, const OnOpenEvent& event) { OpenSender::fireEvent(static_cast<void*>(this), event); }, tracked);
     m_window->addTrackedOnCloseListener(
-        [this](void*, const OnCloseEvent& event) { CloseSender::fireEvent(static_cast<void*>(this), event); }, tracked);
+        [this](void*, const OnCloseEvent& event) {
+            detachFromWindow();
+            CloseSender::fireEvent(static_cast<void*>(this), event);
+        },
+        tracked);
+}
+
+template <class SelectionModel>
+void APopupMenu<SelectionModel>::attachToWindow()
+{
+    auto self = std::dynamic_pointer_cast<AContainer>(AComponent::getPtr());
+    const auto pane = m_window->getContentPane();
+    if (self->getParent() != pane)
+        pane->addImpl(self, -1, {});
+}
+
+template <class SelectionModel>
+void APopupMenu<SelectionModel>::detachFromWindow()
+{
+    // The window's content pane holds the popup while it shows; once closed the popup leaves it, so
+    // that popup and window (which the popup keeps for its next show) don't hold each other.
+    if (!m_window)
+        return;
+    const auto pane = m_window->getContentPane();
+    if (getParent() == pane)
+        pane->AContainer::remove(AComponent::getPtr());
 }
 
 template <class SelectionModel>
@@ -81,6 +105,7 @@ void APopupMenu<SelectionModel>::show(const Point2D& screenPoint)
     setPopupLocation(screenPoint);
     if (!m_window)
         createWindowOnFirstShow();
+    attachToWindow();
     m_window->pack();
     m_window->open();
     // The press that opened the popup may still be on its way to the parent window's listeners.
@@ -95,6 +120,7 @@ void APopupMenu<SelectionModel>::hide()
     HidingSender::fireEvent(static_cast<void*>(this), popupEvents::BeforeHidingEvent{});
     if (m_window)
         m_window->close();
+    detachFromWindow();
 }
 
 template <class SelectionModel>

@@ -2,7 +2,7 @@
 // The box of menu entries that opens on demand: a context menu of a component or the submenu of a
 // Menu. Its first show makes an unframed window (flags 0) whose parent is the window that holds the
 // invoker, lays the entries out top to bottom with the default menu layout, and puts the popup into
-// the window's content pane; later shows move, resize and reopen the same window. As a menu element
+// the window's content pane while it shows; later shows move, resize and reopen the same window. As a menu element
 // it opens and closes with the selected path: a submenu popup follows its menu, a context popup is
 // hidden whenever it enters or leaves the path (its client shows it after setting the path).
 // A press in the invoker's window outside the popups clears the path; no pointer grab is taken, so
@@ -70,6 +70,8 @@ protected:
 
 private:
     void createWindowOnFirstShow();
+    void attachToWindow();
+    void detachFromWindow();
     /// A press in the invoker's window outside the popups clears the selected path (closes the menus).
     void closeOnOutsidePress(const std::shared_ptr<Window>& parent);
 

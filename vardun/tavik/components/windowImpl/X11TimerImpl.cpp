@@ -28,7 +28,25 @@ X11TimerImpl::X11TimerImpl() = default;
 
 X11TimerImpl::~X11TimerImpl()
 {
-    stopAll();
+    releaseAll();
+}
+
+void X11TimerImpl::releaseAll()
+{
+    // Releasing a timer can release its owner, whose destructor stops other timers and so queues new
+    // requests: drain until nothing comes back, never destroying a container that is being filled.
+    for (;;) {
+        std::map<const vardun::com::ITimer*, Entry> registry;
+        std::vector<Request> requests;
+        registry.swap(m_registry);
+        {
+            std::lock_guard lock(m_requestLock);
+            requests.swap(m_requests);
+        }
+        if (registry.empty() && requests.empty())
+            break;
+    }
+    m_pumpRunning = false;
 }
 
 void X11TimerImpl::queueStart(const TimerPtr& timer)
@@ -53,7 +71,9 @@ void X11TimerImpl::startPump()
 
 void X11TimerImpl::stopAll()
 {
-    m_registry.clear();
+    // Swapped out first: a timer released here may stop others while the registry is being emptied.
+    std::map<const vardun::com::ITimer*, Entry> registry;
+    registry.swap(m_registry);
     m_pumpRunning = false;
 }
 

@@ -38,6 +38,9 @@ public:
     /// Forgets every running timer (running flags untouched, no listener called) and stops the pump.
     /// Queued requests stay queued until a pump runs again.
     void stopAll();
+    /// Drops every running timer and every queued request, and whatever their release queues in turn
+    /// (an owner going with its timer may stop others). For the toolkit's end, while it is whole.
+    void releaseAll();
 
     /// Carries out the queued requests, then ticks every due timer once. A request or a listener that
     /// throws is logged and dropped. Window thread.

@@ -32,7 +32,7 @@ X11WindowToolkit::~X11WindowToolkit()
 {
     // At exit or when the module is unloaded: our windows and our connection go with us, so that
     // nothing of ours is left in the host's process.
-    stopAll();
+    releaseAll();
     releaseAllWindows();
     X11WindowImpl::closeDisplay();
 }
