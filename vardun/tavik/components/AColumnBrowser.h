@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "vardun/com/events/EventSender.h"
@@ -225,21 +226,25 @@ private:
                 return false;
             std::vector<NodeIndex> children;
             m_browser.getChildren(parent, children);
+            // The children's texts, made as the first scan reaches them: a path that matches early
+            // does not pay for the rest of a long list.
             std::vector<std::string> texts;
             texts.reserve(children.size());
             std::size_t longest = 0;
-            for (const NodeIndex child : children) {
-                texts.push_back(m_browser.nodeText(child));
-                longest = std::max(longest, texts.back().size());
-            }
             std::string joined;
             for (std::size_t last = part; last < m_parts.size(); ++last) {
-                if (last > part)
+                if (last > part) {
                     joined += m_separator;
+                    // The first scan went through every child: no longer join can match.
+                    if (joined.size() + m_parts[last].size() > longest)
+                        break;
+                }
                 joined += m_parts[last];
-                if (joined.size() > longest)
-                    break;
                 for (std::size_t position = 0; position < children.size(); ++position) {
+                    if (position == texts.size()) {
+                        texts.push_back(m_browser.nodeText(children[position]));
+                        longest = std::max(longest, texts.back().size());
+                    }
                     if (texts[position] != joined)
                         continue;
                     m_trail.push_back(PathStep{children[position], static_cast<int>(position), last + 1});
@@ -263,9 +268,13 @@ private:
 
     std::string nodeText(NodeIndex node) const
     {
-        std::ostringstream text;
-        text << this->getNode(node);
-        return text.str();
+        if constexpr (std::is_convertible_v<const T&, const std::string&>) {
+            return this->getNode(node);
+        } else {
+            std::ostringstream text;
+            text << this->getNode(node);
+            return text.str();
+        }
     }
 
     void addList(int column)
