@@ -1,6 +1,7 @@
 // Lists and scroll panes: painting every cell of a 10,000-item list on an image, recomputing the
 // layout state with 1,000 measured heights, one wheel step of a scroll pane (bar, viewport, sync back
-// and layout), and selection operations near index 100,000.
+// and layout), selection operations near index 100,000, and a column browser's updateLists and
+// setSelectionPath over five levels of 200 entries.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +13,7 @@
 #include "vardun/tavik/components/List.h"
 #include "vardun/tavik/components/Panel.h"
 #include "vardun/tavik/components/ScrollPane.h"
+#include "vardun/tavik/components/TextColumnBrowser.h"
 #include "vardun/tavik/components/ui/basic/BasicListUI.h"
 #include "vardun/tavik/components/ui/basic/BasicLookAndFeel.h"
 
@@ -101,5 +103,54 @@ void BM_SelectionNear100000(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SelectionNear100000)->Unit(benchmark::kMicrosecond);
+
+/// A browser over five levels of 200 entries each (the first entry of a level holds the next level),
+/// wide enough for all five lists, with the path E0/E0/E0/E0/E0 (five deep) selected.
+TextColumnBrowser::Ptr browserOf5LevelsOf200(const std::shared_ptr<ui::basic::BasicLookAndFeel>& lookAndFeel)
+{
+    auto browser = TextColumnBrowser::create();
+    browser->installUI(lookAndFeel);
+    TextColumnBrowser::NodeIndex parent = browser->getRootNode();
+    for (int level = 0; level < 5; ++level) {
+        TextColumnBrowser::NodeIndex first = 0;
+        for (int i = 0; i < 200; ++i) {
+            const auto node = browser->addNode(parent, "E" + std::to_string(i));
+            if (i == 0)
+                first = node;
+        }
+        parent = first;
+    }
+    browser->setBounds(0, 0, 1400, 400);  // no scroll animation: every list is in view
+    browser->validate();
+    browser->setSelectionPath("E0/E0/E0/E0/E0", '/');
+    browser->updateLists();
+    return browser;
+}
+
+void BM_UpdateLists5LevelsOf200(benchmark::State& state)
+{
+    const auto lookAndFeel = basicLookAndFeel();
+    auto browser = browserOf5LevelsOf200(lookAndFeel);
+    if (browser->getSelectionPath().size() != 6 || browser->getScrollAnimation()) {
+        state.SkipWithError("the path is not five deep, or the view scrolls");
+        return;
+    }
+    for (auto _ : state)
+        browser->updateLists();  // refills five lists of 200 entries
+    state.SetItemsProcessed(state.iterations() * 1'000);
+}
+BENCHMARK(BM_UpdateLists5LevelsOf200)->Unit(benchmark::kMicrosecond);
+
+void BM_SetSelectionPath5LevelsOf200(benchmark::State& state)
+{
+    const auto lookAndFeel = basicLookAndFeel();
+    auto browser = browserOf5LevelsOf200(lookAndFeel);
+    for (auto _ : state) {
+        browser->setSelectionPath("E0/E0/E0/E0/E199", '/');  // the last entry of the deepest level
+        browser->setSelectionPath("E0/E0/E0/E0/E0", '/');
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+}
+BENCHMARK(BM_SetSelectionPath5LevelsOf200)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

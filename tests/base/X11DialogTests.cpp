@@ -13,14 +13,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 
@@ -29,9 +25,8 @@
 #include "vardun/com/x11/InputDialog.h"
 #include "vardun/com/x11/MessageBoxDialog.h"
 #include "vardun/com/x11/X11DialogBackend.h"
+#include "support/PrivateXServer.h"
 #include "vardun/com/x11/detail/OpenDisplay.h"
-
-extern char** environ;
 
 namespace {
 
@@ -46,62 +41,16 @@ class PrivateDisplay {
 public:
     PrivateDisplay()
     {
-        int fds[2];
-        if (::pipe(fds) != 0)
-            return;
-        const std::string fd = std::to_string(fds[1]);
-        const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const bool started = ::posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ) == 0;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(fds[1]);
-        // Xvfb writes its display number once it accepts clients; a server that never does is
-        // given up after 10 s.
-        std::string number;
-        char c = 0;
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (started && std::chrono::steady_clock::now() < deadline) {
-            pollfd ready{fds[0], POLLIN, 0};
-            if (::poll(&ready, 1, 100) <= 0)
-                continue;
-            if (::read(fds[0], &c, 1) != 1 || c == '\n')
-                break;
-            number += c;
-        }
-        if (c != '\n') {
-            std::fprintf(stderr, "Xvfb did not give its display number within 10 s\n");
-            number.clear();
-        }
-        ::close(fds[0]);
-        if (!started || number.empty())
-            return;
-        if (const char* previous = std::getenv("DISPLAY"))
-            m_previous = previous;
-        ::setenv("DISPLAY", (":" + number).c_str(), 1);
-        m_ok = true;
+        if (m_server.ok())
+            m_override.emplace(m_server.name());
+        else
+            std::fprintf(stderr, "%s\n", m_server.error().c_str());
     }
-    ~PrivateDisplay()
-    {
-        if (m_ok) {
-            if (m_previous.empty())
-                ::unsetenv("DISPLAY");
-            else
-                ::setenv("DISPLAY", m_previous.c_str(), 1);
-        }
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-    bool ok() const { return m_ok; }
+    bool ok() const { return m_server.ok(); }
 
 private:
-    pid_t m_pid = -1;
-    bool m_ok = false;
-    std::string m_previous;
+    corvane::test::PrivateXServer m_server{"1024x768x24"};
+    std::optional<corvane::test::DisplayOverride> m_override;  // restored before the server ends
 };
 
 class Driver {

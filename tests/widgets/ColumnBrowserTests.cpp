@@ -1,7 +1,7 @@
 // The column browser and its column view: the tree model's counts and events, the initial lists,
 // how selections shape the path and the lists, one path event per selection, the path as text
-// (nodes whose text holds the separator included), the text renderer, and the scroll to a new
-// column on the stepped clock.
+// (nodes whose text holds the separator included, found again by backtracking), the text renderer,
+// the scroll to a new column on the stepped clock, and the wheel over the lists of a real window.
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,9 @@
 #include "WidgetSupport.h"
 #include "toolkit/WindowToolkitSupport.h"
 #include "vardun/tavik/PaintString.h"
+#include "vardun/tavik/components/FramedWindow.h"
 #include "vardun/tavik/components/List.h"
+#include "vardun/tavik/components/ScrollPane.h"
 #include "vardun/tavik/components/TextColumnBrowser.h"
 #include "vardun/tavik/components/ui/UIManager.h"
 #include "vardun/tavik/components/ui/basic/BasicColumnViewUI.h"
@@ -193,6 +195,64 @@ TEST_F(ColumnBrowserFixture, thePathRoundTripsThroughItsText)
     }
 }
 
+TEST_F(ColumnBrowserFixture, aPathWhosePartsMatchTwoWaysBacktracksToTheWayThatReachesItsEnd)
+{
+    // root → { A → { B → { C }, "B/C" }, "A/B" → { F, "C/D", C → { E } }, "A/B/C" → { X }, A → { Q } }
+    auto tree = Browser::create();
+    tree->installUI(lookAndFeel);
+    const Node root = tree->getRootNode();
+    const Node nodeA = tree->addNode(root, "A");
+    tree->addNode(tree->addNode(nodeA, "B"), "C");
+    tree->addNode(nodeA, "B/C");
+    const Node ab = tree->addNode(root, "A/B");
+    tree->addNode(ab, "F");
+    tree->addNode(ab, "C/D");
+    tree->addNode(tree->addNode(ab, "C"), "E");
+    tree->addNode(tree->addNode(root, "A/B/C"), "X");
+    tree->addNode(tree->addNode(root, "A"), "Q");  // a second "A", tried after the first
+    tree->updateLists();
+    auto nodeTexts = [&] {
+        std::vector<std::string> out;
+        const auto& path = tree->getSelectionPath();
+        for (std::size_t i = 1; i < path.size(); ++i)
+            out.push_back(tree->getNode(path[i]));
+        return out;
+    };
+    using Texts = std::vector<std::string>;
+    const std::pair<const char*, Texts> cases[] = {
+        {"A/B/C", {"A", "B", "C"}},        // the shortest joins win where they reach the end
+        {"A/B", {"A", "B"}},
+        {"A/B/F", {"A/B", "F"}},           // A → B has no F: back to the root, "A/B" → F
+        {"A/B/C/D", {"A/B", "C/D"}},       // neither A → B → C nor A → "B/C" has a D
+        {"A/B/C/E", {"A/B", "C", "E"}},
+        {"A/B/C/X", {"A/B/C", "X"}},       // the longest join, after every shorter one failed
+        {"A/Q", {"A", "Q"}},               // the first A has no Q, the second has
+        {"A/B/F/Z", {"A/B", "F"}},         // no full match: the way that used the most parts
+        {"A/B/Z", {"A", "B"}},             // equals: the first found
+        {"Z/A", {}},
+        {"", {}},
+    };
+    for (const auto& [text, expected] : cases) {
+        tree->setSelectionPath(text, '/');
+        tree->updateLists();
+        EXPECT_EQ(nodeTexts(), expected) << text;
+        // The lists show the way taken, not a way given up.
+        const auto& path = tree->getSelectionPath();
+        for (std::size_t column = 0; column + 1 < path.size(); ++column) {
+            const auto shown = tree->getColumnView()->getList(static_cast<int>(column));
+            ASSERT_NE(shown->getSelectedValue(), nullptr) << text << " column " << column;
+            EXPECT_EQ(shown->getSelectedValue()->node, path[column + 1]) << text << " column " << column;
+        }
+    }
+
+    // Many separators against a shallow tree: every join grows past the longest child text at once.
+    std::string many = "A/B";
+    for (int i = 0; i < 20000; ++i)
+        many += "/x";
+    tree->setSelectionPath(many, '/');
+    EXPECT_EQ(nodeTexts(), (Texts{"A", "B"}));
+}
+
 TEST_F(ColumnBrowserFixture, rendererBracketsNodesWithChildrenAndTakesTheSelectionColours)
 {
     auto renderer = ColumnBrowserListCellRenderer<Browser::Entry>::create();
@@ -295,6 +355,89 @@ TEST_F(ColumnBrowserScroll, aNewColumnPastTheRightEdgeScrollsIntoViewAt350Ms)
     hidden->setVisible(false);
     hidden->scrollTo(100);
     EXPECT_FALSE(hidden->getScrollAnimation());
+}
+
+/// A browser 700 wide in a real window, 40 entries on each of three levels and the path R0/S0
+/// selected: lists 0 to 2 are filled and taller than their panes, list 3 is empty.
+class ColumnBrowserWheel : public WindowFixture {
+protected:
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        window = FramedWindow::create(ToolkitWindow::Ptr());
+        window->setWindowBounds(Rectangle(40, 40, 720, 240));
+        auto content = window->getContentPane();
+        content->setLayout(nullptr);
+        browser = Browser::create();
+        Node parent = browser->getRootNode();
+        for (const char* level : {"R", "S", "T"}) {
+            Node first = 0;
+            for (int i = 0; i < 40; ++i) {
+                const Node node = browser->addNode(parent, level + std::to_string(i));
+                if (i == 0)
+                    first = node;
+            }
+            parent = first;
+        }
+        content->add(ComponentRef(std::static_pointer_cast<AComponent>(browser)));
+        browser->setBounds(10, 10, 700, 220);
+        browser->validate();
+        browser->setSelectionPath("R0/S0", '/');
+        browser->updateLists();
+        window->open();
+        windows.push_back(window);
+        ASSERT_TRUE(pumpUntil([&] { return window->isOpen(); })) << "the browser window did not open";
+        pumpFor(60);
+        mouse = mouseOf(window);
+        ASSERT_NE(mouse, nullptr);
+    }
+    std::shared_ptr<ScrollPane> paneOf(int column) const
+    {
+        return std::dynamic_pointer_cast<ScrollPane>(browser->getColumnView()->getList(column)->getParent()->getParent());
+    }
+    std::vector<double> barValues() const
+    {
+        std::vector<double> values;
+        for (int column = 0; column < 4; ++column)
+            values.push_back(paneOf(column)->getVerticalScrollbar()->getValue());
+        return values;
+    }
+
+    FramedWindow::Ptr window;
+    Browser::Ptr browser;
+    events::MouseEventCreator* mouse = nullptr;
+};
+
+TEST_F(ColumnBrowserWheel, theWheelScrollsTheListUnderThePointerAndNoOther)
+{
+    const auto outer = browser->getColumnView()->getScrollPane()->getViewport();
+    const double across = outer->getViewPosition().x;
+    ASSERT_EQ(browser->getColumnView()->getListCount(), 4);
+    const double s = paneOf(0)->getVerticalScrollbar()->getBlockIncrement();
+    ASSERT_GT(s, 0);
+    struct Case {
+        int column;
+        float rotation;
+        std::vector<double> values;
+    };
+    const Case cases[] = {
+        {0, 2, {2 * s, 0, 0, 0}},
+        {2, 1, {2 * s, 0, s, 0}},
+        {0, -1, {s, 0, s, 0}},
+        {3, 1, {s, 0, s, 0}},  // empty: nothing to scroll
+        {1, 1, {s, s, s, 0}},
+        {1, -3, {s, 0, s, 0}},  // stops at the top
+    };
+    for (const Case& c : cases) {
+        // A point inside the column's viewport, wherever its list has scrolled to.
+        const auto viewport = std::static_pointer_cast<AComponent>(paneOf(c.column)->getViewport());
+        const Point2D at = inWindow(window, viewport, Point2D(30, 30));
+        mouse->createWheelEvent(at.x, at.y, c.rotation);
+        EXPECT_EQ(barValues(), c.values) << "column " << c.column << ", rotation " << c.rotation;
+        EXPECT_EQ(paneOf(c.column)->getViewport()->getViewPosition().y, c.values[std::size_t(c.column)])
+            << "column " << c.column;
+        EXPECT_EQ(outer->getViewPosition().x, across) << "the row of lists moved";
+    }
 }
 
 }  // namespace

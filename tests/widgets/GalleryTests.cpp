@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "WidgetSupport.h"
+#include "support/PrivateXServer.h"
 
 extern char** environ;
 
@@ -221,49 +222,10 @@ TEST(GalleryProgram, screenshotRunPrintsTheLayoutAndWritesTheWindow)
     EXPECT_EQ(wrong.wait(10), 2);
 }
 
-/// An X server of the test's own (XTest moves its only pointer).
-class PrivateServer {
-public:
-    PrivateServer()
-    {
-        int fds[2];
-        if (::pipe(fds) != 0)
-            return;
-        const std::string fd = std::to_string(fds[1]);
-        const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp", nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        if (::posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ) != 0)
-            m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(fds[1]);
-        pollfd wait{fds[0], POLLIN, 0};
-        char c = 0;
-        while (m_pid > 0 && ::poll(&wait, 1, 5000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
-            m_number += c;
-        ::close(fds[0]);
-    }
-    ~PrivateServer()
-    {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-    std::string name() const { return m_number.empty() ? "" : ":" + m_number; }
-
-private:
-    pid_t m_pid = -1;
-    std::string m_number;
-};
-
 TEST(GalleryProgram, realClicksAndTheWheelComeOutAsLines)
 {
-    PrivateServer server;
-    if (server.name().empty())
-        GTEST_SKIP() << "no Xvfb to start";
+    corvane::test::PrivateXServer server;
+    ASSERT_TRUE(server.ok()) << server.error();
     Child gallery({CORVANE_GALLERY_PROGRAM}, {{"DISPLAY", server.name()}});
     ASSERT_TRUE(gallery.started());
     const auto layout = readLayout(gallery);

@@ -5,9 +5,12 @@
 // When the path grows past the visible area the view scrolls right with a short animation, which
 // the browser stops when it goes. Window thread only.
 
+#include <algorithm>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "vardun/com/events/EventSender.h"
@@ -131,46 +134,20 @@ public:
         return result;
     }
 
-    /// Selects the path the text names. A part that matches no child is tried again joined with the
-    /// following parts (a node's own text may hold the separator); where nothing matches, the path
-    /// found so far stays. The owner calls updateLists afterwards.
+    /// Selects the path the text names. A node's own text may hold the separator, so the parts are
+    /// matched by a small backtracking search: below each node the shortest join of the following
+    /// parts is tried first, longer joins when the rest finds no way below it. Where no way matches
+    /// the whole text, the way that matched the most parts stays (the first of equals). The owner
+    /// calls updateLists afterwards.
     void setSelectionPath(const std::string& text, char separator)
     {
-        std::vector<std::string> parts;
-        if (!text.empty()) {
-            std::string::size_type start = 0;
-            for (;;) {
-                const auto at = text.find(separator, start);
-                parts.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
-                if (at == std::string::npos)
-                    break;
-                start = at + 1;
-            }
-        }
+        const std::vector<PathStep> steps = PathSearch(*this, text, separator).run();
         m_path.clear();
         m_path.push_back(this->getRootNode());
-        std::size_t part = 0;
-        while (part < parts.size()) {
-            std::string joined = parts[part];
-            bool found = false;
-            for (std::size_t last = part; last < parts.size() && !found; ++last) {
-                if (last > part)
-                    joined += separator + parts[last];
-                const NodeIndex parent = m_path.back();
-                std::vector<NodeIndex> children;
-                this->getChildren(parent, children);
-                for (std::size_t position = 0; position < children.size(); ++position) {
-                    if (nodeText(children[position]) != joined)
-                        continue;
-                    m_path.push_back(children[position]);
-                    selectInList(static_cast<int>(m_path.size()) - 2, parent, static_cast<int>(position));
-                    part = last + 1;
-                    found = true;
-                    break;
-                }
-            }
-            if (!found)
-                break;
+        for (const PathStep& step : steps) {
+            const NodeIndex parent = m_path.back();
+            m_path.push_back(step.node);
+            selectInList(static_cast<int>(m_path.size()) - 2, parent, step.position);
         }
     }
 
@@ -205,11 +182,99 @@ protected:
     AColumnBrowser() = default;
 
 private:
+    /// One node of a path found for a text: its place among its parent's children and how many of
+    /// the text's parts the path has used up to it.
+    struct PathStep {
+        NodeIndex node = 0;
+        int position = 0;
+        std::size_t partsUsed = 0;
+    };
+
+    /// The backtracking search of setSelectionPath. A (node, part) pair that once failed fails
+    /// again, so each is searched at most once; joins stop growing past the longest text of the
+    /// children, so a long text costs no more than the tree it is matched against.
+    class PathSearch {
+    public:
+        PathSearch(const AColumnBrowser& browser, const std::string& text, char separator)
+            : m_browser(browser), m_separator(separator)
+        {
+            if (text.empty())
+                return;
+            std::string::size_type start = 0;
+            for (;;) {
+                const auto at = text.find(separator, start);
+                m_parts.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
+                if (at == std::string::npos)
+                    break;
+                start = at + 1;
+            }
+        }
+
+        /// The way matching every part, else the one matching the most parts.
+        std::vector<PathStep> run()
+        {
+            return match(m_browser.getRootNode(), 0) ? m_trail : m_best;
+        }
+
+    private:
+        bool match(NodeIndex parent, std::size_t part)
+        {
+            if (part == m_parts.size())
+                return true;
+            // Entered once: a pair entered before failed then, or the search would have ended.
+            if (!m_tried.insert({parent, part}).second)
+                return false;
+            std::vector<NodeIndex> children;
+            m_browser.getChildren(parent, children);
+            // The children's texts, made as the first scan reaches them: a path that matches early
+            // does not pay for the rest of a long list.
+            std::vector<std::string> texts;
+            texts.reserve(children.size());
+            std::size_t longest = 0;
+            std::string joined;
+            for (std::size_t last = part; last < m_parts.size(); ++last) {
+                if (last > part) {
+                    joined += m_separator;
+                    // The first scan went through every child: no longer join can match.
+                    if (joined.size() + m_parts[last].size() > longest)
+                        break;
+                }
+                joined += m_parts[last];
+                for (std::size_t position = 0; position < children.size(); ++position) {
+                    if (position == texts.size()) {
+                        texts.push_back(m_browser.nodeText(children[position]));
+                        longest = std::max(longest, texts.back().size());
+                    }
+                    if (texts[position] != joined)
+                        continue;
+                    m_trail.push_back(PathStep{children[position], static_cast<int>(position), last + 1});
+                    if (m_best.empty() || last + 1 > m_best.back().partsUsed)
+                        m_best = m_trail;
+                    if (match(children[position], last + 1))
+                        return true;
+                    m_trail.pop_back();
+                }
+            }
+            return false;
+        }
+
+        const AColumnBrowser& m_browser;
+        const char m_separator;
+        std::vector<std::string> m_parts;
+        std::vector<PathStep> m_trail;
+        std::vector<PathStep> m_best;
+        std::set<std::pair<NodeIndex, std::size_t>> m_tried;
+    };
+
     std::string nodeText(NodeIndex node) const
     {
-        std::ostringstream text;
-        text << this->getNode(node);
-        return text.str();
+        if constexpr (std::is_convertible_v<const T&, const std::string&>) {
+            return this->getNode(node);
+        } else {
+            std::ostringstream text;
+            text << this->getNode(node);
+            return text.str();
+        }
     }
 
     void addList(int column)
