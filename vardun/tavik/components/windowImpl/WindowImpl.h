@@ -1,7 +1,7 @@
 #pragma once
 // Joins a native window with the toolkit: WindowImpl<X11WindowImpl, X11BufferedDraw> is the native
 // implementation the X11 toolkit hands out. It fills in the native window's steps (mouse input,
-// creation, destruction, bounds changes, drawing), implements the AWindowImpl contract by forwarding
+// creation, destruction, bounds changes, drawing), tells the toolkit of every press, implements the AWindowImpl contract by forwarding
 // to the native part, keeps the root pane the window shows, draws it through the double buffer and
 // feeds mouse input to a mouse event creator cloned from the toolkit's prototype.
 //
@@ -89,6 +89,9 @@ protected:
     // ---- native steps -------------------------------------------------------------------------
     void mousePressed(int x, int y, int buttons) override
     {
+        // Told first, also in a disabled window: a press outside the open menus closes them.
+        WindowToolkit::getDefaultToolkit()->notifyPress(
+            events::MouseEvent(m_rootPane, Point2D(x, y), buttons, events::TAVIK_MOUSE_PRESSED));
         if (acceptsMouse())
             m_mouseEventCreator->createPressEvent(x, y, buttons);
     }
