@@ -107,8 +107,23 @@ protected:
     })) << "the submenu did not open";
   }
 
+  /// Notes "copy" or "paste" and the type of every mouse event the two
+  /// entries get into `seen` while the connections live.
+  std::vector<boost::signals2::scoped_connection> listenToCopyAndPaste() {
+    std::vector<boost::signals2::scoped_connection> connections;
+    for (const auto &[who, entry] :
+         {std::pair{std::string("copy"), page.copy},
+          std::pair{std::string("paste"), page.paste}})
+      connections.emplace_back(entry->addMouseListener(
+          [this, who = who](void *, const events::MouseEvent &event) {
+            seen.push_back(who + std::to_string(event.getType()));
+          }));
+    return connections;
+  }
+
   gallery::MenusPage page;
   events::MouseEventCreator *mouse = nullptr;
+  std::vector<std::string> seen;
   bool stepped = false;
 };
 
@@ -258,14 +273,7 @@ TEST_F(Menus, aClosedPopupAndItsWindowGoWithThePopupsLastOwner) {
 TEST_F(Menus, thePointerMovingBetweenSiblingsIsRoutedAsExitedEnteredMoved) {
   openAt(Point2D(60, 50));
   auto &manager = MenuSelectionManager::defaultManager();
-  std::vector<std::string> seen;
-  auto note = [&seen](const std::string &who) {
-    return [&seen, who](void *, const events::MouseEvent &event) {
-      seen.push_back(who + std::to_string(event.getType()));
-    };
-  };
-  auto c1 = page.copy->addMouseListener(note("copy"));
-  auto c2 = page.paste->addMouseListener(note("paste"));
+  const auto listening = listenToCopyAndPaste();
   hover(page.popup, page.copy);
   seen.clear();
   const Point2D onPaste =
@@ -289,8 +297,6 @@ TEST_F(Menus, thePointerMovingBetweenSiblingsIsRoutedAsExitedEnteredMoved) {
   EXPECT_EQ(manager.componentForPoint(
                 page.area, page.area->convertPointFromScreen(farEdge)),
             nullptr);
-  c1.disconnect();
-  c2.disconnect();
 }
 
 TEST_F(Menus, anEventFromASourceThatIsNotShowingIsRoutedNowhere) {
@@ -298,14 +304,7 @@ TEST_F(Menus, anEventFromASourceThatIsNotShowingIsRoutedNowhere) {
   hover(page.popup, page.copy);
   auto &manager = MenuSelectionManager::defaultManager();
   const std::string before = path();
-  std::vector<std::string> seen;
-  auto note = [&seen](const std::string &who) {
-    return [&seen, who](void *, const events::MouseEvent &event) {
-      seen.push_back(who + std::to_string(event.getType()));
-    };
-  };
-  auto c1 = page.copy->addMouseListener(note("copy"));
-  auto c2 = page.paste->addMouseListener(note("paste"));
+  const auto listening = listenToCopyAndPaste();
   const Point2D onPaste =
       page.paste->convertPointToScreen(centreOf(page.paste));
   // A panel in no window (its points are taken as screen points) and the
@@ -339,8 +338,6 @@ TEST_F(Menus, anEventFromASourceThatIsNotShowingIsRoutedNowhere) {
       page.area, page.area->convertPointFromScreen(onPaste), 0,
       events::TAVIK_MOUSE_MOVED));
   EXPECT_EQ(seen, (std::vector<std::string>{"copy8", "paste4", "paste16"}));
-  c1.disconnect();
-  c2.disconnect();
 }
 
 TEST(MenuEntries, aMenuPublishesItsDelayAndStoresTheOffsetsOnInstall) {
