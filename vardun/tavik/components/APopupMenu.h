@@ -1,14 +1,15 @@
 #pragma once
 // The box of menu entries that opens on demand: a context menu of a component or the submenu of a
 // Menu. Its first show makes an unframed window (flags 0) whose parent is the window that holds the
-// invoker, lays the entries out top to bottom with the default menu layout (made then, or when the
-// popup is measured before its first show, so that a popup placed by its preferred size before it
-// ever showed gets the size it will have), and puts the popup into
-// the window's content pane while it shows; later shows move, resize and reopen the same window. As a menu element
-// it opens and closes with the selected path: a submenu popup follows its menu, a context popup is
-// hidden whenever it enters or leaves the path (its client shows it after setting the path).
-// A press in any of our windows outside the open menus clears the path (MenuSelectionManager
-// listens to the toolkit's presses); no pointer grab is taken, so a host's windows keep their input.
+// invoker and puts the popup into the window's content pane while it shows; later shows move, resize
+// and reopen the same window. The entries are stacked top to bottom by the default menu layout, made
+// at the first show or when the popup is measured before it (a submenu is placed by its preferred
+// size before it first opens), so that the preferred size is the size the popup will open with.
+// As a menu element it opens and closes with the selected path: a submenu popup follows its menu, a
+// context popup is hidden whenever it enters or leaves the path (its client shows it after setting
+// the path). A press in any of our windows outside the open menus clears the path
+// (MenuSelectionManager listens to the toolkit's presses); no pointer grab is taken, so a host's
+// windows keep their input.
 // Window thread only; the location is written under the tree lock.
 
 #include <memory>

@@ -53,10 +53,9 @@ void MenuSelectionManager::watchPresses()
 
 void MenuSelectionManager::windowPressed(const events::MouseEvent& event)
 {
-    const auto& root = event.getSource();
     if (m_selection.empty())
         return;
-    if (root) {
+    if (const auto& root = event.getSource()) {
         const Point2D screenPoint = root->convertPointToScreen(event.getLocation());
         for (const auto& element : MenuPath(m_selection)) {
             const auto component = element->getComponent();

@@ -1,9 +1,10 @@
 #pragma once
 // Joins a native window with the toolkit: WindowImpl<X11WindowImpl, X11BufferedDraw> is the native
 // implementation the X11 toolkit hands out. It fills in the native window's steps (mouse input,
-// creation, destruction, bounds changes, drawing), tells the toolkit of every press, implements the AWindowImpl contract by forwarding
+// creation, destruction, bounds changes, drawing), implements the AWindowImpl contract by forwarding
 // to the native part, keeps the root pane the window shows, draws it through the double buffer and
-// feeds mouse input to a mouse event creator cloned from the toolkit's prototype.
+// feeds mouse input to a mouse event creator cloned from the toolkit's prototype; every press is
+// first announced to the toolkit's press listeners.
 //
 // Ownership: always in a shared pointer made by create or createNested. Window thread only;
 // getThreadId from any thread.
