@@ -1,12 +1,15 @@
 // Menus through real toolkit windows: page "menus" of the gallery, its context
 // popup opened by a right press, entries driven through the popup windows' own
 // mouse event creators, the submenu delay on the stepped clock, and where
-// popups land on the screen (XGetGeometry of their windows).
+// popups land on the screen (XGetGeometry of their windows). Presses outside
+// the menus and the flips at the screen's edges need real X input on a screen
+// of known size: MenuRealInputTests.cpp.
 
 #include <algorithm>
 #include <stdexcept>
 
 #include "WidgetSupport.h"
+#include "XGeometrySupport.h"
 #include "toolkit/WindowToolkitSupport.h"
 #include "tools/gallery/MenuPages.h"
 #include "vardun/tavik/components/MenuSelectionManager.h"
@@ -15,8 +18,6 @@
 #include "vardun/tavik/components/ui/basic/BasicMenuItemUI.h"
 
 namespace widgets_test {
-
-bool serverWindowOrigin(_XDisplay *display, unsigned long id, int &x, int &y);
 
 namespace {
 
@@ -106,8 +107,23 @@ protected:
     })) << "the submenu did not open";
   }
 
+  /// Notes "copy" or "paste" and the type of every mouse event the two
+  /// entries get into `seen` while the connections live.
+  std::vector<boost::signals2::scoped_connection> listenToCopyAndPaste() {
+    std::vector<boost::signals2::scoped_connection> connections;
+    for (const auto &[who, entry] :
+         {std::pair{std::string("copy"), page.copy},
+          std::pair{std::string("paste"), page.paste}})
+      connections.emplace_back(entry->addMouseListener(
+          [this, who = who](void *, const events::MouseEvent &event) {
+            seen.push_back(who + std::to_string(event.getType()));
+          }));
+    return connections;
+  }
+
   gallery::MenusPage page;
   events::MouseEventCreator *mouse = nullptr;
+  std::vector<std::string> seen;
   bool stepped = false;
 };
 
@@ -127,12 +143,6 @@ TEST_F(Menus,
         return l.rfind("layout Copy ", 0) == 0;
       });
   EXPECT_NE(line, lines.end());
-  // A left press outside the popups closes them.
-  mouse->createPressEvent(300, 220, 1);
-  mouse->createReleaseEvent(300, 220, 1);
-  EXPECT_TRUE(pumpUntil([&] { return !page.popup->isPopupVisible(); }))
-      << "an outside press left the menu open";
-  EXPECT_EQ(path(), "{}");
 }
 
 TEST_F(Menus, hoveringTheMenuOpensItsSubmenuAfterHalfASecond) {
@@ -263,14 +273,7 @@ TEST_F(Menus, aClosedPopupAndItsWindowGoWithThePopupsLastOwner) {
 TEST_F(Menus, thePointerMovingBetweenSiblingsIsRoutedAsExitedEnteredMoved) {
   openAt(Point2D(60, 50));
   auto &manager = MenuSelectionManager::defaultManager();
-  std::vector<std::string> seen;
-  auto note = [&seen](const std::string &who) {
-    return [&seen, who](void *, const events::MouseEvent &event) {
-      seen.push_back(who + std::to_string(event.getType()));
-    };
-  };
-  auto c1 = page.copy->addMouseListener(note("copy"));
-  auto c2 = page.paste->addMouseListener(note("paste"));
+  const auto listening = listenToCopyAndPaste();
   hover(page.popup, page.copy);
   seen.clear();
   const Point2D onPaste =
@@ -294,52 +297,47 @@ TEST_F(Menus, thePointerMovingBetweenSiblingsIsRoutedAsExitedEnteredMoved) {
   EXPECT_EQ(manager.componentForPoint(
                 page.area, page.area->convertPointFromScreen(farEdge)),
             nullptr);
-  c1.disconnect();
-  c2.disconnect();
 }
 
-/// Where a submenu goes near the screen's edges (screen of the suite's X
-/// server).
-TEST_F(Menus,
-       theSubmenuOriginFlipsOnlyWhenItDoesNotFitAndTheOtherSideHasMoreRoom) {
-  const Dimension screen = toolkit()->getScreenSize();
-  const auto sub = page.more->getPopupMenu();
-  // Not laid out yet: placed by its preferred size.
-  openAt(Point2D(20, 20));
-  const Dimension preferred = sub->getPreferredSize();
-  const Coordinate w = page.more->getWidth();
-  const Coordinate h = page.more->getHeight();
-  EXPECT_EQ(page.more->getPopupMenuOrigin(), Point2D(w + 150, 15));
-
+TEST_F(Menus, anEventFromASourceThatIsNotShowingIsRoutedNowhere) {
+  openAt(Point2D(60, 50));
+  hover(page.popup, page.copy);
+  auto &manager = MenuSelectionManager::defaultManager();
+  const std::string before = path();
+  const auto listening = listenToCopyAndPaste();
+  const Point2D onPaste =
+      page.paste->convertPointToScreen(centreOf(page.paste));
+  // A panel in no window (its points are taken as screen points) and the
+  // page's work area while hidden; each names a point on "Paste".
+  const auto detached = Panel::create();
+  detached->setBounds(Rectangle(0, 0, 10, 10));
   struct Case {
     const char *name;
-    Point2D popupAt; // screen point of the context menu
-    bool left;
-    bool up;
+    AComponent::Ptr source;
+    bool hideArea;
   };
-  // The context popup is moved by hand; the entry's screen place follows its
-  // window.
-  const std::vector<Case> cases = {
-      {"right and down", Point2D(100, 100), false, false},
-      {"left flip", Point2D(screen.width - w - 20, 100), true, false},
-      {"up flip", Point2D(100, screen.height - 120), false, true},
-      {"both", Point2D(screen.width - w - 20, screen.height - 120), true, true},
-  };
-  openSubmenu(); // lays the submenu out once
-  if (HasFatalFailure())
-    return;
-  const Dimension pm = sub->getSize();
-  ASSERT_GT(pm.width, 0);
-  (void)preferred;
-  for (const Case &c : cases) {
-    page.popup->show(c.popupAt);
-    ASSERT_TRUE(pumpUntil([&] {
-      return serverOrigin(display, page.popup->getWindow()) == c.popupAt;
-    })) << c.name;
-    const Point2D origin = page.more->getPopupMenuOrigin();
-    EXPECT_EQ(origin.x, c.left ? -150 - pm.width : w + 150) << c.name;
-    EXPECT_EQ(origin.y, c.up ? h - 15 - pm.height : 15) << c.name;
+  for (const Case &c :
+       {Case{"in no window", detached, false},
+        Case{"hidden", page.area, true}}) {
+    const Point2D at = c.source->convertPointFromScreen(onPaste);
+    ASSERT_EQ(manager.componentForPoint(c.source, at), page.paste) << c.name;
+    page.area->setVisible(!c.hideArea);
+    ASSERT_FALSE(c.source->isShowing()) << c.name;
+    seen.clear();
+    for (const int type : {events::TAVIK_MOUSE_MOVED, events::TAVIK_MOUSE_PRESSED,
+                           events::TAVIK_MOUSE_RELEASED})
+      manager.processMouseEvent(events::MouseEvent(c.source, at, 1, type));
+    EXPECT_TRUE(seen.empty()) << c.name << ": " << seen.size() << " events";
+    EXPECT_EQ(path(), before) << c.name;
   }
+  // Showing again, the same events reach the entry under the point.
+  page.area->setVisible(true);
+  ASSERT_TRUE(page.area->isShowing());
+  seen.clear();
+  manager.processMouseEvent(events::MouseEvent(
+      page.area, page.area->convertPointFromScreen(onPaste), 0,
+      events::TAVIK_MOUSE_MOVED));
+  EXPECT_EQ(seen, (std::vector<std::string>{"copy8", "paste4", "paste16"}));
 }
 
 TEST(MenuEntries, aMenuPublishesItsDelayAndStoresTheOffsetsOnInstall) {

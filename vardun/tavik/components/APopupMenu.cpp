@@ -1,16 +1,15 @@
 #include "vardun/tavik/components/APopupMenu.h"
 
-#include <algorithm>
-
 #include "vardun/com/TimedLock.h"
-#include "vardun/tavik/components/MenuSelectionManager.h"
-#include "vardun/tavik/components/WindowToolkit.h"
 #include "vardun/tavik/components/MenuItem.h"
 #include "vardun/tavik/components/Panel.h"
 #include "vardun/tavik/components/PopupMenu.h"
+#include "vardun/tavik/components/RootPane.h"
 #include "vardun/tavik/components/Window.h"
 #include "vardun/tavik/components/ui/ALookAndFeel.h"
 #include "vardun/tavik/components/ui/DefaultMenuLayout.h"
+#include "vardun/tavik/components/ui/UIManager.h"
+#include "vardun/tavik/components/ui/basic/BasicLookAndFeel.h"
 
 namespace vardun::tavik::components {
 
@@ -38,18 +37,46 @@ std::shared_ptr<Window> APopupMenu<SelectionModel>::createWindow(const std::shar
 }
 
 template <class SelectionModel>
+void APopupMenu<SelectionModel>::makeMenuLayout()
+{
+    if (m_menuLayoutMade)
+        return;
+    m_menuLayoutMade = true;
+    setLayout(ui::DefaultMenuLayout::create(std::dynamic_pointer_cast<AContainer>(AComponent::getPtr()), 1));
+}
+
+template <class SelectionModel>
+Dimension APopupMenu<SelectionModel>::getPreferredSize()
+{
+    // Measured before its first show (a submenu is placed before it opens), the popup has neither
+    // its layout nor, in no window yet, delegates for itself and its entries. It takes those of its
+    // invoker's window, else those of the basic look that every new window's root pane takes.
+    makeMenuLayout();
+    if (!getUI() && !getRootPane()) {
+        LookAndFeelPtr lookAndFeel;
+        if (const auto invoker = getInvoker())
+            if (const std::shared_ptr<AComponent> root = invoker->getRootPane())
+                lookAndFeel = ui::UIManager::instance().getLookAndFeel(root);
+        if (!lookAndFeel) {
+            auto basic = std::make_shared<ui::basic::BasicLookAndFeel>();
+            basic->install();
+            lookAndFeel = basic;
+        }
+        installUI(lookAndFeel);
+    }
+    return AContainer::getPreferredSize();
+}
+
+template <class SelectionModel>
 void APopupMenu<SelectionModel>::createWindowOnFirstShow()
 {
-    auto self = std::dynamic_pointer_cast<AContainer>(AComponent::getPtr());
-    setLayout(ui::DefaultMenuLayout::create(self, 1));
+    makeMenuLayout();
     std::shared_ptr<Window> parent;
     if (const auto invoker = getInvoker())
         parent = invoker->template getFirstContainer<Window>();
     m_window = createWindow(parent);
     m_window->setWindowLocation(m_popupLocation);
-    if (parent && !std::dynamic_pointer_cast<Menu>(getInvoker()))
-        closeOnOutsidePress(parent);
-    const std::weak_ptr<AComponent> tracked = self;
+    const std::weak_ptr<AComponent> tracked = AComponent::getPtr();
     m_window->addTrackedOnOpenListener(
         [this](void*, const OnOpenEvent& event) { OpenSender::fireEvent(static_cast<void*>(this), event); }, tracked);
     m_window->addTrackedOnCloseListener(
@@ -82,23 +109,6 @@ void APopupMenu<SelectionModel>::detachFromWindow()
 }
 
 template <class SelectionModel>
-void APopupMenu<SelectionModel>::closeOnOutsidePress(const std::shared_ptr<Window>& parent)
-{
-    const std::weak_ptr<AComponent> tracked = AComponent::getPtr();
-    parent->addTrackedMouseListener(
-        [this](void*, const events::MouseEvent& event) {
-            if (event.getType() != events::TAVIK_MOUSE_PRESSED || m_justShown || !isPopupVisible())
-                return;
-            auto& manager = MenuSelectionManager::defaultManager();
-            const auto self = std::dynamic_pointer_cast<IMenuElement>(AComponent::getPtr());
-            const MenuPath path = manager.getSelectedPath();
-            if (std::find(path.begin(), path.end(), self) != path.end())
-                manager.clearSelectedPath();
-        },
-        tracked);
-}
-
-template <class SelectionModel>
 void APopupMenu<SelectionModel>::show(const Point2D& screenPoint)
 {
     ShowingSender::fireEvent(static_cast<void*>(this), popupEvents::BeforeShowingEvent{});
@@ -108,10 +118,6 @@ void APopupMenu<SelectionModel>::show(const Point2D& screenPoint)
     attachToWindow();
     m_window->pack();
     m_window->open();
-    // The press that opened the popup may still be on its way to the parent window's listeners.
-    m_justShown = true;
-    const std::weak_ptr<AComponent> tracked = AComponent::getPtr();
-    WindowToolkit::getDefaultToolkit()->invokeLater([this] { m_justShown = false; }, 0, tracked);
 }
 
 template <class SelectionModel>

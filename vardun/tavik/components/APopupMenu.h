@@ -1,12 +1,15 @@
 #pragma once
 // The box of menu entries that opens on demand: a context menu of a component or the submenu of a
 // Menu. Its first show makes an unframed window (flags 0) whose parent is the window that holds the
-// invoker, lays the entries out top to bottom with the default menu layout, and puts the popup into
-// the window's content pane while it shows; later shows move, resize and reopen the same window. As a menu element
-// it opens and closes with the selected path: a submenu popup follows its menu, a context popup is
-// hidden whenever it enters or leaves the path (its client shows it after setting the path).
-// A press in the invoker's window outside the popups clears the path; no pointer grab is taken, so
-// a host's other windows keep their input.
+// invoker and puts the popup into the window's content pane while it shows; later shows move, resize
+// and reopen the same window. The entries are stacked top to bottom by the default menu layout, made
+// at the first show or when the popup is measured before it (a submenu is placed by its preferred
+// size before it first opens), so that the preferred size is the size the popup will open with.
+// As a menu element it opens and closes with the selected path: a submenu popup follows its menu, a
+// context popup is hidden whenever it enters or leaves the path (its client shows it after setting
+// the path). A press in any of our windows outside the open menus clears the path
+// (MenuSelectionManager listens to the toolkit's presses); no pointer grab is taken, so a host's
+// windows keep their input.
 // Window thread only; the location is written under the tree lock.
 
 #include <memory>
@@ -55,6 +58,9 @@ public:
     virtual bool isPopupVisible() const;
     /// Stores and applies the screen location; fires "popuplocation" when it changed.
     virtual void setPopupLocation(const Point2D& location);
+    /// The size of the stacked entries, also before the first show (drawn then by the look and feel
+    /// of the invoker's window).
+    Dimension getPreferredSize() override;
 
     // ---- menu element -----------------------------------------------------------------------
     std::shared_ptr<AComponent> getComponent() override { return AComponent::getPtr(); }
@@ -70,15 +76,15 @@ protected:
 
 private:
     void createWindowOnFirstShow();
+    /// Gives the popup the default menu layout, once.
+    void makeMenuLayout();
     void attachToWindow();
     void detachFromWindow();
-    /// A press in the invoker's window outside the popups clears the selected path (closes the menus).
-    void closeOnOutsidePress(const std::shared_ptr<Window>& parent);
 
     std::weak_ptr<AComponent> m_invoker;
     std::shared_ptr<Window> m_window;
     Point2D m_popupLocation{0, 0};
-    bool m_justShown = false;  // the press that opened the popup is not an outside press
+    bool m_menuLayoutMade = false;
 };
 
 }  // namespace vardun::tavik::components

@@ -3,7 +3,8 @@
 #include <ostream>
 
 #include "vardun/com/SingletonHolder.h"
-#include "vardun/tavik/components/AComponent.h"
+#include "vardun/tavik/components/RootPane.h"
+#include "vardun/tavik/components/WindowToolkit.h"
 
 namespace vardun::tavik::components {
 
@@ -30,6 +31,7 @@ void MenuSelectionManager::setSelectedPath(const MenuPath& path)
         m_selection.push_back(path[k]);
         path[k]->menuSelectionChanged(true);
     }
+    watchPresses();
     auto self = std::shared_ptr<MenuSelectionManager>(std::shared_ptr<void>(), this);
     ChangeSender::fireEvent(static_cast<void*>(this), ChangeEvent(self));
 }
@@ -38,6 +40,33 @@ void MenuSelectionManager::clearSelectedPath()
 {
     if (!m_selection.empty())
         setSelectedPath({});
+}
+
+void MenuSelectionManager::watchPresses()
+{
+    if (m_selection.empty())
+        m_pressWatch.disconnect();
+    else if (!m_pressWatch.connected())
+        m_pressWatch = WindowToolkit::getDefaultToolkit()->addPressListener(
+            [this](const events::MouseEvent& event) { windowPressed(event); });
+}
+
+void MenuSelectionManager::windowPressed(const events::MouseEvent& event)
+{
+    if (m_selection.empty())
+        return;
+    if (const auto& root = event.getSource()) {
+        const Point2D screenPoint = root->convertPointToScreen(event.getLocation());
+        for (const auto& element : MenuPath(m_selection)) {
+            const auto component = element->getComponent();
+            if (!component || !component->isShowing() || component->getRootPane() != root)
+                continue;
+            const Point2D local = component->convertPointFromScreen(screenPoint);
+            if (local.x >= 0 && local.x < component->getWidth() && local.y >= 0 && local.y < component->getHeight())
+                return;
+        }
+    }
+    clearSelectedPath();
 }
 
 bool MenuSelectionManager::findAt(const MenuPath& path, const Point2D& screenPoint, Hit& hit) const

@@ -2,10 +2,15 @@
 // The process-wide selected path of the open menus, root first: changing it is how menus open and
 // close. Elements that leave are told deepest first, each already out of the path; elements that
 // enter are told root first, each already in it, so an element may call the manager back.
+// While the path is not empty the manager listens to the toolkit's press notices: a press in any of
+// our windows outside the open menus clears the path. No pointer grab is taken, so inside a host
+// the host's own windows keep their input (a press there leaves the menus open).
 // Window thread only; nothing is locked.
 
 #include <iosfwd>
 #include <memory>
+
+#include <boost/signals2/connection.hpp>
 
 #include "vardun/com/events/ChangedEvent.h"
 #include "vardun/com/events/EventSender.h"
@@ -38,6 +43,9 @@ public:
     std::shared_ptr<AComponent> componentForPoint(const std::shared_ptr<AComponent>& source, const Point2D& point);
     /// True for the root element and what it holds (depth first through sub-elements).
     bool isComponentPartOfCurrentMenu(const std::shared_ptr<AComponent>& component);
+    /// A press in one of our windows (source: its root pane; location in the root pane's
+    /// coordinates): clears the path unless the press lies on a showing element of the path.
+    void windowPressed(const events::MouseEvent& event);
 
     boost::signals2::connection addChangeListener(ChangeSender::Listener listener)
     {
@@ -53,8 +61,11 @@ private:
     };
     /// The deepest open element's sub-element under the screen point, half-open bounds.
     bool findAt(const MenuPath& path, const Point2D& screenPoint, Hit& hit) const;
+    /// Listens to the toolkit's presses while the path is not empty, and only then.
+    void watchPresses();
 
     MenuPath m_selection;
+    boost::signals2::scoped_connection m_pressWatch;
 };
 
 /// "{}" for an empty path, else the elements' texts joined by ">>".

@@ -81,6 +81,16 @@ void WindowToolkit::setMouseEventCreatorPrototype(const CreatorPtr& prototype)
     m_prototype = prototype;
 }
 
+boost::signals2::connection WindowToolkit::addPressListener(PressListener listener)
+{
+    return m_presses.connect(std::move(listener));
+}
+
+void WindowToolkit::notifyPress(const events::MouseEvent& event)
+{
+    m_presses(event);
+}
+
 WindowToolkit::CreatorPtr WindowToolkit::getMouseEventCreatorPrototype()
 {
     if (!m_prototype)

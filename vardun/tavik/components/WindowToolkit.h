@@ -1,8 +1,10 @@
 #pragma once
 // The toolkit's one door to the windowing system: native window implementations (framed, popup, or
 // nested in a host window), timers that tick on the window thread, deferred calls, the pump and the
-// message loop. It also owns the mouse event creator prototype that every native window clones, keeps
-// opened windows alive until shortly after they close, and holds a small map of named values.
+// message loop. It also owns the mouse event creator prototype that every native window clones, tells
+// its press listeners of every button press in one of our windows (menus close on a press outside
+// them without grabbing the pointer), keeps opened windows alive until shortly after they close, and
+// holds a small map of named values.
 // Code reaches it only through getDefaultToolkit; the X11 toolkit is the one in use.
 //
 // Threads: startTimer, stopTimer and invokeLater from any thread (they queue); everything else on the
@@ -14,6 +16,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include <boost/signals2/connection.hpp>
+#include <boost/signals2/signal.hpp>
+
 #include "vardun/com/ArbitraryType.h"
 #include "vardun/com/ITimer.h"
 #include "vardun/tavik/Dimension.h"
@@ -24,6 +29,7 @@ namespace vardun::tavik::components {
 class AWindowImpl;
 class Window;
 namespace events {
+class MouseEvent;
 class MouseEventCreator;
 }
 
@@ -33,6 +39,7 @@ public:
     using ImplPtr = std::shared_ptr<AWindowImpl>;
     using TimerPtr = std::shared_ptr<vardun::com::ITimer>;
     using CreatorPtr = std::shared_ptr<events::MouseEventCreator>;
+    using PressListener = std::function<void(const events::MouseEvent&)>;
 
     virtual ~WindowToolkit();
 
@@ -74,6 +81,13 @@ public:
     /// The prototype; a plain creator is made on the first call when none was set.
     virtual CreatorPtr getMouseEventCreatorPrototype();
 
+    /// `listener` is told of every button press (not wheel turns) in one of our windows, before the
+    /// window handles it: the event's source is the window's root pane, its location in the root
+    /// pane's coordinates. Window thread.
+    boost::signals2::connection addPressListener(PressListener listener);
+    /// Tells the press listeners; the native windows call it for each press they receive.
+    void notifyPress(const events::MouseEvent& event);
+
     /// Whether `window` is held (between registerWindow and 50 ms after its close). Window thread.
     bool isHeld(const WindowPtr& window) const;
 
@@ -86,6 +100,7 @@ protected:
 
 private:
     CreatorPtr m_prototype;
+    boost::signals2::signal<void(const events::MouseEvent&)> m_presses;
     std::unordered_set<WindowPtr> m_heldWindows;
 };
 

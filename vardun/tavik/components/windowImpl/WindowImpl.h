@@ -3,7 +3,8 @@
 // implementation the X11 toolkit hands out. It fills in the native window's steps (mouse input,
 // creation, destruction, bounds changes, drawing), implements the AWindowImpl contract by forwarding
 // to the native part, keeps the root pane the window shows, draws it through the double buffer and
-// feeds mouse input to a mouse event creator cloned from the toolkit's prototype.
+// feeds mouse input to a mouse event creator cloned from the toolkit's prototype; every press is
+// first announced to the toolkit's press listeners.
 //
 // Ownership: always in a shared pointer made by create or createNested. Window thread only;
 // getThreadId from any thread.
@@ -89,6 +90,9 @@ protected:
     // ---- native steps -------------------------------------------------------------------------
     void mousePressed(int x, int y, int buttons) override
     {
+        // Told first, also in a disabled window: a press outside the open menus closes them.
+        WindowToolkit::getDefaultToolkit()->notifyPress(
+            events::MouseEvent(m_rootPane, Point2D(x, y), buttons, events::TAVIK_MOUSE_PRESSED));
         if (acceptsMouse())
             m_mouseEventCreator->createPressEvent(x, y, buttons);
     }
