@@ -109,18 +109,13 @@ TEST_F(ListsOnScreen, aClickInTheBrowserPrintsThePathAndAnEntryHoldingTheSeparat
 
 /// Page "lists" in a toolkit window on a private Xvfb, driven through XTest: the pointer is that
 /// server's alone, so no other window can be under it.
-class ListsUnderRealInput : public WindowFixture {
+class ListsUnderRealInput : public PrivateServerWindowFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(server.ok()) << server.error();
-        // The toolkit opens its connection with its first window and keeps it while any is left;
-        // one still open would put the page on the suite's display.
-        toolkit()->pump();
-        ASSERT_LT(X11WindowImpl::connectionNumber(), 0) << "the toolkit still holds a connection to another display";
-        useServer.emplace(server.name());
-        WindowFixture::SetUp();  // `display`: the test's own connection to the private server
-        ASSERT_NE(display, nullptr);
+        PrivateServerWindowFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         page = gallery::buildListsPage(Point2D(40, 40), [this](const std::string& line) { lines.push_back(line); });
         page.window->open();
         windows.push_back(page.window);
@@ -131,16 +126,6 @@ protected:
         ASSERT_TRUE(pumpUntil([&] { return windowUnder(inside) == gallery::nativeWindowId(page.window); }))
             << "the lists window never showed under the pointer";
         pumpFor(60);
-    }
-    void TearDown() override
-    {
-        WindowFixture::TearDown();
-        // The server goes with the fixture: the toolkit must have let its connection to it go.
-        EXPECT_TRUE(pumpUntil([] { return X11WindowImpl::connectionNumber() < 0; }))
-            << "the toolkit kept its connection after its last window closed";
-        if (X11WindowImpl::connectionNumber() >= 0)
-            X11WindowImpl::closeDisplay();
-        useServer.reset();
     }
 
     static Point2D screenPoint(const AComponent::Ptr& component, const Point2D& point)
@@ -183,8 +168,6 @@ protected:
         return pane ? pane->getVerticalScrollbar()->getValue() : -1.0;
     }
 
-    corvane::test::PrivateXServer server{"800x600x24"};
-    std::optional<corvane::test::DisplayOverride> useServer;
     gallery::ListsPage page;
 };
 

@@ -18,18 +18,13 @@
 namespace widgets_test {
 namespace {
 
-class MenusUnderRealInput : public WindowFixture {
+class MenusUnderRealInput : public PrivateServerWindowFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(server.ok()) << server.error();
-        // The toolkit opens its connection with its first window and keeps it while any is left;
-        // one still open would put the page on the suite's display.
-        toolkit()->pump();
-        ASSERT_LT(X11WindowImpl::connectionNumber(), 0) << "the toolkit still holds a connection to another display";
-        useServer.emplace(server.name());
-        WindowFixture::SetUp();  // `display`: the test's own connection to the private server
-        ASSERT_NE(display, nullptr);
+        PrivateServerWindowFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         MenuSelectionManager::defaultManager().clearSelectedPath();
         page = gallery::buildMenusPage(Point2D(40, 40), [this](const std::string& line) { lines.push_back(line); });
     }
@@ -39,13 +34,7 @@ protected:
         for (const auto& popup : {page.popup, submenu()})
             if (popup && popup->getWindow())
                 windows.push_back(popup->getWindow());
-        WindowFixture::TearDown();
-        // The server goes with the fixture: the toolkit must have let its connection to it go.
-        EXPECT_TRUE(pumpUntil([] { return X11WindowImpl::connectionNumber() < 0; }))
-            << "the toolkit kept its connection after its last window closed";
-        if (X11WindowImpl::connectionNumber() >= 0)
-            X11WindowImpl::closeDisplay();
-        useServer.reset();
+        PrivateServerWindowFixture::TearDown();
     }
 
     PopupMenu::Ptr submenu() const { return page.more ? page.more->getPopupMenu() : nullptr; }
@@ -131,8 +120,6 @@ protected:
     }
     bool printed(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
 
-    corvane::test::PrivateXServer server{"800x600x24"};
-    std::optional<corvane::test::DisplayOverride> useServer;
     gallery::MenusPage page;
 };
 

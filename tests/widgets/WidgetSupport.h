@@ -8,17 +8,20 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "drawing/DrawingSupport.h"
+#include "support/PrivateXServer.h"
 #include "tools/gallery/GalleryPage.h"
 #include "vardun/tavik/components/Graphics.h"
 #include "vardun/tavik/components/RedrawManager.h"
 #include "vardun/tavik/components/WindowToolkit.h"
 #include "vardun/tavik/components/events/MouseEventCreator.h"
+#include "vardun/tavik/components/windowImpl/X11WindowImpl.h"
 #include "vardun/tavik/components/ui/ALookAndFeel.h"
 #include "vardun/com/Stopwatch.h"
 
@@ -174,6 +177,37 @@ protected:
     _XDisplay* display = nullptr;  // the test's own connection
     std::vector<ToolkitWindow::Ptr> windows;
     std::vector<std::string> lines;  // what the gallery page printed
+};
+
+/// Real toolkit windows on an X server of the test's own (see support/PrivateXServer.h), for tests
+/// that send real input through XTest. The server and the toolkit's connection to it go with the
+/// fixture.
+class PrivateServerWindowFixture : public WindowFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.ok()) << server.error();
+        // The toolkit opens its connection with its first window and keeps it while any is left;
+        // one still open would put the test's windows on the suite's display.
+        toolkit()->pump();
+        ASSERT_LT(X11WindowImpl::connectionNumber(), 0) << "the toolkit still holds a connection to another display";
+        useServer.emplace(server.name());
+        WindowFixture::SetUp();  // `display`: the test's own connection to the private server
+        ASSERT_NE(display, nullptr);
+    }
+    void TearDown() override
+    {
+        WindowFixture::TearDown();
+        // The server goes with the fixture: the toolkit must have let its connection to it go.
+        EXPECT_TRUE(pumpUntil([] { return X11WindowImpl::connectionNumber() < 0; }))
+            << "the toolkit kept its connection after its last window closed";
+        if (X11WindowImpl::connectionNumber() >= 0)
+            X11WindowImpl::closeDisplay();
+        useServer.reset();
+    }
+
+    corvane::test::PrivateXServer server{"800x600x24"};
+    std::optional<corvane::test::DisplayOverride> useServer;
 };
 
 /// Page "controls" open on screen, driven through its window's mouse event creator.
