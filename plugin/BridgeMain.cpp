@@ -2,8 +2,8 @@
 // the name of the bridge session that the plug-in side made before starting it.
 //
 // It ends when the process that started it is gone (looked at every second), or after its table of
-// plug-in sessions was empty for kIdleSeconds (telling the plug-in side first); its sessions remove
-// their regions as they end.
+// plug-in sessions was empty for BridgeSession::idleSeconds() (telling the plug-in side first); its
+// sessions remove their regions as they end.
 
 #include <unistd.h>
 
@@ -15,10 +15,6 @@
 
 #include "processing/interprocess/BridgeSession.h"
 #include "processing/interprocess/BridgeSessionManager.h"
-
-namespace {
-constexpr int kIdleSeconds = 30;
-}
 
 int main(int argc, char** argv)
 {
@@ -32,6 +28,7 @@ int main(int argc, char** argv)
     const pid_t parent = ::getppid();
     try {
         BridgeSession session(argv[1]);
+        const int idleLimit = BridgeSession::idleSeconds();
         int idle = 0;
         for (;;) {
             if (::getppid() != parent) {
@@ -42,7 +39,7 @@ int main(int argc, char** argv)
             }
             std::this_thread::sleep_for(std::chrono::seconds(1));
             idle = session.getNumberOfPluginSessions() == 0 ? idle + 1 : 0;
-            if (idle >= kIdleSeconds) {
+            if (idle >= idleLimit) {
                 try {
                     session.notifyClosing();
                 } catch (const std::exception&) {

@@ -1,6 +1,7 @@
 #include "processing/interprocess/BridgeSession.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 
 #include "processing/IHostInfo.h"
@@ -98,6 +99,18 @@ void BridgeSessionClient::processRequest(std::int32_t opcode, std::uint8_t*, std
 // ---- Bridge side -------------------------------------------------------------------------------
 
 BridgeSession::BridgeSession(const std::string& name) : Session(name) { startWorker(); }
+
+int BridgeSession::idleSeconds() noexcept
+{
+    const char* text = std::getenv("CORVANE_BRIDGE_IDLE_SECONDS");
+    if (text == nullptr)
+        return kIdleSeconds;
+    char* end = nullptr;
+    const long seconds = std::strtol(text, &end, 10);
+    if (end == text || *end != 0 || seconds < 1 || seconds > kIdleSeconds)
+        return kIdleSeconds;
+    return int(seconds);
+}
 
 BridgeSession::~BridgeSession()
 {

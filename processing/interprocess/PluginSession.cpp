@@ -475,38 +475,38 @@ bool PluginSessionClient::process(float** inputs, float** outputs, int frames, s
     const int nOut = m_numOutputs.load();
     if (nIn < 0 || nOut < 0 || frames < 0 || isPeerGone())
         return false;
+    // One deadline for the whole block, sub-blocks included; the guard lives on this stack.
+    const auto deadline = deadlineIn(waitMs);
+    auto guard = makeRequestMemory();
+    if (lockRequestMemory(guard, deadline) != Status::Done)
+        return false;
+    auto* arguments = guard.getArguments();
+    auto* results = guard.getResults();
+    const int room =
+        std::min(ChannelPlacement::capacity(arguments, guard.getArgumentSize(), ChannelPlacement::kArgumentStart, nIn),
+                 ChannelPlacement::capacity(results, guard.getResultSize(), ChannelPlacement::kResultStart, nOut));
+    if (room <= 0)
+        return false;
     float* inPlaces[PluginSessionHost::kMaxIO];
     float* outPlaces[PluginSessionHost::kMaxIO];
-    try {
-        auto guard = getRequestMemory(waitMs);
-        auto* arguments = guard->getArguments();
-        auto* results = guard->getResults();
-        const int room = std::min(
-            ChannelPlacement::capacity(arguments, guard->getArgumentSize(), ChannelPlacement::kArgumentStart, nIn),
-            ChannelPlacement::capacity(results, guard->getResultSize(), ChannelPlacement::kResultStart, nOut));
-        if (room <= 0)
+    // A block longer than the areas runs as sub-blocks.
+    for (int done = 0; done < frames || (frames == 0 && done == 0);) {
+        const int part = std::min(room, frames - done);
+        ChannelPlacement::place(arguments, guard.getArgumentSize(), ChannelPlacement::kArgumentStart, nIn, part,
+                                inPlaces);
+        ChannelPlacement::place(results, guard.getResultSize(), ChannelPlacement::kResultStart, nOut, part, outPlaces);
+        for (int i = 0; i < nIn; ++i)
+            std::memcpy(inPlaces[i], inputs[i] + done, std::size_t(part) * 4);
+        writeInt(arguments, 0, part);
+        if (requestInPlace(kOpProcess, guard, deadline) != Status::Done)
             return false;
-        // A block longer than the areas runs as sub-blocks.
-        for (int done = 0; done < frames || (frames == 0 && done == 0);) {
-            const int part = std::min(room, frames - done);
-            ChannelPlacement::place(arguments, guard->getArgumentSize(), ChannelPlacement::kArgumentStart, nIn, part,
-                                    inPlaces);
-            ChannelPlacement::place(results, guard->getResultSize(), ChannelPlacement::kResultStart, nOut, part,
-                                    outPlaces);
-            for (int i = 0; i < nIn; ++i)
-                std::memcpy(inPlaces[i], inputs[i] + done, std::size_t(part) * 4);
-            writeInt(arguments, 0, part);
-            request(kOpProcess, guard, waitMs);
-            for (int i = 0; i < nOut; ++i)
-                std::memcpy(outputs[i] + done, outPlaces[i], std::size_t(part) * 4);
-            if (frames == 0)
-                break;
-            done += part;
-        }
-        return true;
-    } catch (...) {
-        return false;
+        for (int i = 0; i < nOut; ++i)
+            std::memcpy(outputs[i] + done, outPlaces[i], std::size_t(part) * 4);
+        if (frames == 0)
+            break;
+        done += part;
     }
+    return true;
 }
 
 bool PluginSessionClient::processMidi(const vardun::dsp::IMidiEvents& events, std::int64_t waitMs) noexcept
@@ -516,14 +516,17 @@ bool PluginSessionClient::processMidi(const vardun::dsp::IMidiEvents& events, st
         return true;
     if (isPeerGone())
         return false;
-    try {
-        auto guard = getRequestMemory(waitMs);
-        auto* arguments = guard->getArguments();
-        const std::uint32_t size = guard->getArgumentSize();
-        if (arguments == nullptr || size < 4)
-            return false;
-        std::size_t at = 4;
-        std::int32_t written = 0;
+    const auto deadline = deadlineIn(waitMs);
+    auto guard = makeRequestMemory();
+    if (lockRequestMemory(guard, deadline) != Status::Done)
+        return false;
+    auto* arguments = guard.getArguments();
+    const std::uint32_t size = guard.getArgumentSize();
+    if (arguments == nullptr || size < 4)
+        return false;
+    std::size_t at = 4;
+    std::int32_t written = 0;
+    try {  // the list is the host's: an event it cannot give ends it
         for (int i = 0; i < count; ++i) {
             const auto event = events.getMidiEvent(i);
             if (event.length <= 0 || event.data == nullptr)
@@ -536,12 +539,10 @@ bool PluginSessionClient::processMidi(const vardun::dsp::IMidiEvents& events, st
             at += 8 + std::size_t(event.length);
             ++written;
         }
-        writeInt(arguments, 0, written);
-        request(kOpProcessMidi, guard, waitMs);
-        return true;
     } catch (...) {
-        return false;
     }
+    writeInt(arguments, 0, written);
+    return requestInPlace(kOpProcessMidi, guard, deadline) == Status::Done;
 }
 
 std::string PluginSessionClient::getEndText() const

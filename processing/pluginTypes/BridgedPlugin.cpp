@@ -128,28 +128,31 @@ void BridgedPlugin::process(float** inputs, float** outputs, int count) noexcept
     const std::int64_t period = rate > 0.0f ? std::int64_t(std::ceil(double(count) * 1000.0 / rate)) : 0;
     const std::int64_t wait = std::max(kMinProcessWaitMs, period + 1);
     m_waitMs.store(wait, std::memory_order_relaxed);
-    if (m_failure.load(std::memory_order_relaxed) < 2 && m_session->process(inputs, outputs, count, wait)) {
-        if (m_failure.load(std::memory_order_relaxed) == 1 && m_failure.exchange(0) == 1)
-            setErrorText(std::string());
+    const int failure = m_failure.load(std::memory_order_relaxed);
+    if (failure != kEnded && m_session->process(inputs, outputs, count, wait)) {
+        if (failure == kLate)
+            m_failure.store(kWorking, std::memory_order_release);
         return;
     }
     // A block not served is silent (it may have been partly copied).
     const int nOut = m_session->getKnownOutputs();
     for (int i = 0; i < nOut; ++i)
         std::memset(outputs[i], 0, std::size_t(std::max(count, 0)) * sizeof(float));
-    // The text changes once per failure, not per block.
-    if (m_session->isPeerGone()) {
-        if (m_failure.exchange(2) != 2) {
-            try {
-                setErrorText(m_session->getEndText());
-            } catch (...) {
-            }
-        }
-    } else if (m_failure.exchange(1) == 0) {
-        try {
-            setErrorText(m_lateText);
-        } catch (...) {
-        }
+    // Only the code changes here: no text is made or written on the audio thread.
+    m_failure.store(m_session->isPeerGone() ? kEnded : kLate, std::memory_order_release);
+}
+
+std::string BridgedPlugin::getErrorText() const
+{
+    switch (m_failure.load(std::memory_order_acquire)) {
+    case kLate:
+        return m_lateText;
+    case kEnded: {
+        auto text = m_session->getEndText();
+        return text.empty() ? "bridge program ended" : text;
+    }
+    default:
+        return APluginImpl::getErrorText();
     }
 }
 
@@ -157,7 +160,7 @@ bool BridgedPlugin::acceptsMidi() { return m_session->acceptsMidi(); }
 
 void BridgedPlugin::processMidi(const std::shared_ptr<vardun::dsp::IMidiEvents>& events) noexcept
 {
-    if (events && m_failure.load(std::memory_order_relaxed) < 2)
+    if (events && m_failure.load(std::memory_order_relaxed) != kEnded)
         m_session->processMidi(*events, m_waitMs.load(std::memory_order_relaxed));
 }
 

@@ -59,6 +59,8 @@ public:
     State getState() override;
     void setState(int size, const void* data) override;
     bool isBridged() const override { return true; }
+    /// The end text of the bridge, the late-block text, or the base's text, by what the audio thread last saw.
+    std::string getErrorText() const override;
 
     const std::shared_ptr<interprocess::PluginSessionClient>& getSession() const noexcept { return m_session; }
     void onParameterChanged(int index);
@@ -70,8 +72,11 @@ private:
     std::vector<boost::signals2::scoped_connection> m_parameterConnections;  // one per mirrored parameter
     boost::signals2::scoped_connection m_propertyConnection;
     std::vector<std::uint8_t> m_state;  // what the last getState handed out
-    std::atomic<int> m_failure{0};      // 0 working, 1 a late block reported, 2 the bridge ended
-    std::string m_lateText;
+    // What the audio thread saw last: kWorking, kLate or kEnded (for good). The audio thread only
+    // stores this code; the text is made by getErrorText on its caller's thread.
+    static constexpr int kWorking = 0, kLate = 1, kEnded = 2;
+    std::atomic<int> m_failure{kWorking};
+    std::string m_lateText;  // set in the constructor, read-only afterwards
     std::atomic<float> m_sampleRate{0.0f};
     std::atomic<std::int64_t> m_waitMs{kMinProcessWaitMs};  // the last block's wait
 };

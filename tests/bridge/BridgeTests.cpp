@@ -14,6 +14,9 @@
 #include <thread>
 
 #include "processing/APluginImpl.h"
+#include "processing/ModelFactory.h"
+#include "processing/Plugin.h"
+#include "processing/PluginAdapter.h"
 #include "processing/interprocess/BridgeSessionManager.h"
 #include "processing/interprocess/PluginSession.h"
 #include "processing/interprocess/ShmCom.h"
@@ -92,6 +95,7 @@ protected:
     {
         endBridge();
         ::unsetenv("CORVANE_BRIDGE_MODULES");
+        ::unsetenv("CORVANE_BRIDGE_IDLE_SECONDS");
         manager().setProgramPath({});
         EXPECT_TRUE(waitFor([] { return shmNames("ps-").empty() && shmNames("bs-").empty(); }))
             << "regions left in /dev/shm";
@@ -250,7 +254,13 @@ TEST_F(Bridge, stateAndAudioSetupReachTheBridge)
     host->setSampleRate(44100.0f);
     host->setBlockSize(2048);
     eq->setAudioConfig();
+    // Sample for sample what an equalizer made at the new rate gives: its filters follow the rate.
+    ::unsetenv("CORVANE_BRIDGE_MODULES");
+    PluginFactory::ParameterList directParameters;
+    auto direct = make(kEq, directParameters);
+    start(*direct);
     const auto out = run(*eq, 2, 2048);
+    EXPECT_EQ(out, run(*direct, 2, 2048));
     EXPECT_GT(*std::max_element(out.begin(), out.end()), 0.01f);
     EXPECT_TRUE(eq->getErrorText().empty()) << eq->getErrorText();
     host->setSampleRate(0.0f);
@@ -365,6 +375,74 @@ TEST_F(Bridge, aHungBridgeLeavesTheAudioThreadWaitingNoLongerThanABlock)
     const auto sounding = std::find_if(out.begin(), out.end(), [](float v) { return v != 0.0f; });
     EXPECT_EQ(sounding, out.end()) << "sample " << (sounding - out.begin()) << " sounds";
     EXPECT_NE(bridged->getErrorText().find("in time"), std::string::npos) << bridged->getErrorText();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Bridge, anIdleBridgeAnnouncesItsEndAndTheNextPluginStartsANewOne)
+{
+    // The bridge inherits the shortened idle time from this process's environment.
+    ::setenv("CORVANE_BRIDGE_IDLE_SECONDS", "1", 1);
+    PluginFactory::ParameterList parameters;
+    auto bridged = make(kEq, parameters);
+    start(*bridged);
+    const int pid = manager().getBridgePid();
+    ASSERT_GT(pid, 0);
+    const auto bridgeName = commandLine(pid).at(1);
+    bridged.reset();  // the bridge's table is empty from now on
+
+    // It tells the plug-in side and ends on its own; the manager forgets it and its regions go.
+    EXPECT_TRUE(waitFor([] { return manager().getBridgePid() == 0; }, std::chrono::seconds(8)))
+        << "the idle bridge was not forgotten";
+    EXPECT_TRUE(waitFor([pid] { return ::kill(pid, 0) != 0; })) << "the idle bridge " << pid << " still runs";
+    EXPECT_TRUE(waitFor([&] { return !fs::exists("/dev/shm/" + bridgeName); })) << bridgeName;
+    EXPECT_TRUE(waitFor([] { return shmNames("ps-").empty() && shmNames("bs-").empty(); })) << "regions left";
+    ::unsetenv("CORVANE_BRIDGE_IDLE_SECONDS");
+
+    PluginFactory::ParameterList nextParameters;
+    auto next = make(kEq, nextParameters);
+    const int nextPid = manager().getBridgePid();
+    EXPECT_GT(nextPid, 0);
+    EXPECT_NE(nextPid, pid);
+    EXPECT_NE(commandLine(nextPid).at(1), bridgeName);
+    start(*next);
+    const auto out = run(*next, 2);
+    EXPECT_GT(*std::max_element(out.begin(), out.end()), 0.01f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Bridge, aBridgedNodeIsNamedSoAndReportsItsBridgesEnd)
+{
+    // Through the circuit's own path: a plug-in node made by the model factory, seen through its adapter.
+    using kel::processing::ModelFactory;
+    using kel::processing::Plugin;
+    using kel::processing::PluginAdapter;
+    const std::string address = "kel.processing.vst2x.Plugin('" + kEq + "')";
+    ::unsetenv("CORVANE_BRIDGE_MODULES");
+    auto direct = ModelFactory::instance().createPlugin<Plugin>(address, host);
+    ::setenv("CORVANE_BRIDGE_MODULES", kEq.c_str(), 1);
+    auto bridged = ModelFactory::instance().createPlugin<Plugin>(address, host);
+    auto directAdapter = PluginAdapter::create();
+    directAdapter->setProcessor(direct);
+    auto bridgedAdapter = PluginAdapter::create();
+    bridgedAdapter->setProcessor(bridged);
+    ASSERT_FALSE(directAdapter->getName().empty());
+    EXPECT_FALSE(directAdapter->isBridged());
+    EXPECT_TRUE(bridgedAdapter->isBridged());
+    EXPECT_EQ(bridgedAdapter->getName(), directAdapter->getName() + " - bridged");
+    EXPECT_EQ(bridged->getText(), "");
+
+    const int pid = manager().getBridgePid();
+    ASSERT_GT(pid, 0);
+    ::kill(pid, SIGKILL);
+    ASSERT_TRUE(waitFor([] { return manager().getBridgePid() == 0; }));
+    bridged->process(kBlock);  // the audio thread only notes the end; the text is made here
+    EXPECT_EQ(bridged->getText(), "bridge program ended: signal 9");
 }
 
 }  // namespace
