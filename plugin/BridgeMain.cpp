@@ -15,6 +15,22 @@
 
 #include "processing/interprocess/BridgeSession.h"
 #include "processing/interprocess/BridgeSessionManager.h"
+#include "processing/interprocess/BridgeWindowThread.h"
+
+// Last: Xlib defines macros (None, Status) that other headers use as names.
+#include <X11/Xlib.h>
+
+namespace {
+
+// This program is the X client of the plug-ins' editors: an error of theirs (a window of an editor
+// whose frame on the plug-in side is already gone) is logged, never the end of every plug-in here.
+int logXError(Display*, XErrorEvent* error)
+{
+    std::fprintf(stderr, "Corvane.bridge: X error %d (request %d)\n", int(error->error_code), int(error->request_code));
+    return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -25,6 +41,7 @@ int main(int argc, char** argv)
     }
     // This process is the bridge: it neither starts bridges nor makes bridged plug-ins.
     BridgeSessionManager::Instance().setRecursionGuard(true);
+    ::XSetErrorHandler(logXError);
     const pid_t parent = ::getppid();
     try {
         BridgeSession session(argv[1]);
@@ -49,7 +66,10 @@ int main(int argc, char** argv)
         }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "Corvane.bridge: %s\n", error.what());
+        BridgeWindowThread::instance().stop();
         return 1;
     }
+    // The sessions (and with them the editors) are gone: the window thread's loop may end.
+    BridgeWindowThread::instance().stop();
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "gui/components/interprocess/WindowSessionHost.h"
 #include "processing/APluginImpl.h"
 #include "processing/IHostInfo.h"
 #include "processing/interprocess/PluginSession.h"
@@ -71,13 +72,22 @@ std::shared_ptr<BridgePluginDelegate> BridgePluginDelegate::create(float sampleR
     std::weak_ptr<BridgePluginDelegate> weak = delegate;
     delegate->m_implConnection = delegate->m_impl->addPropertyListener(
         [weak](void*, const vardun::com::events::PropertyChanged& event) {
-            if (auto self = weak.lock())
-                self->fireEvent(static_cast<void*>(self.get()), event);
+            auto self = weak.lock();
+            if (!self)
+                return;
+            std::pair<std::pair<int, int>, std::pair<int, int>> sizes;
+            if (event.getName() == "editor size" && self->m_windowHost && event.getValues(sizes))
+                self->m_windowHost->setEditorSize(sizes.second.first, sizes.second.second);
+            self->fireEvent(static_cast<void*>(self.get()), event);
         });
     return delegate;
 }
 
-BridgePluginDelegate::~BridgePluginDelegate() { m_implConnection.disconnect(); }
+BridgePluginDelegate::~BridgePluginDelegate()
+{
+    m_implConnection.disconnect();
+    m_windowHost.reset();  // closes the editor while the plug-in is still there
+}
 
 int BridgePluginDelegate::getNumInputs() { return m_impl->getNumInputs(); }
 int BridgePluginDelegate::getNumOutputs() { return m_impl->getNumOutputs(); }
@@ -94,6 +104,21 @@ void BridgePluginDelegate::setAudioSetup(float sampleRate, std::int32_t blockSiz
     m_impl->fillPluginInfo(m_info);
     return m_info;
 }
+
+std::shared_ptr<gui::components::interprocess::WindowSessionHost> BridgePluginDelegate::getWindowSessionHost()
+{
+    if (!m_windowHost)
+        m_windowHost = gui::components::interprocess::WindowSessionHost::create(m_impl);
+    return m_windowHost;
+}
+
+std::string BridgePluginDelegate::getWindowSessionName() const
+{
+    return m_windowHost ? m_windowHost->getName() : std::string();
+}
+
+void BridgePluginDelegate::openEditor() { getWindowSessionHost()->openEditor(); }
+void BridgePluginDelegate::closeEditor() { getWindowSessionHost()->closeEditor(); }
 
 void BridgePluginDelegate::setSession(const std::shared_ptr<PluginSessionHost>& session) { m_session = session; }
 

@@ -142,7 +142,8 @@ void BridgeSession::removeRegionNames() noexcept
     std::unique_lock lock(m_tableMutex, std::defer_lock);
     if (lock.try_lock_for(std::chrono::seconds(2)))
         for (const auto& entry : m_table)
-            removeSharedMemory(entry.first);
+            for (const auto& name : entry.second->getRegionNames())
+                removeSharedMemory(name);
     removeSharedMemory(getName());
 }
 

@@ -163,8 +163,11 @@ void BridgeSessionManager::onBridgeEnded(int pid, int status)
     const std::string text = endText(status);
     ended.client->markPeerGone();
     for (const auto& weak : ended.sessions)
-        if (auto session = weak.lock())
+        if (auto session = weak.lock()) {
             session->markBridgeEnded(text);
+            if (const auto editor = session->getKnownEditorSessionName(); !editor.empty())
+                removeSharedMemory(editor);
+        }
     // The bridge made the plug-in sessions' regions and can no longer remove them.
     for (const auto& name : ended.sessionNames)
         removeSharedMemory(name);

@@ -1,5 +1,7 @@
 #include "processing/interprocess/PluginSession.h"
 
+#include "gui/components/interprocess/WindowSessionHost.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -11,6 +13,7 @@
 #include "processing/parameter/Parameter.h"
 #include "vardun/com/exceptions/Exceptions.h"
 #include "vardun/dsp/DefaultMidiEvents.h"
+#include "vardun/tavik/components/WindowToolkit.h"
 
 namespace kel::processing::interprocess {
 
@@ -151,6 +154,14 @@ PluginSessionHost::~PluginSessionHost()
     m_propertyConnection.disconnect();
 }
 
+std::vector<std::string> PluginSessionHost::getRegionNames() const
+{
+    std::vector<std::string> names{getName()};
+    if (auto editor = m_delegate->getWindowSessionName(); !editor.empty())
+        names.push_back(editor);
+    return names;
+}
+
 void PluginSessionHost::notifyEditorSize(int width, int height)
 {
     auto guard = getRequestMemory(kWaitMs);
@@ -243,6 +254,13 @@ void PluginSessionHost::processRequest(std::int32_t opcode, std::uint8_t* argume
     }
     case kOpProcess: serveProcess(arguments, results); break;
     case kOpHasEditor: need(results, resultSize, 1, "editor")[0] = impl.hasEditor() ? 1 : 0; break;
+    case kOpEditorSessionName: {
+        auto* out = need(results, resultSize, 128, "editor session");
+        writeText(out, 0, impl.hasEditor() ? m_delegate->getWindowSessionHost()->getName() : std::string());
+        break;
+    }
+    case kOpOpenEditor: m_delegate->openEditor(); break;
+    case kOpCloseEditor: m_delegate->closeEditor(); break;
     case kOpGetState: {
         const auto state = impl.getState();
         const std::size_t size = state.size > 0 && state.data != nullptr ? std::size_t(state.size) : 0;
@@ -293,7 +311,6 @@ void PluginSessionHost::processRequest(std::int32_t opcode, std::uint8_t* argume
         break;
     }
     default:
-        // The editor (11, 13, 14) comes with the window session.
         throw ex::IllegalStateException("unsupported opc", "processing/interprocess/PluginSession",
                                         std::to_string(__LINE__));
     }
@@ -417,7 +434,10 @@ std::string PluginSessionClient::getEditorSessionName()
     auto guard = getRequestMemory(kWaitMs);
     auto* results = need(guard->getResults(), guard->getResultSize(), 128, "getEditorSessionName");
     request(kOpEditorSessionName, guard, kWaitMs);
-    return readText(results, 0);
+    auto name = readText(results, 0);
+    const std::lock_guard lock(m_mutex);
+    m_editorSessionName = name;  // the bridge made its region: removed here should the bridge die
+    return name;
 }
 
 bool PluginSessionClient::hasEditor()
@@ -478,7 +498,7 @@ bool PluginSessionClient::process(float** inputs, float** outputs, int frames, s
     // One deadline for the whole block, sub-blocks included; the guard lives on this stack.
     const auto deadline = deadlineIn(waitMs);
     auto guard = makeRequestMemory();
-    if (lockRequestMemory(guard, deadline) != Status::Done)
+    if (lockRequestMemory(guard, deadline) != RequestStatus::Done)
         return false;
     auto* arguments = guard.getArguments();
     auto* results = guard.getResults();
@@ -498,7 +518,7 @@ bool PluginSessionClient::process(float** inputs, float** outputs, int frames, s
         for (int i = 0; i < nIn; ++i)
             std::memcpy(inPlaces[i], inputs[i] + done, std::size_t(part) * 4);
         writeInt(arguments, 0, part);
-        if (requestInPlace(kOpProcess, guard, deadline) != Status::Done)
+        if (requestInPlace(kOpProcess, guard, deadline) != RequestStatus::Done)
             return false;
         for (int i = 0; i < nOut; ++i)
             std::memcpy(outputs[i] + done, outPlaces[i], std::size_t(part) * 4);
@@ -518,7 +538,7 @@ bool PluginSessionClient::processMidi(const vardun::dsp::IMidiEvents& events, st
         return false;
     const auto deadline = deadlineIn(waitMs);
     auto guard = makeRequestMemory();
-    if (lockRequestMemory(guard, deadline) != Status::Done)
+    if (lockRequestMemory(guard, deadline) != RequestStatus::Done)
         return false;
     auto* arguments = guard.getArguments();
     const std::uint32_t size = guard.getArgumentSize();
@@ -542,7 +562,13 @@ bool PluginSessionClient::processMidi(const vardun::dsp::IMidiEvents& events, st
     } catch (...) {
     }
     writeInt(arguments, 0, written);
-    return requestInPlace(kOpProcessMidi, guard, deadline) == Status::Done;
+    return requestInPlace(kOpProcessMidi, guard, deadline) == RequestStatus::Done;
+}
+
+std::string PluginSessionClient::getKnownEditorSessionName() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_editorSessionName;
 }
 
 std::string PluginSessionClient::getEndText() const
@@ -578,8 +604,25 @@ void PluginSessionClient::processRequest(std::int32_t opcode, std::uint8_t* argu
             std::memcpy(out, info, kTimeInfoBytes);
         break;
     }
+    case 0: {
+        // The editor's size, handed to the window thread: the request is answered at once.
+        auto* in = need(arguments, getIncomingArgumentSize(), 8, "editor size");
+        const std::pair<int, int> size{readInt(in, 0), readInt(in, 4)};
+        if (size.first < 1 || size.first > 16384 || size.second < 1 || size.second > 16384)
+            throw ex::IllegalStateException("editor size out of range", "processing/interprocess/PluginSession",
+                                            std::to_string(__LINE__));
+        std::weak_ptr<PluginSessionClient> weak = m_self;
+        vardun::tavik::components::WindowToolkit::getDefaultToolkit()->invokeLater(
+            [weak, size] {
+                if (auto self = weak.lock())
+                    self->EventSender<vardun::com::events::PropertyChanged>::fireEvent(
+                        static_cast<void*>(self.get()),
+                        vardun::com::events::PropertyChanged("editor size", std::pair<int, int>{0, 0}, size));
+            },
+            50, m_self.lock());
+        break;
+    }
     default:
-        // Opcode 0 (editor size) belongs to the window session, which is not part of this build.
         throw ex::IllegalStateException("unsupported opc", "processing/interprocess/PluginSession",
                                         std::to_string(__LINE__));
     }

@@ -371,7 +371,7 @@ std::string Session::toString() const
 // --- Requests --------------------------------------------------------------------------------------
 
 template <class Guard>
-Session::Status Session::takeOutgoing(Guard& guard, std::chrono::steady_clock::time_point deadline) noexcept
+Session::RequestStatus Session::takeOutgoing(Guard& guard, std::chrono::steady_clock::time_point deadline) noexcept
 {
     bool gone = false;
     waitUntil(deadline, [&] {
@@ -379,17 +379,17 @@ Session::Status Session::takeOutgoing(Guard& guard, std::chrono::steady_clock::t
         return gone || (guard.m_locked = tryLock(*guard.m_lock));
     });
     if (guard.m_locked)
-        return Status::Done;
-    return gone ? Status::PeerGone : Status::TimedOut;
+        return RequestStatus::Done;
+    return gone ? RequestStatus::PeerGone : RequestStatus::TimedOut;
 }
 
 template <class Guard>
 std::shared_ptr<Guard> Session::lockOutgoing(std::shared_ptr<Guard> guard, std::int64_t timeoutMs, const char* what)
 {
     switch (takeOutgoing(*guard, deadlineIn(timeoutMs))) {
-    case Status::Done:
+    case RequestStatus::Done:
         return guard;
-    case Status::PeerGone:
+    case RequestStatus::PeerGone:
         VARDUN_THROW(Exception, toString() + " peer gone");
     default:
         VARDUN_THROW(TimeOut, toString() + what + " timed out");
@@ -410,10 +410,10 @@ Session::MemoryGuard Session::makeRequestMemory() noexcept
                        m_outgoing.argumentSize, m_outgoing.results, m_outgoing.resultSize);
 }
 
-Session::Status Session::lockRequestMemory(MemoryGuard& guard, std::chrono::steady_clock::time_point deadline) noexcept
+Session::RequestStatus Session::lockRequestMemory(MemoryGuard& guard, std::chrono::steady_clock::time_point deadline) noexcept
 {
     if (guard.m_locked)
-        return Status::Done;
+        return RequestStatus::Done;
     return takeOutgoing(guard, deadline);
 }
 
@@ -422,11 +422,11 @@ void Session::request(std::int32_t opcode, std::shared_ptr<MemoryGuard> guard, s
     send(opcode, std::move(guard), timeoutMs, nullptr);
 }
 
-Session::Status Session::requestInPlace(std::int32_t opcode, MemoryGuard& guard,
+Session::RequestStatus Session::requestInPlace(std::int32_t opcode, MemoryGuard& guard,
                                         std::chrono::steady_clock::time_point deadline) noexcept
 {
     if (!guard.isLocked())
-        return Status::Failed;
+        return RequestStatus::Failed;
     return exchange(opcode, deadline, nullptr);
 }
 
@@ -435,21 +435,21 @@ void Session::send(std::int32_t opcode, std::shared_ptr<MemoryGuard> guard, std:
 {
     if (!guard || !guard->isLocked())
         VARDUN_THROW(IllegalArgumentException, "Session::request without request memory");
-    const Status status = exchange(opcode, deadlineIn(timeoutMs), fill);
+    const RequestStatus status = exchange(opcode, deadlineIn(timeoutMs), fill);
     guard.reset();
     switch (status) {
-    case Status::Done:
+    case RequestStatus::Done:
         return;
-    case Status::TimedOut:
+    case RequestStatus::TimedOut:
         VARDUN_THROW(TimeOut, toString() + " OPC(" + std::to_string(opcode) + ") timed out");
-    case Status::PeerGone:
+    case RequestStatus::PeerGone:
         VARDUN_THROW(Exception, toString() + " OPC(" + std::to_string(opcode) + ") peer gone");
     default:
         VARDUN_THROW(Exception, toString() + " OPC(" + std::to_string(opcode) + ") failed");
     }
 }
 
-Session::Status Session::exchange(std::int32_t opcode, std::chrono::steady_clock::time_point deadline,
+Session::RequestStatus Session::exchange(std::int32_t opcode, std::chrono::steady_clock::time_point deadline,
                                   const std::function<void(Record&)>* fill) noexcept
 {
     Record& out = *m_outgoing.record;
@@ -459,27 +459,27 @@ Session::Status Session::exchange(std::int32_t opcode, std::chrono::steady_clock
         if (state == kIdle || state == kFailed)
             break;
         if (isPeerGone())
-            return Status::PeerGone;
+            return RequestStatus::PeerGone;
         if (!pauseUntil(deadline))
-            return Status::TimedOut;
+            return RequestStatus::TimedOut;
     }
     if (isPeerGone())
-        return Status::PeerGone;
+        return RequestStatus::PeerGone;
     if (fill != nullptr)
         (*fill)(out);
     storeWord(&out.opcode, opcode);
     for (;;) {
         const std::int32_t state = loadWord(&out.opcode);
         if (state == kIdle)
-            return Status::Done;
+            return RequestStatus::Done;
         if (state == kFailed) {
             storeWord(&out.opcode, kIdle);
-            return Status::Failed;
+            return RequestStatus::Failed;
         }
         if (isPeerGone())
-            return Status::PeerGone;
+            return RequestStatus::PeerGone;
         if (!pauseUntil(deadline))
-            return Status::TimedOut;
+            return RequestStatus::TimedOut;
     }
 }
 

@@ -168,15 +168,15 @@ public:
 
     // --- Requests of the audio thread ------------------------------------------------------------
     /// How an in-place request ended.
-    enum class Status { Done, Failed, TimedOut, PeerGone };
+    enum class RequestStatus { Done, Failed, TimedOut, PeerGone };
     /// The outgoing record's memory in a guard that the caller keeps on its stack, not locked yet:
     /// the audio thread's form of getRequestMemory, which allocates nothing.
     MemoryGuard makeRequestMemory() noexcept;
     /// Takes the guard's lock by the steady-clock `deadline`: Done, TimedOut or PeerGone.
-    Status lockRequestMemory(MemoryGuard& guard, std::chrono::steady_clock::time_point deadline) noexcept;
+    RequestStatus lockRequestMemory(MemoryGuard& guard, std::chrono::steady_clock::time_point deadline) noexcept;
     /// The exchange of request() with the outcome returned instead of raised: it neither throws nor
     /// allocates. Failed also when the guard is not locked.
-    Status requestInPlace(std::int32_t opcode, MemoryGuard& guard,
+    RequestStatus requestInPlace(std::int32_t opcode, MemoryGuard& guard,
                           std::chrono::steady_clock::time_point deadline) noexcept;
 
     // --- Transfers -----------------------------------------------------------------------------
@@ -248,11 +248,11 @@ private:
     template <class Guard>
     std::shared_ptr<Guard> lockOutgoing(std::shared_ptr<Guard> guard, std::int64_t timeoutMs, const char* what);
     template <class Guard>
-    Status takeOutgoing(Guard& guard, std::chrono::steady_clock::time_point deadline) noexcept;
+    RequestStatus takeOutgoing(Guard& guard, std::chrono::steady_clock::time_point deadline) noexcept;
     void send(std::int32_t opcode, std::shared_ptr<MemoryGuard> guard, std::int64_t timeoutMs,
               const std::function<void(Record&)>* fill);
     /// The exchange itself: waits for an idle record, fills it, hands the opcode over, waits for the answer.
-    Status exchange(std::int32_t opcode, std::chrono::steady_clock::time_point deadline,
+    RequestStatus exchange(std::int32_t opcode, std::chrono::steady_clock::time_point deadline,
                     const std::function<void(Record&)>* fill) noexcept;
     void run();
     void serveChunk(Record& record);

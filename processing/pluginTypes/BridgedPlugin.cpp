@@ -5,12 +5,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "gui/components/interprocess/WindowSessionClient.h"
 #include "processing/IHostInfo.h"
 #include "processing/interprocess/BridgeSessionManager.h"
 #include "processing/interprocess/PluginSession.h"
+#include "processing/interprocess/ShmCom.h"
 #include "processing/parameter/Parameter.h"
 #include "vardun/dsp/IMidiEvents.h"
 #include "vardun/com/exceptions/Exceptions.h"
+#include "vardun/tavik/components/Window.h"
 
 namespace kel::processing {
 
@@ -24,6 +27,15 @@ BridgedPlugin::BridgedPlugin(const std::shared_ptr<IHostInfo>& hostInfo, const s
     m_sampleRate.store(host->getSampleRate());
     m_session = BridgeSessionManager::Instance().createPluginSession(location, host);
     m_lateText = "bridge did not answer a block in time (block period, at least " + std::to_string(kMinProcessWaitMs) + " ms)";
+    // The editor's size arrives on the window thread: passed on, and the frame takes it.
+    m_propertyConnection = m_session->addEventListener([this](void*, const vardun::com::events::PropertyChanged& event) {
+        std::pair<std::pair<int, int>, std::pair<int, int>> sizes;
+        if (event.getName() != "editor size" || !event.getValues(sizes))
+            return;
+        if (auto frame = m_editorFrame.lock())
+            frame->setWindowSize(vardun::tavik::Dimension(sizes.second.first, sizes.second.second));
+        firePropertyChanged("editor size", sizes.first, sizes.second);
+    });
 }
 
 BridgedPlugin::~BridgedPlugin()
@@ -35,6 +47,10 @@ BridgedPlugin::~BridgedPlugin()
     } catch (...) {
         // The bridge did not take the request (gone, busy): its session is released anyway.
     }
+    // A dead bridge cannot remove the editor session's region it made.
+    if (m_editorWindow && m_session->isPeerGone())
+        interprocess::removeSharedMemory(m_editorWindow->getName());
+    m_editorWindow.reset();
 }
 
 void BridgedPlugin::setAudioConfig()
@@ -72,13 +88,37 @@ int BridgedPlugin::getNumOutputs()
 }
 bool BridgedPlugin::hasEditor() { return m_session->hasEditor(); }
 
-void BridgedPlugin::openEditor(WindowPtr)
+std::shared_ptr<vardun::tavik::components::AWindowImpl> BridgedPlugin::getEditorWindow()
 {
-    throw vardun::com::exceptions::IllegalStateException("the editor of a bridged plug-in is not available",
-                                                         "processing/pluginTypes/BridgedPlugin", std::to_string(__LINE__));
+    if (!m_editorWindow) {
+        const auto name = m_session->getEditorSessionName();
+        if (name.rfind("ws-", 0) != 0)
+            throw vardun::com::exceptions::IllegalStateException("the bridged plug-in has no editor",
+                                                                 "processing/pluginTypes/BridgedPlugin",
+                                                                 std::to_string(__LINE__));
+        m_editorWindow = gui::components::interprocess::WindowSessionClient::create(name);
+    }
+    return m_editorWindow;
 }
 
-void BridgedPlugin::closeEditor(WindowPtr) {}
+void BridgedPlugin::openEditor(WindowPtr window)
+{
+    if (!window || !window->getWindowImpl())
+        return;
+    getEditorWindow();
+    m_editorFrame = window;
+    m_editorWindow->follow(window->getWindowImpl());  // opcode 0 with the frame's id
+    m_session->openEditor();
+}
+
+void BridgedPlugin::closeEditor(WindowPtr)
+{
+    if (!m_editorWindow)
+        return;
+    m_editorFrame.reset();
+    m_session->closeEditor();
+    m_editorWindow->release();
+}
 
 void BridgedPlugin::initParameters()
 {

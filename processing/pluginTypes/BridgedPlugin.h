@@ -18,6 +18,9 @@
 namespace kel::processing::interprocess {
 class PluginSessionClient;
 }
+namespace kel::gui::components::interprocess {
+class WindowSessionClient;
+}
 
 namespace kel::processing {
 
@@ -39,8 +42,13 @@ public:
 
     bool hasEditor() override;
     void setEditorWindow(WindowPtr) override {}
+    /// Opens the real editor in the bridge, in a window nested in `window` (the editor's frame here):
+    /// the frame's id goes to the bridge through the editor's window session, then opcode 13. The
+    /// editor's sizes come back as "editor size" and resize the frame. Window thread.
     void openEditor(WindowPtr window) override;
     void closeEditor(WindowPtr window) override;
+    /// The editor's window session client (made on the first call); it wraps the frame.
+    std::shared_ptr<vardun::tavik::components::AWindowImpl> getEditorWindow() override;
     void editorIdle() override {}
     bool isLoaded() override { return false; }
 
@@ -69,6 +77,8 @@ private:
     void initParameters();
 
     std::shared_ptr<interprocess::PluginSessionClient> m_session;
+    std::shared_ptr<gui::components::interprocess::WindowSessionClient> m_editorWindow;  // window thread
+    std::weak_ptr<vardun::tavik::components::Window> m_editorFrame;                       // window thread
     std::vector<boost::signals2::scoped_connection> m_parameterConnections;  // one per mirrored parameter
     boost::signals2::scoped_connection m_propertyConnection;
     std::vector<std::uint8_t> m_state;  // what the last getState handed out
