@@ -6,6 +6,7 @@
 #include "gui/components/interprocess/WindowSessionHost.h"
 #include "processing/APluginImpl.h"
 #include "processing/IHostInfo.h"
+#include "processing/PluginFormat.h"
 #include "processing/interprocess/PluginSession.h"
 #include "processing/pluginTypes/PluginFactory.h"
 #include "vardun/com/exceptions/Exceptions.h"
@@ -64,8 +65,10 @@ std::shared_ptr<BridgePluginDelegate> BridgePluginDelegate::create(float sampleR
     delegate->m_hostInfo = std::make_shared<_HostInfo>(sampleRate, blockSize, delegate.get());
     delegate->m_impl = PluginFactory::instance().create(delegate->m_hostInfo, &delegate->m_parameters, location, 0);
     // Judged by what construction made: a VST 2 module whose effect came up (isLoaded asks no more
-    // before open); a format without an implementation gives none.
-    if (!delegate->m_impl || !delegate->m_impl->isLoaded())
+    // before open); a VST 3 bundle whose factory gave the class (its construction raises otherwise,
+    // and its isLoaded waits for open); a format without an implementation gives none.
+    const bool vst3 = PluginFactory::formatFromExtension(location) == kel::processing::kFormatVst3;
+    if (!delegate->m_impl || !(vst3 || delegate->m_impl->isLoaded()))
         throw vardun::com::exceptions::IllegalStateException("couldn't access: " + location,
                                                              "processing/interprocess/BridgePluginDelegate",
                                                              std::to_string(__LINE__));
@@ -107,8 +110,16 @@ void BridgePluginDelegate::setAudioSetup(float sampleRate, std::int32_t blockSiz
 
 std::shared_ptr<gui::components::interprocess::WindowSessionHost> BridgePluginDelegate::getWindowSessionHost()
 {
-    if (!m_windowHost)
-        m_windowHost = gui::components::interprocess::WindowSessionHost::create(m_impl);
+    if (!m_windowHost) {
+        // A plug-in that sizes its editor's window itself (a VST 3 view) tells its size this way.
+        std::weak_ptr<BridgePluginDelegate> weak = weak_from_this();
+        m_windowHost = gui::components::interprocess::WindowSessionHost::create(m_impl, [weak](int width, int height) {
+            if (auto self = weak.lock())
+                self->fireEvent(static_cast<void*>(self.get()),
+                                vardun::com::events::PropertyChanged("editor size", std::pair<int, int>{0, 0},
+                                                                     std::pair<int, int>{width, height}));
+        });
+    }
     return m_windowHost;
 }
 

@@ -114,8 +114,11 @@ std::shared_ptr<PluginSessionHost> PluginSessionHost::create(const std::shared_p
         throw ex::IllegalArgumentException("BridgeSession illegal audio setup: sr(" + std::to_string(rate) + ") bs(" +
                                                std::to_string(block) + ")",
                                            "processing/interprocess/PluginSession", std::to_string(__LINE__));
-    const int nIn = delegate->getNumInputs();
-    const int nOut = delegate->getNumOutputs();
+    // A plug-in that knows its channels only once opened (VST 3) gets areas for kUnopenedChannels
+    // each way; the plug-in side runs more channels than fit as shorter sub-blocks.
+    const bool known = delegate->getImplementation()->isLoaded();
+    const int nIn = known ? delegate->getNumInputs() : kUnopenedChannels;
+    const int nOut = known ? delegate->getNumOutputs() : kUnopenedChannels;
     if (nIn < 0 || nOut < 0 || nIn > kMaxIO || nOut > kMaxIO)
         throw ex::IllegalStateException("plug-in channels out of range", "processing/interprocess/PluginSession",
                                         std::to_string(__LINE__));
@@ -187,7 +190,13 @@ void PluginSessionHost::serveProcess(std::uint8_t* arguments, std::uint8_t* resu
 {
     auto* in = need(arguments, getIncomingArgumentSize(), 4, "process");
     const std::int32_t frames = readInt(in, 0);
-    if (!ChannelPlacement::place(arguments, getIncomingArgumentSize(), ChannelPlacement::kArgumentStart, m_numInputs,
+    // The plug-in's channels as it has them now (a VST 3 plug-in knows them once opened); a block
+    // that does not fit the areas fails instead of handing the plug-in too few channels.
+    auto& impl = *m_delegate->getImplementation();
+    m_numInputs = impl.getNumInputs();
+    m_numOutputs = impl.getNumOutputs();
+    if (m_numInputs < 0 || m_numOutputs < 0 || m_numInputs > kMaxIO || m_numOutputs > kMaxIO ||
+        !ChannelPlacement::place(arguments, getIncomingArgumentSize(), ChannelPlacement::kArgumentStart, m_numInputs,
                                  frames, m_inputs.data()) ||
         !ChannelPlacement::place(results, getIncomingResultSize(), ChannelPlacement::kResultStart, m_numOutputs, frames,
                                  m_outputs.data()))

@@ -82,6 +82,7 @@ struct ChannelPlacement {
 class PluginSessionHost : public Session {
 public:
     static constexpr int kMaxIO = 256;
+    static constexpr int kUnopenedChannels = 16;
     static constexpr int kTextField = 128;
     static constexpr std::uint32_t kInfoResultBytes = 780;
 

@@ -207,3 +207,34 @@ TEST_F(BridgeEditor, withoutADisplayTheBridgeRunsAudioAndRefusesTheEditorClearly
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BridgeEditor, aBridgedVst3ViewLivesInTheFrameAndSizesIt)
+{
+    const std::string gain = std::string(CORVANE_TEST_PLUGIN_DIR) + "/gain.vst3";
+    ::setenv("CORVANE_BRIDGE_MODULES", gain.c_str(), 1);
+    plugin = PluginFactory::instance().create(host, &parameters, gain, 0);
+    ASSERT_TRUE(plugin->isBridged());
+    plugin->open();
+    ASSERT_TRUE(plugin->hasEditor());
+    openFrame();
+    plugin->openEditor(frame);
+    ::Window nested = 0;
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto children = childrenOf(display, frameId());
+        nested = children.size() == 1 ? children[0] : 0;
+        return nested != 0 && !childrenOf(display, nested).empty();
+    }, 5000)) << "no bridged view in the frame";
+    const ::Window view = childrenOf(display, nested).at(0);
+    // The view's own size (the plug-in set it on the bridge's window) reaches the frame.
+    const auto viewSize = sizeOf(display, view);
+    ASSERT_GT(viewSize.first, 0u);
+    EXPECT_TRUE(pumpUntil([&] { return sizeOf(display, frameId()) == viewSize; }, 5000))
+        << sizeOf(display, frameId()).first << " x " << sizeOf(display, frameId()).second << " for a view of "
+        << viewSize.first << " x " << viewSize.second;
+    plugin->closeEditor(frame);
+    EXPECT_TRUE(pumpUntil([&] { return sizeOf(display, view).first == 0; }, 5000)) << "the view stayed";
+}
+
+}  // namespace

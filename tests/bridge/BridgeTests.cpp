@@ -446,3 +446,83 @@ TEST_F(Bridge, aBridgedNodeIsNamedSoAndReportsItsBridgesEnd)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Bridge, aPluginDyingOfSigsegvSilencesOnlyItsNodeAndNamesTheSignal)
+{
+    // The crash module dies in its 50th block, bridged, beside an equalizer in this process.
+    const std::string crash = std::string(CORVANE_TEST_PLUGIN_DIR) + "/hostingCrash.so";
+    ::setenv("CORVANE_BRIDGE_MODULES", crash.c_str(), 1);
+    PluginFactory::ParameterList crashParameters, eqParameters;
+    auto crashing = make(crash, crashParameters);
+    auto eq = make(kEq, eqParameters);
+    ASSERT_TRUE(crashing->isBridged());
+    ASSERT_FALSE(eq->isBridged());
+    start(*crashing);
+    start(*eq);
+    const int pid = manager().getBridgePid();
+    const auto names = shmNames("ps-");
+
+    const auto before = run(*crashing, 49);
+    EXPECT_GT(*std::max_element(before.begin(), before.end()), 0.01f);
+    run(*crashing, 1);  // the 50th: the bridge dies in it
+    ASSERT_TRUE(waitFor([] { return manager().getBridgePid() == 0; })) << "the bridge's end was not seen";
+    const auto after = run(*crashing, 4);
+    EXPECT_TRUE(std::all_of(after.begin(), after.end(), [](float v) { return v == 0.0f; }));
+    EXPECT_EQ(crashing->getErrorText(), "bridge program ended: signal 11");
+    const auto sounding = run(*eq, 4);
+    EXPECT_GT(*std::max_element(sounding.begin(), sounding.end()), 0.01f);
+    EXPECT_TRUE(eq->getErrorText().empty());
+    for (const auto& name : names)
+        EXPECT_TRUE(waitFor([&] { return !fs::exists("/dev/shm/" + name); })) << name;
+    EXPECT_NE(pid, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Bridge, aBridgedVst3BundleSoundsKeepsItsParametersAndItsState)
+{
+    const std::string gain = std::string(CORVANE_TEST_PLUGIN_DIR) + "/gain.vst3";
+    PluginFactory::ParameterList directParameters, bridgedParameters, restoredParameters;
+    auto direct = make(gain, directParameters);
+    ::setenv("CORVANE_BRIDGE_MODULES", gain.c_str(), 1);
+    auto bridged = make(gain, bridgedParameters);
+    ASSERT_FALSE(direct->isBridged());
+    ASSERT_TRUE(bridged->isBridged());
+    start(*direct);
+    start(*bridged);
+    const auto directInfo = direct->getPluginInfo();
+    const auto bridgedInfo = bridged->getPluginInfo();
+    EXPECT_EQ(bridgedInfo.name, directInfo.name);
+    EXPECT_EQ(bridgedInfo.plugin_type, 2);
+
+    ASSERT_EQ(bridgedParameters.size(), directParameters.size());
+    ASSERT_FALSE(bridgedParameters.empty());
+    EXPECT_EQ(bridgedParameters[0]->getName(), directParameters[0]->getName());
+    const auto sounding = run(*bridged, 4);
+    EXPECT_EQ(sounding, run(*direct, 4)) << bridged->getErrorText();
+    EXPECT_GT(*std::max_element(sounding.begin(), sounding.end()), 0.01f);
+    directParameters[0]->setValue(0.25f);
+    bridgedParameters[0]->setValue(0.25f);
+    EXPECT_EQ(bridgedParameters[0]->getDisplayText(), directParameters[0]->getDisplay());
+    EXPECT_EQ(run(*bridged, 4), run(*direct, 4));
+
+    // The bridge's state goes into another bridged instance and comes back the same.
+    const auto state = bridged->getState();
+    ASSERT_GT(state.size, 0);
+    const std::vector<std::uint8_t> saved(static_cast<const std::uint8_t*>(state.data),
+                                          static_cast<const std::uint8_t*>(state.data) + state.size);
+    auto restored = make(gain, restoredParameters);
+    start(*restored);
+    restored->setState(int(saved.size()), saved.data());
+    const auto again = restored->getState();
+    EXPECT_EQ(std::vector<std::uint8_t>(static_cast<const std::uint8_t*>(again.data),
+                                        static_cast<const std::uint8_t*>(again.data) + again.size),
+              saved);
+    EXPECT_EQ(run(*restored, 2), run(*direct, 2));
+}
+
+}  // namespace

@@ -40,6 +40,7 @@ int sideOf(double value) { return std::isfinite(value) ? int(std::clamp(value, 1
 /// Window thread only (after creation).
 struct WindowSessionHost::State : std::enable_shared_from_this<WindowSessionHost::State> {
     std::weak_ptr<kel::processing::APluginImpl> plugin;
+    SizeListener sized;
     tc::Window::Ptr window;       // nested in the plug-in side's frame
     unsigned long frame = 0;      // the frame's X11 id
     bool editorOpen = false;
@@ -78,8 +79,16 @@ struct WindowSessionHost::State : std::enable_shared_from_this<WindowSessionHost
             fail("the plug-in is gone", __LINE__);
         if (editorOpen)
             return;
+        // A nested window's own size (its window bounds are the frame's).
+        const auto before = window->getWindowImpl()->getBounds();
         impl->openEditor(window);
         editorOpen = true;
+        const auto after = window->getWindowImpl()->getBounds();
+        if (sized && (after.getWidth() != before.getWidth() || after.getHeight() != before.getHeight())) {
+            width = int(after.getWidth());
+            height = int(after.getHeight());
+            sized(width, height);
+        }
         scheduleIdle();
     }
     void closeEditor()
@@ -128,9 +137,11 @@ struct WindowSessionHost::State : std::enable_shared_from_this<WindowSessionHost
     }
 };
 
-std::shared_ptr<WindowSessionHost> WindowSessionHost::create(const std::weak_ptr<kel::processing::APluginImpl>& plugin)
+std::shared_ptr<WindowSessionHost> WindowSessionHost::create(const std::weak_ptr<kel::processing::APluginImpl>& plugin,
+                                                             SizeListener sized)
 {
     std::shared_ptr<WindowSessionHost> host(new WindowSessionHost(plugin));
+    host->m_state->sized = std::move(sized);
     host->startWorker();
     return host;
 }

@@ -9,6 +9,7 @@
 // What the window thread works on is held in a shared state, so that a hand-over that outlives its
 // wait touches nothing that is gone.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -25,9 +26,12 @@ public:
     static constexpr std::uint32_t kAreaBytes = 128;
     static constexpr int kIdleMs = 25;
 
+    using SizeListener = std::function<void(int width, int height)>;
     /// Makes the session "ws-…" with four 128-byte areas and starts its worker. The editor is that
-    /// of `plugin` (not owned).
-    static std::shared_ptr<WindowSessionHost> create(const std::weak_ptr<kel::processing::APluginImpl>& plugin);
+    /// of `plugin` (not owned); `sized` hears of a size that the plug-in gave the window itself while
+    /// opening its editor (window thread).
+    static std::shared_ptr<WindowSessionHost> create(const std::weak_ptr<kel::processing::APluginImpl>& plugin,
+                                                     SizeListener sized = {});
     /// Closes the editor and drops the window (on the window thread, bounded).
     ~WindowSessionHost() override;
 
