@@ -111,6 +111,18 @@ protected:
         ASSERT_TRUE(pumpUntil([&] { return frame->isOpen(); })) << "the frame did not open";
     }
     ::Window frameId() const { return reinterpret_cast<::Window>(frame->getWindowImpl()->getNativeHandle()); }
+    /// The bridge's window: the frame's only child, once the editor has a window inside it; 0 when
+    /// none came within a bound.
+    ::Window awaitNested()
+    {
+        ::Window nested = 0;
+        pumpUntil([&] {
+            const auto children = childrenOf(display, frameId());
+            nested = children.size() == 1 ? children[0] : 0;
+            return nested != 0 && !childrenOf(display, nested).empty();
+        }, 5000);
+        return nested != 0 && !childrenOf(display, nested).empty() ? nested : 0;
+    }
 
     const std::string module = std::string(CORVANE_TEST_PLUGIN_DIR) + "/hostingTest.so";
     Display* display = nullptr;
@@ -130,12 +142,8 @@ TEST_F(BridgeEditor, theBridgedEditorLivesInTheFrameFollowsItAndGoesWithIt)
     plugin->openEditor(frame);
 
     // One child of the frame: the bridge's window, made by another X client, with the editor in it.
-    ::Window nested = 0;
-    ASSERT_TRUE(pumpUntil([&] {
-        const auto children = childrenOf(display, frameId());
-        nested = children.size() == 1 ? children[0] : 0;
-        return nested != 0 && !childrenOf(display, nested).empty();
-    }, 5000)) << "no bridged editor in the frame";
+    const ::Window nested = awaitNested();
+    ASSERT_NE(nested, 0u) << "no bridged editor in the frame";
     // The connection's resource mask (the same for every client) leaves the bits that name the client:
     // Xlib keeps the base and the mask in its third and fourth private ids.
     const auto base = reinterpret_cast<_XPrivDisplay>(display)->private3;
@@ -171,10 +179,7 @@ TEST_F(BridgeEditor, theBridgedEditorLivesInTheFrameFollowsItAndGoesWithIt)
     // A new frame takes a new editor.
     openFrame();
     plugin->openEditor(frame);
-    EXPECT_TRUE(pumpUntil([&] {
-        const auto children = childrenOf(display, frameId());
-        return children.size() == 1 && !childrenOf(display, children[0]).empty();
-    }, 5000)) << "no editor in the second frame";
+    EXPECT_NE(awaitNested(), 0u) << "no editor in the second frame";
     plugin->closeEditor(frame);
 }
 
@@ -220,12 +225,8 @@ TEST_F(BridgeEditor, aBridgedVst3ViewLivesInTheFrameAndSizesIt)
     ASSERT_TRUE(plugin->hasEditor());
     openFrame();
     plugin->openEditor(frame);
-    ::Window nested = 0;
-    ASSERT_TRUE(pumpUntil([&] {
-        const auto children = childrenOf(display, frameId());
-        nested = children.size() == 1 ? children[0] : 0;
-        return nested != 0 && !childrenOf(display, nested).empty();
-    }, 5000)) << "no bridged view in the frame";
+    const ::Window nested = awaitNested();
+    ASSERT_NE(nested, 0u) << "no bridged view in the frame";
     const ::Window view = childrenOf(display, nested).at(0);
     // The view's own size (the plug-in set it on the bridge's window) reaches the frame.
     const auto viewSize = sizeOf(display, view);

@@ -106,6 +106,15 @@ protected:
         return PluginFactory::instance().create(host, &parameters, location, 0);
     }
 
+    /// The plug-in's state, copied out of the plug-in's buffer.
+    static std::vector<std::uint8_t> stateOf(APluginImpl& plugin)
+    {
+        const auto state = plugin.getState();
+        const auto* bytes = static_cast<const std::uint8_t*>(state.data);
+        return state.size > 0 && bytes != nullptr ? std::vector<std::uint8_t>(bytes, bytes + state.size)
+                                                   : std::vector<std::uint8_t>();
+    }
+
     static void start(APluginImpl& plugin)
     {
         plugin.open();
@@ -230,21 +239,16 @@ TEST_F(Bridge, stateAndAudioSetupReachTheBridge)
     start(*bridged);
     ASSERT_GE(parameters.size(), 2u);
     parameters[1]->setValue(0.25f);
-    const auto state = bridged->getState();
-    ASSERT_GT(state.size, 0);
-    const std::vector<std::uint8_t> saved(static_cast<const std::uint8_t*>(state.data),
-                                          static_cast<const std::uint8_t*>(state.data) + state.size);
+    const auto saved = stateOf(*bridged);
+    ASSERT_FALSE(saved.empty());
 
     auto restored = make(chunked, restoredParameters);
     start(*restored);
     restored->setState(int(saved.size()), saved.data());
-    const auto again = restored->getState();
-    EXPECT_EQ(std::vector<std::uint8_t>(static_cast<const std::uint8_t*>(again.data),
-                                        static_cast<const std::uint8_t*>(again.data) + again.size),
-              saved);
+    EXPECT_EQ(stateOf(*restored), saved);
     // A state of 0 bytes changes nothing there.
     restored->setState(0, nullptr);
-    EXPECT_EQ(restored->getState().size, again.size);
+    EXPECT_EQ(stateOf(*restored), saved);
     EXPECT_FLOAT_EQ(restoredParameters[1]->getValue(), 0.25f) << "the mirror was built before the state";
 
     // A new rate and a longer block: the bridge applies them; the longer block runs as sub-blocks.
@@ -511,17 +515,12 @@ TEST_F(Bridge, aBridgedVst3BundleSoundsKeepsItsParametersAndItsState)
     EXPECT_EQ(run(*bridged, 4), run(*direct, 4));
 
     // The bridge's state goes into another bridged instance and comes back the same.
-    const auto state = bridged->getState();
-    ASSERT_GT(state.size, 0);
-    const std::vector<std::uint8_t> saved(static_cast<const std::uint8_t*>(state.data),
-                                          static_cast<const std::uint8_t*>(state.data) + state.size);
+    const auto saved = stateOf(*bridged);
+    ASSERT_FALSE(saved.empty());
     auto restored = make(gain, restoredParameters);
     start(*restored);
     restored->setState(int(saved.size()), saved.data());
-    const auto again = restored->getState();
-    EXPECT_EQ(std::vector<std::uint8_t>(static_cast<const std::uint8_t*>(again.data),
-                                        static_cast<const std::uint8_t*>(again.data) + again.size),
-              saved);
+    EXPECT_EQ(stateOf(*restored), saved);
     EXPECT_EQ(run(*restored, 2), run(*direct, 2));
 }
 
