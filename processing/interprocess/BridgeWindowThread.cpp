@@ -86,6 +86,12 @@ void BridgeWindowThread::run(std::function<void()> work, std::int64_t timeoutMs)
         std::rethrow_exception(outcome->error);
 }
 
+bool BridgeWindowThread::isRunning() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_thread.joinable();
+}
+
 bool BridgeWindowThread::isWindowThread() const
 {
     const std::lock_guard lock(m_mutex);

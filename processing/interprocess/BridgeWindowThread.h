@@ -25,6 +25,8 @@ public:
     void run(std::function<void()> work, std::int64_t timeoutMs = kHandOverMs);
     /// `work` later on the window thread, without waiting. Any thread.
     void post(std::function<void()> work, int delayMs = 0);
+    /// Whether the window thread runs (an editor was asked for since the start or the last stop).
+    bool isRunning() const;
     /// Whether the calling thread is the window thread.
     bool isWindowThread() const;
     /// Ends the loop and joins the thread (bounded by the loop's own pace).

@@ -156,6 +156,9 @@ WindowSessionHost::WindowSessionHost(const std::weak_ptr<kel::processing::APlugi
 WindowSessionHost::~WindowSessionHost()
 {
     stopWorker();
+    // Windows are made on the window thread only: without it there is nothing to drop.
+    if (!BridgeWindowThread::instance().isRunning())
+        return;
     try {
         auto state = m_state;
         BridgeWindowThread::instance().run([state] { state->drop(); });
