@@ -124,6 +124,20 @@ protected:
         return nested != 0 && !childrenOf(display, nested).empty() ? nested : 0;
     }
 
+    /// Makes the bridged plug-in of `location`, opens its editor in a new frame and returns the
+    /// bridge's window nested in the frame (0 when none came).
+    ::Window openBridgedEditor(const std::string& location)
+    {
+        ::setenv("CORVANE_BRIDGE_MODULES", location.c_str(), 1);
+        plugin = PluginFactory::instance().create(host, &parameters, location, 0);
+        EXPECT_TRUE(plugin->isBridged());
+        plugin->open();
+        EXPECT_TRUE(plugin->hasEditor());
+        openFrame();
+        plugin->openEditor(frame);
+        return awaitNested();
+    }
+
     const std::string module = std::string(CORVANE_TEST_PLUGIN_DIR) + "/hostingTest.so";
     Display* display = nullptr;
     std::shared_ptr<corvane::test::FakeHostInfo> host;
@@ -134,15 +148,8 @@ protected:
 
 TEST_F(BridgeEditor, theBridgedEditorLivesInTheFrameFollowsItAndGoesWithIt)
 {
-    plugin = PluginFactory::instance().create(host, &parameters, module, 0);
-    ASSERT_TRUE(plugin->isBridged());
-    plugin->open();
-    ASSERT_TRUE(plugin->hasEditor());
-    openFrame();
-    plugin->openEditor(frame);
-
     // One child of the frame: the bridge's window, made by another X client, with the editor in it.
-    const ::Window nested = awaitNested();
+    const ::Window nested = openBridgedEditor(module);
     ASSERT_NE(nested, 0u) << "no bridged editor in the frame";
     // The connection's resource mask (the same for every client) leaves the bits that name the client:
     // Xlib keeps the base and the mask in its third and fourth private ids.
@@ -217,15 +224,7 @@ namespace {
 
 TEST_F(BridgeEditor, aBridgedVst3ViewLivesInTheFrameAndSizesIt)
 {
-    const std::string gain = std::string(CORVANE_TEST_PLUGIN_DIR) + "/gain.vst3";
-    ::setenv("CORVANE_BRIDGE_MODULES", gain.c_str(), 1);
-    plugin = PluginFactory::instance().create(host, &parameters, gain, 0);
-    ASSERT_TRUE(plugin->isBridged());
-    plugin->open();
-    ASSERT_TRUE(plugin->hasEditor());
-    openFrame();
-    plugin->openEditor(frame);
-    const ::Window nested = awaitNested();
+    const ::Window nested = openBridgedEditor(std::string(CORVANE_TEST_PLUGIN_DIR) + "/gain.vst3");
     ASSERT_NE(nested, 0u) << "no bridged view in the frame";
     const ::Window view = childrenOf(display, nested).at(0);
     // The view's own size (the plug-in set it on the bridge's window) reaches the frame.
