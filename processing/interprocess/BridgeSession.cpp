@@ -21,8 +21,10 @@ constexpr auto kTableWait = std::chrono::seconds(30);
 
 std::unique_lock<std::timed_mutex> lockTable(std::timed_mutex& mutex, int line)
 {
+    // try_lock polled on the steady clock, like every wait of the sessions: a timed lock's own wait
+    // is one ThreadSanitizer cannot follow (it then reports the table's users as racing).
     std::unique_lock lock(mutex, std::defer_lock);
-    if (!lock.try_lock_for(kTableWait))
+    if (!waitUntil(std::chrono::steady_clock::now() + kTableWait, [&] { return lock.try_lock(); }))
         throw vardun::com::DeadLockException("deadlock exception", "processing/interprocess/BridgeSession",
                                              std::to_string(line));
     return lock;
@@ -140,7 +142,7 @@ void BridgeSession::notifyClosing()
 void BridgeSession::removeRegionNames() noexcept
 {
     std::unique_lock lock(m_tableMutex, std::defer_lock);
-    if (lock.try_lock_for(std::chrono::seconds(2)))
+    if (waitUntil(deadlineIn(2000), [&] { return lock.try_lock(); }))
         for (const auto& entry : m_table)
             for (const auto& name : entry.second->getRegionNames())
                 removeSharedMemory(name);
