@@ -1,5 +1,6 @@
 // The bridge: one block of 3BandEQ bridged (the real Corvane.bridge) against the same plug-in in
-// process, at 64 and 512 frames, and a parameter's round trip (value there, display text back).
+// process, at 64 and 512 frames, a block of a bridge that does not answer, and a parameter's round
+// trip (value there, display text back).
 // The audio thread's allocations per bridged block are counted by a global operator new.
 
 #include <benchmark/benchmark.h>
@@ -101,6 +102,30 @@ void block(benchmark::State& state, bool bridged)
     state.counters["allocations/block"] = benchmark::Counter(double(allocations) / double(state.iterations()));
     state.counters["error"] = rig.plugin->getErrorText().empty() ? 0 : 1;
 }
+
+// A bridge that does not answer (stopped): each block waits its period, comes back silent, and
+// allocates and raises nothing on the way.
+void BM_BlockBridgedLate(benchmark::State& state)
+{
+    if (!std::filesystem::exists(kEq)) {
+        state.SkipWithError("dpf-plugins-vst not installed");
+        return;
+    }
+    const int frames = int(state.range(0));
+    Rig rig(frames, true);
+    const int pid = BridgeSessionManager::Instance().getBridgePid();
+    ::kill(pid, SIGSTOP);
+    long allocations = 0;
+    for (auto _ : state) {
+        const long before = t_allocations;
+        rig.plugin->process(rig.inputs, rig.outputs, frames);
+        allocations += t_allocations - before;
+    }
+    ::kill(pid, SIGCONT);
+    state.counters["allocations/block"] = benchmark::Counter(double(allocations) / double(state.iterations()));
+    state.counters["late"] = rig.plugin->getErrorText().find("in time") != std::string::npos ? 1 : 0;
+}
+BENCHMARK(BM_BlockBridgedLate)->Arg(64)->Iterations(200);
 
 void BM_BlockInProcess(benchmark::State& state) { block(state, false); }
 void BM_BlockBridged(benchmark::State& state) { block(state, true); }

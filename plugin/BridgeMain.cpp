@@ -2,8 +2,8 @@
 // the name of the bridge session that the plug-in side made before starting it.
 //
 // It ends when the process that started it is gone (looked at every second), or after its table of
-// plug-in sessions was empty for kIdleSeconds (telling the plug-in side first); its sessions remove
-// their regions as they end.
+// plug-in sessions was empty for BridgeSession::idleSeconds() (telling the plug-in side first); its
+// sessions remove their regions as they end.
 
 #include <unistd.h>
 
@@ -15,10 +15,22 @@
 
 #include "processing/interprocess/BridgeSession.h"
 #include "processing/interprocess/BridgeSessionManager.h"
+#include "processing/interprocess/BridgeWindowThread.h"
+
+// Last: Xlib defines macros (None, Status) that other headers use as names.
+#include <X11/Xlib.h>
 
 namespace {
-constexpr int kIdleSeconds = 30;
+
+// This program is the X client of the plug-ins' editors: an error of theirs (a window of an editor
+// whose frame on the plug-in side is already gone) is logged, never the end of every plug-in here.
+int logXError(Display*, XErrorEvent* error)
+{
+    std::fprintf(stderr, "Corvane.bridge: X error %d (request %d)\n", int(error->error_code), int(error->request_code));
+    return 0;
 }
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -29,9 +41,11 @@ int main(int argc, char** argv)
     }
     // This process is the bridge: it neither starts bridges nor makes bridged plug-ins.
     BridgeSessionManager::Instance().setRecursionGuard(true);
+    ::XSetErrorHandler(logXError);
     const pid_t parent = ::getppid();
     try {
         BridgeSession session(argv[1]);
+        const int idleLimit = BridgeSession::idleSeconds();
         int idle = 0;
         for (;;) {
             if (::getppid() != parent) {
@@ -42,7 +56,7 @@ int main(int argc, char** argv)
             }
             std::this_thread::sleep_for(std::chrono::seconds(1));
             idle = session.getNumberOfPluginSessions() == 0 ? idle + 1 : 0;
-            if (idle >= kIdleSeconds) {
+            if (idle >= idleLimit) {
                 try {
                     session.notifyClosing();
                 } catch (const std::exception&) {
@@ -52,7 +66,10 @@ int main(int argc, char** argv)
         }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "Corvane.bridge: %s\n", error.what());
+        BridgeWindowThread::instance().stop();
         return 1;
     }
+    // The sessions (and with them the editors) are gone: the window thread's loop may end.
+    BridgeWindowThread::instance().stop();
     return 0;
 }

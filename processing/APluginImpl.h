@@ -137,8 +137,9 @@ public:
 
     // --- Data of every implementation ----------------------------------------------------------
     const std::string& getLocation() const noexcept { return m_location; }
-    /// The status text the node reports; empty while the plug-in works.
-    const std::string& getErrorText() const noexcept { return m_errorText; }
+    /// The status text the node reports; empty while the plug-in works. An implementation whose
+    /// audio thread learns of a failure overrides it, so that the text is made on the reader's thread.
+    virtual std::string getErrorText() const { return m_errorText; }
     void setErrorText(std::string text) { m_errorText = std::move(text); }
     /// Connects to the property changes ("process delay", "editor size").
     boost::signals2::connection addPropertyListener(PropertySender::Listener listener)

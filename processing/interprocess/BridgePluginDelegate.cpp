@@ -3,8 +3,10 @@
 #include <atomic>
 #include <cstring>
 
+#include "gui/components/interprocess/WindowSessionHost.h"
 #include "processing/APluginImpl.h"
 #include "processing/IHostInfo.h"
+#include "processing/PluginFormat.h"
 #include "processing/interprocess/PluginSession.h"
 #include "processing/pluginTypes/PluginFactory.h"
 #include "vardun/com/exceptions/Exceptions.h"
@@ -63,21 +65,32 @@ std::shared_ptr<BridgePluginDelegate> BridgePluginDelegate::create(float sampleR
     delegate->m_hostInfo = std::make_shared<_HostInfo>(sampleRate, blockSize, delegate.get());
     delegate->m_impl = PluginFactory::instance().create(delegate->m_hostInfo, &delegate->m_parameters, location, 0);
     // Judged by what construction made: a VST 2 module whose effect came up (isLoaded asks no more
-    // before open); a format without an implementation gives none.
-    if (!delegate->m_impl || !delegate->m_impl->isLoaded())
+    // before open); a VST 3 bundle whose factory gave the class (its construction raises otherwise,
+    // and its isLoaded waits for open); a format without an implementation gives none.
+    const bool vst3 = PluginFactory::formatFromExtension(location) == kel::processing::kFormatVst3;
+    if (!delegate->m_impl || !(vst3 || delegate->m_impl->isLoaded()))
         throw vardun::com::exceptions::IllegalStateException("couldn't access: " + location,
                                                              "processing/interprocess/BridgePluginDelegate",
                                                              std::to_string(__LINE__));
     std::weak_ptr<BridgePluginDelegate> weak = delegate;
     delegate->m_implConnection = delegate->m_impl->addPropertyListener(
         [weak](void*, const vardun::com::events::PropertyChanged& event) {
-            if (auto self = weak.lock())
-                self->fireEvent(static_cast<void*>(self.get()), event);
+            auto self = weak.lock();
+            if (!self)
+                return;
+            std::pair<std::pair<int, int>, std::pair<int, int>> sizes;
+            if (event.getName() == "editor size" && self->m_windowHost && event.getValues(sizes))
+                self->m_windowHost->setEditorSize(sizes.second.first, sizes.second.second);
+            self->fireEvent(static_cast<void*>(self.get()), event);
         });
     return delegate;
 }
 
-BridgePluginDelegate::~BridgePluginDelegate() { m_implConnection.disconnect(); }
+BridgePluginDelegate::~BridgePluginDelegate()
+{
+    m_implConnection.disconnect();
+    m_windowHost.reset();  // closes the editor while the plug-in is still there
+}
 
 int BridgePluginDelegate::getNumInputs() { return m_impl->getNumInputs(); }
 int BridgePluginDelegate::getNumOutputs() { return m_impl->getNumOutputs(); }
@@ -94,6 +107,29 @@ void BridgePluginDelegate::setAudioSetup(float sampleRate, std::int32_t blockSiz
     m_impl->fillPluginInfo(m_info);
     return m_info;
 }
+
+std::shared_ptr<gui::components::interprocess::WindowSessionHost> BridgePluginDelegate::getWindowSessionHost()
+{
+    if (!m_windowHost) {
+        // A plug-in that sizes its editor's window itself (a VST 3 view) tells its size this way.
+        std::weak_ptr<BridgePluginDelegate> weak = weak_from_this();
+        m_windowHost = gui::components::interprocess::WindowSessionHost::create(m_impl, [weak](int width, int height) {
+            if (auto self = weak.lock())
+                self->fireEvent(static_cast<void*>(self.get()),
+                                vardun::com::events::PropertyChanged("editor size", std::pair<int, int>{0, 0},
+                                                                     std::pair<int, int>{width, height}));
+        });
+    }
+    return m_windowHost;
+}
+
+std::string BridgePluginDelegate::getWindowSessionName() const
+{
+    return m_windowHost ? m_windowHost->getName() : std::string();
+}
+
+void BridgePluginDelegate::openEditor() { getWindowSessionHost()->openEditor(); }
+void BridgePluginDelegate::closeEditor() { getWindowSessionHost()->closeEditor(); }
 
 void BridgePluginDelegate::setSession(const std::shared_ptr<PluginSessionHost>& session) { m_session = session; }
 

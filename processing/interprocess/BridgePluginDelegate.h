@@ -20,6 +20,10 @@ class APluginImpl;
 class IHostInfo;
 }  // namespace kel::processing
 
+namespace kel::gui::components::interprocess {
+class WindowSessionHost;
+}
+
 namespace kel::processing::interprocess {
 
 class PluginSessionHost;
@@ -48,6 +52,15 @@ public:
     /// The record after the plug-in filled it again.
     ::processing::PluginInfo getPluginInfo();
 
+    /// The window session of the plug-in's editor, made on the first call.
+    std::shared_ptr<gui::components::interprocess::WindowSessionHost> getWindowSessionHost();
+    /// The window session's name; empty while there is none.
+    std::string getWindowSessionName() const;
+    /// Opens (closes) the real editor in the window nested in the plug-in side's frame, on the
+    /// bridge's window thread.
+    void openEditor();
+    void closeEditor();
+
     void setSession(const std::shared_ptr<PluginSessionHost>& session);
     std::shared_ptr<PluginSessionHost> getSession() const { return m_session.lock(); }
 
@@ -60,6 +73,8 @@ private:
     ::processing::PluginInfo m_info;
     std::weak_ptr<PluginSessionHost> m_session;
     boost::signals2::scoped_connection m_implConnection;
+    // After the implementation: it goes first, closing the editor while the plug-in is there.
+    std::shared_ptr<gui::components::interprocess::WindowSessionHost> m_windowHost;
 };
 
 }  // namespace kel::processing::interprocess

@@ -1,6 +1,7 @@
 #include "processing/interprocess/BridgeSession.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 
 #include "processing/IHostInfo.h"
@@ -20,8 +21,10 @@ constexpr auto kTableWait = std::chrono::seconds(30);
 
 std::unique_lock<std::timed_mutex> lockTable(std::timed_mutex& mutex, int line)
 {
+    // try_lock polled on the steady clock, like every wait of the sessions: a timed lock's own wait
+    // is one ThreadSanitizer cannot follow (it then reports the table's users as racing).
     std::unique_lock lock(mutex, std::defer_lock);
-    if (!lock.try_lock_for(kTableWait))
+    if (!waitUntil(std::chrono::steady_clock::now() + kTableWait, [&] { return lock.try_lock(); }))
         throw vardun::com::DeadLockException("deadlock exception", "processing/interprocess/BridgeSession",
                                              std::to_string(line));
     return lock;
@@ -99,6 +102,18 @@ void BridgeSessionClient::processRequest(std::int32_t opcode, std::uint8_t*, std
 
 BridgeSession::BridgeSession(const std::string& name) : Session(name) { startWorker(); }
 
+int BridgeSession::idleSeconds() noexcept
+{
+    const char* text = std::getenv("CORVANE_BRIDGE_IDLE_SECONDS");
+    if (text == nullptr)
+        return kIdleSeconds;
+    char* end = nullptr;
+    const long seconds = std::strtol(text, &end, 10);
+    if (end == text || *end != 0 || seconds < 1 || seconds > kIdleSeconds)
+        return kIdleSeconds;
+    return int(seconds);
+}
+
 BridgeSession::~BridgeSession()
 {
     stopWorker();
@@ -127,9 +142,10 @@ void BridgeSession::notifyClosing()
 void BridgeSession::removeRegionNames() noexcept
 {
     std::unique_lock lock(m_tableMutex, std::defer_lock);
-    if (lock.try_lock_for(std::chrono::seconds(2)))
+    if (waitUntil(deadlineIn(2000), [&] { return lock.try_lock(); }))
         for (const auto& entry : m_table)
-            removeSharedMemory(entry.first);
+            for (const auto& name : entry.second->getRegionNames())
+                removeSharedMemory(name);
     removeSharedMemory(getName());
 }
 

@@ -54,6 +54,12 @@ private:
 
 class BridgeSession : public Session {
 public:
+    /// The bridge program ends after its table was empty this long (sending the closing notice).
+    static constexpr int kIdleSeconds = 30;
+    /// kIdleSeconds, or the shorter 1..kIdleSeconds that CORVANE_BRIDGE_IDLE_SECONDS names (a test
+    /// hook the bridge inherits from its host's environment; other values are ignored).
+    static int idleSeconds() noexcept;
+
     /// Opens the session `name` made by the plug-in side and starts the worker.
     explicit BridgeSession(const std::string& name);
     ~BridgeSession() override;

@@ -36,11 +36,12 @@ BridgeSessionManager& BridgeSessionManager::Instance()
 
 BridgeSessionManager::~BridgeSessionManager()
 {
-    std::shared_ptr<BridgeSessionClient> client;
+    Bridge current;
+    std::vector<Bridge> retired;
     {
         const std::lock_guard lock(m_mutex);
-        client.swap(m_client);
-        m_pid = 0;
+        std::swap(current, m_current);
+        retired.swap(m_retired);
     }
 }
 
@@ -62,14 +63,14 @@ std::string BridgeSessionManager::makeSessionName() { return "bs-" + createUniqu
 int BridgeSessionManager::getBridgePid()
 {
     const std::lock_guard lock(m_mutex);
-    return m_client ? m_pid : 0;
+    return m_current.client ? m_current.pid : 0;
 }
 
 std::shared_ptr<BridgeSessionClient> BridgeSessionManager::getClient()
 {
     const std::lock_guard lock(m_mutex);
-    if (m_client)
-        return m_client;
+    if (m_current.client)
+        return m_current.client;
     if (m_recursionGuard)
         throw ex::IllegalStateException("bridge recursion error.", "processing/interprocess/BridgeSessionManager",
                                         std::to_string(__LINE__));
@@ -81,16 +82,17 @@ std::shared_ptr<BridgeSessionClient> BridgeSessionManager::getClient()
                                         std::to_string(__LINE__));
     // The session exists before the program runs: the program only opens it.
     auto client = BridgeSessionClient::create(makeSessionName());
+    // The notice comes on the client's worker, which must not drop the client: it is only retired
+    // here and dropped by the process watcher when the program has ended.
+    const BridgeSessionClient* raw = client.get();
+    client->addEventListener([this, raw](void*, const OnBridgeClosing&) { onBridgeClosing(raw); });
     const int pid = vardun::com::startProcess(path, {client->getName()}, [this](int pid, int status) {
         onBridgeEnded(pid, status);
     });
     if (pid == 0)
         throw ex::IllegalStateException("cannot start " + path, "processing/interprocess/BridgeSessionManager",
                                         std::to_string(__LINE__));
-    m_client = client;
-    m_pid = pid;
-    m_sessions.clear();
-    m_sessionNames.clear();
+    m_current = Bridge{client, pid, {}, {}};
     return client;
 }
 
@@ -100,10 +102,14 @@ std::shared_ptr<PluginSessionClient> BridgeSessionManager::createPluginSession(c
     auto client = getClient();
     auto session = client->createPluginSession(location, hostInfo);
     const std::lock_guard lock(m_mutex);
-    if (m_client == client) {
-        std::erase_if(m_sessions, [](const auto& weak) { return weak.expired(); });
-        m_sessions.push_back(session);
-        m_sessionNames.push_back(session->getName());
+    Bridge* bridge = m_current.client == client ? &m_current : nullptr;
+    for (auto& retired : m_retired)
+        if (retired.client == client)
+            bridge = &retired;
+    if (bridge != nullptr) {
+        std::erase_if(bridge->sessions, [](const auto& weak) { return weak.expired(); });
+        bridge->sessions.push_back(session);
+        bridge->sessionNames.push_back(session->getName());
     } else {
         session->markBridgeEnded("bridge program ended");
     }
@@ -117,34 +123,53 @@ void BridgeSessionManager::closePluginSession(const std::shared_ptr<PluginSessio
     std::shared_ptr<BridgeSessionClient> client;
     {
         const std::lock_guard lock(m_mutex);
-        client = m_client;
-        std::erase(m_sessionNames, session->getName());
+        // Told to the bridge that made the session, a retired one included; no bridge is started for it.
+        auto forget = [&](Bridge& bridge) {
+            if (std::erase(bridge.sessionNames, session->getName()) > 0)
+                client = bridge.client;
+        };
+        forget(m_current);
+        for (auto& retired : m_retired)
+            forget(retired);
     }
     if (client)
         client->closePluginSession(*session);
 }
 
+void BridgeSessionManager::onBridgeClosing(const BridgeSessionClient* client)
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_current.client.get() != client)
+        return;
+    m_retired.push_back(std::move(m_current));
+    m_current = Bridge{};
+}
+
 void BridgeSessionManager::onBridgeEnded(int pid, int status)
 {
-    std::shared_ptr<BridgeSessionClient> client;
-    std::vector<std::weak_ptr<PluginSessionClient>> sessions;
-    std::vector<std::string> names;
+    Bridge ended;
     {
         const std::lock_guard lock(m_mutex);
-        if (pid != m_pid || !m_client)
-            return;
-        client.swap(m_client);
-        sessions.swap(m_sessions);
-        names.swap(m_sessionNames);
-        m_pid = 0;
+        if (m_current.client && pid == m_current.pid) {
+            std::swap(ended, m_current);
+        } else {
+            auto found = std::find_if(m_retired.begin(), m_retired.end(), [pid](const Bridge& b) { return b.pid == pid; });
+            if (found == m_retired.end())
+                return;
+            ended = std::move(*found);
+            m_retired.erase(found);
+        }
     }
     const std::string text = endText(status);
-    client->markPeerGone();
-    for (const auto& weak : sessions)
-        if (auto session = weak.lock())
+    ended.client->markPeerGone();
+    for (const auto& weak : ended.sessions)
+        if (auto session = weak.lock()) {
             session->markBridgeEnded(text);
+            if (const auto editor = session->getKnownEditorSessionName(); !editor.empty())
+                removeSharedMemory(editor);
+        }
     // The bridge made the plug-in sessions' regions and can no longer remove them.
-    for (const auto& name : names)
+    for (const auto& name : ended.sessionNames)
         removeSharedMemory(name);
 }
 

@@ -2,7 +2,8 @@
 // Starts the bridge program (module folder + "/Corvane.bridge") once per loaded module, keeps the
 // plug-in side of its bridge session and asks it for plug-in sessions. When the bridge process ends
 // (crash or not) every session of it is marked gone, its regions are removed and the next request
-// starts a new bridge.
+// starts a new bridge. A bridge that announces its end (its table was empty for a while) is retired
+// at once, so that the next request does not reach a program on its way out.
 
 #include <functional>
 #include <memory>
@@ -46,14 +47,22 @@ public:
     static std::string makeSessionName();
 
 private:
-    friend class BridgeEndWatch;
-    void onBridgeEnded(int pid, int status);
+    /// One bridge program: its session client, process and the plug-in sessions made in it.
+    struct Bridge {
+        std::shared_ptr<BridgeSessionClient> client;
+        int pid = 0;
+        std::vector<std::weak_ptr<PluginSessionClient>> sessions;
+        std::vector<std::string> sessionNames;
+    };
 
-    std::mutex m_mutex;  // guards every member below: creators, destroyers and the process watcher
-    std::shared_ptr<BridgeSessionClient> m_client;
-    int m_pid = 0;
-    std::vector<std::weak_ptr<PluginSessionClient>> m_sessions;
-    std::vector<std::string> m_sessionNames;
+    void onBridgeEnded(int pid, int status);
+    /// The bridge's closing notice (on its session's worker): the bridge is retired, so that the
+    /// next bridged plug-in starts a new one; its process end is still awaited and handled.
+    void onBridgeClosing(const BridgeSessionClient* client);
+
+    std::mutex m_mutex;  // guards every member below: creators, destroyers, the process watcher, the notice
+    Bridge m_current;
+    std::vector<Bridge> m_retired;  // bridges that sent their closing notice and have not ended yet
     std::string m_programPath;
     bool m_recursionGuard = false;
 };

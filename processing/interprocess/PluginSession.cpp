@@ -1,5 +1,7 @@
 #include "processing/interprocess/PluginSession.h"
 
+#include "gui/components/interprocess/WindowSessionHost.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -11,6 +13,7 @@
 #include "processing/parameter/Parameter.h"
 #include "vardun/com/exceptions/Exceptions.h"
 #include "vardun/dsp/DefaultMidiEvents.h"
+#include "vardun/tavik/components/WindowToolkit.h"
 
 namespace kel::processing::interprocess {
 
@@ -111,8 +114,11 @@ std::shared_ptr<PluginSessionHost> PluginSessionHost::create(const std::shared_p
         throw ex::IllegalArgumentException("BridgeSession illegal audio setup: sr(" + std::to_string(rate) + ") bs(" +
                                                std::to_string(block) + ")",
                                            "processing/interprocess/PluginSession", std::to_string(__LINE__));
-    const int nIn = delegate->getNumInputs();
-    const int nOut = delegate->getNumOutputs();
+    // A plug-in that knows its channels only once opened (VST 3) gets areas for kUnopenedChannels
+    // each way; the plug-in side runs more channels than fit as shorter sub-blocks.
+    const bool known = delegate->getImplementation()->isLoaded();
+    const int nIn = known ? delegate->getNumInputs() : kUnopenedChannels;
+    const int nOut = known ? delegate->getNumOutputs() : kUnopenedChannels;
     if (nIn < 0 || nOut < 0 || nIn > kMaxIO || nOut > kMaxIO)
         throw ex::IllegalStateException("plug-in channels out of range", "processing/interprocess/PluginSession",
                                         std::to_string(__LINE__));
@@ -151,6 +157,14 @@ PluginSessionHost::~PluginSessionHost()
     m_propertyConnection.disconnect();
 }
 
+std::vector<std::string> PluginSessionHost::getRegionNames() const
+{
+    std::vector<std::string> names{getName()};
+    if (auto editor = m_delegate->getWindowSessionName(); !editor.empty())
+        names.push_back(editor);
+    return names;
+}
+
 void PluginSessionHost::notifyEditorSize(int width, int height)
 {
     auto guard = getRequestMemory(kWaitMs);
@@ -176,7 +190,13 @@ void PluginSessionHost::serveProcess(std::uint8_t* arguments, std::uint8_t* resu
 {
     auto* in = need(arguments, getIncomingArgumentSize(), 4, "process");
     const std::int32_t frames = readInt(in, 0);
-    if (!ChannelPlacement::place(arguments, getIncomingArgumentSize(), ChannelPlacement::kArgumentStart, m_numInputs,
+    // The plug-in's channels as it has them now (a VST 3 plug-in knows them once opened); a block
+    // that does not fit the areas fails instead of handing the plug-in too few channels.
+    auto& impl = *m_delegate->getImplementation();
+    m_numInputs = impl.getNumInputs();
+    m_numOutputs = impl.getNumOutputs();
+    if (m_numInputs < 0 || m_numOutputs < 0 || m_numInputs > kMaxIO || m_numOutputs > kMaxIO ||
+        !ChannelPlacement::place(arguments, getIncomingArgumentSize(), ChannelPlacement::kArgumentStart, m_numInputs,
                                  frames, m_inputs.data()) ||
         !ChannelPlacement::place(results, getIncomingResultSize(), ChannelPlacement::kResultStart, m_numOutputs, frames,
                                  m_outputs.data()))
@@ -243,6 +263,13 @@ void PluginSessionHost::processRequest(std::int32_t opcode, std::uint8_t* argume
     }
     case kOpProcess: serveProcess(arguments, results); break;
     case kOpHasEditor: need(results, resultSize, 1, "editor")[0] = impl.hasEditor() ? 1 : 0; break;
+    case kOpEditorSessionName: {
+        auto* out = need(results, resultSize, 128, "editor session");
+        writeText(out, 0, impl.hasEditor() ? m_delegate->getWindowSessionHost()->getName() : std::string());
+        break;
+    }
+    case kOpOpenEditor: m_delegate->openEditor(); break;
+    case kOpCloseEditor: m_delegate->closeEditor(); break;
     case kOpGetState: {
         const auto state = impl.getState();
         const std::size_t size = state.size > 0 && state.data != nullptr ? std::size_t(state.size) : 0;
@@ -293,7 +320,6 @@ void PluginSessionHost::processRequest(std::int32_t opcode, std::uint8_t* argume
         break;
     }
     default:
-        // The editor (11, 13, 14) comes with the window session.
         throw ex::IllegalStateException("unsupported opc", "processing/interprocess/PluginSession",
                                         std::to_string(__LINE__));
     }
@@ -417,7 +443,10 @@ std::string PluginSessionClient::getEditorSessionName()
     auto guard = getRequestMemory(kWaitMs);
     auto* results = need(guard->getResults(), guard->getResultSize(), 128, "getEditorSessionName");
     request(kOpEditorSessionName, guard, kWaitMs);
-    return readText(results, 0);
+    auto name = readText(results, 0);
+    const std::lock_guard lock(m_mutex);
+    m_editorSessionName = name;  // the bridge made its region: removed here should the bridge die
+    return name;
 }
 
 bool PluginSessionClient::hasEditor()
@@ -475,38 +504,38 @@ bool PluginSessionClient::process(float** inputs, float** outputs, int frames, s
     const int nOut = m_numOutputs.load();
     if (nIn < 0 || nOut < 0 || frames < 0 || isPeerGone())
         return false;
+    // One deadline for the whole block, sub-blocks included; the guard lives on this stack.
+    const auto deadline = deadlineIn(waitMs);
+    auto guard = makeRequestMemory();
+    if (lockRequestMemory(guard, deadline) != RequestStatus::Done)
+        return false;
+    auto* arguments = guard.getArguments();
+    auto* results = guard.getResults();
+    const int room =
+        std::min(ChannelPlacement::capacity(arguments, guard.getArgumentSize(), ChannelPlacement::kArgumentStart, nIn),
+                 ChannelPlacement::capacity(results, guard.getResultSize(), ChannelPlacement::kResultStart, nOut));
+    if (room <= 0)
+        return false;
     float* inPlaces[PluginSessionHost::kMaxIO];
     float* outPlaces[PluginSessionHost::kMaxIO];
-    try {
-        auto guard = getRequestMemory(waitMs);
-        auto* arguments = guard->getArguments();
-        auto* results = guard->getResults();
-        const int room = std::min(
-            ChannelPlacement::capacity(arguments, guard->getArgumentSize(), ChannelPlacement::kArgumentStart, nIn),
-            ChannelPlacement::capacity(results, guard->getResultSize(), ChannelPlacement::kResultStart, nOut));
-        if (room <= 0)
+    // A block longer than the areas runs as sub-blocks.
+    for (int done = 0; done < frames || (frames == 0 && done == 0);) {
+        const int part = std::min(room, frames - done);
+        ChannelPlacement::place(arguments, guard.getArgumentSize(), ChannelPlacement::kArgumentStart, nIn, part,
+                                inPlaces);
+        ChannelPlacement::place(results, guard.getResultSize(), ChannelPlacement::kResultStart, nOut, part, outPlaces);
+        for (int i = 0; i < nIn; ++i)
+            std::memcpy(inPlaces[i], inputs[i] + done, std::size_t(part) * 4);
+        writeInt(arguments, 0, part);
+        if (requestInPlace(kOpProcess, guard, deadline) != RequestStatus::Done)
             return false;
-        // A block longer than the areas runs as sub-blocks.
-        for (int done = 0; done < frames || (frames == 0 && done == 0);) {
-            const int part = std::min(room, frames - done);
-            ChannelPlacement::place(arguments, guard->getArgumentSize(), ChannelPlacement::kArgumentStart, nIn, part,
-                                    inPlaces);
-            ChannelPlacement::place(results, guard->getResultSize(), ChannelPlacement::kResultStart, nOut, part,
-                                    outPlaces);
-            for (int i = 0; i < nIn; ++i)
-                std::memcpy(inPlaces[i], inputs[i] + done, std::size_t(part) * 4);
-            writeInt(arguments, 0, part);
-            request(kOpProcess, guard, waitMs);
-            for (int i = 0; i < nOut; ++i)
-                std::memcpy(outputs[i] + done, outPlaces[i], std::size_t(part) * 4);
-            if (frames == 0)
-                break;
-            done += part;
-        }
-        return true;
-    } catch (...) {
-        return false;
+        for (int i = 0; i < nOut; ++i)
+            std::memcpy(outputs[i] + done, outPlaces[i], std::size_t(part) * 4);
+        if (frames == 0)
+            break;
+        done += part;
     }
+    return true;
 }
 
 bool PluginSessionClient::processMidi(const vardun::dsp::IMidiEvents& events, std::int64_t waitMs) noexcept
@@ -516,14 +545,17 @@ bool PluginSessionClient::processMidi(const vardun::dsp::IMidiEvents& events, st
         return true;
     if (isPeerGone())
         return false;
-    try {
-        auto guard = getRequestMemory(waitMs);
-        auto* arguments = guard->getArguments();
-        const std::uint32_t size = guard->getArgumentSize();
-        if (arguments == nullptr || size < 4)
-            return false;
-        std::size_t at = 4;
-        std::int32_t written = 0;
+    const auto deadline = deadlineIn(waitMs);
+    auto guard = makeRequestMemory();
+    if (lockRequestMemory(guard, deadline) != RequestStatus::Done)
+        return false;
+    auto* arguments = guard.getArguments();
+    const std::uint32_t size = guard.getArgumentSize();
+    if (arguments == nullptr || size < 4)
+        return false;
+    std::size_t at = 4;
+    std::int32_t written = 0;
+    try {  // the list is the host's: an event it cannot give ends it
         for (int i = 0; i < count; ++i) {
             const auto event = events.getMidiEvent(i);
             if (event.length <= 0 || event.data == nullptr)
@@ -536,12 +568,16 @@ bool PluginSessionClient::processMidi(const vardun::dsp::IMidiEvents& events, st
             at += 8 + std::size_t(event.length);
             ++written;
         }
-        writeInt(arguments, 0, written);
-        request(kOpProcessMidi, guard, waitMs);
-        return true;
     } catch (...) {
-        return false;
     }
+    writeInt(arguments, 0, written);
+    return requestInPlace(kOpProcessMidi, guard, deadline) == RequestStatus::Done;
+}
+
+std::string PluginSessionClient::getKnownEditorSessionName() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_editorSessionName;
 }
 
 std::string PluginSessionClient::getEndText() const
@@ -577,8 +613,25 @@ void PluginSessionClient::processRequest(std::int32_t opcode, std::uint8_t* argu
             std::memcpy(out, info, kTimeInfoBytes);
         break;
     }
+    case 0: {
+        // The editor's size, handed to the window thread: the request is answered at once.
+        auto* in = need(arguments, getIncomingArgumentSize(), 8, "editor size");
+        const std::pair<int, int> size{readInt(in, 0), readInt(in, 4)};
+        if (size.first < 1 || size.first > 16384 || size.second < 1 || size.second > 16384)
+            throw ex::IllegalStateException("editor size out of range", "processing/interprocess/PluginSession",
+                                            std::to_string(__LINE__));
+        std::weak_ptr<PluginSessionClient> weak = m_self;
+        vardun::tavik::components::WindowToolkit::getDefaultToolkit()->invokeLater(
+            [weak, size] {
+                if (auto self = weak.lock())
+                    self->EventSender<vardun::com::events::PropertyChanged>::fireEvent(
+                        static_cast<void*>(self.get()),
+                        vardun::com::events::PropertyChanged("editor size", std::pair<int, int>{0, 0}, size));
+            },
+            50, m_self.lock());
+        break;
+    }
     default:
-        // Opcode 0 (editor size) belongs to the window session, which is not part of this build.
         throw ex::IllegalStateException("unsupported opc", "processing/interprocess/PluginSession",
                                         std::to_string(__LINE__));
     }

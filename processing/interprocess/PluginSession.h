@@ -82,6 +82,7 @@ struct ChannelPlacement {
 class PluginSessionHost : public Session {
 public:
     static constexpr int kMaxIO = 256;
+    static constexpr int kUnopenedChannels = 16;
     static constexpr int kTextField = 128;
     static constexpr std::uint32_t kInfoResultBytes = 780;
 
@@ -94,6 +95,8 @@ public:
 
     /// Record-B opcode 0.
     void notifyEditorSize(int width, int height);
+    /// The names of the regions this session's bridge end made: its own and its editor's.
+    std::vector<std::string> getRegionNames() const;
     /// Record-B opcode 1: the plug-in side's time information for `flags`.
     vardun::dsp::HostTimeInfo requestTimeInfo(std::int32_t flags);
 
@@ -137,6 +140,8 @@ public:
     void setParameterValue(::processing::parameter::Parameter& parameter, int index);
     void fillPluginInfo(::processing::PluginInfo& info);
     std::string getEditorSessionName();
+    /// The editor session name the bridge last answered; empty before.
+    std::string getKnownEditorSessionName() const;
     bool hasEditor();
     void openEditor();
     void closeEditor();
@@ -177,9 +182,10 @@ private:
 
     std::atomic<int> m_numInputs{-1};
     std::atomic<int> m_numOutputs{-1};
-    mutable std::mutex m_mutex;  // guards m_hostInfo and m_endText
+    mutable std::mutex m_mutex;  // guards m_hostInfo, m_endText and m_editorSessionName
     std::shared_ptr<IHostInfo> m_hostInfo;
     std::string m_endText;
+    std::string m_editorSessionName;
     std::weak_ptr<PluginSessionClient> m_self;
 };
 

@@ -327,7 +327,7 @@ std::int64_t Session::pollPause()
     return 50000;
 }
 
-bool Session::pauseUntil(std::chrono::steady_clock::time_point deadline)
+bool Session::pauseUntil(std::chrono::steady_clock::time_point deadline) noexcept
 {
     const auto now = std::chrono::steady_clock::now();
     if (now >= deadline)
@@ -371,18 +371,29 @@ std::string Session::toString() const
 // --- Requests --------------------------------------------------------------------------------------
 
 template <class Guard>
-std::shared_ptr<Guard> Session::lockOutgoing(std::shared_ptr<Guard> guard, std::int64_t timeoutMs, const char* what)
+Session::RequestStatus Session::takeOutgoing(Guard& guard, std::chrono::steady_clock::time_point deadline) noexcept
 {
     bool gone = false;
-    waitUntil(deadlineIn(timeoutMs), [&] {
+    waitUntil(deadline, [&] {
         gone = isPeerGone();
-        return gone || (guard->m_locked = tryLock(*guard->m_lock));
+        return gone || (guard.m_locked = tryLock(*guard.m_lock));
     });
-    if (guard->m_locked)
+    if (guard.m_locked)
+        return RequestStatus::Done;
+    return gone ? RequestStatus::PeerGone : RequestStatus::TimedOut;
+}
+
+template <class Guard>
+std::shared_ptr<Guard> Session::lockOutgoing(std::shared_ptr<Guard> guard, std::int64_t timeoutMs, const char* what)
+{
+    switch (takeOutgoing(*guard, deadlineIn(timeoutMs))) {
+    case RequestStatus::Done:
         return guard;
-    if (gone)
+    case RequestStatus::PeerGone:
         VARDUN_THROW(Exception, toString() + " peer gone");
-    VARDUN_THROW(TimeOut, toString() + what + " timed out");
+    default:
+        VARDUN_THROW(TimeOut, toString() + what + " timed out");
+    }
 }
 
 std::shared_ptr<Session::MemoryGuard> Session::getRequestMemory(std::int64_t timeoutMs)
@@ -393,9 +404,30 @@ std::shared_ptr<Session::MemoryGuard> Session::getRequestMemory(std::int64_t tim
                         timeoutMs, "Session::getRequestMemory()");
 }
 
+Session::MemoryGuard Session::makeRequestMemory() noexcept
+{
+    return MemoryGuard(m_region, upgradableMutexAt(m_outgoing.record->memoryLock), m_outgoing.arguments,
+                       m_outgoing.argumentSize, m_outgoing.results, m_outgoing.resultSize);
+}
+
+Session::RequestStatus Session::lockRequestMemory(MemoryGuard& guard, std::chrono::steady_clock::time_point deadline) noexcept
+{
+    if (guard.m_locked)
+        return RequestStatus::Done;
+    return takeOutgoing(guard, deadline);
+}
+
 void Session::request(std::int32_t opcode, std::shared_ptr<MemoryGuard> guard, std::int64_t timeoutMs)
 {
     send(opcode, std::move(guard), timeoutMs, nullptr);
+}
+
+Session::RequestStatus Session::requestInPlace(std::int32_t opcode, MemoryGuard& guard,
+                                        std::chrono::steady_clock::time_point deadline) noexcept
+{
+    if (!guard.isLocked())
+        return RequestStatus::Failed;
+    return exchange(opcode, deadline, nullptr);
 }
 
 void Session::send(std::int32_t opcode, std::shared_ptr<MemoryGuard> guard, std::int64_t timeoutMs,
@@ -403,43 +435,52 @@ void Session::send(std::int32_t opcode, std::shared_ptr<MemoryGuard> guard, std:
 {
     if (!guard || !guard->isLocked())
         VARDUN_THROW(IllegalArgumentException, "Session::request without request memory");
-    const auto deadline = deadlineIn(timeoutMs);
+    const RequestStatus status = exchange(opcode, deadlineIn(timeoutMs), fill);
+    guard.reset();
+    switch (status) {
+    case RequestStatus::Done:
+        return;
+    case RequestStatus::TimedOut:
+        VARDUN_THROW(TimeOut, toString() + " OPC(" + std::to_string(opcode) + ") timed out");
+    case RequestStatus::PeerGone:
+        VARDUN_THROW(Exception, toString() + " OPC(" + std::to_string(opcode) + ") peer gone");
+    default:
+        VARDUN_THROW(Exception, toString() + " OPC(" + std::to_string(opcode) + ") failed");
+    }
+}
+
+Session::RequestStatus Session::exchange(std::int32_t opcode, std::chrono::steady_clock::time_point deadline,
+                                  const std::function<void(Record&)>* fill) noexcept
+{
     Record& out = *m_outgoing.record;
-    const auto opcodeText = " OPC(" + std::to_string(opcode) + ")";
-    auto fail = [&](const char* what) {
-        if (std::strcmp(what, " timed out") == 0)
-            VARDUN_THROW(TimeOut, toString() + opcodeText + what);
-        VARDUN_THROW(Exception, toString() + opcodeText + what);
-    };
     // A request that timed out earlier keeps the record until the peer is done with it.
     for (;;) {
         const std::int32_t state = loadWord(&out.opcode);
         if (state == kIdle || state == kFailed)
             break;
         if (isPeerGone())
-            fail(" peer gone");
+            return RequestStatus::PeerGone;
         if (!pauseUntil(deadline))
-            fail(" timed out");
+            return RequestStatus::TimedOut;
     }
     if (isPeerGone())
-        fail(" peer gone");
+        return RequestStatus::PeerGone;
     if (fill != nullptr)
         (*fill)(out);
     storeWord(&out.opcode, opcode);
     for (;;) {
         const std::int32_t state = loadWord(&out.opcode);
         if (state == kIdle)
-            break;
+            return RequestStatus::Done;
         if (state == kFailed) {
             storeWord(&out.opcode, kIdle);
-            fail(" failed");
+            return RequestStatus::Failed;
         }
         if (isPeerGone())
-            fail(" peer gone");
+            return RequestStatus::PeerGone;
         if (!pauseUntil(deadline))
-            fail(" timed out");
+            return RequestStatus::TimedOut;
     }
-    guard.reset();
 }
 
 // --- Transfers -------------------------------------------------------------------------------------

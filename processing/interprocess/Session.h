@@ -21,6 +21,7 @@
 // The peer is another process: the size header, the area sizes, the party count and every chunk
 // length are checked before use, and the receive buffer is bounded.
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -165,6 +166,19 @@ public:
     /// when the peer's handler failed, "<display name> OPC(n) peer gone" after markPeerGone.
     void request(std::int32_t opcode, std::shared_ptr<MemoryGuard> guard, std::int64_t timeoutMs);
 
+    // --- Requests of the audio thread ------------------------------------------------------------
+    /// How an in-place request ended.
+    enum class RequestStatus { Done, Failed, TimedOut, PeerGone };
+    /// The outgoing record's memory in a guard that the caller keeps on its stack, not locked yet:
+    /// the audio thread's form of getRequestMemory, which allocates nothing.
+    MemoryGuard makeRequestMemory() noexcept;
+    /// Takes the guard's lock by the steady-clock `deadline`: Done, TimedOut or PeerGone.
+    RequestStatus lockRequestMemory(MemoryGuard& guard, std::chrono::steady_clock::time_point deadline) noexcept;
+    /// The exchange of request() with the outcome returned instead of raised: it neither throws nor
+    /// allocates. Failed also when the guard is not locked.
+    RequestStatus requestInPlace(std::int32_t opcode, MemoryGuard& guard,
+                          std::chrono::steady_clock::time_point deadline) noexcept;
+
     // --- Transfers -----------------------------------------------------------------------------
     /// The outgoing transfer lock, waiting at most `timeoutMs`. Throws TimeOut "<display name>
     /// Session::beginDataTransfer() timed out".
@@ -233,12 +247,17 @@ private:
     /// Session::Exception once the peer is gone.
     template <class Guard>
     std::shared_ptr<Guard> lockOutgoing(std::shared_ptr<Guard> guard, std::int64_t timeoutMs, const char* what);
+    template <class Guard>
+    RequestStatus takeOutgoing(Guard& guard, std::chrono::steady_clock::time_point deadline) noexcept;
     void send(std::int32_t opcode, std::shared_ptr<MemoryGuard> guard, std::int64_t timeoutMs,
               const std::function<void(Record&)>* fill);
+    /// The exchange itself: waits for an idle record, fills it, hands the opcode over, waits for the answer.
+    RequestStatus exchange(std::int32_t opcode, std::chrono::steady_clock::time_point deadline,
+                    const std::function<void(Record&)>* fill) noexcept;
     void run();
     void serveChunk(Record& record);
     void serveReset();
-    bool pauseUntil(std::chrono::steady_clock::time_point deadline);
+    bool pauseUntil(std::chrono::steady_clock::time_point deadline) noexcept;
     bool isStopping() const noexcept { return !m_running.load(std::memory_order_acquire); }
 
     std::string m_name;

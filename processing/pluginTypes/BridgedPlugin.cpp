@@ -5,12 +5,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "gui/components/interprocess/WindowSessionClient.h"
 #include "processing/IHostInfo.h"
 #include "processing/interprocess/BridgeSessionManager.h"
 #include "processing/interprocess/PluginSession.h"
+#include "processing/interprocess/ShmCom.h"
 #include "processing/parameter/Parameter.h"
 #include "vardun/dsp/IMidiEvents.h"
 #include "vardun/com/exceptions/Exceptions.h"
+#include "vardun/tavik/components/Window.h"
 
 namespace kel::processing {
 
@@ -24,6 +27,15 @@ BridgedPlugin::BridgedPlugin(const std::shared_ptr<IHostInfo>& hostInfo, const s
     m_sampleRate.store(host->getSampleRate());
     m_session = BridgeSessionManager::Instance().createPluginSession(location, host);
     m_lateText = "bridge did not answer a block in time (block period, at least " + std::to_string(kMinProcessWaitMs) + " ms)";
+    // The editor's size arrives on the window thread: passed on, and the frame takes it.
+    m_propertyConnection = m_session->addEventListener([this](void*, const vardun::com::events::PropertyChanged& event) {
+        std::pair<std::pair<int, int>, std::pair<int, int>> sizes;
+        if (event.getName() != "editor size" || !event.getValues(sizes))
+            return;
+        if (auto frame = m_editorFrame.lock())
+            frame->setWindowSize(vardun::tavik::Dimension(sizes.second.first, sizes.second.second));
+        firePropertyChanged("editor size", sizes.first, sizes.second);
+    });
 }
 
 BridgedPlugin::~BridgedPlugin()
@@ -35,6 +47,10 @@ BridgedPlugin::~BridgedPlugin()
     } catch (...) {
         // The bridge did not take the request (gone, busy): its session is released anyway.
     }
+    // A dead bridge cannot remove the editor session's region it made.
+    if (m_editorWindow && m_session->isPeerGone())
+        interprocess::removeSharedMemory(m_editorWindow->getName());
+    m_editorWindow.reset();
 }
 
 void BridgedPlugin::setAudioConfig()
@@ -72,13 +88,37 @@ int BridgedPlugin::getNumOutputs()
 }
 bool BridgedPlugin::hasEditor() { return m_session->hasEditor(); }
 
-void BridgedPlugin::openEditor(WindowPtr)
+std::shared_ptr<vardun::tavik::components::AWindowImpl> BridgedPlugin::getEditorWindow()
 {
-    throw vardun::com::exceptions::IllegalStateException("the editor of a bridged plug-in is not available",
-                                                         "processing/pluginTypes/BridgedPlugin", std::to_string(__LINE__));
+    if (!m_editorWindow) {
+        const auto name = m_session->getEditorSessionName();
+        if (name.rfind("ws-", 0) != 0)
+            throw vardun::com::exceptions::IllegalStateException("the bridged plug-in has no editor",
+                                                                 "processing/pluginTypes/BridgedPlugin",
+                                                                 std::to_string(__LINE__));
+        m_editorWindow = gui::components::interprocess::WindowSessionClient::create(name);
+    }
+    return m_editorWindow;
 }
 
-void BridgedPlugin::closeEditor(WindowPtr) {}
+void BridgedPlugin::openEditor(WindowPtr window)
+{
+    if (!window || !window->getWindowImpl())
+        return;
+    getEditorWindow();
+    m_editorFrame = window;
+    m_editorWindow->follow(window->getWindowImpl());  // opcode 0 with the frame's id
+    m_session->openEditor();
+}
+
+void BridgedPlugin::closeEditor(WindowPtr)
+{
+    if (!m_editorWindow)
+        return;
+    m_editorFrame.reset();
+    m_session->closeEditor();
+    m_editorWindow->release();
+}
 
 void BridgedPlugin::initParameters()
 {
@@ -128,28 +168,31 @@ void BridgedPlugin::process(float** inputs, float** outputs, int count) noexcept
     const std::int64_t period = rate > 0.0f ? std::int64_t(std::ceil(double(count) * 1000.0 / rate)) : 0;
     const std::int64_t wait = std::max(kMinProcessWaitMs, period + 1);
     m_waitMs.store(wait, std::memory_order_relaxed);
-    if (m_failure.load(std::memory_order_relaxed) < 2 && m_session->process(inputs, outputs, count, wait)) {
-        if (m_failure.load(std::memory_order_relaxed) == 1 && m_failure.exchange(0) == 1)
-            setErrorText(std::string());
+    const int failure = m_failure.load(std::memory_order_relaxed);
+    if (failure != kEnded && m_session->process(inputs, outputs, count, wait)) {
+        if (failure == kLate)
+            m_failure.store(kWorking, std::memory_order_release);
         return;
     }
     // A block not served is silent (it may have been partly copied).
     const int nOut = m_session->getKnownOutputs();
     for (int i = 0; i < nOut; ++i)
         std::memset(outputs[i], 0, std::size_t(std::max(count, 0)) * sizeof(float));
-    // The text changes once per failure, not per block.
-    if (m_session->isPeerGone()) {
-        if (m_failure.exchange(2) != 2) {
-            try {
-                setErrorText(m_session->getEndText());
-            } catch (...) {
-            }
-        }
-    } else if (m_failure.exchange(1) == 0) {
-        try {
-            setErrorText(m_lateText);
-        } catch (...) {
-        }
+    // Only the code changes here: no text is made or written on the audio thread.
+    m_failure.store(m_session->isPeerGone() ? kEnded : kLate, std::memory_order_release);
+}
+
+std::string BridgedPlugin::getErrorText() const
+{
+    switch (m_failure.load(std::memory_order_acquire)) {
+    case kLate:
+        return m_lateText;
+    case kEnded: {
+        auto text = m_session->getEndText();
+        return text.empty() ? "bridge program ended" : text;
+    }
+    default:
+        return APluginImpl::getErrorText();
     }
 }
 
@@ -157,7 +200,7 @@ bool BridgedPlugin::acceptsMidi() { return m_session->acceptsMidi(); }
 
 void BridgedPlugin::processMidi(const std::shared_ptr<vardun::dsp::IMidiEvents>& events) noexcept
 {
-    if (events && m_failure.load(std::memory_order_relaxed) < 2)
+    if (events && m_failure.load(std::memory_order_relaxed) != kEnded)
         m_session->processMidi(*events, m_waitMs.load(std::memory_order_relaxed));
 }
 

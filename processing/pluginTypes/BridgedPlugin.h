@@ -18,6 +18,9 @@
 namespace kel::processing::interprocess {
 class PluginSessionClient;
 }
+namespace kel::gui::components::interprocess {
+class WindowSessionClient;
+}
 
 namespace kel::processing {
 
@@ -39,8 +42,13 @@ public:
 
     bool hasEditor() override;
     void setEditorWindow(WindowPtr) override {}
+    /// Opens the real editor in the bridge, in a window nested in `window` (the editor's frame here):
+    /// the frame's id goes to the bridge through the editor's window session, then opcode 13. The
+    /// editor's sizes come back as "editor size" and resize the frame. Window thread.
     void openEditor(WindowPtr window) override;
     void closeEditor(WindowPtr window) override;
+    /// The editor's window session client (made on the first call); it wraps the frame.
+    std::shared_ptr<vardun::tavik::components::AWindowImpl> getEditorWindow() override;
     void editorIdle() override {}
     bool isLoaded() override { return false; }
 
@@ -59,6 +67,8 @@ public:
     State getState() override;
     void setState(int size, const void* data) override;
     bool isBridged() const override { return true; }
+    /// The end text of the bridge, the late-block text, or the base's text, by what the audio thread last saw.
+    std::string getErrorText() const override;
 
     const std::shared_ptr<interprocess::PluginSessionClient>& getSession() const noexcept { return m_session; }
     void onParameterChanged(int index);
@@ -67,11 +77,16 @@ private:
     void initParameters();
 
     std::shared_ptr<interprocess::PluginSessionClient> m_session;
+    std::shared_ptr<gui::components::interprocess::WindowSessionClient> m_editorWindow;  // window thread
+    std::weak_ptr<vardun::tavik::components::Window> m_editorFrame;                       // window thread
     std::vector<boost::signals2::scoped_connection> m_parameterConnections;  // one per mirrored parameter
     boost::signals2::scoped_connection m_propertyConnection;
     std::vector<std::uint8_t> m_state;  // what the last getState handed out
-    std::atomic<int> m_failure{0};      // 0 working, 1 a late block reported, 2 the bridge ended
-    std::string m_lateText;
+    // What the audio thread saw last: kWorking, kLate or kEnded (for good). The audio thread only
+    // stores this code; the text is made by getErrorText on its caller's thread.
+    static constexpr int kWorking = 0, kLate = 1, kEnded = 2;
+    std::atomic<int> m_failure{kWorking};
+    std::string m_lateText;  // set in the constructor, read-only afterwards
     std::atomic<float> m_sampleRate{0.0f};
     std::atomic<std::int64_t> m_waitMs{kMinProcessWaitMs};  // the last block's wait
 };

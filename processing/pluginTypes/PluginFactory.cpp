@@ -102,6 +102,10 @@ std::shared_ptr<APluginImpl> PluginFactory::create(const std::shared_ptr<IHostIn
             return createBridged(hostInfo, parameters, absolute);
         }
     case kFormatVst3:
+        // A bundle carries a module per processor it was built for: only the test hook sends one to
+        // the bridge until a bridge for another processor exists.
+        if (isListedForBridge(splitPluginLocation(absolute).first))
+            return createBridged(hostInfo, parameters, absolute);
         return std::make_shared<VST3PluginImpl>(hostInfo, parameters, absolute);
     case kFormatLua:
         // Its implementation comes with the script plug-in work.

@@ -113,6 +113,29 @@ TEST_F(BridgeModule, aBridgedEqualizerInsideCorvaneSoundsAsTheEqualizerAlone)
     EXPECT_EQ(inside.channels[1], alone.channels[1]);
 }
 
+TEST_F(BridgeModule, theHostsSampleRateReachesTheBridgedEqualizer)
+{
+    // 3BandEQ's filters depend on the rate: a bridge left at the rate it was made with sounds unlike
+    // the equalizer alone at the host's rate.
+    const auto chunk = chunkWith(kEq);
+    const std::string signal = " --signal noise --seconds 0.25 --rate 96000 --out ";
+    auto run = runProgram(std::string(CORVANE_HOST_PROGRAM) + " process " + kEq + signal + file("alone.wav"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto alone = readAudioFile(file("alone.wav"));
+    run = runProgram(std::string(CORVANE_HOST_PROGRAM) + " process " + kEq +
+                     " --signal noise --seconds 0.25 --rate 44100 --out " + file("other.wav"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto other = readAudioFile(file("other.wav"));
+    const std::size_t n = std::min(alone.channels[0].size(), other.channels[0].size());
+    ASSERT_FALSE(std::equal(other.channels[0].begin(), other.channels[0].begin() + std::ptrdiff_t(n),
+                            alone.channels[0].begin()))
+        << "both rates give the same samples: the comparison below would show nothing";
+    const auto inside = renderBridged(kEq, chunk, signal, alone.channels);
+    ASSERT_EQ(inside.channels.size(), 2u);
+    EXPECT_EQ(inside.channels[0], alone.channels[0]);
+    EXPECT_EQ(inside.channels[1], alone.channels[1]);
+}
+
 TEST_F(BridgeModule, aBridgedKarsPlaysTheHostsNoteAsKarsAlone)
 {
     const std::string kars = "/usr/lib/vst/Kars-vst.so";

@@ -14,6 +14,9 @@
 #include <thread>
 
 #include "processing/APluginImpl.h"
+#include "processing/ModelFactory.h"
+#include "processing/Plugin.h"
+#include "processing/PluginAdapter.h"
 #include "processing/interprocess/BridgeSessionManager.h"
 #include "processing/interprocess/PluginSession.h"
 #include "processing/interprocess/ShmCom.h"
@@ -92,6 +95,7 @@ protected:
     {
         endBridge();
         ::unsetenv("CORVANE_BRIDGE_MODULES");
+        ::unsetenv("CORVANE_BRIDGE_IDLE_SECONDS");
         manager().setProgramPath({});
         EXPECT_TRUE(waitFor([] { return shmNames("ps-").empty() && shmNames("bs-").empty(); }))
             << "regions left in /dev/shm";
@@ -100,6 +104,15 @@ protected:
     std::shared_ptr<APluginImpl> make(const std::string& location, PluginFactory::ParameterList& parameters)
     {
         return PluginFactory::instance().create(host, &parameters, location, 0);
+    }
+
+    /// The plug-in's state, copied out of the plug-in's buffer.
+    static std::vector<std::uint8_t> stateOf(APluginImpl& plugin)
+    {
+        const auto state = plugin.getState();
+        const auto* bytes = static_cast<const std::uint8_t*>(state.data);
+        return state.size > 0 && bytes != nullptr ? std::vector<std::uint8_t>(bytes, bytes + state.size)
+                                                   : std::vector<std::uint8_t>();
     }
 
     static void start(APluginImpl& plugin)
@@ -226,21 +239,16 @@ TEST_F(Bridge, stateAndAudioSetupReachTheBridge)
     start(*bridged);
     ASSERT_GE(parameters.size(), 2u);
     parameters[1]->setValue(0.25f);
-    const auto state = bridged->getState();
-    ASSERT_GT(state.size, 0);
-    const std::vector<std::uint8_t> saved(static_cast<const std::uint8_t*>(state.data),
-                                          static_cast<const std::uint8_t*>(state.data) + state.size);
+    const auto saved = stateOf(*bridged);
+    ASSERT_FALSE(saved.empty());
 
     auto restored = make(chunked, restoredParameters);
     start(*restored);
     restored->setState(int(saved.size()), saved.data());
-    const auto again = restored->getState();
-    EXPECT_EQ(std::vector<std::uint8_t>(static_cast<const std::uint8_t*>(again.data),
-                                        static_cast<const std::uint8_t*>(again.data) + again.size),
-              saved);
+    EXPECT_EQ(stateOf(*restored), saved);
     // A state of 0 bytes changes nothing there.
     restored->setState(0, nullptr);
-    EXPECT_EQ(restored->getState().size, again.size);
+    EXPECT_EQ(stateOf(*restored), saved);
     EXPECT_FLOAT_EQ(restoredParameters[1]->getValue(), 0.25f) << "the mirror was built before the state";
 
     // A new rate and a longer block: the bridge applies them; the longer block runs as sub-blocks.
@@ -250,7 +258,13 @@ TEST_F(Bridge, stateAndAudioSetupReachTheBridge)
     host->setSampleRate(44100.0f);
     host->setBlockSize(2048);
     eq->setAudioConfig();
+    // Sample for sample what an equalizer made at the new rate gives: its filters follow the rate.
+    ::unsetenv("CORVANE_BRIDGE_MODULES");
+    PluginFactory::ParameterList directParameters;
+    auto direct = make(kEq, directParameters);
+    start(*direct);
     const auto out = run(*eq, 2, 2048);
+    EXPECT_EQ(out, run(*direct, 2, 2048));
     EXPECT_GT(*std::max_element(out.begin(), out.end()), 0.01f);
     EXPECT_TRUE(eq->getErrorText().empty()) << eq->getErrorText();
     host->setSampleRate(0.0f);
@@ -365,6 +379,149 @@ TEST_F(Bridge, aHungBridgeLeavesTheAudioThreadWaitingNoLongerThanABlock)
     const auto sounding = std::find_if(out.begin(), out.end(), [](float v) { return v != 0.0f; });
     EXPECT_EQ(sounding, out.end()) << "sample " << (sounding - out.begin()) << " sounds";
     EXPECT_NE(bridged->getErrorText().find("in time"), std::string::npos) << bridged->getErrorText();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Bridge, anIdleBridgeAnnouncesItsEndAndTheNextPluginStartsANewOne)
+{
+    // The bridge inherits the shortened idle time from this process's environment.
+    ::setenv("CORVANE_BRIDGE_IDLE_SECONDS", "1", 1);
+    PluginFactory::ParameterList parameters;
+    auto bridged = make(kEq, parameters);
+    start(*bridged);
+    const int pid = manager().getBridgePid();
+    ASSERT_GT(pid, 0);
+    const auto bridgeName = commandLine(pid).at(1);
+    bridged.reset();  // the bridge's table is empty from now on
+
+    // It tells the plug-in side and ends on its own; the manager forgets it and its regions go.
+    EXPECT_TRUE(waitFor([] { return manager().getBridgePid() == 0; }, std::chrono::seconds(8)))
+        << "the idle bridge was not forgotten";
+    EXPECT_TRUE(waitFor([pid] { return ::kill(pid, 0) != 0; })) << "the idle bridge " << pid << " still runs";
+    EXPECT_TRUE(waitFor([&] { return !fs::exists("/dev/shm/" + bridgeName); })) << bridgeName;
+    EXPECT_TRUE(waitFor([] { return shmNames("ps-").empty() && shmNames("bs-").empty(); })) << "regions left";
+    ::unsetenv("CORVANE_BRIDGE_IDLE_SECONDS");
+
+    PluginFactory::ParameterList nextParameters;
+    auto next = make(kEq, nextParameters);
+    const int nextPid = manager().getBridgePid();
+    EXPECT_GT(nextPid, 0);
+    EXPECT_NE(nextPid, pid);
+    EXPECT_NE(commandLine(nextPid).at(1), bridgeName);
+    start(*next);
+    const auto out = run(*next, 2);
+    EXPECT_GT(*std::max_element(out.begin(), out.end()), 0.01f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Bridge, aBridgedNodeIsNamedSoAndReportsItsBridgesEnd)
+{
+    // Through the circuit's own path: a plug-in node made by the model factory, seen through its adapter.
+    using kel::processing::ModelFactory;
+    using kel::processing::Plugin;
+    using kel::processing::PluginAdapter;
+    const std::string address = "kel.processing.vst2x.Plugin('" + kEq + "')";
+    ::unsetenv("CORVANE_BRIDGE_MODULES");
+    auto direct = ModelFactory::instance().createPlugin<Plugin>(address, host);
+    ::setenv("CORVANE_BRIDGE_MODULES", kEq.c_str(), 1);
+    auto bridged = ModelFactory::instance().createPlugin<Plugin>(address, host);
+    auto directAdapter = PluginAdapter::create();
+    directAdapter->setProcessor(direct);
+    auto bridgedAdapter = PluginAdapter::create();
+    bridgedAdapter->setProcessor(bridged);
+    ASSERT_FALSE(directAdapter->getName().empty());
+    EXPECT_FALSE(directAdapter->isBridged());
+    EXPECT_TRUE(bridgedAdapter->isBridged());
+    EXPECT_EQ(bridgedAdapter->getName(), directAdapter->getName() + " - bridged");
+    EXPECT_EQ(bridged->getText(), "");
+
+    const int pid = manager().getBridgePid();
+    ASSERT_GT(pid, 0);
+    ::kill(pid, SIGKILL);
+    ASSERT_TRUE(waitFor([] { return manager().getBridgePid() == 0; }));
+    bridged->process(kBlock);  // the audio thread only notes the end; the text is made here
+    EXPECT_EQ(bridged->getText(), "bridge program ended: signal 9");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Bridge, aPluginDyingOfSigsegvSilencesOnlyItsNodeAndNamesTheSignal)
+{
+    // The crash module dies in its 50th block, bridged, beside an equalizer in this process.
+    const std::string crash = std::string(CORVANE_TEST_PLUGIN_DIR) + "/hostingCrash.so";
+    ::setenv("CORVANE_BRIDGE_MODULES", crash.c_str(), 1);
+    PluginFactory::ParameterList crashParameters, eqParameters;
+    auto crashing = make(crash, crashParameters);
+    auto eq = make(kEq, eqParameters);
+    ASSERT_TRUE(crashing->isBridged());
+    ASSERT_FALSE(eq->isBridged());
+    start(*crashing);
+    start(*eq);
+    const int pid = manager().getBridgePid();
+    const auto names = shmNames("ps-");
+
+    const auto before = run(*crashing, 49);
+    EXPECT_GT(*std::max_element(before.begin(), before.end()), 0.01f);
+    run(*crashing, 1);  // the 50th: the bridge dies in it
+    ASSERT_TRUE(waitFor([] { return manager().getBridgePid() == 0; })) << "the bridge's end was not seen";
+    const auto after = run(*crashing, 4);
+    EXPECT_TRUE(std::all_of(after.begin(), after.end(), [](float v) { return v == 0.0f; }));
+    EXPECT_EQ(crashing->getErrorText(), "bridge program ended: signal 11");
+    const auto sounding = run(*eq, 4);
+    EXPECT_GT(*std::max_element(sounding.begin(), sounding.end()), 0.01f);
+    EXPECT_TRUE(eq->getErrorText().empty());
+    for (const auto& name : names)
+        EXPECT_TRUE(waitFor([&] { return !fs::exists("/dev/shm/" + name); })) << name;
+    EXPECT_NE(pid, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Bridge, aBridgedVst3BundleSoundsKeepsItsParametersAndItsState)
+{
+    const std::string gain = std::string(CORVANE_TEST_PLUGIN_DIR) + "/gain.vst3";
+    PluginFactory::ParameterList directParameters, bridgedParameters, restoredParameters;
+    auto direct = make(gain, directParameters);
+    ::setenv("CORVANE_BRIDGE_MODULES", gain.c_str(), 1);
+    auto bridged = make(gain, bridgedParameters);
+    ASSERT_FALSE(direct->isBridged());
+    ASSERT_TRUE(bridged->isBridged());
+    start(*direct);
+    start(*bridged);
+    const auto directInfo = direct->getPluginInfo();
+    const auto bridgedInfo = bridged->getPluginInfo();
+    EXPECT_EQ(bridgedInfo.name, directInfo.name);
+    EXPECT_EQ(bridgedInfo.plugin_type, 2);
+
+    ASSERT_EQ(bridgedParameters.size(), directParameters.size());
+    ASSERT_FALSE(bridgedParameters.empty());
+    EXPECT_EQ(bridgedParameters[0]->getName(), directParameters[0]->getName());
+    const auto sounding = run(*bridged, 4);
+    EXPECT_EQ(sounding, run(*direct, 4)) << bridged->getErrorText();
+    EXPECT_GT(*std::max_element(sounding.begin(), sounding.end()), 0.01f);
+    directParameters[0]->setValue(0.25f);
+    bridgedParameters[0]->setValue(0.25f);
+    EXPECT_EQ(bridgedParameters[0]->getDisplayText(), directParameters[0]->getDisplay());
+    EXPECT_EQ(run(*bridged, 4), run(*direct, 4));
+
+    // The bridge's state goes into another bridged instance and comes back the same.
+    const auto saved = stateOf(*bridged);
+    ASSERT_FALSE(saved.empty());
+    auto restored = make(gain, restoredParameters);
+    start(*restored);
+    restored->setState(int(saved.size()), saved.data());
+    EXPECT_EQ(stateOf(*restored), saved);
+    EXPECT_EQ(run(*restored, 2), run(*direct, 2));
 }
 
 }  // namespace

@@ -1,0 +1,56 @@
+#pragma once
+// The bridge's end of a window session: the bridged plug-in's editor lives in a window of the bridge
+// program that is nested in the plug-in side's editor frame (whose X11 id opcode 0 brings), so the
+// frame's window manager places it and the bridge draws and takes input in it. Geometry and title
+// belong to the frame on the plug-in side; sizes reach the nested window through opcode 6.
+//
+// Threads: the session's worker serves the requests by handing each to the bridge's window thread
+// (BridgeWindowThread, bounded); the window, the editor calls and the editor's idle run there only.
+// What the window thread works on is held in a shared state, so that a hand-over that outlives its
+// wait touches nothing that is gone.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "processing/interprocess/Session.h"
+
+namespace kel::processing {
+class APluginImpl;
+}
+
+namespace kel::gui::components::interprocess {
+
+class WindowSessionHost : public kel::processing::interprocess::Session {
+public:
+    static constexpr std::uint32_t kAreaBytes = 128;
+    static constexpr int kIdleMs = 25;
+
+    using SizeListener = std::function<void(int width, int height)>;
+    /// Makes the session "ws-…" with four 128-byte areas and starts its worker. The editor is that
+    /// of `plugin` (not owned); `sized` hears of a size that the plug-in gave the window itself while
+    /// opening its editor (window thread).
+    static std::shared_ptr<WindowSessionHost> create(const std::weak_ptr<kel::processing::APluginImpl>& plugin,
+                                                     SizeListener sized = {});
+    /// Closes the editor and drops the window (on the window thread, bounded).
+    ~WindowSessionHost() override;
+
+    /// Opens the plug-in's editor in the nested window and starts its idle calls. IllegalStateException
+    /// when the plug-in side has not given its frame yet, or without a display.
+    void openEditor();
+    /// Closes the plug-in's editor; the nested window stays.
+    void closeEditor();
+    /// The plug-in's editor size: the nested window takes it (the frame follows on the plug-in side).
+    void setEditorSize(int width, int height);
+
+protected:
+    void processRequest(std::int32_t opcode, std::uint8_t* arguments, std::uint8_t* results) override;
+
+private:
+    struct State;
+    explicit WindowSessionHost(const std::weak_ptr<kel::processing::APluginImpl>& plugin);
+
+    std::shared_ptr<State> m_state;
+};
+
+}  // namespace kel::gui::components::interprocess
