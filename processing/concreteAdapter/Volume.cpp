@@ -81,15 +81,23 @@ void Volume::process(int n)
     InputNode& input = *getInputNode(0);
     Frames& block = input.popFrames();
     takePendingTarget();
-    if (input.readsShared()) {
-        // Other consumers read the same block: the result goes into the input node's own block.
-        Frames& own = input.getOwnFrames();
-        const int length = std::clamp(n, 0, own.getLength());
+    Frames* target = input.getResultTarget();
+    if (target == nullptr && input.readsShared())
+        target = &input.getOwnFrames();
+    if (target != nullptr) {
+        // Other consumers read the same block: the result goes into the input node's own block, or
+        // where the graph's plan wants it (a sum's destination, the host's output), written or added.
+        Frames& out = *target;
+        const int length = std::clamp(n, 0, out.getLength());
         const int count = std::min(length, block.getLength());
-        writeGain(m_fade, block.channel(0), block.channel(1), own.channel(0), own.channel(1), count);
-        for (int c = 0; c < 2; ++c)
-            std::fill(own.channel(c) + count, own.channel(c) + length, 0.0f);
-        getOutputNode(0)->pushAndCopy(own, n);
+        if (input.addsToResultTarget()) {
+            addGain(m_fade, block.channel(0), block.channel(1), out.channel(0), out.channel(1), count);
+        } else {
+            writeGain(m_fade, block.channel(0), block.channel(1), out.channel(0), out.channel(1), count);
+            for (int c = 0; c < 2; ++c)
+                std::fill(out.channel(c) + count, out.channel(c) + length, 0.0f);
+        }
+        getOutputNode(0)->pushAndCopy(out, n);
         return;
     }
     const int count = std::clamp(n, 0, block.getLength());
@@ -107,6 +115,19 @@ void Volume::writeGain(FadeValueImpl<Tweens>& fade, const float* inLeft, const f
         },
         [&](int done, int k, float gain) {
             gainLoops::writeScaled(left + done, right + done, inLeft + done, inRight + done, gain, k);
+        });
+}
+
+void Volume::addGain(FadeValueImpl<Tweens>& fade, const float* inLeft, const float* inRight, float* left,
+                     float* right, int count) noexcept
+{
+    fade.forEachPiece(
+        count,
+        [&](int done, int k, const float* gains) {
+            gainLoops::addScaled(left + done, right + done, inLeft + done, inRight + done, gains, k);
+        },
+        [&](int done, int k, float gain) {
+            gainLoops::addScaled(left + done, right + done, inLeft + done, inRight + done, gain, k);
         });
 }
 

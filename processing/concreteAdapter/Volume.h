@@ -34,6 +34,8 @@ public:
     /// Multiplies both channels of input 0's block by the fade, sample by sample; when the input
     /// node reads a shared block, writes the product into the input node's own block. Audio thread.
     void process(int n) override;
+    /// Never asks for the host's time.
+    bool readsHostTime() const override { return false; }
 
     /// Handler of the volume parameter: the fade heads for `value` from the gain in use. Any thread.
     virtual void parameterChanged(void* sender, float value);
@@ -53,6 +55,9 @@ public:
     /// The same gains, from the input channels into separate output channels (none overlapping).
     static void writeGain(FadeValueImpl<Tweens>& fade, const float* inLeft, const float* inRight, float* left,
                           float* right, int count) noexcept;
+    /// The same gains, added onto the output channels (none overlapping the inputs).
+    static void addGain(FadeValueImpl<Tweens>& fade, const float* inLeft, const float* inRight, float* left,
+                        float* right, int count) noexcept;
     /// Reads a shared input block and writes its own (see ProcessAdapter).
     bool processesOutOfPlace() const override { return true; }
 

@@ -12,6 +12,7 @@
 #include "processing/GraphPlan.h"
 #include "processing/ProcessAdapterNode.h"
 #include "processing/concreteAdapter/Volume.h"
+#include "processing/parameter/Parameter.h"
 #include "support/DelayAdapter.h"
 
 namespace {
@@ -323,6 +324,115 @@ TEST(GraphPlan, aFanOutIntoReadersSharesItsBlockAndEveryBranchKeepsItsOwnResult)
         const auto left = runRamp(*f.graph, 4, &right);
         EXPECT_EQ(left, delayedRamp(4 * kBlock, 0, c.gain));
         EXPECT_EQ(right, delayedRamp(4 * kBlock, 0, -c.gain));
+    }
+}
+
+/// Volumes whose only consumer is a sum (or a graph output) write and add their results straight
+/// into it, in the sum's order; the sum comes out as the separate results added one by one, fades
+/// included. A source of another kind, or a Volume read elsewhere too, keeps the plain sum.
+TEST(GraphPlan, volumesSummedIntoADestinationWriteStraightIntoIt)
+{
+    using processing::Volume;
+    struct Case {
+        std::string name;
+        // Builds the circuit; returns the destination whose feed is checked and its kind.
+        std::function<std::pair<processing::ProcessorNode*, Feed>(GraphFixture&, processing::Graph::Janitor&,
+                                                                  std::vector<std::shared_ptr<Volume>>&)>
+            build;
+    };
+    const auto volume = [](GraphFixture& f, processing::Graph::Janitor& j, float gain) {
+        auto v = processing::makeObject<Volume>(f.host, gain);
+        j.addProcessAdapter(v);
+        j.connect(f.graph->getStartNode(), v->getInputNode(0));
+        return v;
+    };
+    const std::vector<Case> cases = {
+        {"one Volume into the output",
+         [&](GraphFixture& f, auto& j, auto& volumes) {
+             volumes = {volume(f, j, 0.5f)};
+             j.connect(volumes[0]->getOutputNode(0), f.graph->getEndNode());
+             return std::make_pair(static_cast<processing::ProcessorNode*>(f.graph->getEndNode().get()), Feed::Direct);
+         }},
+        {"five Volumes summed at the output",
+         [&](GraphFixture& f, auto& j, auto& volumes) {
+             for (float gain : {0.5f, 0.3f, 0.7f, 0.9f, 0.1f}) {
+                 volumes.push_back(volume(f, j, gain));
+                 j.connect(volumes.back()->getOutputNode(0), f.graph->getEndNode());
+             }
+             return std::make_pair(static_cast<processing::ProcessorNode*>(f.graph->getEndNode().get()), Feed::Direct);
+         }},
+        {"three Volumes summed into a processor's input",
+         [&](GraphFixture& f, auto& j, auto& volumes) {
+             auto mix = added(j, DelayAdapter::create(f.host));
+             for (float gain : {0.5f, 0.3f, 0.7f}) {
+                 volumes.push_back(volume(f, j, gain));
+                 j.connect(volumes.back()->getOutputNode(0), mix->getInputNode(0));
+             }
+             j.connect(mix->getOutputNode(0), f.graph->getEndNode());
+             return std::make_pair(static_cast<processing::ProcessorNode*>(mix->getInputNode(0).get()), Feed::Direct);
+         }},
+        {"a processor working in place among the sources",
+         [&](GraphFixture& f, auto& j, auto& volumes) {
+             volumes = {volume(f, j, 0.5f), volume(f, j, 0.3f)};
+             auto g = added(j, GainAdapter::create(f.host, 0.25f));
+             j.connect(f.graph->getStartNode(), g->getInputNode(0));
+             for (const auto& source : {volumes[0]->getOutputNode(0), g->getOutputNode(0), volumes[1]->getOutputNode(0)})
+                 j.connect(source, f.graph->getEndNode());
+             return std::make_pair(static_cast<processing::ProcessorNode*>(f.graph->getEndNode().get()), Feed::Sum);
+         }},
+        {"a Volume that also feeds another processor",
+         [&](GraphFixture& f, auto& j, auto& volumes) {
+             volumes = {volume(f, j, 0.5f), volume(f, j, 0.3f)};
+             auto after = added(j, GainAdapter::create(f.host, 0.25f));
+             j.connect(volumes[0]->getOutputNode(0), after->getInputNode(0));
+             for (const auto& source : {volumes[0]->getOutputNode(0), volumes[1]->getOutputNode(0), after->getOutputNode(0)})
+                 j.connect(source, f.graph->getEndNode());
+             return std::make_pair(static_cast<processing::ProcessorNode*>(f.graph->getEndNode().get()), Feed::Sum);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GraphFixture f;
+        std::vector<std::shared_ptr<Volume>> volumes;
+        std::pair<processing::ProcessorNode*, Feed> checked;
+        {
+            auto janitor = f.graph->getJanitor();
+            checked = c.build(f, *janitor, volumes);
+        }
+        EXPECT_EQ(f.graph->getPlan()->getFeedKind(checked.first), checked.second);
+        // Every Volume fades to a new gain over the blocks run.
+        std::vector<float> initial;
+        const auto target = [](std::size_t k) { return 0.05f + 0.1f * static_cast<float>(k); };
+        for (std::size_t k = 0; k < volumes.size(); ++k) {
+            initial.push_back(volumes[k]->getParameter(0)->getValue());
+            volumes[k]->parameterChanged(nullptr, target(k));
+        }
+        std::vector<float> right;
+        const auto left = runRamp(*f.graph, 4, &right);
+
+        // The same Volumes, each alone from the same state: their results added in the sum's order.
+        if (checked.second != Feed::Direct)
+            continue;
+        std::vector<float> sumLeft(left.size(), 0.0f), sumRight(right.size(), 0.0f);
+        for (std::size_t k = 0; k < volumes.size(); ++k) {
+            GraphFixture alone;
+            auto v = processing::makeObject<Volume>(alone.host, initial[k]);
+            v->parameterChanged(nullptr, target(k));
+            {
+                auto janitor = alone.graph->getJanitor();
+                janitor->addProcessAdapter(v);
+                janitor->connect(alone.graph->getStartNode(), v->getInputNode(0));
+                janitor->connect(v->getOutputNode(0), alone.graph->getEndNode());
+            }
+            std::vector<float> aloneRight;
+            const auto aloneLeft = runRamp(*alone.graph, 4, &aloneRight);
+            for (std::size_t i = 0; i < left.size(); ++i) {
+                sumLeft[i] = k == 0 ? aloneLeft[i] : sumLeft[i] + aloneLeft[i];
+                sumRight[i] = k == 0 ? aloneRight[i] : sumRight[i] + aloneRight[i];
+            }
+        }
+        EXPECT_EQ(left, sumLeft);
+        EXPECT_EQ(right, sumRight);
     }
 }
 
