@@ -500,6 +500,63 @@ TEST(GraphPlan, anEditReplacesThePlanOnlyWhenTheTransactionEnds)
     EXPECT_EQ(runRamp(*f.graph, 2), delayedRamp(2 * kBlock, 0, 6.0f));
 }
 
+/// Edits that cannot change what is heard (adding processors, wiring processors that feed no output
+/// yet, removing such a processor) keep the plan; the edit that makes them heard, or any edit of a
+/// heard processor, orders again. Either way the blocks sound as the circuit is at that moment.
+TEST(GraphPlan, editsOutsideTheHeardCircuitKeepThePlan)
+{
+    GraphFixture f;
+    auto heard = GainAdapter::create(f.host, 2.0f);
+    {
+        auto janitor = f.graph->getJanitor();
+        janitor->addProcessAdapter(heard);
+        janitor->connect(f.graph->getStartNode(), heard->getInputNode(0));
+        janitor->connect(heard->getOutputNode(0), f.graph->getEndNode());
+    }
+    const auto planNow = [&] { return f.graph->getPlan(); };
+    struct Edit {
+        std::string name;
+        std::function<void(processing::Graph::Janitor&)> edit;
+        bool ordersAgain;
+        float gain;  // of the circuit after the edit
+    };
+    auto a = GainAdapter::create(f.host, 3.0f);
+    auto b = DelayAdapter::create(f.host);  // sums its inputs
+    auto spare = GainAdapter::create(f.host, 7.0f);
+    const std::vector<Edit> edits = {
+        {"a processor added", [&](auto& j) { j.addProcessAdapter(a); }, false, 2.0f},
+        {"another one", [&](auto& j) { j.addProcessAdapter(b); }, false, 2.0f},
+        {"the input into the first", [&](auto& j) { j.connect(f.graph->getStartNode(), a->getInputNode(0)); }, false, 2.0f},
+        {"the first into the second", [&](auto& j) { j.connect(a->getOutputNode(0), b->getInputNode(0)); }, false, 2.0f},
+        {"a heard processor into one unheard", [&](auto& j) { j.connect(heard->getOutputNode(0), b->getInputNode(0)); },
+         false, 2.0f},
+        {"that edge removed again", [&](auto& j) { j.removeEdge(heard->getOutputNode(0), b->getInputNode(0)); }, false,
+         2.0f},
+        {"a spare processor added and removed",
+         [&](auto& j) {
+             j.addProcessAdapter(spare);
+             j.connect(b->getOutputNode(0), spare->getInputNode(0));
+             j.removeProcessAdapter(spare);
+         },
+         false, 2.0f},
+        {"the chain made heard", [&](auto& j) { j.connect(b->getOutputNode(0), f.graph->getEndNode()); }, true, 5.0f},
+        {"an input added to a heard processor", [&](auto& j) { j.addAdapterInput(b->addInputNode("extra")); }, true,
+         5.0f},
+        {"a heard processor removed", [&](auto& j) { j.removeProcessAdapter(heard); }, true, 3.0f},
+        {"a transaction without an edit", [](auto&) {}, true, 3.0f},
+    };
+    for (const auto& e : edits) {
+        SCOPED_TRACE(e.name);
+        const auto* before = planNow();
+        {
+            auto janitor = f.graph->getJanitor();
+            e.edit(*janitor);
+        }
+        EXPECT_EQ(planNow() != before, e.ordersAgain);
+        EXPECT_EQ(runRamp(*f.graph, 2), delayedRamp(2 * kBlock, 0, e.gain));
+    }
+}
+
 TEST(GraphPlan, anOrderThatFailsLeavesSilenceNotThePlanOfRemovedProcessors)
 {
     GraphFixture f;
