@@ -105,31 +105,38 @@ void Volume::process(int n)
     getOutputNode(0)->pushAndCopy(block, n);
 }
 
+namespace {
+
+/// The fade's gains from the input channels onto the output channels: written, or added (kAdds).
+template <bool kAdds>
+void gainInto(FadeValueImpl<Tweens>& fade, const float* inLeft, const float* inRight, float* left, float* right,
+              int count) noexcept
+{
+    const auto loop = [&](int done, int k, auto gains) {
+        if constexpr (kAdds)
+            gainLoops::addScaled(left + done, right + done, inLeft + done, inRight + done, gains, k);
+        else
+            gainLoops::writeScaled(left + done, right + done, inLeft + done, inRight + done, gains, k);
+    };
+    fade.forEachPiece(
+        count, [&](int done, int k, const float* gains) { loop(done, k, gains); },
+        [&](int done, int k, float gain) { loop(done, k, gain); });
+}
+
+}  // namespace
+
 void Volume::writeGain(FadeValueImpl<Tweens>& fade, const float* inLeft, const float* inRight, float* left,
                        float* right, int count) noexcept
 {
-    fade.forEachPiece(
-        count,
-        [&](int done, int k, const float* gains) {
-            gainLoops::writeScaled(left + done, right + done, inLeft + done, inRight + done, gains, k);
-        },
-        [&](int done, int k, float gain) {
-            gainLoops::writeScaled(left + done, right + done, inLeft + done, inRight + done, gain, k);
-        });
+    gainInto<false>(fade, inLeft, inRight, left, right, count);
 }
 
 void Volume::addGain(FadeValueImpl<Tweens>& fade, const float* inLeft, const float* inRight, float* left,
                      float* right, int count) noexcept
 {
-    fade.forEachPiece(
-        count,
-        [&](int done, int k, const float* gains) {
-            gainLoops::addScaled(left + done, right + done, inLeft + done, inRight + done, gains, k);
-        },
-        [&](int done, int k, float gain) {
-            gainLoops::addScaled(left + done, right + done, inLeft + done, inRight + done, gain, k);
-        });
+    gainInto<true>(fade, inLeft, inRight, left, right, count);
 }
+
 
 void Volume::applyGain(FadeValueImpl<Tweens>& fade, float* left, float* right, int count) noexcept
 {

@@ -96,6 +96,17 @@ struct Circuit {
     float gain;  // what the ramp is multiplied by at the output
 };
 
+/// `adapter` between the graph's input and its output, in a transaction of its own.
+template <class Adapter>
+std::shared_ptr<Adapter> between(GraphFixture& f, std::shared_ptr<Adapter> adapter)
+{
+    auto janitor = f.graph->getJanitor();
+    janitor->addProcessAdapter(adapter);
+    janitor->connect(f.graph->getStartNode(), adapter->getInputNode(0));
+    janitor->connect(adapter->getOutputNode(0), f.graph->getEndNode());
+    return adapter;
+}
+
 std::shared_ptr<processing::ProcessAdapter> added(processing::Graph::Janitor& janitor,
                                                   std::shared_ptr<processing::ProcessAdapter> adapter)
 {
@@ -416,14 +427,7 @@ TEST(GraphPlan, volumesSummedIntoADestinationWriteStraightIntoIt)
         std::vector<float> sumLeft(left.size(), 0.0f), sumRight(right.size(), 0.0f);
         for (std::size_t k = 0; k < volumes.size(); ++k) {
             GraphFixture alone;
-            auto v = processing::makeObject<Volume>(alone.host, initial[k]);
-            v->parameterChanged(nullptr, target(k));
-            {
-                auto janitor = alone.graph->getJanitor();
-                janitor->addProcessAdapter(v);
-                janitor->connect(alone.graph->getStartNode(), v->getInputNode(0));
-                janitor->connect(v->getOutputNode(0), alone.graph->getEndNode());
-            }
+            between(alone, processing::makeObject<Volume>(alone.host, initial[k]))->parameterChanged(nullptr, target(k));
             std::vector<float> aloneRight;
             const auto aloneLeft = runRamp(*alone.graph, 4, &aloneRight);
             for (std::size_t i = 0; i < left.size(); ++i) {
@@ -479,13 +483,7 @@ TEST(GraphPlan, aProcessorIsOneStepAndAnOtherNodeRunsItself)
 TEST(GraphPlan, anEditReplacesThePlanOnlyWhenTheTransactionEnds)
 {
     GraphFixture f;
-    auto a = GainAdapter::create(f.host, 2.0f);
-    {
-        auto janitor = f.graph->getJanitor();
-        janitor->addProcessAdapter(a);
-        janitor->connect(f.graph->getStartNode(), a->getInputNode(0));
-        janitor->connect(a->getOutputNode(0), f.graph->getEndNode());
-    }
+    auto a = between(f, GainAdapter::create(f.host, 2.0f));
     const auto orderBefore = f.graph->getProcessingOrder();
     auto b = GainAdapter::create(f.host, 3.0f);
     {
@@ -506,13 +504,7 @@ TEST(GraphPlan, anEditReplacesThePlanOnlyWhenTheTransactionEnds)
 TEST(GraphPlan, editsOutsideTheHeardCircuitKeepThePlan)
 {
     GraphFixture f;
-    auto heard = GainAdapter::create(f.host, 2.0f);
-    {
-        auto janitor = f.graph->getJanitor();
-        janitor->addProcessAdapter(heard);
-        janitor->connect(f.graph->getStartNode(), heard->getInputNode(0));
-        janitor->connect(heard->getOutputNode(0), f.graph->getEndNode());
-    }
+    auto heard = between(f, GainAdapter::create(f.host, 2.0f));
     const auto planNow = [&] { return f.graph->getPlan(); };
     struct Edit {
         std::string name;
