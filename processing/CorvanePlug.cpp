@@ -492,8 +492,8 @@ void CorvanePlug::renderBlock(vardun::dsp::IHost* host, float** inputs, float** 
             for (std::int32_t c = 0; c < numOutputs; ++c)
                 m_outputChannels[static_cast<std::size_t>(c)] = outputs[c] + offset;
             if (inPlace) {
-                ::processing::Frames hostBlock(inputs[0] + offset, inputs[1] + offset, n);
-                graph.pushInput(&hostBlock, n, 0);
+                m_hostInput.rebind(inputs[0] + offset, inputs[1] + offset, n);
+                graph.pushInput(&m_hostInput, n, 0);
                 graph.process(m_outputChannels.data(), n);
                 continue;
             }

@@ -202,6 +202,8 @@ private:
     // The host's input pair is copied into this block (sized to the host block size under the graph
     // lock), so nodes copy blocks of one length and the audio thread never allocates.
     ::processing::Frames m_inputBlock;
+    // Borrows the host's input pair for a block whose graph only reads it (see renderBlock).
+    ::processing::Frames m_hostInput{nullptr, nullptr, 0};
     std::vector<float*> m_outputChannels;  // the host's output channels shifted to the current slice
     HostMidiBuffer m_hostMidi;
     boost::signals2::scoped_connection m_graphDelayConnection;
