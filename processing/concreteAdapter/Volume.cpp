@@ -41,6 +41,7 @@ Volume::Volume(const std::shared_ptr<kel::processing::IHostInfo>& hostInfo, floa
     m_volume->setValue(initialVolume);
     getInputNode(0)->setName("Volume Input Node");
     getOutputNode(0)->setName("Volume Output Node");
+    keepNodes();
     if (hostInfo)
         m_fade.setDuration(fiveMilliseconds(hostInfo->getSampleRate()));
 }
@@ -78,7 +79,7 @@ void Volume::hostSettingsChanged()
 
 void Volume::process(int n)
 {
-    InputNode& input = *getInputNode(0);
+    InputNode& input = *m_input;
     Frames& block = input.popFrames();
     takePendingTarget();
     Frames* target = input.getResultTarget();
@@ -97,12 +98,12 @@ void Volume::process(int n)
             for (int c = 0; c < 2; ++c)
                 std::fill(out.channel(c) + count, out.channel(c) + length, 0.0f);
         }
-        getOutputNode(0)->pushAndCopy(out, n);
+        m_output->pushAndCopy(out, n);
         return;
     }
     const int count = std::clamp(n, 0, block.getLength());
     applyGain(m_fade, block.channel(0), block.channel(1), count);
-    getOutputNode(0)->pushAndCopy(block, n);
+    m_output->pushAndCopy(block, n);
 }
 
 namespace {
@@ -163,6 +164,7 @@ void Volume::serialize(Archive& ar, const unsigned int)
         if (!host)
             VARDUN_THROW(vardun::com::exceptions::IllegalStateException, "Hostinfo == NULL");
         connectVolumeParameter();
+        keepNodes();
         m_fade.setDuration(fiveMilliseconds(host->getSampleRate()));
         m_fade.setTarget(m_volume->getValue());
     }

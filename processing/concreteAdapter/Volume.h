@@ -71,7 +71,15 @@ private:
     Volume();  // archives only
 
     void takePendingTarget() noexcept;
+    /// Keeps the two nodes at hand for the block, which then reaches them without the node lists.
+    void keepNodes() noexcept
+    {
+        m_input = getInputNode(0).get();
+        m_output = getOutputNode(0).get();
+    }
 
+    InputNode* m_input = nullptr;    // the nodes of the lists, which a Volume never changes
+    OutputNode* m_output = nullptr;
     FadeValueImpl<Tweens> m_fade;
     std::shared_ptr<parameter::Parameter> m_volume;
     // A target posted by the handler and not yet taken by the audio thread; NaN when none (a
