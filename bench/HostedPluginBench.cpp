@@ -1,18 +1,12 @@
 // The hosted plug-in node's block against the plug-in alone: 3BandEQ (dpf-plugins-vst) at 64 and
 // 512 frames, once through kel::processing::Plugin::process (input node popped, output zeroed and
 // pushed) and once by calling the plug-in's processReplacing directly. Each run also counts the
-// allocations made inside the measured blocks (a replaced global operator new): the node must make
+// allocations made inside the measured blocks (the tests' allocation counter): the node must make
 // none.
 
 #include <benchmark/benchmark.h>
 
-// The replaced operator new below hands out malloc memory; its delete frees it.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-#include <atomic>
-#include <cstdlib>
 #include <filesystem>
-#include <new>
 #include <vector>
 
 #include "processing/Frames.h"
@@ -20,12 +14,10 @@
 #include "processing/Plugin.h"
 #include "processing/pluginTypes/VSTPluginImpl.h"
 #include "vardun/dsp/DefaultMidiEvents.h"
+#include "tests/processing/AllocationCounter.h"
 #include "../tests/support/FakeHostInfo.h"
 
 namespace {
-
-std::atomic<long> g_allocations{0};
-std::atomic<bool> g_counting{false};
 
 const char* const kPlugin = "/usr/lib/vst/3BandEQ-vst.so";
 
@@ -56,15 +48,15 @@ void BM_NodeProcess(benchmark::State& state)
     processing::Frames block;
     block.resize(frames);
     fillNoise(block);
-    g_allocations = 0;
+    long allocations = 0;
     for (auto _ : state) {
-        g_counting = true;
+        const corvane::test::AllocationScope counted;
         input->pushAndCopy(block, frames);
         node->process(frames);
         benchmark::DoNotOptimize(output->popFrames().channel(0)[0]);
-        g_counting = false;
+        allocations += counted.count();
     }
-    state.counters["allocations"] = static_cast<double>(g_allocations.load());
+    state.counters["allocations"] = static_cast<double>(allocations);
     state.SetItemsProcessed(state.iterations() * frames);
 }
 
@@ -86,14 +78,14 @@ void BM_PluginAlone(benchmark::State& state)
     fillNoise(in);
     float* inputs[2] = {in.channel(0), in.channel(1)};
     float* outputs[2] = {out.channel(0), out.channel(1)};
-    g_allocations = 0;
+    long allocations = 0;
     for (auto _ : state) {
-        g_counting = true;
+        const corvane::test::AllocationScope counted;
         effect->processReplacing(effect, inputs, outputs, frames);
         benchmark::DoNotOptimize(outputs[0][0]);
-        g_counting = false;
+        allocations += counted.count();
     }
-    state.counters["allocations"] = static_cast<double>(g_allocations.load());
+    state.counters["allocations"] = static_cast<double>(allocations);
     state.SetItemsProcessed(state.iterations() * frames);
     impl->close();
 }
@@ -114,33 +106,16 @@ void BM_NodeMidi(benchmark::State& state)
     events->add(on, 3, 0);
     events->add(off, 3, 32);
     std::shared_ptr<vardun::dsp::IMidiEvents> list = events;
-    g_allocations = 0;
+    long allocations = 0;
     for (auto _ : state) {
-        g_counting = true;
+        const corvane::test::AllocationScope counted;
         node->processMidiEvents(list);
-        g_counting = false;
+        allocations += counted.count();
     }
-    state.counters["allocations"] = static_cast<double>(g_allocations.load());
+    state.counters["allocations"] = static_cast<double>(allocations);
 }
 
 }  // namespace
-
-void* operator new(std::size_t size)
-{
-    if (g_counting.load(std::memory_order_relaxed))
-        g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 BENCHMARK(BM_NodeProcess)->Arg(64)->Arg(512);
 BENCHMARK(BM_PluginAlone)->Arg(64)->Arg(512);

@@ -1,12 +1,10 @@
 // Sessions and remote channels: a request's round trip under fast and normal polling, a 1 MiB
 // transfer, and the remote channel receiver's block on the audio thread (with the allocations that
-// thread makes, counted by a global operator new of this program).
+// thread makes, counted by the tests' allocation counter).
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -16,32 +14,7 @@
 #include "processing/interprocess/ShmCom.h"
 #include "processing/interprocess/Stream.h"
 #include "support/FakeHostInfo.h"
-
-// The replacement pair below is malloc and free on both sides; GCC cannot see that through inlining.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-
-// Counted per thread: the timer worker's allocations are not the audio thread's.
-thread_local long t_allocations = 0;
-
-}  // namespace
-
-void* operator new(std::size_t size)
-{
-    ++t_allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
+#include "tests/processing/AllocationCounter.h"
 
 namespace {
 
@@ -105,9 +78,12 @@ void receiverBlock(benchmark::State& state)
             stream->writeBlock(samples.data(), samples.data(), 1000);
             state.ResumeTiming();
         }
-        const long before = t_allocations;
-        receiver->process(kBlock);
-        allocations += t_allocations - before;
+        {
+            // Counted on this thread only: the timer worker's allocations are not the audio thread's.
+            const corvane::test::AllocationScope counted;
+            receiver->process(kBlock);
+            allocations += counted.count();
+        }
         benchmark::DoNotOptimize(output->popFrames().channel(0)[0]);
         stream->setTimeStamp(ip::currentStamp());
     }

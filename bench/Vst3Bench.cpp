@@ -1,28 +1,20 @@
 // A hosted VST 3 plug-in's block: the gain test bundle (with 16 spare parameters) processing 64
 // frames with 0 and 8 parameters changed by another writer before each block, and the event list
 // filled with 64 MIDI events and emptied. Each run counts the allocations made inside the measured
-// calls (a replaced global operator new): the audio thread must make none.
+// calls (the tests' allocation counter): the audio thread must make none.
 
 #include <benchmark/benchmark.h>
 
-// The replaced operator new below hands out malloc memory; its delete frees it.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "processing/parameter/Parameter.h"
 #include "processing/pluginTypes/VST3PluginImpl.h"
 #include "vardun/dsp/DefaultMidiEvents.h"
 #include "vardun/dsp/Vst3MidiAdapter.h"
+#include "tests/processing/AllocationCounter.h"
 #include "../tests/support/FakeHostInfo.h"
 
 namespace {
-
-std::atomic<long> g_allocations{0};
-std::atomic<bool> g_counting{false};
 
 void BM_Vst3Process(benchmark::State& state)
 {
@@ -41,7 +33,7 @@ void BM_Vst3Process(benchmark::State& state)
     float* inputs[2] = {in[0].data(), in[1].data()};
     float* outputs[2] = {out[0].data(), out[1].data()};
     impl->process(inputs, outputs, kFrames);  // the values of the open
-    g_allocations = 0;
+    long allocations = 0;
     float value = 0.0f;
     for (auto _ : state) {
         if (changed > 0) {
@@ -51,12 +43,14 @@ void BM_Vst3Process(benchmark::State& state)
                 parameters[static_cast<std::size_t>(2 + i)]->setValue(value);
             state.ResumeTiming();
         }
-        g_counting = true;
-        impl->process(inputs, outputs, kFrames);
-        g_counting = false;
+        {
+            const corvane::test::AllocationScope counted;
+            impl->process(inputs, outputs, kFrames);
+            allocations += counted.count();
+        }
         benchmark::DoNotOptimize(outputs[0][0]);
     }
-    state.counters["allocations"] = static_cast<double>(g_allocations.load());
+    state.counters["allocations"] = static_cast<double>(allocations);
     state.SetItemsProcessed(state.iterations() * kFrames);
     impl->close();
 }
@@ -70,36 +64,19 @@ void BM_Vst3AddEvents(benchmark::State& state)
     }
     std::shared_ptr<vardun::dsp::IMidiEvents> list = events;
     vardun::dsp::Vst3MidiAdapter adapter;
-    g_allocations = 0;
+    long allocations = 0;
     for (auto _ : state) {
-        g_counting = true;
+        const corvane::test::AllocationScope counted;
         adapter.addEvents(list);
         benchmark::DoNotOptimize(adapter.getEventCount());
         adapter.clear();
-        g_counting = false;
+        allocations += counted.count();
     }
-    state.counters["allocations"] = static_cast<double>(g_allocations.load());
+    state.counters["allocations"] = static_cast<double>(allocations);
     state.SetItemsProcessed(state.iterations() * 64);
 }
 
 }  // namespace
-
-void* operator new(std::size_t size)
-{
-    if (g_counting.load(std::memory_order_relaxed))
-        g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 BENCHMARK(BM_Vst3Process)->Arg(0)->Arg(8);
 BENCHMARK(BM_Vst3AddEvents);

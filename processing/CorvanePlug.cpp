@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <limits>
 #include <map>
 #include <sstream>
@@ -223,6 +224,23 @@ void writeSilence(float** channels, std::int32_t count, std::int32_t frames) noe
             std::memset(channels[c], 0, sizeof(float) * static_cast<std::size_t>(frames));
 }
 
+/// True when the host's input pair can go into the graph as it is for n samples: both channels are
+/// there and none of the output channels overlaps them (a host that processes in place hands the
+/// same buffers, which the graph's outputs would overwrite while other consumers still read them).
+bool inputUsableInPlace(float* const* inputs, float* const* outputs, std::int32_t numOutputs, std::int32_t n) noexcept
+{
+    if (inputs == nullptr || inputs[0] == nullptr || inputs[1] == nullptr)
+        return false;
+    const auto overlaps = [n](const float* a, const float* b) {
+        const std::less<const float*> before;
+        return !before(a + n, b + 1) && !before(b + n, a + 1);
+    };
+    for (std::int32_t c = 0; c < numOutputs; ++c)
+        if (outputs[c] != nullptr && (overlaps(outputs[c], inputs[0]) || overlaps(outputs[c], inputs[1])))
+            return false;
+    return true;
+}
+
 }  // namespace
 
 // A reader counts itself before it loads the pointer, so a graph retired after the load is kept
@@ -431,17 +449,16 @@ void CorvanePlug::processReplacing(float** inputs, float** outputs, std::int32_t
     auto* host = getHost();
     const std::int32_t numOutputs = host != nullptr ? host->getNumOutputs() : 0;
     try {
-        if (host != nullptr)
-            host->getTimeInfo(vardun::dsp::HostTimeInfo::kRequestAll, m_timeInfo);
         auto pluginLock = QEB_TIMED_LOCK(m_pluginLock, vardun::com::kLockWaitPlugin);
-        renderBlock(inputs, outputs, frames, numOutputs);
+        renderBlock(host, inputs, outputs, frames, numOutputs);
     } catch (...) {
         // A lock not obtained in time: the host hears silence, never what its buffers held.
         writeSilence(outputs, numOutputs, frames);
     }
 }
 
-void CorvanePlug::renderBlock(float** inputs, float** outputs, std::int32_t frames, std::int32_t numOutputs)
+void CorvanePlug::renderBlock(vardun::dsp::IHost* host, float** inputs, float** outputs, std::int32_t frames,
+                              std::int32_t numOutputs)
 {
     // Under the plug-in lock, which every replacement of the graph takes too.
     ::processing::Graph* live = m_liveGraph.load(std::memory_order_acquire);
@@ -452,6 +469,9 @@ void CorvanePlug::renderBlock(float** inputs, float** outputs, std::int32_t fram
     ::processing::Graph& graph = *live;
     auto graphLock = QEB_TIMED_LOCK(graph.getGraphLock(), vardun::com::kLockWaitGraph);
     try {
+        // Asking the host costs a call per block: only when a processor of the graph may read it.
+        if (host != nullptr && graph.readsHostTime())
+            host->getTimeInfo(vardun::dsp::HostTimeInfo::kRequestAll, m_timeInfo);
         if (!m_hostMidi.empty()) {
             graph.dispatchHostMidiEvents(m_hostMidi.events());
             m_hostMidi.clear();
@@ -464,9 +484,19 @@ void CorvanePlug::renderBlock(float** inputs, float** outputs, std::int32_t fram
             writeSilence(outputs, numOutputs, frames);
             return;
         }
+        // Where every consumer of the input only reads it, the host's buffers go in as they are.
+        const bool inPlace = graph.onlyReadsInput(0) && inputUsableInPlace(inputs, outputs, numOutputs, frames);
         // A host block longer than announced runs in slices of the prepared size.
         for (std::int32_t offset = 0; offset < frames; offset += slice) {
             const std::int32_t n = std::min(slice, frames - offset);
+            for (std::int32_t c = 0; c < numOutputs; ++c)
+                m_outputChannels[static_cast<std::size_t>(c)] = outputs[c] + offset;
+            if (inPlace) {
+                m_hostInput.rebind(inputs[0] + offset, inputs[1] + offset, n);
+                graph.pushInput(&m_hostInput, n, 0);
+                graph.process(m_outputChannels.data(), n);
+                continue;
+            }
             for (int c = 0; c < 2; ++c) {
                 float* own = m_inputBlock.channel(c);
                 const float* host = inputs != nullptr ? inputs[c] : nullptr;
@@ -475,8 +505,6 @@ void CorvanePlug::renderBlock(float** inputs, float** outputs, std::int32_t fram
                 else
                     std::memset(own, 0, sizeof(float) * static_cast<std::size_t>(n));
             }
-            for (std::int32_t c = 0; c < numOutputs; ++c)
-                m_outputChannels[static_cast<std::size_t>(c)] = outputs[c] + offset;
             graph.pushInput(&m_inputBlock, n, 0);
             graph.process(m_outputChannels.data(), n);
         }

@@ -31,6 +31,7 @@
 #include <boost/signals2/connection.hpp>
 
 #include "processing/Frames.h"
+#include "processing/GraphLock.h"
 #include "processing/HostMidiBuffer.h"
 #include "processing/IHostInfo.h"
 #include "vardun/com/events/EventSender.h"
@@ -79,10 +80,11 @@ public:
     /// reported and left out of the graph.
     void setSampleRate(float rate);
     void setBlockSize(std::int32_t frames);
-    /// Audio thread. Copies the host's time information, then runs the block through the graph
-    /// under the plug-in lock (120 s) and the graph lock (10 s), in slices of the prepared block
-    /// size. Never throws: a lock not obtained in time, a failing node, no graph or no prepared
-    /// block size give a silent block.
+    /// Audio thread. Runs the block through the graph under the plug-in lock (120 s) and the graph
+    /// lock (10 s), in slices of the prepared block size; first copies the host's time information
+    /// when the graph holds a processor that may read it (ProcessAdapter::readsHostTime). Never
+    /// throws: a lock not obtained in time, a failing node, no graph or no prepared block size give
+    /// a silent block.
     void processReplacing(float** inputs, float** outputs, std::int32_t frames);
     /// Audio thread. Copies the host's MIDI events for the graph's next block; takes no lock.
     void processEvents(const platform::vst2::VstEvents& events);
@@ -167,7 +169,8 @@ private:
     void connectHostParameters();
     void reportParameter(std::int32_t index);
     /// The block through the graph; the plug-in lock is held.
-    void renderBlock(float** inputs, float** outputs, std::int32_t frames, std::int32_t numOutputs);
+    void renderBlock(vardun::dsp::IHost* host, float** inputs, float** outputs, std::int32_t frames,
+                     std::int32_t numOutputs);
     void validateGraphReported() noexcept;
     std::int32_t loadChunk(const void* data, std::int32_t size, std::int32_t version, bool retried);
 
@@ -182,7 +185,9 @@ private:
     vardun::dsp::HostTimeInfo m_timeInfo;      // the audio thread's copy, taken at the start of each block
     vardun::dsp::HostTimeInfo m_liveTimeInfo;  // the main thread's live query
     std::atomic<std::thread::id> m_mainThread{};
-    std::timed_mutex m_pluginLock;  // audio processing against state loading; audio thread and the state reader
+    // Audio processing against state loading; audio thread and the state reader. A flag lock, so that
+    // a block that finds it free pays one atomic operation to take it and one to release it.
+    ::processing::GraphLock m_pluginLock;
     std::shared_ptr<::processing::Graph> m_graph;  // editing threads; blocks use it under the plug-in lock
     // The graph as readers without a lock see it, and the number of them using it right now.
     std::atomic<::processing::Graph*> m_liveGraph{nullptr};
@@ -197,6 +202,8 @@ private:
     // The host's input pair is copied into this block (sized to the host block size under the graph
     // lock), so nodes copy blocks of one length and the audio thread never allocates.
     ::processing::Frames m_inputBlock;
+    // Borrows the host's input pair for a block whose graph only reads it (see renderBlock).
+    ::processing::Frames m_hostInput{nullptr, nullptr, 0};
     std::vector<float*> m_outputChannels;  // the host's output channels shifted to the current slice
     HostMidiBuffer m_hostMidi;
     boost::signals2::scoped_connection m_graphDelayConnection;

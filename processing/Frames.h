@@ -40,6 +40,18 @@ public:
     /// when it differs (the only case that allocates). Audio thread.
     void copyFrom(const Frames& source, int n);
 
+    /// Points a borrowed block at other buffers of `length` samples; an owned block is left as it
+    /// is and false returned. Audio thread.
+    bool rebind(float* left, float* right, int length) noexcept
+    {
+        if (!m_borrowed)
+            return false;
+        m_channels[0] = left;
+        m_channels[1] = right;
+        m_length = length;
+        return true;
+    }
+
     bool isBorrowed() const noexcept { return m_borrowed; }
     int getLength() const noexcept { return m_length; }
     float* channel(int c) noexcept { return m_channels[c]; }

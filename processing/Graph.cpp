@@ -285,8 +285,18 @@ void Graph::indexOwnedObjects()
 {
     m_ownedIndex.clear();
     m_ownedIndex.reserve(m_ownedObjects.size());
-    for (auto it = m_ownedObjects.begin(); it != m_ownedObjects.end(); ++it)
+    m_hostTimeReaders = 0;
+    for (auto it = m_ownedObjects.begin(); it != m_ownedObjects.end(); ++it) {
         m_ownedIndex.emplace(it->get(), it);
+        countHostTimeReader(it->get(), 1);
+    }
+}
+
+void Graph::countHostTimeReader(const PObject* object, int step) noexcept
+{
+    const auto* adapter = dynamic_cast<const ProcessAdapter*>(object);
+    if (adapter != nullptr && adapter->readsHostTime())
+        m_hostTimeReaders += step;
 }
 
 ProcessorNode* Graph::nodeAt(Vertex v) const
@@ -341,6 +351,7 @@ bool Graph::takeOwnership(const std::shared_ptr<PObject>& object)
     object->setOwned(true);
     m_ownedObjects.push_back(object);
     m_ownedIndex.emplace(object.get(), std::prev(m_ownedObjects.end()));
+    countHostTimeReader(object.get(), 1);
     return true;
 }
 
@@ -354,6 +365,7 @@ bool Graph::releaseOwnership(const std::shared_ptr<PObject>& object)
     object->setOwned(false);
     m_ownedObjects.erase(found->second);
     m_ownedIndex.erase(found);
+    countHostTimeReader(object.get(), -1);
     return true;
 }
 
@@ -610,6 +622,11 @@ void Graph::process(float** outputs, std::int32_t n)
         return;
     }
     m_plan->run(outputs, n);
+}
+
+bool Graph::onlyReadsInput(unsigned index) const noexcept
+{
+    return m_plan != nullptr && m_plan->onlyReadsInput(index);
 }
 
 void Graph::clearFrameStacks() noexcept

@@ -126,6 +126,9 @@ public:
     const NodeGraph& getNodeGraph() const noexcept { return m_nodeGraph; }
     const std::list<std::shared_ptr<PObject>>& getOwnedObjects() const noexcept { return m_ownedObjects; }
     bool isOwned(const PObject* object) const noexcept;
+    /// True while the graph owns a processor that may ask the host information for the time
+    /// (ProcessAdapter::readsHostTime); changes only inside a transaction.
+    bool readsHostTime() const noexcept { return m_hostTimeReaders > 0; }
     parameter::ParameterConnectionSet& getParameterConnections() noexcept { return m_parameterConnections; }
     std::shared_ptr<kel::processing::IHostInfo> getHostInfo() const { return m_hostInfo.lock(); }
     std::shared_ptr<Graph> getPtr() const { return m_self.lock(); }
@@ -169,6 +172,9 @@ public:
     /// while the terminator is inactive; silence when the last reorder failed. n must not exceed
     /// the prepared block size.
     void process(float** outputs, std::int32_t n);
+    /// True when the consumers of input `index` only read the block pushed there (GraphPlan::
+    /// onlyReadsInput), so it may be the host's own buffers; false without a plan.
+    bool onlyReadsInput(unsigned index) const noexcept;
     /// Drops every block left on a frame stack, after a block that failed half-way.
     void clearFrameStacks() noexcept;
 
@@ -199,6 +205,8 @@ private:
     /// True when `to` can be reached from `from` along edges (a new edge to -> from would close a cycle).
     bool reaches(const ProcessorNode& from, const ProcessorNode& to);
     void indexOwnedObjects();
+    /// +1 or -1 to the count of owned processors that read the host's time, for `object`.
+    void countHostTimeReader(const PObject* object, int step) noexcept;
     void addVertex(const std::shared_ptr<ProcessorNode>& node);
     int connect(const std::shared_ptr<ProcessorNode>& source, const std::shared_ptr<ProcessorNode>& target);
     int removeEdge(const std::shared_ptr<ProcessorNode>& source, const std::shared_ptr<ProcessorNode>& target);
@@ -221,6 +229,7 @@ private:
     std::list<std::shared_ptr<PObject>> m_ownedObjects;
     // Where each owned object stands in m_ownedObjects, so that owning and releasing take constant time.
     std::unordered_map<const PObject*, std::list<std::shared_ptr<PObject>>::iterator> m_ownedIndex;
+    int m_hostTimeReaders = 0;  // owned processors that may ask for the host's time
     // Marks of the reachability walk, stamped with m_walk so that a walk clears nothing.
     std::vector<unsigned> m_walkMarks;
     unsigned m_walk = 0;

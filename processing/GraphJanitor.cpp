@@ -43,22 +43,39 @@ Graph::Janitor::~Janitor()
         return;
     if (m_changed)
         runReported("host settings", [this] { m_graph->runHostSettingsHooks(); });
-    runReported("reorder", [this] { m_graph->reorder(); });
+    if (m_changed || m_ordersAgain || m_edits == 0 || m_graph->m_plan == nullptr)
+        runReported("reorder", [this] { m_graph->reorder(); });
     m_graph->m_graphLock.unlock();
+}
+
+bool Graph::Janitor::inOrder(const ProcessorNode* node) const noexcept
+{
+    return node == nullptr || node->isActive() || m_graph->isInputNode(node) || m_graph->isOutputNode(node) ||
+           node == m_graph->m_terminatorNode.get();
+}
+
+bool Graph::Janitor::inOrder(const ProcessAdapter* adapter) const noexcept
+{
+    return adapter == nullptr || inOrder(adapter->getAdapterNode().get());
 }
 
 int Graph::Janitor::takeOwnership(const std::shared_ptr<PObject>& object)
 {
+    const auto* node = dynamic_cast<const ProcessorNode*>(object.get());
+    note(node != nullptr && inOrder(node));
     return m_graph->takeOwnership(object) ? 0 : 1;
 }
 
 int Graph::Janitor::releaseOwnership(const std::shared_ptr<PObject>& object)
 {
+    const auto* node = dynamic_cast<const ProcessorNode*>(object.get());
+    note(node != nullptr && inOrder(node));
     return m_graph->releaseOwnership(object) ? 0 : 1;
 }
 
 int Graph::Janitor::addNode(const std::shared_ptr<ProcessorNode>& node)
 {
+    note(inOrder(node.get()));
     if (!m_graph->takeOwnership(node))
         return 1;
     m_graph->addVertex(node);
@@ -67,6 +84,7 @@ int Graph::Janitor::addNode(const std::shared_ptr<ProcessorNode>& node)
 
 int Graph::Janitor::addVertex(const std::shared_ptr<ProcessorNode>& node)
 {
+    note(inOrder(node.get()));
     if (node)
         m_graph->addVertex(node);
     return 0;
@@ -74,17 +92,20 @@ int Graph::Janitor::addVertex(const std::shared_ptr<ProcessorNode>& node)
 
 int Graph::Janitor::connect(const std::shared_ptr<ProcessorNode>& source, const std::shared_ptr<ProcessorNode>& target)
 {
+    note(inOrder(target.get()));
     return m_graph->connect(source, target);
 }
 
 int Graph::Janitor::removeEdge(const std::shared_ptr<ProcessorNode>& source,
                                const std::shared_ptr<ProcessorNode>& target)
 {
+    note(inOrder(target.get()));
     return m_graph->removeEdge(source, target);
 }
 
 int Graph::Janitor::addAdapterInput(const std::shared_ptr<ProcessAdapter::InputNode>& input)
 {
+    note(!input || inOrder(input.get()) || inOrder(input->getOwner()));
     if (!input || !m_graph->takeOwnership(input))
         return 1;
     m_graph->addVertex(input);
@@ -95,6 +116,7 @@ int Graph::Janitor::addAdapterInput(const std::shared_ptr<ProcessAdapter::InputN
 
 int Graph::Janitor::addAdapterOutput(const std::shared_ptr<ProcessAdapter::OutputNode>& output)
 {
+    note(!output || inOrder(output.get()) || inOrder(output->getOwner()));
     if (!output || !m_graph->takeOwnership(output))
         return 1;
     m_graph->addVertex(output);
@@ -105,6 +127,7 @@ int Graph::Janitor::addAdapterOutput(const std::shared_ptr<ProcessAdapter::Outpu
 
 int Graph::Janitor::addProcessAdapter(const std::shared_ptr<ProcessAdapter>& adapter)
 {
+    note(inOrder(adapter.get()));
     if (!m_graph->takeOwnership(adapter))
         return 1;
     const auto& adapterNode = adapter->getAdapterNode();
@@ -120,6 +143,7 @@ int Graph::Janitor::addProcessAdapter(const std::shared_ptr<ProcessAdapter>& ada
 
 int Graph::Janitor::removeAdapterInput(const std::shared_ptr<ProcessAdapter::InputNode>& input)
 {
+    note(!input || inOrder(input.get()) || inOrder(input->getOwner()));
     if (!m_graph->releaseOwnership(input))
         return 1;
     m_graph->removeNode(input);
@@ -128,6 +152,7 @@ int Graph::Janitor::removeAdapterInput(const std::shared_ptr<ProcessAdapter::Inp
 
 int Graph::Janitor::removeAdapterOutput(const std::shared_ptr<ProcessAdapter::OutputNode>& output)
 {
+    note(!output || inOrder(output.get()) || inOrder(output->getOwner()));
     if (!m_graph->releaseOwnership(output))
         return 1;
     m_graph->removeNode(output);
@@ -136,6 +161,7 @@ int Graph::Janitor::removeAdapterOutput(const std::shared_ptr<ProcessAdapter::Ou
 
 int Graph::Janitor::removeProcessAdapter(const std::shared_ptr<ProcessAdapter>& adapter)
 {
+    note(inOrder(adapter.get()));
     if (!m_graph->releaseOwnership(adapter))
         return 1;
     m_graph->unregisterAdapter(adapter.get());
@@ -150,6 +176,7 @@ int Graph::Janitor::removeProcessAdapter(const std::shared_ptr<ProcessAdapter>& 
 
 int Graph::Janitor::removeNode(const std::shared_ptr<ProcessorNode>& node)
 {
+    note(inOrder(node.get()));
     if (node)
         m_graph->removeNode(node);
     return 0;
@@ -157,6 +184,7 @@ int Graph::Janitor::removeNode(const std::shared_ptr<ProcessorNode>& node)
 
 void Graph::Janitor::renumberVertices()
 {
+    note(true);
     m_graph->renumberVertices();
 }
 

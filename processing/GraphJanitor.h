@@ -4,6 +4,14 @@
 // host-settings hooks (when the transaction was marked), reorders once and releases the lock.
 // Operations answer 0 when done and 1 when refused (nothing changed).
 //
+// The reorder is left out when every edit of the transaction was one that cannot change what the
+// last order computed: adding nodes and processors, and adding or removing edges into, or nodes
+// that are, neither active nor graph inputs, outputs or the terminator (a node that feeds no
+// output stays out of the order, and its sources count only active consumers). Building a circuit
+// towards the output one call at a time thus costs no reorder until the call that makes it heard.
+// A transaction without any edit (a reorder asked for), host settings, a renumbering, or a graph
+// without a plan always reorders.
+//
 // A transaction belongs to the thread that took it: getJanitor on that thread returns it again
 // (nested edits merge), another thread waits for the graph lock instead of sharing it. The release
 // may still run on any thread, which is why the graph lock is not a standard mutex.
@@ -50,10 +58,22 @@ public:
     std::thread::id getOwnerThread() const noexcept { return m_owner; }
 
 private:
+    /// Notes an edit; `ordersAgain`: it may change the order, so the release must reorder.
+    void note(bool ordersAgain) noexcept
+    {
+        ++m_edits;
+        m_ordersAgain = m_ordersAgain || ordersAgain;
+    }
+    /// True when edges at `node` matter to the current order (see the file comment).
+    bool inOrder(const ProcessorNode* node) const noexcept;
+    bool inOrder(const ProcessAdapter* adapter) const noexcept;
+
     Graph* m_graph;
     // A locked transaction keeps its graph alive, so its release never reaches a destroyed graph.
     std::shared_ptr<Graph> m_keepAlive;
     bool m_changed = false;
+    bool m_ordersAgain = false;
+    int m_edits = 0;
     bool m_locked;
     std::thread::id m_owner;
 };

@@ -12,11 +12,6 @@ void GraphLock::lock()
     m_waiters.fetch_sub(1);
 }
 
-bool GraphLock::try_lock()
-{
-    return tryTake();
-}
-
 bool GraphLock::try_lock_until(std::chrono::steady_clock::time_point deadline)
 {
     if (tryTake())
@@ -28,15 +23,10 @@ bool GraphLock::try_lock_until(std::chrono::steady_clock::time_point deadline)
     return taken;
 }
 
-void GraphLock::unlock()
+void GraphLock::wakeWaiters()
 {
-    m_locked.store(false);
-    // A waiter counted itself before it last tried the flag: either it sees the flag free, or it is
-    // counted here and is woken (under the mutex, so it cannot be between its try and its sleep).
-    if (m_waiters.load() > 0) {
-        { std::lock_guard guard(m_mutex); }
-        m_released.notify_all();
-    }
+    { std::lock_guard guard(m_mutex); }
+    m_released.notify_all();
 }
 
 bool GraphLock::isLocked() const

@@ -20,7 +20,7 @@ public:
 
     /// Waits without a limit. Editing threads only, never the audio thread.
     void lock();
-    bool try_lock();
+    bool try_lock() { return tryTake(); }
     bool try_lock_until(std::chrono::steady_clock::time_point deadline);
     template <class Rep, class Period>
     bool try_lock_for(const std::chrono::duration<Rep, Period>& wait)
@@ -28,11 +28,20 @@ public:
         return try_lock_until(std::chrono::steady_clock::now() + wait);
     }
     /// Any thread may release a lock that some thread holds.
-    void unlock();
+    void unlock()
+    {
+        m_locked.store(false);
+        // A waiter counted itself before it last tried the flag: either it sees the flag free, or
+        // it is counted here and is woken (under the mutex, so it cannot be between its try and
+        // its sleep).
+        if (m_waiters.load() > 0)
+            wakeWaiters();
+    }
 
     bool isLocked() const;
 
 private:
+    void wakeWaiters();
     bool tryTake() noexcept
     {
         bool expected = false;

@@ -1,6 +1,7 @@
 #include "processing/GraphPlan.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <unordered_map>
 
@@ -80,6 +81,13 @@ std::unique_ptr<GraphPlan> GraphPlan::compile(Graph& graph)
     auto plan = std::unique_ptr<GraphPlan>(new GraphPlan());
     const auto& order = graph.getProcessingOrder();
     plan->m_steps.reserve(order.size());
+    for (int i = 0; i < graph.getNumOutputs(); ++i)
+        plan->m_outputBlocks.push_back(std::make_unique<Frames>(nullptr, nullptr, 0));
+    std::unordered_map<const ProcessAdapter*, std::size_t> stepIndex;  // each adapter's step
+    const auto stepOf = [&stepIndex](const ProcessAdapter* adapter) {
+        const auto found = stepIndex.find(adapter);
+        return found != stepIndex.end() ? static_cast<std::ptrdiff_t>(found->second) : std::ptrdiff_t{-1};
+    };
     for (ProcessorNode* node : order) {
         if (dynamic_cast<ProcessAdapter::PortNode*>(node) != nullptr)
             continue;  // run by its adapter's step
@@ -91,6 +99,9 @@ std::unique_ptr<GraphPlan> GraphPlan::compile(Graph& graph)
                     step.outputPair = i;
             plan->addFeed(*node, node->getDelay(), true, true);  // an output is never forwarded to
             step.numFeeds = 1;
+            if (step.outputPair >= 0)
+                plan->makeDirect(plan->m_feeds.back(), plan->m_outputBlocks[static_cast<std::size_t>(step.outputPair)].get(),
+                                 stepOf);
         } else if (auto* adapterNode = dynamic_cast<ProcessAdapterNode*>(node)) {
             ProcessAdapter* adapter = adapterNode->getAdapter();
             if (adapter == nullptr)
@@ -107,28 +118,46 @@ std::unique_ptr<GraphPlan> GraphPlan::compile(Graph& graph)
                                       ? plan->addFeed(*input, input->getDelay(), false, outOfPlace)
                                       : plan->addFeed(*input, alignTo, true, false);
                 step.numFeeds += runs ? 1 : 0;
+                if (runs)
+                    plan->makeDirect(plan->m_feeds.back(), &input->getOwnFrames(), stepOf);
             }
+            stepIndex.emplace(adapter, plan->m_steps.size());
         }
         plan->m_steps.push_back(step);
     }
     for (int i = 0; i < graph.getNumOutputs(); ++i)
         if (!graph.getOutputNode(static_cast<unsigned>(i))->isActive())
             plan->m_silentPairs.push_back(i);
-    plan->shareReadOnlyFanOuts();
+    plan->shareReadOnlyFanOuts(graph);
     return plan;
 }
 
-void GraphPlan::shareReadOnlyFanOuts()
+void GraphPlan::shareReadOnlyFanOuts(const Graph& graph)
 {
     // A source shares only when the plan saw every one of its consumers, and each only reads.
     std::unordered_map<ProcessorNode*, int> readers;
     for (const auto& [source, destination] : m_readers)
         ++readers[source];
-    for (const auto& [source, count] : readers)
-        if (count > 1 && count == source->getConsumerCount() && !source->isEnd())
+    m_readOnlyInputs.assign(static_cast<std::size_t>(graph.getNumInputs()), false);
+    std::vector<ProcessorNode*> readOnlyInputs;
+    for (const auto& [source, count] : readers) {
+        if (count != source->getConsumerCount())
+            continue;
+        if (count > 1 && !source->isEnd())
             source->shareBlock(true);
+        // A graph input read only by its consumers may carry the host's buffers, even to one consumer.
+        for (int i = 0; i < graph.getNumInputs(); ++i) {
+            if (graph.getInputNode(static_cast<unsigned>(i)).get() == source) {
+                m_readOnlyInputs[static_cast<std::size_t>(i)] = true;
+                readOnlyInputs.push_back(source);
+            }
+        }
+    }
+    const auto readOnlyInput = [&readOnlyInputs](const ProcessorNode* source) {
+        return std::find(readOnlyInputs.begin(), readOnlyInputs.end(), source) != readOnlyInputs.end();
+    };
     for (const auto& [source, destination] : m_readers)
-        if (destination != nullptr && source->sharesBlock())
+        if (destination != nullptr && (source->sharesBlock() || readOnlyInput(source)))
             destination->setReadsShared(true);
     m_readers.clear();
     m_readers.shrink_to_fit();
@@ -168,6 +197,37 @@ bool GraphPlan::addFeed(ProcessorNode& destination, int alignTo, bool ringAligns
     return true;
 }
 
+template <class StepOf>
+void GraphPlan::makeDirect(Feed& feed, Frames* target, const StepOf& stepOf)
+{
+    // A Pass into a processor's input hands the block on as it is: nothing to gain there. Into a
+    // graph output it saves the copy into the host's pair.
+    const bool toHost = target != &feed.destination->getOwnFrames();
+    if (feed.kind != FeedKind::Sum && !(feed.kind == FeedKind::Pass && toHost))
+        return;
+    std::vector<ProcessAdapter::InputNode*> writers;
+    std::ptrdiff_t lastStep = -1;
+    for (std::uint32_t s = 0; s < feed.numSources; ++s) {
+        ProcessorNode* source = m_sources[feed.firstSource + s];
+        auto* output = dynamic_cast<ProcessAdapter::OutputNode*>(source);
+        ProcessAdapter* adapter = output != nullptr ? output->getOwner() : nullptr;
+        if (adapter == nullptr || !adapter->processesOutOfPlace() || adapter->getNumInputNodes() != 1 ||
+            adapter->getNumOutputNodes() != 1 || source->getConsumerCount() != 1 || source->sharesBlock() ||
+            source->getForward() != nullptr)
+            return;
+        ProcessAdapter::InputNode* input = adapter->getInputNode(0).get();
+        const std::ptrdiff_t step = stepOf(adapter);
+        // The terms must be computed in their order, each before its destination reads the sum.
+        if (step <= lastStep || input->getResultTarget() != nullptr)
+            return;
+        lastStep = step;
+        writers.push_back(input);
+    }
+    for (std::size_t k = 0; k < writers.size(); ++k)
+        writers[k]->setResultTarget(target, k > 0);
+    feed.kind = FeedKind::Direct;
+}
+
 GraphPlan::FeedKind GraphPlan::getFeedKind(const ProcessorNode* destination) const noexcept
 {
     for (const auto* feeds : {&m_feeds, &m_forwards})
@@ -183,6 +243,8 @@ GraphPlan::FeedKind GraphPlan::getFeedKind(const ProcessorNode* destination) con
 
 void GraphPlan::run(float** outputs, std::int32_t n) const
 {
+    for (std::size_t pair = 0; pair < m_outputBlocks.size(); ++pair)
+        m_outputBlocks[pair]->rebind(outputs[2 * pair], outputs[2 * pair + 1], n);
     const Feed* feeds = m_feeds.data();
     for (const Step& step : m_steps) {
         switch (step.kind) {
@@ -235,6 +297,12 @@ void GraphPlan::feedInput(const Feed& feed, std::int32_t n) const
         destination.addActiveInputsToStream(n, feed.alignTo);
         destination.pushAndCopy(destination.readStreamIntoOwnFrames(n), n);
         break;
+    case FeedKind::Direct:
+        // The sources wrote the sum into the node's own block themselves.
+        for (std::uint32_t s = 0; s < feed.numSources; ++s)
+            m_sources[feed.firstSource + s]->popFrames();
+        destination.pushAndCopy(destination.getOwnFrames(), n);
+        break;
     }
 }
 
@@ -254,6 +322,11 @@ void GraphPlan::writeOutput(const Feed& feed, float* left, float* right, std::in
     case FeedKind::Ring:
         feed.destination->addActiveInputsToStream(n, feed.alignTo);
         feed.destination->getDCStream().read(n, left, right);
+        break;
+    case FeedKind::Direct:
+        // The sources wrote the sum into the host's output pair themselves.
+        for (std::uint32_t s = 0; s < feed.numSources; ++s)
+            m_sources[feed.firstSource + s]->popFrames();
         break;
     }
 }

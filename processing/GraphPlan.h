@@ -15,6 +15,10 @@
 //   - sources at different delays: the node's delay ring, as the graph has always aligned them.
 // A fan-out whose consumers all only read its block (sums, delay rings, graph outputs, processors
 // that can work out of place) pushes the block itself to each of them instead of copies.
+// Where every source of a sum or of a graph output is a processor working out of place whose only
+// consumer it is, and they run in the order of the sum's terms, each writes (the first) or adds (the
+// others) its result straight into the destination's block or the host's output pair (Direct): the
+// same additions in the same order, without the intermediate blocks.
 // A graph output writes its sum straight into the host's output pair. Any other kind of node runs
 // its own processNext. Activity, delays and the frame-stack contract between adapters are those of
 // the order the plan was compiled from: an adapter still pops its input nodes and pushes its output
@@ -24,6 +28,8 @@
 #include <memory>
 #include <utility>
 #include <vector>
+
+#include "processing/Frames.h"
 
 namespace processing {
 
@@ -42,13 +48,20 @@ public:
 
     // --- What the plan holds (tests, benchmarks) ---------------------------------------------------
     enum class StepKind : std::uint8_t { Adapter, Output, Node };
-    enum class FeedKind : std::uint8_t { Silence, Pass, Forward, Sum, Ring };
+    enum class FeedKind : std::uint8_t { Silence, Pass, Forward, Sum, Ring, Direct };
 
     std::size_t getNumSteps() const noexcept { return m_steps.size(); }
     StepKind getStepKind(std::size_t step) const noexcept { return m_steps[step].kind; }
     /// How the destination node (an input node or a graph output) is fed; Silence for a node the
     /// plan does not feed.
     FeedKind getFeedKind(const ProcessorNode* destination) const noexcept;
+    /// True when every consumer of graph input `index` only reads the block pushed into it (sums,
+    /// delay rings, graph outputs, processors working out of place): the caller may then push the
+    /// host's own input buffers instead of a copy.
+    bool onlyReadsInput(unsigned index) const noexcept
+    {
+        return index < m_readOnlyInputs.size() && m_readOnlyInputs[index];
+    }
 
 private:
     struct Feed {
@@ -70,8 +83,13 @@ private:
     /// Classifies and files the feed of `destination`; false when it is forwarded (nothing to run).
     /// `readOnlyPass`: a Pass feed into this destination only reads the source's block.
     bool addFeed(ProcessorNode& destination, int alignTo, bool ringAligns, bool readOnlyPass);
-    /// Lets every fan-out whose consumers all only read push its block without copies.
-    void shareReadOnlyFanOuts();
+    /// Makes the feed `feed` Direct when its sources allow it (see the file comment): `target` is
+    /// the block they write into; `stepOf` gives each adapter's step, which must follow the terms' order.
+    template <class StepOf>
+    void makeDirect(Feed& feed, Frames* target, const StepOf& stepOf);
+    /// Lets every fan-out whose consumers all only read push its block without copies, and notes
+    /// the graph inputs whose consumers all only read.
+    void shareReadOnlyFanOuts(const Graph& graph);
     void feedInput(const Feed& feed, std::int32_t n) const;
     void writeOutput(const Feed& feed, float* left, float* right, std::int32_t n) const;
 
@@ -80,6 +98,10 @@ private:
     std::vector<Feed> m_forwards;  // Forward feeds: nothing to run, kept for getFeedKind
     std::vector<ProcessorNode*> m_sources;
     std::vector<std::int32_t> m_silentPairs;  // outputs that are inactive: zeroed every block
+    std::vector<bool> m_readOnlyInputs;       // per graph input: see onlyReadsInput
+    // Per host output pair, a borrowed block pointed at the pair by every run: the target of a
+    // Direct graph output.
+    std::vector<std::unique_ptr<Frames>> m_outputBlocks;
     // Compiling only: for each feed that reads its source's block without writing it, the source
     // and the input node to mark readsShared when its source shares (null: none).
     std::vector<std::pair<ProcessorNode*, ProcessorNode*>> m_readers;

@@ -85,8 +85,13 @@ public:
     virtual void process(int n) = 0;
     /// True for a processor that, when its input node readsShared(), leaves the popped block as it
     /// is and writes its result into that input node's own block; the graph's plan then hands a
-    /// fanned-out block to it without a copy. Single-input processors only.
+    /// fanned-out block to it without a copy. When the input node has a result target (set by the
+    /// plan), the result goes there instead, written or added as the node says, and that block is
+    /// pushed on. Single-input, single-output processors only.
     virtual bool processesOutOfPlace() const { return false; }
+    /// False for a processor that never asks the host information for the time: while a graph
+    /// owns none that does, its blocks do not fetch the host's time information.
+    virtual bool readsHostTime() const { return true; }
 
     // --- Nodes ---------------------------------------------------------------------------------
     /// Throws com::qebError::IndexOutOfBoundException "OutOfBound-InputNodes" for a bad index.

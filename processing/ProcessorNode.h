@@ -103,12 +103,26 @@ public:
     /// cleared by resetForOrder.
     void setReadsShared(bool shared) noexcept { m_readsShared = shared; }
     bool readsShared() const noexcept { return m_readsShared; }
-    /// Forward, sharing and shared reading off: for a node that leaves the graph or a failed order.
+    /// For an input node of a processor working out of place: the block its result goes to instead
+    /// of this node's own block (a sum's destination, the host's output pair), and whether the
+    /// result is added to what the block holds (a later term of the sum) or written over it. Set by
+    /// the plan, cleared with the other marks.
+    void setResultTarget(Frames* target, bool adds) noexcept
+    {
+        m_resultTarget = target;
+        m_addsToTarget = adds;
+    }
+    Frames* getResultTarget() const noexcept { return m_resultTarget; }
+    bool addsToResultTarget() const noexcept { return m_addsToTarget; }
+    /// Forward, sharing, shared reading and result target off: for a node that leaves the graph or
+    /// a failed order.
     void clearPlanMarks() noexcept
     {
         m_forwardTo = nullptr;
         m_sharesBlock = false;
         m_readsShared = false;
+        m_resultTarget = nullptr;
+        m_addsToTarget = false;
     }
     /// Sizes the spare blocks pushAndCopy fills (consumers − 1); after the consumers are counted.
     void sizeSpares(int blockSize);
@@ -135,6 +149,7 @@ private:
     bool m_pushesOnce = false;  // isEnd (), kept as a flag for the block path
     bool m_sharesBlock = false;
     bool m_readsShared = false;
+    bool m_addsToTarget = false;
     int m_consumers = 0;
     int m_delay = 0;
     Frames m_ownFrames;
@@ -143,6 +158,7 @@ private:
     GenericDCStream<float> m_stream;
     std::vector<Frames*> m_stack;
     ProcessorNode* m_forwardTo = nullptr;
+    Frames* m_resultTarget = nullptr;
     std::vector<std::shared_ptr<Frames>> m_spares;
 };
 

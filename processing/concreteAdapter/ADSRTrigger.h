@@ -40,6 +40,8 @@ public:
     void hostSettingsChanged() override;
     /// Audio thread; allocates nothing.
     void process(int n) override;
+    /// Never asks for the host's time.
+    bool readsHostTime() const override { return false; }
 
     // --- HasParameter: the envelope's 14 parameters; empty outside them -------------------------
     std::shared_ptr<parameter::Parameter> getParameter(int index) const override;

@@ -37,6 +37,8 @@ public:
     int processDelay() const override;
     /// Input 0's block leaves the line processDelay () samples later. Audio thread.
     void process(int n) override;
+    /// Never asks for the host's time.
+    bool readsHostTime() const override { return false; }
 
     /// Handler of the delay parameter: sends "process delay" (0, processDelay ()) as an int pair;
     /// on the audio thread the hand-over thread sends it.

@@ -44,6 +44,8 @@ public:
     /// Hands the block's mid signal to the worker and silences the block. Audio thread; no lock,
     /// no allocation.
     void process(int n) override;
+    /// Never asks for the host's time.
+    bool readsHostTime() const override { return false; }
 
     // --- HasParameter: none; HasOutParameter: "Frq", whatever the index ----------------------
     std::shared_ptr<parameter::Parameter> getParameter(int) const override { return {}; }

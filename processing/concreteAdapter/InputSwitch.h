@@ -52,6 +52,8 @@ public:
     void hostSettingsChanged() override;
     /// Mixes the active inputs with their gains. Audio thread; allocates nothing, never waits.
     void process(int n) override;
+    /// Never asks for the host's time.
+    bool readsHostTime() const override { return false; }
     /// The selector's handler: asks for input valueToIndex (value, number of inputs).
     virtual void selectorChanged(void* sender, float value);
 

@@ -52,6 +52,8 @@ public:
     void hostSettingsChanged() override;
     /// Hands every active output the input times its gain. Audio thread; never waits.
     void process(int n) override;
+    /// Never asks for the host's time.
+    bool readsHostTime() const override { return false; }
     /// The selector's handler: asks for output valueToIndex (value, number of outputs).
     virtual void selectorChanged(void* sender, float value);
 

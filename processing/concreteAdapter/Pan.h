@@ -23,6 +23,8 @@ public:
 
     /// Audio thread.
     void process(int n) override;
+    /// Never asks for the host's time.
+    bool readsHostTime() const override { return false; }
 
     /// The pan parameter, whatever the index.
     std::shared_ptr<parameter::Parameter> getParameter(int index) const override;

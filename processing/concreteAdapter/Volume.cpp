@@ -41,6 +41,7 @@ Volume::Volume(const std::shared_ptr<kel::processing::IHostInfo>& hostInfo, floa
     m_volume->setValue(initialVolume);
     getInputNode(0)->setName("Volume Input Node");
     getOutputNode(0)->setName("Volume Output Node");
+    keepNodes();
     if (hostInfo)
         m_fade.setDuration(fiveMilliseconds(hostInfo->getSampleRate()));
 }
@@ -78,37 +79,65 @@ void Volume::hostSettingsChanged()
 
 void Volume::process(int n)
 {
-    InputNode& input = *getInputNode(0);
+    InputNode& input = *m_input;
     Frames& block = input.popFrames();
     takePendingTarget();
-    if (input.readsShared()) {
-        // Other consumers read the same block: the result goes into the input node's own block.
-        Frames& own = input.getOwnFrames();
-        const int length = std::clamp(n, 0, own.getLength());
+    Frames* target = input.getResultTarget();
+    if (target == nullptr && input.readsShared())
+        target = &input.getOwnFrames();
+    if (target != nullptr) {
+        // Other consumers read the same block: the result goes into the input node's own block, or
+        // where the graph's plan wants it (a sum's destination, the host's output), written or added.
+        Frames& out = *target;
+        const int length = std::clamp(n, 0, out.getLength());
         const int count = std::min(length, block.getLength());
-        writeGain(m_fade, block.channel(0), block.channel(1), own.channel(0), own.channel(1), count);
-        for (int c = 0; c < 2; ++c)
-            std::fill(own.channel(c) + count, own.channel(c) + length, 0.0f);
-        getOutputNode(0)->pushAndCopy(own, n);
+        if (input.addsToResultTarget()) {
+            addGain(m_fade, block.channel(0), block.channel(1), out.channel(0), out.channel(1), count);
+        } else {
+            writeGain(m_fade, block.channel(0), block.channel(1), out.channel(0), out.channel(1), count);
+            for (int c = 0; c < 2; ++c)
+                std::fill(out.channel(c) + count, out.channel(c) + length, 0.0f);
+        }
+        m_output->pushAndCopy(out, n);
         return;
     }
     const int count = std::clamp(n, 0, block.getLength());
     applyGain(m_fade, block.channel(0), block.channel(1), count);
-    getOutputNode(0)->pushAndCopy(block, n);
+    m_output->pushAndCopy(block, n);
 }
+
+namespace {
+
+/// The fade's gains from the input channels onto the output channels: written, or added (kAdds).
+template <bool kAdds>
+void gainInto(FadeValueImpl<Tweens>& fade, const float* inLeft, const float* inRight, float* left, float* right,
+              int count) noexcept
+{
+    const auto loop = [&](int done, int k, auto gains) {
+        if constexpr (kAdds)
+            gainLoops::addScaled(left + done, right + done, inLeft + done, inRight + done, gains, k);
+        else
+            gainLoops::writeScaled(left + done, right + done, inLeft + done, inRight + done, gains, k);
+    };
+    fade.forEachPiece(
+        count, [&](int done, int k, const float* gains) { loop(done, k, gains); },
+        [&](int done, int k, float gain) { loop(done, k, gain); });
+}
+
+}  // namespace
 
 void Volume::writeGain(FadeValueImpl<Tweens>& fade, const float* inLeft, const float* inRight, float* left,
                        float* right, int count) noexcept
 {
-    fade.forEachPiece(
-        count,
-        [&](int done, int k, const float* gains) {
-            gainLoops::writeScaled(left + done, right + done, inLeft + done, inRight + done, gains, k);
-        },
-        [&](int done, int k, float gain) {
-            gainLoops::writeScaled(left + done, right + done, inLeft + done, inRight + done, gain, k);
-        });
+    gainInto<false>(fade, inLeft, inRight, left, right, count);
 }
+
+void Volume::addGain(FadeValueImpl<Tweens>& fade, const float* inLeft, const float* inRight, float* left,
+                     float* right, int count) noexcept
+{
+    gainInto<true>(fade, inLeft, inRight, left, right, count);
+}
+
 
 void Volume::applyGain(FadeValueImpl<Tweens>& fade, float* left, float* right, int count) noexcept
 {
@@ -135,6 +164,7 @@ void Volume::serialize(Archive& ar, const unsigned int)
         if (!host)
             VARDUN_THROW(vardun::com::exceptions::IllegalStateException, "Hostinfo == NULL");
         connectVolumeParameter();
+        keepNodes();
         m_fade.setDuration(fiveMilliseconds(host->getSampleRate()));
         m_fade.setTarget(m_volume->getValue());
     }

@@ -34,6 +34,8 @@ public:
     /// Multiplies both channels of input 0's block by the fade, sample by sample; when the input
     /// node reads a shared block, writes the product into the input node's own block. Audio thread.
     void process(int n) override;
+    /// Never asks for the host's time.
+    bool readsHostTime() const override { return false; }
 
     /// Handler of the volume parameter: the fade heads for `value` from the gain in use. Any thread.
     virtual void parameterChanged(void* sender, float value);
@@ -53,6 +55,9 @@ public:
     /// The same gains, from the input channels into separate output channels (none overlapping).
     static void writeGain(FadeValueImpl<Tweens>& fade, const float* inLeft, const float* inRight, float* left,
                           float* right, int count) noexcept;
+    /// The same gains, added onto the output channels (none overlapping the inputs).
+    static void addGain(FadeValueImpl<Tweens>& fade, const float* inLeft, const float* inRight, float* left,
+                        float* right, int count) noexcept;
     /// Reads a shared input block and writes its own (see ProcessAdapter).
     bool processesOutOfPlace() const override { return true; }
 
@@ -66,7 +71,15 @@ private:
     Volume();  // archives only
 
     void takePendingTarget() noexcept;
+    /// Keeps the two nodes at hand for the block, which then reaches them without the node lists.
+    void keepNodes() noexcept
+    {
+        m_input = getInputNode(0).get();
+        m_output = getOutputNode(0).get();
+    }
 
+    InputNode* m_input = nullptr;    // the nodes of the lists, which a Volume never changes
+    OutputNode* m_output = nullptr;
     FadeValueImpl<Tweens> m_fade;
     std::shared_ptr<parameter::Parameter> m_volume;
     // A target posted by the handler and not yet taken by the audio thread; NaN when none (a

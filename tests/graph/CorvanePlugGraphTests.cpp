@@ -8,6 +8,7 @@
 #include "graph/GraphTestSupport.h"
 #include "processing/CorvanePlug.h"
 #include "processing/Graph.h"
+#include "processing/concreteAdapter/Volume.h"
 #include "processing/parameter/Parameter.h"
 #include "support/DelayAdapter.h"
 #include "vardun/com/TimedLock.h"
@@ -156,6 +157,61 @@ TEST(CorvanePlugGraph, shortAndLongHostBlocksAndNoBlockSize)
     f.plug.setBlockSize(64);
     EXPECT_EQ(f.block(17), std::vector<float>(17, 0.5f));
     EXPECT_EQ(f.block(200), std::vector<float>(200, 0.5f));
+}
+
+// Volumes only read their input, so the host's input buffers go into the graph as they are; each
+// Volume writes straight into its output pair. A host that processes in place hands the input
+// buffers as the first output pair too: the first Volume's result would overwrite what the second
+// one still reads, so then the input is copied first. The host's input is never written otherwise.
+TEST(CorvanePlugGraph, theHostInputIsReadInPlaceUnlessAnOutputOverlapsIt)
+{
+    RecordingHost host(4);
+    kel::processing::CorvanePlug plug;
+    plug.setHost(&host);
+    plug.open();
+    plug.setSampleRate(48000.0f);
+    plug.setBlockSize(64);
+    const auto& graph = plug.getGraph();
+    {
+        auto janitor = graph->getJanitor();
+        const auto branch = [&](float gain, unsigned output) {
+            auto volume = processing::makeObject<processing::Volume>(plug.getHostInfo(), gain);
+            janitor->addProcessAdapter(volume);
+            janitor->connect(graph->getStartNode(), volume->getInputNode(0));
+            janitor->connect(volume->getOutputNode(0), graph->getOutputNode(output));
+        };
+        branch(2.0f, 0);
+        branch(0.5f, 1);
+    }
+    EXPECT_TRUE(graph->onlyReadsInput(0));
+    for (const bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "outputs over the inputs" : "separate buffers");
+        std::vector<float> left(64), right(64);
+        for (int i = 0; i < 64; ++i) {
+            left[static_cast<std::size_t>(i)] = static_cast<float>(i + 1);
+            right[static_cast<std::size_t>(i)] = -static_cast<float>(i + 1);
+        }
+        const auto inLeft = left, inRight = right;
+        std::vector<std::vector<float>> out(4, std::vector<float>(64, 7.0f));
+        float* inputs[2] = {left.data(), right.data()};
+        float* outputs[4] = {out[0].data(), out[1].data(), out[2].data(), out[3].data()};
+        if (inPlace) {
+            outputs[0] = left.data();
+            outputs[1] = right.data();
+        }
+        plug.processReplacing(inputs, outputs, 64);
+        for (int i = 0; i < 64; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            ASSERT_EQ(outputs[0][k], 2.0f * inLeft[k]) << i;
+            ASSERT_EQ(outputs[1][k], 2.0f * inRight[k]) << i;
+            ASSERT_EQ(outputs[2][k], 0.5f * inLeft[k]) << i;
+            ASSERT_EQ(outputs[3][k], 0.5f * inRight[k]) << i;
+        }
+        if (!inPlace) {
+            EXPECT_EQ(left, inLeft);
+            EXPECT_EQ(right, inRight);
+        }
+    }
 }
 
 TEST(CorvanePlugGraph, theGraphsDelayReachesTheHost)

@@ -12,6 +12,7 @@
 #include "processing/GraphPlan.h"
 #include "processing/ProcessAdapterNode.h"
 #include "processing/concreteAdapter/Volume.h"
+#include "processing/parameter/Parameter.h"
 #include "support/DelayAdapter.h"
 
 namespace {
@@ -94,6 +95,17 @@ struct Circuit {
     int delay;   // the graph's process delay
     float gain;  // what the ramp is multiplied by at the output
 };
+
+/// `adapter` between the graph's input and its output, in a transaction of its own.
+template <class Adapter>
+std::shared_ptr<Adapter> between(GraphFixture& f, std::shared_ptr<Adapter> adapter)
+{
+    auto janitor = f.graph->getJanitor();
+    janitor->addProcessAdapter(adapter);
+    janitor->connect(f.graph->getStartNode(), adapter->getInputNode(0));
+    janitor->connect(adapter->getOutputNode(0), f.graph->getEndNode());
+    return adapter;
+}
 
 std::shared_ptr<processing::ProcessAdapter> added(processing::Graph::Janitor& janitor,
                                                   std::shared_ptr<processing::ProcessAdapter> adapter)
@@ -326,6 +338,108 @@ TEST(GraphPlan, aFanOutIntoReadersSharesItsBlockAndEveryBranchKeepsItsOwnResult)
     }
 }
 
+/// Volumes whose only consumer is a sum (or a graph output) write and add their results straight
+/// into it, in the sum's order; the sum comes out as the separate results added one by one, fades
+/// included. A source of another kind, or a Volume read elsewhere too, keeps the plain sum.
+TEST(GraphPlan, volumesSummedIntoADestinationWriteStraightIntoIt)
+{
+    using processing::Volume;
+    struct Case {
+        std::string name;
+        // Builds the circuit; returns the destination whose feed is checked and its kind.
+        std::function<std::pair<processing::ProcessorNode*, Feed>(GraphFixture&, processing::Graph::Janitor&,
+                                                                  std::vector<std::shared_ptr<Volume>>&)>
+            build;
+    };
+    const auto volume = [](GraphFixture& f, processing::Graph::Janitor& j, float gain) {
+        auto v = processing::makeObject<Volume>(f.host, gain);
+        j.addProcessAdapter(v);
+        j.connect(f.graph->getStartNode(), v->getInputNode(0));
+        return v;
+    };
+    const std::vector<Case> cases = {
+        {"one Volume into the output",
+         [&](GraphFixture& f, auto& j, auto& volumes) {
+             volumes = {volume(f, j, 0.5f)};
+             j.connect(volumes[0]->getOutputNode(0), f.graph->getEndNode());
+             return std::make_pair(static_cast<processing::ProcessorNode*>(f.graph->getEndNode().get()), Feed::Direct);
+         }},
+        {"five Volumes summed at the output",
+         [&](GraphFixture& f, auto& j, auto& volumes) {
+             for (float gain : {0.5f, 0.3f, 0.7f, 0.9f, 0.1f}) {
+                 volumes.push_back(volume(f, j, gain));
+                 j.connect(volumes.back()->getOutputNode(0), f.graph->getEndNode());
+             }
+             return std::make_pair(static_cast<processing::ProcessorNode*>(f.graph->getEndNode().get()), Feed::Direct);
+         }},
+        {"three Volumes summed into a processor's input",
+         [&](GraphFixture& f, auto& j, auto& volumes) {
+             auto mix = added(j, DelayAdapter::create(f.host));
+             for (float gain : {0.5f, 0.3f, 0.7f}) {
+                 volumes.push_back(volume(f, j, gain));
+                 j.connect(volumes.back()->getOutputNode(0), mix->getInputNode(0));
+             }
+             j.connect(mix->getOutputNode(0), f.graph->getEndNode());
+             return std::make_pair(static_cast<processing::ProcessorNode*>(mix->getInputNode(0).get()), Feed::Direct);
+         }},
+        {"a processor working in place among the sources",
+         [&](GraphFixture& f, auto& j, auto& volumes) {
+             volumes = {volume(f, j, 0.5f), volume(f, j, 0.3f)};
+             auto g = added(j, GainAdapter::create(f.host, 0.25f));
+             j.connect(f.graph->getStartNode(), g->getInputNode(0));
+             for (const auto& source : {volumes[0]->getOutputNode(0), g->getOutputNode(0), volumes[1]->getOutputNode(0)})
+                 j.connect(source, f.graph->getEndNode());
+             return std::make_pair(static_cast<processing::ProcessorNode*>(f.graph->getEndNode().get()), Feed::Sum);
+         }},
+        {"a Volume that also feeds another processor",
+         [&](GraphFixture& f, auto& j, auto& volumes) {
+             volumes = {volume(f, j, 0.5f), volume(f, j, 0.3f)};
+             auto after = added(j, GainAdapter::create(f.host, 0.25f));
+             j.connect(volumes[0]->getOutputNode(0), after->getInputNode(0));
+             for (const auto& source : {volumes[0]->getOutputNode(0), volumes[1]->getOutputNode(0), after->getOutputNode(0)})
+                 j.connect(source, f.graph->getEndNode());
+             return std::make_pair(static_cast<processing::ProcessorNode*>(f.graph->getEndNode().get()), Feed::Sum);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GraphFixture f;
+        std::vector<std::shared_ptr<Volume>> volumes;
+        std::pair<processing::ProcessorNode*, Feed> checked;
+        {
+            auto janitor = f.graph->getJanitor();
+            checked = c.build(f, *janitor, volumes);
+        }
+        EXPECT_EQ(f.graph->getPlan()->getFeedKind(checked.first), checked.second);
+        // Every Volume fades to a new gain over the blocks run.
+        std::vector<float> initial;
+        const auto target = [](std::size_t k) { return 0.05f + 0.1f * static_cast<float>(k); };
+        for (std::size_t k = 0; k < volumes.size(); ++k) {
+            initial.push_back(volumes[k]->getParameter(0)->getValue());
+            volumes[k]->parameterChanged(nullptr, target(k));
+        }
+        std::vector<float> right;
+        const auto left = runRamp(*f.graph, 4, &right);
+
+        // The same Volumes, each alone from the same state: their results added in the sum's order.
+        if (checked.second != Feed::Direct)
+            continue;
+        std::vector<float> sumLeft(left.size(), 0.0f), sumRight(right.size(), 0.0f);
+        for (std::size_t k = 0; k < volumes.size(); ++k) {
+            GraphFixture alone;
+            between(alone, processing::makeObject<Volume>(alone.host, initial[k]))->parameterChanged(nullptr, target(k));
+            std::vector<float> aloneRight;
+            const auto aloneLeft = runRamp(*alone.graph, 4, &aloneRight);
+            for (std::size_t i = 0; i < left.size(); ++i) {
+                sumLeft[i] = k == 0 ? aloneLeft[i] : sumLeft[i] + aloneLeft[i];
+                sumRight[i] = k == 0 ? aloneRight[i] : sumRight[i] + aloneRight[i];
+            }
+        }
+        EXPECT_EQ(left, sumLeft);
+        EXPECT_EQ(right, sumRight);
+    }
+}
+
 TEST(GraphPlan, aProcessorIsOneStepAndAnOtherNodeRunsItself)
 {
     GraphFixture f(1, 2);
@@ -369,13 +483,7 @@ TEST(GraphPlan, aProcessorIsOneStepAndAnOtherNodeRunsItself)
 TEST(GraphPlan, anEditReplacesThePlanOnlyWhenTheTransactionEnds)
 {
     GraphFixture f;
-    auto a = GainAdapter::create(f.host, 2.0f);
-    {
-        auto janitor = f.graph->getJanitor();
-        janitor->addProcessAdapter(a);
-        janitor->connect(f.graph->getStartNode(), a->getInputNode(0));
-        janitor->connect(a->getOutputNode(0), f.graph->getEndNode());
-    }
+    auto a = between(f, GainAdapter::create(f.host, 2.0f));
     const auto orderBefore = f.graph->getProcessingOrder();
     auto b = GainAdapter::create(f.host, 3.0f);
     {
@@ -388,6 +496,57 @@ TEST(GraphPlan, anEditReplacesThePlanOnlyWhenTheTransactionEnds)
     }
     EXPECT_EQ(f.graph->getPlan()->getNumSteps(), 3u);
     EXPECT_EQ(runRamp(*f.graph, 2), delayedRamp(2 * kBlock, 0, 6.0f));
+}
+
+/// Edits that cannot change what is heard (adding processors, wiring processors that feed no output
+/// yet, removing such a processor) keep the plan; the edit that makes them heard, or any edit of a
+/// heard processor, orders again. Either way the blocks sound as the circuit is at that moment.
+TEST(GraphPlan, editsOutsideTheHeardCircuitKeepThePlan)
+{
+    GraphFixture f;
+    auto heard = between(f, GainAdapter::create(f.host, 2.0f));
+    const auto planNow = [&] { return f.graph->getPlan(); };
+    struct Edit {
+        std::string name;
+        std::function<void(processing::Graph::Janitor&)> edit;
+        bool ordersAgain;
+        float gain;  // of the circuit after the edit
+    };
+    auto a = GainAdapter::create(f.host, 3.0f);
+    auto b = DelayAdapter::create(f.host);  // sums its inputs
+    auto spare = GainAdapter::create(f.host, 7.0f);
+    const std::vector<Edit> edits = {
+        {"a processor added", [&](auto& j) { j.addProcessAdapter(a); }, false, 2.0f},
+        {"another one", [&](auto& j) { j.addProcessAdapter(b); }, false, 2.0f},
+        {"the input into the first", [&](auto& j) { j.connect(f.graph->getStartNode(), a->getInputNode(0)); }, false, 2.0f},
+        {"the first into the second", [&](auto& j) { j.connect(a->getOutputNode(0), b->getInputNode(0)); }, false, 2.0f},
+        {"a heard processor into one unheard", [&](auto& j) { j.connect(heard->getOutputNode(0), b->getInputNode(0)); },
+         false, 2.0f},
+        {"that edge removed again", [&](auto& j) { j.removeEdge(heard->getOutputNode(0), b->getInputNode(0)); }, false,
+         2.0f},
+        {"a spare processor added and removed",
+         [&](auto& j) {
+             j.addProcessAdapter(spare);
+             j.connect(b->getOutputNode(0), spare->getInputNode(0));
+             j.removeProcessAdapter(spare);
+         },
+         false, 2.0f},
+        {"the chain made heard", [&](auto& j) { j.connect(b->getOutputNode(0), f.graph->getEndNode()); }, true, 5.0f},
+        {"an input added to a heard processor", [&](auto& j) { j.addAdapterInput(b->addInputNode("extra")); }, true,
+         5.0f},
+        {"a heard processor removed", [&](auto& j) { j.removeProcessAdapter(heard); }, true, 3.0f},
+        {"a transaction without an edit", [](auto&) {}, true, 3.0f},
+    };
+    for (const auto& e : edits) {
+        SCOPED_TRACE(e.name);
+        const auto* before = planNow();
+        {
+            auto janitor = f.graph->getJanitor();
+            e.edit(*janitor);
+        }
+        EXPECT_EQ(planNow() != before, e.ordersAgain);
+        EXPECT_EQ(runRamp(*f.graph, 2), delayedRamp(2 * kBlock, 0, e.gain));
+    }
 }
 
 TEST(GraphPlan, anOrderThatFailsLeavesSilenceNotThePlanOfRemovedProcessors)

@@ -163,17 +163,24 @@ TEST(Modules, twoBuildsAndTwoInstancesLiveInOneProcessAndAnswerIndependently)
     EXPECT_EQ(instrument->numOutputs(), 16);
     EXPECT_EQ(effectA->numOutputs(), 2);
 
-    // Each instance asks its own host for the time once per block.
+    // Each instance reports its own parameter changes to its own host. An empty circuit reads no
+    // time, so its blocks do not ask the host for it.
     runBlocks(*effectA, 3);
     runBlocks(*instrument, 2);
-    EXPECT_EQ(effectA->callsOf(vst2::audioMasterGetTime).size(), 3u);
-    EXPECT_EQ(effectB->callsOf(vst2::audioMasterGetTime).size(), 0u);
-    EXPECT_EQ(instrument->callsOf(vst2::audioMasterGetTime).size(), 2u);
+    effectA->setParameter(3, 0.5f);
+    effectA->setParameter(4, 0.5f);
+    instrument->setParameter(3, 0.25f);
+    EXPECT_EQ(effectA->callsOf(vst2::audioMasterAutomate).size(), 2u);
+    EXPECT_EQ(effectB->callsOf(vst2::audioMasterAutomate).size(), 0u);
+    EXPECT_EQ(instrument->callsOf(vst2::audioMasterAutomate).size(), 1u);
+    EXPECT_EQ(effectA->callsOf(vst2::audioMasterGetTime).size(), 0u);
 
     // Closing one instance leaves the other of the same module working.
     effectA.reset();
     runBlocks(*effectB, 1);
-    EXPECT_EQ(effectB->callsOf(vst2::audioMasterGetTime).size(), 1u);
+    effectB->setParameter(3, 0.5f);
+    EXPECT_EQ(effectB->callsOf(vst2::audioMasterAutomate).size(), 1u);
+    EXPECT_EQ(effectB->getParameter(3), 0.5f);
     EXPECT_EQ(effectB->uniqueId(), 0x5F6B656C);
 }
 

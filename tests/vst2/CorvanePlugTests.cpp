@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "processing/CorvanePlug.h"
+#include "processing/ModelController.h"
 #include "vardun/com/WorkerThread.h"
 #include "vst2/FakeHost.h"
 #include "vst2/ProbePlug.h"
@@ -115,12 +116,29 @@ TEST_F(CorvanePlugTest, timeInfoIsALiveQueryOnTheMainThreadAndTheBlockCopyElsewh
 {
     Effect plug(FakeHost::callback());
     plug.open();  // this thread becomes the main thread
+    plug.getAeffect()->dispatcher(plug.getAeffect(), vst2::effSetSampleRate, 0, 0, nullptr, 48000.0f);
+    plug.getAeffect()->dispatcher(plug.getAeffect(), vst2::effSetBlockSize, 0, 8, nullptr, 0);
     host.answersTime = true;
     host.time.tempo = 133;
     float left[8] = {}, right[8] = {};
     float* channels[2] = {left, right};
+    const auto timeQueries = [this] {
+        std::vector<std::intptr_t> masks;
+        for (const auto& call : host.calls)
+            if (call.opcode == vst2::audioMasterGetTime)
+                masks.push_back(call.value);
+        return masks;
+    };
+    // Processors that never read the time: a block does not ask the host for it.
+    plug.getModelController()->createProcessor("kel.processing.internal.Volume", true);
     plug.getAeffect()->processReplacing(plug.getAeffect(), channels, channels, 8);
-    EXPECT_EQ(host.calls.back().value, 0xff00);  // every value asked for at the start of a block
+    EXPECT_TRUE(timeQueries().empty());
+
+    // A step follows the host's transport: from now on every block asks for every value, once.
+    auto step = plug.getModelController()->createProcessor("kel.processing.internal.InputStep", false);
+    ASSERT_NE(step, nullptr);
+    plug.getAeffect()->processReplacing(plug.getAeffect(), channels, channels, 8);
+    EXPECT_EQ(timeQueries(), std::vector<std::intptr_t>{0xff00});
 
     host.time.tempo = 90;
     auto info = plug.getHostInfo();
