@@ -90,7 +90,7 @@ TEST_F(StateChunkTest, afterALoadScriptsReachTheLoadedGraphsNodesAndParameters)
     auto hostParameter = std::dynamic_pointer_cast<kel::processing::ParameterAdapter>(controller->getHostParameter(3));
     EXPECT_EQ(hostParameter->getParameter(), plug->getGraph()->getHostParameter(3));
     // The host parameters of the loaded graph report to the host.
-    host.calls.clear();
+    host.clearCalls();  // the plug-in's idle thread may be telling the host of a delay meanwhile
     hostParameter->setValue(0.5f);
     EXPECT_FLOAT_EQ(plug->getAeffect()->getParameter(plug->getAeffect(), 3), 0.5f);
 }

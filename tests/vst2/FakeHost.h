@@ -44,6 +44,12 @@ public:
             result.push_back(call.opcode);
         return result;
     }
+    /// Forgets the calls so far; safe while the effect calls from another thread.
+    void clearCalls()
+    {
+        std::lock_guard lock(m_mutex);
+        calls.clear();
+    }
     int count(std::int32_t opcode) const
     {
         std::lock_guard lock(m_mutex);
