@@ -33,9 +33,9 @@ namespace {
 
 constexpr const char* kInitLogHeader = "plugin init log:";
 
-// Last write time in seconds since 1970 (a link's target's); 0 when it cannot be read.
-/// When the plug-in last changed: for a VST 3 bundle (a folder) its module file's time, which an
-/// update replaces, where the folder's own time changes only with its entries.
+/// When the plug-in last changed, in seconds since 1970 (a link's target's; 0 when it cannot be read):
+/// for a VST 3 bundle (a folder) its module file's time, which an update replaces, where the folder's
+/// own time changes only with its entries.
 std::int64_t lastWriteTime(const std::string& path)
 {
     struct stat status {};

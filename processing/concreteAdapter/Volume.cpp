@@ -138,7 +138,6 @@ void Volume::addGain(FadeValueImpl<Tweens>& fade, const float* inLeft, const flo
     gainInto<true>(fade, inLeft, inRight, left, right, count);
 }
 
-
 void Volume::applyGain(FadeValueImpl<Tweens>& fade, float* left, float* right, int count) noexcept
 {
     // Once the fade has ended one constant gain, in a loop over the two channels alone.

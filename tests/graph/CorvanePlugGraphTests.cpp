@@ -256,8 +256,12 @@ TEST(CorvanePlugGraph, parameterCallsDuringChunkLoadsUseALiveGraphWithoutWaiting
         }
     });
     const ::processing::Graph* first = f.plug.getGraph().get();
-    for (int i = 0; i < 20; ++i)
-        ASSERT_EQ(f.plug.setChunk(chunk.data(), size, 0), size);
+    for (int i = 0; i < 20; ++i) {
+        const auto taken = f.plug.setChunk(chunk.data(), size, 0);
+        EXPECT_EQ(taken, size);  // not ASSERT: the host thread must be joined below
+        if (taken != size)
+            break;
+    }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (calls < 100 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
