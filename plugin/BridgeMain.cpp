@@ -1,9 +1,9 @@
 // Corvane.bridge: runs hosted plug-ins for a plug-in module in another process. Its one argument is
 // the name of the bridge session that the plug-in side made before starting it.
 //
-// It ends when the process that started it is gone (looked at every second), or after its table of
-// plug-in sessions was empty for BridgeSession::idleSeconds() (telling the plug-in side first); its
-// sessions remove their regions as they end.
+// It ends when the process that started it is gone (the watchdog, whatever the plug-ins are doing),
+// or after its table of plug-in sessions was empty for BridgeSession::idleSeconds() (telling the
+// plug-in side first); its sessions remove their regions as they end.
 
 #include <unistd.h>
 
@@ -15,7 +15,9 @@
 
 #include "processing/interprocess/BridgeSession.h"
 #include "processing/interprocess/BridgeSessionManager.h"
+#include "processing/interprocess/BridgeWatchdog.h"
 #include "processing/interprocess/BridgeWindowThread.h"
+#include "vardun/com/Exception.h"
 
 // Last: Xlib defines macros (None, Status) that other headers use as names.
 #include <X11/Xlib.h>
@@ -35,6 +37,9 @@ int logXError(Display*, XErrorEvent* error)
 int main(int argc, char** argv)
 {
     using namespace kel::processing::interprocess;
+    // Before any thread starts, so that every thread inherits the blocked signal.
+    BridgeWatchdog::prepareProcess();
+    const pid_t parent = ::getppid();
     if (argc != 2 || std::strncmp(argv[1], "bs-", 3) != 0) {
         std::fprintf(stderr, "usage: Corvane.bridge bs-SESSION\n");
         return 2;
@@ -42,20 +47,20 @@ int main(int argc, char** argv)
     // This process is the bridge: it neither starts bridges nor makes bridged plug-ins.
     BridgeSessionManager::Instance().setRecursionGuard(true);
     ::XSetErrorHandler(logXError);
-    const pid_t parent = ::getppid();
     try {
         BridgeSession session(argv[1]);
+        const BridgeWatchdog watchdog(parent, [&session] { session.removeRegionNames(); });
         const int idleLimit = BridgeSession::idleSeconds();
         int idle = 0;
         for (;;) {
-            if (::getppid() != parent) {
-                // No one is left to answer or to tell; a plug-in may be stuck in a call, so the
-                // program ends without joining its threads, its regions' names removed first.
-                session.removeRegionNames();
-                std::_Exit(0);
-            }
             std::this_thread::sleep_for(std::chrono::seconds(1));
-            idle = session.getNumberOfPluginSessions() == 0 ? idle + 1 : 0;
+            int sessions = 1;
+            try {
+                sessions = session.getNumberOfPluginSessions();
+            } catch (const vardun::com::DeadLockException&) {
+                // A plug-in is being made under the table lock and does not come back: not idle.
+            }
+            idle = sessions == 0 ? idle + 1 : 0;
             if (idle >= idleLimit) {
                 try {
                     session.notifyClosing();

@@ -508,6 +508,9 @@ void CorvanePlug::renderBlock(vardun::dsp::IHost* host, float** inputs, float** 
             graph.pushInput(&m_inputBlock, n, 0);
             graph.process(m_outputChannels.data(), n);
         }
+        // The graph writes its own pairs; outputs past them (an effect's state in a build with more
+        // outputs) would otherwise hold whatever the host's buffers held.
+        writeSilence(outputs + 2 * graph.getNumOutputs(), numOutputs - 2 * graph.getNumOutputs(), frames);
     } catch (...) {
         // A node failed half-way: blocks it left on frame stacks would be popped by the next block.
         m_hostMidi.clear();

@@ -1,9 +1,11 @@
 #include "processing/interprocess/BridgeSession.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 
+#include "processing/HostedAudioSetup.h"
 #include "processing/IHostInfo.h"
 #include "processing/interprocess/BridgePluginDelegate.h"
 #include "processing/interprocess/PluginSession.h"
@@ -60,8 +62,8 @@ std::shared_ptr<PluginSessionClient> BridgeSessionClient::createPluginSession(co
         throw ex::IllegalStateException("bridge session areas too small", "processing/interprocess/BridgeSession",
                                         std::to_string(__LINE__));
     cpystrex(reinterpret_cast<char*>(arguments + 8), kLocationBytes, location);
-    const float rate = hostInfo->getSampleRate();
-    const std::int32_t block = hostInfo->getBlockSize();
+    const float rate = hostedSampleRate(*hostInfo);
+    const std::int32_t block = hostedBlockSize(*hostInfo);
     std::memcpy(arguments, &rate, 4);
     std::memcpy(arguments + 4, &block, 4);
     results[kStatusOffset] = 0;
@@ -141,12 +143,27 @@ void BridgeSession::notifyClosing()
 
 void BridgeSession::removeRegionNames() noexcept
 {
-    std::unique_lock lock(m_tableMutex, std::defer_lock);
-    if (waitUntil(deadlineIn(2000), [&] { return lock.try_lock(); }))
-        for (const auto& entry : m_table)
-            for (const auto& name : entry.second->getRegionNames())
+    try {
+        std::map<std::string, std::vector<std::string>> regions;
+        {
+            const std::lock_guard lock(m_regionsMutex);
+            regions = m_regions;
+        }
+        for (const auto& entry : regions)
+            for (const auto& name : entry.second)
                 removeSharedMemory(name);
+    } catch (...) {
+        // no memory left to copy the names: at least this session's own goes
+    }
     removeSharedMemory(getName());
+}
+
+void BridgeSession::noteRegion(const std::string& owner, const std::string& name)
+{
+    const std::lock_guard lock(m_regionsMutex);
+    auto& names = m_regions[owner];
+    if (std::find(names.begin(), names.end(), name) == names.end())
+        names.push_back(name);
 }
 
 void BridgeSession::createPluginSession(std::uint8_t* arguments, std::uint8_t* results)
@@ -163,6 +180,7 @@ void BridgeSession::createPluginSession(std::uint8_t* arguments, std::uint8_t* r
             readField(reinterpret_cast<const char*>(arguments + 8), BridgeSessionClient::kLocationBytes);
         auto delegate = BridgePluginDelegate::create(rate, block, location);
         auto host = PluginSessionHost::create(delegate, this);
+        noteRegion(host->getName(), host->getName());
         delegate->setSession(host);
         m_table[host->getName()] = host;
         answer = host->getName();
@@ -201,7 +219,11 @@ void BridgeSession::processRequest(std::int32_t opcode, std::uint8_t* arguments,
                 m_table.erase(entry);
             }
         }
-        break;  // `dropped` ends the session and the plug-in outside the table lock
+        // The session and the plug-in end outside the table lock, their regions with them.
+        dropped.reset();
+        const std::lock_guard regions(m_regionsMutex);
+        m_regions.erase(name);
+        break;
     }
     default:
         throw ex::IllegalStateException("unsupported opc", "processing/interprocess/Session", std::to_string(__LINE__));

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "processing/interprocess/Session.h"
 #include "vardun/com/events/EventSender.h"
@@ -69,8 +70,12 @@ public:
     /// Tells the plug-in side that the bridge closes (failures of the request ignored).
     void notifyClosing();
     /// The plug-in side is gone: removes the names of this session's and every plug-in session's
-    /// regions, so that a program ending without joining (a plug-in may be stuck) leaves none.
+    /// regions, so that a program ending without joining (a plug-in may be stuck) leaves none. Any
+    /// thread; takes only the regions' lock, never the table's (a plug-in loading under it may hang).
     void removeRegionNames() noexcept;
+    /// Files `name`, a region that the plug-in session `owner` made (its own, its editor's), for
+    /// removeRegionNames; forgotten when the session is dropped. Any thread.
+    void noteRegion(const std::string& owner, const std::string& name);
 
 protected:
     void processRequest(std::int32_t opcode, std::uint8_t* arguments, std::uint8_t* results) override;
@@ -80,6 +85,11 @@ private:
 
     std::timed_mutex m_tableMutex;
     std::map<std::string, std::shared_ptr<PluginSessionHost>> m_table;
+    // The regions of the plug-in sessions by session name. Workers add and drop entries; the
+    // watchdog reads them when the host is gone. Held only to copy or change the map, never around
+    // a plug-in's call.
+    std::mutex m_regionsMutex;
+    std::map<std::string, std::vector<std::string>> m_regions;
 };
 
 }  // namespace kel::processing::interprocess

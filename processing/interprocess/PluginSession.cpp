@@ -10,6 +10,7 @@
 #include "processing/IHostInfo.h"
 #include "processing/ObjectAddress.h"
 #include "processing/interprocess/BridgePluginDelegate.h"
+#include "processing/interprocess/BridgeSession.h"
 #include "processing/parameter/Parameter.h"
 #include "vardun/com/exceptions/Exceptions.h"
 #include "vardun/dsp/DefaultMidiEvents.h"
@@ -157,12 +158,10 @@ PluginSessionHost::~PluginSessionHost()
     m_propertyConnection.disconnect();
 }
 
-std::vector<std::string> PluginSessionHost::getRegionNames() const
+void PluginSessionHost::noteEditorRegion()
 {
-    std::vector<std::string> names{getName()};
-    if (auto editor = m_delegate->getWindowSessionName(); !editor.empty())
-        names.push_back(editor);
-    return names;
+    if (auto editor = m_delegate->getWindowSessionName(); !editor.empty() && m_bridge != nullptr)
+        m_bridge->noteRegion(getName(), editor);
 }
 
 void PluginSessionHost::notifyEditorSize(int width, int height)
@@ -266,9 +265,13 @@ void PluginSessionHost::processRequest(std::int32_t opcode, std::uint8_t* argume
     case kOpEditorSessionName: {
         auto* out = need(results, resultSize, 128, "editor session");
         writeText(out, 0, impl.hasEditor() ? m_delegate->getWindowSessionHost()->getName() : std::string());
+        noteEditorRegion();
         break;
     }
-    case kOpOpenEditor: m_delegate->openEditor(); break;
+    case kOpOpenEditor:
+        m_delegate->openEditor();
+        noteEditorRegion();
+        break;
     case kOpCloseEditor: m_delegate->closeEditor(); break;
     case kOpGetState: {
         const auto state = impl.getState();
@@ -313,10 +316,10 @@ void PluginSessionHost::processRequest(std::int32_t opcode, std::uint8_t* argume
             throw ex::IllegalArgumentException("BridgeSession illegal audio setup: sr(" + std::to_string(rate) + ") bs(" +
                                                    std::to_string(block) + ")",
                                                "processing/interprocess/PluginSession", std::to_string(__LINE__));
-        impl.suspend();
+        // The plug-in side suspends before this request and resumes after it, as the node does in
+        // process: a second suspend and resume here would reach the plug-in twice.
         m_delegate->setAudioSetup(rate, block);
         impl.setAudioConfig();
-        impl.resume();
         break;
     }
     default:

@@ -95,8 +95,6 @@ public:
 
     /// Record-B opcode 0.
     void notifyEditorSize(int width, int height);
-    /// The names of the regions this session's bridge end made: its own and its editor's.
-    std::vector<std::string> getRegionNames() const;
     /// Record-B opcode 1: the plug-in side's time information for `flags`.
     vardun::dsp::HostTimeInfo requestTimeInfo(std::int32_t flags);
 
@@ -107,6 +105,8 @@ private:
     PluginSessionHost(const std::string& name, const std::shared_ptr<BridgePluginDelegate>& delegate,
                       std::uint32_t argumentBytes, std::uint32_t resultBytes);
     void serveProcess(std::uint8_t* arguments, std::uint8_t* results);
+    /// Files the editor's region with the bridge session once the delegate made it. Worker.
+    void noteEditorRegion();
 
     BridgeSession* m_bridge = nullptr;
     std::shared_ptr<BridgePluginDelegate> m_delegate;
@@ -149,7 +149,8 @@ public:
     std::vector<std::uint8_t> getState();
     void setState(int size, const void* data);
     bool acceptsMidi();
-    /// The bridge's sample rate and block size from now on (suspend, apply, resume there).
+    /// The bridge's sample rate and block size from now on, applied to the plug-in there; the caller
+    /// suspends before and resumes after, as for a plug-in in this process.
     void setAudioConfig(float sampleRate, std::int32_t blockSize);
 
     /// One block. Audio thread: throws nothing and waits at most `waitMs` per request; false (the

@@ -15,6 +15,7 @@
 
 #include "com/qebError/QEBError.h"
 #include "platform/vst2/AudioEffectX.h"
+#include "processing/HostedAudioSetup.h"
 #include "processing/IHostInfo.h"
 #include "processing/ModelFactory.h"
 #include "processing/ObjectAddress.h"
@@ -131,8 +132,8 @@ void VSTPlugin::initialise()
         m_statusText = "could not load " + m_info.location;
     m_acceptsMidiEvent = dispatch(vst2::effCanDo, 0, 0, const_cast<char*>("receiveVstMidiEvent")) == 1;
     auto host = requireHost(getHostInfo());
-    dispatch(vst2::effSetSampleRate, 0, 0, nullptr, host->getSampleRate());
-    dispatch(vst2::effSetBlockSize, 0, host->getBlockSize());
+    dispatch(vst2::effSetSampleRate, 0, 0, nullptr, kel::processing::hostedSampleRate(*host));
+    dispatch(vst2::effSetBlockSize, 0, kel::processing::hostedBlockSize(*host));
     dispatch(vst2::effOpen);
     const int count = std::max(m_effect->numParams, 0);
     m_parameterConnections.clear();
@@ -170,8 +171,8 @@ void VSTPlugin::hostSettingsChanged()
     auto host = requireHost(getHostInfo());
     dispatch(vst2::effMainsChanged, 0, 0);
     allocateBuffers();
-    dispatch(vst2::effSetSampleRate, 0, 0, nullptr, host->getSampleRate());
-    dispatch(vst2::effSetBlockSize, 0, host->getBlockSize());
+    dispatch(vst2::effSetSampleRate, 0, 0, nullptr, kel::processing::hostedSampleRate(*host));
+    dispatch(vst2::effSetBlockSize, 0, kel::processing::hostedBlockSize(*host));
     dispatch(vst2::effMainsChanged, 0, 1);
 }
 
@@ -337,8 +338,9 @@ void VSTPlugin::applyChunk(const std::vector<char>& chunk)
 bool VSTPlugin::answerHostCall(vst2::AEffect* effect, vst2::VstInt32 opcode, vst2::VstInt32 index,
                                vst2::VstIntPtr value, void* ptr, float opt, vst2::VstIntPtr& answer)
 {
-    auto* node = instanceTable().find(effect);
-    if (node == nullptr)
+    // Held for the call: the node may be destroyed meanwhile on another thread.
+    const auto node = instanceTable().find(effect);
+    if (!node)
         return false;
     answer = node->answer(opcode, index, value, ptr, opt);
     return true;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "gui/components/interprocess/WindowSessionClient.h"
+#include "processing/HostedAudioSetup.h"
 #include "processing/IHostInfo.h"
 #include "processing/interprocess/BridgeSessionManager.h"
 #include "processing/interprocess/PluginSession.h"
@@ -24,7 +25,7 @@ BridgedPlugin::BridgedPlugin(const std::shared_ptr<IHostInfo>& hostInfo, const s
     : APluginImpl(hostInfo, location, parameters)
 {
     auto host = KEL_REQUIRE_HOST_INFO();
-    m_sampleRate.store(host->getSampleRate());
+    m_sampleRate.store(hostedSampleRate(*host));
     m_session = BridgeSessionManager::Instance().createPluginSession(location, host);
     m_lateText = "bridge did not answer a block in time (block period, at least " + std::to_string(kMinProcessWaitMs) + " ms)";
     // The editor's size arrives on the window thread: passed on, and the frame takes it.
@@ -58,8 +59,8 @@ void BridgedPlugin::setAudioConfig()
     auto host = getHostInfo();
     if (!host)
         return;
-    const float rate = host->getSampleRate();
-    m_session->setAudioConfig(rate, host->getBlockSize());
+    const float rate = hostedSampleRate(*host);
+    m_session->setAudioConfig(rate, hostedBlockSize(*host));
     m_sampleRate.store(rate);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/vst3/IConnectionPoint.h"
 #include "platform/vst3/IPluginFactory.h"
 #include "platform/vst3/Vst3Strings.h"
+#include "processing/HostedAudioSetup.h"
 #include "processing/IHostInfo.h"
 #include "processing/ObjectAddress.h"
 #include "processing/PluginFormat.h"
@@ -327,8 +328,8 @@ void VST3PluginImpl::setAudioConfig()
         vst3::ProcessSetup setup{};
         setup.processMode = vst3::kRealtime;
         setup.symbolicSampleSize = vst3::kSample32;
-        setup.maxSamplesPerBlock = host->getBlockSize();
-        setup.sampleRate = static_cast<double>(host->getSampleRate());
+        setup.maxSamplesPerBlock = hostedBlockSize(*host);
+        setup.sampleRate = static_cast<double>(hostedSampleRate(*host));
         m_processor->setupProcessing(setup);
     }
     resume();

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "com/qebError/QEBError.h"
+#include "processing/HostedAudioSetup.h"
 #include "processing/IHostInfo.h"
 #include "processing/ObjectAddress.h"
 #include "processing/PluginFormat.h"
@@ -109,7 +110,8 @@ vst2::VstIntPtr vst2HostCallback(vst2::AEffect* effect, vst2::VstInt32 opcode, v
                 return loading.host(loading.outer, opcode, index, value, ptr, opt);
             }
         }
-        if (auto* impl = VSTPluginImpl::findByEffect(effect))
+        // Held for the call: the implementation may be destroyed meanwhile on another thread.
+        if (const auto impl = VSTPluginImpl::findByEffect(effect))
             return impl->answerHostCall(opcode, index, value, ptr, opt);
         vst2::VstIntPtr answer = 0;
         if (VSTPlugin::answerHostCall(effect, opcode, index, value, ptr, opt, answer))
@@ -139,7 +141,7 @@ VSTPluginImpl::~VSTPluginImpl()
     effectTable().erase(m_effect, this);
 }
 
-VSTPluginImpl* VSTPluginImpl::findByEffect(vst2::AEffect* effect) noexcept
+VSTPluginImpl::Handle VSTPluginImpl::findByEffect(vst2::AEffect* effect) noexcept
 {
     return effectTable().find(effect);
 }
@@ -151,8 +153,8 @@ void VSTPluginImpl::setAudioConfig()
     auto host = getHostInfo();
     if (!host)
         return;  // nothing to apply; the node reports the missing host itself
-    dispatch(vst2::effSetSampleRate, 0, 0, nullptr, host->getSampleRate());
-    dispatch(vst2::effSetBlockSize, 0, host->getBlockSize());
+    dispatch(vst2::effSetSampleRate, 0, 0, nullptr, hostedSampleRate(*host));
+    dispatch(vst2::effSetBlockSize, 0, hostedBlockSize(*host));
 }
 
 void VSTPluginImpl::suspend()
@@ -181,8 +183,8 @@ void VSTPluginImpl::initialise()
     if (!isLoaded())
         setErrorText("could not load " + getLocation());
     auto host = KEL_REQUIRE_HOST_INFO();
-    dispatch(vst2::effSetSampleRate, 0, 0, nullptr, host->getSampleRate());
-    dispatch(vst2::effSetBlockSize, 0, host->getBlockSize());
+    dispatch(vst2::effSetSampleRate, 0, 0, nullptr, hostedSampleRate(*host));
+    dispatch(vst2::effSetBlockSize, 0, hostedBlockSize(*host));
     dispatch(vst2::effOpen);
     mapParameters();
     m_programNames = readProgramNames();
@@ -496,9 +498,9 @@ vst2::VstIntPtr VSTPluginImpl::answerLocally(vst2::VstInt32 opcode, vst2::VstInt
         }
     }
     case vst2::audioMasterGetSampleRate:
-        return static_cast<vst2::VstIntPtr>(KEL_REQUIRE_HOST_INFO()->getSampleRate());
+        return static_cast<vst2::VstIntPtr>(hostedSampleRate(*KEL_REQUIRE_HOST_INFO()));
     case vst2::audioMasterGetBlockSize:
-        return KEL_REQUIRE_HOST_INFO()->getBlockSize();
+        return hostedBlockSize(*KEL_REQUIRE_HOST_INFO());
     default:
         return 0;
     }

@@ -26,6 +26,7 @@
 
 #include "com/Serializable.h"
 #include "processing/APluginImpl.h"
+#include "processing/pluginTypes/EffectTable.h"
 #include "processing/pluginTypes/OS_VSTPlugNode2x.h"
 
 namespace vardun::dsp {
@@ -84,8 +85,10 @@ public:
     platform::vst2::VstIntPtr answerHostCall(platform::vst2::VstInt32 opcode, platform::vst2::VstInt32 index,
                                              platform::vst2::VstIntPtr value, void* ptr, float opt);
 
-    /// The implementation filed under a plug-in's record, or null. Any thread; never blocks.
-    static VSTPluginImpl* findByEffect(platform::vst2::AEffect* effect) noexcept;
+    using Handle = ::processing::EffectTable<VSTPluginImpl>::Handle;
+    /// The implementation filed under a plug-in's record, kept alive while the handle lives (its
+    /// destruction waits); empty when none is. Any thread; never blocks.
+    static Handle findByEffect(platform::vst2::AEffect* effect) noexcept;
 
 private:
     void initialise();

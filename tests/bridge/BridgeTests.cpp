@@ -257,7 +257,9 @@ TEST_F(Bridge, stateAndAudioSetupReachTheBridge)
     start(*eq);
     host->setSampleRate(44100.0f);
     host->setBlockSize(2048);
+    eq->suspend();  // as the node changes the set-up
     eq->setAudioConfig();
+    eq->resume();
     // Sample for sample what an equalizer made at the new rate gives: its filters follow the rate.
     ::unsetenv("CORVANE_BRIDGE_MODULES");
     PluginFactory::ParameterList directParameters;
@@ -267,8 +269,9 @@ TEST_F(Bridge, stateAndAudioSetupReachTheBridge)
     EXPECT_EQ(out, run(*direct, 2, 2048));
     EXPECT_GT(*std::max_element(out.begin(), out.end()), 0.01f);
     EXPECT_TRUE(eq->getErrorText().empty()) << eq->getErrorText();
+    // A host without a rate yet: the bridged plug-in gets the hosted default, never 0.
     host->setSampleRate(0.0f);
-    EXPECT_ANY_THROW(eq->setAudioConfig());
+    EXPECT_NO_THROW(eq->setAudioConfig());
 }
 
 TEST_F(Bridge, failuresOfStartingAndLoadingAreNamed)
@@ -290,8 +293,9 @@ TEST_F(Bridge, failuresOfStartingAndLoadingAreNamed)
     manager().setProgramPath(CORVANE_BRIDGE_PROGRAM);
     expectText("/tmp/corvane-no-such-module.so",
                "establishing bridge session failed: couldn't access: /tmp/corvane-no-such-module.so");
+    // A host without a rate yet is no illegal set-up for the bridge: it gets the hosted default.
     host->setSampleRate(0.0f);
-    expectText(kEq, "establishing bridge session failed: BridgeSession illegal audio setup: sr(0.000000) bs(512)");
+    EXPECT_NO_THROW(make(kEq, parameters));
 
     // In the bridge program a module of another processor stays refused, and no bridge starts.
     endBridge();

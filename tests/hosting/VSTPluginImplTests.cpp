@@ -219,9 +219,9 @@ TEST(VSTPluginImpl, aClosedPluginsRecordNoLongerReachesIt)
     auto impl = std::make_shared<VSTPluginImpl>(host, &parameters, testPlugin("hostingTest"));
     impl->open();
     auto* effect = impl->getEffect();
-    EXPECT_EQ(VSTPluginImpl::findByEffect(effect), impl.get());
+    EXPECT_EQ(VSTPluginImpl::findByEffect(effect).get(), impl.get());
     impl->close();
-    EXPECT_EQ(VSTPluginImpl::findByEffect(effect), nullptr);
+    EXPECT_EQ(VSTPluginImpl::findByEffect(effect).get(), nullptr);
     impl->close();  // a second close does nothing
 }
 

@@ -55,6 +55,17 @@ TEST(Modules, eachBuildShowsTheHostItsTraits)
     }
 }
 
+TEST(Modules, everyHostParameterCanBeAutomatedAndNothingBeyond)
+{
+    // A DAW records automation only for parameters the effect says it can automate.
+    auto plugin = HostedPlugin::load(modulePath("corvane"));
+    plugin->open();
+    for (std::int32_t i = 0; i < 512; ++i)
+        ASSERT_EQ(plugin->dispatch(vst2::effCanBeAutomated, i), 1) << "parameter " << i;
+    EXPECT_EQ(plugin->dispatch(vst2::effCanBeAutomated, 512), 0);
+    EXPECT_EQ(plugin->dispatch(vst2::effCanBeAutomated, -1), 0);
+}
+
 /// The names of the dynamic symbol table of `path` that nm lists with `filter` (--defined-only,
 /// --undefined-only), without their versions.
 std::set<std::string> dynamicSymbols(const std::string& path, const std::string& filter)

@@ -189,6 +189,36 @@ TEST(StateChunkModule, theDemoCircuitWeighsASineInTheModuleAsInAnInstanceOfOurOw
     }
 }
 
+TEST(StateChunkModule, anEffectsCircuitInTheSixteenOutputInstrumentWritesZerosToTheOutputsItLacks)
+{
+    const std::string chunk = demoChunk();  // written before any module is loaded
+    auto module = HostedPlugin::load(std::string(CORVANE_DIST_DIR) + "/corvaneInstrument_8Out.so");
+    module->open();
+    module->setSampleRate(48000);
+    module->setBlockSize(256);
+    module->setActive(true);
+    ASSERT_EQ(module->numOutputs(), 16);
+    ASSERT_EQ(module->setChunk(bytes(chunk)), static_cast<std::intptr_t>(chunk.size()));
+
+    const auto sine = corvane::host::generateSignal("sine:440", 2, 256, 48000);
+    std::vector<std::vector<float>> out(16);
+    std::vector<float*> outputs(16);
+    for (int block = 0; block < 4; ++block) {
+        auto in = sine.channels;  // the module may write its inputs
+        float* inputs[2] = {in[0].data(), in[1].data()};
+        for (std::size_t c = 0; c < out.size(); ++c) {
+            out[c].assign(256, 7.0f);  // what the host's buffers held before
+            outputs[c] = out[c].data();
+        }
+        module->process(inputs, outputs.data(), 256);
+    }
+    // The circuit's one pair sounds (its Volume has faded in by now); the rest is silent.
+    EXPECT_GT(*std::max_element(out[0].begin(), out[0].end()), 0.01f);
+    EXPECT_GT(*std::max_element(out[1].begin(), out[1].end()), 0.01f);
+    for (std::size_t c = 2; c < out.size(); ++c)
+        EXPECT_EQ(out[c], std::vector<float>(256, 0.0f)) << "output " << c;
+}
+
 TEST(StateChunkModule, aFreshModulesChunkLoadsIntoAnotherWithoutAnyBox)
 {
     circuitChunk();

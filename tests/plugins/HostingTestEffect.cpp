@@ -10,6 +10,10 @@
 //   3 hostingThrowing: the entry throws.
 //   4 hostingCrash: kind 0 that dies of SIGSEGV in its 50th block (for the bridge).
 //   5 hostingHang: kind 0 that sleeps 1 s in every block (for the bridge).
+//   6 hostingLogger: kind 0 that appends the set-up calls it gets (open, close, sample rate, block
+//     size, suspend/resume, chunk) to the file CORVANE_TEST_OPCODE_LOG names, one line each, and
+//     aborts the process on a sample rate or block size of 0, as some real plug-ins do. With
+//     CORVANE_TEST_HANG_IN=entry its entry, with =open its effOpen, logs and never returns.
 
 #include <X11/Xlib.h>
 
@@ -18,6 +22,7 @@
 #include <thread>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -35,6 +40,50 @@
 namespace {
 
 namespace vst2 = platform::vst2;
+
+#if HT_KIND == 6
+void logLine(const std::string& line)
+{
+    const char* path = std::getenv("CORVANE_TEST_OPCODE_LOG");
+    if (path == nullptr)
+        return;
+    if (FILE* file = std::fopen(path, "a")) {
+        std::fprintf(file, "%s\n", line.c_str());
+        std::fclose(file);
+    }
+}
+
+// Logs `where`, then never returns when CORVANE_TEST_HANG_IN names it.
+void logAndMaybeHang(const char* where)
+{
+    logLine(where);
+    const char* hang = std::getenv("CORVANE_TEST_HANG_IN");
+    if (hang != nullptr && std::strcmp(hang, where) == 0)
+        for (;;)
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
+void logSetUpCall(vst2::VstInt32 opcode, vst2::VstIntPtr value, float opt)
+{
+    switch (opcode) {
+    case vst2::effOpen: logAndMaybeHang("open"); break;
+    case vst2::effClose: logLine("close"); break;
+    case vst2::effSetSampleRate:
+        logLine("rate " + std::to_string(static_cast<long>(opt)));
+        if (!(opt > 0.0f))
+            std::abort();  // a plug-in that divides by the rate
+        break;
+    case vst2::effSetBlockSize:
+        logLine("block " + std::to_string(static_cast<long>(value)));
+        if (value <= 0)
+            std::abort();  // a plug-in that allocates per block
+        break;
+    case vst2::effMainsChanged: logLine(value != 0 ? "resume" : "suspend"); break;
+    case vst2::effSetChunk: logLine("chunk"); break;
+    default: break;
+    }
+}
+#endif
 
 enum Command : vst2::VstInt32 {
     kAutomate = 1,          // value: parameter index, opt: value
@@ -183,6 +232,9 @@ public:
     vst2::VstIntPtr dispatcher(vst2::VstInt32 opcode, vst2::VstInt32 index, vst2::VstIntPtr value, void* ptr,
                                float opt) override
     {
+#if HT_KIND == 6
+        logSetUpCall(opcode, value, opt);
+#endif
         if (opcode == vst2::effVendorSpecific)
             return command(index, value, ptr, opt);
         return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
@@ -289,6 +341,10 @@ vst2::AEffect* createEffect(vst2::HostCallback host)
     (void)currentId;
     throw std::runtime_error("this entry always fails");
 #else
+#if HT_KIND == 6
+    if (std::getenv("CORVANE_TEST_OPCODE_LOG") != nullptr)
+        logAndMaybeHang("entry");
+#endif
     // A request from inside the entry, before the host knows the record: the host answers it for
     // whatever loads this module.
     if (host != nullptr) {

@@ -36,6 +36,7 @@ options:
   --block N            block size (512)
   --param I=V          sets parameter I to V before anything else (repeatable)
   --load FILE          sets the state chunk from FILE before processing
+  --load-first         sets that chunk right after open, before the rate and block size (some DAWs do)
   --save FILE          writes the state chunk to FILE at the end
   --signal KIND        process: sine:FREQ, noise, impulse or silence (sine:440)
   --in FILE            process: a sound file as input instead of a signal
@@ -54,6 +55,7 @@ struct Options {
     int block = 512;
     std::vector<std::pair<int, float>> params;
     std::string load;
+    bool loadFirst = false;
     std::string save;
     std::string signal = "sine:440";
     std::string in;
@@ -116,6 +118,7 @@ Options parse(int argc, char** argv)
                     fail("--param needs I=V, got " + text);
                 options.params.emplace_back(std::stoi(text.substr(0, eq)), std::stof(text.substr(eq + 1)));
             } else if (arg == "--load") options.load = value();
+            else if (arg == "--load-first") options.loadFirst = true;
             else if (arg == "--save") options.save = value();
             else if (arg == "--signal") options.signal = value();
             else if (arg == "--in") options.in = value();
@@ -269,6 +272,13 @@ int run(const Options& options)
 {
     auto plugin = HostedPlugin::load(options.module);
     plugin->open();
+    auto loadChunk = [&] {
+        const auto bytes = readFile(options.load);
+        const auto answer = plugin->setChunk(bytes);
+        std::cout << "set chunk of " << bytes.size() << " bytes from " << options.load << ": answer " << answer << "\n";
+    };
+    if (!options.load.empty() && options.loadFirst)
+        loadChunk();
     plugin->setSampleRate(options.rate);
     plugin->setBlockSize(options.block);
     for (const auto& [index, value] : options.params) {
@@ -276,11 +286,8 @@ int run(const Options& options)
             fail("no parameter " + std::to_string(index));
         plugin->setParameter(index, value);
     }
-    if (!options.load.empty()) {
-        const auto bytes = readFile(options.load);
-        const auto answer = plugin->setChunk(bytes);
-        std::cout << "set chunk of " << bytes.size() << " bytes from " << options.load << ": answer " << answer << "\n";
-    }
+    if (!options.load.empty() && !options.loadFirst)
+        loadChunk();
     plugin->setActive(true);
     if (options.command == "info")
         info(*plugin, options);

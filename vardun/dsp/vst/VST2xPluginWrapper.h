@@ -116,6 +116,11 @@ public:
         Plugin::getParameterName(index, name);
         copyCut(name, text, ProductFacts::kParameterNameLength);
     }
+    // Every host parameter may be automated: a DAW refuses automation data for any other.
+    bool canParameterBeAutomated(platform::vst2::VstInt32 index) override
+    {
+        return index >= 0 && index < getAeffect()->numParams;
+    }
     void getParameterLabel(platform::vst2::VstInt32, char* text) override { *text = 0; }
     void getParameterDisplay(platform::vst2::VstInt32, char* text) override { *text = 0; }
 

@@ -1,0 +1,185 @@
+// A bridge ends with its host whatever its plug-in does: corvane-host loads a chunk whose plug-in
+// hangs in the bridge (in its entry, under the bridge's session table lock, or in a call), and is
+// killed; the bridge must be gone soon after, its and its host's session regions with it.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/ProgramRun.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kCorvane = std::string(CORVANE_DIST_DIR) + "/corvane.so";
+const std::string kLogger = std::string(CORVANE_TEST_PLUGIN_DIR) + "/hostingLogger.so";
+
+template <class Done>
+bool within(std::chrono::milliseconds limit, Done&& done)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+/// The process's state letter from /proc, 0 when it is gone.
+char stateOf(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    const auto close = text.rfind(')');
+    return close == std::string::npos || close + 2 >= text.size() ? 0 : text[close + 2];
+}
+
+bool running(pid_t pid)
+{
+    const char state = stateOf(pid);
+    return state != 0 && state != 'Z' && state != 'X';
+}
+
+/// The children of `parent` running `name`.
+std::vector<pid_t> childrenNamed(pid_t parent, const std::string& name)
+{
+    std::vector<pid_t> found;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const auto file = entry.path().filename().string();
+        if (file.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream in(entry.path() / "stat");
+        std::string text((std::istreambuf_iterator<char>(in)), {});
+        const auto open = text.find('('), close = text.rfind(')');
+        if (open == std::string::npos || close == std::string::npos)
+            continue;
+        std::istringstream rest(text.substr(close + 2));
+        char state = 0;
+        pid_t ppid = 0;
+        rest >> state >> ppid;
+        if (ppid == parent && text.substr(open + 1, close - open - 1) == name.substr(0, 15))
+            found.push_back(pid_t(std::stol(file)));
+    }
+    return found;
+}
+
+/// The session regions (bs-, ps-) that `pid` has mapped: those of this run, whatever else
+/// /dev/shm holds.
+std::set<std::string> sessionRegionsOf(pid_t pid)
+{
+    std::set<std::string> names;
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    for (std::string line; std::getline(maps, line);) {
+        const auto at = line.find("/dev/shm/");
+        if (at == std::string::npos)
+            continue;
+        auto name = line.substr(at + 9);
+        if (const auto deleted = name.find(" (deleted)"); deleted != std::string::npos)
+            name.erase(deleted);
+        if (name.rfind("bs-", 0) == 0 || name.rfind("ps-", 0) == 0)
+            names.insert(name);
+    }
+    return names;
+}
+
+struct Hang {
+    const char* where;  // CORVANE_TEST_HANG_IN of the logger
+    const char* logged;  // the line it logs before it hangs
+};
+
+void PrintTo(const Hang& hang, std::ostream* out) { *out << "hangs in " << hang.where; }
+
+class BridgeLifetime : public ::testing::TestWithParam<Hang> {
+protected:
+    void SetUp() override
+    {
+        folder = fs::temp_directory_path() / ("corvane-lifetime-" + std::to_string(::getpid()));
+        fs::create_directories(folder);
+    }
+    void TearDown() override
+    {
+        if (host > 0 && running(host)) {
+            ::kill(host, SIGKILL);
+            ::waitpid(host, nullptr, 0);
+        }
+        fs::remove_all(folder);
+    }
+    std::string file(const std::string& name) const { return (folder / name).string(); }
+
+    fs::path folder;
+    pid_t host = 0;
+};
+
+TEST_P(BridgeLifetime, aKilledHostTakesItsBridgeAlongWhileThePluginHangs)
+{
+    const auto chunk = file("logger.bin");
+    const auto made = corvane::test::runCommand(std::string(CORVANE_DEMO_PROGRAM) + " --plugin " + kLogger + " " + chunk);
+    ASSERT_EQ(made.status, 0) << made.output;
+
+    const auto log = file("calls.log");
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable != nullptr; ++variable)
+        environment.emplace_back(*variable);
+    environment.push_back("CORVANE_BRIDGE_MODULES=" + kLogger);
+    environment.push_back("CORVANE_TEST_OPCODE_LOG=" + log);
+    environment.push_back(std::string("CORVANE_TEST_HANG_IN=") + GetParam().where);
+    std::vector<char*> envp;
+    for (auto& variable : environment)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> arguments{CORVANE_HOST_PROGRAM, "chunk", kCorvane, "--load", chunk};
+    std::vector<char*> argv;
+    for (auto& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    ASSERT_EQ(::posix_spawn(&host, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+
+    // The plug-in is stuck in the bridge once it logged where.
+    ASSERT_TRUE(within(std::chrono::seconds(20), [&] {
+        return corvane::test::readFile(log).find(GetParam().logged) != std::string::npos;
+    })) << "the plug-in never reached its hang; it logged:\n" << corvane::test::readFile(log);
+    const auto bridges = childrenNamed(host, "Corvane.bridge");
+    ASSERT_EQ(bridges.size(), 1u);
+    const pid_t bridge = bridges.front();
+    auto regions = sessionRegionsOf(host);
+    regions.merge(sessionRegionsOf(bridge));
+    ASSERT_FALSE(regions.empty()) << "the host's bridge session region was not found";
+
+    ASSERT_EQ(::kill(host, SIGKILL), 0);
+    ASSERT_EQ(::waitpid(host, nullptr, 0), host);
+    host = 0;
+    EXPECT_TRUE(within(std::chrono::seconds(3), [&] { return !running(bridge); }))
+        << "Corvane.bridge " << bridge << " outlived its host";
+    for (const auto& name : regions)
+        EXPECT_FALSE(fs::exists("/dev/shm/" + name)) << name << " left in /dev/shm";
+    if (running(bridge))
+        ::kill(bridge, SIGKILL);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hangs, BridgeLifetime,
+                         ::testing::Values(Hang{"entry", "entry"}, Hang{"open", "open"}),
+                         [](const auto& info) { return std::string(info.param.where); });
+
+}  // namespace
