@@ -3,25 +3,21 @@
 // killed; the bridge must be gone soon after, its and its host's session regions with it.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/Eventually.h"
 #include "support/ProgramRun.h"
-
-extern char** environ;
 
 namespace {
 
@@ -29,18 +25,6 @@ namespace fs = std::filesystem;
 
 const std::string kCorvane = std::string(CORVANE_DIST_DIR) + "/corvane.so";
 const std::string kLogger = std::string(CORVANE_TEST_PLUGIN_DIR) + "/hostingLogger.so";
-
-template <class Done>
-bool within(std::chrono::milliseconds limit, Done&& done)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
 
 /// The process's state letter from /proc, 0 when it is gone.
 char stateOf(pid_t pid)
@@ -99,14 +83,8 @@ std::set<std::string> sessionRegionsOf(pid_t pid)
     return names;
 }
 
-struct Hang {
-    const char* where;  // CORVANE_TEST_HANG_IN of the logger
-    const char* logged;  // the line it logs before it hangs
-};
-
-void PrintTo(const Hang& hang, std::ostream* out) { *out << "hangs in " << hang.where; }
-
-class BridgeLifetime : public ::testing::TestWithParam<Hang> {
+// The parameter: where the logger hangs (CORVANE_TEST_HANG_IN), which is also the line it logs first.
+class BridgeLifetime : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override
     {
@@ -134,32 +112,15 @@ TEST_P(BridgeLifetime, aKilledHostTakesItsBridgeAlongWhileThePluginHangs)
     ASSERT_EQ(made.status, 0) << made.output;
 
     const auto log = file("calls.log");
-    std::vector<std::string> environment;
-    for (char** variable = environ; *variable != nullptr; ++variable)
-        environment.emplace_back(*variable);
-    environment.push_back("CORVANE_BRIDGE_MODULES=" + kLogger);
-    environment.push_back("CORVANE_TEST_OPCODE_LOG=" + log);
-    environment.push_back(std::string("CORVANE_TEST_HANG_IN=") + GetParam().where);
-    std::vector<char*> envp;
-    for (auto& variable : environment)
-        envp.push_back(variable.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> arguments{CORVANE_HOST_PROGRAM, "chunk", kCorvane, "--load", chunk};
-    std::vector<char*> argv;
-    for (auto& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    ASSERT_EQ(::posix_spawn(&host, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    host = corvane::test::startCommand("env CORVANE_BRIDGE_MODULES=" + kLogger + " CORVANE_TEST_OPCODE_LOG=" + log +
+                                       " CORVANE_TEST_HANG_IN=" + GetParam() + " " + CORVANE_HOST_PROGRAM +
+                                       " chunk " + kCorvane + " --load " + chunk);
+    ASSERT_GT(host, 0);
 
     // The plug-in is stuck in the bridge once it logged where.
-    ASSERT_TRUE(within(std::chrono::seconds(20), [&] {
-        return corvane::test::readFile(log).find(GetParam().logged) != std::string::npos;
-    })) << "the plug-in never reached its hang; it logged:\n" << corvane::test::readFile(log);
+    ASSERT_TRUE(corvane::test::eventually([&] {
+        return corvane::test::readFile(log).find(GetParam()) != std::string::npos;
+    }, std::chrono::seconds(20))) << "the plug-in never reached its hang; it logged:\n" << corvane::test::readFile(log);
     const auto bridges = childrenNamed(host, "Corvane.bridge");
     ASSERT_EQ(bridges.size(), 1u);
     const pid_t bridge = bridges.front();
@@ -170,7 +131,7 @@ TEST_P(BridgeLifetime, aKilledHostTakesItsBridgeAlongWhileThePluginHangs)
     ASSERT_EQ(::kill(host, SIGKILL), 0);
     ASSERT_EQ(::waitpid(host, nullptr, 0), host);
     host = 0;
-    EXPECT_TRUE(within(std::chrono::seconds(3), [&] { return !running(bridge); }))
+    EXPECT_TRUE(corvane::test::eventually([&] { return !running(bridge); }, std::chrono::seconds(3)))
         << "Corvane.bridge " << bridge << " outlived its host";
     for (const auto& name : regions)
         EXPECT_FALSE(fs::exists("/dev/shm/" + name)) << name << " left in /dev/shm";
@@ -179,7 +140,7 @@ TEST_P(BridgeLifetime, aKilledHostTakesItsBridgeAlongWhileThePluginHangs)
 }
 
 INSTANTIATE_TEST_SUITE_P(Hangs, BridgeLifetime,
-                         ::testing::Values(Hang{"entry", "entry"}, Hang{"open", "open"}),
-                         [](const auto& info) { return std::string(info.param.where); });
+                         ::testing::Values(std::string("entry"), std::string("open")),
+                         [](const auto& info) { return info.param; });
 
 }  // namespace

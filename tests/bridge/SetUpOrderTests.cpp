@@ -103,9 +103,11 @@ TEST_F(SetUpOrder, aBridgedPluginIsCalledInTheOrderOfOneInThisProcess)
     ASSERT_FALSE(inside.empty());
     EXPECT_EQ(joined(bridged), joined(inside));
     // One suspend and one resume around each change, never two of a kind in a row.
-    for (std::size_t i = 1; i < bridged.size(); ++i)
-        if (bridged[i] == "suspend" || bridged[i] == "resume")
+    for (std::size_t i = 1; i < bridged.size(); ++i) {
+        if (bridged[i] == "suspend" || bridged[i] == "resume") {
             EXPECT_NE(bridged[i], bridged[i - 1]) << "call " << i << " of\n" << joined(bridged);
+        }
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "platform/vst2/Vst2.h"
 #include "processing/pluginTypes/EffectTable.h"
+#include "support/Eventually.h"
 
 namespace {
 
@@ -23,18 +24,6 @@ struct Owner {
 };
 
 using Table = processing::EffectTable<Owner, 8>;
-
-template <class Done>
-bool within(std::chrono::seconds limit, Done&& done)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
 
 TEST(EffectTable, anOwnerInACallOutlivesItsErasureOnAnotherThread)
 {
@@ -52,13 +41,13 @@ TEST(EffectTable, anOwnerInACallOutlivesItsErasureOnAnotherThread)
         owner.reset();
     });
     // Once the entry is gone the eraser is waiting for this call: the owner must still be whole.
-    const bool erased = within(std::chrono::seconds(10), [&] { return !table.find(&effect); });
+    const bool erased = corvane::test::eventually([&] { return !table.find(&effect); }, std::chrono::seconds(10));
     EXPECT_TRUE(erased) << "the entry was never erased";
     EXPECT_FALSE(destroyed.load()) << "destroyed while a call still used it";
     EXPECT_EQ(call->destroyed, &destroyed);
 
     call = {};  // the call ends
-    EXPECT_TRUE(within(std::chrono::seconds(10), [&] { return destroyed.load(); })) << "the erasure never returned";
+    EXPECT_TRUE(corvane::test::eventually([&] { return destroyed.load(); }, std::chrono::seconds(10))) << "the erasure never returned";
     destroyer.join();
     EXPECT_FALSE(table.find(&effect));
 }

@@ -1,9 +1,12 @@
 #pragma once
 // Runs one of our programs for a test: its exit status and everything it wrote (both streams), with
 // a bound on its time so that a hung program fails the test instead of reaching CTest's time-out;
-// and a file's bytes.
+// one started to run beside the test; and a file's bytes.
 
+#include <spawn.h>
+#include <sys/types.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -32,6 +35,18 @@ inline ProgramRun runCommand(const std::string& command, int seconds = 60)
         output.append(buffer.data(), n);
     const int status = pclose(pipe);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+/// Starts a whole command line through the shell, which becomes the program (exec), its output
+/// dropped; the program's process id, or -1. The caller waits for it or kills it.
+inline pid_t startCommand(const std::string& command)
+{
+    const std::string line = "exec " + command + " >/dev/null 2>&1";
+    const char* argv[] = {"/bin/sh", "-c", line.c_str(), nullptr};
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
+        return -1;
+    return pid;
 }
 
 inline ProgramRun runProgram(const std::string& program, const std::string& arguments, int seconds = 60)
