@@ -2,7 +2,8 @@
 // 512 frames, once through kel::processing::Plugin::process (input node popped, output zeroed and
 // pushed) and once by calling the plug-in's processReplacing directly. Each run also counts the
 // allocations made inside the measured blocks (the tests' allocation counter): the node must make
-// none.
+// none. A plug-in's request to the host goes through the effect table: its lookup, which holds the
+// implementation for the call, is measured among 16 filed plug-ins.
 
 #include <benchmark/benchmark.h>
 
@@ -115,8 +116,37 @@ void BM_NodeMidi(benchmark::State& state)
     state.counters["allocations"] = static_cast<double>(allocations);
 }
 
+// A plug-in's request on the audio thread: the host callback finds its implementation (held for the
+// call) behind 15 others and answers. Allocates nothing.
+void BM_HostCallbackLookup(benchmark::State& state)
+{
+    if (!std::filesystem::exists(kPlugin)) {
+        state.SkipWithError("dpf-plugins-vst is not installed");
+        return;
+    }
+    auto host = std::make_shared<corvane::test::FakeHostInfo>(44100.0f, 64);
+    std::vector<kel::processing::VSTPluginImpl::ParameterList> lists(16);
+    std::vector<std::shared_ptr<kel::processing::VSTPluginImpl>> impls;
+    for (auto& parameters : lists) {
+        impls.push_back(std::make_shared<kel::processing::VSTPluginImpl>(host, &parameters, kPlugin));
+        impls.back()->open();
+    }
+    auto* effect = impls.back()->getEffect();
+    long allocations = 0;
+    for (auto _ : state) {
+        const corvane::test::AllocationScope counted;
+        benchmark::DoNotOptimize(
+            processing::vst2HostCallback(effect, platform::vst2::audioMasterGetCurrentProcessLevel, 0, 0, nullptr, 0.0f));
+        allocations += counted.count();
+    }
+    state.counters["allocations"] = static_cast<double>(allocations);
+    for (auto& impl : impls)
+        impl->close();
+}
+
 }  // namespace
 
+BENCHMARK(BM_HostCallbackLookup);
 BENCHMARK(BM_NodeProcess)->Arg(64)->Arg(512);
 BENCHMARK(BM_PluginAlone)->Arg(64)->Arg(512);
 BENCHMARK(BM_NodeMidi);
