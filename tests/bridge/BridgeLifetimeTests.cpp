@@ -1,6 +1,7 @@
 // A bridge ends with its host whatever its plug-in does: corvane-host loads a chunk whose plug-in
 // hangs in the bridge (in its entry, under the bridge's session table lock, or in a call), and is
-// killed; the bridge must be gone soon after, its and its host's session regions with it.
+// killed or gives up on the bridge and exits; the bridge must be gone soon after, its and its host's
+// session regions with it.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -83,8 +85,14 @@ std::set<std::string> sessionRegionsOf(pid_t pid)
     return names;
 }
 
-// The parameter: where the logger hangs (CORVANE_TEST_HANG_IN), which is also the line it logs first.
-class BridgeLifetime : public ::testing::TestWithParam<std::string> {
+struct HostEnd {
+    std::string hang;  // where the logger hangs (CORVANE_TEST_HANG_IN), also the line it logs then
+    bool killed;       // SIGKILL; else the host waits for the bridge's answer in vain and exits
+};
+
+void PrintTo(const HostEnd& end, std::ostream* out) { *out << end.hang << (end.killed ? ", killed" : ", exits"); }
+
+class BridgeLifetime : public ::testing::TestWithParam<HostEnd> {
 protected:
     void SetUp() override
     {
@@ -105,7 +113,7 @@ protected:
     pid_t host = 0;
 };
 
-TEST_P(BridgeLifetime, aKilledHostTakesItsBridgeAlongWhileThePluginHangs)
+TEST_P(BridgeLifetime, theHostsEndTakesItsBridgeAlongWhileThePluginHangs)
 {
     const auto chunk = file("logger.bin");
     const auto made = corvane::test::runCommand(std::string(CORVANE_DEMO_PROGRAM) + " --plugin " + kLogger + " " + chunk);
@@ -113,13 +121,13 @@ TEST_P(BridgeLifetime, aKilledHostTakesItsBridgeAlongWhileThePluginHangs)
 
     const auto log = file("calls.log");
     host = corvane::test::startCommand("env CORVANE_BRIDGE_MODULES=" + kLogger + " CORVANE_TEST_OPCODE_LOG=" + log +
-                                       " CORVANE_TEST_HANG_IN=" + GetParam() + " " + CORVANE_HOST_PROGRAM +
+                                       " CORVANE_TEST_HANG_IN=" + GetParam().hang + " " + CORVANE_HOST_PROGRAM +
                                        " chunk " + kCorvane + " --load " + chunk);
     ASSERT_GT(host, 0);
 
     // The plug-in is stuck in the bridge once it logged where.
     ASSERT_TRUE(corvane::test::eventually([&] {
-        return corvane::test::readFile(log).find(GetParam()) != std::string::npos;
+        return corvane::test::readFile(log).find(GetParam().hang) != std::string::npos;
     }, std::chrono::seconds(20))) << "the plug-in never reached its hang; it logged:\n" << corvane::test::readFile(log);
     const auto bridges = childrenNamed(host, "Corvane.bridge");
     ASSERT_EQ(bridges.size(), 1u);
@@ -128,7 +136,13 @@ TEST_P(BridgeLifetime, aKilledHostTakesItsBridgeAlongWhileThePluginHangs)
     regions.merge(sessionRegionsOf(bridge));
     ASSERT_FALSE(regions.empty()) << "the host's bridge session region was not found";
 
-    ASSERT_EQ(::kill(host, SIGKILL), 0);
+    if (GetParam().killed) {
+        ASSERT_EQ(::kill(host, SIGKILL), 0);
+    } else {
+        // The loading request times out; the node stays silent and the host goes on to its end.
+        ASSERT_TRUE(corvane::test::eventually([&] { return stateOf(host) == 'Z'; }, std::chrono::seconds(60)))
+            << "the host did not exit";
+    }
     ASSERT_EQ(::waitpid(host, nullptr, 0), host);
     host = 0;
     EXPECT_TRUE(corvane::test::eventually([&] { return !running(bridge); }, std::chrono::seconds(3)))
@@ -140,7 +154,7 @@ TEST_P(BridgeLifetime, aKilledHostTakesItsBridgeAlongWhileThePluginHangs)
 }
 
 INSTANTIATE_TEST_SUITE_P(Hangs, BridgeLifetime,
-                         ::testing::Values(std::string("entry"), std::string("open")),
-                         [](const auto& info) { return info.param; });
+                         ::testing::Values(HostEnd{"entry", true}, HostEnd{"open", true}, HostEnd{"entry", false}),
+                         [](const auto& info) { return info.param.hang + (info.param.killed ? "Killed" : "Exits"); });
 
 }  // namespace
