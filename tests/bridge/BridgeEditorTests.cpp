@@ -5,6 +5,9 @@
 
 #include <signal.h>
 
+// Before Xlib, whose macros (None) would spoil the session header.
+#include "support/SessionRegions.h"
+
 #include <X11/Xlib.h>
 
 #include <chrono>
@@ -17,7 +20,6 @@
 #include "processing/pluginTypes/PluginFactory.h"
 #include "support/FakeHostInfo.h"
 #include "support/Pump.h"
-#include "support/SessionRegions.h"
 #include "vardun/tavik/Dimension.h"
 #include "vardun/tavik/Rectangle.h"
 #include "vardun/tavik/components/FramedWindow.h"
