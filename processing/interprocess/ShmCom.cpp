@@ -84,7 +84,19 @@ bool isProcessAlive(int pid) noexcept
 {
     if (pid <= 0)
         return false;
-    return ::kill(pid, 0) == 0 || errno != ESRCH;
+    if (::kill(pid, 0) != 0 && errno == ESRCH)
+        return false;
+    // A process that ended but was not reaped yet (its parent died with it) is a zombie: ended.
+    char path[32];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", pid);
+    FILE* file = std::fopen(path, "r");
+    if (file == nullptr)
+        return true;
+    char line[512] = {};
+    const bool read = std::fgets(line, sizeof line, file) != nullptr;
+    std::fclose(file);
+    const char* close = read ? std::strrchr(line, ')') : nullptr;
+    return close == nullptr || close[1] != ' ' || (close[2] != 'Z' && close[2] != 'X');
 }
 
 SharedMemoryPtr createSharedMemory(const std::string& name, std::size_t size)

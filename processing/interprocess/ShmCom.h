@@ -75,7 +75,8 @@ std::string systemRegionName(const std::string& name);
 std::string regionPath(const std::string& name);
 /// Throws RegionRefused unless the opened object belongs to this user and has mode 0600.
 void checkRegionOwner(const boost::interprocess::shared_memory_object& memory, const std::string& name);
-/// Whether the process `pid` may still run: false only when the system knows no such process.
+/// Whether the process `pid` may still run: false when the system knows no such process or only its
+/// zombie.
 bool isProcessAlive(int pid) noexcept;
 
 /// Opens the region `name`, or creates it owner-only (0600) when it does not exist; a region smaller

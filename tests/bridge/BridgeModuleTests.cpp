@@ -213,21 +213,31 @@ TEST_F(BridgeModule, regionsOfAHostAndBridgeKilledTogetherGoAtTheNextStart)
         host(hang, "process " + kCorvane + " --load " + chunk + " --block 512 --signal noise --seconds 20 --out " +
                        file("long.wav"));
     });
-    // The host's bridge session records the host and the bridge.
-    std::string bridgeSession;
+    // The host's bridge session records the host and the bridge; the plug-in session the bridge as
+    // its host. Both are there once the plug-in runs.
+    std::string bridgeSession, pluginSession;
     int hostPid = 0, bridgePid = 0;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < until && bridgePid == 0) {
-        for (const auto& name : corvane::test::sessionRegions())
-            if (name.rfind("bs-", 0) == 0 && regionsBefore.count(name) == 0 &&
-                ip::Session::readParties(name, hostPid, bridgePid) && bridgePid != 0 && startedHere(hostPid))
+    while (std::chrono::steady_clock::now() < until && pluginSession.empty()) {
+        for (const auto& name : corvane::test::sessionRegions()) {
+            int host = 0, client = 0;
+            if (regionsBefore.count(name) != 0 || !ip::Session::readParties(name, host, client))
+                continue;
+            if (name.rfind("bs-", 0) == 0 && client != 0 && startedHere(host)) {
                 bridgeSession = name;
-        if (bridgeSession.empty())
-            bridgePid = 0;
+                hostPid = host;
+                bridgePid = client;
+            }
+        }
+        for (const auto& name : corvane::test::sessionRegions()) {
+            int host = 0, client = 0;
+            if (bridgePid != 0 && name.rfind("ps-", 0) == 0 && ip::Session::readParties(name, host, client) &&
+                host == bridgePid && client == hostPid)
+                pluginSession = name;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    std::vector<std::string> left;
-    if (bridgePid != 0) {
+    if (hostPid != 0) {
         // Stopped first, so that neither sees the other end and cleans up; then both killed.
         ::kill(bridgePid, SIGSTOP);
         ::kill(hostPid, SIGSTOP);
@@ -235,10 +245,20 @@ TEST_F(BridgeModule, regionsOfAHostAndBridgeKilledTogetherGoAtTheNextStart)
         ::kill(hostPid, SIGKILL);
     }
     rendering.join();
-    ASSERT_NE(bridgePid, 0) << "the host's bridge never showed";
-    left = regionsLeft();
-    ASSERT_TRUE(std::find(left.begin(), left.end(), bridgeSession) != left.end());
-    ASSERT_GE(left.size(), 2u) << "the bridge session and the plug-in session stay behind";
+    ASSERT_FALSE(pluginSession.empty()) << "the host's bridged plug-in never showed";
+    const auto ended = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while ((ip::isProcessAlive(hostPid) || ip::isProcessAlive(bridgePid)) && std::chrono::steady_clock::now() < ended)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // What the two left: their bridge session and the plug-in sessions the bridge made.
+    std::vector<std::string> left;
+    for (const auto& name : regionsLeft()) {
+        int host = 0, client = 0;
+        if (ip::Session::readParties(name, host, client) && (host == hostPid || host == bridgePid))
+            left.push_back(name);
+    }
+    ASSERT_TRUE(std::find(left.begin(), left.end(), bridgeSession) != left.end()) << "the bridge session went";
+    ASSERT_TRUE(std::any_of(left.begin(), left.end(), [](const std::string& name) { return name.rfind("ps-", 0) == 0; }))
+        << "no plug-in session stayed behind";
 
     // The next host that starts a bridge removes them.
     const auto run = host(kEq, "process " + kCorvane + " --load " + chunkWith(kEq) +
