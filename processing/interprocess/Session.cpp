@@ -48,7 +48,7 @@ bool takeReceiveBuffer(std::unique_lock<std::shared_timed_mutex>& lock)
 // The party record of a mapped session region: its last 16 bytes; null when the region is too small.
 Session::Parties* partiesAt(const bip::mapped_region& region) noexcept
 {
-    if (region.get_size() < Session::kPartiesFromEnd + 452)
+    if (region.get_size() < Session::kHeadBytes + Session::kPartiesFromEnd)
         return nullptr;
     return reinterpret_cast<Session::Parties*>(static_cast<std::uint8_t*>(region.get_address()) + region.get_size() -
                                                Session::kPartiesFromEnd);
@@ -64,11 +64,11 @@ bool Session::readParties(const std::string& name, int& hostPid, int& clientPid)
 {
     try {
         const auto region = mapRegion(openSharedMemory(name));
-        const auto* record = partiesAt(*region);
-        if (record == nullptr || loadWord(const_cast<std::int32_t*>(&record->mark)) != kPartiesMark)
+        auto* record = partiesAt(*region);
+        if (record == nullptr || loadWord(&record->mark) != kPartiesMark)
             return false;
-        hostPid = loadWord(const_cast<std::int32_t*>(&record->hostPid));
-        clientPid = loadWord(const_cast<std::int32_t*>(&record->clientPid));
+        hostPid = loadWord(&record->hostPid);
+        clientPid = loadWord(&record->clientPid);
         return true;
     } catch (const std::exception&) {
         return false;
@@ -194,10 +194,13 @@ void Session::create(std::uint32_t aArgument, std::uint32_t aResult, std::uint32
         m_created = true;
         m_sized = mapSizedRegion(m_memory, static_cast<std::uint32_t>(size));
         m_region = m_sized.region;
+        // Who made it, before the party count says the layout is complete.
         m_parties = partiesAt(*m_region);
-        storeWord(&m_parties->hostPid, static_cast<std::int32_t>(::getpid()));
-        storeWord(&m_parties->clientPid, 0);
-        storeWord(&m_parties->mark, kPartiesMark);
+        if (m_parties != nullptr) {
+            storeWord(&m_parties->hostPid, static_cast<std::int32_t>(::getpid()));
+            storeWord(&m_parties->clientPid, 0);
+            storeWord(&m_parties->mark, kPartiesMark);
+        }
     } catch (const bip::interprocess_exception& error) {
         if (m_created)
             removeSharedMemory(m_name);

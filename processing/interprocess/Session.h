@@ -60,6 +60,8 @@ public:
     static constexpr std::int32_t kNoArea = 1;    // self-relative offset of a missing area
     static constexpr std::uint32_t kChunkSize = 128;
     static constexpr std::uint32_t kRegionReserve = 26072;
+    /// Size header, party count, both records and the polling word: where the areas begin.
+    static constexpr std::size_t kHeadBytes = 452;
     static constexpr std::size_t kMaxTransfer = std::size_t(256) << 20;
 
     /// A request record, 220 bytes in the region; the locks are Boost.Interprocess upgradable
@@ -317,7 +319,9 @@ static_assert(sizeof(Session::Record) == 220, "request record layout");
 static_assert(sizeof(Session::Parties) == 16 && offsetof(Session::Parties, hostPid) == 4 &&
                   offsetof(Session::Parties, clientPid) == 8,
               "party record layout");
-static_assert(Session::kRegionReserve >= 452 + Session::kPartiesFromEnd, "the party record lies beyond the layout");
+static_assert(Session::kHeadBytes == 4 + 4 + 2 * sizeof(Session::Record) + 4, "the head of a session region");
+static_assert(Session::kRegionReserve >= Session::kHeadBytes + Session::kPartiesFromEnd,
+              "the party record lies beyond the layout");
 static_assert(offsetof(Session::Record, memoryLock) == 12 && offsetof(Session::Record, argumentOffset) == 44 &&
                   offsetof(Session::Record, chunkLength) == 52 && offsetof(Session::Record, transferLock) == 60 &&
                   offsetof(Session::Record, chunk) == 92,
