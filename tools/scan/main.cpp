@@ -68,7 +68,7 @@ int main(int argc, char** argv)
         else
             folders.push_back(argument);
     }
-    if (base.empty() || folders.empty())
+    if (base.empty())
         return usage();
     for (const auto& folder : folders) {
         // A relative folder would be stored against whatever folder the tool ran in.
