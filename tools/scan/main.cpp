@@ -73,7 +73,7 @@ int main(int argc, char** argv)
     for (const auto& folder : folders) {
         // A relative folder would be stored against whatever folder the tool ran in.
         std::error_code error;
-        if (folder.front() != '/') {
+        if (folder.empty() || folder.front() != '/') {
             std::fprintf(stderr, "corvane-scan: %s: not an absolute folder\n", folder.c_str());
             return 2;
         }
