@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -25,11 +26,14 @@ void quickProbe(const std::shared_ptr<kel::processing::IHostInfo>&, processing::
     info.access = 1;
 }
 
-// A base folder with 2,000 plug-in files in 20 folders of 100.
+// A base folder with 2,000 plug-in files in 20 folders of 100, under CORVANE_BENCH_DIR when set
+// (a folder on the disk to measure) or the temporary folder.
 struct ScanSetup {
     explicit ScanSetup(bool fast)
     {
-        base = fs::temp_directory_path() / ("corvane_scanbench_" + std::to_string(::getpid()));
+        const char* root = std::getenv("CORVANE_BENCH_DIR");
+        base = (root != nullptr && *root != '\0' ? fs::path(root) : fs::temp_directory_path()) /
+               ("corvane_scanbench_" + std::to_string(::getpid()));
         fs::remove_all(base);
         for (int folder = 0; folder < 20; ++folder) {
             const auto dir = base / "plugins" / ("group" + std::to_string(folder));
@@ -108,7 +112,8 @@ void BM_GetPlugins1000(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_ScanNew2000Normal)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScanNew2000Fast)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Rescan2000Unchanged)->Unit(benchmark::kMillisecond);
+// Wall time: the database's syncs wait for the disk, which CPU time does not count.
+BENCHMARK(BM_ScanNew2000Normal)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ScanNew2000Fast)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Rescan2000Unchanged)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GetPlugins1000)->Unit(benchmark::kMicrosecond);

@@ -1,6 +1,7 @@
 #include "com/PluginCollection.h"
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 
@@ -12,6 +13,7 @@
 #include "processing/Plugin.h"
 #include "processing/ObjectAddress.h"
 #include "processing/PluginFormat.h"
+#include "vardun/com/Dialogs.h"
 #include "vardun/com/MessageBox.h"
 #include "vardun/com/TimedLock.h"
 #include "vardun/com/exceptions/Exceptions.h"
@@ -148,6 +150,12 @@ PluginCollection::PluginCollection()
       m_clock(systemSeconds),
       m_probe(defaultProbe),
       m_asker([](const std::string& caption, const std::string& text) {
+          // Nobody to ask (no display, a batch scan): the module that crashed the last scan is
+          // skipped, or every headless scan would die in it again.
+          if (!vardun::com::activeDialogBackend()) {
+              std::fprintf(stderr, "[%s] %s\nno display to ask: skipped\n", caption.c_str(), text.c_str());
+              return 1;
+          }
           int kind = 1;
           return vardun::com::showMessageBox(caption, text, kind);
       })
@@ -221,6 +229,10 @@ void PluginCollection::checkDataBase()
 void PluginCollection::createTables()
 {
     auto connection = executer();
+    // Write-ahead logging (kept in the file): every statement still commits on its own, but a commit
+    // appends to the log instead of syncing a rollback journal and the file each time. Set only on a
+    // file found sound, so a damaged one is kept aside exactly as it was.
+    connection->exec("PRAGMA journal_mode=WAL;");
     connection->exec(kCreateFolders);
     connection->exec(kCreatePlugins);
     connection->exec(kCreateCurrentScan);

@@ -151,7 +151,8 @@ public:
     // ---- replaceable services (tests, the setup window) ----
     void setClock(Clock clock);
     void setProbe(Probe probe);
-    /// The crash question's asker; by default the message box on the calling thread (the scan tool).
+    /// The crash question's asker; by default the message box on the calling thread (the scan tool),
+    /// which answers yes (skip) when no dialog can be shown at all.
     /// The setup window installs windowThreadAsker: its scanning thread must not show boxes itself.
     void setAsker(Asker asker);
     /// An asker that shows the question box on the window thread (through the window toolkit's

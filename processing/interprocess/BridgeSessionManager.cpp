@@ -80,6 +80,8 @@ std::shared_ptr<BridgeSessionClient> BridgeSessionManager::getClient()
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || ::access(path.c_str(), X_OK) != 0)
         throw ex::IllegalStateException(path + " not found.", "processing/interprocess/BridgeSessionManager",
                                         std::to_string(__LINE__));
+    // Regions that an earlier host and its bridge left when both died go before a new bridge starts.
+    Session::removeStaleRegions();
     // The session exists before the program runs: the program only opens it.
     auto client = BridgeSessionClient::create(makeSessionName());
     // The notice comes on the client's worker, which must not drop the client: it is only retired

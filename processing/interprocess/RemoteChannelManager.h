@@ -1,6 +1,6 @@
 #pragma once
 // The process-wide access to the remote channel table: the session table in the region
-// "Corvane.RemoteChannelManager", whose entries are (channel name, stream name, label). Senders
+// "Corvane.RemoteChannelManager" (one per user: the system's name carries the user's id), whose entries are (channel name, stream name, label). Senders
 // (other programs) publish their channels in it; the browser lists them and a receiver opens a
 // channel's stream by name.
 //
@@ -33,7 +33,7 @@ public:
     /// The channel's label; empty when no entry has that name.
     std::string getChannelLabel(const std::string& channel);
     /// The channel's stream, opened; empty when the channel is not published, names no stream or
-    /// the stream cannot be opened.
+    /// the stream cannot be opened; RegionRefused when its region is another user's.
     std::shared_ptr<Stream> openStream(const std::string& channel);
 
     // --- A sender's side (not called by the plug-in) ---------------------------------------------

@@ -1,8 +1,13 @@
 #include "processing/interprocess/Session.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
 #include <functional>
 #include <new>
 
@@ -40,7 +45,74 @@ bool takeReceiveBuffer(std::unique_lock<std::shared_timed_mutex>& lock)
     return waitUntil(deadline, [&] { return lock.try_lock(); });
 }
 
+// The party record of a mapped session region: its last 16 bytes; null when the region is too small.
+Session::Parties* partiesAt(const bip::mapped_region& region) noexcept
+{
+    if (region.get_size() < Session::kHeadBytes + Session::kPartiesFromEnd)
+        return nullptr;
+    return reinterpret_cast<Session::Parties*>(static_cast<std::uint8_t*>(region.get_address()) + region.get_size() -
+                                               Session::kPartiesFromEnd);
+}
+
+constexpr const char* kSessionPrefixes[] = {"bs-", "ps-", "ws-"};
+
 }  // namespace
+
+// --- Regions of ended sessions -------------------------------------------------------------------
+
+bool Session::readParties(const std::string& name, int& hostPid, int& clientPid)
+{
+    try {
+        const auto region = mapRegion(openSharedMemory(name));
+        auto* record = partiesAt(*region);
+        if (record == nullptr || loadWord(&record->mark) != kPartiesMark)
+            return false;
+        hostPid = loadWord(&record->hostPid);
+        clientPid = loadWord(&record->clientPid);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+std::vector<std::string> Session::listRegions()
+{
+    const std::string suffix = systemRegionName("");
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", error)) {
+        const std::string file = entry.path().filename().string();
+        const bool session = std::any_of(std::begin(kSessionPrefixes), std::end(kSessionPrefixes),
+                                         [&](const char* prefix) { return file.rfind(prefix, 0) == 0; });
+        if (session && file.size() > suffix.size() && file.compare(file.size() - suffix.size(), suffix.size(), suffix) == 0)
+            names.push_back(file.substr(0, file.size() - suffix.size()));
+    }
+    return names;
+}
+
+std::vector<std::string> Session::removeStaleRegions()
+{
+    std::vector<std::string> removed;
+    for (const auto& name : listRegions()) {
+        try {
+            auto memory = openSharedMemory(name);  // another user's is refused here and left alone
+            int hostPid = 0, clientPid = 0;
+            bool stale = false;
+            if (readParties(name, hostPid, clientPid)) {
+                stale = !isProcessAlive(hostPid) && !isProcessAlive(clientPid);
+            } else {
+                struct stat status {};
+                stale = ::fstat(memory->get_mapping_handle().handle, &status) == 0 &&
+                        std::time(nullptr) - status.st_ctime > kUnrecordedStaleSeconds;
+            }
+            if (stale && removeSharedMemory(name, *memory))
+                removed.push_back(name);
+        } catch (const std::exception&) {
+            // gone meanwhile, or not ours: nothing to remove
+        }
+    }
+    return removed;
+}
 
 // --- Guards ----------------------------------------------------------------------------------------
 
@@ -122,6 +194,13 @@ void Session::create(std::uint32_t aArgument, std::uint32_t aResult, std::uint32
         m_created = true;
         m_sized = mapSizedRegion(m_memory, static_cast<std::uint32_t>(size));
         m_region = m_sized.region;
+        // Who made it, before the party count says the layout is complete.
+        m_parties = partiesAt(*m_region);
+        if (m_parties != nullptr) {
+            storeWord(&m_parties->hostPid, static_cast<std::int32_t>(::getpid()));
+            storeWord(&m_parties->clientPid, 0);
+            storeWord(&m_parties->mark, kPartiesMark);
+        }
     } catch (const bip::interprocess_exception& error) {
         if (m_created)
             removeSharedMemory(m_name);
@@ -172,6 +251,19 @@ void Session::open(const std::string& name)
     }
     m_joined = true;
     m_role = Role::Client;
+    // The record is the host's to place: written only when it lies beyond every area found.
+    auto* record = partiesAt(*m_region);
+    const auto* end = reinterpret_cast<const std::uint8_t*>(m_pollingMode + 1);
+    for (const Side* side : {&m_incoming, &m_outgoing}) {
+        if (side->arguments != nullptr)
+            end = std::max<const std::uint8_t*>(end, side->arguments + side->argumentSize);
+        if (side->results != nullptr)
+            end = std::max<const std::uint8_t*>(end, side->results + side->resultSize);
+    }
+    if (record != nullptr && loadWord(&record->mark) == kPartiesMark && reinterpret_cast<std::uint8_t*>(record) >= end) {
+        m_parties = record;
+        storeWord(&m_parties->clientPid, static_cast<std::int32_t>(::getpid()));
+    }
 }
 
 std::pair<Session::Side, Session::Side> Session::layOut(bool asHost, std::uint32_t aArgument, std::uint32_t aResult,
@@ -214,6 +306,9 @@ std::pair<Session::Side, Session::Side> Session::layOut(bool asHost, std::uint32
 
 void Session::leave() noexcept
 {
+    if (m_parties != nullptr)
+        storeWord(m_role == Role::Host ? &m_parties->hostPid : &m_parties->clientPid, 0);
+    m_parties = nullptr;
     bool remove = m_created;
     if (m_partyCount != nullptr && m_joined)
         remove = decrementCount(m_partyCount) == 0 || remove;

@@ -60,6 +60,8 @@ public:
     static constexpr std::int32_t kNoArea = 1;    // self-relative offset of a missing area
     static constexpr std::uint32_t kChunkSize = 128;
     static constexpr std::uint32_t kRegionReserve = 26072;
+    /// Size header, party count, both records and the polling word: where the areas begin.
+    static constexpr std::size_t kHeadBytes = 452;
     static constexpr std::size_t kMaxTransfer = std::size_t(256) << 20;
 
     /// A request record, 220 bytes in the region; the locks are Boost.Interprocess upgradable
@@ -76,6 +78,20 @@ public:
         std::uint8_t transferLock[32];
         std::uint8_t chunk[kChunkSize];
     };
+
+    /// Who takes part, in the last 16 bytes of the region, which the layout never reaches: the
+    /// process ids of the host and of the joined client (0: none). A region whose recorded parties
+    /// have all ended is stale (removeStaleRegions).
+    struct Parties {
+        std::int32_t mark;  // kPartiesMark once the host wrote its id
+        std::int32_t hostPid;
+        std::int32_t clientPid;
+        std::int32_t unused;
+    };
+    static constexpr std::int32_t kPartiesMark = 0x50617274;
+    static constexpr std::size_t kPartiesFromEnd = sizeof(Parties);
+    /// A region without a record (its host died while creating it) is stale once it is this old.
+    static constexpr int kUnrecordedStaleSeconds = 30;
 
     // --- Guards --------------------------------------------------------------------------------
     /// Exclusive use of the outgoing record and its areas while it holds the request-memory lock;
@@ -194,6 +210,17 @@ public:
     /// differs or the buffer is empty.
     std::pair<const std::uint8_t*, std::shared_ptr<TransferReceiverGuard>> getTransferData(std::int32_t tag);
 
+    // --- Regions of ended sessions ---------------------------------------------------------------
+    /// The host's and the client's process ids recorded in this user's session region `name`; false
+    /// when it cannot be opened (missing, refused) or records no parties.
+    static bool readParties(const std::string& name, int& hostPid, int& clientPid);
+    /// This user's session names ("bs-", "ps-", "ws-", without the user's id) that exist in the system.
+    static std::vector<std::string> listRegions();
+    /// Removes this user's session regions that a host and a bridge left when both died: every
+    /// recorded party has ended (an unrecorded region: older than kUnrecordedStaleSeconds). Returns the
+    /// names removed. Any thread.
+    static std::vector<std::string> removeStaleRegions();
+
     // --- Session state -------------------------------------------------------------------------
     /// Writes the shared polling-mode word: 1 = fast polling, anything else = 50 ms pauses.
     void setPollingMode(std::int32_t mode) noexcept;
@@ -271,6 +298,7 @@ private:
     Record* m_recordA = nullptr;
     Record* m_recordB = nullptr;
     std::int32_t* m_pollingMode = nullptr;
+    Parties* m_parties = nullptr;  // null when the client found no record it may write
     Side m_incoming;
     Side m_outgoing;
     bool m_joined = false;
@@ -288,6 +316,12 @@ private:
 };
 
 static_assert(sizeof(Session::Record) == 220, "request record layout");
+static_assert(sizeof(Session::Parties) == 16 && offsetof(Session::Parties, hostPid) == 4 &&
+                  offsetof(Session::Parties, clientPid) == 8,
+              "party record layout");
+static_assert(Session::kHeadBytes == 4 + 4 + 2 * sizeof(Session::Record) + 4, "the head of a session region");
+static_assert(Session::kRegionReserve >= Session::kHeadBytes + Session::kPartiesFromEnd,
+              "the party record lies beyond the layout");
 static_assert(offsetof(Session::Record, memoryLock) == 12 && offsetof(Session::Record, argumentOffset) == 44 &&
                   offsetof(Session::Record, chunkLength) == 52 && offsetof(Session::Record, transferLock) == 60 &&
                   offsetof(Session::Record, chunk) == 92,

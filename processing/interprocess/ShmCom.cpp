@@ -1,8 +1,12 @@
 #include "processing/interprocess/ShmCom.h"
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <mutex>
@@ -24,6 +28,23 @@ bip::permissions ownerOnly()
     return bip::permissions(0600);
 }
 
+/// Opens or creates the object of `name` through `make` (given the system's name) and checks its
+/// owner. A region this user may not open at all (another user's, owner-only) is refused by name.
+template <class Make>
+SharedMemoryPtr makeObject(const std::string& name, Make&& make)
+{
+    SharedMemoryPtr memory;
+    try {
+        memory = make(systemRegionName(name));
+    } catch (const bip::interprocess_exception& error) {
+        if (error.get_native_error() == EACCES || error.get_native_error() == EPERM)
+            throw RegionRefused("shared memory '" + systemRegionName(name) + "' refused: " + error.what());
+        throw;
+    }
+    checkRegionOwner(*memory, name);
+    return memory;
+}
+
 bip::offset_t objectSize(const bip::shared_memory_object& memory)
 {
     bip::offset_t size = 0;
@@ -34,10 +55,56 @@ bip::offset_t objectSize(const bip::shared_memory_object& memory)
 
 }  // namespace
 
+std::string systemRegionName(const std::string& name)
+{
+    return name + "-" + std::to_string(::geteuid());
+}
+
+std::string regionPath(const std::string& name)
+{
+    return "/dev/shm/" + systemRegionName(name);
+}
+
+void checkRegionOwner(const bip::shared_memory_object& memory, const std::string& name)
+{
+    struct stat status {};
+    if (::fstat(memory.get_mapping_handle().handle, &status) != 0)
+        throw RegionRefused("shared memory '" + systemRegionName(name) + "' refused: " + std::strerror(errno));
+    const unsigned mode = status.st_mode & 07777;
+    if (status.st_uid == ::geteuid() && mode == 0600)
+        return;
+    char modeText[8];
+    std::snprintf(modeText, sizeof modeText, "%04o", mode);
+    throw RegionRefused("shared memory '" + systemRegionName(name) + "' refused: it belongs to user " +
+                        std::to_string(status.st_uid) + " with mode " + modeText + ", not to user " +
+                        std::to_string(::geteuid()) + " with mode 0600");
+}
+
+bool isProcessAlive(int pid) noexcept
+{
+    if (pid <= 0)
+        return false;
+    if (::kill(pid, 0) != 0 && errno == ESRCH)
+        return false;
+    // A process that ended but was not reaped yet (its parent died with it) is a zombie: ended.
+    char path[32];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", pid);
+    FILE* file = std::fopen(path, "r");
+    if (file == nullptr)
+        return true;
+    char line[512] = {};
+    const bool read = std::fgets(line, sizeof line, file) != nullptr;
+    std::fclose(file);
+    const char* close = read ? std::strrchr(line, ')') : nullptr;
+    return close == nullptr || close[1] != ' ' || (close[2] != 'Z' && close[2] != 'X');
+}
+
 SharedMemoryPtr createSharedMemory(const std::string& name, std::size_t size)
 {
-    auto memory = std::make_shared<bip::shared_memory_object>(bip::open_or_create, name.c_str(), bip::read_write,
-                                                              ownerOnly());
+    auto memory = makeObject(name, [&](const std::string& systemName) {
+        return std::make_shared<bip::shared_memory_object>(bip::open_or_create, systemName.c_str(), bip::read_write,
+                                                           ownerOnly());
+    });
     // Growing is safe against a creator that has not sized its new region yet: both ask for the
     // same size, and new bytes read as zeros.
     if (objectSize(*memory) < static_cast<bip::offset_t>(size))
@@ -47,12 +114,14 @@ SharedMemoryPtr createSharedMemory(const std::string& name, std::size_t size)
 
 SharedMemoryPtr createNewSharedMemory(const std::string& name, std::size_t size)
 {
-    auto memory =
-        std::make_shared<bip::shared_memory_object>(bip::create_only, name.c_str(), bip::read_write, ownerOnly());
+    auto memory = makeObject(name, [](const std::string& systemName) {
+        return std::make_shared<bip::shared_memory_object>(bip::create_only, systemName.c_str(), bip::read_write,
+                                                           ownerOnly());
+    });
     try {
         memory->truncate(static_cast<bip::offset_t>(size));
     } catch (...) {
-        bip::shared_memory_object::remove(name.c_str());
+        removeSharedMemory(name, *memory);
         throw;
     }
     return memory;
@@ -60,13 +129,15 @@ SharedMemoryPtr createNewSharedMemory(const std::string& name, std::size_t size)
 
 SharedMemoryPtr openSharedMemory(const std::string& name)
 {
-    return std::make_shared<bip::shared_memory_object>(bip::open_only, name.c_str(), bip::read_write);
+    return makeObject(name, [](const std::string& systemName) {
+        return std::make_shared<bip::shared_memory_object>(bip::open_only, systemName.c_str(), bip::read_write);
+    });
 }
 
 bool removeSharedMemory(const std::string& name) noexcept
 {
     try {
-        return bip::shared_memory_object::remove(name.c_str());
+        return bip::shared_memory_object::remove(systemRegionName(name).c_str());
     } catch (...) {
         return false;
     }
@@ -76,7 +147,7 @@ bool removeSharedMemory(const std::string& name, const bip::shared_memory_object
 {
     struct stat ours {};
     struct stat named {};
-    if (::fstat(memory.get_mapping_handle().handle, &ours) != 0 || ::stat(("/dev/shm/" + name).c_str(), &named) != 0)
+    if (::fstat(memory.get_mapping_handle().handle, &ours) != 0 || ::stat(regionPath(name).c_str(), &named) != 0)
         return false;
     if (ours.st_ino != named.st_ino || ours.st_dev != named.st_dev)
         return false;

@@ -55,6 +55,30 @@ struct SizedRegion {
     MappedRegionPtr region;
 };
 
+// --- Names and owners -----------------------------------------------------------------------------
+// POSIX names are shared by every user of the machine. Callers name regions as the layouts do
+// ("bs-…", "Corvane.RemoteChannelManager"); the functions below add the user's id to every name
+// (systemRegionName), and every region they open or create must belong to this user with mode 0600,
+// or it is refused (RegionRefused): another user's region is neither read nor written.
+
+/// A region that another user made, that is not owner-only, or that this user may not open. Its text
+/// names the region. A boost::interprocess::interprocess_exception, so the layouts' callers report it
+/// as any other failure to open.
+class RegionRefused : public boost::interprocess::interprocess_exception {
+public:
+    explicit RegionRefused(const std::string& text) : interprocess_exception(text.c_str()) {}
+};
+
+/// The name the system knows the region `name` by: `name` + "-" + the effective user id.
+std::string systemRegionName(const std::string& name);
+/// The file of the region `name` under /dev/shm.
+std::string regionPath(const std::string& name);
+/// Throws RegionRefused unless the opened object belongs to this user and has mode 0600.
+void checkRegionOwner(const boost::interprocess::shared_memory_object& memory, const std::string& name);
+/// Whether the process `pid` may still run: false when the system knows no such process or only its
+/// zombie.
+bool isProcessAlive(int pid) noexcept;
+
 /// Opens the region `name`, or creates it owner-only (0600) when it does not exist; a region smaller
 /// than `size` is grown to it (a new region reads as zeros). Throws boost::interprocess::
 /// interprocess_exception.

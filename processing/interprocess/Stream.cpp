@@ -62,6 +62,8 @@ std::shared_ptr<Stream> Stream::open(const std::string& name)
         stream->place(false);
         addToWord(stream->m_userCount, 1);
         return stream;
+    } catch (const RegionRefused&) {
+        throw;  // another user's region: said by name
     } catch (...) {
         return {};  // not there, or not a stream this receiver can read safely
     }

@@ -48,7 +48,8 @@ public:
                                           std::int32_t parameters);
     /// The receiver's side: the stream on the existing region, or empty when it is missing or its
     /// layout does not fit its region (S against the mapping, 1-2 channels, P and N fitting, the
-    /// record's N equal to the header's, buffers inside the region).
+    /// record's N equal to the header's, buffers inside the region). Throws RegionRefused when the
+    /// region is another user's or not owner-only.
     static std::shared_ptr<Stream> open(const std::string& name);
 
     /// Takes 1 from the user count; the one that brings it to 0 removes the name.

@@ -5,6 +5,9 @@
 
 #include <signal.h>
 
+// Before Xlib, whose macros (None) would spoil the session header.
+#include "support/SessionRegions.h"
+
 #include <X11/Xlib.h>
 
 #include <chrono>
@@ -76,6 +79,7 @@ protected:
         BridgeSessionManager::Instance().setProgramPath(CORVANE_BRIDGE_PROGRAM);
         ::setenv("CORVANE_BRIDGE_MODULES", module.c_str(), 1);
         host = std::make_shared<corvane::test::FakeHostInfo>(48000.0f, 512);
+        regionsBefore = corvane::test::sessionRegions();
     }
     void TearDown() override
     {
@@ -92,14 +96,8 @@ protected:
         }
         ::unsetenv("CORVANE_BRIDGE_MODULES");
         BridgeSessionManager::Instance().setProgramPath({});
-        EXPECT_TRUE(pumpUntil([] {
-            for (const auto& entry : fs::directory_iterator("/dev/shm")) {
-                const auto name = entry.path().filename().string();
-                if (name.rfind("ps-", 0) == 0 || name.rfind("bs-", 0) == 0 || name.rfind("ws-", 0) == 0)
-                    return false;
-            }
-            return true;
-        }, 5000)) << "regions left in /dev/shm";
+        EXPECT_TRUE(pumpUntil([this] { return corvane::test::regionsLeftSince(regionsBefore).empty(); }, 5000))
+            << "regions left in /dev/shm";
         XCloseDisplay(display);
     }
 
@@ -141,6 +139,7 @@ protected:
     const std::string module = std::string(CORVANE_TEST_PLUGIN_DIR) + "/hostingTest.so";
     Display* display = nullptr;
     std::shared_ptr<corvane::test::FakeHostInfo> host;
+    std::set<std::string> regionsBefore;  // the user's session regions when the test began
     PluginFactory::ParameterList parameters;
     std::shared_ptr<kel::processing::APluginImpl> plugin;
     tc::FramedWindow::Ptr frame;

@@ -2,6 +2,7 @@
 // whose plug-in the test hook sends to the real bridge program.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,9 +15,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
+#include <sstream>
 #include <thread>
 
+#include "processing/interprocess/Session.h"
+#include "processing/interprocess/ShmCom.h"
 #include "support/ProgramRun.h"
+#include "support/SessionRegions.h"
 #include "tools/host/AudioFiles.h"
 
 namespace {
@@ -31,14 +37,25 @@ using Outcome = corvane::test::ProgramRun;
 
 Outcome runProgram(const std::string& command) { return corvane::test::runCommand(command); }
 
-std::size_t regionsLeft()
+
+/// Whether `pid` is a descendant of this process (the host runs under the shell and `timeout`): the
+/// test signals only processes it started.
+bool startedHere(int pid)
 {
-    std::size_t count = 0;
-    for (const auto& entry : fs::directory_iterator("/dev/shm")) {
-        const auto name = entry.path().filename().string();
-        count += name.rfind("bs-", 0) == 0 || name.rfind("ps-", 0) == 0;
+    for (int level = 0; level < 6 && pid > 1; ++level) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        const auto close = line.rfind(')');
+        if (close == std::string::npos)
+            return false;
+        std::istringstream fields(line.substr(close + 2));
+        char state = 0;
+        fields >> state >> pid;
+        if (pid == ::getpid())
+            return true;
     }
-    return count;
+    return false;
 }
 
 float peakOf(const std::vector<float>& samples, std::size_t from, std::size_t to)
@@ -57,16 +74,20 @@ protected:
             GTEST_SKIP() << "dpf-plugins-vst not installed";
         folder = fs::temp_directory_path() / ("corvane-bridge-" + std::to_string(::getpid()));
         fs::create_directories(folder);
+        regionsBefore = corvane::test::sessionRegions();
     }
     void TearDown() override
     {
         fs::remove_all(folder);
         // The bridges see their host gone within a second and remove their regions.
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (regionsLeft() != 0 && std::chrono::steady_clock::now() < end)
+        while (!regionsLeft().empty() && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        EXPECT_EQ(regionsLeft(), 0u) << "regions left in /dev/shm";
+        EXPECT_TRUE(regionsLeft().empty()) << "regions left in /dev/shm: " << regionsLeft().size();
     }
+    /// The session regions the test's hosts and bridges left (other processes' are not counted).
+    std::vector<std::string> regionsLeft() const { return corvane::test::regionsLeftSince(regionsBefore); }
+    std::set<std::string> regionsBefore;
     std::string file(const std::string& name) const { return (folder / name).string(); }
     std::string chunkWith(const std::string& plugin)
     {
@@ -181,6 +202,70 @@ TEST_F(BridgeModule, aCrashingPluginEndsOnlyItsBridgeAndFallsSilent)
     EXPECT_GT(peakOf(out.channels[0], 0, 40 * 512), 0.05f);
     EXPECT_EQ(peakOf(out.channels[0], 50 * 512, out.channels[0].size()), 0.0f);
     EXPECT_GE(out.channels[0].size(), 80u * 512);
+}
+
+TEST_F(BridgeModule, regionsOfAHostAndBridgeKilledTogetherGoAtTheNextStart)
+{
+    namespace ip = kel::processing::interprocess;
+    const std::string hang = std::string(CORVANE_TEST_PLUGIN_DIR) + "/hostingHang.so";
+    const auto chunk = chunkWith(hang);
+    std::thread rendering([&] {
+        host(hang, "process " + kCorvane + " --load " + chunk + " --block 512 --signal noise --seconds 20 --out " +
+                       file("long.wav"));
+    });
+    // The host's bridge session records the host and the bridge; the plug-in session the bridge as
+    // its host. Both are there once the plug-in runs.
+    std::string bridgeSession, pluginSession;
+    int hostPid = 0, bridgePid = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < until && pluginSession.empty()) {
+        for (const auto& name : corvane::test::sessionRegions()) {
+            int host = 0, client = 0;
+            if (regionsBefore.count(name) != 0 || !ip::Session::readParties(name, host, client))
+                continue;
+            if (name.rfind("bs-", 0) == 0 && client != 0 && startedHere(host)) {
+                bridgeSession = name;
+                hostPid = host;
+                bridgePid = client;
+            }
+        }
+        for (const auto& name : corvane::test::sessionRegions()) {
+            int host = 0, client = 0;
+            if (bridgePid != 0 && name.rfind("ps-", 0) == 0 && ip::Session::readParties(name, host, client) &&
+                host == bridgePid && client == hostPid)
+                pluginSession = name;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (hostPid != 0) {
+        // Stopped first, so that neither sees the other end and cleans up; then both killed.
+        ::kill(bridgePid, SIGSTOP);
+        ::kill(hostPid, SIGSTOP);
+        ::kill(bridgePid, SIGKILL);
+        ::kill(hostPid, SIGKILL);
+    }
+    rendering.join();
+    ASSERT_FALSE(pluginSession.empty()) << "the host's bridged plug-in never showed";
+    const auto ended = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while ((ip::isProcessAlive(hostPid) || ip::isProcessAlive(bridgePid)) && std::chrono::steady_clock::now() < ended)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // What the two left: their bridge session and the plug-in sessions the bridge made.
+    std::vector<std::string> left;
+    for (const auto& name : regionsLeft()) {
+        int host = 0, client = 0;
+        if (ip::Session::readParties(name, host, client) && (host == hostPid || host == bridgePid))
+            left.push_back(name);
+    }
+    ASSERT_TRUE(std::find(left.begin(), left.end(), bridgeSession) != left.end()) << "the bridge session went";
+    ASSERT_TRUE(std::any_of(left.begin(), left.end(), [](const std::string& name) { return name.rfind("ps-", 0) == 0; }))
+        << "no plug-in session stayed behind";
+
+    // The next host that starts a bridge removes them.
+    const auto run = host(kEq, "process " + kCorvane + " --load " + chunkWith(kEq) +
+                                   " --block 512 --signal noise --seconds 0.1 --out " + file("next.wav"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (const auto& name : left)
+        EXPECT_FALSE(fs::exists(ip::regionPath(name))) << name << " stayed";
 }
 
 TEST_F(BridgeModule, aHangingPluginFallsSilentWhileTheHostGoesOn)

@@ -24,6 +24,7 @@
 #include "processing/pluginTypes/BridgedPlugin.h"
 #include "processing/pluginTypes/PluginFactory.h"
 #include "support/FakeHostInfo.h"
+#include "support/SessionRegions.h"
 #include "vardun/dsp/DefaultMidiEvents.h"
 
 namespace {
@@ -40,14 +41,10 @@ constexpr int kBlock = 512;
 
 BridgeSessionManager& manager() { return BridgeSessionManager::Instance(); }
 
-std::vector<std::string> shmNames(const std::string& prefix)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator("/dev/shm"))
-        if (entry.path().filename().string().rfind(prefix, 0) == 0)
-            names.push_back(entry.path().filename().string());
-    return names;
-}
+// Session regions this process takes part in: other processes' regions are not the test's.
+std::vector<std::string> shmNames(const std::string& prefix) { return corvane::test::regionsOfThisProcess(prefix); }
+
+bool regionExists(const std::string& name) { return fs::exists(kel::processing::interprocess::regionPath(name)); }
 
 template <class Condition>
 bool waitFor(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(5))
@@ -90,6 +87,7 @@ protected:
         manager().setProgramPath(CORVANE_BRIDGE_PROGRAM);
         ::setenv("CORVANE_BRIDGE_MODULES", (kEq + ":" + kKars + ":/tmp/corvane-no-such-module.so").c_str(), 1);
         host = std::make_shared<corvane::test::FakeHostInfo>(48000.0f, kBlock);
+        regionsBefore = corvane::test::sessionRegions();
     }
     void TearDown() override
     {
@@ -97,7 +95,7 @@ protected:
         ::unsetenv("CORVANE_BRIDGE_MODULES");
         ::unsetenv("CORVANE_BRIDGE_IDLE_SECONDS");
         manager().setProgramPath({});
-        EXPECT_TRUE(waitFor([] { return shmNames("ps-").empty() && shmNames("bs-").empty(); }))
+        EXPECT_TRUE(waitFor([this] { return corvane::test::regionsLeftSince(regionsBefore).empty(); }))
             << "regions left in /dev/shm";
     }
 
@@ -144,6 +142,7 @@ protected:
     }
 
     std::shared_ptr<corvane::test::FakeHostInfo> host;
+    std::set<std::string> regionsBefore;  // the user's session regions when the test began
 };
 
 TEST_F(Bridge, aBridgedEqualizerSoundsAsInProcessAndDescribesItself)
@@ -168,6 +167,8 @@ TEST_F(Bridge, aBridgedEqualizerSoundsAsInProcessAndDescribesItself)
     EXPECT_EQ(arguments[1].rfind("bs-", 0), 0u);
     EXPECT_EQ(arguments[1].size(), 39u);
     EXPECT_EQ(shmNames(arguments[1]).size(), 1u);
+    // The system's name carries the user: another user's processes never meet ours.
+    EXPECT_TRUE(fs::exists("/dev/shm/" + arguments[1] + "-" + std::to_string(::geteuid())));
 
     start(*direct);
     start(*bridged);
@@ -349,8 +350,8 @@ TEST_F(Bridge, aCrashedBridgeSilencesItsPluginsOnlyAndTheNextStartsANewOne)
     EXPECT_EQ(manager().getBridgePid(), 0);
     // The dead bridge's names are removed by the thread that saw it end.
     for (const auto& name : names)
-        EXPECT_TRUE(waitFor([&] { return !fs::exists("/dev/shm/" + name); })) << name;
-    EXPECT_TRUE(waitFor([&] { return !fs::exists("/dev/shm/" + bridgeName); })) << bridgeName;
+        EXPECT_TRUE(waitFor([&] { return !regionExists(name); })) << name;
+    EXPECT_TRUE(waitFor([&] { return !regionExists(bridgeName); })) << bridgeName;
 
     PluginFactory::ParameterList nextParameters;
     auto next = make(kEq, nextParameters);
@@ -405,8 +406,8 @@ TEST_F(Bridge, anIdleBridgeAnnouncesItsEndAndTheNextPluginStartsANewOne)
     EXPECT_TRUE(waitFor([] { return manager().getBridgePid() == 0; }, std::chrono::seconds(8)))
         << "the idle bridge was not forgotten";
     EXPECT_TRUE(waitFor([pid] { return ::kill(pid, 0) != 0; })) << "the idle bridge " << pid << " still runs";
-    EXPECT_TRUE(waitFor([&] { return !fs::exists("/dev/shm/" + bridgeName); })) << bridgeName;
-    EXPECT_TRUE(waitFor([] { return shmNames("ps-").empty() && shmNames("bs-").empty(); })) << "regions left";
+    EXPECT_TRUE(waitFor([&] { return !regionExists(bridgeName); })) << bridgeName;
+    EXPECT_TRUE(waitFor([this] { return corvane::test::regionsLeftSince(regionsBefore).empty(); })) << "regions left";
     ::unsetenv("CORVANE_BRIDGE_IDLE_SECONDS");
 
     PluginFactory::ParameterList nextParameters;
@@ -483,7 +484,7 @@ TEST_F(Bridge, aPluginDyingOfSigsegvSilencesOnlyItsNodeAndNamesTheSignal)
     EXPECT_GT(*std::max_element(sounding.begin(), sounding.end()), 0.01f);
     EXPECT_TRUE(eq->getErrorText().empty());
     for (const auto& name : names)
-        EXPECT_TRUE(waitFor([&] { return !fs::exists("/dev/shm/" + name); })) << name;
+        EXPECT_TRUE(waitFor([&] { return !regionExists(name); })) << name;
     EXPECT_NE(pid, 0);
 }
 

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <thread>
 
 #include "CollectionFixture.h"
 #include "processing/ObjectAddress.h"
+#include "vardun/com/TimedLock.h"
 
 namespace corvane::test {
 namespace {
@@ -122,6 +124,13 @@ TEST_F(CollectionTest, AFileLockedByAnotherProcessIsLeftAsItWas)
 {
     collection().getDataBase()->getExecuter()->exec("INSERT INTO currentscan (scanstamp) VALUES (12);");
     release();
+    // A file of an older build, in rollback-journal mode: the other process's exclusive lock keeps
+    // even readers out beyond the (shortened) busy wait.
+    ASSERT_EQ(sqliteShell(dbPath(), "PRAGMA journal_mode=DELETE;"), "delete\n");
+    vardun::com::LockWaits::setTestDivisor(100);  // 30 s become 300 ms
+    struct RestoreWaits {
+        ~RestoreWaits() { vardun::com::LockWaits::setTestDivisor(1); }
+    } restore;
     const auto before = readAll(dbPath());
     {
         ForeignLock lock(dbPath());
@@ -145,6 +154,30 @@ TEST_F(CollectionTest, AFileLockedByAnotherProcessIsLeftAsItWas)
     EXPECT_TRUE(damagedCopies(m_base).empty());
     EXPECT_EQ(collection().getDataBase()->getExecuter() != nullptr, true);
     EXPECT_EQ(rows("SELECT scanstamp FROM currentscan;").at(0)->get("scanstamp"), "12");
+}
+
+TEST_F(CollectionTest, TheCollectionKeepsAWriteAheadLogAndWaitsForAnotherProcesssWrite)
+{
+    collection().getDataBase()->getExecuter()->exec("INSERT INTO currentscan (scanstamp) VALUES (12);");
+    EXPECT_EQ(sqliteShell(dbPath(), "PRAGMA journal_mode;"), "wal\n");
+    auto lock = std::make_unique<ForeignLock>(dbPath());
+    bool held = false;
+    for (int i = 0; i < 100 && !held; ++i) {
+        held = sqliteShell(dbPath(), "BEGIN IMMEDIATE; ROLLBACK;").find("locked") !=
+               std::string::npos;
+        if (!held)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(held) << "sqlite3 did not take the write lock within 5 s";
+    // Reading goes on beside the other process's write; our own write waits for its commit.
+    EXPECT_EQ(rows("SELECT scanstamp FROM currentscan;").size(), 1u);
+    std::thread releaser([&lock] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        lock.reset();
+    });
+    EXPECT_NO_THROW(collection().getDataBase()->getExecuter()->exec("UPDATE currentscan SET scanstamp = 13;"));
+    releaser.join();
+    EXPECT_EQ(sqliteShell(dbPath(), "SELECT scanstamp FROM currentscan;"), "13\n");
 }
 
 TEST_F(CollectionTest, FirstUseFromTwoThreadsMakesOneCollection)

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <utime.h>
 
 #include <atomic>
+#include <iterator>
 #include <map>
 
 #include "CollectionFixture.h"
@@ -449,6 +451,94 @@ TEST_F(ScanTest, TheCrashQuestionIsAskedOnTheWindowThread)
     EXPECT_EQ(dialogs->requests()[0].caption, "Attention!");
     EXPECT_EQ(collection().getPlugin(at("Kars-vst.so")).access, 2);
     EXPECT_TRUE(std::find(m_probed.begin(), m_probed.end(), at("Kars-vst.so")) == m_probed.end());
+}
+
+}  // namespace
+}  // namespace corvane::test
+
+namespace corvane::test {
+namespace {
+
+struct ToolRun {
+    int status = -1;  // the wait status
+    std::string output;  // standard output and error
+};
+
+// Runs corvane-scan with `arguments` in a child without a display, waiting at most 30 s.
+ToolRun runScanTool(const std::vector<std::string>& arguments, const fs::path& outputFile)
+{
+    std::vector<std::string> words{CORVANE_SCAN_TOOL};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int out = ::open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(out, 1);
+        ::dup2(out, 2);
+        std::vector<char*> argv;
+        for (auto& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        ::unsetenv("DISPLAY");
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ToolRun run;
+    bool ended = false;
+    for (int i = 0; i < 600 && !ended; ++i) {
+        ended = ::waitpid(child, &run.status, WNOHANG) == child;
+        if (!ended)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (!ended) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &run.status, 0);
+        ADD_FAILURE() << "corvane-scan did not end within 30 s";
+    }
+    std::ifstream in(outputFile);
+    run.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return run;
+}
+
+TEST_F(ScanTest, TheScanToolRefusesAMissingOrRelativeFolder)
+{
+    release();
+    const struct {
+        std::string folder;
+        std::string message;
+    } cases[] = {
+        {(m_base / "missing").string(), (m_base / "missing").string() + ": no such folder"},
+        {"plugins", "plugins: not an absolute folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const auto run = runScanTool({"--base", m_base.string(), c.folder}, m_base / "tool.out");
+        ASSERT_TRUE(WIFEXITED(run.status)) << run.status;
+        EXPECT_EQ(WEXITSTATUS(run.status), 2);
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("succeeded"), std::string::npos) << run.output;
+    }
+}
+
+TEST_F(ScanTest, AHeadlessScanSkipsTheModuleThatCrashedTheLastOne)
+{
+    release();
+    const auto folder = m_base / "crashing";
+    fs::create_directories(folder);
+    const auto crasher = (folder / "crash.so").string();
+    fs::copy_file(CORVANE_CRASH_MODULE, crasher);
+    fs::copy_file(kVstFolder / "3BandEQ-vst.so", folder / "3BandEQ-vst.so");
+    const std::vector<std::string> arguments{"--base", m_base.string(), folder.string()};
+
+    const auto first = runScanTool(arguments, m_base / "first.out");
+    ASSERT_TRUE(WIFSIGNALED(first.status)) << "the crashing module did not end the first scan: " << first.output;
+
+    const auto second = runScanTool(arguments, m_base / "second.out");
+    ASSERT_TRUE(WIFEXITED(second.status)) << "the headless scan died again: " << second.output;
+    EXPECT_EQ(WEXITSTATUS(second.status), 0) << second.output;
+    EXPECT_NE(second.output.find("The last try to access on " + crasher + " failed!"), std::string::npos) << second.output;
+    EXPECT_NE(second.output.find("succeeded 1 "), std::string::npos) << second.output;
+    EXPECT_EQ(collection().getPlugin(crasher).access, 2);
+    EXPECT_TRUE(m_dialogs->requests().empty());
 }
 
 }  // namespace

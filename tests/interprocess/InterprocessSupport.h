@@ -118,6 +118,8 @@ public:
         return true;
     }
     int exitStatus() const noexcept { return m_status; }
+    /// The program's process id; -1 once it was reaped.
+    int pid() const noexcept { return m_pid; }
 
 private:
     pid_t m_pid = -1;
@@ -184,7 +186,7 @@ std::string messageOf(F f)
 
 inline bool regionExists(const std::string& name)
 {
-    return std::filesystem::exists("/dev/shm/" + name);
+    return std::filesystem::exists(kel::processing::interprocess::regionPath(name));
 }
 
 /// Polls `condition` for up to `wait`.

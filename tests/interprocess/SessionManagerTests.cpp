@@ -46,7 +46,7 @@ TEST_F(SessionManagerTest, theFirstManagerMakesAnEmptyTableAndTheLastRemovesIt)
 {
     {
         auto manager = join();
-        EXPECT_EQ(std::filesystem::file_size("/dev/shm/" + name), 44800u);
+        EXPECT_EQ(std::filesystem::file_size(ip::regionPath(name)), 44800u);
         RawTable raw(name);
         EXPECT_EQ(raw.attached(), 1);
         EXPECT_EQ(manager->getNumSessions(), 0);

@@ -49,7 +49,7 @@ protected:
 TEST_F(SessionTest, theHostLaysOutTheRegionByteForByte)
 {
     TestSession host(name, true);
-    EXPECT_EQ(std::filesystem::file_size("/dev/shm/" + name), 27648u);
+    EXPECT_EQ(std::filesystem::file_size(ip::regionPath(name)), 27648u);
     RawSession raw(name);
     EXPECT_EQ(raw.word(0), 27648);
     EXPECT_EQ(raw.word(4), 1);  // party count

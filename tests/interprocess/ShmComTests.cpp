@@ -79,7 +79,7 @@ TEST(ShmCom, regionsAreOwnerOnlyAndTheHeaderIsCheckedAgainstTheMapping)
     corvane::test::RegionNames names;
     const auto name = names.make("corvane-test-");
     auto memory = ip::createSharedMemory(name, 64);
-    const auto status = std::filesystem::status("/dev/shm/" + name);
+    const auto status = std::filesystem::status(ip::regionPath(name));
     EXPECT_EQ(status.permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     auto created = ip::mapSizedRegion(memory, 64);

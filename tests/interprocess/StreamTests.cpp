@@ -41,7 +41,7 @@ protected:
 TEST_F(StreamTest, aStreamOf512FramesLaysOutItsRegionByteForByte)
 {
     auto stream = Stream::create(name, 512, 2, 0);
-    EXPECT_EQ(std::filesystem::file_size("/dev/shm/" + name), 14644u);
+    EXPECT_EQ(std::filesystem::file_size(ip::regionPath(name)), 14644u);
     RawRegion raw(name);
     EXPECT_EQ(raw.word(0), 14644);
     EXPECT_EQ(raw.word(4), 1);    // user count

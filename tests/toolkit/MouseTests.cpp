@@ -192,13 +192,35 @@ TEST_F(MouseRouting, pressDragAndReleaseOutsideStayWithThePressedComponent)
     creator->createMoveEvent(20, 20);
     creator->createPressEvent(20, 20, 1);
     log.clear();
+    // The pressed component hears the pointer leave it, once; b, under the pointer, hears nothing
+    // until the release.
     creator->createMoveEvent(120, 20);
     creator->createMoveEvent(300, 20);
     creator->createReleaseEvent(300, 20, 1);
-    EXPECT_EQ(log, (std::vector<std::string>{"a:dragged@110,10", "a:dragged@290,10", "a:released@290,10"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"a:exited@110,10", "a:dragged@110,10", "a:dragged@290,10",
+                                             "a:released@290,10"}));
     log.clear();
     creator->createMoveEvent(120, 20);
-    EXPECT_EQ(log, (std::vector<std::string>{"a:exited@110,10", "b:entered@20,10", "b:moved@20,10"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"b:entered@20,10", "b:moved@20,10"}));
+}
+
+TEST_F(MouseRouting, aDragThatLeavesAndComesBackTellsThePressedComponentBoth)
+{
+    creator->createMoveEvent(20, 20);
+    creator->createPressEvent(20, 20, 1);
+    log.clear();
+    creator->createMoveEvent(120, 20);  // onto b
+    creator->createMoveEvent(30, 20);   // back
+    creator->createMoveEvent(31, 20);
+    creator->createReleaseEvent(31, 20, 1);
+    EXPECT_EQ(log, (std::vector<std::string>{"a:exited@110,10", "a:dragged@110,10", "a:entered@20,10",
+                                             "a:dragged@20,10", "a:dragged@21,10", "a:released@21,10"}));
+    // Released on b after leaving a: b is entered at once.
+    creator->createPressEvent(31, 20, 1);
+    creator->createMoveEvent(120, 20);
+    log.clear();
+    creator->createReleaseEvent(120, 20, 1);
+    EXPECT_EQ(log, (std::vector<std::string>{"a:released@110,10", "b:entered@20,10"}));
 }
 
 TEST_F(MouseRouting, dragBeforeAnyOtherEventIsDropped)

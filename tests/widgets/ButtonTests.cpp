@@ -193,14 +193,15 @@ TEST_F(ButtonClicks, mouseSequencesGiveTheirActionCounts)
     };
     const std::vector<Case> cases = {
         {"click inside", {{'m', true, 0}, {'p', true, 1}, {'r', true, 1}}, 1, true},
-        // While the button is held the routing sends drags to the button and no exited event, so
-        // coming back before the release still clicks.
+        // While the button is held the drags stay the button's, and it hears the pointer leave
+        // (no longer pressed) and come back (under the pointer again, not pressed): no click.
         {"drag out and back before the release",
-         {{'m', true, 0}, {'p', true, 1}, {'m', false, 0}, {'m', true, 0}, {'r', true, 1}}, 1, true},
+         {{'m', true, 0}, {'p', true, 1}, {'m', false, 0}, {'m', true, 0}, {'r', true, 1}}, 0, true},
         {"right press, left release", {{'m', true, 0}, {'p', true, 2}, {'r', true, 1}}, 0, true},
         {"press inside, release outside", {{'m', true, 0}, {'p', true, 1}, {'r', false, 1}}, 0, false},
-        // The drag and the release belong to what got the press: the button sees nothing.
-        {"press outside, release inside", {{'m', false, 0}, {'p', false, 1}, {'m', true, 0}, {'r', true, 1}}, 0, false},
+        // The drag and the release belong to what got the press: the button sees nothing of them,
+        // and is entered once the release leaves the pointer on it.
+        {"press outside, release inside", {{'m', false, 0}, {'p', false, 1}, {'m', true, 0}, {'r', true, 1}}, 0, true},
         {"right click", {{'m', true, 0}, {'p', true, 2}, {'r', true, 2}}, 0, true},
     };
     for (const Case& c : cases) {

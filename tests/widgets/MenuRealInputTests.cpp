@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <ostream>
+#include <stdexcept>
 
 #include "WidgetSupport.h"
 #include "XGeometrySupport.h"
@@ -184,6 +185,36 @@ TEST_F(MenusUnderRealInput, aPressInAnyOfOurWindowsOutsideTheMenusClosesThemAndO
         }
     }
     destroyForeignWindow(display, foreign);
+}
+
+TEST_F(MenusUnderRealInput, anEntryWhoseActionThrowsStillClosesTheMenus)
+{
+    openPage(Rectangle(40, 40, gallery::MenusPage::kWidth, gallery::MenusPage::kHeight));
+    int tries = 0;
+    page.alpha->action = [&tries] {
+        ++tries;
+        throw std::runtime_error("the entry's action failed");
+    };
+    openContextMenuAt(Point2D(100, 80));
+    openSubmenu();
+    if (HasFatalFailure())
+        return;
+    moveTo(onScreen(page.alpha));
+    ASSERT_TRUE(pumpUntil([&] { return MenuSelectionManager::defaultManager().getSelectedPath().size() == 4u; }))
+        << "pointing at \"Alpha\" did not select it: " << path();
+    clickAt(onScreen(page.alpha), 1);
+    EXPECT_TRUE(pumpUntil([&] { return tries == 1 && path() == "{}" && closed(page.popup) && closed(submenu()); }))
+        << "a throwing action left the menus open: " << path();
+    EXPECT_TRUE(page.window->isEnabled());
+    // The menus work on: the next one opens and its entry acts.
+    page.alpha->action = nullptr;
+    openContextMenuAt(Point2D(100, 80));
+    openSubmenu();
+    if (HasFatalFailure())
+        return;
+    moveTo(onScreen(page.alpha));
+    clickAt(onScreen(page.alpha), 1);
+    EXPECT_TRUE(pumpUntil([&] { return printed("action Alpha") && path() == "{}"; }));
 }
 
 /// The submenu's origin beside "More" (offsets 150 across and 15 down of the basic look) at the

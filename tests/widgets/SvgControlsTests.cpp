@@ -123,6 +123,7 @@ TEST_F(SvgControls, theKnobTurnsWithItsValueAndFollowsADragFromThePress)
     const auto saved = store.getProperty("Knob.range");
     for (const double bad : {0.0, -50.0, std::nan("")}) {
         store.putProperty("Knob.range", vardun::com::ArbitraryType::create<Coordinate>(bad));
+        ui::UIManager::valuesChanged();  // the knob reads its cached range again
         model->setValue(0.5);
         mouse->createMoveEvent(p.x, p.y);
         mouse->createPressEvent(p.x, p.y, 1);
@@ -131,6 +132,7 @@ TEST_F(SvgControls, theKnobTurnsWithItsValueAndFollowsADragFromThePress)
         EXPECT_NEAR(model->getValue(), 0.6, 1e-9) << bad;
     }
     store.putProperty("Knob.range", saved);
+    ui::UIManager::valuesChanged();
 }
 
 TEST(SvgKnobHit, theCircleIsCentredWithARadiusOfAThirdOfTheHeightAndABit)

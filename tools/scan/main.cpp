@@ -1,10 +1,13 @@
 // corvane-scan --base DIR [--fast] FOLDER...
 // Scans the plug-in folders into the collection database of the base folder DIR (the module folder
 // a host would give), as the setup window does, and prints the counts. Exit status 0 when the scan
-// ran through, 1 when it was interrupted, 2 on wrong arguments or when the database cannot be opened.
+// ran through, 1 when it was interrupted, 2 on wrong arguments (a folder that is missing or not
+// absolute included) or when the database cannot be opened. Without a display, a module that the
+// start log names as having crashed the last scan is skipped (nobody could be asked).
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,6 +70,18 @@ int main(int argc, char** argv)
     }
     if (base.empty())
         return usage();
+    for (const auto& folder : folders) {
+        // A relative folder would be stored against whatever folder the tool ran in.
+        std::error_code error;
+        if (folder.empty() || folder.front() != '/') {
+            std::fprintf(stderr, "corvane-scan: %s: not an absolute folder\n", folder.c_str());
+            return 2;
+        }
+        if (!std::filesystem::is_directory(folder, error)) {
+            std::fprintf(stderr, "corvane-scan: %s: no such folder\n", folder.c_str());
+            return 2;
+        }
+    }
     try {
         auto& settings = com::Settings::instance();
         settings.init(base);

@@ -1,10 +1,15 @@
 #include "vardun/cpsqlite/DataBase.h"
 
+#include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <climits>
 #include <charconv>
 #include <map>
 
 #include <sqlite3.h>
+
+#include "vardun/com/TimedLock.h"
 
 namespace vardun::cpsqlite {
 
@@ -238,6 +243,11 @@ std::shared_ptr<DataBase::Executer> DataBase::getExecuter()
         sqlite3_close(connection);
         throw DataBaseConnectionFailed(code);
     }
+    // Another process scanning the same file holds its write lock for one statement at a time: wait
+    // for it (the product's lock wait) instead of failing at once.
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
+        vardun::com::LockWaits::effective(vardun::com::kLockWaitDefault));
+    sqlite3_busy_timeout(connection, static_cast<int>(std::min<std::int64_t>(wait.count(), INT32_MAX)));
     auto executer = std::make_shared<Executer>(this, connection);  // closes the connection if we leave
     try {
         executer->exec("PRAGMA foreign_keys=ON;");

@@ -7,7 +7,8 @@
 //
 // Threads: any thread. SQLite runs in serialized mode, so one connection serves several threads and
 // each call runs alone; `create` and `getExecuter` are safe when two threads reach them first at once.
-// No busy handler is installed: a file that another process holds locked fails the statement at once.
+// A file that another process holds locked is waited for up to the product's lock wait (30 s,
+// LockWaits), then the statement fails with SQLITE_BUSY.
 
 #include <cstdint>
 #include <filesystem>

@@ -447,20 +447,37 @@ bool AContainer::processMouseEvent(events::MouseEvent& event)
     const Ptr self = getPtr();
 
     if (event.getType() == events::TAVIK_MOUSE_DRAGGED) {
-        // Drags belong to the component that got the press, wherever the pointer is now.
+        // Drags belong to the component that got the press, wherever the pointer is now; it hears
+        // the pointer leave and come back (a button is no longer pressed once it has left).
         if (!over)
             return false;
         if (over == self)
             return AComponent::processMouseEvent(event);
         events::MouseEvent copy(event);
         retargetMouseEvent(over, copy);
+        const bool inside = over->contains(copy.getLocation());
+        if (inside != m_dragInside) {
+            m_dragInside = inside;
+            events::MouseEvent crossing(copy);
+            crossing.setType(inside ? events::TAVIK_MOUSE_ENTERED : events::TAVIK_MOUSE_EXITED);
+            over->fireMouseEvent(crossing);
+        }
         return over->processMouseEvent(copy);
     }
     if (event.getType() == events::TAVIK_MOUSE_RELEASED && over) {
         events::MouseEvent copy(event);
         retargetMouseEvent(over, copy);
-        return over == self ? AComponent::processMouseEvent(copy) : over->processMouseEvent(copy);
+        const bool handled = over == self ? AComponent::processMouseEvent(copy) : over->processMouseEvent(copy);
+        if (!m_dragInside) {
+            // Released away from the pressed component, which already heard the pointer leave:
+            // what is under the pointer now is entered.
+            m_dragInside = true;
+            m_mouseOverComponent.reset();
+            updateMouseOver(target, event);
+        }
+        return handled;
     }
+    m_dragInside = true;
     updateMouseOver(target, event);
     if (!target || target == self)
         return AComponent::processMouseEvent(event);

@@ -129,6 +129,9 @@ private:
     std::atomic<int> m_descendantCount{0};
     Children m_children;
     std::weak_ptr<AComponent> m_mouseOverComponent;
+    // During a drag: whether the pointer is inside the component that got the press, which hears
+    // exited and entered as the pointer leaves and comes back.
+    bool m_dragInside = true;
     LayoutPtr m_layout;
 };
 

@@ -152,12 +152,13 @@ void BasicMenuItemUI<Model>::onMouseEvent(const events::MouseEvent& event)
             item->setRollover(false);
             break;
         }
+        auto window = item->getFirstContainer<Window>();
+        // The menus close however the click ends: a throwing action included, like a listener.
+        const ClickEnd end(window);
         if (item->action)
             item->action();
-        auto window = item->getFirstContainer<Window>();
         if (window)
             window->setEnabled(false);
-        const ClickEnd end(window);
         item->sendActionEvent(item);
         break;
     }
