@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <tuple>
 #include <thread>
 
@@ -56,14 +57,16 @@ bool waitFor(Condition condition, std::chrono::milliseconds limit = std::chrono:
     return true;
 }
 
-std::size_t regionsLeft()
+/// The bridge and plug-in session regions in /dev/shm (other programs on the machine may have some).
+std::set<std::string> sessionRegions()
 {
-    std::size_t count = 0;
+    std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator("/dev/shm")) {
         const auto name = entry.path().filename().string();
-        count += name.rfind("bs-", 0) == 0 || name.rfind("ps-", 0) == 0;
+        if (name.rfind("bs-", 0) == 0 || name.rfind("ps-", 0) == 0)
+            names.insert(name);
     }
-    return count;
+    return names;
 }
 
 /// The program file a process runs.
@@ -118,6 +121,7 @@ protected:
     void SetUp() override
     {
         host = std::make_shared<corvane::test::FakeHostInfo>(48000.0f, kBlock);
+        regionsBefore = sessionRegions();
         manager().setProgramPath(CORVANE_BRIDGE_PROGRAM, BridgeKind::kNative);
         manager().setProgramPath(CORVANE_BRIDGE32_PROGRAM, BridgeKind::kI386);
     }
@@ -128,7 +132,15 @@ protected:
         ::unsetenv("CORVANE_BRIDGE_MODULES");
         manager().setProgramPath({}, BridgeKind::kNative);
         manager().setProgramPath({}, BridgeKind::kI386);
-        EXPECT_TRUE(waitFor([] { return regionsLeft() == 0; })) << "regions left in /dev/shm";
+        EXPECT_TRUE(waitFor([this] { return regionsLeft() == 0; })) << "regions left in /dev/shm";
+    }
+    /// Regions made since the test began that are still there.
+    std::size_t regionsLeft() const
+    {
+        std::size_t count = 0;
+        for (const auto& name : sessionRegions())
+            count += regionsBefore.count(name) == 0;
+        return count;
     }
     static bool skipWithoutBridge32()
     {
@@ -140,6 +152,7 @@ protected:
     }
 
     std::shared_ptr<corvane::test::FakeHostInfo> host;
+    std::set<std::string> regionsBefore;
 };
 
 #define SKIP_WITHOUT_BRIDGE32()                                                        \
@@ -379,7 +392,7 @@ TEST_F(Bridge32, anI386EffectInACircuitChunkSoundsAsItsX8664BuildInsideCorvaneSo
     EXPECT_EQ(bytes(file("twice.bin")), bytes(file("once.bin")));
     fs::remove_all(folder);
     // The host's bridges see it gone within a second and remove their regions (checked on tear-down).
-    EXPECT_TRUE(waitFor([] { return regionsLeft() == 0; }, std::chrono::seconds(5)));
+    EXPECT_TRUE(waitFor([this] { return regionsLeft() == 0; }, std::chrono::seconds(5))) << "regions left in /dev/shm";
 }
 
 // Needs no i386 build: an i386 ELF header is enough for the factory's choice.
