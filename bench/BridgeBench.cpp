@@ -91,14 +91,9 @@ struct Rig {
     std::shared_ptr<APluginImpl> plugin;
 };
 
-void block(benchmark::State& state, bool bridged)
+/// One block per iteration, with the audio thread's allocations and whether an error showed.
+void measureBlocks(benchmark::State& state, Rig& rig, int frames)
 {
-    if (!std::filesystem::exists(kEq)) {
-        state.SkipWithError("dpf-plugins-vst not installed");
-        return;
-    }
-    const int frames = int(state.range(0));
-    Rig rig(frames, bridged);
     long allocations = 0;
     for (auto _ : state) {
         const long before = t_allocations;
@@ -108,6 +103,17 @@ void block(benchmark::State& state, bool bridged)
     }
     state.counters["allocations/block"] = benchmark::Counter(double(allocations) / double(state.iterations()));
     state.counters["error"] = rig.plugin->getErrorText().empty() ? 0 : 1;
+}
+
+void block(benchmark::State& state, bool bridged)
+{
+    if (!std::filesystem::exists(kEq)) {
+        state.SkipWithError("dpf-plugins-vst not installed");
+        return;
+    }
+    const int frames = int(state.range(0));
+    Rig rig(frames, bridged);
+    measureBlocks(state, rig, frames);
 }
 
 // A bridge that does not answer (stopped): each block waits its period, comes back silent, and
@@ -167,15 +173,7 @@ void effectBlock(benchmark::State& state, Where where)
                                  "/hostingTest.so";
     const int frames = int(state.range(0));
     Rig rig(frames, where == Where::kBridge, location);
-    long allocations = 0;
-    for (auto _ : state) {
-        const long before = t_allocations;
-        rig.plugin->process(rig.inputs, rig.outputs, frames);
-        allocations += t_allocations - before;
-        benchmark::DoNotOptimize(rig.out[0][0]);
-    }
-    state.counters["allocations/block"] = benchmark::Counter(double(allocations) / double(state.iterations()));
-    state.counters["error"] = rig.plugin->getErrorText().empty() ? 0 : 1;
+    measureBlocks(state, rig, frames);
 }
 void BM_EffectInProcess(benchmark::State& state) { effectBlock(state, Where::kInProcess); }
 void BM_EffectBridged(benchmark::State& state) { effectBlock(state, Where::kBridge); }

@@ -25,6 +25,7 @@
 #include "processing/pluginTypes/BridgedPlugin.h"
 #include "processing/pluginTypes/ModuleFiles.h"
 #include "processing/pluginTypes/PluginFactory.h"
+#include "bridge/BridgeTestSupport.h"
 #include "support/FakeHostInfo.h"
 #include "support/ProgramRun.h"
 #include "tools/host/AudioFiles.h"
@@ -32,6 +33,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using corvane::test::waitFor;
 using kel::processing::APluginImpl;
 using kel::processing::BridgedPlugin;
 using kel::processing::PluginFactory;
@@ -44,18 +46,6 @@ const std::string kEq = "/usr/lib/vst/3BandEQ-vst.so";
 constexpr int kBlock = 512;
 
 BridgeSessionManager& manager() { return BridgeSessionManager::Instance(); }
-
-template <class Condition>
-bool waitFor(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(5))
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 /// The bridge and plug-in session regions in /dev/shm (other programs on the machine may have some).
 std::set<std::string> sessionRegions()

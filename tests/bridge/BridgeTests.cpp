@@ -23,12 +23,14 @@
 #include "processing/parameter/Parameter.h"
 #include "processing/pluginTypes/BridgedPlugin.h"
 #include "processing/pluginTypes/PluginFactory.h"
+#include "bridge/BridgeTestSupport.h"
 #include "support/FakeHostInfo.h"
 #include "vardun/dsp/DefaultMidiEvents.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using corvane::test::waitFor;
 using kel::processing::APluginImpl;
 using kel::processing::BridgedPlugin;
 using kel::processing::PluginFactory;
@@ -47,18 +49,6 @@ std::vector<std::string> shmNames(const std::string& prefix)
         if (entry.path().filename().string().rfind(prefix, 0) == 0)
             names.push_back(entry.path().filename().string());
     return names;
-}
-
-template <class Condition>
-bool waitFor(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(5))
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
 }
 
 std::vector<std::string> commandLine(int pid)
