@@ -1,6 +1,7 @@
 // The bridge: one block of 3BandEQ bridged (the real Corvane.bridge) against the same plug-in in
 // process, at 64 and 512 frames, a block of a bridge that does not answer, and a parameter's round
-// trip (value there, display text back).
+// trip (value there, display text back). Then our hosting test effect in process, in Corvane.bridge
+// and, as its i386 build, in Corvane.bridge32, at 64 and 512 frames.
 // The audio thread's allocations per bridged block are counted by a global operator new.
 
 #include <benchmark/benchmark.h>
@@ -8,6 +9,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <string>
 #include <cstdlib>
 #include <thread>
 #include <filesystem>
@@ -41,21 +43,25 @@ namespace {
 
 using kel::processing::APluginImpl;
 using kel::processing::PluginFactory;
+using kel::processing::interprocess::BridgeKind;
 using kel::processing::interprocess::BridgeSessionManager;
 
 const std::string kEq = "/usr/lib/vst/3BandEQ-vst.so";
 
 struct Rig {
-    Rig(int frames, bool bridged)
+    /// `location` in process, or in Corvane.bridge with `bridged` (the test hook); an i386 module
+    /// goes to Corvane.bridge32 by itself.
+    Rig(int frames, bool bridged, const std::string& location = kEq)
         : host(std::make_shared<corvane::test::FakeHostInfo>(48000.0f, frames)), in(4, std::vector<float>(std::size_t(frames), 0.25f)),
           out(4, std::vector<float>(std::size_t(frames)))
     {
         BridgeSessionManager::Instance().setProgramPath(CORVANE_BRIDGE_PROGRAM);
+        BridgeSessionManager::Instance().setProgramPath(CORVANE_BRIDGE32_PROGRAM, BridgeKind::kI386);
         if (bridged)
-            ::setenv("CORVANE_BRIDGE_MODULES", kEq.c_str(), 1);
+            ::setenv("CORVANE_BRIDGE_MODULES", location.c_str(), 1);
         else
             ::unsetenv("CORVANE_BRIDGE_MODULES");
-        plugin = PluginFactory::instance().create(host, &parameters, kEq, 0);
+        plugin = PluginFactory::instance().create(host, &parameters, location, 0);
         plugin->open();
         plugin->setAudioConfig();
         plugin->getNumInputs();
@@ -70,11 +76,12 @@ struct Rig {
     {
         plugin.reset();
         // The next rig must not find this bridge: wait (bounded) until its end was seen.
-        if (const int pid = BridgeSessionManager::Instance().getBridgePid()) {
-            ::kill(pid, SIGKILL);
-            for (int i = 0; i < 500 && BridgeSessionManager::Instance().getBridgePid() != 0; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        for (const auto kind : {BridgeKind::kNative, BridgeKind::kI386})
+            if (const int pid = BridgeSessionManager::Instance().getBridgePid(kind)) {
+                ::kill(pid, SIGKILL);
+                for (int i = 0; i < 500 && BridgeSessionManager::Instance().getBridgePid(kind) != 0; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
     }
     std::shared_ptr<corvane::test::FakeHostInfo> host;
     PluginFactory::ParameterList parameters;
@@ -84,14 +91,9 @@ struct Rig {
     std::shared_ptr<APluginImpl> plugin;
 };
 
-void block(benchmark::State& state, bool bridged)
+/// One block per iteration, with the audio thread's allocations and whether an error showed.
+void measureBlocks(benchmark::State& state, Rig& rig, int frames)
 {
-    if (!std::filesystem::exists(kEq)) {
-        state.SkipWithError("dpf-plugins-vst not installed");
-        return;
-    }
-    const int frames = int(state.range(0));
-    Rig rig(frames, bridged);
     long allocations = 0;
     for (auto _ : state) {
         const long before = t_allocations;
@@ -101,6 +103,17 @@ void block(benchmark::State& state, bool bridged)
     }
     state.counters["allocations/block"] = benchmark::Counter(double(allocations) / double(state.iterations()));
     state.counters["error"] = rig.plugin->getErrorText().empty() ? 0 : 1;
+}
+
+void block(benchmark::State& state, bool bridged)
+{
+    if (!std::filesystem::exists(kEq)) {
+        state.SkipWithError("dpf-plugins-vst not installed");
+        return;
+    }
+    const int frames = int(state.range(0));
+    Rig rig(frames, bridged);
+    measureBlocks(state, rig, frames);
 }
 
 // A bridge that does not answer (stopped): each block waits its period, comes back silent, and
@@ -146,5 +159,27 @@ void BM_BridgedParameterRoundTrip(benchmark::State& state)
     }
 }
 BENCHMARK(BM_BridgedParameterRoundTrip);
+
+// The hosting test effect (a gain): what the bridge costs beside what the plug-in does, for either bridge.
+enum class Where { kInProcess, kBridge, kBridge32 };
+
+void effectBlock(benchmark::State& state, Where where)
+{
+    if (where == Where::kBridge32 && CORVANE_BRIDGE32_BUILT == 0) {
+        state.SkipWithError("Corvane.bridge32 left out: " CORVANE_BRIDGE32_REASON);
+        return;
+    }
+    const std::string location = std::string(where == Where::kBridge32 ? CORVANE_I386_TEST_PLUGIN_DIR : CORVANE_TEST_PLUGIN_DIR) +
+                                 "/hostingTest.so";
+    const int frames = int(state.range(0));
+    Rig rig(frames, where == Where::kBridge, location);
+    measureBlocks(state, rig, frames);
+}
+void BM_EffectInProcess(benchmark::State& state) { effectBlock(state, Where::kInProcess); }
+void BM_EffectBridged(benchmark::State& state) { effectBlock(state, Where::kBridge); }
+void BM_EffectBridged32(benchmark::State& state) { effectBlock(state, Where::kBridge32); }
+BENCHMARK(BM_EffectInProcess)->Arg(64)->Arg(512);
+BENCHMARK(BM_EffectBridged)->Arg(64)->Arg(512);
+BENCHMARK(BM_EffectBridged32)->Arg(64)->Arg(512);
 
 }  // namespace

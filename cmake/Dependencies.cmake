@@ -18,7 +18,10 @@ find_library(TINYXML_ARCHIVE NAMES libtinyxml.a REQUIRED)
 add_library(corvane_tinyxml INTERFACE IMPORTED)
 set_target_properties(corvane_tinyxml PROPERTIES
   INTERFACE_LINK_LIBRARIES "${TINYXML_ARCHIVE}" INTERFACE_LINK_OPTIONS "LINKER:--exclude-libs,libtinyxml.a")
-pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+if(NOT CORVANE_BRIDGE_ONLY)
+  # Only the host tool reads and writes audio files.
+  pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+endif()
 
 add_library(corvane_deps INTERFACE)
 target_compile_definitions(corvane_deps INTERFACE BOOST_BIND_GLOBAL_PLACEHOLDERS BOOST_ALLOW_DEPRECATED_HEADERS)

@@ -145,7 +145,8 @@ void Plugin::probePluginInfo(const std::shared_ptr<IHostInfo>& hostInfo, ::proce
     try {
         impl->open();
         impl->fillPluginInfo(info);
-        info.access = impl->isLoaded() ? 1 : 2;
+        // A bridged plug-in is loaded in its bridge (the bridge refuses a session for one it cannot load).
+        info.access = impl->isLoaded() || impl->isBridged() ? 1 : 2;
     } catch (...) {
         closeQuietly(impl);
         throw;

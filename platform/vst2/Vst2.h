@@ -345,10 +345,12 @@ enum VstPlugCategory : VstInt32 {
 };
 
 // ---------------------------------------------------------------------------------------------
-// x86-64 layout
+// Record layouts: pointers and pointer-sized integers make them differ between x86-64 and i386
+// (where a double inside a record is aligned to 4 bytes); the rest is the same on both.
 // ---------------------------------------------------------------------------------------------
 
-static_assert(sizeof(void*) == 8, "the VST 2 layout below is the 64-bit one");
+#if defined(__x86_64__) || defined(__aarch64__)
+static_assert(sizeof(void*) == 8);
 static_assert(offsetof(AEffect, dispatcher) == 8);
 static_assert(offsetof(AEffect, process) == 16);
 static_assert(offsetof(AEffect, setParameter) == 24);
@@ -371,6 +373,44 @@ static_assert(offsetof(AEffect, processDoubleReplacing) == 128);
 static_assert(offsetof(AEffect, future) == 136);
 static_assert(sizeof(AEffect) == 192);
 
+static_assert(offsetof(VstMidiSysexEvent, sysexDump) == 32);
+static_assert(sizeof(VstMidiSysexEvent) == 48);
+static_assert(offsetof(VstEvents, reserved) == 8);
+static_assert(offsetof(VstEvents, events) == 16);
+static_assert(sizeof(VstEvents) == 32);
+#elif defined(__i386__)
+static_assert(sizeof(void*) == 4);
+static_assert(offsetof(AEffect, dispatcher) == 4);
+static_assert(offsetof(AEffect, process) == 8);
+static_assert(offsetof(AEffect, setParameter) == 12);
+static_assert(offsetof(AEffect, getParameter) == 16);
+static_assert(offsetof(AEffect, numPrograms) == 20);
+static_assert(offsetof(AEffect, numParams) == 24);
+static_assert(offsetof(AEffect, numInputs) == 28);
+static_assert(offsetof(AEffect, numOutputs) == 32);
+static_assert(offsetof(AEffect, flags) == 36);
+static_assert(offsetof(AEffect, resvd1) == 40);
+static_assert(offsetof(AEffect, resvd2) == 44);
+static_assert(offsetof(AEffect, initialDelay) == 48);
+static_assert(offsetof(AEffect, ioRatio) == 60);
+static_assert(offsetof(AEffect, object) == 64);
+static_assert(offsetof(AEffect, user) == 68);
+static_assert(offsetof(AEffect, uniqueID) == 72);
+static_assert(offsetof(AEffect, version) == 76);
+static_assert(offsetof(AEffect, processReplacing) == 80);
+static_assert(offsetof(AEffect, processDoubleReplacing) == 84);
+static_assert(offsetof(AEffect, future) == 88);
+static_assert(sizeof(AEffect) == 144);
+
+static_assert(offsetof(VstMidiSysexEvent, sysexDump) == 24);
+static_assert(sizeof(VstMidiSysexEvent) == 32);
+static_assert(offsetof(VstEvents, reserved) == 4);
+static_assert(offsetof(VstEvents, events) == 8);
+static_assert(sizeof(VstEvents) == 16);
+#else
+#error "the VST 2 record layouts are known for x86-64 and i386"
+#endif
+
 static_assert(offsetof(VstTimeInfo, sampleRate) == 8);
 static_assert(offsetof(VstTimeInfo, ppqPos) == 24);
 static_assert(offsetof(VstTimeInfo, tempo) == 32);
@@ -386,11 +426,6 @@ static_assert(offsetof(VstMidiEvent, midiData) == 24);
 static_assert(offsetof(VstMidiEvent, detune) == 28);
 static_assert(sizeof(VstMidiEvent) == 32);
 static_assert(offsetof(VstMidiSysexEvent, dumpBytes) == 16);
-static_assert(offsetof(VstMidiSysexEvent, sysexDump) == 32);
-static_assert(sizeof(VstMidiSysexEvent) == 48);
-static_assert(offsetof(VstEvents, reserved) == 8);
-static_assert(offsetof(VstEvents, events) == 16);
-static_assert(sizeof(VstEvents) == 32);
 
 static_assert(offsetof(VstPinProperties, flags) == 64);
 static_assert(offsetof(VstPinProperties, arrangementType) == 68);

@@ -220,17 +220,32 @@ protected:
     ~IAudioProcessor() = default;
 };
 
-static_assert(sizeof(ProcessSetup) == 24);
-static_assert(sizeof(AudioBusBuffers) == 24);
+// Pointers make these records differ between x86-64 and i386 (where a double or 64-bit integer
+// inside a record is aligned to 4 bytes).
 static_assert(sizeof(NoteOnEvent) == 20);
 static_assert(sizeof(NoteOffEvent) == 16);
-static_assert(sizeof(DataEvent) == 16);
 static_assert(sizeof(PolyPressureEvent) == 12);
-static_assert(sizeof(Event) == 48);
 static_assert(offsetof(Event, type) == 18);
+#if defined(__x86_64__) || defined(__aarch64__)
+static_assert(sizeof(ProcessSetup) == 24);
+static_assert(sizeof(AudioBusBuffers) == 24);
+static_assert(sizeof(DataEvent) == 16);
+static_assert(sizeof(Event) == 48);
 static_assert(offsetof(Event, noteOn) == 24);
 static_assert(sizeof(ProcessData) == 80);
 static_assert(offsetof(ProcessData, inputs) == 24);
 static_assert(offsetof(ProcessData, processContext) == 72);
+#elif defined(__i386__)
+static_assert(sizeof(ProcessSetup) == 20);
+static_assert(sizeof(AudioBusBuffers) == 16);
+static_assert(sizeof(DataEvent) == 12);
+static_assert(sizeof(Event) == 40);
+static_assert(offsetof(Event, noteOn) == 20);
+static_assert(sizeof(ProcessData) == 48);
+static_assert(offsetof(ProcessData, inputs) == 20);
+static_assert(offsetof(ProcessData, processContext) == 44);
+#else
+#error "the VST 3 record layouts are known for x86-64 and i386"
+#endif
 
 }  // namespace platform::vst3

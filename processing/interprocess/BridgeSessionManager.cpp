@@ -29,6 +29,11 @@ std::string endText(int status)
 
 }  // namespace
 
+const char* BridgeSessionManager::programName(BridgeKind kind) noexcept
+{
+    return kind == BridgeKind::kI386 ? kProgramName32 : kProgramName;
+}
+
 BridgeSessionManager& BridgeSessionManager::Instance()
 {
     return vardun::com::SingletonHolder<BridgeSessionManager>::instance();
@@ -36,7 +41,7 @@ BridgeSessionManager& BridgeSessionManager::Instance()
 
 BridgeSessionManager::~BridgeSessionManager()
 {
-    Bridge current;
+    std::array<Bridge, kKinds> current;
     std::vector<Bridge> retired;
     {
         const std::lock_guard lock(m_mutex);
@@ -45,37 +50,39 @@ BridgeSessionManager::~BridgeSessionManager()
     }
 }
 
-std::string BridgeSessionManager::getProgramPath() const
+std::string BridgeSessionManager::getProgramPath(BridgeKind kind) const
 {
-    if (!m_programPath.empty())
-        return m_programPath;
-    return vardun::com::getModuleFolder() + "/" + kProgramName;
+    if (const auto& path = m_programPath[std::size_t(kind)]; !path.empty())
+        return path;
+    return vardun::com::getModuleFolder() + "/" + programName(kind);
 }
 
-void BridgeSessionManager::setProgramPath(const std::string& path)
+void BridgeSessionManager::setProgramPath(const std::string& path, BridgeKind kind)
 {
     const std::lock_guard lock(m_mutex);
-    m_programPath = path;
+    m_programPath[std::size_t(kind)] = path;
 }
 
 std::string BridgeSessionManager::makeSessionName() { return "bs-" + createUniqueName(); }
 
-int BridgeSessionManager::getBridgePid()
+int BridgeSessionManager::getBridgePid(BridgeKind kind)
 {
     const std::lock_guard lock(m_mutex);
-    return m_current.client ? m_current.pid : 0;
+    const Bridge& current = m_current[std::size_t(kind)];
+    return current.client ? current.pid : 0;
 }
 
-std::shared_ptr<BridgeSessionClient> BridgeSessionManager::getClient()
+std::shared_ptr<BridgeSessionClient> BridgeSessionManager::getClient(BridgeKind kind)
 {
     const std::lock_guard lock(m_mutex);
-    if (m_current.client)
-        return m_current.client;
+    Bridge& current = m_current[std::size_t(kind)];
+    if (current.client)
+        return current.client;
     if (m_recursionGuard)
         throw ex::IllegalStateException("bridge recursion error.", "processing/interprocess/BridgeSessionManager",
                                         std::to_string(__LINE__));
     // Only a regular file we may run: the program is started without a shell from the module's folder.
-    const std::string path = getProgramPath();
+    const std::string path = getProgramPath(kind);
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || ::access(path.c_str(), X_OK) != 0)
         throw ex::IllegalStateException(path + " not found.", "processing/interprocess/BridgeSessionManager",
@@ -94,17 +101,18 @@ std::shared_ptr<BridgeSessionClient> BridgeSessionManager::getClient()
     if (pid == 0)
         throw ex::IllegalStateException("cannot start " + path, "processing/interprocess/BridgeSessionManager",
                                         std::to_string(__LINE__));
-    m_current = Bridge{client, pid, {}, {}};
+    current = Bridge{client, pid, {}, {}};
     return client;
 }
 
 std::shared_ptr<PluginSessionClient> BridgeSessionManager::createPluginSession(const std::string& location,
-                                                                               const std::shared_ptr<IHostInfo>& hostInfo)
+                                                                               const std::shared_ptr<IHostInfo>& hostInfo,
+                                                                               BridgeKind kind)
 {
-    auto client = getClient();
+    auto client = getClient(kind);
     auto session = client->createPluginSession(location, hostInfo);
     const std::lock_guard lock(m_mutex);
-    Bridge* bridge = m_current.client == client ? &m_current : nullptr;
+    Bridge* bridge = m_current[std::size_t(kind)].client == client ? &m_current[std::size_t(kind)] : nullptr;
     for (auto& retired : m_retired)
         if (retired.client == client)
             bridge = &retired;
@@ -130,7 +138,8 @@ void BridgeSessionManager::closePluginSession(const std::shared_ptr<PluginSessio
             if (std::erase(bridge.sessionNames, session->getName()) > 0)
                 client = bridge.client;
         };
-        forget(m_current);
+        for (auto& current : m_current)
+            forget(current);
         for (auto& retired : m_retired)
             forget(retired);
     }
@@ -141,10 +150,11 @@ void BridgeSessionManager::closePluginSession(const std::shared_ptr<PluginSessio
 void BridgeSessionManager::onBridgeClosing(const BridgeSessionClient* client)
 {
     const std::lock_guard lock(m_mutex);
-    if (m_current.client.get() != client)
-        return;
-    m_retired.push_back(std::move(m_current));
-    m_current = Bridge{};
+    for (auto& current : m_current)
+        if (current.client.get() == client) {
+            m_retired.push_back(std::move(current));
+            current = Bridge{};
+        }
 }
 
 void BridgeSessionManager::onBridgeEnded(int pid, int status)
@@ -152,8 +162,10 @@ void BridgeSessionManager::onBridgeEnded(int pid, int status)
     Bridge ended;
     {
         const std::lock_guard lock(m_mutex);
-        if (m_current.client && pid == m_current.pid) {
-            std::swap(ended, m_current);
+        const auto current = std::find_if(m_current.begin(), m_current.end(),
+                                          [pid](const Bridge& b) { return b.client && b.pid == pid; });
+        if (current != m_current.end()) {
+            std::swap(ended, *current);
         } else {
             auto found = std::find_if(m_retired.begin(), m_retired.end(), [pid](const Bridge& b) { return b.pid == pid; });
             if (found == m_retired.end())

@@ -1,10 +1,12 @@
 #pragma once
-// Starts the bridge program (module folder + "/Corvane.bridge") once per loaded module, keeps the
-// plug-in side of its bridge session and asks it for plug-in sessions. When the bridge process ends
+// Starts a bridge program once per loaded module and program kind (module folder + "/Corvane.bridge"
+// for modules of this processor, "/Corvane.bridge32" for i386 modules), keeps the plug-in side of its
+// bridge session and asks it for plug-in sessions. The two kinds run side by side, each on its own. When the bridge process ends
 // (crash or not) every session of it is marked gone, its regions are removed and the next request
 // starts a new bridge. A bridge that announces its end (its table was empty for a while) is retired
 // at once, so that the next request does not reach a program on its way out.
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -20,29 +22,37 @@ namespace kel::processing::interprocess {
 class BridgeSessionClient;
 class PluginSessionClient;
 
+/// Which bridge program runs a module: the one built like this process, or the i386 one.
+enum class BridgeKind { kNative = 0, kI386 = 1 };
+
 class BridgeSessionManager {
 public:
     static constexpr const char* kProgramName = "Corvane.bridge";
+    static constexpr const char* kProgramName32 = "Corvane.bridge32";
+
+    /// The program's file name for the kind.
+    static const char* programName(BridgeKind kind) noexcept;
 
     static BridgeSessionManager& Instance();
     ~BridgeSessionManager();
 
-    /// The bridge session client; starts the bridge first when none runs. IllegalStateException
+    /// The kind's bridge session client; starts its bridge first when none runs. IllegalStateException
     /// "bridge recursion error." with the guard set, the program path + " not found." without one.
-    std::shared_ptr<BridgeSessionClient> getClient();
+    std::shared_ptr<BridgeSessionClient> getClient(BridgeKind kind = BridgeKind::kNative);
     std::shared_ptr<PluginSessionClient> createPluginSession(const std::string& location,
-                                                             const std::shared_ptr<IHostInfo>& hostInfo);
+                                                             const std::shared_ptr<IHostInfo>& hostInfo,
+                                                             BridgeKind kind = BridgeKind::kNative);
     /// Tells the bridge to drop the session; nothing when its bridge has ended.
     void closePluginSession(const std::shared_ptr<PluginSessionClient>& session);
 
     /// Set in the bridge program: it must not start bridges nor make bridged plug-ins.
     void setRecursionGuard(bool set) noexcept { m_recursionGuard = set; }
     bool isRecursionGuard() const noexcept { return m_recursionGuard; }
-    std::string getProgramPath() const;
-    /// Overrides the program path (tests); empty restores the module folder's program.
-    void setProgramPath(const std::string& path);
-    /// The running bridge's process id; 0 when none.
-    int getBridgePid();
+    std::string getProgramPath(BridgeKind kind = BridgeKind::kNative) const;
+    /// Overrides the kind's program path (tests); empty restores the module folder's program.
+    void setProgramPath(const std::string& path, BridgeKind kind = BridgeKind::kNative);
+    /// The process id of the kind's running bridge; 0 when none.
+    int getBridgePid(BridgeKind kind = BridgeKind::kNative);
 
     static std::string makeSessionName();
 
@@ -60,10 +70,12 @@ private:
     /// next bridged plug-in starts a new one; its process end is still awaited and handled.
     void onBridgeClosing(const BridgeSessionClient* client);
 
+    static constexpr std::size_t kKinds = 2;
+
     std::mutex m_mutex;  // guards every member below: creators, destroyers, the process watcher, the notice
-    Bridge m_current;
+    std::array<Bridge, kKinds> m_current;  // by BridgeKind
     std::vector<Bridge> m_retired;  // bridges that sent their closing notice and have not ended yet
-    std::string m_programPath;
+    std::array<std::string, kKinds> m_programPath;
     bool m_recursionGuard = false;
 };
 

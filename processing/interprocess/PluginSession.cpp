@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "processing/APluginImpl.h"
@@ -24,7 +25,13 @@ namespace {
 
 constexpr std::int64_t kWaitMs = 30000;
 constexpr std::uint32_t kTimeInfoBytes = 88;
-static_assert(sizeof(vardun::dsp::HostTimeInfo) >= kTimeInfoBytes, "time information record");
+// Copied as it is into the time information answer: the same in the x86-64 and the i386 build.
+using vardun::dsp::HostTimeInfo;
+static_assert(sizeof(HostTimeInfo) == kTimeInfoBytes && offsetof(HostTimeInfo, sampleRate) == 8 &&
+                  offsetof(HostTimeInfo, ppqPos) == 16 && offsetof(HostTimeInfo, cycleEndPos) == 56 &&
+                  offsetof(HostTimeInfo, timeSigNumerator) == 64 && offsetof(HostTimeInfo, smpteFrameRate) == 76 &&
+                  offsetof(HostTimeInfo, flags) == 84,
+              "time information record");
 
 // Opcode 2's result area.
 constexpr std::size_t kInfoLocation = 0, kInfoName = 512, kInfoVendor = 640, kInfoSynth = 768, kInfoUid = 772,

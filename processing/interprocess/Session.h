@@ -315,15 +315,18 @@ private:
     std::int32_t m_transferTag = 0;
 };
 
-static_assert(sizeof(Session::Record) == 220, "request record layout");
+// The same in the x86-64 and the i386 build: both ends of a session may be either.
+static_assert(sizeof(Session::Record) == 220 && alignof(Session::Record) == 4, "request record layout");
 static_assert(sizeof(Session::Parties) == 16 && offsetof(Session::Parties, hostPid) == 4 &&
                   offsetof(Session::Parties, clientPid) == 8,
               "party record layout");
 static_assert(Session::kHeadBytes == 4 + 4 + 2 * sizeof(Session::Record) + 4, "the head of a session region");
 static_assert(Session::kRegionReserve >= Session::kHeadBytes + Session::kPartiesFromEnd,
               "the party record lies beyond the layout");
-static_assert(offsetof(Session::Record, memoryLock) == 12 && offsetof(Session::Record, argumentOffset) == 44 &&
-                  offsetof(Session::Record, chunkLength) == 52 && offsetof(Session::Record, transferLock) == 60 &&
+static_assert(offsetof(Session::Record, argumentSize) == 4 && offsetof(Session::Record, resultSize) == 8 &&
+                  offsetof(Session::Record, memoryLock) == 12 && offsetof(Session::Record, argumentOffset) == 44 &&
+                  offsetof(Session::Record, resultOffset) == 48 && offsetof(Session::Record, chunkLength) == 52 &&
+                  offsetof(Session::Record, transferTag) == 56 && offsetof(Session::Record, transferLock) == 60 &&
                   offsetof(Session::Record, chunk) == 92,
               "request record layout");
 

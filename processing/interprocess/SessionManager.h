@@ -110,8 +110,11 @@ private:
     std::shared_ptr<Dummy> m_dummy;
 };
 
-static_assert(sizeof(SessionManager::Entry) == 300, "table entry layout");
-static_assert(offsetof(SessionManager::Layout, entries) == 8 && offsetof(SessionManager::Layout, count) == 38408 &&
+// The same in the x86-64 and the i386 build.
+static_assert(sizeof(SessionManager::Entry) == 300 && offsetof(SessionManager::Entry, first) == 100 &&
+                  offsetof(SessionManager::Entry, second) == 200,
+              "table entry layout");
+static_assert(offsetof(SessionManager::Layout, tableLock) == 4 && offsetof(SessionManager::Layout, entries) == 8 && offsetof(SessionManager::Layout, count) == 38408 &&
                   offsetof(SessionManager::Layout, heartbeat) == 38412 &&
                   offsetof(SessionManager::Layout, attachCount) == 38416 && sizeof(SessionManager::Layout) == 38420,
               "session table layout");

@@ -41,8 +41,11 @@ namespace kel::processing::interprocess {
 
 using UpgradableMutex = boost::interprocess::interprocess_upgradable_mutex;
 using TableMutex = boost::interprocess::interprocess_mutex;
-static_assert(sizeof(UpgradableMutex) == 32, "the layouts hold 32-byte reader/writer locks");
-static_assert(sizeof(TableMutex) == 4, "the session table holds a 4-byte lock");
+// The layouts are shared by the x86-64 and the i386 builds (Corvane.bridge32): the locks placed in
+// them must be the same on both, and need no more than the 4-byte alignment the layouts give them.
+static_assert(sizeof(UpgradableMutex) == 32 && alignof(UpgradableMutex) <= 4,
+              "the layouts hold 32-byte reader/writer locks");
+static_assert(sizeof(TableMutex) == 4 && alignof(TableMutex) <= 4, "the session table holds a 4-byte lock");
 
 using SharedMemoryPtr = std::shared_ptr<boost::interprocess::shared_memory_object>;
 using MappedRegionPtr = std::shared_ptr<boost::interprocess::mapped_region>;

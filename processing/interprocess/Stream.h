@@ -18,6 +18,7 @@
 // Threads: readBlock and the lock functions are audio-thread safe (no waits, no allocation); the
 // parameter values and the time stamp are plain shared words, read and written without the lock.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -101,6 +102,10 @@ private:
     std::int32_t m_parameterCount = 0;
 };
 
-static_assert(sizeof(Stream::BlockRecord) == 20, "block record layout");
+// The same in the x86-64 and the i386 build.
+static_assert(sizeof(Stream::BlockRecord) == 20 && offsetof(Stream::BlockRecord, buffer0) == 4 &&
+                  offsetof(Stream::BlockRecord, buffer1) == 8 && offsetof(Stream::BlockRecord, counter) == 12 &&
+                  offsetof(Stream::BlockRecord, reserved) == 16,
+              "block record layout");
 
 }  // namespace kel::processing::interprocess

@@ -21,12 +21,12 @@ namespace kel::processing {
 using interprocess::BridgeSessionManager;
 
 BridgedPlugin::BridgedPlugin(const std::shared_ptr<IHostInfo>& hostInfo, const std::string& location,
-                             ParameterList* parameters)
+                             ParameterList* parameters, interprocess::BridgeKind kind)
     : APluginImpl(hostInfo, location, parameters)
 {
     auto host = KEL_REQUIRE_HOST_INFO();
     m_sampleRate.store(hostedSampleRate(*host));
-    m_session = BridgeSessionManager::Instance().createPluginSession(location, host);
+    m_session = BridgeSessionManager::Instance().createPluginSession(location, host, kind);
     m_lateText = "bridge did not answer a block in time (block period, at least " + std::to_string(kMinProcessWaitMs) + " ms)";
     // The editor's size arrives on the window thread: passed on, and the frame takes it.
     m_propertyConnection = m_session->addEventListener([this](void*, const vardun::com::events::PropertyChanged& event) {

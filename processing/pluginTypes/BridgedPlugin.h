@@ -14,6 +14,7 @@
 #include <boost/signals2/connection.hpp>
 
 #include "processing/APluginImpl.h"
+#include "processing/interprocess/BridgeSessionManager.h"
 
 namespace kel::processing::interprocess {
 class PluginSessionClient;
@@ -28,8 +29,9 @@ class BridgedPlugin : public APluginImpl {
 public:
     static constexpr std::int64_t kMinProcessWaitMs = 2;
 
-    /// Asks the bridge (started when none runs) for a plug-in session of `location`.
-    BridgedPlugin(const std::shared_ptr<IHostInfo>& hostInfo, const std::string& location, ParameterList* parameters);
+    /// Asks the bridge of that kind (started when none runs) for a plug-in session of `location`.
+    BridgedPlugin(const std::shared_ptr<IHostInfo>& hostInfo, const std::string& location, ParameterList* parameters,
+                  interprocess::BridgeKind kind = interprocess::BridgeKind::kNative);
     ~BridgedPlugin() override;
 
     void setAudioConfig() override;

@@ -28,23 +28,34 @@ constexpr std::uint16_t kElfMachine = 40;
 #else
 #error "the module architecture check does not know this processor"
 #endif
+constexpr unsigned char kElfClass32 = 1;
+constexpr std::uint16_t kElfMachineI386 = 3;
 
 }  // namespace
 
-void checkModuleArchitecture(const std::string& path)
+ModuleArchitecture moduleArchitectureOf(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
     std::array<unsigned char, 64> header{};
     if (!file || !file.read(reinterpret_cast<char*>(header.data()), header.size()))
-        return;
+        return ModuleArchitecture::kThisProcess;
     if (header[0] != 0x7f || header[1] != 'E' || header[2] != 'L' || header[3] != 'F')
-        return;
+        return ModuleArchitecture::kThisProcess;
     // e_ident[EI_CLASS], e_ident[EI_DATA]; e_machine is the 16-bit field at 18 in the file's order.
     const unsigned char elfClass = header[4];
     const bool bigEndian = header[5] == 2;
     const std::uint16_t machine = bigEndian ? static_cast<std::uint16_t>(header[18] << 8 | header[19])
                                             : static_cast<std::uint16_t>(header[19] << 8 | header[18]);
-    if (elfClass != kElfClass || machine != kElfMachine)
+    if (elfClass == kElfClass && machine == kElfMachine)
+        return ModuleArchitecture::kThisProcess;
+    if (elfClass == kElfClass32 && machine == kElfMachineI386 && !bigEndian)
+        return ModuleArchitecture::kI386;
+    return ModuleArchitecture::kOther;
+}
+
+void checkModuleArchitecture(const std::string& path)
+{
+    if (moduleArchitectureOf(path) != ModuleArchitecture::kThisProcess)
         throw kel::processing::PluginArchitectureMissmatch("arch missmatch", "processing/pluginTypes/ModuleFiles",
                                                            std::to_string(__LINE__));
 }

@@ -6,6 +6,14 @@
 
 namespace processing {
 
+/// What a module file was built for, by its ELF header: this process's processor and word size,
+/// i386 (run by Corvane.bridge32 from an x86-64 process), or anything else.
+enum class ModuleArchitecture { kThisProcess, kI386, kOther };
+
+/// The architecture the file's ELF header names. A file that is no ELF file, or cannot be read,
+/// counts as kThisProcess (the load that follows fails instead).
+ModuleArchitecture moduleArchitectureOf(const std::string& path);
+
 /// Reads the file's ELF header and throws kel::processing::PluginArchitectureMissmatch
 /// "arch missmatch" when its class (32/64 bit) or machine differs from this process's. A file that
 /// is no ELF file, or cannot be read, passes (the load that follows fails instead).

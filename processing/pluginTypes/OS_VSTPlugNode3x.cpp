@@ -34,7 +34,14 @@ std::string OS_VSTPlugNode3x::moduleFileOf(const std::string& path)
     if (!std::filesystem::is_directory(bundle, error))
         return path;
     const auto name = bundle.filename().empty() ? bundle.parent_path().stem() : bundle.stem();
-    return (bundle / "Contents" / kArchitectureFolder / (name.string() + ".so")).string();
+    const auto file = bundle / "Contents" / kArchitectureFolder / (name.string() + ".so");
+#if defined(__x86_64__)
+    // A bundle built only for i386 is run by the i386 bridge: its module is the one to look at.
+    if (const auto i386 = bundle / "Contents" / "i386-linux" / (name.string() + ".so");
+        !std::filesystem::exists(file, error) && std::filesystem::exists(i386, error))
+        return i386.string();
+#endif
+    return file.string();
 }
 
 bool OS_VSTPlugNode3x::load()

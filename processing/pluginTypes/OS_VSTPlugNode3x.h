@@ -21,7 +21,8 @@ public:
     OS_VSTPlugNode3x& operator=(const OS_VSTPlugNode3x&) = delete;
     ~OS_VSTPlugNode3x() = default;
 
-    /// The module file of a bundle folder, or `path` itself when it is no folder.
+    /// The module file of a bundle folder, or `path` itself when it is no folder. In an x86-64 build a
+    /// bundle without an x86_64-linux module but with an i386-linux one answers the i386 module.
     static std::string moduleFileOf(const std::string& path);
 
     /// False only for an empty path. Without a module or a factory the caller sees no factory.

@@ -12,6 +12,7 @@
 #include "processing/interprocess/BridgeSessionManager.h"
 #include "processing/pluginTypes/BridgedPlugin.h"
 #include "processing/pluginTypes/ModuleFiles.h"
+#include "processing/pluginTypes/OS_VSTPlugNode3x.h"
 #include "processing/pluginTypes/VST3PluginImpl.h"
 #include "processing/pluginTypes/PluginArchitectureMissmatch.h"
 #include "processing/pluginTypes/VSTPluginImpl.h"
@@ -21,6 +22,12 @@
 namespace kel::processing {
 
 namespace {
+
+#if defined(__x86_64__)
+constexpr bool kHasI386Bridge = true;
+#else
+constexpr bool kHasI386Bridge = false;
+#endif
 
 std::mutex& checkMutex()
 {
@@ -102,11 +109,13 @@ std::shared_ptr<APluginImpl> PluginFactory::create(const std::shared_ptr<IHostIn
             return createBridged(hostInfo, parameters, absolute);
         }
     case kFormatVst3:
-        // A bundle carries a module per processor it was built for: only the test hook sends one to
-        // the bridge until a bridge for another processor exists.
         if (isListedForBridge(splitPluginLocation(absolute).first))
             return createBridged(hostInfo, parameters, absolute);
-        return std::make_shared<VST3PluginImpl>(hostInfo, parameters, absolute);
+        try {
+            return std::make_shared<VST3PluginImpl>(hostInfo, parameters, absolute);
+        } catch (const PluginArchitectureMissmatch&) {
+            return createBridged(hostInfo, parameters, absolute);
+        }
     case kFormatLua:
         // Its implementation comes with the script plug-in work.
         return nullptr;
@@ -118,14 +127,23 @@ std::shared_ptr<APluginImpl> PluginFactory::create(const std::shared_ptr<IHostIn
 std::shared_ptr<APluginImpl> PluginFactory::createBridged(const std::shared_ptr<IHostInfo>& hostInfo,
                                                           ParameterList* parameters, const std::string& absolute)
 {
-    // Only modules of this processor can be bridged until a bridge program for another one exists:
-    // the test hook's modules are such.
-    if (interprocess::BridgeSessionManager::Instance().isRecursionGuard() ||
-        !isListedForBridge(splitPluginLocation(absolute).first))
-        throw vardun::com::exceptions::IllegalStateException("bridge: unsupportet architecture.",
-                                                             "processing/pluginTypes/PluginFactory",
-                                                             std::to_string(__LINE__));
-    return std::make_shared<BridgedPlugin>(hostInfo, absolute, parameters);
+    using interprocess::BridgeKind;
+    const auto unsupported = [] {
+        return vardun::com::exceptions::IllegalStateException("bridge: unsupportet architecture.",
+                                                              "processing/pluginTypes/PluginFactory",
+                                                              std::to_string(__LINE__));
+    };
+    if (interprocess::BridgeSessionManager::Instance().isRecursionGuard())
+        throw unsupported();
+    const std::string module = splitPluginLocation(absolute).first;
+    if (isListedForBridge(module))
+        return std::make_shared<BridgedPlugin>(hostInfo, absolute, parameters, BridgeKind::kNative);
+    // The one other processor a bridge exists for: i386 modules from an x86-64 process.
+    if (kHasI386Bridge &&
+        ::processing::moduleArchitectureOf(::processing::OS_VSTPlugNode3x::moduleFileOf(module)) ==
+            ::processing::ModuleArchitecture::kI386)
+        return std::make_shared<BridgedPlugin>(hostInfo, absolute, parameters, BridgeKind::kI386);
+    throw unsupported();
 }
 
 void PluginFactory::checkArchitecture(const std::string& modulePath)

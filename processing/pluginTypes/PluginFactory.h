@@ -36,8 +36,10 @@ public:
     std::shared_ptr<APluginImpl> create(const std::shared_ptr<IHostInfo>& hostInfo, ParameterList* parameters,
                                         const std::string& location, int format);
 
-    /// The implementation for a module of another processor: a BridgedPlugin, or IllegalStateException
-    /// "bridge: unsupportet architecture." in the bridge program and for modules no bridge can run.
+    /// The implementation for a module of another processor: a BridgedPlugin in Corvane.bridge32 for an
+    /// i386 module (VST 2 file, or a VST 3 bundle with only an i386-linux module) in an x86-64 process,
+    /// in Corvane.bridge for the test hook's modules; IllegalStateException "bridge: unsupportet
+    /// architecture." in the bridge program and for modules no bridge can run.
     std::shared_ptr<APluginImpl> createBridged(const std::shared_ptr<IHostInfo>& hostInfo, ParameterList* parameters,
                                                const std::string& absolute);
 

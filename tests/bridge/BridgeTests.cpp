@@ -23,6 +23,7 @@
 #include "processing/parameter/Parameter.h"
 #include "processing/pluginTypes/BridgedPlugin.h"
 #include "processing/pluginTypes/PluginFactory.h"
+#include "bridge/BridgeTestSupport.h"
 #include "support/FakeHostInfo.h"
 #include "support/SessionRegions.h"
 #include "vardun/dsp/DefaultMidiEvents.h"
@@ -30,6 +31,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using corvane::test::waitFor;
 using kel::processing::APluginImpl;
 using kel::processing::BridgedPlugin;
 using kel::processing::PluginFactory;
@@ -45,18 +47,6 @@ BridgeSessionManager& manager() { return BridgeSessionManager::Instance(); }
 std::vector<std::string> shmNames(const std::string& prefix) { return corvane::test::regionsOfThisProcess(prefix); }
 
 bool regionExists(const std::string& name) { return fs::exists(kel::processing::interprocess::regionPath(name)); }
-
-template <class Condition>
-bool waitFor(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(5))
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 std::vector<std::string> commandLine(int pid)
 {

@@ -59,8 +59,8 @@ TEST_F(ModuleFolder, modulesOfAnotherProcessorOrWordSizeAreRefusedBeforeLoading)
             EXPECT_STREQ(e.what(), "arch missmatch");
         }
     }
-    // Through the factory the plug-in never becomes an in-process one; no bridge runs another
-    // processor's modules yet.
+    // Through the factory the plug-in never becomes an in-process one; no bridge runs these
+    // processors' modules (only i386 ones have a bridge).
     auto host = std::make_shared<KindHostInfo>(3);
     PluginFactory::ParameterList parameters;
     for (int format : {1, 0}) {
@@ -81,6 +81,54 @@ TEST_F(ModuleFolder, modulesOfAnotherProcessorOrWordSizeAreRefusedBeforeLoading)
     EXPECT_NO_THROW(processing::checkModuleArchitecture((folder / "text.so").string()));
     EXPECT_NO_THROW(processing::checkModuleArchitecture((folder / "absent.so").string()));
     EXPECT_NO_THROW(processing::checkModuleArchitecture(testPlugin("hostingTest")));
+}
+
+TEST_F(ModuleFolder, theElfHeaderNamesTheBridgeAModuleNeeds)
+{
+    using processing::ModuleArchitecture;
+    struct Case {
+        const char* name;
+        unsigned char elfClass;
+        std::uint16_t machine;
+        ModuleArchitecture expected;
+    };
+    for (const Case& c : {Case{"own.so", 2, 62, ModuleArchitecture::kThisProcess},
+                          Case{"i386.so", 1, 3, ModuleArchitecture::kI386},
+                          Case{"x32.so", 1, 62, ModuleArchitecture::kOther},
+                          Case{"arm64.so", 2, 183, ModuleArchitecture::kOther},
+                          Case{"arm.so", 1, 40, ModuleArchitecture::kOther},
+                          Case{"i386as64.so", 2, 3, ModuleArchitecture::kOther}})
+        EXPECT_EQ(processing::moduleArchitectureOf(writeElf(folder, c.name, c.elfClass, c.machine)), c.expected) << c.name;
+    // A big-endian header that would read as machine 3 the other way round is no i386 module.
+    auto bigEndian = writeElf(folder, "be.so", 1, 3 << 8);
+    {
+        std::fstream file(bigEndian, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(5);
+        file.put(2);
+    }
+    EXPECT_EQ(processing::moduleArchitectureOf(bigEndian), ModuleArchitecture::kOther);
+    std::ofstream(folder / "short.so") << "\x7f" "ELF";
+    EXPECT_EQ(processing::moduleArchitectureOf((folder / "short.so").string()), ModuleArchitecture::kThisProcess);
+    EXPECT_EQ(processing::moduleArchitectureOf(testPlugin("hostingTest")), ModuleArchitecture::kThisProcess);
+}
+
+TEST_F(ModuleFolder, aVst3BundleWithOnlyAnI386ModuleAnswersThatModule)
+{
+    using processing::OS_VSTPlugNode3x;
+    const auto contents = folder / "fx.vst3" / "Contents";
+    fs::create_directories(contents / "i386-linux");
+    const auto i386 = writeElf(contents / "i386-linux", "fx.so", 1, 3);
+    const std::string bundle = (folder / "fx.vst3").string();
+    EXPECT_EQ(OS_VSTPlugNode3x::moduleFileOf(bundle), i386);
+    EXPECT_EQ(OS_VSTPlugNode3x::moduleFileOf(bundle + "/"), i386);
+    // With a module for this processor beside it, that one is taken.
+    fs::create_directories(contents / "x86_64-linux");
+    const auto own = writeElf(contents / "x86_64-linux", "fx.so", 2, 62);
+    EXPECT_EQ(OS_VSTPlugNode3x::moduleFileOf(bundle), own);
+    // A bundle with neither names this processor's module, whose load then fails.
+    fs::create_directories(folder / "empty.vst3" / "Contents");
+    EXPECT_EQ(OS_VSTPlugNode3x::moduleFileOf((folder / "empty.vst3").string()),
+              (folder / "empty.vst3" / "Contents" / "x86_64-linux" / "empty.so").string());
 }
 
 TEST_F(ModuleFolder, theArchitectureCheckCanBeReplaced)

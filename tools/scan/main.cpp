@@ -1,9 +1,11 @@
-// corvane-scan --base DIR [--fast] FOLDER...
+// corvane-scan --base DIR [--bridges DIR] [--fast] FOLDER...
 // Scans the plug-in folders into the collection database of the base folder DIR (the module folder
-// a host would give), as the setup window does, and prints the counts. Exit status 0 when the scan
-// ran through, 1 when it was interrupted, 2 on wrong arguments (a folder that is missing or not
-// absolute included) or when the database cannot be opened. Without a display, a module that the
-// start log names as having crashed the last scan is skipped (nobody could be asked).
+// a host would give), as the setup window does, and prints the counts. Modules of another processor
+// are probed in the bridge programs of --bridges (default: the base folder), as a module would.
+// Exit status 0 when the scan ran through, 1 when it was interrupted, 2 on wrong arguments (a folder
+// that is missing or not absolute included) or when the database cannot be opened. Without a
+// display, a module that the start log names as having crashed the last scan is skipped (nobody
+// could be asked).
 
 #include <cstdio>
 #include <exception>
@@ -17,6 +19,7 @@
 #include "com/PluginCollection.h"
 #include "com/Settings.h"
 #include "processing/IHostInfo.h"
+#include "processing/interprocess/BridgeSessionManager.h"
 
 namespace {
 
@@ -46,7 +49,7 @@ private:
 
 int usage()
 {
-    std::fprintf(stderr, "usage: corvane-scan --base DIR [--fast] FOLDER...\n");
+    std::fprintf(stderr, "usage: corvane-scan --base DIR [--bridges DIR] [--fast] FOLDER...\n");
     return 2;
 }
 
@@ -55,12 +58,15 @@ int usage()
 int main(int argc, char** argv)
 {
     std::string base;
+    std::string bridges;
     bool fast = false;
     std::vector<std::string> folders;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--base" && i + 1 < argc)
             base = argv[++i];
+        else if (argument == "--bridges" && i + 1 < argc)
+            bridges = argv[++i];
         else if (argument == "--fast")
             fast = true;
         else if (argument.rfind("--", 0) == 0)
@@ -82,6 +88,12 @@ int main(int argc, char** argv)
             return 2;
         }
     }
+    if (bridges.empty())
+        bridges = base;
+    using kel::processing::interprocess::BridgeKind;
+    using kel::processing::interprocess::BridgeSessionManager;
+    for (const auto kind : {BridgeKind::kNative, BridgeKind::kI386})
+        BridgeSessionManager::Instance().setProgramPath(bridges + "/" + BridgeSessionManager::programName(kind), kind);
     try {
         auto& settings = com::Settings::instance();
         settings.init(base);
