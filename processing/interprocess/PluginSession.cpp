@@ -22,7 +22,7 @@ namespace ex = vardun::com::exceptions;
 namespace {
 
 constexpr std::int64_t kWaitMs = 30000;
-constexpr std::uint32_t kTimeInfoBytes = 88;
+constexpr std::uint32_t kTimeInfoBytes = 92;  // the values, the flags and the validity bits
 static_assert(sizeof(vardun::dsp::HostTimeInfo) >= kTimeInfoBytes, "time information record");
 
 // Opcode 2's result area.

@@ -84,7 +84,7 @@ TEST_F(Vst3HostedModule, aHostNoteSoundsThroughTheInstrument)
 
 TEST_F(Vst3HostedModule, savedLoadedAndSavedAgainGivesTheSameTextAndState)
 {
-    for (const std::string bundle : {"gain", "synth", "noController"}) {
+    for (const std::string bundle : {"gain", "synth", "brokenNoController"}) {
         const auto chunk = chunkWith(testBundle(bundle), bundle + ".bin");
         auto run = runProgram(CORVANE_HOST_PROGRAM, "chunk " + kCorvane + " --load " + chunk + " --save " + file("once.bin"));
         ASSERT_EQ(run.status, 0) << run.output;

@@ -99,7 +99,7 @@ TEST_F(Vst3PluginNode, probingABundleFillsItsInformation)
     EXPECT_EQ(info.uidX.size(), 32u);
 
     info = {};
-    info.location = testBundle("noController");
+    info.location = testBundle("brokenNoController");
     Plugin::probePluginInfo(host, info);
     EXPECT_EQ(info.access, 2) << "a bundle without controller is not fully loaded";
 

@@ -1,7 +1,9 @@
 #pragma once
 // What the VST 3 test bundles share, on our own interface layer: reference counting, the class
-// factory over a table of classes, a message object for connection points, and the test hooks each
-// bundle exports (counters and a log the tests read, commands the tests send).
+// factory over a table of classes (all three factory versions; with VST3TEST_UNICODE_ONLY it
+// describes its classes only in UTF-16, as some factories do), a message object for connection
+// points, and the test hooks each bundle exports (counters and a log the tests read, commands the
+// tests send).
 
 #include <atomic>
 #include <cstdint>
@@ -137,6 +139,7 @@ struct ClassEntry {
     const char* category;
     const char* name;
     std::function<FUnknown*(const TUID iid, void** object)> create;  // answers kResultOk via object
+    const char* subCategories = "";
 };
 
 /// The bundle's class table (defined by each bundle).
@@ -147,11 +150,12 @@ inline const char* vendorName()
     return "Corvane Tests";
 }
 
-class Factory final : public IPluginFactory {
+class Factory final : public IPluginFactory3 {
 public:
     tresult queryInterface(const TUID iid, void** object) override
     {
-        if (answer<IPluginFactory>(iid, this, object) || answer<FUnknown>(iid, static_cast<FUnknown*>(this), object))
+        if (answer<IPluginFactory>(iid, this, object) || answer<IPluginFactory2>(iid, this, object) ||
+            answer<IPluginFactory3>(iid, this, object) || answer<FUnknown>(iid, static_cast<FUnknown*>(this), object))
             return kResultOk;
         *object = nullptr;
         return kNoInterface;
@@ -172,6 +176,11 @@ public:
     int32 countClasses() override { return static_cast<int32>(classTable().size()); }
     tresult getClassInfo(int32 index, PClassInfo* info) override
     {
+#ifdef VST3TEST_UNICODE_ONLY
+        (void)index;
+        (void)info;
+        return kNotImplemented;
+#endif
         if (index < 0 || index >= countClasses())
             return kInvalidArgument;
         const auto& entry = classTable()[static_cast<std::size_t>(index)];
@@ -182,6 +191,40 @@ public:
         std::strncpy(info->name, entry.name, sizeof(info->name) - 1);
         return kResultOk;
     }
+    tresult getClassInfo2(int32 index, PClassInfo2* info) override
+    {
+#ifdef VST3TEST_UNICODE_ONLY
+        (void)index;
+        (void)info;
+        return kNotImplemented;
+#endif
+        if (index < 0 || index >= countClasses())
+            return kInvalidArgument;
+        const auto& entry = classTable()[static_cast<std::size_t>(index)];
+        std::memset(info, 0, sizeof(*info));
+        std::memcpy(info->cid, entry.cid.bytes, sizeof(TUID));
+        info->cardinality = PClassInfo::kManyInstances;
+        std::strncpy(info->category, entry.category, sizeof(info->category) - 1);
+        std::strncpy(info->name, entry.name, sizeof(info->name) - 1);
+        std::strncpy(info->subCategories, entry.subCategories, sizeof(info->subCategories) - 1);
+        std::strncpy(info->vendor, vendorName(), sizeof(info->vendor) - 1);
+        return kResultOk;
+    }
+    tresult getClassInfoUnicode(int32 index, PClassInfoW* info) override
+    {
+        if (index < 0 || index >= countClasses())
+            return kInvalidArgument;
+        const auto& entry = classTable()[static_cast<std::size_t>(index)];
+        std::memset(info, 0, sizeof(*info));
+        std::memcpy(info->cid, entry.cid.bytes, sizeof(TUID));
+        info->cardinality = PClassInfo::kManyInstances;
+        std::strncpy(info->category, entry.category, sizeof(info->category) - 1);
+        toUtf16(entry.name, info->name, 64);
+        std::strncpy(info->subCategories, entry.subCategories, sizeof(info->subCategories) - 1);
+        toUtf16(vendorName(), info->vendor, 64);
+        return kResultOk;
+    }
+    tresult setHostContext(FUnknown*) override { return kResultOk; }
     tresult createInstance(FIDString cid, FIDString iid, void** object) override
     {
         *object = nullptr;
