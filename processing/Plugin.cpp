@@ -313,6 +313,7 @@ void Plugin::restore(int storedInputs, int storedOutputs)
 
 bool Plugin::initStored()
 {
+    const auto stored = m_info;
     try {
         init();
     } catch (const std::exception& error) {
@@ -329,6 +330,7 @@ bool Plugin::initStored()
         closeQuietly(m_impl);
         m_impl.reset();
     }
+    m_info = stored;  // what an implementation without its plug-in filled in is not the plug-in's
     return false;
 }
 
