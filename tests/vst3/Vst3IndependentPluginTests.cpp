@@ -10,6 +10,7 @@
 #include "processing/ShellPluginException.h"
 #include "processing/parameter/Parameter.h"
 #include "processing/pluginTypes/VST3PluginImpl.h"
+#include "processing/pluginTypes/VSTPluginImpl.h"
 #include "vardun/dsp/DefaultMidiEvents.h"
 #include "vardun/dsp/HostTimeInfo.h"
 #include "vst3/Vst3Rig.h"
@@ -197,6 +198,16 @@ TEST_F(Vst3Independent, aFactoryThatListsItsClassesOnlyInUtf16IsReadAndItsNamesS
     impl->fillPluginInfo(info);
     EXPECT_EQ(info.name, "Задержка Δ 延迟");
     EXPECT_EQ(info.uidX, kDelayId);
+    impl->close();
+}
+
+TEST_F(Vst3Independent, aVst3ModuleGivenAsABareFileSaysWhatItIs)
+{
+    const auto module = ::processing::OS_VSTPlugNode3x::moduleFileOf(testBundle("gain"));
+    auto impl = std::make_shared<kel::processing::VSTPluginImpl>(host, &parameters, module);
+    impl->open();
+    EXPECT_FALSE(impl->isLoaded());
+    EXPECT_EQ(impl->getErrorText(), module + ": is a VST 3 module (no VSTPluginMain); add its .vst3 bundle");
     impl->close();
 }
 
