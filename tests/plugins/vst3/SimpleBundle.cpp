@@ -46,15 +46,9 @@ public:
     int32 getBusCount(int32 type, int32) override { return type == kAudio ? 1 : 0; }
     tresult getBusInfo(int32 type, int32 direction, int32 index, BusInfo& bus) override
     {
-        if (type != kAudio || index != 0)
-            return kInvalidArgument;
-        std::memset(&bus, 0, sizeof(bus));
-        bus.mediaType = kAudio;
-        bus.direction = direction;
-        bus.channelCount = 2;
-        toUtf16(direction == kInput ? "In" : "Out", bus.name, 128);
-        bus.flags = BusInfo::kDefaultActive;
-        return kResultOk;
+        return type == kAudio && fillBusInfo(type, direction, index, 1, 2, direction == kInput ? "In" : "Out", bus)
+                   ? kResultOk
+                   : kInvalidArgument;
     }
     tresult getRoutingInfo(RoutingInfo&, RoutingInfo&) override { return kNotImplemented; }
     tresult activateBus(int32 type, int32, int32 index, TBool) override

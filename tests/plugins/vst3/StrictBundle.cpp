@@ -52,20 +52,6 @@ ParamValue lastPoint(IParamValueQueue* queue)
     return value;
 }
 
-bool fillBusInfo(int32 type, int32 direction, int32 index, int32 count, int32 channels, const char* name, BusInfo& bus)
-{
-    if (index < 0 || index >= count)
-        return false;
-    std::memset(&bus, 0, sizeof(bus));
-    bus.mediaType = type;
-    bus.direction = direction;
-    bus.channelCount = channels;
-    toUtf16(name, bus.name, 128);
-    bus.busType = kMain;
-    bus.flags = BusInfo::kDefaultActive;
-    return true;
-}
-
 // ---- The synth's component --------------------------------------------------------------------
 
 class SynthComponent final : public IComponent, public IAudioProcessor, public IConnectionPoint, public Counted {

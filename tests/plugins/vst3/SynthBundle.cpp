@@ -45,15 +45,10 @@ public:
     }
     tresult getBusInfo(int32 type, int32 direction, int32 index, BusInfo& bus) override
     {
-        if (index != 0 || index >= getBusCount(type, direction))
-            return kInvalidArgument;
-        std::memset(&bus, 0, sizeof(bus));
-        bus.mediaType = type;
-        bus.direction = direction;
-        bus.channelCount = type == kEvent ? 16 : 2;
-        toUtf16(type == kEvent ? "Notes" : "Out", bus.name, 128);
-        bus.flags = BusInfo::kDefaultActive;
-        return kResultOk;
+        return fillBusInfo(type, direction, index, getBusCount(type, direction), type == kEvent ? 16 : 2,
+                           type == kEvent ? "Notes" : "Out", bus)
+                   ? kResultOk
+                   : kInvalidArgument;
     }
     tresult getRoutingInfo(RoutingInfo&, RoutingInfo&) override { return kNotImplemented; }
     tresult activateBus(int32, int32, int32, TBool) override { return kResultOk; }

@@ -183,11 +183,7 @@ public:
 #endif
         if (index < 0 || index >= countClasses())
             return kInvalidArgument;
-        const auto& entry = classTable()[static_cast<std::size_t>(index)];
-        std::memset(info, 0, sizeof(*info));
-        std::memcpy(info->cid, entry.cid.bytes, sizeof(TUID));
-        info->cardinality = PClassInfo::kManyInstances;
-        std::strncpy(info->category, entry.category, sizeof(info->category) - 1);
+        const auto& entry = fillCommon(index, info);
         std::strncpy(info->name, entry.name, sizeof(info->name) - 1);
         return kResultOk;
     }
@@ -200,11 +196,7 @@ public:
 #endif
         if (index < 0 || index >= countClasses())
             return kInvalidArgument;
-        const auto& entry = classTable()[static_cast<std::size_t>(index)];
-        std::memset(info, 0, sizeof(*info));
-        std::memcpy(info->cid, entry.cid.bytes, sizeof(TUID));
-        info->cardinality = PClassInfo::kManyInstances;
-        std::strncpy(info->category, entry.category, sizeof(info->category) - 1);
+        const auto& entry = fillCommon(index, info);
         std::strncpy(info->name, entry.name, sizeof(info->name) - 1);
         std::strncpy(info->subCategories, entry.subCategories, sizeof(info->subCategories) - 1);
         std::strncpy(info->vendor, vendorName(), sizeof(info->vendor) - 1);
@@ -214,17 +206,28 @@ public:
     {
         if (index < 0 || index >= countClasses())
             return kInvalidArgument;
-        const auto& entry = classTable()[static_cast<std::size_t>(index)];
-        std::memset(info, 0, sizeof(*info));
-        std::memcpy(info->cid, entry.cid.bytes, sizeof(TUID));
-        info->cardinality = PClassInfo::kManyInstances;
-        std::strncpy(info->category, entry.category, sizeof(info->category) - 1);
+        const auto& entry = fillCommon(index, info);
         toUtf16(entry.name, info->name, 64);
         std::strncpy(info->subCategories, entry.subCategories, sizeof(info->subCategories) - 1);
         toUtf16(vendorName(), info->vendor, 64);
         return kResultOk;
     }
     tresult setHostContext(FUnknown*) override { return kResultOk; }
+
+private:
+    /// Clears any of the three descriptions and fills what they share: id, cardinality, category.
+    template <class Info>
+    static const ClassEntry& fillCommon(int32 index, Info* info)
+    {
+        const auto& entry = classTable()[static_cast<std::size_t>(index)];
+        std::memset(info, 0, sizeof(*info));
+        std::memcpy(info->cid, entry.cid.bytes, sizeof(TUID));
+        info->cardinality = PClassInfo::kManyInstances;
+        std::strncpy(info->category, entry.category, sizeof(info->category) - 1);
+        return entry;
+    }
+
+public:
     tresult createInstance(FIDString cid, FIDString iid, void** object) override
     {
         *object = nullptr;
@@ -253,6 +256,21 @@ FUnknown* makeAnswering(const TUID iid, void** object)
     }
     unknown->release();  // the query holds the caller's reference
     return unknown;
+}
+
+/// Fills `bus` for bus `index` of `count` (a main bus, active by default); false outside them.
+inline bool fillBusInfo(int32 type, int32 direction, int32 index, int32 count, int32 channels, const char* name, BusInfo& bus)
+{
+    if (index < 0 || index >= count)
+        return false;
+    std::memset(&bus, 0, sizeof(bus));
+    bus.mediaType = type;
+    bus.direction = direction;
+    bus.channelCount = channels;
+    toUtf16(name, bus.name, 128);
+    bus.busType = kMain;
+    bus.flags = BusInfo::kDefaultActive;
+    return true;
 }
 
 /// Reads exactly `size` bytes; false when the stream ends earlier.
