@@ -397,8 +397,7 @@ void VST3PluginImpl::setAudioConfig()
         setup.symbolicSampleSize = vst3::kSample32;
         setup.maxSamplesPerBlock = host->getBlockSize();
         setup.sampleRate = static_cast<double>(host->getSampleRate());
-        m_sampleRate = setup.sampleRate;
-        m_processContext.sampleRate = setup.sampleRate;
+        m_sampleRate.store(setup.sampleRate, std::memory_order_relaxed);
         m_processor->setupProcessing(setup);
     }
     resume();
@@ -661,11 +660,11 @@ void VST3PluginImpl::fillProcessContext(int count) noexcept
     auto& context = m_processContext;
     const auto host = getHostInfo();
     const Time* time = host ? host->getTimeInfo(Time::kRequestAll) : nullptr;
+    const double setupRate = m_sampleRate.load(std::memory_order_relaxed);
     if (time == nullptr) {
         // No time from the host: the position runs on, nothing else is claimed.
-        const double rate = context.sampleRate;
         context = Context{};
-        context.sampleRate = rate;
+        context.sampleRate = setupRate;
         context.projectTimeSamples = m_samplesPlayed;
         m_samplesPlayed += count;
         return;
@@ -680,7 +679,7 @@ void VST3PluginImpl::fillProcessContext(int count) noexcept
         context.state |= Context::kRecording;
     if (time->isCycleActive())
         context.state |= Context::kCycleActive;
-    context.sampleRate = time->sampleRate > 0 ? time->sampleRate : m_sampleRate;
+    context.sampleRate = time->sampleRate > 0 ? time->sampleRate : setupRate;
     context.projectTimeSamples = static_cast<vst3::TSamples>(time->samplePos);
     context.systemTime = static_cast<vst3::int64>(time->nanoSeconds);
     context.projectTimeMusic = time->ppqPos;

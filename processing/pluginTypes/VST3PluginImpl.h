@@ -214,7 +214,7 @@ private:
     std::atomic<int> m_groupDepth{0};
     platform::vst3::ProcessContext m_processContext{};  // the audio thread's
     platform::vst3::TSamples m_samplesPlayed = 0;       // the audio thread's, without host time
-    double m_sampleRate = 0.0;
+    std::atomic<double> m_sampleRate{0.0};  // of the last set-up
     bool m_active = false;
     VST3RunLoop m_runLoop;
     std::vector<boost::signals2::scoped_connection> m_parameterConnections;

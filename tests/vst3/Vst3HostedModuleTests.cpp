@@ -46,6 +46,7 @@ protected:
     {
         const auto run = runProgram(CORVANE_DEMO_PROGRAM, "--plugin " + plugin + " " + file(name));
         EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(run.output.find("Err "), std::string::npos) << "a module that loaded was logged as failed: " << run.output;
         return file(name);
     }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "collection/CollectionFixture.h"
+#include "support/ProgramRun.h"
 #include "support/FakeHostInfo.h"
 #include "vst3/Vst3Rig.h"
 
@@ -52,6 +53,21 @@ TEST_F(Vst3Scan, bundlesAreProbedAsOnePluginEachAndModulesOfSeveralClassesAsARow
     collection().update(std::make_shared<FakeHostInfo>());
     EXPECT_EQ(rows("SELECT * FROM plugins;").size(), 7u);
     EXPECT_EQ(collection().getPlugin(strict + "@436F7276537472696374000000000001").is_synth, 1);
+}
+
+TEST_F(Vst3Scan, theScanProgramWritesARowPerClassOfATwoClassBundle)
+{
+    const auto base = makeTempFolder("vst3scan");
+    const auto folder = base / "plugins";
+    fs::create_directories(folder);
+    fs::copy(testBundle("strict"), folder / "strict.vst3", fs::copy_options::recursive);
+    const auto run = runProgram(CORVANE_SCAN_PROGRAM, "--base " + base.string() + " " + folder.string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto strict = (folder / "strict.vst3").string();
+    EXPECT_EQ(sqliteShell(base / "corvane_plugin_db_dump", "SELECT location, uidX, is_synth FROM plugins ORDER BY location;"),
+              strict + "@436F7276537472696374000000000001|436F7276537472696374000000000001|1\n" + strict +
+                  "@436F7276537472696374000000000003|436F7276537472696374000000000003|0\n");
+    fs::remove_all(base);
 }
 
 }  // namespace
