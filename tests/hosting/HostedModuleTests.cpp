@@ -144,19 +144,24 @@ TEST_F(HostedModuleTest, aMiddlePluginThatCannotBeMadeOrRefusesItsStateIsSilentI
         {"vst2 not a plug-in", file("text.so"), "", false},
         {"vst3 refusing", refusing, "", false},
         {"bridged vst2 gone", file("gone.so"), file("gone.so"), true},
+        {"bridged vst2 not a plug-in", file("text.so"), file("text.so"), false},
+        {"bridged vst2 crashing in its entry", file("crash.so"), file("crash.so"), false},
         {"bridged vst3 refusing", refusing, refusingBundle, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fs::copy_file(testPlugin("hostingTest"), file("gone.so"), fs::copy_options::overwrite_existing);
         fs::copy_file(testPlugin("hostingTest"), file("text.so"), fs::copy_options::overwrite_existing);
+        fs::copy_file(testPlugin("hostingTest"), file("crash.so"), fs::copy_options::overwrite_existing);
         const std::string env = "env CORVANE_BRIDGE_MODULES=" + c.bridged + " ";
         // The chunk only names the plug-ins: it is made in this process, the bridge comes in at loading.
         auto run = runCommand(std::string(CORVANE_DEMO_PROGRAM) + " --plugin " + std::string(CORVANE_TEST_PLUGIN_DIR) + "/gain.vst3 --plugin " +
                               c.middle + " --plugin " + synth + " " + file("three.bin"));
-        // The plug-in the chunk was made with becomes a file that is no module.
+        // The plug-ins the chunk was made with become a file that is no module and one whose entry crashes.
         fs::remove(file("text.so"));
         std::ofstream(file("text.so")) << "not a module\n";
+        fs::remove(file("crash.so"));
+        fs::copy_file(CORVANE_CRASH_MODULE, file("crash.so"));
         ASSERT_EQ(run.status, 0) << run.output;
         if (c.removeBeforeLoading)
             fs::remove(c.middle);
