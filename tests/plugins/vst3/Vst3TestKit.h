@@ -152,6 +152,12 @@ inline const char* vendorName()
 
 class Factory final : public IPluginFactory3 {
 public:
+#ifdef VST3TEST_UNICODE_ONLY
+    static constexpr bool kUnicodeOnly = true;
+#else
+    static constexpr bool kUnicodeOnly = false;
+#endif
+
     tresult queryInterface(const TUID iid, void** object) override
     {
         if (answer<IPluginFactory>(iid, this, object) || answer<IPluginFactory2>(iid, this, object) ||
@@ -176,26 +182,16 @@ public:
     int32 countClasses() override { return static_cast<int32>(classTable().size()); }
     tresult getClassInfo(int32 index, PClassInfo* info) override
     {
-#ifdef VST3TEST_UNICODE_ONLY
-        (void)index;
-        (void)info;
-        return kNotImplemented;
-#endif
-        if (index < 0 || index >= countClasses())
-            return kInvalidArgument;
+        if (kUnicodeOnly || index < 0 || index >= countClasses())
+            return kUnicodeOnly ? kNotImplemented : kInvalidArgument;
         const auto& entry = fillCommon(index, info);
         std::strncpy(info->name, entry.name, sizeof(info->name) - 1);
         return kResultOk;
     }
     tresult getClassInfo2(int32 index, PClassInfo2* info) override
     {
-#ifdef VST3TEST_UNICODE_ONLY
-        (void)index;
-        (void)info;
-        return kNotImplemented;
-#endif
-        if (index < 0 || index >= countClasses())
-            return kInvalidArgument;
+        if (kUnicodeOnly || index < 0 || index >= countClasses())
+            return kUnicodeOnly ? kNotImplemented : kInvalidArgument;
         const auto& entry = fillCommon(index, info);
         std::strncpy(info->name, entry.name, sizeof(info->name) - 1);
         std::strncpy(info->subCategories, entry.subCategories, sizeof(info->subCategories) - 1);
