@@ -12,6 +12,8 @@
 #include "processing/IHostInfo.h"
 #include "processing/Plugin.h"
 #include "processing/ShellPluginException.h"
+#include "processing/pluginTypes/PluginArchitectureMissmatch.h"
+#include "processing/pluginTypes/PluginFactory.h"
 #include "processing/pluginTypes/VST3PluginImpl.h"
 #include "state/StateRig.h"
 #include "support/FakeHostInfo.h"
@@ -99,13 +101,16 @@ TEST_F(Vst3PluginNode, aStoredPluginThatCannotBeMadeOrRefusesItsStateStaysSilent
         std::string location;  // of the node that fails when loaded
         bool removeBeforeLoading;
         std::string error;
+        bool otherArchitecture = false;  // when loading: a module no bridge here runs
     };
     fs::copy(testBundle("gain"), folder / "gain.vst3", fs::copy_options::recursive);
     fs::copy(std::string(CORVANE_TEST_PLUGIN_DIR) + "/hostingTest.so", folder / "gone.so");
+    fs::copy(std::string(CORVANE_TEST_PLUGIN_DIR) + "/hostingTest.so", folder / "foreign.so");
     const Case cases[] = {
         {"vst3x", (folder / "gain.vst3").string(), true, "no plugins found"},
         {"vst2x", (folder / "gone.so").string(), true, "could not load"},
         {"vst3x", testBundle("strictRefusesState") + "@436F7276537472696374000000000001", false, "refused its stored state"},
+        {"vst2x", (folder / "foreign.so").string(), false, "bridge: unsupportet architecture.", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.location);
@@ -127,8 +132,17 @@ TEST_F(Vst3PluginNode, aStoredPluginThatCannotBeMadeOrRefusesItsStateStaysSilent
         if (c.removeBeforeLoading)
             fs::remove_all(c.location);
 
+        const std::string foreign = c.location;
+        const auto previousCheck = c.otherArchitecture ? kel::processing::PluginFactory::setArchitectureCheck([foreign](const std::string& path) {
+            if (path == foreign)
+                throw kel::processing::PluginArchitectureMissmatch("arch missmatch", "test", "0");
+        })
+                                                       : kel::processing::PluginFactory::ArchitectureCheck();
         auto loaded = makeStatePlug();
-        ASSERT_GT(load(*loaded, chunk), 0) << "one node took the circuit with it";
+        const auto loadedAnswer = load(*loaded, chunk);
+        if (c.otherArchitecture)
+            kel::processing::PluginFactory::setArchitectureCheck(previousCheck);
+        ASSERT_GT(loadedAnswer, 0) << "one node took the circuit with it";
         std::shared_ptr<Plugin> failed;
         std::shared_ptr<Plugin> working;
         for (const auto& object : loaded->getGraph()->getOwnedObjects())
