@@ -197,7 +197,11 @@ private:
     void updatePlugin(processing::PluginInfo& info);
     void insertPlugin(const PluginFolder& folder, const processing::PluginInfo& info);
     void touchPlugin(const std::string& location);
-    void probePlugin(processing::PluginInfo& info, const std::shared_ptr<kel::processing::IHostInfo>& hostInfo);
+    /// `classes` (when given) receives the audio classes of a VST 3 module of several.
+    void probePlugin(processing::PluginInfo& info, const std::shared_ptr<kel::processing::IHostInfo>& hostInfo,
+                     std::vector<std::pair<std::string, std::string>>* classes = nullptr);
+    /// The rows of a VST 3 module's classes (locations "FILE@CLASSID"), in table order.
+    std::vector<processing::PluginInfo> getClassRows(const std::string& file);
     bool isSkipped(const std::string& file) const;
 
     Settings& m_settings;

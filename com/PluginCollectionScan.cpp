@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -229,6 +230,21 @@ void PluginCollection::addPluginFile(const std::string& file, const PluginFolder
     send(OnLoadFile{file});
     auto stored = getPlugin(file);
     const bool found = !stored.location.empty();
+    if (!found && !isSkipped(file)) {
+        // A VST 3 module of several classes has a row per class: unchanged, they stay.
+        const auto classes = getClassRows(file);
+        const auto time = lastWriteTime(file);
+        if (!classes.empty() &&
+            std::all_of(classes.begin(), classes.end(), [time](const auto& row) { return row.timestamp == time; })) {
+            for (const auto& row : classes)
+                touchPlugin(row.location);
+            send(OnFileLoaded{file, classes.front()});
+            return;
+        }
+        for (const auto& row : classes)
+            executer()->exec("DELETE FROM plugins WHERE location=?;",
+                             Parameters{std::make_shared<TextParameter>(1, row.location)});
+    }
     if (isSkipped(file)) {
         if (found) {
             stored.access = 2;
@@ -259,9 +275,35 @@ processing::PluginInfo PluginCollection::addPlugin(const PluginFolder& folder, c
         return {};
     processing::PluginInfo info;
     info.location = file;
-    probePlugin(info, m_hostInfo.lock());
-    insertPlugin(folder, info);
-    return info;
+    std::vector<std::pair<std::string, std::string>> classes;
+    probePlugin(info, m_hostInfo.lock(), &classes);
+    if (classes.empty() || fs::path(file).extension() != ".vst3") {
+        insertPlugin(folder, info);
+        return info;
+    }
+    // One row per audio class, each probed on its own.
+    processing::PluginInfo first;
+    for (const auto& [id, name] : classes) {
+        processing::PluginInfo one;
+        one.location = file + "@" + id;
+        probePlugin(one, m_hostInfo.lock());
+        insertPlugin(folder, one);
+        if (first.location.empty())
+            first = one;
+    }
+    return first;
+}
+
+std::vector<processing::PluginInfo> PluginCollection::getClassRows(const std::string& file)
+{
+    const std::string prefix = file + "@";
+    Rows rows;
+    Parameters parameters{std::make_shared<IntParameter>(1, static_cast<int>(prefix.size())),
+                          std::make_shared<TextParameter>(2, prefix)};
+    executer()->query("SELECT * FROM plugins WHERE substr(location, 1, ?) = ? ORDER BY id;", parameters, rows);
+    PluginList plugins;
+    toPluginInfos(rows, plugins);
+    return {plugins.begin(), plugins.end()};
 }
 
 void PluginCollection::updatePlugin(processing::PluginInfo& info)
@@ -300,7 +342,8 @@ void PluginCollection::touchPlugin(const std::string& location)
                      Parameters{std::make_shared<Int64Parameter>(1, m_scanStamp), std::make_shared<TextParameter>(2, location)});
 }
 
-void PluginCollection::probePlugin(processing::PluginInfo& info, const std::shared_ptr<kel::processing::IHostInfo>& hostInfo)
+void PluginCollection::probePlugin(processing::PluginInfo& info, const std::shared_ptr<kel::processing::IHostInfo>& hostInfo,
+                                   std::vector<std::pair<std::string, std::string>>* classes)
 {
     if (!hostInfo)
         throw qebError::NullPointer("null pointer", "com/PluginCollection", __LINE__);  // the collection's own name
@@ -325,7 +368,9 @@ void PluginCollection::probePlugin(processing::PluginInfo& info, const std::shar
             appendInitLog("?" + info.location);
             info.name = fileStem(info.location);
         }
-    } catch (const processing::ShellPluginException&) {
+    } catch (const processing::ShellPluginException& shell) {
+        if (classes != nullptr)
+            *classes = shell.getPlugins();
         info.access = 1;
         info.name = fileStem(info.location);
         info.timestamp = lastWriteTime(info.location);

@@ -20,6 +20,7 @@
 #include "processing/PluginFormat.h"
 #include "processing/ProcessAdapterNode.h"
 #include "processing/parameter/Parameter.h"
+#include "processing/pluginTypes/ModuleFiles.h"
 #include "processing/pluginTypes/PluginFactory.h"
 #include "vardun/com/exceptions/Exceptions.h"
 #include "vardun/tavik/Dimension.h"
@@ -206,6 +207,8 @@ void Plugin::hostSettingsChanged()
 
 std::string Plugin::getText() const
 {
+    if (!m_storedError.empty())
+        return m_storedError;
     return m_impl ? m_impl->getErrorText() : std::string();
 }
 
@@ -309,6 +312,38 @@ void Plugin::restore(int storedInputs, int storedOutputs)
     }
 }
 
+bool Plugin::initStored()
+{
+    const auto stored = m_info;
+    try {
+        init();
+    } catch (const std::exception& error) {
+        m_storedError = error.what();
+    } catch (...) {
+        m_storedError = "unknown failure";
+    }
+    if (m_impl && m_storedError.empty() && !m_impl->isLoaded() && !m_impl->getErrorText().empty())
+        m_storedError = m_impl->getErrorText();  // made, but without its plug-in
+    if (m_storedError.empty())
+        return true;
+    if (m_impl) {
+        m_implConnections.clear();
+        closeQuietly(m_impl);
+        m_impl.reset();
+    }
+    m_info = stored;  // what an implementation without its plug-in filled in is not the plug-in's
+    return false;
+}
+
+void Plugin::keepStored(const std::string& error, ParameterList storedParameters)
+{
+    m_keepStoredState = true;
+    m_processingEnabled = false;
+    m_parameters = std::move(storedParameters);
+    m_storedError = m_info.name + ": " + error;
+    ::processing::writeModuleLog("Err " + m_storedError + " (" + m_info.location + "); the node stays silent");
+}
+
 void Plugin::resolveLocation()
 {
     // A plug-in whose file moved is found again in the collection. A plug-in the collection does not
@@ -336,11 +371,13 @@ void Plugin::serialize(Archive& ar, const unsigned int)
     ar & m_info;
     ar & m_parameters;
     if constexpr (Archive::is_saving::value) {
-        int inputs = m_impl ? m_impl->getNumInputs() : 0;
-        int outputs = m_impl ? m_impl->getNumOutputs() : 0;
+        int inputs = m_keepStoredState ? m_storedInputs : m_impl ? m_impl->getNumInputs() : 0;
+        int outputs = m_keepStoredState ? m_storedOutputs : m_impl ? m_impl->getNumOutputs() : 0;
         ar & inputs;
         ar & outputs;
-        const auto state = m_impl ? m_impl->getState() : APluginImpl::State{};
+        const auto state = m_keepStoredState ? APluginImpl::State{static_cast<int>(m_storedState.size()), m_storedState.data()}
+                           : m_impl      ? m_impl->getState()
+                                         : APluginImpl::State{};
         int size = state.data != nullptr && state.size > 0 ? state.size : 0;
         ar & size;
         if (size != 0)
@@ -355,7 +392,10 @@ void Plugin::serialize(Archive& ar, const unsigned int)
         for (const auto& parameter : m_parameters)
             storedValues.push_back(parameter->getValue());
         resolveLocation();
-        init();
+        const ParameterList storedParameters = m_parameters;
+        const bool made = initStored();
+        if (!made)
+            m_parameters = storedParameters;  // an implementation may have resized the list
         allocateBuffers();
         int storedInputs = 0;
         int storedOutputs = 0;
@@ -370,11 +410,35 @@ void Plugin::serialize(Archive& ar, const unsigned int)
         std::vector<char> state(size);
         if (size != 0)
             ar & boost::serialization::make_binary_object(state.data(), size);
+        m_storedInputs = storedInputs;
+        m_storedOutputs = storedOutputs;
+        if (!made) {
+            m_storedState = std::move(state);
+            keepStored(m_storedError, storedParameters);
+            connectEditorParameters();
+            return;
+        }
         restore(storedInputs, storedOutputs);
         const int count = std::min(static_cast<int>(m_parameters.size()), static_cast<int>(storedValues.size()));
         for (int i = 0; i < count; ++i)
             m_parameters[static_cast<std::size_t>(i)]->setValue(storedValues[static_cast<std::size_t>(i)]);
-        m_impl->setState(static_cast<int>(size), size != 0 ? state.data() : nullptr);
+        std::string refusal;
+        try {
+            m_impl->setState(static_cast<int>(size), size != 0 ? state.data() : nullptr);
+        } catch (const std::exception& error) {
+            refusal = std::string("refused its stored state: ") + error.what();
+        } catch (...) {
+            refusal = "refused its stored state";
+        }
+        if (!refusal.empty()) {
+            m_storedState = std::move(state);
+            // The plug-in stays open but silent; the parameters keep their stored values.
+            for (int i = 0; i < count; ++i)
+                m_parameters[static_cast<std::size_t>(i)]->setValue(storedValues[static_cast<std::size_t>(i)]);
+            keepStored(refusal, m_parameters);
+            connectEditorParameters();
+            return;
+        }
         m_impl->fillPluginInfo(m_info);
         connectEditorParameters();
     }

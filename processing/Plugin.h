@@ -6,6 +6,12 @@
 // node per channel pair, the plug-in's parameters, MIDI in and out, its place in the state, and
 // three parameters of its own that remember where the plug-in's editor was and whether it was open.
 //
+// A stored node whose plug-in cannot be made (module missing, not a plug-in, failing in its entry,
+// of a processor no bridge runs) or that refuses its stored state stays in the circuit: silent,
+// under its stored name, with the error on the node (getText) and one line in the module log. Its
+// stored state, channels and parameters are written unchanged by the next save; the rest of the
+// circuit loads and sounds. The same holds for every kind, in process or bridged.
+//
 // Made by the model factory's creators ("unknown-plugin.Plugin", "vst2x.Plugin", "vst3x.Plugin",
 // "au.Plugin", "lua.Plugin") from a plug-in location, or by the archive reader. The node's process
 // delay is its plug-in's latency.
@@ -58,7 +64,7 @@ public:
     void hostSettingsChanged() override;
     /// The plug-in's latency as last reported.
     int processDelay() const override { return m_latency.load(std::memory_order_relaxed); }
-    /// The implementation's error text (empty while the plug-in works).
+    /// Why a stored plug-in is silent, else the implementation's error text (empty while it works).
     std::string getText() const override;
     /// Audio thread.
     void process(int n) override;
@@ -93,8 +99,11 @@ public:
     // --- Own -------------------------------------------------------------------------------------
     const ::processing::PluginInfo& getPluginInfo() const noexcept { return m_info; }
     ParameterPtr getEditorVisibility() const { return m_editorVisibility; }
-    /// False for good once a restored state did not fit the plug-in's inputs and outputs.
+    /// False for good once a restored state did not fit the plug-in's inputs and outputs, or the
+    /// stored plug-in could not be made or refused its state.
     bool isProcessingEnabled() const noexcept { return m_processingEnabled; }
+    /// Whether the node keeps its stored state for the next save (its plug-in is missing or refused it).
+    bool keepsStoredState() const noexcept { return m_keepStoredState; }
 
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);
@@ -113,8 +122,18 @@ private:
     void onImplPropertyChanged(const vardun::com::events::PropertyChanged& event);
     /// Archive reading after the stored fields up to the parameter list.
     void restore(int storedInputs, int storedOutputs);
+    /// Archive reading: makes the implementation; on failure the node stays without one and the
+    /// error is kept. True when an implementation works.
+    bool initStored();
+    /// Archive reading: the node goes silent keeping what was stored, with `error` on it and in the log.
+    void keepStored(const std::string& error, ParameterList storedParameters);
 
     bool m_processingEnabled = true;
+    bool m_keepStoredState = false;
+    std::string m_storedError;
+    std::vector<char> m_storedState;
+    int m_storedInputs = 0;
+    int m_storedOutputs = 0;
     boost::signals2::scoped_connection m_openStateConnection;
     ::processing::PluginInfo m_info;
     std::string m_reservedText;

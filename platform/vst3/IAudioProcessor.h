@@ -185,7 +185,53 @@ protected:
     ~IEventList() = default;
 };
 
-struct ProcessContext;  // transport and tempo; this host hands none
+using TSamples = int64;
+
+struct Chord {
+    std::uint8_t keyNote;
+    std::uint8_t rootNote;
+    std::int16_t chordMask;
+};
+
+struct FrameRate {
+    uint32 framesPerSecond;
+    uint32 flags;
+};
+
+/// The host's transport and tempo for one block. `state` says which fields hold values.
+struct ProcessContext {
+    enum StatesAndFlags : uint32 {
+        kPlaying = 1 << 1,
+        kCycleActive = 1 << 2,
+        kRecording = 1 << 3,
+        kSystemTimeValid = 1 << 8,
+        kProjectTimeMusicValid = 1 << 9,
+        kTempoValid = 1 << 10,
+        kBarPositionValid = 1 << 11,
+        kCycleValid = 1 << 12,
+        kTimeSigValid = 1 << 13,
+        kSmpteValid = 1 << 14,
+        kClockValid = 1 << 15,
+        kContTimeValid = 1 << 17,
+        kChordValid = 1 << 18,
+    };
+    uint32 state;
+    SampleRate sampleRate;
+    TSamples projectTimeSamples;
+    int64 systemTime;  // nanoseconds
+    TSamples continousTimeSamples;
+    TQuarterNotes projectTimeMusic;
+    TQuarterNotes barPositionMusic;
+    TQuarterNotes cycleStartMusic;
+    TQuarterNotes cycleEndMusic;
+    double tempo;
+    int32 timeSigNumerator;
+    int32 timeSigDenominator;
+    Chord chord;
+    int32 smpteOffsetSubframes;
+    FrameRate frameRate;
+    int32 samplesToNextClock;
+};
 
 struct ProcessData {
     int32 processMode;
@@ -233,6 +279,9 @@ static_assert(sizeof(DataEvent) == 16);
 static_assert(sizeof(Event) == 48);
 static_assert(offsetof(Event, noteOn) == 24);
 static_assert(sizeof(ProcessData) == 80);
+static_assert(sizeof(ProcessContext) == 112);
+static_assert(offsetof(ProcessContext, tempo) == 72);
+static_assert(offsetof(ProcessContext, samplesToNextClock) == 104);
 static_assert(offsetof(ProcessData, inputs) == 24);
 static_assert(offsetof(ProcessData, processContext) == 72);
 #elif defined(__i386__)

@@ -1,6 +1,6 @@
 #pragma once
 // How a plug-in's component and controller talk to each other once the host connected them:
-// connection points exchanging messages with attribute lists.
+// connection points exchanging messages with attribute lists, which the host application makes.
 
 #include "platform/vst3/Vst3Base.h"
 
@@ -35,6 +35,19 @@ public:
 
 protected:
     ~IMessage() = default;
+};
+
+/// The host application as the plug-in sees it through its context: its name, and objects the
+/// host makes for the plug-in (messages, attribute lists).
+class IHostApplication : public FUnknown {
+public:
+    virtual tresult getName(char16* name) = 0;  // a String128
+    virtual tresult createInstance(TUID cid, TUID iid, void** object) = 0;
+
+    static constexpr InterfaceId iid{0x58E595CC, 0xDB2D4969, 0x8B6AAF8C, 0x36A664E5};
+
+protected:
+    ~IHostApplication() = default;
 };
 
 class IConnectionPoint : public FUnknown {

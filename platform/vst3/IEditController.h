@@ -58,6 +58,21 @@ protected:
     ~IComponentHandler() = default;
 };
 
+/// The handler's second interface: edits of several parameters as one, the "state changed" mark and
+/// the request to open an editor.
+class IComponentHandler2 : public FUnknown {
+public:
+    virtual tresult setDirty(TBool state) = 0;
+    virtual tresult requestOpenEditor(FIDString name) = 0;
+    virtual tresult startGroupEdit() = 0;
+    virtual tresult finishGroupEdit() = 0;
+
+    static constexpr InterfaceId iid{0xF040B4B3, 0xA36045EC, 0xABCDC045, 0xB4D5A2CC};
+
+protected:
+    ~IComponentHandler2() = default;
+};
+
 class IEditController : public IPluginBase {
 public:
     virtual tresult setComponentState(IBStream* state) = 0;

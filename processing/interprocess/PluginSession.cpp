@@ -24,13 +24,14 @@ namespace ex = vardun::com::exceptions;
 namespace {
 
 constexpr std::int64_t kWaitMs = 30000;
-constexpr std::uint32_t kTimeInfoBytes = 88;
-// Copied as it is into the time information answer: the same in the x86-64 and the i386 build.
+constexpr std::uint32_t kTimeInfoBytes = 92;  // the values, the flags and the validity bits
+// Copied as it is into the time information answer: the same offsets in the x86-64 and the i386
+// build (only the tail padding differs, and it is not copied).
 using vardun::dsp::HostTimeInfo;
-static_assert(sizeof(HostTimeInfo) == kTimeInfoBytes && offsetof(HostTimeInfo, sampleRate) == 8 &&
+static_assert(sizeof(HostTimeInfo) >= kTimeInfoBytes && offsetof(HostTimeInfo, sampleRate) == 8 &&
                   offsetof(HostTimeInfo, ppqPos) == 16 && offsetof(HostTimeInfo, cycleEndPos) == 56 &&
                   offsetof(HostTimeInfo, timeSigNumerator) == 64 && offsetof(HostTimeInfo, smpteFrameRate) == 76 &&
-                  offsetof(HostTimeInfo, flags) == 84,
+                  offsetof(HostTimeInfo, flags) == 84 && offsetof(HostTimeInfo, valid) == 88,
               "time information record");
 
 // Opcode 2's result area.

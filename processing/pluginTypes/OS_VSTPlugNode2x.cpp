@@ -129,15 +129,19 @@ void OS_VSTPlugNode2x::loadModule(const std::string& path)
 {
     m_effect = emptyEffect();
     dlerror();
+    m_isVst3Module = false;
     m_module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    writeModuleLog("Err " + lastErrorText());
-    if (m_module == nullptr)
+    if (m_module == nullptr) {
+        writeModuleLog("Err " + lastErrorText());
         return;
+    }
     auto entry = reinterpret_cast<vst2::PluginEntryProc>(dlsym(m_module, "VSTPluginMain"));
     if (entry == nullptr)
         entry = reinterpret_cast<vst2::PluginEntryProc>(dlsym(m_module, "main"));
-    if (entry == nullptr)
+    if (entry == nullptr) {
+        m_isVst3Module = dlsym(m_module, "GetPluginFactory") != nullptr;
         return;
+    }
     vst2::AEffect* effect = nullptr;
     try {
         effect = entry(&vst2HostCallback);

@@ -62,6 +62,8 @@ public:
     const std::string& getModuleLocation() const noexcept { return m_location; }
     void setModuleLocation(std::string location) { m_location = std::move(location); }
     const std::string& getShellId() const noexcept { return m_shellId; }
+    /// After a failed load: whether the module was a VST 3 module (GetPluginFactory, no VST 2 entry).
+    bool isVst3Module() const noexcept { return m_isVst3Module; }
 
 protected:
     // ---- Talking to the effect (what both VST 2 hosts do alike) --------------------------------
@@ -91,6 +93,7 @@ protected:
     std::string m_location;
     std::string m_shellId;
     platform::vst2::AEffect* m_effect;
+    bool m_isVst3Module = false;
 
 private:
     void loadModule(const std::string& path);

@@ -52,9 +52,10 @@ bool OS_VSTPlugNode3x::load()
     kel::processing::PluginFactory::checkArchitecture(file);
     dlerror();
     m_module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    writeModuleLog("Err " + lastErrorText());
-    if (m_module == nullptr)
+    if (m_module == nullptr) {
+        writeModuleLog("Err " + lastErrorText());
         return true;
+    }
     if (auto entry = reinterpret_cast<vst3::ModuleEntryProc>(dlsym(m_module, "ModuleEntry"))) {
         bool entered = false;
         try {

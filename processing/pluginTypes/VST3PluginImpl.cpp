@@ -13,9 +13,12 @@
 #include "processing/PluginFormat.h"
 #include "processing/ShellPluginException.h"
 #include "processing/parameter/Parameter.h"
+#include "processing/pluginTypes/VST3AttributeList.h"
+#include "processing/pluginTypes/VST3HostMessage.h"
 #include "processing/pluginTypes/VST3ParamValueQueue.h"
 #include "processing/pluginTypes/VST3ParameterChanges.h"
 #include "processing/pluginTypes/VST3PluginState.h"
+#include "vardun/dsp/HostTimeInfo.h"
 #include "vardun/dsp/Vst3MidiAdapter.h"
 #include "vardun/tavik/Dimension.h"
 #include "vardun/tavik/Rectangle.h"
@@ -81,12 +84,44 @@ vst3::tresult VST3PluginImpl::HostContext::queryInterface(const vst3::TUID iid, 
 {
     if (object == nullptr)
         return vst3::kInvalidArgument;
-    if (vst3::FUnknown::iid.matches(iid)) {
-        *object = this;
+    if (vst3::FUnknown::iid.matches(iid) || vst3::IHostApplication::iid.matches(iid)) {
+        *object = static_cast<vst3::IHostApplication*>(this);
         return vst3::kResultOk;
     }
     *object = nullptr;
     return vst3::kNoInterface;
+}
+
+vst3::tresult VST3PluginImpl::HostContext::getName(vst3::char16* name)
+{
+    if (name == nullptr)
+        return vst3::kInvalidArgument;
+    vst3::toUtf16("Corvane", name, 128);
+    return vst3::kResultOk;
+}
+
+vst3::tresult VST3PluginImpl::HostContext::createInstance(vst3::TUID cid, vst3::TUID iid, void** object)
+{
+    if (object == nullptr)
+        return vst3::kInvalidArgument;
+    *object = nullptr;
+    if (cid == nullptr || iid == nullptr)
+        return vst3::kInvalidArgument;
+    // The class id names the interface the plug-in wants made; it is asked for that one.
+    vst3::FUnknown* made = nullptr;
+    try {
+        if (vst3::IMessage::iid.matches(cid))
+            made = new VST3HostMessage();
+        else if (vst3::IAttributeList::iid.matches(cid))
+            made = new VST3AttributeList();
+    } catch (...) {
+        return vst3::kOutOfMemory;
+    }
+    if (made == nullptr)
+        return vst3::kResultFalse;
+    const auto result = made->queryInterface(iid, object);
+    made->release();
+    return result;
 }
 
 // ---- Construction -----------------------------------------------------------------------------
@@ -112,6 +147,9 @@ VST3PluginImpl::VST3PluginImpl(const std::shared_ptr<IHostInfo>& hostInfo, Param
             throw std::runtime_error("no plugins found: a class id has 32 hexadecimal digits, not " + classId);
         }
         m_classId = classId;
+        for (std::size_t i = 0; i < m_classes.size(); ++i)
+            if (m_classes[i].first == m_classId)
+                m_subCategories = m_classSubCategories[i];
     } catch (...) {
         unload();
         throw;
@@ -130,18 +168,42 @@ VST3PluginImpl::~VST3PluginImpl()
 
 void VST3PluginImpl::readClassList()
 {
+    // The newest description the factory gives: some factories list their classes only in UTF-16.
     auto* factory = getFactory();
+    auto* factory2 = queryFrom<vst3::IPluginFactory2>(factory);
+    auto* factory3 = queryFrom<vst3::IPluginFactory3>(factory);
     const vst3::int32 count = std::clamp(factory->countClasses(), 0, 4096);
     for (vst3::int32 i = 0; i < count; ++i) {
-        vst3::PClassInfo info{};
-        if (factory->getClassInfo(i, &info) != vst3::kResultOk)
+        vst3::TUID cid{};
+        std::string category;
+        std::string name;
+        std::string subCategories;
+        if (vst3::PClassInfoW wide{}; factory3 != nullptr && factory3->getClassInfoUnicode(i, &wide) == vst3::kResultOk) {
+            std::memcpy(cid, wide.cid, sizeof(cid));
+            category = vst3::fieldText(wide.category, sizeof(wide.category));
+            name = vst3::toUtf8(wide.name, 64, 255);
+            subCategories = vst3::fieldText(wide.subCategories, sizeof(wide.subCategories));
+        } else if (vst3::PClassInfo2 info2{}; factory2 != nullptr && factory2->getClassInfo2(i, &info2) == vst3::kResultOk) {
+            std::memcpy(cid, info2.cid, sizeof(cid));
+            category = vst3::fieldText(info2.category, sizeof(info2.category));
+            name = vst3::fieldText(info2.name, sizeof(info2.name));
+            subCategories = vst3::fieldText(info2.subCategories, sizeof(info2.subCategories));
+        } else if (vst3::PClassInfo info{}; factory->getClassInfo(i, &info) == vst3::kResultOk) {
+            std::memcpy(cid, info.cid, sizeof(cid));
+            category = vst3::fieldText(info.category, sizeof(info.category));
+            name = vst3::fieldText(info.name, sizeof(info.name));
+        } else {
             continue;
-        if (vst3::fieldText(info.category, sizeof(info.category)) != vst3::kVstAudioEffectClass)
+        }
+        if (category != vst3::kVstAudioEffectClass)
             continue;
         vst3::Fuid id;
-        std::memcpy(id.bytes, info.cid, sizeof(id.bytes));
-        m_classes.emplace_back(id.toString(), vst3::fieldText(info.name, sizeof(info.name)));
+        std::memcpy(id.bytes, cid, sizeof(id.bytes));
+        m_classes.emplace_back(id.toString(), name);
+        m_classSubCategories.push_back(subCategories);
     }
+    releaseInto(factory3);
+    releaseInto(factory2);
 }
 
 // ---- Open and close ---------------------------------------------------------------------------
@@ -151,8 +213,11 @@ void VST3PluginImpl::open()
     createComponent();
     if (m_component->initialize(&m_hostContext) != vst3::kResultOk)
         throw std::runtime_error("component initalizing failed");
+    // A plug-in adds its buses in initialize: they are counted from here on.
+    readEventInputs();
     createController();
     readBusArrangements();
+    readEventInputs();
     setAudioConfig();
     mapParameters();
 }
@@ -172,6 +237,10 @@ void VST3PluginImpl::createComponent()
     m_component = static_cast<vst3::IComponent*>(object);
     m_processor = queryFrom<vst3::IAudioProcessor>(m_component);
     m_componentPoint = queryFrom<vst3::IConnectionPoint>(m_component);
+}
+
+void VST3PluginImpl::readEventInputs()
+{
     m_acceptsMidi = busCount(m_component, vst3::kEvent, vst3::kInput) > 0;
     if (m_acceptsMidi && !m_events)
         m_events = std::make_shared<vardun::dsp::Vst3MidiAdapter>();
@@ -252,6 +321,7 @@ void VST3PluginImpl::mapParameters()
     if (m_outputChanges == nullptr)
         m_outputChanges = new VST3ParameterChanges();
     // Every parameter has its queue in both lists from now on: blocks never allocate for them.
+    // A block hands the processor only the queues that got points.
     m_inputChanges->reserve(static_cast<std::size_t>(count) + 16);
     m_outputChanges->reserve(static_cast<std::size_t>(count) + 16);
     m_parameterConnections.clear();
@@ -263,10 +333,8 @@ void VST3PluginImpl::mapParameters()
         m_controller->getParameterInfo(i, info);
         auto& slot = m_slots[static_cast<std::size_t>(i)];
         slot.id = info.id;
-        vst3::int32 index = -1;
-        m_inputChanges->addParameterData(info.id, index);
-        slot.inputQueue = index;
-        m_outputChanges->addParameterData(info.id, index);
+        slot.inputQueue = m_inputChanges->prepare(info.id);
+        m_outputChanges->prepare(info.id);
         m_parameterMap[info.id] = i;
         const double value = m_controller->getParamNormalized(info.id);
         post(i, value);
@@ -330,6 +398,7 @@ void VST3PluginImpl::setAudioConfig()
         setup.symbolicSampleSize = vst3::kSample32;
         setup.maxSamplesPerBlock = hostedBlockSize(*host);
         setup.sampleRate = static_cast<double>(hostedSampleRate(*host));
+        m_sampleRate.store(setup.sampleRate, std::memory_order_relaxed);
         m_processor->setupProcessing(setup);
     }
     resume();
@@ -498,6 +567,26 @@ vst3::tresult VST3PluginImpl::restartComponent(vst3::int32 flags)
     return vst3::kResultOk;
 }
 
+vst3::tresult VST3PluginImpl::setDirty(vst3::TBool state)
+{
+    m_dirty = state != 0;
+    return vst3::kResultOk;
+}
+
+vst3::tresult VST3PluginImpl::startGroupEdit()
+{
+    m_groupDepth.fetch_add(1);
+    return vst3::kResultOk;
+}
+
+vst3::tresult VST3PluginImpl::finishGroupEdit()
+{
+    int depth = m_groupDepth.load();
+    while (depth > 0 && !m_groupDepth.compare_exchange_weak(depth, depth - 1)) {
+    }
+    return depth > 0 ? vst3::kResultOk : vst3::kResultFalse;
+}
+
 // ---- Audio ------------------------------------------------------------------------------------
 
 void VST3PluginImpl::processMidi(const std::shared_ptr<vardun::dsp::IMidiEvents>& events) noexcept
@@ -516,11 +605,10 @@ void VST3PluginImpl::process(float** inputs, float** outputs, int count) noexcep
             auto& slot = m_slots[static_cast<std::size_t>(i)];
             if (!slot.pending.exchange(false, std::memory_order_acquire))
                 continue;
-            vst3::int32 ignored = 0;
-            if (auto* queue = m_inputChanges->queueAt(slot.inputQueue))
-                queue->addPoint(0, slot.value.load(std::memory_order_relaxed), ignored);
+            m_inputChanges->addPoint(slot.inputQueue, 0, slot.value.load(std::memory_order_relaxed));
         }
     }
+    fillProcessContext(count);
     int channel = 0;
     for (auto& bus : m_inputBuses) {
         bus.silenceFlags = 0;
@@ -544,6 +632,7 @@ void VST3PluginImpl::process(float** inputs, float** outputs, int count) noexcep
     data.inputParameterChanges = m_inputChanges;
     data.outputParameterChanges = m_outputChanges;
     data.inputEvents = m_events.get();
+    data.processContext = &m_processContext;
     try {
         m_processor->process(data);
     } catch (...) {
@@ -558,6 +647,53 @@ void VST3PluginImpl::process(float** inputs, float** outputs, int count) noexcep
         m_outputChanges->clearPoints();
 }
 
+void VST3PluginImpl::fillProcessContext(int count) noexcept
+{
+    using Context = vst3::ProcessContext;
+    using Time = vardun::dsp::HostTimeInfo;
+    // (the host's validity bit, the context's)
+    static constexpr std::pair<std::uint32_t, std::uint32_t> kValid[] = {
+        {Time::kNanosValid, Context::kSystemTimeValid}, {Time::kPpqPosValid, Context::kProjectTimeMusicValid},
+        {Time::kTempoValid, Context::kTempoValid},      {Time::kBarsValid, Context::kBarPositionValid},
+        {Time::kCyclePosValid, Context::kCycleValid},   {Time::kTimeSigValid, Context::kTimeSigValid},
+        {Time::kClockValid, Context::kClockValid},
+    };
+    auto& context = m_processContext;
+    const auto host = getHostInfo();
+    const Time* time = host ? host->getTimeInfo(Time::kRequestAll) : nullptr;
+    const double setupRate = m_sampleRate.load(std::memory_order_relaxed);
+    if (time == nullptr) {
+        // No time from the host: the position runs on, nothing else is claimed.
+        context = Context{};
+        context.sampleRate = setupRate;
+        context.projectTimeSamples = m_samplesPlayed;
+        m_samplesPlayed += count;
+        return;
+    }
+    context = Context{};
+    for (const auto& [given, valid] : kValid)
+        if ((time->valid & given) != 0)
+            context.state |= valid;
+    if (time->isPlaying())
+        context.state |= Context::kPlaying;
+    if (time->isRecording())
+        context.state |= Context::kRecording;
+    if (time->isCycleActive())
+        context.state |= Context::kCycleActive;
+    context.sampleRate = time->sampleRate > 0 ? time->sampleRate : setupRate;
+    context.projectTimeSamples = static_cast<vst3::TSamples>(time->samplePos);
+    context.systemTime = static_cast<vst3::int64>(time->nanoSeconds);
+    context.projectTimeMusic = time->ppqPos;
+    context.barPositionMusic = time->barStartPos;
+    context.cycleStartMusic = time->cycleStartPos;
+    context.cycleEndMusic = time->cycleEndPos;
+    context.tempo = time->tempo;
+    context.timeSigNumerator = time->timeSigNumerator;
+    context.timeSigDenominator = time->timeSigDenominator;
+    context.samplesToNextClock = time->samplesToNextClock;
+    m_samplesPlayed = context.projectTimeSamples + count;
+}
+
 void VST3PluginImpl::applyOutputChanges() noexcept
 {
     auto* parameters = getParameters();
@@ -565,7 +701,7 @@ void VST3PluginImpl::applyOutputChanges() noexcept
         return;
     const vst3::int32 count = m_outputChanges->getParameterCount();
     for (vst3::int32 q = 0; q < count; ++q) {
-        auto* queue = m_outputChanges->queueAt(q);
+        auto* queue = m_outputChanges->listedAt(q);
         vst3::int32 offset = 0;
         vst3::ParamValue value = 0.0;
         if (queue == nullptr || queue->getPointCount() == 0 || queue->getPoint(0, offset, value) != vst3::kResultOk)
@@ -599,7 +735,8 @@ void VST3PluginImpl::fillPluginInfo(::processing::PluginInfo& info)
         info.vendor.clear();
     info.uidX = m_classId;
     info.plugin_type = kFormatVst3;
-    info.is_synth = acceptsMidi() ? 1 : 0;
+    // An instrument says so in its subcategories; an event input is taken as one too.
+    info.is_synth = acceptsMidi() || m_subCategories.find("Instrument") != std::string::npos ? 1 : 0;
 }
 
 APluginImpl::State VST3PluginImpl::getState()
@@ -607,6 +744,7 @@ APluginImpl::State VST3PluginImpl::getState()
     // The controller's state must hold what changed on the audio thread.
     flushControllerUpdates();
     m_stateBuffer = VST3PluginState(m_component, m_controller).getState();
+    m_dirty = false;
     return {static_cast<int>(m_stateBuffer.size()), m_stateBuffer.data()};
 }
 
@@ -649,6 +787,10 @@ vst3::tresult VST3PluginImpl::queryInterface(const vst3::TUID iid, void** object
         return vst3::kInvalidArgument;
     if (vst3::IComponentHandler::iid.matches(iid) || vst3::FUnknown::iid.matches(iid)) {
         *object = static_cast<vst3::IComponentHandler*>(this);
+        return vst3::kResultOk;
+    }
+    if (vst3::IComponentHandler2::iid.matches(iid)) {
+        *object = static_cast<vst3::IComponentHandler2*>(this);
         return vst3::kResultOk;
     }
     if (vst3::IPlugFrame::iid.matches(iid)) {

@@ -2,9 +2,11 @@
 // The format implementation of a VST 3 plug-in loaded into this process. It settles which audio class
 // of the module it hosts, creates the plug-in's component, processor and controller, maps the
 // controller's parameters onto the node's in both directions, runs the processor with parameter
-// changes and MIDI events, shows the plug-in's view in a toolkit window and keeps the plug-in's two
-// states as one blob. Towards the plug-in it is the host: its component handler and its plug-in frame
-// (which also offers the Linux run loop), with a host context that answers nothing but FUnknown.
+// changes, MIDI events and the host's time, shows the plug-in's view in a toolkit window and keeps
+// the plug-in's two states as one blob. Towards the plug-in it is the host: its component handler
+// (grouped edits, the dirty mark) and its plug-in frame (which also offers the Linux run loop), with
+// a host context that is the host application (its name; messages and attribute lists it makes).
+// A processor is handed only the parameter queues that hold points in a block.
 //
 // Threads: process and processMidi on the audio thread, which never locks or allocates here: values
 // for the processor are posted by any thread into one atomic slot per parameter, and the audio thread
@@ -26,6 +28,8 @@
 #include <boost/signals2/connection.hpp>
 
 #include "com/Serializable.h"
+#include "platform/vst3/IAudioProcessor.h"
+#include "platform/vst3/IConnectionPoint.h"
 #include "platform/vst3/IEditController.h"
 #include "platform/vst3/IPlugView.h"
 #include "processing/APluginImpl.h"
@@ -46,6 +50,7 @@ class VST3ParameterChanges;
 
 class VST3PluginImpl : public APluginImpl,
                        public platform::vst3::IComponentHandler,
+                       public platform::vst3::IComponentHandler2,
                        public platform::vst3::IPlugFrame,
                        public com::Serializable,
                        public ::processing::OS_VSTPlugNode3x {
@@ -103,6 +108,13 @@ public:
     /// The latency flag sends "process delay" when the latency changed; other flags are ignored.
     platform::vst3::tresult restartComponent(platform::vst3::int32 flags) override;
     platform::vst3::tresult resizeView(platform::vst3::IPlugView* view, platform::vst3::ViewRect* newSize) override;
+    /// Marks the plug-in's state as changed (isDirty); a save clears the mark.
+    platform::vst3::tresult setDirty(platform::vst3::TBool state) override;
+    /// The editor is opened by the node's window, not on the plug-in's request.
+    platform::vst3::tresult requestOpenEditor(platform::vst3::FIDString) override { return platform::vst3::kResultFalse; }
+    /// Groups nest; a finish without its start answers kResultFalse.
+    platform::vst3::tresult startGroupEdit() override;
+    platform::vst3::tresult finishGroupEdit() override;
 
     // --- Own -----------------------------------------------------------------------------------
     /// The modules's audio classes as (id text, name), in factory order.
@@ -116,14 +128,24 @@ public:
     VST3ParameterChanges* getOutputChanges() const noexcept { return m_outputChanges; }
     VST3RunLoop& getRunLoop() noexcept { return m_runLoop; }
     platform::vst3::IPlugView* getView() const noexcept { return m_view; }
+    /// The host application the plug-in finds in its context.
+    platform::vst3::IHostApplication* getHostContext() noexcept { return &m_hostContext; }
+    /// Whether the plug-in said its state changed since the last getState.
+    bool isDirty() const noexcept { return m_dirty.load(); }
+    /// How deep the plug-in's grouped edits are nested now.
+    int groupEditDepth() const noexcept { return m_groupDepth.load(); }
+    /// The subcategories of the hosted class ("Fx|Delay"), empty when the factory gives none.
+    const std::string& getSubCategories() const noexcept { return m_subCategories; }
 
 private:
-    /// The host context: answers FUnknown only, so the plug-in finds no host application.
-    class HostContext final : public platform::vst3::FUnknown {
+    /// The host context: the host application "Corvane", which makes messages and attribute lists.
+    class HostContext final : public platform::vst3::IHostApplication {
     public:
         platform::vst3::tresult queryInterface(const platform::vst3::TUID iid, void** object) override;
         platform::vst3::uint32 addRef() override { return 1; }
         platform::vst3::uint32 release() override { return 1; }
+        platform::vst3::tresult getName(platform::vst3::char16* name) override;
+        platform::vst3::tresult createInstance(platform::vst3::TUID cid, platform::vst3::TUID iid, void** object) override;
     };
 
     /// One parameter's way to the processor: written by any thread, read by the audio thread.
@@ -139,6 +161,8 @@ private:
     void createComponent();
     void createController();
     void readBusArrangements();
+    void readEventInputs();
+    void fillProcessContext(int count) noexcept;
     void mapParameters();
     void readParametersBack();
     void setBusesActive(bool active);
@@ -164,6 +188,8 @@ private:
     VST3ParameterChanges* m_outputChanges = nullptr;
     std::string m_classId;
     ClassList m_classes;
+    std::vector<std::string> m_classSubCategories;  // by m_classes' order
+    std::string m_subCategories;
     std::string m_stateBuffer;
     std::unordered_map<platform::vst3::ParamID, int> m_parameterMap;
     std::atomic<int> m_editGuard{-1};
@@ -184,6 +210,11 @@ private:
     int m_numOutputs = 0;
     std::atomic<int> m_latency{0};
     std::atomic<bool> m_acceptsMidi{false};
+    std::atomic<bool> m_dirty{false};
+    std::atomic<int> m_groupDepth{0};
+    platform::vst3::ProcessContext m_processContext{};  // the audio thread's
+    platform::vst3::TSamples m_samplesPlayed = 0;       // the audio thread's, without host time
+    std::atomic<double> m_sampleRate{0.0};  // of the last set-up
     bool m_active = false;
     VST3RunLoop m_runLoop;
     std::vector<boost::signals2::scoped_connection> m_parameterConnections;

@@ -181,7 +181,8 @@ void VSTPluginImpl::initialise()
     m_opened = true;
     m_latency = m_effect->initialDelay;
     if (!isLoaded())
-        setErrorText("could not load " + getLocation());
+        setErrorText(isVst3Module() ? getLocation() + ": is a VST 3 module (no VSTPluginMain); add its .vst3 bundle"
+                                    : "could not load " + getLocation());
     auto host = KEL_REQUIRE_HOST_INFO();
     dispatch(vst2::effSetSampleRate, 0, 0, nullptr, hostedSampleRate(*host));
     dispatch(vst2::effSetBlockSize, 0, hostedBlockSize(*host));

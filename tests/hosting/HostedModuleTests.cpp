@@ -125,4 +125,56 @@ TEST_F(HostedModuleTest, theDemoProgramRefusesAPluginItCannotCreate)
     EXPECT_NE(runProgram(CORVANE_DEMO_PROGRAM, "--plugin").status, 0);
 }
 
+TEST_F(HostedModuleTest, aMiddlePluginThatCannotBeMadeOrRefusesItsStateIsSilentInProcessAndBridged)
+{
+    // gain -> X -> instrument; the instrument's note must sound and the next save must equal the
+    // stored chunk, whatever became of X, in this process or in the bridge.
+    const std::string synth = std::string(CORVANE_TEST_PLUGIN_DIR) + "/strict.vst3@436F7276537472696374000000000001";
+    const std::string refusing =
+        std::string(CORVANE_TEST_PLUGIN_DIR) + "/strictRefusesState.vst3@436F7276537472696374000000000001";
+    const std::string refusingBundle = std::string(CORVANE_TEST_PLUGIN_DIR) + "/strictRefusesState.vst3";
+    struct Case {
+        std::string name;
+        std::string middle;
+        std::string bridged;  // CORVANE_BRIDGE_MODULES
+        bool removeBeforeLoading;
+    };
+    const Case cases[] = {
+        {"vst2 gone", file("gone.so"), "", true},
+        {"vst2 not a plug-in", file("text.so"), "", false},
+        {"vst3 refusing", refusing, "", false},
+        {"bridged vst2 gone", file("gone.so"), file("gone.so"), true},
+        {"bridged vst2 not a plug-in", file("text.so"), file("text.so"), false},
+        {"bridged vst2 crashing in its entry", file("crash.so"), file("crash.so"), false},
+        {"bridged vst3 refusing", refusing, refusingBundle, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::copy_file(testPlugin("hostingTest"), file("gone.so"), fs::copy_options::overwrite_existing);
+        fs::copy_file(testPlugin("hostingTest"), file("text.so"), fs::copy_options::overwrite_existing);
+        fs::copy_file(testPlugin("hostingTest"), file("crash.so"), fs::copy_options::overwrite_existing);
+        const std::string env = "env CORVANE_BRIDGE_MODULES=" + c.bridged + " ";
+        // The chunk only names the plug-ins: it is made in this process, the bridge comes in at loading.
+        auto run = runCommand(std::string(CORVANE_DEMO_PROGRAM) + " --plugin " + std::string(CORVANE_TEST_PLUGIN_DIR) + "/gain.vst3 --plugin " +
+                              c.middle + " --plugin " + synth + " " + file("three.bin"));
+        // The plug-ins the chunk was made with become a file that is no module and one whose entry crashes.
+        fs::remove(file("text.so"));
+        std::ofstream(file("text.so")) << "not a module\n";
+        fs::remove(file("crash.so"));
+        fs::copy_file(CORVANE_CRASH_MODULE, file("crash.so"));
+        ASSERT_EQ(run.status, 0) << run.output;
+        if (c.removeBeforeLoading)
+            fs::remove(c.middle);
+        run = runCommand(env + CORVANE_HOST_PROGRAM + " process " + kCorvane + " --load " + file("three.bin") +
+                         " --midi 90,45,7f@0 --signal silence --seconds 0.3 --save " + file("again.bin") + " --out " +
+                         file("three.wav"));
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(run.output.find("answer 0"), std::string::npos) << "the circuit was refused: " << run.output;
+        const auto audio = readAudioFile(file("three.wav"));
+        ASSERT_EQ(audio.channels.size(), 2u);
+        EXPECT_NEAR(peak(audio.channels[0]), 0.5f, 0.02f) << "the rest of the circuit does not sound";
+        EXPECT_EQ(readFile(file("again.bin")), readFile(file("three.bin"))) << "the stored node was not saved as it was";
+    }
+}
+
 }  // namespace

@@ -205,12 +205,15 @@ TEST_F(PluginNodeTest, aMissingModuleKeepsTheStoredNodesAndNamesThePath)
     auto node = pluginsOf(*copy).at(0);
     EXPECT_EQ(node->getNumInputNodes(), 1);
     EXPECT_EQ(node->getNumOutputNodes(), 1);
-    EXPECT_EQ(node->getText(), "could not load " + location);
+    EXPECT_EQ(node->getText(), "Hosting Test: could not load " + location);
     EXPECT_FALSE(node->isProcessingEnabled());
-    EXPECT_EQ(node->getNumParameters(), 0);
+    // The stored parameters stay, with their values, for the plug-in's return.
+    ASSERT_EQ(node->getNumParameters(), 2);
+    EXPECT_FLOAT_EQ(node->getParameter(0)->getValue(), 0.25f);
     for (float sample : render(*copy, 2, 0.5f))
         ASSERT_EQ(sample, 0.0f);
-    // Saved again, it still names its plug-in, so it can come back once the file does.
+    // Saved again, it is what was stored, so it can come back once the file does.
+    EXPECT_EQ(chunkOf(*copy), chunk);
     auto again = makeStatePlug();
     ASSERT_GT(load(*again, chunkOf(*copy)), 0);
     EXPECT_EQ(pluginsOf(*again).at(0)->getPluginInfo().location, location);

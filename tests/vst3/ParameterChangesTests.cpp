@@ -1,4 +1,5 @@
-// The lists a VST 3 plug-in's process call gets: per-parameter queues of one point, the change list,
+// The lists a VST 3 plug-in's process call gets: per-parameter queues of one point, the change list
+// that hands over only the queues with points,
 // and the event list made from the program's MIDI lists.
 #include <gtest/gtest.h>
 
@@ -39,24 +40,48 @@ TEST_F(ChangesFixture, aQueueKeepsTheFirstOffsetAndTheLastValueGivenForIt)
     EXPECT_EQ(offset, 99);
 }
 
-TEST_F(ChangesFixture, aParameterKeepsItsQueueAndClearingKeepsTheQueues)
+TEST_F(ChangesFixture, onlyQueuesWithPointsAreListedAndClearingKeepsThemForTheNextBlock)
 {
-    vst3::int32 first = -1, again = -1, second = -1;
-    auto* queue = changes->addParameterData(5, first);
-    EXPECT_EQ(changes->addParameterData(5, again), queue);
-    EXPECT_EQ(again, first);
-    auto* other = changes->addParameterData(9, second);
-    EXPECT_NE(other, queue);
-    EXPECT_EQ(second, 1);
-    vst3::int32 ignored = 0;
-    queue->addPoint(3, 0.5, ignored);
-    other->addPoint(0, 0.1, ignored);
+    // The host prepares every parameter's queue; a block lists those it gives points to.
+    changes->reserve(4);
+    const auto five = changes->prepare(5);
+    const auto nine = changes->prepare(9);
+    EXPECT_EQ(changes->prepare(5), five);
+    EXPECT_NE(five, nine);
+    EXPECT_EQ(changes->getParameterCount(), 0);
+    EXPECT_EQ(changes->getParameterData(0), nullptr);
+
+    changes->addPoint(nine, 0, 0.1);
+    changes->addPoint(nine, 0, 0.3);
+    ASSERT_EQ(changes->getParameterCount(), 1);
+    auto* queue = changes->getParameterData(0);
+    ASSERT_NE(queue, nullptr);
+    EXPECT_EQ(queue->getParameterId(), 9u);
+    vst3::int32 offset = -1;
+    double value = 0;
+    ASSERT_EQ(queue->getPoint(queue->getPointCount() - 1, offset, value), vst3::kResultOk);
+    EXPECT_DOUBLE_EQ(value, 0.3);
+
+    // The plug-in's own (output) call lists the queue it names, once; an unknown id gets a queue.
+    vst3::int32 index = -1;
+    EXPECT_EQ(changes->addParameterData(9, index), queue);
+    EXPECT_EQ(index, 0);
+    auto* made = changes->addParameterData(77, index);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(made->getPointCount(), 0);
+
     changes->clearPoints();
-    EXPECT_EQ(changes->getParameterCount(), 2);
-    EXPECT_EQ(changes->getParameterData(0)->getPointCount(), 0);
-    EXPECT_EQ(changes->getParameterData(1)->getPointCount(), 0);
-    EXPECT_EQ(changes->getParameterData(2), nullptr);
+    EXPECT_EQ(changes->getParameterCount(), 0);
+    EXPECT_EQ(queue->getPointCount(), 0);
     EXPECT_EQ(changes->getParameterData(-1), nullptr);
+    changes->addPoint(five, 3, 0.5);
+    changes->addPoint(-1, 0, 0.5);
+    changes->addPoint(99, 0, 0.5);
+    ASSERT_EQ(changes->getParameterCount(), 1);
+    EXPECT_EQ(changes->getParameterData(0)->getParameterId(), 5u);
+    EXPECT_EQ(changes->addParameterData(77, index)->getPointCount(), 0);
+    EXPECT_EQ(index, 1);
 }
 
 TEST_F(ChangesFixture, queriesAnswerTheOwnInterfacesAndCountReferences)

@@ -80,7 +80,7 @@ TEST_F(Vst3Impl, aModulesAudioClassesDecideWhatOpens)
     EXPECT_EQ(info.plugin_type, 2);
     EXPECT_EQ(info.is_synth, 0);
     chosen->close();
-    for (const auto& location : {testBundle("noAudioClass"), testBundle("nowhere"), testPlugin("hostingTest"),
+    for (const auto& location : {testBundle("brokenNoAudioClass"), testBundle("nowhere"), testPlugin("hostingTest"),
                                  testBundle("gain") + "@12345"}) {
         try {
             make(location);
@@ -98,7 +98,7 @@ TEST_F(Vst3Impl, openConnectsAndActivatesAndCloseUndoesItInOrder)
     ASSERT_TRUE(hooks.valid());
     const auto before = hooks.log().size();
     auto impl = opened(testBundle("gain"));
-    EXPECT_EQ(hooks.query("host-application-found"), 0);
+    EXPECT_EQ(hooks.query("host-application-found"), 1);
     EXPECT_EQ(hooks.query("block-size"), 64);
     EXPECT_EQ(hooks.query("sample-rate"), 48000);
     EXPECT_EQ(impl->getNumInputs(), 2);
@@ -115,7 +115,7 @@ TEST_F(Vst3Impl, openConnectsAndActivatesAndCloseUndoesItInOrder)
     EXPECT_EQ(impl->getInputChanges(), nullptr);
 }
 
-TEST_F(Vst3Impl, theFirstBlockCarriesEveryParameterAndLaterBlocksOnlyChanges)
+TEST_F(Vst3Impl, theFirstBlockCarriesEveryParameterAndLaterBlocksOnlyTheChangedOnes)
 {
     BundleHooks hooks("gain");
     auto impl = opened(testBundle("gain"));
@@ -129,7 +129,7 @@ TEST_F(Vst3Impl, theFirstBlockCarriesEveryParameterAndLaterBlocksOnlyChanges)
     EXPECT_EQ(hooks.command("lastPoints"), 2);
     EXPECT_EQ(hooks.command("lastOffsets"), 0);
     block(*impl);
-    EXPECT_EQ(hooks.command("lastQueues"), 2);
+    EXPECT_EQ(hooks.command("lastQueues"), 0) << "a queue without points was handed over";
     EXPECT_EQ(hooks.command("lastPoints"), 0);
 
     // A node change: the controller is told, the processor gets it with the next block.
@@ -138,6 +138,7 @@ TEST_F(Vst3Impl, theFirstBlockCarriesEveryParameterAndLaterBlocksOnlyChanges)
     EXPECT_EQ(hooks.query("setParamNormalized"), echoes + 1);
     EXPECT_EQ(parameter(0)->getDisplayText(), "0.25");
     EXPECT_FLOAT_EQ(block(*impl), 0.25f);
+    EXPECT_EQ(hooks.command("lastQueues"), 1);
     EXPECT_EQ(hooks.command("lastPoints"), 1);
 
     // The plug-in's own edit: the node follows without an echo to the controller, the processor learns of it.
@@ -222,9 +223,9 @@ TEST_F(Vst3Impl, aComponentThatIsItsOwnControllerIsInitialisedOnce)
 
 TEST_F(Vst3Impl, aPluginWithoutControllerRunsWithoutParametersAndRestoresOnlyItsComponent)
 {
-    BundleHooks hooks("noController");
+    BundleHooks hooks("brokenNoController");
     parameters.push_back(processing::parameter::Parameter::create(0));
-    auto impl = opened(testBundle("noController"));
+    auto impl = opened(testBundle("brokenNoController"));
     EXPECT_FALSE(impl->isLoaded());
     EXPECT_EQ(parameters.size(), 1u);
     EXPECT_EQ(impl->getInputChanges(), nullptr);
@@ -235,7 +236,7 @@ TEST_F(Vst3Impl, aPluginWithoutControllerRunsWithoutParametersAndRestoresOnlyIts
     EXPECT_EQ(impl->getView(), nullptr);
     const auto state = impl->getStateText();
     const auto restored = hooks.query("component-setState");
-    auto other = opened(testBundle("noController"));
+    auto other = opened(testBundle("brokenNoController"));
     other->setStateText(state);
     EXPECT_EQ(hooks.query("component-setState"), restored + 1);
     other->close();

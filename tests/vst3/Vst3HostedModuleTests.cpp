@@ -46,6 +46,7 @@ protected:
     {
         const auto run = runProgram(CORVANE_DEMO_PROGRAM, "--plugin " + plugin + " " + file(name));
         EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(run.output.find("Err "), std::string::npos) << "a module that loaded was logged as failed: " << run.output;
         return file(name);
     }
 
@@ -84,7 +85,7 @@ TEST_F(Vst3HostedModule, aHostNoteSoundsThroughTheInstrument)
 
 TEST_F(Vst3HostedModule, savedLoadedAndSavedAgainGivesTheSameTextAndState)
 {
-    for (const std::string bundle : {"gain", "synth", "noController"}) {
+    for (const std::string bundle : {"gain", "synth", "brokenNoController"}) {
         const auto chunk = chunkWith(testBundle(bundle), bundle + ".bin");
         auto run = runProgram(CORVANE_HOST_PROGRAM, "chunk " + kCorvane + " --load " + chunk + " --save " + file("once.bin"));
         ASSERT_EQ(run.status, 0) << run.output;
@@ -94,6 +95,71 @@ TEST_F(Vst3HostedModule, savedLoadedAndSavedAgainGivesTheSameTextAndState)
         EXPECT_EQ(once, readFile(chunk)) << bundle;
         EXPECT_EQ(readFile(file("twice.bin")), once) << bundle;
     }
+}
+
+/// The first frame from `from` on whose sample stands out of silence.
+std::size_t firstSound(const std::vector<float>& samples, std::size_t from = 0)
+{
+    for (std::size_t i = from; i < samples.size(); ++i)
+        if (std::abs(samples[i]) > 0.01f)
+            return i;
+    return samples.size();
+}
+
+TEST_F(Vst3HostedModule, theHostsTempoSetsATempoSyncedDelay)
+{
+    const auto chunk = chunkWith(testBundle("strict") + "@436F7276537472696374000000000003", "delay.bin");
+    for (const auto& [tempo, seconds] : {std::pair<std::string, double>{"150", 1.6}, {"120", 2.0}}) {
+        const auto run = runProgram(CORVANE_HOST_PROGRAM, "process " + kCorvane + " --load " + chunk + " --tempo " + tempo +
+                                                              " --signal impulse --seconds 2.5 --out " + file("delay.wav"));
+        ASSERT_EQ(run.status, 0) << run.output;
+        const auto audio = readAudioFile(file("delay.wav"));
+        ASSERT_EQ(audio.channels.size(), 2u);
+        EXPECT_EQ(firstSound(audio.channels[0]), static_cast<std::size_t>(seconds * 44100.0 + 0.5)) << tempo << " BPM";
+    }
+}
+
+TEST_F(Vst3HostedModule, anInstrumentBundleInsideTheInstrumentModuleSoundsForNotesInLaterBlocks)
+{
+    const std::string instrument = std::string(CORVANE_DIST_DIR) + "/corvaneInstrument.so";
+    const auto chunk = chunkWith(testBundle("strict") + "@436F7276537472696374000000000001", "strict.bin");
+    // 200 blocks of 512: notes at block 0, 40 and 120, each released 10 blocks later.
+    std::string midi;
+    for (const int block : {0, 40, 120})
+        midi += " --midi 90,3c,64@" + std::to_string(block * 512) + " --midi 80,3c,00@" + std::to_string((block + 10) * 512);
+    const auto run = runProgram(CORVANE_HOST_PROGRAM, "process " + instrument + " --load " + chunk + midi +
+                                                          " --signal silence --seconds " + std::to_string(200 * 512 / 44100.0) +
+                                                          " --out " + file("notes.wav"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto audio = readAudioFile(file("notes.wav"));
+    ASSERT_FALSE(audio.channels.empty());
+    const auto& left = audio.channels[0];
+    for (const int block : {0, 40, 120}) {
+        const auto start = static_cast<std::size_t>(block * 512);
+        EXPECT_LT(firstSound(left, start), start + 2048) << "the note of block " << block << " does not sound";
+    }
+    EXPECT_EQ(peak(std::vector<float>(left.begin() + 25 * 512, left.begin() + 40 * 512)), 0.0f) << "a released note sounds on";
+}
+
+TEST_F(Vst3HostedModule, aMiddlePluginRefusingItsStateLeavesTheOthersSoundingAndItsStateStored)
+{
+    const auto chunk = [&] {
+        const auto run = runProgram(CORVANE_DEMO_PROGRAM, "--plugin " + testBundle("gain") + " --plugin " +
+                                                              testBundle("strictRefusesState") + "@436F7276537472696374000000000001" +
+                                                              " --plugin " + testBundle("strict") + "@436F7276537472696374000000000001 " +
+                                                              file("three.bin"));
+        EXPECT_EQ(run.status, 0) << run.output;
+        return file("three.bin");
+    }();
+    auto run = runProgram(CORVANE_HOST_PROGRAM, "process " + kCorvane + " --load " + chunk + " --midi 90,45,7f@0" +
+                                                    " --signal silence --seconds 0.3 --save " + file("again.bin") + " --out " +
+                                                    file("three.wav"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("answer 0"), std::string::npos) << "the chunk was refused: " << run.output;
+    const auto audio = readAudioFile(file("three.wav"));
+    ASSERT_EQ(audio.channels.size(), 2u);
+    EXPECT_NEAR(peak(audio.channels[0]), 0.5f, 0.02f) << "the last instrument does not sound";
+    EXPECT_EQ(readFile(file("again.bin")), readFile(chunk)) << "the refused node's stored state was not saved again";
 }
 
 }  // namespace

@@ -1,13 +1,19 @@
 // A VST 3 bundle as a hosted plug-in node inside a plug-in instance: its state through the
-// instance's own chunk, its latency reaching the graph and the host, and probing a bundle.
+// instance's own chunk, its latency reaching the graph and the host, probing a bundle, and a stored
+// node whose plug-in is gone or refuses its state (of either format) beside one that works.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "processing/IHostInfo.h"
 #include "processing/Plugin.h"
 #include "processing/ShellPluginException.h"
+#include "processing/pluginTypes/PluginArchitectureMissmatch.h"
+#include "processing/pluginTypes/PluginFactory.h"
 #include "processing/pluginTypes/VST3PluginImpl.h"
 #include "state/StateRig.h"
 #include "support/FakeHostInfo.h"
@@ -85,6 +91,75 @@ TEST_F(Vst3PluginNode, aLatencyChangeReachesTheGraphAndTheHost)
     EXPECT_GT(host.count(vst2::audioMasterIOChanged), ioChanges);
 }
 
+TEST_F(Vst3PluginNode, aStoredPluginThatCannotBeMadeOrRefusesItsStateStaysSilentBesideOneThatSounds)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("corvane-kept-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    struct Case {
+        std::string kind;
+        std::string location;  // of the node that fails when loaded
+        bool removeBeforeLoading;
+        std::string error;
+        bool otherArchitecture = false;  // when loading: a module no bridge here runs
+    };
+    fs::copy(testBundle("gain"), folder / "gain.vst3", fs::copy_options::recursive);
+    fs::copy(std::string(CORVANE_TEST_PLUGIN_DIR) + "/hostingTest.so", folder / "gone.so");
+    fs::copy(std::string(CORVANE_TEST_PLUGIN_DIR) + "/hostingTest.so", folder / "foreign.so");
+    const Case cases[] = {
+        {"vst3x", (folder / "gain.vst3").string(), true, "no plugins found"},
+        {"vst2x", (folder / "gone.so").string(), true, "could not load"},
+        {"vst3x", testBundle("strictRefusesState") + "@436F7276537472696374000000000001", false, "refused its stored state"},
+        {"vst2x", (folder / "foreign.so").string(), false, "bridge: unsupportet architecture.", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.location);
+        // input -> gain -> output, with the other node beside it.
+        auto plug = makeStatePlug();
+        auto controller = plug->getModelController();
+        auto gain = controller->createProcessor("kel.processing.vst3x.Plugin('" + testBundle("gain") + "')", false);
+        controller->connectNodes(controller->getEntry(0), gain->getInput(0));
+        controller->connectNodes(gain->getOutput(0), controller->getExit(0));
+        auto other = controller->createProcessor("kel.processing." + c.kind + ".Plugin('" + c.location + "')", false);
+        if (other->getNumInputs() > 0)
+            controller->connectNodes(controller->getEntry(0), other->getInput(0));
+        const auto chunk = chunkOf(*plug);
+        // The module goes with its instance: a module still loaded would be found by its path.
+        other.reset();
+        gain.reset();
+        controller.reset();
+        plug.reset();
+        if (c.removeBeforeLoading)
+            fs::remove_all(c.location);
+
+        const std::string foreign = c.location;
+        const auto previousCheck = c.otherArchitecture ? kel::processing::PluginFactory::setArchitectureCheck([foreign](const std::string& path) {
+            if (path == foreign)
+                throw kel::processing::PluginArchitectureMissmatch("arch missmatch", "test", "0");
+        })
+                                                       : kel::processing::PluginFactory::ArchitectureCheck();
+        auto loaded = makeStatePlug();
+        const auto loadedAnswer = load(*loaded, chunk);
+        if (c.otherArchitecture)
+            kel::processing::PluginFactory::setArchitectureCheck(previousCheck);
+        ASSERT_GT(loadedAnswer, 0) << "one node took the circuit with it";
+        std::shared_ptr<Plugin> failed;
+        std::shared_ptr<Plugin> working;
+        for (const auto& object : loaded->getGraph()->getOwnedObjects())
+            if (auto plugin = std::dynamic_pointer_cast<Plugin>(object))
+                (plugin->getText().empty() ? working : failed) = plugin;
+        ASSERT_TRUE(failed);
+        ASSERT_TRUE(working);
+        EXPECT_NE(failed->getText().find(c.error), std::string::npos) << failed->getText();
+        EXPECT_FALSE(failed->getName().empty());
+        EXPECT_FALSE(failed->isProcessingEnabled());
+        EXPECT_TRUE(failed->keepsStoredState());
+        EXPECT_NEAR(render(*loaded, 2, 1.0f)[10], 0.5f, 1e-6f) << "the rest of the circuit does not sound";
+        EXPECT_EQ(chunkOf(*loaded), chunk) << "the next save lost what was stored";
+    }
+    fs::remove_all(folder);
+}
+
 TEST_F(Vst3PluginNode, probingABundleFillsItsInformation)
 {
     auto host = std::make_shared<FakeHostInfo>();
@@ -99,7 +174,7 @@ TEST_F(Vst3PluginNode, probingABundleFillsItsInformation)
     EXPECT_EQ(info.uidX.size(), 32u);
 
     info = {};
-    info.location = testBundle("noController");
+    info.location = testBundle("brokenNoController");
     Plugin::probePluginInfo(host, info);
     EXPECT_EQ(info.access, 2) << "a bundle without controller is not fully loaded";
 

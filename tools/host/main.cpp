@@ -34,6 +34,7 @@ commands:
 options:
   --rate HZ            sample rate (44100)
   --block N            block size (512)
+  --tempo BPM          the tempo the host reports (120)
   --param I=V          sets parameter I to V before anything else (repeatable)
   --load FILE          sets the state chunk from FILE before processing
   --load-first         sets that chunk right after open, before the rate and block size (some DAWs do)
@@ -42,7 +43,7 @@ options:
   --in FILE            process: a sound file as input instead of a signal
   --seconds S          process: length of a generated signal (1)
   --out FILE           process: the WAV file to write (required)
-  --midi HEX@FRAME     process: MIDI bytes such as 90,3c,64 at FRAME of the run (repeatable)
+  --midi HEX@FRAME     process: MIDI bytes such as 90,3c,64 at FRAME of the run, in any block (repeatable)
   --cando TEXT         info: asks canDo for TEXT too (repeatable)
   --all-params         info: lists every parameter, not only the first eight
   --calls              prints every call the effect made to the host
@@ -53,6 +54,7 @@ struct Options {
     std::string module;
     float rate = 44100.0f;
     int block = 512;
+    double tempo = 120.0;
     std::vector<std::pair<int, float>> params;
     std::string load;
     bool loadFirst = false;
@@ -111,6 +113,7 @@ Options parse(int argc, char** argv)
         try {
             if (arg == "--rate") options.rate = std::stof(value());
             else if (arg == "--block") options.block = std::stoi(value());
+            else if (arg == "--tempo") options.tempo = std::stod(value());
             else if (arg == "--param") {
                 const auto text = value();
                 const auto eq = text.find('=');
@@ -133,8 +136,8 @@ Options parse(int argc, char** argv)
             fail("bad value for " + arg);
         }
     }
-    if (options.rate <= 0 || options.block < 1 || options.seconds < 0)
-        fail("rate, block and seconds must be positive");
+    if (options.rate <= 0 || options.block < 1 || options.seconds < 0 || !(options.tempo > 0 && options.tempo <= 999))
+        fail("rate, block, seconds and tempo (up to 999) must be positive");
     return options;
 }
 
@@ -271,6 +274,7 @@ void printCalls(const HostedPlugin& plugin)
 int run(const Options& options)
 {
     auto plugin = HostedPlugin::load(options.module);
+    plugin->timeInfo().tempo = options.tempo;
     plugin->open();
     auto loadChunk = [&] {
         const auto bytes = readFile(options.load);

@@ -69,7 +69,12 @@ std::int32_t fromVstTimeInfoMask(std::int32_t vstMask) noexcept
 
 void fromVstTimeInfo(HostTimeInfo& target, const vst::VstTimeInfo& source) noexcept
 {
+    // The validity bits share their places in both records.
+    static_assert(HostTimeInfo::kTempoValid == static_cast<std::uint32_t>(vst::kVstTempoValid) &&
+                  HostTimeInfo::kNanosValid == static_cast<std::uint32_t>(vst::kVstNanosValid) &&
+                  HostTimeInfo::kClockValid == static_cast<std::uint32_t>(vst::kVstClockValid));
     copyValues(target, source);
+    target.valid = static_cast<std::uint32_t>(source.flags) & 0xff00u;
     for (const auto& [internal, vstFlag] : kFlagBits)
         target.flags = (source.flags & vstFlag) != 0 ? (target.flags | internal) : (target.flags & ~internal);
 }

@@ -30,6 +30,16 @@ struct HostTimeInfo {
     static constexpr std::int32_t kRequestClock = 0x80;
     static constexpr std::int32_t kRequestAll = 0xffff;
 
+    // Validity bits (in `valid`): which values the host gave.
+    static constexpr std::uint32_t kNanosValid = 1u << 8;
+    static constexpr std::uint32_t kPpqPosValid = 1u << 9;
+    static constexpr std::uint32_t kTempoValid = 1u << 10;
+    static constexpr std::uint32_t kBarsValid = 1u << 11;
+    static constexpr std::uint32_t kCyclePosValid = 1u << 12;
+    static constexpr std::uint32_t kTimeSigValid = 1u << 13;
+    static constexpr std::uint32_t kSmpteValid = 1u << 14;
+    static constexpr std::uint32_t kClockValid = 1u << 15;
+
     double tempo = 0;
     double sampleRate = 0;
     double ppqPos = 0;
@@ -44,6 +54,7 @@ struct HostTimeInfo {
     std::int32_t smpteFrameRate = 0;
     std::int32_t samplesToNextClock = 0;
     std::uint32_t flags = 0;
+    std::uint32_t valid = 0;  // validity bits; sample position and rate are always given
 
     /// Sets or clears flag bit `bit` (0..31).
     void setFlag(int bit, bool state) noexcept
@@ -73,7 +84,8 @@ std::int32_t toVstTimeInfoMask(std::int32_t internalMask) noexcept;
 /// The internal request mask for a VST 2 request mask; other bits are dropped.
 std::int32_t fromVstTimeInfoMask(std::int32_t vstMask) noexcept;
 
-/// Copies the values and the six transport and automation flags; the target's other bits stay.
+/// Copies the values and the six transport and automation flags; the target's other bits stay. The
+/// record's validity bits become the target's `valid`.
 void fromVstTimeInfo(HostTimeInfo& target, const platform::vst2::VstTimeInfo& source) noexcept;
 /// Copies the values and the six transport and automation flags; the target's validity bits stay,
 /// so the caller adds the ones it vouches for.

@@ -2,9 +2,10 @@
 // (parameter "Latency", 1000 samples at 1), a separate controller that tells the component its
 // latency through the connection points and restarts it, both states, and an X11 view that lives on
 // the frame's run loop. Built as three modules: gain (one audio class), twoClasses (two audio
-// classes around the controller class) and noAudioClass (the controller class alone).
+// classes around the controller class) and brokenNoAudioClass (the controller class alone).
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -54,10 +55,10 @@ public:
     {
         count("component-initialize");
         void* host = nullptr;
-        // The host context answers FUnknown and nothing else.
-        const InterfaceId hostApplication{0x58E595CC, 0xDB2D4969, 0x8B6AAF8C, 0x36A664E5};
-        if (context != nullptr && context->queryInterface(hostApplication.bytes, &host) == kResultOk)
+        if (context != nullptr && context->queryInterface(IHostApplication::iid.bytes, &host) == kResultOk) {
             count("host-application-found");
+            static_cast<IHostApplication*>(host)->release();
+        }
         return kResultOk;
     }
     tresult terminate() override
@@ -74,15 +75,9 @@ public:
     int32 getBusCount(int32 type, int32) override { return type == kAudio ? 1 : 0; }
     tresult getBusInfo(int32 type, int32 direction, int32 index, BusInfo& bus) override
     {
-        if (type != kAudio || index != 0)
-            return kInvalidArgument;
-        std::memset(&bus, 0, sizeof(bus));
-        bus.mediaType = kAudio;
-        bus.direction = direction;
-        bus.channelCount = 2;
-        toUtf16(direction == kInput ? "In" : "Out", bus.name, 128);
-        bus.flags = BusInfo::kDefaultActive;
-        return kResultOk;
+        return type == kAudio && fillBusInfo(type, direction, index, 1, 2, direction == kInput ? "In" : "Out", bus)
+                   ? kResultOk
+                   : kInvalidArgument;
     }
     tresult getRoutingInfo(RoutingInfo&, RoutingInfo&) override { return kNotImplemented; }
     tresult activateBus(int32, int32, int32, TBool) override { return kResultOk; }
@@ -168,9 +163,11 @@ public:
         m_blocks++;
         const float gain = static_cast<float>(m_gain.load());
         const bool sounding = m_active && m_processing;
-        if (data.numInputs < 1 || data.numOutputs < 1)
-            return kResultFalse;
-        for (int c = 0; c < 2; ++c) {
+        // A block without audio (numSamples 0, no buffers) only carries parameter changes.
+        if (data.numSamples == 0 || data.numInputs < 1 || data.numOutputs < 1 || data.inputs == nullptr ||
+            data.outputs == nullptr)
+            return kResultOk;
+        for (int c = 0; c < std::min({2, data.inputs[0].numChannels, data.outputs[0].numChannels}); ++c) {
             const float* in = data.inputs[0].channelBuffers32[c];
             float* out = data.outputs[0].channelBuffers32[c];
             for (int32 s = 0; s < data.numSamples; ++s)

@@ -1,5 +1,8 @@
 // A stereo level plug-in without a separate controller. Built as selfController (the component is
-// its own edit controller, with one parameter "Level") and noController (no controller at all).
+// its own edit controller, with one parameter "Level") and brokenNoController (no controller at all,
+// which independent validators do not accept).
+#include <algorithm>
+
 #include "tests/plugins/vst3/Vst3TestKit.h"
 
 namespace corvane::vst3test {
@@ -41,9 +44,17 @@ public:
     tresult getControllerClassId(TUID) override { return kResultFalse; }
     tresult setIoMode(int32) override { return kResultOk; }
     int32 getBusCount(int32 type, int32) override { return type == kAudio ? 1 : 0; }
-    tresult getBusInfo(int32, int32, int32, BusInfo&) override { return kNotImplemented; }
+    tresult getBusInfo(int32 type, int32 direction, int32 index, BusInfo& bus) override
+    {
+        return type == kAudio && fillBusInfo(type, direction, index, 1, 2, direction == kInput ? "In" : "Out", bus)
+                   ? kResultOk
+                   : kInvalidArgument;
+    }
     tresult getRoutingInfo(RoutingInfo&, RoutingInfo&) override { return kNotImplemented; }
-    tresult activateBus(int32, int32, int32, TBool) override { return kResultOk; }
+    tresult activateBus(int32 type, int32, int32 index, TBool) override
+    {
+        return type == kAudio && index == 0 ? kResultOk : kInvalidArgument;
+    }
     tresult setActive(TBool) override { return kResultOk; }
     // IComponent's state: the level.
     tresult setState(IBStream* state) override
@@ -61,7 +72,14 @@ public:
         return writeAll(state, &value, sizeof(value)) ? kResultOk : kResultFalse;
     }
 
-    tresult setBusArrangements(SpeakerArrangement*, int32, SpeakerArrangement*, int32) override { return kResultOk; }
+    tresult setBusArrangements(SpeakerArrangement* inputs, int32 numIns, SpeakerArrangement* outputs, int32 numOuts) override
+    {
+        // It keeps stereo in and out: any other arrangement is refused, so that what it reports stays true.
+        return numIns == 1 && numOuts == 1 && inputs != nullptr && outputs != nullptr && inputs[0] == speaker::kStereo &&
+                       outputs[0] == speaker::kStereo
+                   ? kResultOk
+                   : kResultFalse;
+    }
     tresult getBusArrangement(int32, int32 index, SpeakerArrangement& arrangement) override
     {
         if (index != 0)
@@ -86,10 +104,17 @@ public:
                     m_level = value;
             }
         }
+        // Only the buffers the host gave: a parameter flush has none.
+        if (data.numSamples == 0 || data.numInputs < 1 || data.numOutputs < 1 || data.inputs == nullptr ||
+            data.outputs == nullptr)
+            return kResultOk;
         const auto level = static_cast<float>(m_level);
-        for (int c = 0; c < 2 && data.numInputs > 0 && data.numOutputs > 0; ++c)
+        const int32 channels = std::min(data.outputs[0].numChannels, 2);
+        for (int32 c = 0; c < channels; ++c) {
+            const float* in = c < data.inputs[0].numChannels ? data.inputs[0].channelBuffers32[c] : nullptr;
             for (int32 s = 0; s < data.numSamples; ++s)
-                data.outputs[0].channelBuffers32[c][s] = data.inputs[0].channelBuffers32[c][s] * level;
+                data.outputs[0].channelBuffers32[c][s] = in != nullptr ? in[s] * level : 0.0f;
+        }
         return kResultOk;
     }
     uint32 getTailSamples() override { return 0; }

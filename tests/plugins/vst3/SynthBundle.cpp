@@ -43,7 +43,13 @@ public:
             return direction == kInput ? 1 : 0;
         return direction == kOutput ? 1 : 0;
     }
-    tresult getBusInfo(int32, int32, int32, BusInfo&) override { return kNotImplemented; }
+    tresult getBusInfo(int32 type, int32 direction, int32 index, BusInfo& bus) override
+    {
+        return fillBusInfo(type, direction, index, getBusCount(type, direction), type == kEvent ? 16 : 2,
+                           type == kEvent ? "Notes" : "Out", bus)
+                   ? kResultOk
+                   : kInvalidArgument;
+    }
     tresult getRoutingInfo(RoutingInfo&, RoutingInfo&) override { return kNotImplemented; }
     tresult activateBus(int32, int32, int32, TBool) override { return kResultOk; }
     tresult setActive(TBool) override { return kResultOk; }
@@ -61,7 +67,10 @@ public:
         return writeAll(state, &value, sizeof(value)) ? kResultOk : kResultFalse;
     }
 
-    tresult setBusArrangements(SpeakerArrangement*, int32, SpeakerArrangement*, int32) override { return kResultOk; }
+    tresult setBusArrangements(SpeakerArrangement*, int32 numIns, SpeakerArrangement* outputs, int32 numOuts) override
+    {
+        return numIns == 0 && numOuts == 1 && outputs != nullptr && outputs[0] == speaker::kStereo ? kResultOk : kResultFalse;
+    }
     tresult getBusArrangement(int32 direction, int32 index, SpeakerArrangement& arrangement) override
     {
         if (direction != kOutput || index != 0)
@@ -118,8 +127,8 @@ public:
                 }
             }
         }
-        if (data.numOutputs < 1)
-            return kResultFalse;
+        if (data.numSamples == 0 || data.numOutputs < 1 || data.outputs == nullptr)
+            return kResultOk;  // a parameter flush
         const double step = 2.0 * M_PI * 440.0 * std::pow(2.0, (m_pitch - 69) / 12.0) / m_sampleRate;
         for (int32 s = 0; s < data.numSamples; ++s) {
             const float sample = m_on ? static_cast<float>(m_volume * std::sin(m_phase)) : 0.0f;

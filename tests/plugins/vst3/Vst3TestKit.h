@@ -1,7 +1,9 @@
 #pragma once
 // What the VST 3 test bundles share, on our own interface layer: reference counting, the class
-// factory over a table of classes, a message object for connection points, and the test hooks each
-// bundle exports (counters and a log the tests read, commands the tests send).
+// factory over a table of classes (all three factory versions; with VST3TEST_UNICODE_ONLY it
+// describes its classes only in UTF-16, as some factories do), a message object for connection
+// points, and the test hooks each bundle exports (counters and a log the tests read, commands the
+// tests send).
 
 #include <atomic>
 #include <cstdint>
@@ -137,6 +139,7 @@ struct ClassEntry {
     const char* category;
     const char* name;
     std::function<FUnknown*(const TUID iid, void** object)> create;  // answers kResultOk via object
+    const char* subCategories = "";
 };
 
 /// The bundle's class table (defined by each bundle).
@@ -147,11 +150,18 @@ inline const char* vendorName()
     return "Corvane Tests";
 }
 
-class Factory final : public IPluginFactory {
+class Factory final : public IPluginFactory3 {
 public:
+#ifdef VST3TEST_UNICODE_ONLY
+    static constexpr bool kUnicodeOnly = true;
+#else
+    static constexpr bool kUnicodeOnly = false;
+#endif
+
     tresult queryInterface(const TUID iid, void** object) override
     {
-        if (answer<IPluginFactory>(iid, this, object) || answer<FUnknown>(iid, static_cast<FUnknown*>(this), object))
+        if (answer<IPluginFactory>(iid, this, object) || answer<IPluginFactory2>(iid, this, object) ||
+            answer<IPluginFactory3>(iid, this, object) || answer<FUnknown>(iid, static_cast<FUnknown*>(this), object))
             return kResultOk;
         *object = nullptr;
         return kNoInterface;
@@ -172,16 +182,48 @@ public:
     int32 countClasses() override { return static_cast<int32>(classTable().size()); }
     tresult getClassInfo(int32 index, PClassInfo* info) override
     {
+        if (kUnicodeOnly || index < 0 || index >= countClasses())
+            return kUnicodeOnly ? kNotImplemented : kInvalidArgument;
+        const auto& entry = fillCommon(index, info);
+        std::strncpy(info->name, entry.name, sizeof(info->name) - 1);
+        return kResultOk;
+    }
+    tresult getClassInfo2(int32 index, PClassInfo2* info) override
+    {
+        if (kUnicodeOnly || index < 0 || index >= countClasses())
+            return kUnicodeOnly ? kNotImplemented : kInvalidArgument;
+        const auto& entry = fillCommon(index, info);
+        std::strncpy(info->name, entry.name, sizeof(info->name) - 1);
+        std::strncpy(info->subCategories, entry.subCategories, sizeof(info->subCategories) - 1);
+        std::strncpy(info->vendor, vendorName(), sizeof(info->vendor) - 1);
+        return kResultOk;
+    }
+    tresult getClassInfoUnicode(int32 index, PClassInfoW* info) override
+    {
         if (index < 0 || index >= countClasses())
             return kInvalidArgument;
+        const auto& entry = fillCommon(index, info);
+        toUtf16(entry.name, info->name, 64);
+        std::strncpy(info->subCategories, entry.subCategories, sizeof(info->subCategories) - 1);
+        toUtf16(vendorName(), info->vendor, 64);
+        return kResultOk;
+    }
+    tresult setHostContext(FUnknown*) override { return kResultOk; }
+
+private:
+    /// Clears any of the three descriptions and fills what they share: id, cardinality, category.
+    template <class Info>
+    static const ClassEntry& fillCommon(int32 index, Info* info)
+    {
         const auto& entry = classTable()[static_cast<std::size_t>(index)];
         std::memset(info, 0, sizeof(*info));
         std::memcpy(info->cid, entry.cid.bytes, sizeof(TUID));
         info->cardinality = PClassInfo::kManyInstances;
         std::strncpy(info->category, entry.category, sizeof(info->category) - 1);
-        std::strncpy(info->name, entry.name, sizeof(info->name) - 1);
-        return kResultOk;
+        return entry;
     }
+
+public:
     tresult createInstance(FIDString cid, FIDString iid, void** object) override
     {
         *object = nullptr;
@@ -210,6 +252,21 @@ FUnknown* makeAnswering(const TUID iid, void** object)
     }
     unknown->release();  // the query holds the caller's reference
     return unknown;
+}
+
+/// Fills `bus` for bus `index` of `count` (a main bus, active by default); false outside them.
+inline bool fillBusInfo(int32 type, int32 direction, int32 index, int32 count, int32 channels, const char* name, BusInfo& bus)
+{
+    if (index < 0 || index >= count)
+        return false;
+    std::memset(&bus, 0, sizeof(bus));
+    bus.mediaType = type;
+    bus.direction = direction;
+    bus.channelCount = channels;
+    toUtf16(name, bus.name, 128);
+    bus.busType = kMain;
+    bus.flags = BusInfo::kDefaultActive;
+    return true;
 }
 
 /// Reads exactly `size` bytes; false when the stream ends earlier.
