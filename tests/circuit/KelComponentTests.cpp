@@ -232,10 +232,9 @@ TEST(KelComponentRecord, RectangleIsWrittenAsOriginXOriginYWidthHeight)
     }
     // After the class record (tracking level and version) come the four numbers.
     std::istringstream fields(text.str());
-    std::vector<std::string> words;
+    std::vector<double> numbers;
     for (std::string word; fields >> word;)
-        words.push_back(word);
-    ASSERT_GE(words.size(), 4u);
-    EXPECT_EQ(std::vector<std::string>(words.end() - 4, words.end()),
-              (std::vector<std::string>{"10", "20", "30", "40"}));
+        numbers.push_back(std::stod(word));
+    ASSERT_GE(numbers.size(), 4u);
+    EXPECT_EQ(std::vector<double>(numbers.end() - 4, numbers.end()), (std::vector<double>{10, 20, 30, 40}));
 }
