@@ -6,10 +6,7 @@
 #include "com/Settings.h"
 #include "gui/components/BgPane.h"
 #include "gui/components/KelComponent.h"
-#if __has_include("gui/components/KelSelection.h")
 #include "gui/components/KelSelection.h"
-#define CORVANE_VIEW_HAS_SELECTION 1
-#endif
 #include "gui/components/KelStatusBar.h"
 #include "vardun/com/MessageBox.h"
 #include "vardun/com/TimedLock.h"
@@ -151,11 +148,9 @@ void KelCircuidView::postConstructor()
     m_viewport->setOpaque(false);
     m_contentPanel->setOpaque(false);
 
-#ifdef CORVANE_VIEW_HAS_SELECTION
     m_selection = KelSelection::create();
     addAtZOrder(m_selection, overlayLayer, false);
     m_selection->setVisible(false);
-#endif
 
     m_viewport->setViewPosition(Point2D(kStartPosition, kStartPosition));
 
