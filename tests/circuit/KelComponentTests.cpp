@@ -13,10 +13,12 @@
 #include <boost/serialization/shared_ptr.hpp>
 #include <gtest/gtest.h>
 
+#include "ComponentSupport.h"
 #include "gui/components/KelComponent.h"
 #include "gui/components/RectangleArchive.h"
 #include "vardun/tavik/components/ui/ALookAndFeel.h"
 
+using corvane::test::PropertyLog;
 using kel::gui::ViewObject;
 using kel::gui::components::KelComponent;
 using vardun::tavik::Rectangle;
@@ -25,29 +27,6 @@ using vardun::tavik::components::AComponent;
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
-
-// Property changes of one component, as (name, old text, new text); values that are not texts are
-// noted as empty texts.
-struct PropertyLog {
-    std::vector<std::tuple<std::string, std::string, std::string>> events;
-
-    void attach(const std::shared_ptr<KelComponent>& component)
-    {
-        component->addPropertyChangeListener([this](void*, const vardun::com::events::PropertyChanged& event) {
-            std::pair<std::string, std::string> values;
-            event.getValues(values);
-            events.emplace_back(event.getName(), values.first, values.second);
-        });
-    }
-    std::vector<std::tuple<std::string, std::string, std::string>> named(const std::string& name) const
-    {
-        std::vector<std::tuple<std::string, std::string, std::string>> result;
-        for (const auto& e : events)
-            if (std::get<0>(e) == name)
-                result.push_back(e);
-        return result;
-    }
-};
 
 std::shared_ptr<KelComponent> makeComponent()
 {
@@ -86,15 +65,13 @@ TEST(KelComponent, SetNameFiresNameThenUpperFlagTextAndKeepsBothEqual)
 {
     auto component = makeComponent();
     component->setName("Volume");
-    PropertyLog log;
-    log.attach(component);
+    PropertyLog<std::string> log(component);
 
     component->setName("Pan 2");
 
-    ASSERT_EQ(log.events.size(), 2u);
-    EXPECT_EQ(std::get<0>(log.events[0]), AComponent::kName);
-    EXPECT_EQ(log.events[1], std::make_tuple(std::string(KelComponent::kUpperFlagText), std::string("Volume"),
-                                             std::string("Pan 2")));
+    EXPECT_EQ(log.names(), (std::vector<std::string>{AComponent::kName, KelComponent::kUpperFlagText}));
+    EXPECT_EQ(log.named(KelComponent::kUpperFlagText),
+              (std::vector<PropertyLog<std::string>::Event>{{KelComponent::kUpperFlagText, "Volume", "Pan 2"}}));
     EXPECT_EQ(component->getName(), "Pan 2");
     EXPECT_EQ(component->getUpperFlagText(), "Pan 2");
     EXPECT_EQ(component->getViewName(), "Pan 2");
@@ -103,8 +80,7 @@ TEST(KelComponent, SetNameFiresNameThenUpperFlagTextAndKeepsBothEqual)
 TEST(KelComponent, FlagTextSettersFireOnEveryCallEvenWithoutChange)
 {
     auto component = makeComponent();
-    PropertyLog log;
-    log.attach(component);
+    PropertyLog<std::string> log(component);
 
     component->setUpperFlagText("up");
     component->setUpperFlagText("up");
@@ -237,4 +213,40 @@ TEST(KelComponentRecord, RectangleIsWrittenAsOriginXOriginYWidthHeight)
         numbers.push_back(std::stod(word));
     ASSERT_GE(numbers.size(), 4u);
     EXPECT_EQ(std::vector<double>(numbers.end() - 4, numbers.end()), (std::vector<double>{10, 20, 30, 40}));
+}
+
+// Older writers: class version 0 had no type name and no visible flag, version 1 no visible flag.
+// The record of a component written now is turned into such a record by changing the class version
+// in its class information (the last number of the archive's first line) and dropping the fields.
+TEST(KelComponentRecord, OlderVersionsReadWhatTheyHold)
+{
+    auto component = makeComponent();
+    component->setName("Old");
+    component->setTypeName("kel.type");
+    component->setBounds(Rectangle(1, 2, 3, 4));
+    component->setVisible(false);
+    const std::string current = save(component);
+    const std::size_t lineEnd = current.find('\n');
+    ASSERT_EQ(current.substr(lineEnd - 3, 4), "1 2\n") << current;
+    ASSERT_EQ(current.substr(current.size() - 3), " 0\n") << current;  // the visible flag, false
+    const std::size_t typeName = current.find(" 8 kel.type");
+    ASSERT_NE(typeName, std::string::npos);
+
+    std::string version1 = current.substr(0, current.size() - 3) + "\n";
+    version1[lineEnd - 1] = '1';
+    auto loaded1 = std::dynamic_pointer_cast<KelComponent>(load(version1));
+    ASSERT_NE(loaded1, nullptr);
+    EXPECT_EQ(loaded1->getTypeName(), "kel.type");
+    EXPECT_EQ(loaded1->getBounds(), Rectangle(1, 2, 3, 4));
+    EXPECT_TRUE(loaded1->isVisible());
+
+    std::string version0 = version1;
+    version0[lineEnd - 1] = '0';
+    version0.erase(typeName, std::string(" 8 kel.type").size());
+    auto loaded0 = std::dynamic_pointer_cast<KelComponent>(load(version0));
+    ASSERT_NE(loaded0, nullptr);
+    EXPECT_EQ(loaded0->getName(), "Old");
+    EXPECT_EQ(loaded0->getTypeName(), "");
+    EXPECT_EQ(loaded0->getBounds(), Rectangle(1, 2, 3, 4));
+    EXPECT_TRUE(loaded0->isVisible());
 }
