@@ -77,7 +77,7 @@ void KelNode::addCentred(const AComponent::Ptr& component)
 
 double KelNode::getRadius()
 {
-    // The plain node delegates answer their own radius; until they exist only the SVG image counts.
+    // The SVG image that a delegate leaves on the node.
     std::weak_ptr<AComponent> imageRef;
     if (!getClientProperty(kImageComponentKey, imageRef))
         return 0;
