@@ -4,6 +4,8 @@
 
 #include "vardun/com/TimedLock.h"
 #include "vardun/tavik/IResourceManager.h"
+#include "vardun/tavik/ISurfacePattern.h"
+#include "vardun/tavik/ITavikFactory.h"
 #include "vardun/tavik/components/SvgComponent.h"
 #include "vardun/tavik/components/ui/UIManager.h"
 
@@ -11,6 +13,7 @@ namespace kel::gui::components {
 
 using vardun::tavik::Dimension;
 using vardun::tavik::IPattern;
+using vardun::tavik::ISurfacePattern;
 using vardun::tavik::Point2D;
 using vardun::tavik::Rectangle;
 using vardun::tavik::components::AComponent;
@@ -108,7 +111,23 @@ void BgPane::onViewportMoved(const std::weak_ptr<Viewport>& weakViewport)
     vardun::math::Matrix shift = vardun::math::identity3();
     shift(0, 2) = m_parallaxFactor * position.x;
     shift(1, 2) = m_parallaxFactor * position.y;
-    fill->setMatrix(boost::numeric::ublas::prod(m_baseFillMatrix, shift));
+    const vardun::math::Matrix moved = boost::numeric::ublas::prod(m_baseFillMatrix, shift);
+    // The document's drawing fits a paint to its element once and rewrites that matrix at every
+    // drawing, so a matrix set on the drawn paint would not last: the element gets a fresh paint of
+    // the same tile with the moved matrix instead.
+    auto tile = std::dynamic_pointer_cast<ISurfacePattern>(fill);
+    auto document = getFirstContainer<SvgComponent>();
+    auto element = document ? document->getDummyById(kBackgroundId) : SvgComponent::DummyPtr();
+    if (!tile || !element) {
+        fill->setMatrix(moved);
+        return;
+    }
+    auto copy = vardun::tavik::getTavikFactory()->createSurfacePattern(tile->getSurface());
+    copy->setExtend(tile->getExtend());
+    copy->setOpacity(tile->getOpacity());
+    copy->setMatrix(moved);
+    element->setBackground(copy);
+    putClientProperty<std::shared_ptr<IPattern>>(kFillProperty, copy);
 }
 
 }  // namespace kel::gui::components

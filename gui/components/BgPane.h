@@ -29,6 +29,8 @@ public:
     static constexpr const char* kLogoKey = "KelCircuidView.logo";
     /// UI store key (double): how much faster than the circuit the background fill moves.
     static constexpr const char* kParallaxKey = "KelCircuidView.bg.parallaxEffect";
+    /// The background document's element whose fill the parallax moves.
+    static constexpr const char* kBackgroundId = "#background";
 
     static Ptr create();
     ~BgPane() override;
@@ -45,8 +47,10 @@ public:
                                                               bool includeSelf) override;
     using Panel::findComponentAt;
 
-    /// The parallax step, run on every change of the viewport: sets the fill's matrix to the matrix
-    /// it had at the first move, times a translation by factor × view position.
+    /// The parallax step, run on every change of the viewport: the fill's matrix becomes the matrix
+    /// it had at the first move, times a translation by factor × view position. A tiled fill of the
+    /// "#background" element is replaced by a fresh paint of the same tile with that matrix (the
+    /// document's drawing keeps the matrix it fitted to a paint once), and "svg.fill" names it.
     void onViewportMoved(const std::weak_ptr<vardun::tavik::components::Viewport>& viewport);
 
     /// The part of the pane its viewport shows, in pane coordinates; (0, 0, 0, 0) outside a viewport.
