@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "ComponentSupport.h"
+#include "PixelProbes.h"
 #include "com/CorvaneResourceManager.h"
 #include "com/ModuleDirectory.h"
 #include "com/ModuleStartup.h"
@@ -135,22 +136,12 @@ bool pumpUntil(Done done, int milliseconds = 3000)
     return done();
 }
 
-struct Pixel {
-    int r, g, b;
-};
+using corvane::test::near;
+using corvane::test::Pixel;
 
 Pixel pixelAt(const CairoImageSurface::Ptr& shot, int x, int y)
 {
-    cairo_surface_t* surface = shot->getCairoSurface();
-    const unsigned char* row = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
-    std::uint32_t argb = 0;
-    std::memcpy(&argb, row + 4 * x, 4);
-    return {int(argb >> 16 & 0xff), int(argb >> 8 & 0xff), int(argb & 0xff)};
-}
-
-bool near(const Pixel& a, const Pixel& b, int tolerance = 3)
-{
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+    return corvane::test::pixelAt(shot->getCairoSurface(), x, y);
 }
 
 /// A circuit view in a framed window of the editor's size, open on the suite's display.
@@ -550,37 +541,19 @@ TEST_F(ViewOnScreen, theStyleBackgroundFillsTheViewWithTheLogoInTheMiddleOfTheVi
     EXPECT_TRUE(near(pixelAt(shot, ox + 60, oy + 250), tile));
     EXPECT_TRUE(near(pixelAt(shot, ox + 720, oy + 260), tile));
 
-    // The logo: its plate (the colour of the image's left edge, mid height) spans the same width and
-    // height as the image, centred on the visible part (the centre may fall between two pixels).
+    // The logo: its plate spans the image's width and height, centred on the visible part (the
+    // centre may fall between two pixels).
     auto logo = std::dynamic_pointer_cast<CairoImageSurface>(image(BgPane::kLogoKey));
     ASSERT_TRUE(logo);
-    cairo_surface_t* logoSurface = logo->getCairoSurface();
-    const int lw = cairo_image_surface_get_width(logoSurface);
-    const int lh = cairo_image_surface_get_height(logoSurface);
-    std::uint32_t plateArgb = 0;
-    std::memcpy(&plateArgb, cairo_image_surface_get_data(logoSurface) + (lh / 2) * cairo_image_surface_get_stride(logoSurface) + 4 * 4, 4);
-    const Pixel plate{int(plateArgb >> 16 & 0xff), int(plateArgb >> 8 & 0xff), int(plateArgb & 0xff)};
     const double cx = ox + viewport->getWidth() / 2;
     const double cy = oy + viewport->getHeight() / 2;
-    int first = -1, last = -1;
-    for (int x = 0; x < cairo_image_surface_get_width(shot->getCairoSurface()); ++x)
-        if (near(pixelAt(shot, x, int(cy)), plate, 6)) {
-            if (first < 0)
-                first = x;
-            last = x;
-        }
-    int top = -1, bottom = -1;
-    for (int y = 0; y < cairo_image_surface_get_height(shot->getCairoSurface()); ++y)
-        if (near(pixelAt(shot, first + 4, y), plate, 6)) {
-            if (top < 0)
-                top = y;
-            bottom = y;
-        }
-    ASSERT_GE(first, 0) << "no logo plate on the middle row";
-    EXPECT_NEAR((first + last + 1) / 2.0, cx, 1.0);
-    EXPECT_NEAR(last - first + 1, lw, 2);
-    EXPECT_NEAR((top + bottom + 1) / 2.0, cy, 1.5);
-    EXPECT_NEAR(bottom - top + 1, lh, 8);  // the plate's rounded corners end before the image does
+    const auto plate = corvane::test::findPlate(shot->getCairoSurface(), logo->getCairoSurface(), int(cy));
+    ASSERT_GE(plate.left, 0) << "no logo plate on the middle row";
+    EXPECT_NEAR(plate.centreX(), cx, 1.0);
+    EXPECT_NEAR(plate.right - plate.left + 1, cairo_image_surface_get_width(logo->getCairoSurface()), 2);
+    EXPECT_NEAR(plate.centreY(), cy, 1.5);
+    // The plate's rounded corners end before the image does.
+    EXPECT_NEAR(plate.bottom - plate.top + 1, cairo_image_surface_get_height(logo->getCairoSurface()), 8);
 }
 
 /// The horizontal shift in [0, period) that best maps row `y` of `before` onto `after`:
