@@ -32,6 +32,7 @@
 #include "gui/components/KelComponent.h"
 #include "gui/components/KelSelection.h"
 #include "gui/components/KelStatusBar.h"
+#include "support/Pump.h"
 #include "support/ScriptedDialogs.h"
 #include "tools/capture/WindowCapture.h"
 #include "vardun/tavik/components/BorderLayout.h"
@@ -123,18 +124,7 @@ struct EventLog {
     }
 };
 
-template <class Done>
-bool pumpUntil(Done done, int milliseconds = 3000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (std::chrono::steady_clock::now() < end) {
-        WindowToolkit::getDefaultToolkit()->pump();
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return done();
-}
+using corvane::test::pumpUntil;
 
 using corvane::test::near;
 using corvane::test::Pixel;
@@ -164,34 +154,20 @@ protected:
     {
         if (window)
             window->close();
-        pumpUntil([] { return false; }, 100);
+        corvane::test::pumpFor(100);
         if (display != nullptr)
             XCloseDisplay(display);
     }
     /// The window once two reads 60 ms apart agree.
     CairoImageSurface::Ptr settledCapture()
     {
-        CairoImageSurface::Ptr last;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (std::chrono::steady_clock::now() < end) {
-            pumpUntil([] { return false; }, 60);
+        bool settled = false;
+        auto shot = capture::settledCapture(display, capture::nativeWindowId(window), [this] {
+            corvane::test::pumpFor(60);
             XSync(display, False);
-            auto now = capture::captureWindow(display, capture::nativeWindowId(window));
-            if (now && last && sameImage(now, last))
-                return now;
-            last = now;
-        }
-        ADD_FAILURE() << "the window's pixels never settled";
-        return last;
-    }
-    static bool sameImage(const CairoImageSurface::Ptr& a, const CairoImageSurface::Ptr& b)
-    {
-        cairo_surface_t* x = a->getCairoSurface();
-        cairo_surface_t* y = b->getCairoSurface();
-        const int h = cairo_image_surface_get_height(x);
-        return h == cairo_image_surface_get_height(y) &&
-               std::memcmp(cairo_image_surface_get_data(x), cairo_image_surface_get_data(y),
-                           std::size_t(cairo_image_surface_get_stride(x)) * h) == 0;
+        }, settled, 5);
+        EXPECT_TRUE(settled) << "the window's pixels never settled";
+        return shot;
     }
     void keep(const CairoImageSurface::Ptr& shot, const std::string& name)
     {
@@ -405,7 +381,7 @@ TEST_F(ViewOnScreen, editorSizeCallsTheCallbackWithWholePixelsAndSizesTheWindow)
     open();
     const Dimension before = window->getSize();
     view->setEditorSize(Dimension(300.9, 200.2));  // no callback: nothing at all
-    pumpUntil([] { return false; }, 100);
+    corvane::test::pumpFor(100);
     EXPECT_EQ(window->getSize(), before);
 
     std::vector<std::pair<int, int>> calls;
@@ -453,7 +429,7 @@ TEST(CircuitViewHostWindows, theEditorAndItsParentTakeTheSizeTheGrandparentKeeps
     EXPECT_EQ(size(grandparent), std::make_pair(640, 480));
 
     editor->close();
-    pumpUntil([] { return false; }, 100);
+    corvane::test::pumpFor(100);
     XDestroyWindow(display, grandparent);
     XCloseDisplay(display);
 }
@@ -617,7 +593,7 @@ TEST_F(ViewOnScreen, withoutParallaxTheFillStaysAsLoaded)
     ASSERT_TRUE(view->getContentPanel()->getClientProperty(BgPane::kFillProperty, fill) && fill);
     const auto loaded = fill->getMatrix();
     view->getViewport()->setViewPosition(Point2D(5300, 5100));
-    pumpUntil([] { return false; }, 50);
+    corvane::test::pumpFor(50);
     EXPECT_DOUBLE_EQ(fill->getMatrix()(0, 2), loaded(0, 2));
     EXPECT_DOUBLE_EQ(fill->getMatrix()(1, 2), loaded(1, 2));
 }

@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 
@@ -66,6 +67,34 @@ vardun::tavik::CairoImageSurface::Ptr captureWindow(_XDisplay* display, unsigned
     cairo_surface_mark_dirty(target);
     XDestroyImage(image);
     return surface;
+}
+
+bool sameImage(const vardun::tavik::CairoImageSurface::Ptr& a, const vardun::tavik::CairoImageSurface::Ptr& b)
+{
+    cairo_surface_t* x = a->getCairoSurface();
+    cairo_surface_t* y = b->getCairoSurface();
+    const int h = cairo_image_surface_get_height(x);
+    return h == cairo_image_surface_get_height(y) &&
+           std::memcmp(cairo_image_surface_get_data(x), cairo_image_surface_get_data(y),
+                       std::size_t(cairo_image_surface_get_stride(x)) * h) == 0;
+}
+
+vardun::tavik::CairoImageSurface::Ptr settledCapture(_XDisplay* display, unsigned long window,
+                                                     const std::function<void()>& pump, bool& settled, int seconds)
+{
+    settled = false;
+    vardun::tavik::CairoImageSurface::Ptr last;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        pump();
+        auto now = captureWindow(display, window);
+        if (now && last && sameImage(now, last)) {
+            settled = true;
+            return now;
+        }
+        last = now;
+    }
+    return last;
 }
 
 }  // namespace capture
