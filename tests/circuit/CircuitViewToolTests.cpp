@@ -32,6 +32,17 @@ std::vector<std::string> linesOf(const std::string& text)
     return lines;
 }
 
+/// The program's own report lines ("layout ...", "ready"), whatever else went to its streams (a
+/// sanitizer's summary, say).
+std::vector<std::string> reportOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    for (const auto& line : linesOf(text))
+        if (line == "ready" || line.rfind("layout ", 0) == 0)
+            lines.push_back(line);
+    return lines;
+}
+
 using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
 
 Surface readPng(const fs::path& path)
@@ -60,9 +71,9 @@ TEST(CircuitViewTool, showsTheDefaultStyleWithTheLogoInTheMiddleAndSaysReady)
     fs::remove(shot);
     const auto run = runTool("--shot " + shot.string());
     ASSERT_EQ(run.status, 0) << run.output;
-    const auto lines = linesOf(run.output);
     // A new instance's circuit is empty: no layout line, only the selection, which is not listed.
-    EXPECT_EQ(lines, std::vector<std::string>{"ready"}) << run.output;
+    EXPECT_EQ(reportOf(run.output), std::vector<std::string>{"ready"}) << run.output;
+    EXPECT_EQ(run.output.find("[Error:]"), std::string::npos) << run.output;
 
     const auto image = readPng(shot);
     ASSERT_EQ(cairo_surface_status(image.get()), CAIRO_STATUS_SUCCESS) << shot;
@@ -107,7 +118,7 @@ TEST(CircuitViewTool, aStyleWithoutBackgroundGivesOneErrorAndTheFallbackGrid)
         if (line.rfind("[Error:] ", 0) == 0)
             ++errors;
     EXPECT_EQ(errors, 1) << run.output;
-    EXPECT_EQ(linesOf(run.output).back(), "ready");
+    EXPECT_EQ(reportOf(run.output), std::vector<std::string>{"ready"}) << run.output;
 
     const auto image = readPng(shot);
     ASSERT_EQ(cairo_surface_status(image.get()), CAIRO_STATUS_SUCCESS) << shot;
