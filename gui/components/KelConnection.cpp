@@ -92,11 +92,7 @@ void KelConnection::updateGeometry()
     const auto anchor = [](const KelComponent& end) {
         return end.getLocation() + Point2D(end.getWidth() * 0.5, end.getHeight() * 0.5);
     };
-    const Point2D a = anchor(*m_source.component);
-    const Point2D b = anchor(*m_target.component);
-    const Point2D low = vardun::tavik::minimize(a, b);
-    const Point2D high = vardun::tavik::maximize(a, b);
-    setBounds(Rectangle(low, high.x - low.x, high.y - low.y));
+    setBounds(vardun::tavik::spanning(anchor(*m_source.component), anchor(*m_target.component)));
 }
 
 // ---- archive record ----------------------------------------------------------------------------

@@ -76,9 +76,7 @@ Rectangle KelPacket::getPackedBounds(const std::list<Packed>& packed)
         low = vardun::tavik::minimize(low, bounds.getOrigin());
         high = vardun::tavik::maximize(high, bounds.getFarCorner());
     }
-    const Point2D origin = vardun::tavik::minimize(low, high);
-    const Point2D far = vardun::tavik::maximize(low, high);
-    return Rectangle(origin, far.x - origin.x, far.y - origin.y);
+    return vardun::tavik::spanning(low, high);
 }
 
 void KelPacket::pack()

@@ -2,23 +2,13 @@
 
 #include "gui/components/KelCircuidView.h"
 #include "gui/components/VerticalFormatter.h"
+#include "vardun/tavik/detail/RectangleUnion.h"
 #include "vardun/tavik/components/ui/ALookAndFeel.h"
 
 namespace kel::gui::components {
 
 using vardun::tavik::Point2D;
 using vardun::tavik::Rectangle;
-
-namespace {
-
-Rectangle unite(const Rectangle& a, const Rectangle& b)
-{
-    const Point2D low = vardun::tavik::minimize(a.getOrigin(), b.getOrigin());
-    const Point2D high = vardun::tavik::maximize(a.getFarCorner(), b.getFarCorner());
-    return Rectangle(low, high.x - low.x, high.y - low.y);
-}
-
-}  // namespace
 
 KelSelection::KelSelection()
 {
@@ -46,7 +36,7 @@ void KelSelection::updateBounds()
         const auto member = reference.lock();
         if (!member)
             continue;
-        bounds = bounds == empty ? member->getBounds() : unite(bounds, member->getBounds());
+        bounds = bounds == empty ? member->getBounds() : vardun::tavik::detail::unite(bounds, member->getBounds());
     }
     setBounds(bounds);
 }
