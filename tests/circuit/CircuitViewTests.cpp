@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -33,6 +34,7 @@
 #include "gui/components/KelSelection.h"
 #include "gui/components/KelStatusBar.h"
 #include "support/Pump.h"
+#include "vardun/com/TimedLock.h"
 #include "support/ScriptedDialogs.h"
 #include "tools/capture/WindowCapture.h"
 #include "vardun/tavik/components/BorderLayout.h"
@@ -284,6 +286,46 @@ TEST(CircuitView, theContentPanelPassesOverInactiveAndInvisibleChildren)
     node->add(port);
     view->addAtZOrder(node, 4.5f);
     EXPECT_EQ(pane->findComponentAt(inside, false), port);
+}
+
+TEST(CircuitView, aTreeLockHeldElsewhereEndsChangesAndSearchesWithADeadlockAndChangesNothing)
+{
+    vardun::com::LockWaits::setTestDivisor(300);  // 30 s become 100 ms
+    auto view = corvane::test::makeCircuitView();
+    auto placed = circuitComponent("placed", Rectangle(100, 100, 50, 50));
+    view->addAtZOrder(placed, 4.0f);
+    EventLog log(*view);
+    const auto before = stacking(*view);
+    {
+        std::unique_lock<AComponent::TreeLock> viewHeld(view->getTreeLock());
+        std::unique_lock<AComponent::TreeLock> paneHeld(view->getContentPanel()->getTreeLock());
+        auto other = std::async(std::launch::async, [&] {
+            std::vector<std::string> outcomes;
+            const std::vector<std::function<void()>> steps{
+                [&] { view->addAtZOrder(circuitComponent("late"), 3.0f); },
+                [&] { view->remove(placed); },
+                [&] { view->getContentPanel()->findComponentAt(Point2D(120, 120), true); },
+            };
+            for (const auto& step : steps) {
+                try {
+                    step();
+                    outcomes.push_back("no exception");
+                } catch (const vardun::com::DeadLockException& error) {
+                    outcomes.push_back(std::string(error.what()) + " in " + error.getSourceFile());
+                }
+            }
+            return outcomes;
+        });
+        const std::string deadlock = "deadlock exception in gui/components/";
+        const auto outcomes = other.get();
+        ASSERT_EQ(outcomes.size(), 3u);
+        EXPECT_EQ(outcomes[0], deadlock + "KelCircuidView");
+        EXPECT_EQ(outcomes[1], deadlock + "KelCircuidView");
+        EXPECT_EQ(outcomes[2], deadlock + "BgPane");
+    }
+    vardun::com::LockWaits::setTestDivisor(1);
+    EXPECT_EQ(stacking(*view), before);
+    EXPECT_TRUE(log.events.empty());
 }
 
 // ---- events -------------------------------------------------------------------------------------
