@@ -523,8 +523,9 @@ TEST(CircuitViewBackground, aBackgroundThatCannotBeUsedIsReportedOnceAndTheFallb
         EXPECT_EQ(boxes[0].caption, "Error:");
         EXPECT_EQ(boxes[0].kind, 2);
         EXPECT_FALSE(boxes[0].text.empty());
-        if (!c.message.empty())
+        if (!c.message.empty()) {
             EXPECT_EQ(boxes[0].text, c.message);
+        }
         // The fallback document: its two elements, the viewport inside "#main", its grid as the fill.
         auto document = view->getBackgroundComponent();
         ASSERT_TRUE(document->getDummyById("#main"));

@@ -60,18 +60,7 @@ void printLine(const std::string& line)
     std::cout << line << std::endl;  // flushed per line: a test reads it as it comes
 }
 
-template <class Done>
-bool pumpUntil(int milliseconds, Done done)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (std::chrono::steady_clock::now() < end) {
-        WindowToolkit::getDefaultToolkit()->pump();
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return done();
-}
+using capture::pumpUntil;
 
 /// The circuit's values that the circuit look and feel will file: the logo, the parallax and the
 /// status icons (the images are the module's own).
