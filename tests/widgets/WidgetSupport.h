@@ -259,8 +259,7 @@ void moveClockPastRealTime(Clock& clock)
         clock.advanceMs(real - stepped + 1000);
 }
 
-/// Two images with the same rows of pixels.
-bool sameImage(const CairoImageSurface::Ptr& a, const CairoImageSurface::Ptr& b);
+using capture::sameImage;
 
 /// The window's pixels once two reads 60 ms apart agree (painting has settled); `pump` runs the
 /// window thread's work for 60 ms.

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "tools/capture/WindowCapture.h"
 #include "vardun/tavik/CairoImageSurface.h"
 #include "vardun/tavik/components/Button.h"
 #include "vardun/tavik/components/CheckBox.h"
@@ -17,8 +18,6 @@
 #include "vardun/tavik/components/Label.h"
 #include "vardun/tavik/components/Panel.h"
 #include "vardun/tavik/components/ui/basic/BasicArrowButton.h"
-
-struct _XDisplay;  // Xlib's Display, without Xlib's names in every includer
 
 namespace gallery {
 
@@ -60,10 +59,7 @@ std::vector<std::string> layoutLines(
     const vardun::tavik::components::Window::Ptr& window,
     const std::vector<std::pair<std::string, vardun::tavik::components::AComponent::Ptr>>& widgets);
 
-/// The window's pixels as the X server shows them (XGetImage over `display`); empty on failure.
-vardun::tavik::CairoImageSurface::Ptr captureWindow(_XDisplay* display, unsigned long window);
-
-/// The native X window id of a toolkit window.
-unsigned long nativeWindowId(const vardun::tavik::components::Window::Ptr& window);
+using capture::captureWindow;
+using capture::nativeWindowId;
 
 }  // namespace gallery

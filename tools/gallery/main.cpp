@@ -38,19 +38,7 @@ void printLine(const std::string& line)
     std::cout << line << std::endl;  // flushed per line: a test or script reads it as it comes
 }
 
-/// Pumps the toolkit for `milliseconds`, or until `done` holds.
-template <class Done>
-bool pumpUntil(int milliseconds, Done done)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (std::chrono::steady_clock::now() < end) {
-        WindowToolkit::getDefaultToolkit()->pump();
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return done();
-}
+using capture::pumpUntil;
 
 /// Pages "menus" and "svg": shown until their window closes; they print as the user works them.
 int runExtraPage(const std::string& page)

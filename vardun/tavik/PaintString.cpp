@@ -138,13 +138,6 @@ math::Matrix scaling(double sx, double sy)
     return m;
 }
 
-Rectangle spanning(const Point2D& a, const Point2D& b)
-{
-    const double x0 = std::min(a.x, b.x);
-    const double y0 = std::min(a.y, b.y);
-    return Rectangle(x0, y0, std::max(a.x, b.x) - x0, std::max(a.y, b.y) - y0);
-}
-
 }  // namespace
 
 int GradientKindSymbols::find(const std::string& word) const

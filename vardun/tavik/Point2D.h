@@ -24,6 +24,9 @@ struct Point2D {
     constexpr bool operator!=(const Point2D& o) const { return !(*this == o); }
 };
 
+/// The point that stands for no point: both coordinates not set.
+inline constexpr Point2D nullPoint2D{};
+
 /// The component-wise minimum of two points.
 constexpr Point2D minimize(const Point2D& a, const Point2D& b)
 {

@@ -5,6 +5,7 @@
 
 #include "vardun/tavik/Point2D.h"
 
+#include <algorithm>
 #include <iosfwd>
 
 namespace vardun::tavik {
@@ -51,6 +52,15 @@ private:
     Coordinate m_width = NONE;
     Coordinate m_height = NONE;
 };
+
+/// The box between two points given in any order: origin the component-wise minimum, far corner the
+/// component-wise maximum.
+constexpr Rectangle spanning(const Point2D& a, const Point2D& b)
+{
+    const double x0 = std::min(a.x, b.x);
+    const double y0 = std::min(a.y, b.y);
+    return Rectangle(x0, y0, std::max(a.x, b.x) - x0, std::max(a.y, b.y) - y0);
+}
 
 /// Writes "Rectangle(Point2D(x, y), Point2D(x1, y1))": origin and far corner.
 std::ostream& operator<<(std::ostream& out, const Rectangle& r);

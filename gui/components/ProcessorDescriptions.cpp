@@ -1,0 +1,29 @@
+#include "gui/components/ProcessorDescriptions.h"
+
+#include "gui/components/KelConcreteProcessor.h"
+
+namespace kel::gui::components {
+
+namespace {
+
+template <class... Tags>
+std::map<std::string, ProcessorDescription> describe()
+{
+    std::map<std::string, ProcessorDescription> table;
+    (table.emplace(Tags::kProcessingType, ProcessorDescription{KelConcreteProcessor<Tags>::displayName(),
+                                                               KelConcreteProcessor<Tags>::description()}),
+     ...);
+    return table;
+}
+
+}  // namespace
+
+const std::map<std::string, ProcessorDescription>& processorDescriptions()
+{
+    using namespace processorTypes;
+    static const auto table = describe<Plugin, Volume, Pan, InStep, OutStep, InSwitch, OutSwitch, ADSR, PeakTracker,
+                                       MIDIReceiver, RemoteChReceiver, DCTester, FrqDetector>();
+    return table;
+}
+
+}  // namespace kel::gui::components

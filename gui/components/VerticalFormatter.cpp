@@ -1,0 +1,7 @@
+#include "gui/components/VerticalFormatter.h"
+
+namespace kel::gui::components {
+
+VerticalFormatter::~VerticalFormatter() = default;
+
+}  // namespace kel::gui::components

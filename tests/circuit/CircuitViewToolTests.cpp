@@ -1,0 +1,142 @@
+// corvane-circuit-view as a person or a script runs it, on the suite's display: its printed lines,
+// its screenshot (the default style's background with the logo in the middle) and a style without a
+// background document (one error, the fallback grid).
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "PixelProbes.h"
+#include "support/ProgramRun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using corvane::test::near;
+using corvane::test::Pixel;
+using corvane::test::pixelAt;
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+/// The program's own report lines ("layout ...", "ready"), whatever else went to its streams (a
+/// sanitizer's summary, say).
+std::vector<std::string> reportOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    for (const auto& line : linesOf(text))
+        if (line == "ready" || line.rfind("layout ", 0) == 0)
+            lines.push_back(line);
+    return lines;
+}
+
+using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
+
+Surface readPng(const fs::path& path)
+{
+    return Surface(cairo_image_surface_create_from_png(path.c_str()), &cairo_surface_destroy);
+}
+
+fs::path shotPath(const std::string& name)
+{
+    const fs::path folder(CORVANE_SCREENSHOT_DIR);
+    fs::create_directories(folder);
+    return folder / (name + ".png");
+}
+
+corvane::test::ProgramRun runTool(const std::string& arguments)
+{
+    // Every box goes to stderr instead of a window that nobody would close.
+    return corvane::test::runCommand("env CORVANE_NO_DIALOGS=1 " + std::string(CORVANE_CIRCUIT_VIEW_PROGRAM) + " " +
+                                         arguments,
+                                     60);
+}
+
+TEST(CircuitViewTool, showsTheDefaultStyleWithTheLogoInTheMiddleAndSaysReady)
+{
+    const fs::path shot = shotPath("tool_default");
+    fs::remove(shot);
+    const auto run = runTool("--shot " + shot.string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    // A new instance's circuit is empty: no layout line, only the selection, which is not listed.
+    EXPECT_EQ(reportOf(run.output), std::vector<std::string>{"ready"}) << run.output;
+    EXPECT_EQ(run.output.find("[Error:]"), std::string::npos) << run.output;
+
+    const auto image = readPng(shot);
+    ASSERT_EQ(cairo_surface_status(image.get()), CAIRO_STATUS_SUCCESS) << shot;
+    cairo_surface_t* surface = image.get();
+    EXPECT_EQ(cairo_image_surface_get_width(surface), 800);
+    EXPECT_EQ(cairo_image_surface_get_height(surface), 600);
+    // bg.svg fills the view: its tile colour and its markers (moved 1.5 x 5000 by the parallax) all
+    // over the area above the status bar.
+    const Pixel orange{0xe8, 0x9a, 0x2c};
+    const Pixel tile{0x1b, 0x3a, 0x5c};
+    for (int y : {150, 350})
+        for (int x : {150, 350, 550, 750})
+            EXPECT_TRUE(near(pixelAt(surface, x, y), orange)) << x << "," << y;
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{20, 60}, {780, 60}, {60, 250}, {720, 480}, {420, 420}})
+        EXPECT_TRUE(near(pixelAt(surface, x, y), tile)) << x << "," << y;
+
+    // The logo's plate, centred on the visible part (the viewport fills the window above the status bar).
+    const auto logo = readPng(fs::path(CORVANE_SOURCE_DIR) / "resources/images/220_logo.png");
+    ASSERT_EQ(cairo_surface_status(logo.get()), CAIRO_STATUS_SUCCESS);
+    const auto plate = corvane::test::findPlate(surface, logo.get(), 276);
+    ASSERT_GE(plate.left, 0) << "no logo plate on the middle row";
+    EXPECT_NEAR(plate.centreX(), 400, 1.5);
+    EXPECT_NEAR(plate.right - plate.left + 1, cairo_image_surface_get_width(logo.get()), 2);
+    EXPECT_GT(plate.centreY(), 250);
+    EXPECT_LT(plate.centreY(), 300);
+}
+
+TEST(CircuitViewTool, aStyleWithoutBackgroundGivesOneErrorAndTheFallbackGrid)
+{
+    const fs::path base = fs::temp_directory_path() / ("corvane-circuit-tool-" + std::to_string(::getpid()));
+    fs::remove_all(base);
+    fs::create_directories(base / "styles" / "bare");
+    std::ofstream(base / "styles" / "bare" / "preview.svg") << "<svg width=\"10\" height=\"10\"/>";
+    const fs::path shot = shotPath("tool_fallback");
+    fs::remove(shot);
+
+    const auto run = runTool("--base " + base.string() + " --style bare --shot " + shot.string());
+    fs::remove_all(base);
+    ASSERT_EQ(run.status, 0) << run.output;
+    int errors = 0;
+    for (const auto& line : linesOf(run.output))
+        if (line.rfind("[Error:] ", 0) == 0)
+            ++errors;
+    EXPECT_EQ(errors, 1) << run.output;
+    EXPECT_EQ(reportOf(run.output), std::vector<std::string>{"ready"}) << run.output;
+
+    const auto image = readPng(shot);
+    ASSERT_EQ(cairo_surface_status(image.get()), CAIRO_STATUS_SUCCESS) << shot;
+    // The fallback's dark blue tiles fill the middle rows.
+    const Pixel blue{0x00, 0x20, 0x50};
+    int bluePixels = 0;
+    int probes = 0;
+    for (int x = 10; x < 790; x += 7, ++probes)
+        if (near(pixelAt(image.get(), x, 100), blue))
+            ++bluePixels;
+    EXPECT_GT(bluePixels, probes * 9 / 10);
+}
+
+TEST(CircuitViewTool, refusesUnknownArguments)
+{
+    const auto run = runTool("--colour blue");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.output.find("usage: corvane-circuit-view"), std::string::npos) << run.output;
+}
+
+}  // namespace
