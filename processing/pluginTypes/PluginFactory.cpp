@@ -11,6 +11,7 @@
 #include "processing/PluginFormat.h"
 #include "processing/interprocess/BridgeSessionManager.h"
 #include "processing/pluginTypes/BridgedPlugin.h"
+#include "processing/pluginTypes/LuaImpl.h"
 #include "processing/pluginTypes/ModuleFiles.h"
 #include "processing/pluginTypes/VST3PluginImpl.h"
 #include "processing/pluginTypes/PluginArchitectureMissmatch.h"
@@ -70,7 +71,8 @@ PluginFactory& PluginFactory::instance()
 
 int PluginFactory::formatFromExtension(const std::string& location)
 {
-    const auto extension = extensionOfFileName(splitPluginLocation(location).first);
+    // A script's location may carry its arguments after "////".
+    const auto extension = extensionOfFileName(splitPluginLocation(location.substr(0, location.find("////"))).first);
     if (extension == ".so")
         return kFormatVst2;
     if (extension == ".vst3")
@@ -108,8 +110,7 @@ std::shared_ptr<APluginImpl> PluginFactory::create(const std::shared_ptr<IHostIn
             return createBridged(hostInfo, parameters, absolute);
         return std::make_shared<VST3PluginImpl>(hostInfo, parameters, absolute);
     case kFormatLua:
-        // Its implementation comes with the script plug-in work.
-        return nullptr;
+        return LuaImpl::create(hostInfo, absolute, parameters);
     default:
         return nullptr;
     }
