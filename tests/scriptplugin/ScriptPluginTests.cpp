@@ -8,7 +8,10 @@
 #include <boost/serialization/map.hpp>
 #include <boost/serialization/string.hpp>
 
+#include "processing/Plugin.h"
+#include "processing/PluginAdapter.h"
 #include "processing/PluginFormat.h"
+#include "state/StateRig.h"
 #include "processing/parameter/Parameter.h"
 #include "processing/pluginTypes/PluginFactory.h"
 #include "scriptplugin/ScriptRig.h"
@@ -244,6 +247,41 @@ TEST_F(ScriptRig, theLogKeepsAboutFiveHundredLines)
     plug->getLog().setListener([&](const std::string& line) { replayed.push_back(line); });
     EXPECT_EQ(replayed, lines) << "a new listener gets the kept lines in order";
     plug->getLog().setListener({});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScriptRig, aChunkKeepsTheScriptsParametersAndPersistentData)
+{
+    const std::string path = write("kept.lua", stereoScript(R"(
+gpParameterSetup = {gain = 0.5}
+function lcProcess(n)
+    local t = kel.plug:getChannel(1)
+    for i = 1, n do t[i] = t[i] * gpParameterSetup.gain end
+    kel.plug:setChannel(1, t)
+end
+)"));
+    auto original = makeStatePlug();
+    auto controller = original->getModelController();
+    auto processor = controller->createProcessor("kel.processing.lua.Plugin('" + path + "')", false);
+    controller->connectNodes(controller->getEntry(0), processor->getInput(0));
+    controller->connectNodes(processor->getOutput(0), controller->getExit(0));
+    auto* adapter = dynamic_cast<kel::processing::PluginAdapter*>(processor.get());
+    ASSERT_TRUE(adapter && adapter->getPlugin());
+    auto* node = dynamic_cast<kel::processing::Plugin*>(adapter->getPlugin());
+    ASSERT_TRUE(node && node->getNumParameters() == 1);
+    node->getParameter(0)->setValue(0.25f);
+    node->getImpl()->execute("kel.plug:setPersistUserData('notes', {'kept'})");
+    EXPECT_FLOAT_EQ(render(*original, 2, 0.5f).back(), 0.125f);
+
+    auto copy = makeStatePlug();
+    ASSERT_GT(load(*copy, chunkOf(*original)), 0);
+    EXPECT_FLOAT_EQ(render(*copy, 2, 0.5f).back(), 0.125f) << "the gain came back";
+    for (const auto& object : copy->getGraph()->getOwnedObjects())
+        if (auto plugin = std::dynamic_pointer_cast<kel::processing::Plugin>(object))
+            EXPECT_EQ(plugin->getImpl()->execute("assert(kel.plug:getPersistUserData('notes')[1] == 'kept')"), "");
 }
 
 }  // namespace
