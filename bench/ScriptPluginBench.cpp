@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/FakeHostInfo.h"
 #include "tests/processing/AllocationCounter.h"
 #include "processing/AudioThread.h"
 #include "processing/IHostInfo.h"
@@ -27,23 +28,7 @@ namespace {
 
 using corvane::test::AllocationScope;
 
-class BenchHost : public kel::processing::IHostInfo {
-public:
-    float getSampleRate() override { return 44100.f; }
-    std::int32_t getBlockSize() override { return 512; }
-    const vardun::dsp::HostTimeInfo* getTimeInfo(std::int32_t) override { return &m_time; }
-    platform::vst2::AudioEffectX* getEffect() override { return nullptr; }
-    platform::vst2::HostCallback getAudioMaster() override { return nullptr; }
-    std::int32_t getHostType() override { return 0; }
-    bool fireHostIOChanged() override { return true; }
-    boost::signals2::connection addHostIOChangedListener(HostIOChangedListener) override { return {}; }
-    boost::signals2::connection addTrackedHostIOChangedListener(HostIOChangedListener, const std::weak_ptr<void>&) override
-    {
-        return {};
-    }
-
-    vardun::dsp::HostTimeInfo m_time{};
-};
+using BenchHost = corvane::test::FakeHostInfo;
 
 std::string script(const std::string& name)
 {
@@ -70,8 +55,8 @@ struct Blocks {
 void scriptBlocks(benchmark::State& state, const std::string& name)
 {
     const int n = static_cast<int>(state.range(0));
-    auto host = std::make_shared<BenchHost>();
-    host->m_time.tempo = 120.0;
+    auto host = std::make_shared<BenchHost>(44100.0f, 512);
+    host->timeInfo().tempo = 120.0;
     kel::processing::APluginImpl::ParameterList parameters;
     auto plug = kel::processing::LuaImpl::create(host, script(name), &parameters);
     Blocks blocks(n);
@@ -159,7 +144,7 @@ BENCHMARK(bareLuaGain)->Arg(64)->Arg(512)->Arg(4096);
 void cppVolume(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
-    auto volume = processing::makeObject<processing::Volume>(std::make_shared<BenchHost>(), 0.5f);
+    auto volume = processing::makeObject<processing::Volume>(std::make_shared<BenchHost>(44100.0f, 512), 0.5f);
     volume->connectVolumeParameter();
     volume->getInputNode(0)->setConsumerCount(1);
     volume->getOutputNode(0)->setConsumerCount(1);
@@ -194,7 +179,7 @@ BENCHMARK(hookedLoop)->Arg(0)->Arg(1);
 
 void transposeMidi(benchmark::State& state)
 {
-    auto host = std::make_shared<BenchHost>();
+    auto host = std::make_shared<BenchHost>(44100.0f, 512);
     kel::processing::APluginImpl::ParameterList parameters;
     auto plug = kel::processing::LuaImpl::create(host, script("midi-transpose.lua"), &parameters);
     auto events = vardun::dsp::DefaultMidiEvents::create();

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 
 #include <boost/archive/text_iarchive.hpp>
@@ -152,6 +153,24 @@ struct GrowingText {
     void append(std::string_view piece) { text.append(piece); }
 };
 
+/// Reads the global table `name` into `into` (raw, protected); false when it is no table. A failed
+/// read keeps what was read before it.
+template <class Map>
+bool readGlobalTable(lua_State* L, const char* name, Map& into)
+{
+    bool isTable = false;
+    auto body = [&](lua_State* S) {
+        pushGlobal(S, name);  // table
+        isTable = lua_type(S, -1) == LUA_TTABLE;
+        if (isTable)
+            into.fromLua(S, -1);
+        lua_pop(S, 1);  //
+    };
+    if (!protect(L, body))
+        lua_pop(L, 1);
+    return isTable;
+}
+
 }  // namespace
 
 // ---- Creation and start -------------------------------------------------------------------------
@@ -269,17 +288,7 @@ void LuaImpl::start(const Counts* noted)
             }
         }
 
-        bool configIsTable = false;
-        auto readConfigTable = [this, &configIsTable](lua_State* S) {
-            pushGlobal(S, "gpConfig");  // gpConfig
-            configIsTable = lua_type(S, -1) == LUA_TTABLE;
-            if (configIsTable)
-                m_config.fromLua(S, -1);
-            lua_pop(S, 1);  //
-        };
-        if (!protect(L, readConfigTable))
-            lua_pop(L, 1);
-        if (!configIsTable)
+        if (!readGlobalTable(L, "gpConfig", m_config))
             logError("missing gpConfig");
         const std::string type = m_config["type"];
         if (type != kPluginType) {
@@ -412,20 +421,26 @@ void LuaImpl::listCallbacks()
     logInfo(text);
 }
 
-void LuaImpl::callSetUp(lua_State* L, const char* name, std::uint32_t bit)
+std::optional<std::string> LuaImpl::callWithoutArguments(lua_State* L, const char* name)
 {
-    if (!(m_callbacks.load() & bit))
-        return;
     TimeBudget::Scope budget(L, kEntryBudget);
     auto body = [name](lua_State* S) {
         pushGlobal(S, name);  // function
         lua_callk(S, 0, 0, 0, nullptr);  //
     };
-    if (!protect(L, body)) {
-        const std::string message = errorMessage(L);
-        lua_pop(L, 1);
-        logFailure(std::string("calling ") + name + " failed: " + message);
-    }
+    if (protect(L, body))
+        return std::nullopt;
+    std::string message = errorMessage(L);
+    lua_pop(L, 1);
+    return message;
+}
+
+void LuaImpl::callSetUp(lua_State* L, const char* name, std::uint32_t bit)
+{
+    if (!(m_callbacks.load() & bit))
+        return;
+    if (const auto failure = callWithoutArguments(L, name))
+        logFailure(std::string("calling ") + name + " failed: " + *failure);
 }
 
 void LuaImpl::readConfig()
@@ -474,17 +489,7 @@ void LuaImpl::readConfig()
 int LuaImpl::countParameterSetup(lua_State* L)
 {
     vardun::lua::LuaMap<std::string, float> setup;
-    bool isTable = false;
-    auto body = [&](lua_State* S) {
-        pushGlobal(S, "gpParameterSetup");  // setup
-        isTable = lua_type(S, -1) == LUA_TTABLE;
-        if (isTable)
-            setup.fromLua(S, -1);
-        lua_pop(S, 1);  //
-    };
-    if (!protect(L, body))
-        lua_pop(L, 1);
-    if (!isTable)
+    if (!readGlobalTable(L, "gpParameterSetup", setup))
         return getParameters() ? static_cast<int>(getParameters()->size()) : 0;
     return static_cast<int>(setup.size());
 }
@@ -497,16 +502,7 @@ bool LuaImpl::configurationChangedFrom(const Counts& noted, lua_State* L)
 void LuaImpl::setupParameters(lua_State* L)
 {
     vardun::lua::LuaMap<std::string, float> setup;
-    bool isTable = false;
-    auto body = [&](lua_State* S) {
-        pushGlobal(S, "gpParameterSetup");  // setup
-        isTable = lua_type(S, -1) == LUA_TTABLE;
-        if (isTable)
-            setup.fromLua(S, -1);
-        lua_pop(S, 1);  //
-    };
-    if (!protect(L, body))
-        lua_pop(L, 1);
+    const bool isTable = readGlobalTable(L, "gpParameterSetup", setup);
     ParameterList* parameters = getParameters();
     if (!isTable || !parameters)
         return;
@@ -612,15 +608,8 @@ APluginImpl::State LuaImpl::getState()
     scripts::LuaUserData copy;
     {
         auto guard = vardun::com::timedLock(*m_scriptLock, vardun::com::kLockWaitDefault, __FILE__, __LINE__);
-        if (lua_State* L = m_luaState.get(); L && (m_callbacks.load() & kOnSave)) {
-            TimeBudget::Scope budget(L, kEntryBudget);
-            auto body = [](lua_State* S) {
-                pushGlobal(S, "lcOnSave");  // function
-                lua_callk(S, 0, 0, 0, nullptr);  //
-            };
-            if (!protect(L, body))
-                lua_pop(L, 1);  // a failing lcOnSave does not stop the save
-        }
+        if (lua_State* L = m_luaState.get(); L && (m_callbacks.load() & kOnSave))
+            callWithoutArguments(L, "lcOnSave");  // a failing lcOnSave does not stop the save
         copy = m_userData;
     }
     std::ostringstream stream;
@@ -662,15 +651,8 @@ void LuaImpl::setState(int size, const void* data)
     auto guard = vardun::com::timedLock(*m_scriptLock, vardun::com::kLockWaitDefault, __FILE__, __LINE__);
     if (complete)
         m_userData = std::move(read);
-    if (lua_State* L = m_luaState.get(); L && (m_callbacks.load() & kOnLoad)) {
-        TimeBudget::Scope budget(L, kEntryBudget);
-        auto body = [](lua_State* S) {
-            pushGlobal(S, "lcOnLoad");  // function
-            lua_callk(S, 0, 0, 0, nullptr);  //
-        };
-        if (!protect(L, body))
-            lua_pop(L, 1);
-    }
+    if (lua_State* L = m_luaState.get(); L && (m_callbacks.load() & kOnLoad))
+        callWithoutArguments(L, "lcOnLoad");  // its failure changes nothing
 }
 
 std::string LuaImpl::execute(const std::string& text)

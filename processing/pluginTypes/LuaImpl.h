@@ -27,6 +27,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -196,6 +197,8 @@ private:
     void exposeArguments(lua_State* L);
     void detectCallbacks(lua_State* L);
     void listCallbacks();
+    /// Calls the global `name` without arguments under the 2 s budget; Lua's message on failure.
+    std::optional<std::string> callWithoutArguments(lua_State* L, const char* name);
     void callSetUp(lua_State* L, const char* name, std::uint32_t bit);
     void readConfig();
     bool configurationChangedFrom(const Counts& noted, lua_State* L);
