@@ -57,7 +57,7 @@ TEST_F(HostFunctionTest, errorsInsideTheAudioCallbackReachTheScriptWithTheirText
         {"kel.plug:getChannel(0)", "input 0 not available."},
         {"kel.plug:getChannel(3)", "input 3 not available."},
         {"kel.plug:setChannel(3, {})", "output 3 not available."},
-        {"kel.plug:setChannel(1, {1, 2, 3, 4, 5, 6, 7, 8, 9})", "unknown error"},
+        {"local t = {} for i = 1, n + 1 do t[i] = 0 end kel.plug:setChannel(1, t)", "unknown error"},
         {"kel.plug:setChannel(1, {[0] = 1})", "unknown error"},
         {"kel.plug:sendMidi(5)", "missing midi data argument"},
         {"kel.plug:sendMidi({5})", "invalid midi event"},
@@ -93,9 +93,10 @@ TEST_F(HostFunctionTest, errorsInsideTheAudioCallbackReachTheScriptWithTheirText
         {"os.exit(1)", "os.exit is not available in the audio callback"},
         {"os.getenv('HOME')", "os.getenv is not available in the audio callback"},
     };
+    // Blocks long enough for a budget (4 block lengths) that slow builds meet.
     for (const auto& [code, text] : cases) {
         ASSERT_EQ(run(*plug, "probe = function(n) " + code + " end"), "") << code;
-        block(*plug, 8);
+        block(*plug, 4096);
         EXPECT_THAT(probeResult(*plug), HasSubstr(text)) << code;
     }
     // What stays available: the clock, and everything else once the callback is over.

@@ -39,7 +39,7 @@ TEST_F(ScriptRig, aBlockReturnsAtOnceWhileTheScriptLockIsHeldElsewhere)
 TEST_F(ScriptRig, hostileBlocksEndSilentWithTheirFailureLogged)
 {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"while true do end", "script exceeded its time budget of 10 ms"},
+        {"while true do end", "script exceeded its time budget of 371 ms"},
         {"local s = 'x' while true do s = s .. s end", "not enough memory"},
         {"error('x')", "x"},
         {"io.read()", "io.read is not available in the audio callback"},
@@ -52,15 +52,16 @@ TEST_F(ScriptRig, hostileBlocksEndSilentWithTheirFailureLogged)
                                             " kel.plug:setChannel(1, kel.plug:getChannel(1))\n"
                                             " if blocks > 2 then " + code + " end\nend"),
                                "hostile" + std::to_string(index++) + ".lua");
-        block(*plug, 8);
+        // 4096 samples: a budget of 371 ms, which slow builds meet before the memory runs out.
+        block(*plug, 4096);
         EXPECT_EQ(outLeft[0], 0.5f) << code;
-        block(*plug, 8);
+        block(*plug, 4096);
         const auto started = std::chrono::steady_clock::now();
-        block(*plug, 8);
+        block(*plug, 4096);
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << code;
-        EXPECT_EQ(outLeft, std::vector<float>(8, 0.0f)) << code;
-        block(*plug, 8);
-        EXPECT_EQ(outLeft, std::vector<float>(8, 0.0f)) << code;
+        EXPECT_EQ(outLeft, std::vector<float>(4096, 0.0f)) << code;
+        block(*plug, 4096);
+        EXPECT_EQ(outLeft, std::vector<float>(4096, 0.0f)) << code;
         EXPECT_FALSE(plug->isValid()) << code;
         EXPECT_THAT(logText(*plug), HasSubstr(text)) << code;
         EXPECT_THAT(plug->getErrorText(), HasSubstr(text)) << code;
@@ -109,7 +110,7 @@ function lcProcess(n)
 end
 )"));
     for (int i = 0; i < 130; ++i) {
-        block(*plug, 8);
+        block(*plug, 4096);
         ASSERT_TRUE(processing::HandOver::waitIdle(std::chrono::seconds(10))) << "the hand-over thread did not answer";
     }
     EXPECT_TRUE(plug->isValid()) << logText(*plug);

@@ -20,7 +20,8 @@ using namespace corvane::test;
 using ::testing::HasSubstr;
 namespace fs = std::filesystem;
 
-constexpr int kBlock = 512;
+// Long blocks: the audio callback's budget (4 block lengths, 371 ms) is met by slow builds too.
+constexpr int kBlock = 4096;
 
 class ScriptModuleTest : public ::testing::Test {
 protected:
@@ -99,7 +100,7 @@ TEST_F(ScriptModuleTest, aHostileScriptEndsSilentWithItsFailureInTheModulesLog)
         const std::string chunk = chunkFor(script);
         const auto started = std::chrono::steady_clock::now();
         const auto run = runProgram(CORVANE_HOST_PROGRAM, "process " + module + " --load " + chunk +
-                                                              " --signal sine:441 --seconds 1 --out " + file(name + ".wav"),
+                                                              " --block 4096 --signal sine:441 --seconds 3 --out " + file(name + ".wav"),
                                     30);
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30)) << code;
         ASSERT_EQ(run.status, 0) << code << "\n" << run.output;
