@@ -581,6 +581,8 @@ void LuaImpl::setAudioConfig()
 
 void LuaImpl::close()
 {
+    // Closing the state drops kel.plug's hold on this plug-in: keep it until the lock is released.
+    const std::shared_ptr<ALuaObject> self = weak_from_this().lock();
     auto guard = vardun::com::timedLock(*m_scriptLock, vardun::com::kLockWaitDefault, __FILE__, __LINE__);
     suspend();
     releaseState();
@@ -683,6 +685,7 @@ void LuaImpl::reload()
     if (m_flags.load() & kConfigurationChanged)
         return;
     const Counts noted{getNumInputs(), getNumOutputs(), getParameters() ? static_cast<int>(getParameters()->size()) : 0};
+    const std::shared_ptr<ALuaObject> self = weak_from_this().lock();  // see close
     try {
         auto guard = vardun::com::timedLock(*m_scriptLock, vardun::com::kLockWaitDefault, __FILE__, __LINE__);
         releaseState();
