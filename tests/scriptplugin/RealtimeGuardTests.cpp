@@ -160,14 +160,7 @@ TEST_F(ScriptRig, theShippedScriptsSoundAsTheySay)
 
 TEST_F(ScriptRig, stateSavedOnAnotherThreadDuringBlocksAlwaysLoads)
 {
-    auto plug = makeScript(stereoScript(R"(
-gpParameterSetup = {gain = 0.5}
-function lcProcess(n)
-    local t = kel.plug:getChannel(1)
-    for i = 1, n do t[i] = t[i] * gpParameterSetup.gain end
-    kel.plug:setChannel(1, t)
-end
-)"));
+    auto plug = makeScript(stereoScript(kLeftGainBody));
     ASSERT_EQ(run(*plug, "kel.plug:setPersistUserData('k', {'v'})"), "");
     std::atomic<bool> stop{false};
     std::thread audio([&] {

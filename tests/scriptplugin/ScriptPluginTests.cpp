@@ -255,14 +255,7 @@ namespace {
 
 TEST_F(ScriptRig, aChunkKeepsTheScriptsParametersAndPersistentData)
 {
-    const std::string path = write("kept.lua", stereoScript(R"(
-gpParameterSetup = {gain = 0.5}
-function lcProcess(n)
-    local t = kel.plug:getChannel(1)
-    for i = 1, n do t[i] = t[i] * gpParameterSetup.gain end
-    kel.plug:setChannel(1, t)
-end
-)"));
+    const std::string path = write("kept.lua", stereoScript(kLeftGainBody));
     auto original = makeStatePlug();
     auto controller = original->getModelController();
     auto processor = controller->createProcessor("kel.processing.lua.Plugin('" + path + "')", false);

@@ -27,6 +27,16 @@ inline std::string stereoScript(const std::string& body, const std::string& name
            "', author = 'tests', info = 'a test', numInChannels = 2, numOutChannels = 2}\n" + body;
 }
 
+/// The left input scaled by the parameter "gain" (0.5 at start) into the left output.
+inline const std::string kLeftGainBody = R"(
+gpParameterSetup = {gain = 0.5}
+function lcProcess(n)
+    local t = kel.plug:getChannel(1)
+    for i = 1, n do t[i] = t[i] * gpParameterSetup.gain end
+    kel.plug:setChannel(1, t)
+end
+)";
+
 class ScriptRig : public ::testing::Test {
 protected:
     void SetUp() override
