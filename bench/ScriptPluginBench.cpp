@@ -1,9 +1,10 @@
 // The script plug-in on the audio path: gain.lua's block (64, 512, 4096 samples) against the same
 // loop in a bare Lua state (system allocator, no hook, no binding) and against the C++ Volume; the
 // time budget's hook on and off; processMidi of 128 events through midi-transpose.lua. Every block
-// counts the calling thread's operator new ("allocs" per block; 0 is the rule, first blocks
-// included). The pool cannot ask the system for memory inside a block at all: it only takes a spare
-// region that the hand-over thread prepared.
+// counts the calling thread's operator new ("allocs" per block) and its calls of the malloc family
+// ("mallocs" per block: the pool's regions would be counted there); 0 is the rule, first blocks
+// included. The pool cannot ask the system for memory inside a block: it only takes a spare region
+// that the hand-over thread prepared.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -24,9 +25,69 @@
 #include "vardun/lua/LuaState.h"
 #include "vardun/lua/TimeBudget.h"
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define CORVANE_HOOK_MALLOC 0
+#else
+#define CORVANE_HOOK_MALLOC 1
+#endif
+
+namespace {
+thread_local bool t_countMallocs = false;
+thread_local long t_mallocs = 0;
+inline void countMalloc()
+{
+    if (t_countMallocs)
+        ++t_mallocs;
+}
+}  // namespace
+
+#if CORVANE_HOOK_MALLOC
+// The program's malloc family, counting on the measuring thread; every part of the program (the
+// pool among them) reaches these through the program's own symbols.
+extern "C" {
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+void* __libc_memalign(std::size_t, std::size_t);
+void* malloc(std::size_t size)
+{
+    countMalloc();
+    return __libc_malloc(size);
+}
+void* calloc(std::size_t count, std::size_t size)
+{
+    countMalloc();
+    return __libc_calloc(count, size);
+}
+void* realloc(void* p, std::size_t size)
+{
+    countMalloc();
+    return __libc_realloc(p, size);
+}
+void* aligned_alloc(std::size_t alignment, std::size_t size)
+{
+    countMalloc();
+    return __libc_memalign(alignment, size);
+}
+}
+#endif
+
 namespace {
 
 using corvane::test::AllocationScope;
+
+/// Counts operator new and the malloc family of the calling thread while it lives.
+struct BlockCount {
+    AllocationScope scope;
+    BlockCount()
+    {
+        t_mallocs = 0;
+        t_countMallocs = true;
+    }
+    ~BlockCount() { t_countMallocs = false; }
+    long news() const { return scope.count(); }
+    long mallocs() const { return t_mallocs; }
+};
 
 using BenchHost = corvane::test::FakeHostInfo;
 
@@ -62,16 +123,17 @@ void scriptBlocks(benchmark::State& state, const std::string& name)
     Blocks blocks(n);
     blocks.point();
     long allocations = 0;
-    long blocksRun = 0;
+    long mallocs = 0;
     processing::AudioThread::Scope audio;
     for (auto _ : state) {
-        AllocationScope scope;
+        BlockCount count;
         plug->process(blocks.inputs, blocks.outputs, n);
-        allocations += scope.count();
-        ++blocksRun;
+        allocations += count.news();
+        mallocs += count.mallocs();
         benchmark::DoNotOptimize(blocks.outLeft.data());
     }
     state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+    state.counters["mallocs"] = benchmark::Counter(static_cast<double>(mallocs), benchmark::Counter::kAvgIterations);
     state.SetItemsProcessed(state.iterations() * n);
     plug->close();
 }
@@ -188,13 +250,16 @@ void transposeMidi(benchmark::State& state)
         events->add(note, 3, i);
     }
     long allocations = 0;
+    long mallocs = 0;
     processing::AudioThread::Scope audio;
     for (auto _ : state) {
-        AllocationScope scope;
+        BlockCount count;
         plug->processMidi(events);
-        allocations += scope.count();
+        allocations += count.news();
+        mallocs += count.mallocs();
     }
     state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+    state.counters["mallocs"] = benchmark::Counter(static_cast<double>(mallocs), benchmark::Counter::kAvgIterations);
     state.SetItemsProcessed(state.iterations() * 128);
     plug->close();
 }
