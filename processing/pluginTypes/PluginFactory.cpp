@@ -11,6 +11,7 @@
 #include "processing/PluginFormat.h"
 #include "processing/interprocess/BridgeSessionManager.h"
 #include "processing/pluginTypes/BridgedPlugin.h"
+#include "processing/pluginTypes/LuaImpl.h"
 #include "processing/pluginTypes/ModuleFiles.h"
 #include "processing/pluginTypes/OS_VSTPlugNode3x.h"
 #include "processing/pluginTypes/VST3PluginImpl.h"
@@ -77,7 +78,8 @@ PluginFactory& PluginFactory::instance()
 
 int PluginFactory::formatFromExtension(const std::string& location)
 {
-    const auto extension = extensionOfFileName(splitPluginLocation(location).first);
+    // A script's location may carry its arguments after "////".
+    const auto extension = extensionOfFileName(splitPluginLocation(location.substr(0, location.find("////"))).first);
     if (extension == ".so")
         return kFormatVst2;
     if (extension == ".vst3")
@@ -117,8 +119,7 @@ std::shared_ptr<APluginImpl> PluginFactory::create(const std::shared_ptr<IHostIn
             return createBridged(hostInfo, parameters, absolute);
         }
     case kFormatLua:
-        // Its implementation comes with the script plug-in work.
-        return nullptr;
+        return LuaImpl::create(hostInfo, absolute, parameters);
     default:
         return nullptr;
     }

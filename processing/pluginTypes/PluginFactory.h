@@ -1,6 +1,7 @@
 #pragma once
 // Decides which format implementation serves a plug-in location: by format code, or for code 0 by
-// the module file's extension (".so" VST 2, ".vst3" VST 3, ".lua" script, exactly as written).
+// the module file's extension (".so" VST 2, ".vst3" VST 3, ".lua" script, exactly as written; a
+// script's arguments after "////" are not part of its file name).
 // Relative locations are taken relative to the settings' base folder.
 //
 // The factory keeps no state of its own apart from the architecture check the module loaders call

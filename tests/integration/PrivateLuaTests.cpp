@@ -42,6 +42,34 @@ TEST(PrivateLua, withoutItsLuaLibraryTheModuleReportsItAndStillProcesses)
     EXPECT_NE(run.output.find("host Lua calls: 0\n"), std::string::npos) << run.output;
 }
 
+/// A chunk of input -> gain.lua -> output, written by the demo program.
+std::string gainChunk()
+{
+    const std::string chunk = ::testing::TempDir() + "corvane-private-lua-gain.chunk";
+    const auto run = corvane::test::runProgram(CORVANE_DEMO_PROGRAM, "--plugin " + std::string(CORVANE_DIST_DIR) + "/scripts/gain.lua " + chunk);
+    EXPECT_EQ(run.status, 0) << run.output;
+    return chunk;
+}
+
+TEST(PrivateLua, aScriptPluginSoundsInAHostWithLuaFunctionsOfItsOwn)
+{
+    if (!vardun::lua::LuaLibrary::bindsItselfFirst())
+        GTEST_SKIP() << "sanitizer runtimes refuse RTLD_DEEPBIND: Lua's calls into itself would reach the host";
+    const HostRun run = runLuaHost("- " + gainChunk());
+    EXPECT_EQ(run.status, 0) << run.output;
+    for (const char* line : {"chunk loaded: 1\n", "output peak: 0.1250\n", "host Lua calls: 0\n"})
+        EXPECT_NE(run.output.find(line), std::string::npos) << "missing " << line << " in\n" << run.output;
+}
+
+TEST(PrivateLua, withoutItsLuaLibraryAScriptPluginLoadsSilent)
+{
+    const HostRun run = runLuaHost("liblua-that-is-not-there.so.0 " + gainChunk());
+    EXPECT_EQ(run.status, 3) << run.output;
+    for (const char* line : {"Lua is not available: liblua-that-is-not-there.so.0", "chunk loaded: 1\n", "output peak: 0.0000\n",
+                             "host Lua calls: 0\n"})
+        EXPECT_NE(run.output.find(line), std::string::npos) << "missing " << line << " in\n" << run.output;
+}
+
 TEST(PrivateLua, aLibraryWithoutTheLuaApiIsRefusedByName)
 {
     // libm loads, but it is no Lua.

@@ -1,6 +1,7 @@
 #include "vardun/lua/LuaState.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -9,6 +10,9 @@
 #include "vardun/lua/Lua.h"
 #include "vardun/lua/LuaException.h"
 #include "vardun/lua/LuaLibrary.h"
+#include "vardun/lua/StatePool.h"
+#include "vardun/lua/TimeBudget.h"
+#include "vardun/lua/detail/StateControl.h"
 
 namespace vardun::lua {
 
@@ -33,6 +37,13 @@ std::shared_ptr<StateMutex> findMutex(lua_State* L)
     return found == registry.mutexes.end() ? nullptr : found->second;
 }
 
+void registerMutex(lua_State* L, std::shared_ptr<StateMutex> mutex)
+{
+    MutexRegistry& registry = mutexRegistry();
+    std::lock_guard lock(registry.guard);
+    registry.mutexes[L] = std::move(mutex);
+}
+
 void unregisterMutex(lua_State* L)
 {
     MutexRegistry& registry = mutexRegistry();
@@ -50,15 +61,23 @@ int panic(lua_State* L)
     throw LuaException(std::move(message));
 }
 
+int refuseExit(lua_State* L)
+{
+    lua_pushstring(L, "os.exit is not available");  // args... message
+    return lua_error(L);
+}
+
 void closeState(lua_State* L) noexcept
 {
     try {
+        detail::StateControl* control = detail::controlOf(L);
         // Held here so the mutex outlives its registry entry until the guard lets it go.
         const std::shared_ptr<StateMutex> mutex = findMutex(L);
         auto guard = VARDUN_LOCK_STATE(L);
         lua_close(L);  // finalises every bound object's table
         // The address may be reused by the next state, which must start with a mutex of its own.
         unregisterMutex(L);
+        delete control;  // the pool goes with its last state
     } catch (const std::exception& e) {
         // Another thread is still inside the state: leaking it is the only safe answer.
         std::fprintf(stderr, "vardun::lua: state %p not closed: %s\n", static_cast<void*>(L), e.what());
@@ -69,20 +88,57 @@ void closeState(lua_State* L) noexcept
 
 std::shared_ptr<lua_State> createLuaState(bool openLibs)
 {
+    StateOptions options;
+    options.openLibs = openLibs;
+    return createLuaState(options);
+}
+
+std::shared_ptr<lua_State> createLuaState(const StateOptions& options)
+{
     const LuaLibrary& library = LuaLibrary::instance();
     if (!library.available())
         throw LuaException(library.failure());
-    lua_State* L = luaL_newstate();
+    auto control = std::make_unique<detail::StateControl>();
+    control->mutex = options.mutex ? options.mutex : std::make_shared<StateMutex>();
+    control->pool = options.pool;
+    lua_State* L = lua_newstate(detail::controlAlloc, control.get());
     if (!L)
         throw LuaException("not enough memory for a Lua state");
+    registerMutex(L, control->mutex);
+    control.release();  // closeState deletes it after lua_close
     lua_atpanic(L, panic);
-    registerMutex(L);
     std::shared_ptr<lua_State> state(L, closeState);
-    if (openLibs) {
+    if (options.timeBudget)
+        TimeBudget::installHook(L);
+    if (options.openLibs) {
         auto guard = VARDUN_LOCK_STATE(L);
         luaL_openlibs(L);
+        lua_getglobal(L, "os");  // os
+        if (lua_type(L, -1) == LUA_TTABLE) {
+            lua_pushcfunction(L, refuseExit);  // os refuseExit
+            lua_setfield(L, -2, "exit");  // os
+        }
+        lua_pop(L, 1);  //
     }
     return state;
+}
+
+void* detail::controlAlloc(void* ud, void* ptr, std::size_t oldSize, std::size_t newSize) noexcept
+{
+    auto* control = static_cast<StateControl*>(ud);
+    if (control->pool)
+        return StatePool::luaAlloc(control->pool.get(), ptr, oldSize, newSize);
+    if (newSize == 0) {
+        std::free(ptr);
+        return nullptr;
+    }
+    return std::realloc(ptr, newSize);
+}
+
+detail::StateControl* detail::controlOf(lua_State* L) noexcept
+{
+    void* ud = nullptr;
+    return lua_getallocf(L, &ud) == &controlAlloc ? static_cast<StateControl*>(ud) : nullptr;
 }
 
 void registerMutex(lua_State* L)
@@ -103,6 +159,8 @@ StateMutex& getMutex(lua_State* L)
 
 std::unique_lock<StateMutex> lockState(lua_State* L, const char* file, int line)
 {
+    if (detail::StateControl* control = detail::controlOf(L))
+        return vardun::com::timedLock(*control->mutex, vardun::com::kLockWaitDefault, file, line);
     std::shared_ptr<StateMutex> mutex = findMutex(L);
     if (!mutex) {
         registerMutex(L);

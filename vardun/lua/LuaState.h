@@ -12,13 +12,29 @@ struct lua_State;
 
 namespace vardun::lua {
 
+class StatePool;
+
 using StateMutex = std::recursive_timed_mutex;
+
+/// How createLuaState makes a state.
+struct StateOptions {
+    /// The standard libraries (os.exit then raises "os.exit is not available": it would end the host).
+    bool openLibs = true;
+    /// The owner's lock, registered as the state's mutex: an owner that replaces its state (a
+    /// reload) keeps one lock for all of them. Null: a mutex of the state's own.
+    std::shared_ptr<StateMutex> mutex;
+    /// The memory the state lives in; null: the system's allocator. The state keeps it alive.
+    std::shared_ptr<StatePool> pool;
+    /// A count hook that enforces the time budget of each entry (vardun/lua/TimeBudget.h).
+    bool timeBudget = true;
+};
 
 /// A new state, with the standard libraries when `openLibs`, whose deleter closes it under its lock
 /// and then drops its mutex. An error raised outside any protected call becomes a LuaException in
 /// the calling C++ code instead of aborting the process. LuaException with LuaLibrary's failure()
 /// when the program's Lua could not be loaded. Any thread.
 std::shared_ptr<lua_State> createLuaState(bool openLibs);
+std::shared_ptr<lua_State> createLuaState(const StateOptions& options);
 
 /// Registers a mutex for `L` unless it has one. The deleter of createLuaState removes the entry of
 /// its state; the entry of a state closed otherwise stays. Any thread.
@@ -27,7 +43,9 @@ void registerMutex(lua_State* L);
 /// The mutex of `L`; std::runtime_error "no registered mutex found" when `L` never got one.
 StateMutex& getMutex(lua_State* L);
 
-/// Takes the mutex of `L` (registering it first when needed) by the timed-lock rule: try, then wait
+/// Takes the mutex of `L` (registering it first when needed) by the timed-lock rule; for a state of
+/// createLuaState the mutex is found without a lookup, so a holder on the audio thread never waits
+/// for the registry: try, then wait
 /// 30 s, then throw vardun::com::DeadLockException "deadlock exception" naming `file` and `line`.
 std::unique_lock<StateMutex> lockState(lua_State* L, const char* file, int line);
 

@@ -11,7 +11,12 @@
 #include <dlfcn.h>
 
 #include <atomic>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <exception>
 #include <vector>
 
@@ -69,7 +74,7 @@ using Probe = int (*)(const char*, char*, std::size_t);
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: lua-host MODULE [LUA_LIBRARY]\n");
+        std::fprintf(stderr, "usage: lua-host MODULE [LUA_LIBRARY|-] [CHUNK]\n");
         return 2;
     }
     void* module = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
@@ -83,7 +88,8 @@ int main(int argc, char** argv)
         return 2;
     }
     std::vector<char> report(4096);
-    const int probeResult = probe(argc > 2 ? argv[2] : nullptr, report.data(), report.size());
+    const bool ownLibrary = argc > 2 && std::strcmp(argv[2], "-") != 0;
+    const int probeResult = probe(ownLibrary ? argv[2] : nullptr, report.data(), report.size());
     std::printf("%s", report.data());
 
     int status = probeResult == 0 ? 0 : 3;
@@ -92,13 +98,25 @@ int main(int argc, char** argv)
         plugin->open();
         plugin->setSampleRate(44100.0f);
         plugin->setBlockSize(64);
+        if (argc > 3) {
+            // A circuit of the test's own (a script plug-in's, say) runs inside this host.
+            std::ifstream in(argv[3], std::ios::binary);
+            const std::vector<std::uint8_t> chunk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::printf("chunk loaded: %d\n", plugin->setChunk(chunk) != 0 ? 1 : 0);
+        }
         plugin->setActive(true);
         std::vector<float> left(64, 0.25f), right(64, 0.25f), outLeft(64), outRight(64);
         float* inputs[] = {left.data(), right.data()};
         float* outputs[] = {outLeft.data(), outRight.data()};
-        plugin->process(inputs, outputs, 64);
+        float peak = 0.0f;
+        for (int i = 0; i < 4; ++i) {
+            plugin->process(inputs, outputs, 64);
+            for (float sample : outLeft)
+                peak = std::max(peak, std::abs(sample));
+        }
         plugin->setActive(false);
         std::printf("effect processed a block\n");
+        std::printf("output peak: %.4f\n", peak);
     } catch (const std::exception& e) {
         std::printf("effect failed: %s\n", e.what());
         status = 4;

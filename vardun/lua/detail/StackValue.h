@@ -1,10 +1,12 @@
 #pragma once
 // How a bound method's arguments are read from the Lua stack and its results pushed onto it, per
-// declared type. Arguments: float, double, int, bool, text and the owned table containers. Results:
+// declared type. Arguments: float, double, int, bool, text (std::string or InlineText) and the owned
+// table containers. Results:
 // those, void, Loki::NullType (the method pushed its value itself) and boost tuples of them.
 
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <type_traits>
@@ -14,6 +16,7 @@
 #include <loki/NullType.h>
 
 #include "vardun/lua/ILuaTable.h"
+#include "vardun/lua/InlineText.h"
 #include "vardun/lua/Lua.h"
 
 namespace vardun::lua::detail {
@@ -71,6 +74,17 @@ struct Argument<std::string> {
             return false;
         out = lua_tolstring(L, index, nullptr);  // up to the first zero byte
         return true;
+    }
+};
+
+template <>
+struct Argument<InlineText> {
+    static bool read(lua_State* L, int index, InlineText& out)
+    {
+        if (!lua_isstring(L, index))  // texts and numbers
+            return false;
+        const char* text = lua_tolstring(L, index, nullptr);
+        return out.assign(std::string_view(text, std::strlen(text)));  // up to the first zero byte
     }
 };
 

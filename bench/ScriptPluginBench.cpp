@@ -1,0 +1,268 @@
+// The script plug-in on the audio path: gain.lua's block (64, 512, 4096 samples) against the same
+// loop in a bare Lua state (system allocator, no hook, no binding) and against the C++ Volume; the
+// time budget's hook on and off; processMidi of 128 events through midi-transpose.lua. Every block
+// counts the calling thread's operator new ("allocs" per block) and its calls of the malloc family
+// ("mallocs" per block: the pool's regions would be counted there); 0 is the rule, first blocks
+// included. The pool cannot ask the system for memory inside a block: it only takes a spare region
+// that the hand-over thread prepared.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/FakeHostInfo.h"
+#include "tests/processing/AllocationCounter.h"
+#include "processing/AudioThread.h"
+#include "processing/IHostInfo.h"
+#include "processing/concreteAdapter/Volume.h"
+#include "processing/pluginTypes/LuaImpl.h"
+#include "vardun/dsp/DefaultMidiEvents.h"
+#include "vardun/dsp/HostTimeInfo.h"
+#include "vardun/lua/Lua.h"
+#include "vardun/lua/LuaCall.h"
+#include "vardun/lua/LuaState.h"
+#include "vardun/lua/TimeBudget.h"
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define CORVANE_HOOK_MALLOC 0
+#else
+#define CORVANE_HOOK_MALLOC 1
+#endif
+
+namespace {
+thread_local bool t_countMallocs = false;
+thread_local long t_mallocs = 0;
+inline void countMalloc()
+{
+    if (t_countMallocs)
+        ++t_mallocs;
+}
+}  // namespace
+
+#if CORVANE_HOOK_MALLOC
+// The program's malloc family, counting on the measuring thread; every part of the program (the
+// pool among them) reaches these through the program's own symbols.
+extern "C" {
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+void* __libc_memalign(std::size_t, std::size_t);
+void* malloc(std::size_t size)
+{
+    countMalloc();
+    return __libc_malloc(size);
+}
+void* calloc(std::size_t count, std::size_t size)
+{
+    countMalloc();
+    return __libc_calloc(count, size);
+}
+void* realloc(void* p, std::size_t size)
+{
+    countMalloc();
+    return __libc_realloc(p, size);
+}
+void* aligned_alloc(std::size_t alignment, std::size_t size)
+{
+    countMalloc();
+    return __libc_memalign(alignment, size);
+}
+}
+#endif
+
+namespace {
+
+using corvane::test::AllocationScope;
+
+/// Counts operator new and the malloc family of the calling thread while it lives.
+struct BlockCount {
+    AllocationScope scope;
+    BlockCount()
+    {
+        t_mallocs = 0;
+        t_countMallocs = true;
+    }
+    ~BlockCount() { t_countMallocs = false; }
+    long news() const { return scope.count(); }
+    long mallocs() const { return t_mallocs; }
+};
+
+using BenchHost = corvane::test::FakeHostInfo;
+
+std::string script(const std::string& name)
+{
+    return std::string(CORVANE_SOURCE_DIR) + "/resources/scripts/" + name;
+}
+
+struct Blocks {
+    explicit Blocks(int n) : left(static_cast<std::size_t>(n), 0.25f), right(static_cast<std::size_t>(n), -0.25f),
+                             outLeft(static_cast<std::size_t>(n)), outRight(static_cast<std::size_t>(n))
+    {
+    }
+    float* inputs[2] = {nullptr, nullptr};
+    float* outputs[2] = {nullptr, nullptr};
+    std::vector<float> left, right, outLeft, outRight;
+    void point()
+    {
+        inputs[0] = left.data();
+        inputs[1] = right.data();
+        outputs[0] = outLeft.data();
+        outputs[1] = outRight.data();
+    }
+};
+
+void scriptBlocks(benchmark::State& state, const std::string& name)
+{
+    const int n = static_cast<int>(state.range(0));
+    auto host = std::make_shared<BenchHost>(44100.0f, 512);
+    host->timeInfo().tempo = 120.0;
+    kel::processing::APluginImpl::ParameterList parameters;
+    auto plug = kel::processing::LuaImpl::create(host, script(name), &parameters);
+    Blocks blocks(n);
+    blocks.point();
+    long allocations = 0;
+    long mallocs = 0;
+    processing::AudioThread::Scope audio;
+    for (auto _ : state) {
+        BlockCount count;
+        plug->process(blocks.inputs, blocks.outputs, n);
+        allocations += count.news();
+        mallocs += count.mallocs();
+        benchmark::DoNotOptimize(blocks.outLeft.data());
+    }
+    state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+    state.counters["mallocs"] = benchmark::Counter(static_cast<double>(mallocs), benchmark::Counter::kAvgIterations);
+    state.SetItemsProcessed(state.iterations() * n);
+    plug->close();
+}
+
+void gainScript(benchmark::State& state) { scriptBlocks(state, "gain.lua"); }
+BENCHMARK(gainScript)->Arg(64)->Arg(512)->Arg(4096);
+void widthScript(benchmark::State& state) { scriptBlocks(state, "width.lua"); }
+BENCHMARK(widthScript)->Arg(512);
+void tremoloScript(benchmark::State& state) { scriptBlocks(state, "tremolo.lua"); }
+BENCHMARK(tremoloScript)->Arg(512);
+
+// The same loop as gain.lua in a bare state: tables in and out through two plain C functions.
+float* g_channels[2];
+int g_count = 0;
+
+int bareGet(lua_State* L)
+{
+    const int channel = static_cast<int>(lua_tointegerx(L, 1, nullptr)) - 1;
+    lua_createtable(L, 0, 0);
+    for (int i = 0; i < g_count; ++i) {
+        lua_pushnumber(L, g_channels[channel][i]);
+        lua_rawseti(L, -2, i + 1);
+    }
+    return 1;
+}
+
+int bareSet(lua_State* L)
+{
+    const int channel = static_cast<int>(lua_tointegerx(L, 1, nullptr)) - 1;
+    for (int i = 0; i < g_count; ++i) {
+        lua_rawgeti(L, 2, i + 1);
+        g_channels[channel][i] = static_cast<float>(lua_tonumberx(L, -1, nullptr));
+        lua_pop(L, 1);
+    }
+    return 0;
+}
+
+void bareLuaGain(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    vardun::lua::StateOptions options;
+    options.timeBudget = false;
+    auto owned = vardun::lua::createLuaState(options);
+    lua_State* L = owned.get();
+    lua_register(L, "getChannel", bareGet);
+    lua_register(L, "setChannel", bareSet);
+    vardun::lua::executeString(L, R"(
+gain = 0.5
+function process(count)
+    for channel = 1, 2 do
+        local samples = getChannel(channel)
+        for i = 1, count do samples[i] = samples[i] * gain end
+        setChannel(channel, samples)
+    end
+end)");
+    Blocks blocks(n);
+    g_channels[0] = blocks.left.data();
+    g_channels[1] = blocks.right.data();
+    g_count = n;
+    for (auto _ : state) {
+        lua_getglobal(L, "process");
+        lua_pushinteger(L, n);
+        lua_pcallk(L, 1, 0, 0, 0, nullptr);
+        benchmark::DoNotOptimize(blocks.left.data());
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(bareLuaGain)->Arg(64)->Arg(512)->Arg(4096);
+
+void cppVolume(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    auto volume = processing::makeObject<processing::Volume>(std::make_shared<BenchHost>(44100.0f, 512), 0.5f);
+    volume->connectVolumeParameter();
+    volume->getInputNode(0)->setConsumerCount(1);
+    volume->getOutputNode(0)->setConsumerCount(1);
+    processing::Frames block;
+    block.allocate(n);
+    for (auto _ : state) {
+        volume->getInputNode(0)->pushAndCopy(block, n);
+        volume->process(n);
+        benchmark::DoNotOptimize(volume->getOutputNode(0)->popFrames().channel(0));
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(cppVolume)->Arg(64)->Arg(512)->Arg(4096);
+
+// A plain loop of 100,000 additions with the budget's count hook and without it.
+void hookedLoop(benchmark::State& state)
+{
+    vardun::lua::StateOptions options;
+    options.timeBudget = state.range(0) != 0;
+    auto owned = vardun::lua::createLuaState(options);
+    lua_State* L = owned.get();
+    vardun::lua::executeString(L, "function loop() local x = 0 for i = 1, 100000 do x = x + i end return x end");
+    vardun::lua::TimeBudget::Scope budget(L, std::chrono::milliseconds(60000));
+    for (auto _ : state) {
+        lua_getglobal(L, "loop");
+        lua_pcallk(L, 0, 1, 0, 0, nullptr);
+        lua_pop(L, 1);
+    }
+    state.SetLabel(state.range(0) ? "hook on" : "hook off");
+}
+BENCHMARK(hookedLoop)->Arg(0)->Arg(1);
+
+void transposeMidi(benchmark::State& state)
+{
+    auto host = std::make_shared<BenchHost>(44100.0f, 512);
+    kel::processing::APluginImpl::ParameterList parameters;
+    auto plug = kel::processing::LuaImpl::create(host, script("midi-transpose.lua"), &parameters);
+    auto events = vardun::dsp::DefaultMidiEvents::create();
+    for (int i = 0; i < 128; ++i) {
+        const std::uint8_t note[] = {static_cast<std::uint8_t>(i % 2 ? 0x80 : 0x90), static_cast<std::uint8_t>(40 + i % 40), 100};
+        events->add(note, 3, i);
+    }
+    long allocations = 0;
+    long mallocs = 0;
+    processing::AudioThread::Scope audio;
+    for (auto _ : state) {
+        BlockCount count;
+        plug->processMidi(events);
+        allocations += count.news();
+        mallocs += count.mallocs();
+    }
+    state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+    state.counters["mallocs"] = benchmark::Counter(static_cast<double>(mallocs), benchmark::Counter::kAvgIterations);
+    state.SetItemsProcessed(state.iterations() * 128);
+    plug->close();
+}
+BENCHMARK(transposeMidi);
+
+}  // namespace

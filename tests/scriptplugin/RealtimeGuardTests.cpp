@@ -1,0 +1,186 @@
+// What the audio thread meets in a script plug-in: a lock it only tries, a time budget, a pool it
+// cannot grow, and no allocation in any block.
+#include <gmock/gmock.h>
+
+#include <chrono>
+#include <thread>
+
+#include "processing/AllocationCounter.h"
+#include "processing/parameter/Parameter.h"
+#include "scriptplugin/ScriptRig.h"
+#include "vardun/dsp/DefaultMidiEvents.h"
+
+namespace {
+
+using namespace corvane::test;
+using ::testing::HasSubstr;
+
+std::string shippedScript(const std::string& name)
+{
+    return std::string(CORVANE_SOURCE_DIR) + "/resources/scripts/" + name;
+}
+
+TEST_F(ScriptRig, aBlockReturnsAtOnceWhileTheScriptLockIsHeldElsewhere)
+{
+    auto plug = makeScript(stereoScript("calls = 0\nfunction lcProcess(n) calls = calls + 1 kel.plug:setChannel(1, {1}) end"));
+    auto held = plug->lockScript();
+    std::thread audio([&] {
+        const auto started = std::chrono::steady_clock::now();
+        block(*plug, 8);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+    });
+    audio.join();
+    held.reset();
+    EXPECT_EQ(outLeft, std::vector<float>(8, 0.0f));
+    EXPECT_EQ(run(*plug, "assert(calls == 0)"), "");
+    EXPECT_TRUE(plug->isValid());
+}
+
+TEST_F(ScriptRig, hostileBlocksEndSilentWithTheirFailureLogged)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"while true do end", "script exceeded its time budget of 371 ms"},
+        {"local s = 'x' while true do s = s .. s end", "not enough memory"},
+        {"error('x')", "x"},
+        {"io.read()", "io.read is not available in the audio callback"},
+        {"os.execute('sleep 5')", "os.execute is not available in the audio callback"},
+        {"os.exit(1)", "os.exit is not available in the audio callback"},
+    };
+    int index = 0;
+    for (const auto& [code, text] : cases) {
+        auto plug = makeScript(stereoScript("blocks = 0\nfunction lcProcess(n)\n blocks = blocks + 1\n"
+                                            " kel.plug:setChannel(1, kel.plug:getChannel(1))\n"
+                                            " if blocks > 2 then " + code + " end\nend"),
+                               "hostile" + std::to_string(index++) + ".lua");
+        // 4096 samples: a budget of 371 ms, which slow builds meet before the memory runs out.
+        block(*plug, 4096);
+        EXPECT_EQ(outLeft[0], 0.5f) << code;
+        block(*plug, 4096);
+        const auto started = std::chrono::steady_clock::now();
+        block(*plug, 4096);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << code;
+        EXPECT_EQ(outLeft, std::vector<float>(4096, 0.0f)) << code;
+        block(*plug, 4096);
+        EXPECT_EQ(outLeft, std::vector<float>(4096, 0.0f)) << code;
+        EXPECT_FALSE(plug->isValid()) << code;
+        EXPECT_THAT(logText(*plug), HasSubstr(text)) << code;
+        EXPECT_THAT(plug->getErrorText(), HasSubstr(text)) << code;
+        plug->close();
+    }
+}
+
+TEST_F(ScriptRig, theShippedScriptsAllocateNothingFromTheSystemInAnyBlock)
+{
+    if (!AllocationScope::available())
+        GTEST_SKIP() << "the sanitizer's allocator bypasses the counter";
+    host->timeInfo().tempo = 120.0;
+    host->setBlockSize(512);
+    for (const std::string name : {"gain.lua", "width.lua", "tremolo.lua", "midi-transpose.lua"}) {
+        auto plug = make(shippedScript(name));
+        ASSERT_TRUE(plug->isValid()) << name << logText(*plug);
+        std::vector<float> left(512, 0.25f), right(512, -0.25f), outL(512), outR(512);
+        float* inputs[2] = {left.data(), right.data()};
+        float* outputs[2] = {outL.data(), outR.data()};
+        auto events = vardun::dsp::DefaultMidiEvents::create();
+        const std::uint8_t note[] = {0x90, 60, 100};
+        events->add(note, 3, 0);
+        long counted = 0;
+        int blocks = 0;
+        for (int i = 0; i < 400; ++i) {
+            processing::AudioThread::Scope audio;
+            AllocationScope scope;
+            plug->processMidi(events);
+            plug->process(inputs, outputs, 512);
+            counted += scope.count();
+            ++blocks;
+            if (scope.count() != 0)
+                ADD_FAILURE() << name << ": block " << i << " allocated " << scope.count();
+        }
+        EXPECT_EQ(counted, 0) << name << " over " << blocks << " blocks";
+        EXPECT_TRUE(plug->isValid()) << name << logText(*plug);
+    }
+}
+
+TEST_F(ScriptRig, aPoolRunningLowGetsRoomFromTheHandOverThread)
+{
+    auto plug = makeScript(stereoScript(R"(
+keep = {}
+function lcProcess(n)
+    if #keep < 120 then keep[#keep + 1] = string.rep('y', 128 * 1024) .. #keep end
+end
+)"));
+    for (int i = 0; i < 130; ++i) {
+        block(*plug, 4096);
+        ASSERT_TRUE(processing::HandOver::waitIdle(std::chrono::seconds(10))) << "the hand-over thread did not answer";
+    }
+    EXPECT_TRUE(plug->isValid()) << logText(*plug);
+    EXPECT_EQ(run(*plug, "assert(#keep == 120)"), "") << "30 MiB held in a pool that began with 16";
+}
+
+TEST_F(ScriptRig, theShippedScriptsSoundAsTheySay)
+{
+    host->timeInfo().tempo = 120.0;
+    auto width = make(shippedScript("width.lua"));
+    ASSERT_EQ(parameters.size(), 1u);
+    parameters[0]->setValue(0.0f);
+    block(*width, 64, 0.5f, -0.25f);
+    for (int i = 0; i < 64; ++i)
+        ASSERT_FLOAT_EQ(outLeft[static_cast<std::size_t>(i)], outRight[static_cast<std::size_t>(i)]) << i;
+    EXPECT_FLOAT_EQ(outLeft[0], 0.125f);
+
+    // 120 BPM at 44100 Hz: a quarter note is 22050 samples; full level on the beat, none half way.
+    parameters.clear();
+    auto tremolo = make(shippedScript("tremolo.lua"));
+    for (const auto& [ppq, level] : std::vector<std::pair<double, float>>{{0.0, 1.0f}, {0.5, 0.0f}, {1.0, 1.0f}, {2.25, 0.5f}}) {
+        host->timeInfo().ppqPos = ppq;
+        block(*tremolo, 64, 1.0f, 1.0f);
+        EXPECT_NEAR(outLeft[0], level, 1e-3) << ppq;
+        EXPECT_NEAR(outRight[0], level, 1e-3) << ppq;
+    }
+
+    parameters.clear();
+    auto transpose = make(shippedScript("midi-transpose.lua"));
+    std::vector<int> notes;
+    auto connection = transpose->addMidiListener([&](void*, const std::shared_ptr<vardun::dsp::IMidiEvents>& events) {
+        for (int i = 0; i < events->getNumEvents(); ++i)
+            notes.push_back(events->getMidiEvent(i).data[1]);
+    });
+    auto events = vardun::dsp::DefaultMidiEvents::create();
+    const std::uint8_t on[] = {0x90, 60, 100};
+    const std::uint8_t high[] = {0x90, 120, 100};
+    events->add(on, 3, 0);
+    events->add(high, 3, 1);
+    {
+        processing::AudioThread::Scope audio;
+        transpose->processMidi(events);
+    }
+    EXPECT_EQ(notes, std::vector<int>{72}) << "a note pushed past 127 is left out";
+    connection.disconnect();
+}
+
+TEST_F(ScriptRig, stateSavedOnAnotherThreadDuringBlocksAlwaysLoads)
+{
+    auto plug = makeScript(stereoScript(kLeftGainBody));
+    ASSERT_EQ(run(*plug, "kel.plug:setPersistUserData('k', {'v'})"), "");
+    std::atomic<bool> stop{false};
+    std::thread audio([&] {
+        std::vector<float> left(256, 0.5f), right(256, 0.5f), outL(256), outR(256);
+        float* inputs[2] = {left.data(), right.data()};
+        float* outputs[2] = {outL.data(), outR.data()};
+        processing::AudioThread::Scope scope;
+        while (!stop.load())
+            plug->process(inputs, outputs, 256);
+    });
+    std::vector<std::string> states;
+    for (int i = 0; i < 50; ++i)
+        states.push_back(plug->getStateText());
+    stop = true;
+    audio.join();
+    auto other = makeScript(stereoScript(""), "other.lua");
+    for (const auto& state : states) {
+        other->setStateText(state);
+        EXPECT_EQ(run(*other, "assert(kel.plug:getPersistUserData('k')[1] == 'v')"), "");
+    }
+}
+
+}  // namespace

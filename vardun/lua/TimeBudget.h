@@ -1,0 +1,44 @@
+#pragma once
+// A bound on the time a script may run per entry from the program. Every state of createLuaState
+// carries a count hook (inherited by its coroutines) that looks at the steady clock every
+// kInstructionStep instructions; an entry from the program (a callback, a start-up script, a timer
+// tick) opens a Scope with its budget, and a script still running past the deadline gets the Lua
+// error "script exceeded its time budget of N ms", which takes that entry's failure path. The hook
+// cannot stop a native function that blocks (a sleep, a read): such functions are kept from the
+// entries where that matters (RealtimeGuard).
+//
+// Threads: the thread that holds the state. No allocation, no lock.
+
+#include <chrono>
+
+struct lua_State;
+
+namespace vardun::lua {
+
+class TimeBudget {
+public:
+    static constexpr int kInstructionStep = 1000;
+
+    /// Runs a budget from now until the scope ends; an enclosing budget that ends earlier stays in
+    /// force. The previous budget returns when the scope ends. No effect on a state without the
+    /// hook's control (one not made by createLuaState).
+    class Scope {
+    public:
+        Scope(lua_State* L, std::chrono::milliseconds budget) noexcept;
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        lua_State* m_state;
+        long long m_previousDeadline = 0;
+        int m_previousMs = 0;
+    };
+
+    /// Sets the count hook on `L` (createLuaState does it for its states).
+    static void installHook(lua_State* L);
+    /// Removes the hook (benches compare with and without it).
+    static void removeHook(lua_State* L);
+};
+
+}  // namespace vardun::lua
