@@ -45,13 +45,15 @@ bool takeReceiveBuffer(std::unique_lock<std::shared_timed_mutex>& lock)
     return waitUntil(deadline, [&] { return lock.try_lock(); });
 }
 
-// The party record of a mapped session region: its last 16 bytes; null when the region is too small.
+// The party record of a mapped session region: the last 16 bytes of it that start on a word
+// boundary (a region's size need not be a multiple of four); null when the region is too small.
 Session::Parties* partiesAt(const bip::mapped_region& region) noexcept
 {
-    if (region.get_size() < Session::kHeadBytes + Session::kPartiesFromEnd)
+    constexpr std::size_t kAlign = alignof(Session::Parties);
+    if (region.get_size() < Session::kHeadBytes + Session::kPartiesFromEnd + kAlign - 1)
         return nullptr;
-    return reinterpret_cast<Session::Parties*>(static_cast<std::uint8_t*>(region.get_address()) + region.get_size() -
-                                               Session::kPartiesFromEnd);
+    const std::size_t offset = (region.get_size() - Session::kPartiesFromEnd) & ~(kAlign - 1);
+    return reinterpret_cast<Session::Parties*>(static_cast<std::uint8_t*>(region.get_address()) + offset);
 }
 
 constexpr const char* kSessionPrefixes[] = {"bs-", "ps-", "ws-"};

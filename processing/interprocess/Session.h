@@ -321,7 +321,7 @@ static_assert(sizeof(Session::Parties) == 16 && offsetof(Session::Parties, hostP
                   offsetof(Session::Parties, clientPid) == 8,
               "party record layout");
 static_assert(Session::kHeadBytes == 4 + 4 + 2 * sizeof(Session::Record) + 4, "the head of a session region");
-static_assert(Session::kRegionReserve >= Session::kHeadBytes + Session::kPartiesFromEnd,
+static_assert(Session::kRegionReserve >= Session::kHeadBytes + Session::kPartiesFromEnd + alignof(Session::Parties) - 1,
               "the party record lies beyond the layout");
 static_assert(offsetof(Session::Record, argumentSize) == 4 && offsetof(Session::Record, resultSize) == 8 &&
                   offsetof(Session::Record, memoryLock) == 12 && offsetof(Session::Record, argumentOffset) == 44 &&
