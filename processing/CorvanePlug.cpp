@@ -343,6 +343,9 @@ void CorvanePlug::publishGraph(std::shared_ptr<::processing::Graph> graph)
 {
     if (graph == m_graph)
         return;
+    graph->shareGraphLock(m_blockLock);
+    // No block and no edit of the old graph runs while the live graph changes.
+    auto blockLock = QEB_TIMED_LOCK(*m_blockLock, vardun::com::kLockWaitGraph);
     auto retired = std::exchange(m_graph, std::move(graph));
     m_liveGraph.store(m_graph.get(), std::memory_order_seq_cst);
     if (retired)
@@ -448,26 +451,26 @@ void CorvanePlug::processReplacing(float** inputs, float** outputs, std::int32_t
     m_audioThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
     auto* host = getHost();
     const std::int32_t numOutputs = host != nullptr ? host->getNumOutputs() : 0;
-    try {
-        auto pluginLock = QEB_TIMED_LOCK(m_pluginLock, vardun::com::kLockWaitPlugin);
-        renderBlock(host, inputs, outputs, frames, numOutputs);
-    } catch (...) {
-        // A lock not obtained in time: the host hears silence, never what its buffers held.
+    // One try: an edit or a load holding the graph gives a silent block rather than a wait. The
+    // host hears silence, never what its buffers held.
+    if (!m_blockLock->try_lock()) {
         writeSilence(outputs, numOutputs, frames);
+        return;
     }
+    const std::unique_lock<::processing::GraphLock> blockLock(*m_blockLock, std::adopt_lock);
+    renderBlock(host, inputs, outputs, frames, numOutputs);
 }
 
 void CorvanePlug::renderBlock(vardun::dsp::IHost* host, float** inputs, float** outputs, std::int32_t frames,
                               std::int32_t numOutputs)
 {
-    // Under the plug-in lock, which every replacement of the graph takes too.
+    // Under the block lock, the graph lock of the live graph, which every replacement takes too.
     ::processing::Graph* live = m_liveGraph.load(std::memory_order_acquire);
     if (live == nullptr) {
         writeSilence(outputs, numOutputs, frames);
         return;
     }
     ::processing::Graph& graph = *live;
-    auto graphLock = QEB_TIMED_LOCK(graph.getGraphLock(), vardun::com::kLockWaitGraph);
     try {
         // Asking the host costs a call per block: only when a processor of the graph may read it.
         if (host != nullptr && graph.readsHostTime())

@@ -147,6 +147,27 @@ TEST(CorvanePlugGraph, aGraphLockNotObtainedInTimeGivesSilence)
     vardun::com::LockWaits::setTestDivisor(1);
 }
 
+TEST(CorvanePlugGraph, aGraphLoadedFromAChunkKeepsBlocksOutWhileItIsEdited)
+{
+    PlugFixture f;
+    f.start();
+    void* data = nullptr;
+    const std::int32_t size = f.plug.getChunk(&data);
+    ASSERT_GT(size, 0);
+    const std::vector<char> chunk(static_cast<const char*>(data), static_cast<const char*>(data) + size);
+    const ::processing::Graph* first = f.plug.getGraph().get();
+    ASSERT_EQ(f.plug.setChunk(chunk.data(), size, 0), size);
+    ASSERT_NE(f.plug.getGraph().get(), first);
+    f.passThrough(DelayAdapter::create(f.plug.getHostInfo()));
+    {
+        // The block neither waits nor runs beside the edit of the live graph.
+        auto janitor = f.plug.getGraph()->getJanitor();
+        EXPECT_EQ(f.block(64), std::vector<float>(64, 0.0f));
+        EXPECT_EQ(f.right, std::vector<float>(64, 0.0f));
+    }
+    EXPECT_EQ(f.block(64), std::vector<float>(64, 0.5f));
+}
+
 TEST(CorvanePlugGraph, shortAndLongHostBlocksAndNoBlockSize)
 {
     PlugFixture f;
