@@ -29,6 +29,7 @@
 #include "processing/AudioThread.h"
 #include "processing/Graph.h"
 #include "processing/GraphJanitor.h"
+#include "processing/GraphPlan.h"
 #include "processing/ModelController.h"
 #include "processing/StateInputArchive.h"
 #include "processing/parameter/Parameter.h"
@@ -227,17 +228,49 @@ void writeSilence(float** channels, std::int32_t count, std::int32_t frames) noe
 /// True when the host's input pair can go into the graph as it is for n samples: both channels are
 /// there and none of the output channels overlaps them (a host that processes in place hands the
 /// same buffers, which the graph's outputs would overwrite while other consumers still read them).
+/// Whether n samples from a and n samples from b share any sample.
+bool overlaps(const float* a, const float* b, std::int32_t n) noexcept
+{
+    const std::less<const float*> before;
+    return !before(a + n, b + 1) && !before(b + n, a + 1);
+}
+
+bool overlapsInput(const float* channel, float* const* inputs, std::int32_t n) noexcept
+{
+    return overlaps(channel, inputs[0], n) || overlaps(channel, inputs[1], n);
+}
+
 bool inputUsableInPlace(float* const* inputs, float* const* outputs, std::int32_t numOutputs, std::int32_t n) noexcept
 {
     if (inputs == nullptr || inputs[0] == nullptr || inputs[1] == nullptr)
         return false;
-    const auto overlaps = [n](const float* a, const float* b) {
-        const std::less<const float*> before;
-        return !before(a + n, b + 1) && !before(b + n, a + 1);
-    };
     for (std::int32_t c = 0; c < numOutputs; ++c)
-        if (outputs[c] != nullptr && (overlaps(outputs[c], inputs[0]) || overlaps(outputs[c], inputs[1])))
+        if (outputs[c] != nullptr && overlapsInput(outputs[c], inputs, n))
             return false;
+    return true;
+}
+
+/// For a plan that only passes the input on (GraphPlan::passesInputThrough): the host's input pair
+/// straight into the output pairs the plan feeds from it (nothing to do where the host processes in
+/// place), zeros into the graph's other output pairs; what the plan would write, without its blocks.
+/// False, with nothing written, where an output overlaps an input other than by being that very
+/// channel, or a buffer is missing: the graph then runs as usual.
+bool passInputThrough(const ::processing::GraphPlan& plan, float* const* inputs, float* const* outputs,
+                      std::int32_t channels, std::int32_t n) noexcept
+{
+    if (inputs == nullptr || inputs[0] == nullptr || inputs[1] == nullptr)
+        return false;
+    for (std::int32_t c = 0; c < channels; ++c) {
+        const bool passes = plan.passesInputTo(static_cast<std::size_t>(c / 2));
+        if (outputs[c] == nullptr || (!(passes && outputs[c] == inputs[c % 2]) && overlapsInput(outputs[c], inputs, n)))
+            return false;
+    }
+    for (std::int32_t c = 0; c < channels; ++c) {
+        if (!plan.passesInputTo(static_cast<std::size_t>(c / 2)))
+            std::memset(outputs[c], 0, sizeof(float) * static_cast<std::size_t>(n));
+        else if (outputs[c] != inputs[c % 2])
+            std::memcpy(outputs[c], inputs[c % 2], sizeof(float) * static_cast<std::size_t>(n));
+    }
     return true;
 }
 
@@ -487,6 +520,11 @@ void CorvanePlug::renderBlock(vardun::dsp::IHost* host, float** inputs, float** 
             writeSilence(outputs, numOutputs, frames);
             return;
         }
+        // A circuit that only hands its input on costs the host a copy at most.
+        const ::processing::GraphPlan* plan = graph.getPlan();
+        if (plan != nullptr && plan->passesInputThrough() && frames > 0 &&
+            passInputThrough(*plan, inputs, outputs, 2 * graph.getNumOutputs(), frames))
+            return;
         // Where every consumer of the input only reads it, the host's buffers go in as they are.
         const bool inPlace = graph.onlyReadsInput(0) && inputUsableInPlace(inputs, outputs, numOutputs, frames);
         // A host block longer than announced runs in slices of the prepared size.
