@@ -11,7 +11,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -23,6 +22,7 @@
 #include <cstring>
 
 #include "plugin/CorvaneWrapper.h"
+#include "bench/BestOfRounds.h"
 #include "processing/CorvanePlug.h"
 #include "processing/ModelController.h"
 #include "tools/demo/DemoCircuit.h"
@@ -64,22 +64,6 @@ std::unique_ptr<corvane::host::HostedPlugin> start(const std::string& path, int 
     plugin->setBlockSize(blockSize);
     plugin->setActive(true);
     return plugin;
-}
-
-template <class Body>
-double nsPerCall(Body body, long calls)
-{
-    double best = 1e300;
-    for (int round = 0; round < 9; ++round) {
-        const auto start = std::chrono::steady_clock::now();
-        for (long i = 0; i < calls; ++i) {
-            body();
-            benchmark::ClobberMemory();
-        }
-        const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
-        best = std::min(best, spent.count() / static_cast<double>(calls));
-    }
-    return best;
 }
 
 void BM_ShellAgainstGain(benchmark::State& state)
@@ -124,8 +108,8 @@ void BM_ShellAgainstGain(benchmark::State& state)
         benchmark::DoNotOptimize(to[0][0]);
     }
     const long calls = std::max(2000L, static_cast<long>(2e7 / blockSize));
-    const double corvaneNs = nsPerCall([&] { corvane->process(inputs, to, blockSize); }, calls);
-    const double gainNs = nsPerCall([&] { gain->process(inputs, to, blockSize); }, calls);
+    const double corvaneNs = corvane::bench::nsPerCall([&] { corvane->process(inputs, to, blockSize); }, calls);
+    const double gainNs = corvane::bench::nsPerCall([&] { gain->process(inputs, to, blockSize); }, calls);
     state.counters["corvane_ns"] = corvaneNs;
     state.counters["gain_ns"] = gainNs;
     state.counters["over_ns"] = corvaneNs - gainNs;

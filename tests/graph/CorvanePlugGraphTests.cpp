@@ -45,7 +45,7 @@ private:
 };
 
 struct PlugFixture {
-    PlugFixture() { plug.setHost(&host); }
+    explicit PlugFixture(std::int32_t outputs = 2) : host(outputs) { plug.setHost(&host); }
     void start(std::int32_t blockSize = 64)
     {
         plug.open();
@@ -243,12 +243,9 @@ TEST(CorvanePlugGraph, theHostInputIsReadInPlaceUnlessAnOutputOverlapsIt)
 // size is handed on whole. Blocks after it, with a processor added, run the graph as before.
 TEST(CorvanePlugGraph, aCircuitThatOnlyPassesTheInputOnHandsItToTheOutputs)
 {
-    RecordingHost host(4);
-    kel::processing::CorvanePlug plug;
-    plug.setHost(&host);
-    plug.open();
-    plug.setSampleRate(48000.0f);
-    plug.setBlockSize(64);
+    PlugFixture f(4);
+    f.start();
+    auto& plug = f.plug;
     const auto& graph = plug.getGraph();
     graph->getJanitor()->connect(graph->getStartNode(), graph->getOutputNode(0));
     ASSERT_NE(graph->getPlan(), nullptr);
