@@ -480,7 +480,7 @@ void CorvanePlug::setBlockSize(std::int32_t frames)
 
 void CorvanePlug::processReplacing(float** inputs, float** outputs, std::int32_t frames)
 {
-    const ::processing::AudioThread::Scope audioThread;
+    const ::processing::AudioThread::BlockScope audioThread(m_blockMark);
     m_audioThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
     auto* host = getHost();
     const std::int32_t numOutputs = host != nullptr ? host->getNumOutputs() : 0;

@@ -30,6 +30,7 @@
 
 #include <boost/signals2/connection.hpp>
 
+#include "processing/AudioThread.h"
 #include "processing/Frames.h"
 #include "processing/GraphLock.h"
 #include "processing/HostMidiBuffer.h"
@@ -197,6 +198,7 @@ private:
     std::atomic<int> m_graphReaders{0};
     std::vector<std::shared_ptr<::processing::Graph>> m_retiredGraphs;  // editing threads
     std::atomic<std::thread::id> m_audioThread{};  // the thread of the last block
+    ::processing::AudioThread::BlockMark m_blockMark;  // the audio thread's mark, kept across blocks
     std::shared_ptr<ModelController> m_modelController;
     std::shared_ptr<gui::ViewModelMap> m_viewModelMap;
     std::shared_ptr<scripts::LuaUserData> m_scriptData;
