@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BestOfRounds.h"
 #include "processing/CorvanePlug.h"
 #include "processing/Graph.h"
 #include "processing/IProcessor.h"
@@ -165,22 +166,6 @@ void fused(const Buffers& b, float* const* out, const std::vector<float>& gains,
         }
 }
 
-template <class Body>
-double nsPerCall(Body body, long calls)
-{
-    double best = 1e300;
-    for (int round = 0; round < 9; ++round) {
-        const auto start = std::chrono::steady_clock::now();
-        for (long i = 0; i < calls; ++i) {
-            body();
-            benchmark::ClobberMemory();
-        }
-        const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
-        best = std::min(best, spent.count() / static_cast<double>(calls));
-    }
-    return best;
-}
-
 // --- The graph against the bare loops ----------------------------------------------------------------
 
 void graphAgainstLoops(benchmark::State& state, bool chain)
@@ -216,9 +201,9 @@ void graphAgainstLoops(benchmark::State& state, bool chain)
     std::vector<float> left(static_cast<std::size_t>(blockSize)), right(static_cast<std::size_t>(blockSize));
     float* out[2] = {left.data(), right.data()};
     const long calls = std::max(200L, static_cast<long>(1e7 / (static_cast<double>(count) * blockSize)));
-    const double graphNs = nsPerCall([&] { object.processReplacing(b.inputs, b.outputs, blockSize); }, calls);
-    const double passNs = nsPerCall([&] { perPass(b, out, gains, blockSize, chain); }, calls);
-    const double fusedNs = nsPerCall([&] { fused(b, out, gains, blockSize, chain); }, calls);
+    const double graphNs = corvane::bench::nsPerCall([&] { object.processReplacing(b.inputs, b.outputs, blockSize); }, calls);
+    const double passNs = corvane::bench::nsPerCall([&] { perPass(b, out, gains, blockSize, chain); }, calls);
+    const double fusedNs = corvane::bench::nsPerCall([&] { fused(b, out, gains, blockSize, chain); }, calls);
     state.counters["per_pass_ns"] = passNs;
     state.counters["fused_ns"] = fusedNs;
     state.counters["graph_ns"] = graphNs;

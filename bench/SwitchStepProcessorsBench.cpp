@@ -1,7 +1,7 @@
 // Cost of the built-in processors of the second set in their audio loops: the envelope trigger per
-// sample, the frequency detector's audio side per sample and its worker per 2048-sample window, and
-// a whole block of the input and output switches and steps with 2, 8 and 16 channels (including
-// the frame hand-over between their nodes).
+// sample, the frequency detector's audio side per sample and its worker per 2048-sample window (a
+// sine and silence), and a whole block of the input and output switches and steps with 2, 8 and 16
+// channels (including the frame hand-over between their nodes).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -95,6 +95,17 @@ void detectorWindow(benchmark::State& state)
         detector->publish(window.data());
 }
 BENCHMARK(detectorWindow)->Unit(benchmark::kMicrosecond);
+
+// The same worker step on a silent window (a detector on a silent track), to set beside the sine.
+void detectorSilentWindow(benchmark::State& state)
+{
+    auto host = std::make_shared<corvane::test::FakeHostInfo>(44100.f, kBlock);
+    auto detector = processing::makeObject<processing::FrqDetector>(host);
+    std::vector<float> window(processing::FrqDetector::kWindow, 0.f);
+    for (auto _ : state)
+        detector->publish(window.data());
+}
+BENCHMARK(detectorSilentWindow)->Unit(benchmark::kMicrosecond);
 
 template <class Processor>
 void channelProcessor(benchmark::State& state)

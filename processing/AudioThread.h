@@ -9,6 +9,12 @@
 // which would be an allocation in the first block. A thread holds an entry only while inside a
 // scope; should every entry be taken, the scope marks nothing and the work is done in place.
 //
+// Blocks register once: a plug-in instance keeps one entry of a second table (BlockMark) for the
+// thread that runs its blocks, claimed at its first block and re-pointed when the host moves its
+// blocks to another thread, so a block (BlockScope) marks its thread without an atomic
+// read-modify-write. An instance's blocks never run at once (the host calls them one after the
+// other), so only the thread running the instance's block writes its entry.
+//
 // Threads: any thread; a mark belongs to the thread that made it.
 
 #include <atomic>
@@ -21,11 +27,16 @@ namespace detail {
 /// One mark: the thread that holds it (none: free) and its scope depth.
 struct AudioThreadEntry {
     std::atomic<std::thread::id> thread{};
-    int depth = 0;  // only the thread named in `thread` touches it
+    // Written only by the thread named in `thread`; read by it, and (block entries) by a thread
+    // named a moment before, hence atomic, with plain loads and stores.
+    std::atomic<int> depth{0};
 };
 
 inline constexpr unsigned kAudioThreadEntries = 64;
 inline AudioThreadEntry g_audioThreadEntries[kAudioThreadEntries];
+/// The entries plug-in instances keep for the threads of their blocks (BlockMark).
+inline constexpr unsigned kBlockEntries = 32;
+inline AudioThreadEntry g_blockEntries[kBlockEntries];
 /// The entry the last scope took: a host's audio thread usually finds its entry free there again,
 /// so a block costs one look and one exchange instead of a walk over the table.
 inline std::atomic<unsigned> g_audioThreadHint{0};
@@ -36,13 +47,16 @@ class AudioThread {
     using Entry = detail::AudioThreadEntry;
 
 public:
-    /// True while the calling thread is inside a Scope.
+    /// True while the calling thread is inside a Scope or a BlockScope.
     static bool isCurrent() noexcept
     {
         const std::thread::id self = std::this_thread::get_id();
         const unsigned hint = detail::g_audioThreadHint.load(std::memory_order_relaxed) % detail::kAudioThreadEntries;
         if (detail::g_audioThreadEntries[hint].thread.load(std::memory_order_relaxed) == self)
             return true;
+        for (const Entry& entry : detail::g_blockEntries)
+            if (entry.thread.load(std::memory_order_relaxed) == self && entry.depth.load(std::memory_order_relaxed) > 0)
+                return true;
         for (const Entry& entry : detail::g_audioThreadEntries)
             if (entry.thread.load(std::memory_order_relaxed) == self)
                 return true;
@@ -61,7 +75,88 @@ public:
         Entry* m_entry;
     };
 
+    /// One plug-in instance's registration for the thread of its blocks; released with it (no
+    /// block of the instance may run then). Used only by the instance's blocks, one at a time.
+    class BlockMark {
+    public:
+        BlockMark() = default;
+        ~BlockMark() { release(); }
+        BlockMark(const BlockMark&) = delete;
+        BlockMark& operator=(const BlockMark&) = delete;
+        void release() noexcept
+        {
+            if (m_entry != nullptr)
+                m_entry->thread.store(std::thread::id{}, std::memory_order_release);
+            m_entry = nullptr;
+            m_claimTried = false;
+        }
+
+    private:
+        friend class AudioThread;
+        Entry* m_entry = nullptr;
+        bool m_claimTried = false;  // every block entry was taken: the blocks use a Scope
+    };
+
+    /// Marks the calling thread for one block of the instance that owns `mark`: through its kept
+    /// entry (claimed at the first block, re-pointed to this thread when the host moved the
+    /// blocks), or, with every block entry taken, as a Scope does.
+    class BlockScope {
+    public:
+        explicit BlockScope(BlockMark& mark) noexcept
+            : m_entry(enterBlock(mark)), m_scope(m_entry == nullptr ? enter() : nullptr)
+        {
+        }
+        ~BlockScope()
+        {
+            if (m_entry != nullptr)
+                addDepth(*m_entry, -1);
+            else
+                leave(m_scope);
+        }
+        BlockScope(const BlockScope&) = delete;
+        BlockScope& operator=(const BlockScope&) = delete;
+
+    private:
+        Entry* m_entry;
+        Entry* m_scope;
+    };
+
 private:
+    /// Only the thread named by the entry writes its depth: a load and a store, no locked operation.
+    static int addDepth(Entry& entry, int step) noexcept
+    {
+        const int depth = entry.depth.load(std::memory_order_relaxed) + step;
+        entry.depth.store(depth, std::memory_order_relaxed);
+        return depth;
+    }
+
+    static Entry* enterBlock(BlockMark& mark) noexcept
+    {
+        const std::thread::id self = std::this_thread::get_id();
+        Entry* entry = mark.m_entry;
+        if (entry == nullptr) {
+            if (mark.m_claimTried)
+                return nullptr;
+            mark.m_claimTried = true;
+            for (Entry& candidate : detail::g_blockEntries) {
+                std::thread::id none{};
+                if (candidate.thread.compare_exchange_strong(none, self, std::memory_order_acquire,
+                                                             std::memory_order_relaxed)) {
+                    mark.m_entry = &candidate;
+                    break;
+                }
+            }
+            entry = mark.m_entry;
+            if (entry == nullptr)
+                return nullptr;
+        } else if (entry->thread.load(std::memory_order_relaxed) != self) {
+            // The host moved the instance's blocks to this thread; the last one ended on the other.
+            entry->thread.store(self, std::memory_order_relaxed);
+        }
+        addDepth(*entry, 1);
+        return entry;
+    }
+
     static Entry* enter() noexcept
     {
         const std::thread::id self = std::this_thread::get_id();
@@ -69,7 +164,7 @@ private:
         Entry& hinted = detail::g_audioThreadEntries[hint];
         std::thread::id holder = hinted.thread.load(std::memory_order_relaxed);
         if (holder == self) {
-            ++hinted.depth;
+            addDepth(hinted, 1);
             return &hinted;
         }
         // A free hinted entry is taken at once. Should this thread hold another entry (a nested
@@ -77,19 +172,19 @@ private:
         // releases its own, and isCurrent finds either.
         if (holder == std::thread::id{} &&
             hinted.thread.compare_exchange_strong(holder, self, std::memory_order_acquire, std::memory_order_relaxed)) {
-            hinted.depth = 1;
+            hinted.depth.store(1, std::memory_order_relaxed);
             return &hinted;
         }
         for (Entry& entry : detail::g_audioThreadEntries) {
             if (entry.thread.load(std::memory_order_relaxed) == self) {
-                ++entry.depth;
+                addDepth(entry, 1);
                 return &entry;
             }
         }
         for (Entry& entry : detail::g_audioThreadEntries) {
             std::thread::id none{};
             if (entry.thread.compare_exchange_strong(none, self, std::memory_order_acquire, std::memory_order_relaxed)) {
-                entry.depth = 1;
+                entry.depth.store(1, std::memory_order_relaxed);
                 detail::g_audioThreadHint.store(static_cast<unsigned>(&entry - detail::g_audioThreadEntries),
                                                 std::memory_order_relaxed);
                 return &entry;
@@ -100,7 +195,7 @@ private:
 
     static void leave(Entry* entry) noexcept
     {
-        if (entry != nullptr && --entry->depth == 0)
+        if (entry != nullptr && addDepth(*entry, -1) == 0)
             entry->thread.store(std::thread::id{}, std::memory_order_release);
     }
 };

@@ -29,6 +29,7 @@
 #include "processing/AudioThread.h"
 #include "processing/Graph.h"
 #include "processing/GraphJanitor.h"
+#include "processing/GraphPlan.h"
 #include "processing/ModelController.h"
 #include "processing/StateInputArchive.h"
 #include "processing/parameter/Parameter.h"
@@ -227,17 +228,49 @@ void writeSilence(float** channels, std::int32_t count, std::int32_t frames) noe
 /// True when the host's input pair can go into the graph as it is for n samples: both channels are
 /// there and none of the output channels overlaps them (a host that processes in place hands the
 /// same buffers, which the graph's outputs would overwrite while other consumers still read them).
+/// Whether n samples from a and n samples from b share any sample.
+bool overlaps(const float* a, const float* b, std::int32_t n) noexcept
+{
+    const std::less<const float*> before;
+    return !before(a + n, b + 1) && !before(b + n, a + 1);
+}
+
+bool overlapsInput(const float* channel, float* const* inputs, std::int32_t n) noexcept
+{
+    return overlaps(channel, inputs[0], n) || overlaps(channel, inputs[1], n);
+}
+
 bool inputUsableInPlace(float* const* inputs, float* const* outputs, std::int32_t numOutputs, std::int32_t n) noexcept
 {
     if (inputs == nullptr || inputs[0] == nullptr || inputs[1] == nullptr)
         return false;
-    const auto overlaps = [n](const float* a, const float* b) {
-        const std::less<const float*> before;
-        return !before(a + n, b + 1) && !before(b + n, a + 1);
-    };
     for (std::int32_t c = 0; c < numOutputs; ++c)
-        if (outputs[c] != nullptr && (overlaps(outputs[c], inputs[0]) || overlaps(outputs[c], inputs[1])))
+        if (outputs[c] != nullptr && overlapsInput(outputs[c], inputs, n))
             return false;
+    return true;
+}
+
+/// For a plan that only passes the input on (GraphPlan::passesInputThrough): the host's input pair
+/// straight into the output pairs the plan feeds from it (nothing to do where the host processes in
+/// place), zeros into the graph's other output pairs; what the plan would write, without its blocks.
+/// False, with nothing written, where an output overlaps an input other than by being that very
+/// channel, or a buffer is missing: the graph then runs as usual.
+bool passInputThrough(const ::processing::GraphPlan& plan, float* const* inputs, float* const* outputs,
+                      std::int32_t channels, std::int32_t n) noexcept
+{
+    if (inputs == nullptr || inputs[0] == nullptr || inputs[1] == nullptr)
+        return false;
+    for (std::int32_t c = 0; c < channels; ++c) {
+        const bool passes = plan.passesInputTo(static_cast<std::size_t>(c / 2));
+        if (outputs[c] == nullptr || (!(passes && outputs[c] == inputs[c % 2]) && overlapsInput(outputs[c], inputs, n)))
+            return false;
+    }
+    for (std::int32_t c = 0; c < channels; ++c) {
+        if (!plan.passesInputTo(static_cast<std::size_t>(c / 2)))
+            std::memset(outputs[c], 0, sizeof(float) * static_cast<std::size_t>(n));
+        else if (outputs[c] != inputs[c % 2])
+            std::memcpy(outputs[c], inputs[c % 2], sizeof(float) * static_cast<std::size_t>(n));
+    }
     return true;
 }
 
@@ -343,6 +376,9 @@ void CorvanePlug::publishGraph(std::shared_ptr<::processing::Graph> graph)
 {
     if (graph == m_graph)
         return;
+    graph->shareGraphLock(m_blockLock);
+    // No block and no edit of the old graph runs while the live graph changes.
+    auto blockLock = QEB_TIMED_LOCK(*m_blockLock, vardun::com::kLockWaitGraph);
     auto retired = std::exchange(m_graph, std::move(graph));
     m_liveGraph.store(m_graph.get(), std::memory_order_seq_cst);
     if (retired)
@@ -444,30 +480,30 @@ void CorvanePlug::setBlockSize(std::int32_t frames)
 
 void CorvanePlug::processReplacing(float** inputs, float** outputs, std::int32_t frames)
 {
-    const ::processing::AudioThread::Scope audioThread;
+    const ::processing::AudioThread::BlockScope audioThread(m_blockMark);
     m_audioThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
     auto* host = getHost();
     const std::int32_t numOutputs = host != nullptr ? host->getNumOutputs() : 0;
-    try {
-        auto pluginLock = QEB_TIMED_LOCK(m_pluginLock, vardun::com::kLockWaitPlugin);
-        renderBlock(host, inputs, outputs, frames, numOutputs);
-    } catch (...) {
-        // A lock not obtained in time: the host hears silence, never what its buffers held.
+    // One try: an edit or a load holding the graph gives a silent block rather than a wait. The
+    // host hears silence, never what its buffers held.
+    if (!m_blockLock->try_lock()) {
         writeSilence(outputs, numOutputs, frames);
+        return;
     }
+    const std::unique_lock<::processing::GraphLock> blockLock(*m_blockLock, std::adopt_lock);
+    renderBlock(host, inputs, outputs, frames, numOutputs);
 }
 
 void CorvanePlug::renderBlock(vardun::dsp::IHost* host, float** inputs, float** outputs, std::int32_t frames,
                               std::int32_t numOutputs)
 {
-    // Under the plug-in lock, which every replacement of the graph takes too.
+    // Under the block lock, the graph lock of the live graph, which every replacement takes too.
     ::processing::Graph* live = m_liveGraph.load(std::memory_order_acquire);
     if (live == nullptr) {
         writeSilence(outputs, numOutputs, frames);
         return;
     }
     ::processing::Graph& graph = *live;
-    auto graphLock = QEB_TIMED_LOCK(graph.getGraphLock(), vardun::com::kLockWaitGraph);
     try {
         // Asking the host costs a call per block: only when a processor of the graph may read it.
         if (host != nullptr && graph.readsHostTime())
@@ -484,6 +520,11 @@ void CorvanePlug::renderBlock(vardun::dsp::IHost* host, float** inputs, float** 
             writeSilence(outputs, numOutputs, frames);
             return;
         }
+        // A circuit that only hands its input on costs the host a copy at most.
+        const ::processing::GraphPlan* plan = graph.getPlan();
+        if (plan != nullptr && plan->passesInputThrough() && frames > 0 &&
+            passInputThrough(*plan, inputs, outputs, 2 * graph.getNumOutputs(), frames))
+            return;
         // Where every consumer of the input only reads it, the host's buffers go in as they are.
         const bool inPlace = graph.onlyReadsInput(0) && inputUsableInPlace(inputs, outputs, numOutputs, frames);
         // A host block longer than announced runs in slices of the prepared size.

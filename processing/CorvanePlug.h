@@ -30,6 +30,7 @@
 
 #include <boost/signals2/connection.hpp>
 
+#include "processing/AudioThread.h"
 #include "processing/Frames.h"
 #include "processing/GraphLock.h"
 #include "processing/HostMidiBuffer.h"
@@ -80,11 +81,11 @@ public:
     /// reported and left out of the graph.
     void setSampleRate(float rate);
     void setBlockSize(std::int32_t frames);
-    /// Audio thread. Runs the block through the graph under the plug-in lock (120 s) and the graph
-    /// lock (10 s), in slices of the prepared block size; first copies the host's time information
-    /// when the graph holds a processor that may read it (ProcessAdapter::readsHostTime). Never
-    /// throws: a lock not obtained in time, a failing node, no graph or no prepared block size give
-    /// a silent block.
+    /// Audio thread. Runs the block through the graph under the block lock (one try, no wait), in
+    /// slices of the prepared block size; first copies the host's time information when the graph
+    /// holds a processor that may read it (ProcessAdapter::readsHostTime). Never throws: a block that
+    /// meets an edit or a load (the lock taken), a failing node, no graph or no prepared block size
+    /// give a silent block.
     void processReplacing(float** inputs, float** outputs, std::int32_t frames);
     /// Audio thread. Copies the host's MIDI events for the graph's next block; takes no lock.
     void processEvents(const platform::vst2::VstEvents& events);
@@ -168,7 +169,7 @@ private:
     void connectGraphDelay();
     void connectHostParameters();
     void reportParameter(std::int32_t index);
-    /// The block through the graph; the plug-in lock is held.
+    /// The block through the graph; the block lock is held.
     void renderBlock(vardun::dsp::IHost* host, float** inputs, float** outputs, std::int32_t frames,
                      std::int32_t numOutputs);
     void validateGraphReported() noexcept;
@@ -185,15 +186,19 @@ private:
     vardun::dsp::HostTimeInfo m_timeInfo;      // the audio thread's copy, taken at the start of each block
     vardun::dsp::HostTimeInfo m_liveTimeInfo;  // the main thread's live query
     std::atomic<std::thread::id> m_mainThread{};
-    // Audio processing against state loading; audio thread and the state reader. A flag lock, so that
-    // a block that finds it free pays one atomic operation to take it and one to release it.
+    // State loads against each other; editing threads only.
     ::processing::GraphLock m_pluginLock;
-    std::shared_ptr<::processing::Graph> m_graph;  // editing threads; blocks use it under the plug-in lock
+    // The graph lock of every graph this object publishes (Graph::shareGraphLock): a block takes it
+    // with one try and then reads the live graph, which a load replaces only while holding it. A
+    // flag lock: one atomic operation to take it, one to release it.
+    const std::shared_ptr<::processing::GraphLock> m_blockLock = std::make_shared<::processing::GraphLock>();
+    std::shared_ptr<::processing::Graph> m_graph;  // editing threads; blocks use it under the block lock
     // The graph as readers without a lock see it, and the number of them using it right now.
     std::atomic<::processing::Graph*> m_liveGraph{nullptr};
     std::atomic<int> m_graphReaders{0};
     std::vector<std::shared_ptr<::processing::Graph>> m_retiredGraphs;  // editing threads
     std::atomic<std::thread::id> m_audioThread{};  // the thread of the last block
+    ::processing::AudioThread::BlockMark m_blockMark;  // the audio thread's mark, kept across blocks
     std::shared_ptr<ModelController> m_modelController;
     std::shared_ptr<gui::ViewModelMap> m_viewModelMap;
     std::shared_ptr<scripts::LuaUserData> m_scriptData;

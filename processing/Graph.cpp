@@ -500,7 +500,7 @@ std::shared_ptr<Graph::Janitor> Graph::getJanitor()
             m_liveJanitor = janitor;
             return janitor;
         }
-        if (!live && m_graphLock.try_lock()) {
+        if (!live && takeGraphLock(-1)) {
             auto janitor = std::make_shared<Janitor>(*this, true);
             m_liveJanitor = janitor;
             return janitor;
@@ -508,7 +508,7 @@ std::shared_ptr<Graph::Janitor> Graph::getJanitor()
     }
     // Another thread's transaction or a block holds the graph: wait for it without holding the
     // janitor lock, so that the other thread can still reach its own transaction.
-    if (!vardun::com::detail::acquireWithin(m_graphLock, vardun::com::kLockWaitDefault))
+    if (!takeGraphLock(vardun::com::kLockWaitDefault))
         throw vardun::com::DeadLockException("deadlock exception", kSource, "476");
     try {
         auto guard = waitJanitorLock();
@@ -516,9 +516,36 @@ std::shared_ptr<Graph::Janitor> Graph::getJanitor()
         m_liveJanitor = janitor;
         return janitor;
     } catch (...) {
-        m_graphLock.unlock();
+        getGraphLock().unlock();
         throw;
     }
+}
+
+bool Graph::takeGraphLock(std::int64_t wait)
+{
+    for (;;) {
+        GraphLock* lock = m_graphLock.load(std::memory_order_acquire);
+        if (!(wait < 0 ? lock->try_lock() : vardun::com::detail::acquireWithin(*lock, wait)))
+            return false;
+        if (m_graphLock.load(std::memory_order_acquire) == lock)
+            return true;
+        lock->unlock();
+    }
+}
+
+void Graph::shareGraphLock(std::shared_ptr<GraphLock> lock)
+{
+    if (!lock || lock.get() == &getGraphLock())
+        return;
+    if (m_sharedLock)
+        VARDUN_THROW(vardun::com::exceptions::IllegalStateException, "Graph: the lock is shared already");
+    if (!vardun::com::detail::acquireWithin(m_ownLock, vardun::com::kLockWaitDefault))
+        throw vardun::com::DeadLockException("deadlock exception", kSource, "shareGraphLock");
+    // No transaction runs: every later one, and every block, takes the shared lock. A thread that
+    // waited for the own lock meanwhile sees the change once it has it and moves on to the shared one.
+    m_sharedLock = std::move(lock);
+    m_graphLock.store(m_sharedLock.get(), std::memory_order_release);
+    m_ownLock.unlock();
 }
 
 // ---------------------------------------------------------------------------------------------

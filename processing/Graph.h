@@ -148,7 +148,12 @@ public:
     /// The live transaction of the calling thread, or a new one once the graph lock is free (30 s,
     /// else vardun::com::DeadLockException). Another thread's transaction is never shared.
     std::shared_ptr<Janitor> getJanitor();
-    GraphLock& getGraphLock() noexcept { return m_graphLock; }
+    GraphLock& getGraphLock() noexcept { return *m_graphLock.load(std::memory_order_acquire); }
+    /// From now on `lock` is this graph's lock instead of its own: a plug-in gives every graph it
+    /// publishes the same lock, which outlives each of them, so a block takes that one lock and
+    /// then reads which graph is live. Waits for a running transaction like getJanitor (30 s, else
+    /// vardun::com::DeadLockException). Editing threads only; a graph shares one lock at most.
+    void shareGraphLock(std::shared_ptr<GraphLock> lock);
 
     // --- Order and delays (inside a transaction) ---------------------------------------------------
     /// Recomputes order, activity and delays and compiles the plan the audio thread follows; a
@@ -224,7 +229,12 @@ private:
     bool m_cycle = false;
     NodeGraph m_nodeGraph;
     std::weak_ptr<Janitor> m_liveJanitor;
-    GraphLock m_graphLock;
+    /// Takes the graph's current lock, within `wait` or at once (wait < 0); false when not taken.
+    /// A lock taken just as shareGraphLock replaced it is given back and the new one taken.
+    bool takeGraphLock(std::int64_t wait);
+    GraphLock m_ownLock;
+    std::shared_ptr<GraphLock> m_sharedLock;
+    std::atomic<GraphLock*> m_graphLock{&m_ownLock};
     std::recursive_timed_mutex m_janitorLock;
     std::list<std::shared_ptr<PObject>> m_ownedObjects;
     // Where each owned object stands in m_ownedObjects, so that owning and releasing take constant time.

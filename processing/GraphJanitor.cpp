@@ -45,7 +45,7 @@ Graph::Janitor::~Janitor()
         runReported("host settings", [this] { m_graph->runHostSettingsHooks(); });
     if (m_changed || m_ordersAgain || m_edits == 0 || m_graph->m_plan == nullptr)
         runReported("reorder", [this] { m_graph->reorder(); });
-    m_graph->m_graphLock.unlock();
+    m_graph->getGraphLock().unlock();
 }
 
 bool Graph::Janitor::inOrder(const ProcessorNode* node) const noexcept

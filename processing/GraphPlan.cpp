@@ -129,7 +129,26 @@ std::unique_ptr<GraphPlan> GraphPlan::compile(Graph& graph)
         if (!graph.getOutputNode(static_cast<unsigned>(i))->isActive())
             plan->m_silentPairs.push_back(i);
     plan->shareReadOnlyFanOuts(graph);
+    plan->notePassThrough(graph);
     return plan;
+}
+
+void GraphPlan::notePassThrough(const Graph& graph)
+{
+    m_passPairs.assign(static_cast<std::size_t>(std::max(graph.getNumOutputs(), 0)), false);
+    const ProcessorNode* input = graph.getNumInputs() > 0 ? graph.getInputNode(0).get() : nullptr;
+    m_passesInputThrough = input != nullptr && !m_steps.empty();
+    for (const Step& step : m_steps) {
+        const bool passes = step.kind == StepKind::Output && step.outputPair >= 0 && step.numFeeds == 1 && [&] {
+            const Feed& feed = m_feeds[step.firstFeed];
+            return feed.kind == FeedKind::Pass && feed.numSources == 1 && m_sources[feed.firstSource] == input;
+        }();
+        if (!passes) {
+            m_passesInputThrough = false;
+            return;
+        }
+        m_passPairs[static_cast<std::size_t>(step.outputPair)] = true;
+    }
 }
 
 void GraphPlan::shareReadOnlyFanOuts(const Graph& graph)

@@ -62,6 +62,13 @@ public:
     {
         return index < m_readOnlyInputs.size() && m_readOnlyInputs[index];
     }
+    /// True when all the plan does is hand graph input 0 on unchanged: every step is a graph output
+    /// fed by that input alone (a Pass), every other output is inactive. A caller may then copy the
+    /// input pair to the outputs passesInputTo names and zero the others: what run writes, bit for
+    /// bit, without the frame stacks.
+    bool passesInputThrough() const noexcept { return m_passesInputThrough; }
+    /// With passesInputThrough: whether host output pair `pair` receives the input pair.
+    bool passesInputTo(std::size_t pair) const noexcept { return pair < m_passPairs.size() && m_passPairs[pair]; }
 
 private:
     struct Feed {
@@ -90,6 +97,8 @@ private:
     /// Lets every fan-out whose consumers all only read push its block without copies, and notes
     /// the graph inputs whose consumers all only read.
     void shareReadOnlyFanOuts(const Graph& graph);
+    /// Notes whether the plan only passes graph input 0 on (passesInputThrough).
+    void notePassThrough(const Graph& graph);
     void feedInput(const Feed& feed, std::int32_t n) const;
     void writeOutput(const Feed& feed, float* left, float* right, std::int32_t n) const;
 
@@ -99,6 +108,8 @@ private:
     std::vector<ProcessorNode*> m_sources;
     std::vector<std::int32_t> m_silentPairs;  // outputs that are inactive: zeroed every block
     std::vector<bool> m_readOnlyInputs;       // per graph input: see onlyReadsInput
+    bool m_passesInputThrough = false;
+    std::vector<bool> m_passPairs;            // per host output pair: see passesInputTo
     // Per host output pair, a borrowed block pointed at the pair by every run: the target of a
     // Direct graph output.
     std::vector<std::unique_ptr<Frames>> m_outputBlocks;

@@ -22,10 +22,22 @@ long double autocorrelation(const float* x, std::int32_t count, std::int32_t lag
     return (s0 + s1) + (s2 + s3);
 }
 
+bool isSilent(const float* samples, std::int32_t count)
+{
+    for (std::int32_t i = 0; i < count; ++i)
+        if (samples[i] != 0.f)
+            return false;
+    return true;
+}
+
 }  // namespace
 
 double estimatePitch(const float* samples, float sampleRate, std::int32_t count)
 {
+    // A silent stretch (every sample ±0) has every autocorrelation 0, which never rises above half
+    // of lag 0: no period, whatever the scan below would take count² / 2 products to find.
+    if (isSilent(samples, count))
+        return static_cast<double>(sampleRate) / 0.0;
     enum class Search { start, waiting, rising, found };
     Search state = Search::start;
     double period = 0;

@@ -233,8 +233,8 @@ TEST(Process, ExecutableAndModuleFolders)
 {
     const auto self = fs::canonical("/proc/self/exe");
     EXPECT_EQ(vardun::com::getExecutableFolder(), self.parent_path().string());
-    // The tests link the code into the executable, so the module is the executable.
-    EXPECT_EQ(vardun::com::getModuleFolder(), self.parent_path().string());
+    // The tests reach the code through the shared core library, so the module is that library.
+    EXPECT_EQ(vardun::com::getModuleFolder(), fs::canonical(CORVANE_CORE_LIBRARY).parent_path().string());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -47,6 +48,20 @@ TEST(PitchEstimate, NoPeriodGivesInfinity)
     for (float& s : white)
         s = noise(random);
     EXPECT_EQ(estimatePitch(white.data(), 44100.f, 2048), inf);
+}
+
+TEST(PitchEstimate, SilenceIsRecognisedWithoutCuttingLateSound)
+{
+    const std::vector<float> negativeZeros(2048, -0.f);
+    EXPECT_EQ(estimatePitch(negativeZeros.data(), 44100.f, 2048), std::numeric_limits<double>::infinity());
+    EXPECT_TRUE(std::isnan(estimatePitch(negativeZeros.data(), 0.f, 2048)));
+    // Silent but for its second half: the sound there still decides.
+    std::vector<float> late(2048, 0.f);
+    const auto tone = sine(101.0, 1024);
+    std::copy(tone.begin(), tone.end(), late.begin() + 1024);
+    const double frequency = estimatePitch(late.data(), 44100.f, 2048);
+    ASSERT_TRUE(std::isfinite(frequency));
+    EXPECT_NEAR(44100.0 / frequency, 101.0, 1.0);
 }
 
 }  // namespace

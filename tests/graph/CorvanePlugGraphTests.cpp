@@ -2,12 +2,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <thread>
 #include <vector>
 
 #include "graph/GraphTestSupport.h"
 #include "processing/CorvanePlug.h"
 #include "processing/Graph.h"
+#include "processing/GraphPlan.h"
 #include "processing/concreteAdapter/Volume.h"
 #include "processing/parameter/Parameter.h"
 #include "support/DelayAdapter.h"
@@ -43,7 +45,7 @@ private:
 };
 
 struct PlugFixture {
-    PlugFixture() { plug.setHost(&host); }
+    explicit PlugFixture(std::int32_t outputs = 2) : host(outputs) { plug.setHost(&host); }
     void start(std::int32_t blockSize = 64)
     {
         plug.open();
@@ -147,6 +149,27 @@ TEST(CorvanePlugGraph, aGraphLockNotObtainedInTimeGivesSilence)
     vardun::com::LockWaits::setTestDivisor(1);
 }
 
+TEST(CorvanePlugGraph, aGraphLoadedFromAChunkKeepsBlocksOutWhileItIsEdited)
+{
+    PlugFixture f;
+    f.start();
+    void* data = nullptr;
+    const std::int32_t size = f.plug.getChunk(&data);
+    ASSERT_GT(size, 0);
+    const std::vector<char> chunk(static_cast<const char*>(data), static_cast<const char*>(data) + size);
+    const ::processing::Graph* first = f.plug.getGraph().get();
+    ASSERT_EQ(f.plug.setChunk(chunk.data(), size, 0), size);
+    ASSERT_NE(f.plug.getGraph().get(), first);
+    f.passThrough(DelayAdapter::create(f.plug.getHostInfo()));
+    {
+        // The block neither waits nor runs beside the edit of the live graph.
+        auto janitor = f.plug.getGraph()->getJanitor();
+        EXPECT_EQ(f.block(64), std::vector<float>(64, 0.0f));
+        EXPECT_EQ(f.right, std::vector<float>(64, 0.0f));
+    }
+    EXPECT_EQ(f.block(64), std::vector<float>(64, 0.5f));
+}
+
 TEST(CorvanePlugGraph, shortAndLongHostBlocksAndNoBlockSize)
 {
     PlugFixture f;
@@ -212,6 +235,74 @@ TEST(CorvanePlugGraph, theHostInputIsReadInPlaceUnlessAnOutputOverlapsIt)
             EXPECT_EQ(right, inRight);
         }
     }
+}
+
+// A circuit that only wires the input to the first output pair: the input is copied there (or left
+// where it is, for a host processing in place), the idle pair zeroed, whichever way the host lays
+// out its buffers, including outputs crossed over the inputs; a host block longer than the prepared
+// size is handed on whole. Blocks after it, with a processor added, run the graph as before.
+TEST(CorvanePlugGraph, aCircuitThatOnlyPassesTheInputOnHandsItToTheOutputs)
+{
+    PlugFixture f(4);
+    f.start();
+    auto& plug = f.plug;
+    const auto& graph = plug.getGraph();
+    graph->getJanitor()->connect(graph->getStartNode(), graph->getOutputNode(0));
+    ASSERT_NE(graph->getPlan(), nullptr);
+    EXPECT_TRUE(graph->getPlan()->passesInputThrough());
+
+    enum class Layout { apart, inPlace, crossed };
+    for (const Layout layout : {Layout::apart, Layout::inPlace, Layout::crossed}) {
+        for (const int n : {64, 150}) {
+            SCOPED_TRACE(testing::Message() << static_cast<int>(layout) << " " << n);
+            std::vector<float> left(static_cast<std::size_t>(n)), right(static_cast<std::size_t>(n));
+            for (int i = 0; i < n; ++i) {
+                left[static_cast<std::size_t>(i)] = static_cast<float>(i + 1);
+                right[static_cast<std::size_t>(i)] = i == 3 ? -0.0f : -static_cast<float>(i + 1);
+            }
+            const auto inLeft = left, inRight = right;
+            std::vector<std::vector<float>> out(4, std::vector<float>(static_cast<std::size_t>(n), 7.0f));
+            float* inputs[2] = {left.data(), right.data()};
+            float* outputs[4] = {out[0].data(), out[1].data(), out[2].data(), out[3].data()};
+            if (layout == Layout::inPlace) {
+                outputs[0] = left.data();
+                outputs[1] = right.data();
+            } else if (layout == Layout::crossed) {
+                outputs[0] = right.data();
+                outputs[1] = left.data();
+            }
+            plug.processReplacing(inputs, outputs, n);
+            for (int i = 0; i < n; ++i) {
+                const auto k = static_cast<std::size_t>(i);
+                ASSERT_EQ(outputs[0][k], inLeft[k]) << i;
+                ASSERT_EQ(outputs[1][k], inRight[k]) << i;
+                ASSERT_EQ(std::signbit(outputs[1][k]), std::signbit(inRight[k])) << i;
+                ASSERT_EQ(outputs[2][k], 0.0f) << i;
+                ASSERT_EQ(outputs[3][k], 0.0f) << i;
+            }
+        }
+    }
+    const auto& nodes = graph->getNodeGraph();
+    for (auto [it, end] = boost::vertices(nodes); it != end; ++it)
+        EXPECT_EQ(boost::get(processing::bgl::processor_node_t(), nodes, *it)->getStackSize(), 0);
+
+    {
+        auto janitor = graph->getJanitor();
+        auto volume = processing::makeObject<processing::Volume>(plug.getHostInfo(), 2.0f);
+        janitor->addProcessAdapter(volume);
+        janitor->connect(graph->getStartNode(), volume->getInputNode(0));
+        janitor->connect(volume->getOutputNode(0), graph->getOutputNode(1));
+    }
+    EXPECT_FALSE(graph->getPlan()->passesInputThrough());
+    std::vector<float> left(64, 0.25f), right(64, -0.5f);
+    std::vector<std::vector<float>> out(4, std::vector<float>(64, 7.0f));
+    float* inputs[2] = {left.data(), right.data()};
+    float* outputs[4] = {out[0].data(), out[1].data(), out[2].data(), out[3].data()};
+    plug.processReplacing(inputs, outputs, 64);
+    EXPECT_EQ(out[0], left);
+    EXPECT_EQ(out[1], right);
+    EXPECT_EQ(out[2], std::vector<float>(64, 0.5f));
+    EXPECT_EQ(out[3], std::vector<float>(64, -1.0f));
 }
 
 TEST(CorvanePlugGraph, theGraphsDelayReachesTheHost)

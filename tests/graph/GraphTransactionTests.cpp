@@ -39,6 +39,38 @@ TEST_F(GraphTransaction, nestedRequestsOnOneThreadShareTheTransaction)
     EXPECT_FALSE(g.getGraphLock().isLocked());
 }
 
+TEST_F(GraphTransaction, aSharedLockIsTheOneTransactionsTakeFromThenOn)
+{
+    GraphFixture f;
+    auto& g = *f.graph;
+    auto shared = std::make_shared<processing::GraphLock>();
+    // A transaction that waited for the graph's own lock while it was replaced holds the graph's
+    // lock of the moment once it runs, whichever of the two went first.
+    auto held = g.getJanitor();
+    auto waiting = std::async(std::launch::async, [&g] {
+        auto janitor = g.getJanitor();
+        return g.getGraphLock().isLocked();
+    });
+    auto sharing = std::async(std::launch::async, [&g, shared] { g.shareGraphLock(shared); });
+    std::this_thread::sleep_for(20ms);
+    held.reset();
+    ASSERT_EQ(sharing.wait_for(5s), std::future_status::ready);
+    sharing.get();
+    ASSERT_EQ(waiting.wait_for(5s), std::future_status::ready);
+    EXPECT_TRUE(waiting.get());
+    EXPECT_EQ(&g.getGraphLock(), shared.get());
+    {
+        auto janitor = g.getJanitor();
+        EXPECT_TRUE(shared->isLocked());
+    }
+    EXPECT_FALSE(shared->isLocked());
+    // Whoever else holds the shared lock (a block of the plug-in) keeps transactions out.
+    shared->lock();
+    EXPECT_THROW(g.getJanitor(), vardun::com::DeadLockException);
+    shared->unlock();
+    EXPECT_NO_THROW(g.getJanitor());
+}
+
 TEST_F(GraphTransaction, theConstructorsTransactionNeitherLocksNorOrders)
 {
     auto host = std::make_shared<FakeHostInfo>();

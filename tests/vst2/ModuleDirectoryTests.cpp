@@ -8,8 +8,8 @@ namespace {
 
 TEST(ModuleDirectory, isTheFolderOfTheFileThisCodeIsLinkedInto)
 {
-    // Linked into the test program here; in the product, into the plug-in module.
-    const auto expected = std::filesystem::canonical("/proc/self/exe").parent_path();
+    // In the shared core library here; in the product, in the plug-in module.
+    const auto expected = std::filesystem::canonical(CORVANE_CORE_LIBRARY).parent_path();
     EXPECT_EQ(std::filesystem::canonical(com::getModuleDirectory()), expected);
     EXPECT_TRUE(std::filesystem::path(com::getModuleDirectory()).is_absolute());
 }

@@ -160,8 +160,10 @@ void LuaLibrary::learnErrorType(const std::string& soname)
 }  // namespace vardun::lua
 
 // ---------------------------------------------------------------------------------------------
-// The program's own definitions of the Lua API. Hidden: they bind inside the module at link time
-// and are never exported, so neither can a host's Lua take their place nor can ours take a host's.
+// The program's own definitions of the Lua API. In a module the version script makes them local and
+// -Bsymbolic binds them inside it: they are never exported, so neither can a host's Lua take their
+// place nor can ours take a host's. (The shared core library of the tests exports them, so that
+// tests reach the same definitions.)
 
 namespace {
 
@@ -175,11 +177,11 @@ inline const vardun::lua::detail::LuaApi& luaApi()
 extern "C" {
 
 #define VARDUN_LUA_FUNCTION(result, name, parameters, arguments) \
-    __attribute__((visibility("hidden"))) result name parameters { return luaApi().name arguments; }
+    result name parameters { return luaApi().name arguments; }
 #include "vardun/lua/detail/LuaApiList.h"
 #undef VARDUN_LUA_FUNCTION
 
-__attribute__((visibility("hidden"))) const char* lua_pushfstring(lua_State* L, const char* fmt, ...)
+const char* lua_pushfstring(lua_State* L, const char* fmt, ...)
 {
     va_list arguments;
     va_start(arguments, fmt);
@@ -189,7 +191,7 @@ __attribute__((visibility("hidden"))) const char* lua_pushfstring(lua_State* L, 
 }
 
 // As Lua's own: the position of the running function, then the message, raised as an error.
-__attribute__((visibility("hidden"))) int luaL_error(lua_State* L, const char* fmt, ...)
+int luaL_error(lua_State* L, const char* fmt, ...)
 {
     const auto& api = luaApi();
     api.luaL_where(L, 1);  // ... where
