@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "scriptapi/ScriptApiRig.h"
+#include "vardun/com/DialogBackend.h"
 #include "vardun/com/exceptions/Exceptions.h"
 #include "vardun/lua/LuaCall.h"
 #include "vardun/lua/LuaException.h"
@@ -200,15 +201,28 @@ TEST_F(ControllerTest, programEntriesRunUnderTheStatesLockWithATimeBudget)
     EXPECT_EQ(empty->getLuaState(), nullptr);
 }
 
+// Answers every box only after longer than a script's budget, as a user might.
+class SlowDialogs : public ScriptedDialogs {
+public:
+    int messageBox(const std::string& caption, const std::string& text, int kind) override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2300));
+        return ScriptedDialogs::messageBox(caption, text, kind);
+    }
+};
+
 TEST_F(ControllerTest, aModalDialogsTimeIsNotTheScripts)
 {
-    // The box is answered at once; the point is that a budget paused and resumed still ends a loop.
+    const auto slow = std::make_shared<SlowDialogs>();
+    const auto previous = vardun::com::setDialogBackend(slow);
     try {
-        run("kel.messageBox('a') while true do end");
-        ADD_FAILURE() << "an endless loop returned";
-    } catch (const vardun::lua::ExecutionFailed& failure) {
-        EXPECT_THAT(failure.what(), HasSubstr("time budget"));
+        run("kel.messageBox('take your time') for i = 1, 100000 do end finished = true");
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
     }
+    vardun::com::setDialogBackend(previous);
+    EXPECT_EQ(global("finished"), "true");
+    ASSERT_EQ(slow->requests().size(), 1u);
 }
 
 class InitScriptTest : public ScriptApiRig {
