@@ -1,5 +1,5 @@
-// The script API's costs: a call of an API function against a call of a bound method from the same
-// Lua loop, queryDB of 10,000 rows from the collection's database, one timer tick, and a loop with
+// The script API's costs: a call of an API function against a call of a bound method (a timer's
+// stop) from the same Lua loop, queryDB of 10,000 rows from the collection's database, one timer tick, and a loop with
 // and without the time budget's count hook.
 
 #include <benchmark/benchmark.h>
@@ -14,7 +14,6 @@
 #include "scripts/LuaTimer.h"
 #include "scripts/PluginScriptCtrl.h"
 #include "vardun/lua/LuaCall.h"
-#include "vardun/lua/LuaRegisterFunction.h"
 #include "vardun/lua/LuaState.h"
 #include "vardun/lua/TimeBudget.h"
 
@@ -22,28 +21,8 @@ namespace {
 
 constexpr int kCallsPerLoop = 1000;
 
-class Target : public vardun::lua::ALuaObject {
-public:
-    void take(lua_State*, int value) { m_sum += value; }
-
-    void registerFunctions(lua_State* L, int table) override
-    {
-        ALuaObject::registerFunctions(L, table);
-        Methods::registerAll(L, table, *this);
-    }
-    void unregisterFunctions(lua_State* L) override
-    {
-        Methods::unregisterAll(uidToUnregister());
-        ALuaObject::unregisterFunctions(L);
-    }
-
-    int m_sum = 0;
-
-private:
-    using Methods = vardun::lua::MethodList<vardun::lua::Method<"take", &Target::take>>;
-};
-
-/// A state with the API registered (restricted set) and a bound object "target".
+/// A state with the API registered (restricted set) and a stopped script timer "timer", whose
+/// methods are bound methods.
 struct Fixture {
     Fixture()
     {
@@ -58,16 +37,15 @@ struct Fixture {
         auto guard = VARDUN_LOCK_STATE(L);
         controller->registerApi(context, true, false);
         lua_settop(L, 0);
-        target = std::make_shared<Target>();
-        target->createLuaObject(L, "bench_target");
-        lua_setglobal(L, "target");
+        timer = kel::scripts::LuaTimer::create(context.state, {}, context.lock, "x = (x or 0) + 1", 1000, -1);
+        lua_setglobal(L, "timer");
     }
 
     std::shared_ptr<kel::scripts::PluginScriptCtrl> controller;
     std::shared_ptr<lua_State> state;
     lua_State* L = nullptr;
     kel::scripts::ScriptContext context;
-    std::shared_ptr<Target> target;
+    std::shared_ptr<kel::scripts::LuaTimer> timer;
 };
 
 void BM_ApiCall(benchmark::State& st)
@@ -83,7 +61,7 @@ BENCHMARK(BM_ApiCall);
 void BM_BoundMethodCall(benchmark::State& st)
 {
     Fixture f;
-    const std::string loop = "for i = 1, " + std::to_string(kCallsPerLoop) + " do target:take(0) end";
+    const std::string loop = "for i = 1, " + std::to_string(kCallsPerLoop) + " do timer:stop() end";
     for (auto _ : st)
         vardun::lua::executeString(f.L, loop);
     st.SetItemsProcessed(st.iterations() * kCallsPerLoop);
@@ -112,16 +90,9 @@ BENCHMARK(BM_QueryDB10000Rows)->Unit(benchmark::kMillisecond);
 void BM_TimerTick(benchmark::State& st)
 {
     Fixture f;
-    vardun::lua::executeString(f.L, "x = 0");
-    // The tick's work as the worker runs it: lock, budget, the code.
-    std::shared_ptr<kel::scripts::LuaTimer> timer;
-    {
-        auto guard = VARDUN_LOCK_STATE(f.L);
-        timer = kel::scripts::LuaTimer::create(f.context.state, {}, f.context.lock, "x = x + 1", 1000, -1);
-        lua_setglobal(f.L, "held");  // keeps the timer's table
-    }
+    // The tick's work as the worker runs it: lock, budget, the code ("x = (x or 0) + 1").
     for (auto _ : st)
-        timer->getTimer()->fireTick();
+        f.timer->getTimer()->fireTick();
 }
 BENCHMARK(BM_TimerTick);
 

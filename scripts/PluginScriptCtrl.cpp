@@ -279,6 +279,18 @@ const boost::regex& officialSite()
     return rule;
 }
 
+/// A chooser of the editor's window: its answer, or the empty text while there is no window.
+int chooser(const Call& call, std::string (*dialog)(const std::string&, const std::string&, std::uintptr_t), const char* title)
+{
+    const std::string folder = textArgument(call.L, 1, 0);
+    popArguments(call.L, 1);
+    const auto owner = editorWindow(call);
+    if (!owner)
+        return pushText(call.L, std::string());
+    TimeBudget::Pause pause(call.L);
+    return pushText(call.L, dialog(title, folder, *owner));
+}
+
 // ---- the bodies, in registration order -----------------------------------------------------------
 
 int apiWait(const Call& call)
@@ -337,24 +349,12 @@ int apiMessageBox(const Call& call)
 
 int apiShowSelectDirectory(const Call& call)
 {
-    const std::string folder = textArgument(call.L, 1, 0);
-    popArguments(call.L, 1);
-    const auto owner = editorWindow(call);
-    if (!owner)
-        return pushText(call.L, std::string());
-    TimeBudget::Pause pause(call.L);
-    return pushText(call.L, vardun::com::showSelectDirectoryDialog("select directory", folder, *owner));
+    return chooser(call, &vardun::com::showSelectDirectoryDialog, "select directory");
 }
 
 int apiShowSelectFileDlg(const Call& call)
 {
-    const std::string folder = textArgument(call.L, 1, 0);
-    popArguments(call.L, 1);
-    const auto owner = editorWindow(call);
-    if (!owner)
-        return pushText(call.L, std::string());
-    TimeBudget::Pause pause(call.L);
-    return pushText(call.L, vardun::com::showOpenFileDialog("select file", folder, *owner));
+    return chooser(call, &vardun::com::showOpenFileDialog, "select file");
 }
 
 int apiGetGraphDelay(const Call& call)
@@ -528,13 +528,7 @@ int apiExec(const Call& call)
 
 int apiShowSaveFileDlg(const Call& call)
 {
-    const std::string folder = textArgument(call.L, 1, 0);
-    popArguments(call.L, 1);
-    const auto owner = editorWindow(call);
-    if (!owner)
-        return pushText(call.L, std::string());
-    TimeBudget::Pause pause(call.L);
-    return pushText(call.L, vardun::com::showSaveFileDialog("select file", folder, *owner));
+    return chooser(call, &vardun::com::showSaveFileDialog, "select file");
 }
 
 int apiShowYesNoDlg(const Call& call)
