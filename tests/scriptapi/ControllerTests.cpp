@@ -134,6 +134,42 @@ TEST_F(ControllerTest, callsAreRefusedInCoroutinesAndForArgumentsOfTheWrongKind)
     }
 }
 
+TEST_F(ControllerTest, aClosedStatesRegistrationGoesWithIt)
+{
+    // A state registered and closed, then a new state that the allocator places at the same address:
+    // the API's native function, pushed into the new state by hand, must not find the old context.
+    lua_CFunction native = nullptr;
+    bool reused = false;
+    for (int attempt = 0; attempt < 20 && !reused; ++attempt) {
+        auto first = vardun::lua::createLuaState(vardun::lua::StateOptions{true, nullptr, nullptr, false});
+        const lua_State* address = first.get();
+        kel::scripts::ScriptContext context;
+        context.state = first;
+        {
+            auto guard = VARDUN_LOCK_STATE(first.get());
+            controller->registerApi(context, true, false);
+            lua_settop(first.get(), 0);
+            lua_getglobal(first.get(), "kel");
+            lua_getfield(first.get(), -1, "getLastSceneBrowserSelection");
+            native = lua_tocfunction(first.get(), -1);
+            lua_settop(first.get(), 0);
+        }
+        first.reset();
+        auto second = vardun::lua::createLuaState(vardun::lua::StateOptions{true, nullptr, nullptr, false});
+        reused = second.get() == address;
+        ASSERT_NE(native, nullptr);
+        {
+            auto guard = VARDUN_LOCK_STATE(second.get());
+            lua_pushcclosure(second.get(), native, 0);
+            lua_setglobal(second.get(), "stale");
+        }
+        vardun::lua::executeString(second.get(), "ok, message = pcall(stale)");
+        EXPECT_EQ(global(second.get(), "ok"), "false");
+        EXPECT_EQ(global(second.get(), "message"), "callback failed. luastate invalid");
+    }
+    EXPECT_TRUE(reused) << "no state came back at a closed one's address; the check above ran without reuse";
+}
+
 TEST_F(ControllerTest, versionFunctionsAnswerAsFieldsAndWithTheMethodSyntax)
 {
     run("a = kel.getVersionString() b = kel:getVersionString() c = kel.getVersionInteger() d = kel:getBuildHash()");
