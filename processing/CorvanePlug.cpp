@@ -34,6 +34,7 @@
 #include "processing/StateInputArchive.h"
 #include "processing/parameter/Parameter.h"
 #include "scripts/LuaUserData.h"
+#include "scripts/PluginScriptCtrl.h"
 #include "vardun/com/MessageBox.h"
 #include "vardun/com/exceptions/Exceptions.h"
 
@@ -68,6 +69,10 @@ public:
     }
 
     // An adapter being read, or one detached, answers neutrally.
+    std::shared_ptr<scripts::PluginScriptCtrl> getScriptCtrl() override
+    {
+        return ask(std::shared_ptr<scripts::PluginScriptCtrl>(), [](CorvanePlug& plug) { return plug.getScriptCtrl(); });
+    }
     float getSampleRate() override { return ask(0.0f, [](CorvanePlug& plug) { return plug.getSampleRate(); }); }
     std::int32_t getBlockSize() override
     {
@@ -301,11 +306,26 @@ private:
 // Life cycle
 // ---------------------------------------------------------------------------------------------
 
-CorvanePlug::CorvanePlug()
+CorvanePlug::CorvanePlug() : m_scriptData(std::make_shared<scripts::LuaUserData>())
 {
     std::lock_guard lock(s_instancesMutex);
     if (s_liveInstances.fetch_add(1) == 0)
         s_timerWorker = vardun::com::getTimerWorker();
+}
+
+std::shared_ptr<scripts::PluginScriptCtrl> CorvanePlug::getScriptCtrl()
+{
+    std::lock_guard lock(m_scriptCtrlMutex);
+    if (!m_scriptCtrl) {
+        m_scriptCtrl = std::make_shared<scripts::PluginScriptCtrl>(true);
+        try {
+            m_scriptCtrl->init(this);
+        } catch (const std::exception&) {
+            // No editor (a host without one, a tool): the controller has no state of its own but
+            // still equips the script plug-ins of this instance.
+        }
+    }
+    return m_scriptCtrl;
 }
 
 CorvanePlug::~CorvanePlug()
@@ -366,7 +386,6 @@ void CorvanePlug::open()
     m_modelController = ModelController::create();
     m_modelController->setGraph(m_graph);
     m_viewModelMap = gui::ViewModelMap::create();
-    m_scriptData = std::make_shared<scripts::LuaUserData>();
     validateGraphReported();
     connectHostParameters();
     m_mainThread.store(std::this_thread::get_id());
@@ -697,7 +716,7 @@ void CorvanePlug::saveState(std::ostream& stream)
     archive.register_type<gui::ViewModelMap>();
     archive << m_viewText;
     archive << m_viewModelMap;
-    archive << *(m_scriptData ? m_scriptData : std::make_shared<scripts::LuaUserData>());
+    archive << *m_scriptData;
 }
 
 std::int32_t CorvanePlug::setChunk(const void* data, std::int32_t size, std::int32_t version)
@@ -790,7 +809,8 @@ void CorvanePlug::loadState(std::istream& stream, std::int32_t version)
         oldHostInfo = std::exchange(m_hostInfo, hostInfo);
         publishGraph(graph);
         oldViewModelMap = std::exchange(m_viewModelMap, viewModelMap);
-        m_scriptData = scriptData;
+        // The store is kept (the script controller holds it); its texts are replaced.
+        m_scriptData->replace(scriptData->copyTree());
         m_viewText = std::move(viewText);
         connectGraphDelay();
         if (!m_modelController)
@@ -819,6 +839,12 @@ void CorvanePlug::unregisterView(const Component& component)
 CorvanePlug* findPlugForComponent(const CorvanePlug::Component& component)
 {
     return ComponentRegistry::instance().find(component);
+}
+
+std::shared_ptr<scripts::PluginScriptCtrl> getScriptCtrlForComponent(const CorvanePlug::Component& component)
+{
+    auto* plug = findPlugForComponent(component);
+    return plug != nullptr ? plug->getScriptCtrl() : nullptr;
 }
 
 std::shared_ptr<ModelController> getModelControllerForComponent(const CorvanePlug::Component& component)

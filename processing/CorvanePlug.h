@@ -53,6 +53,7 @@ class ViewModelMap;
 
 namespace kel::scripts {
 class LuaUserData;
+class PluginScriptCtrl;
 }
 
 namespace kel::processing {
@@ -124,6 +125,10 @@ public:
     boost::signals2::connection addHostIOChangedListener(HostIOChangedListener listener) override;
     boost::signals2::connection addTrackedHostIOChangedListener(HostIOChangedListener listener,
                                                                 const std::weak_ptr<void>& tracked) override;
+    /// Made (restricted) and initialised on first use, then kept for the object's life; a
+    /// controller whose init failed (no editor) is kept too: it still equips script plug-ins. Any
+    /// thread.
+    std::shared_ptr<scripts::PluginScriptCtrl> getScriptCtrl() override;
 
     // ---- for the rest of the system ----------------------------------------------------------
     /// The host information processing objects hold (a HostInfoAdapter over this object); empty
@@ -201,7 +206,9 @@ private:
     ::processing::AudioThread::BlockMark m_blockMark;  // the audio thread's mark, kept across blocks
     std::shared_ptr<ModelController> m_modelController;
     std::shared_ptr<gui::ViewModelMap> m_viewModelMap;
-    std::shared_ptr<scripts::LuaUserData> m_scriptData;
+    std::shared_ptr<scripts::LuaUserData> m_scriptData;  // one store for the object's life
+    std::mutex m_scriptCtrlMutex;                        // guards m_scriptCtrl's creation
+    std::shared_ptr<scripts::PluginScriptCtrl> m_scriptCtrl;
     std::string m_viewText;         // the nested view archive kept from the last load
     std::vector<char> m_chunk;      // the last buffer handed to the host
     // The host's input pair is copied into this block (sized to the host block size under the graph
@@ -219,5 +226,8 @@ private:
 CorvanePlug* findPlugForComponent(const CorvanePlug::Component& component);
 /// The model controller of the plug-in object registered for `component`; empty when none is.
 std::shared_ptr<ModelController> getModelControllerForComponent(const CorvanePlug::Component& component);
+/// The script controller of the plug-in object registered for `component` (made on first use);
+/// empty when none is registered. Window thread.
+std::shared_ptr<scripts::PluginScriptCtrl> getScriptCtrlForComponent(const CorvanePlug::Component& component);
 
 }  // namespace kel::processing

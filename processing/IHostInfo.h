@@ -18,6 +18,10 @@ namespace platform::vst2 {
 class AudioEffectX;
 }
 
+namespace kel::scripts {
+class PluginScriptCtrl;
+}
+
 namespace kel::processing {
 
 /// Sent when the host's inputs, outputs or latency as seen by the plug-in changed.
@@ -46,6 +50,9 @@ public:
     /// Like addHostIOChangedListener; the connection ends when `tracked` is gone.
     virtual boost::signals2::connection addTrackedHostIOChangedListener(HostIOChangedListener listener,
                                                                         const std::weak_ptr<void>& tracked) = 0;
+    /// The plug-in instance's script controller, made on first use; empty where there is none (the
+    /// bridge, tools).
+    virtual std::shared_ptr<scripts::PluginScriptCtrl> getScriptCtrl() { return nullptr; }
 
 private:
     friend class boost::serialization::access;

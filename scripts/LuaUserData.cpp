@@ -16,10 +16,29 @@ constexpr const char* kValueName = "data";
 
 void LuaUserData::clear()
 {
+    std::lock_guard lock(m_mutex);
     m_tree.clear();
 }
 
+void LuaUserData::replace(boost::property_tree::ptree tree)
+{
+    std::lock_guard lock(m_mutex);
+    m_tree.swap(tree);
+}
+
+boost::property_tree::ptree LuaUserData::copyTree() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_tree;
+}
+
 void LuaUserData::clearKey(const std::string& key)
+{
+    std::lock_guard lock(m_mutex);
+    clearKeyLocked(key);
+}
+
+void LuaUserData::clearKeyLocked(const std::string& key)
 {
     // The empty path is the root: clearing it would empty every key at once.
     if (key.empty())
@@ -29,6 +48,12 @@ void LuaUserData::clearKey(const std::string& key)
 }
 
 void LuaUserData::add(const std::string& key, const std::string& value)
+{
+    std::lock_guard lock(m_mutex);
+    addLocked(key, value);
+}
+
+void LuaUserData::addLocked(const std::string& key, const std::string& value)
 {
     boost::property_tree::ptree& node = m_tree.get_child_optional(Path(key, '.'))
         ? m_tree.get_child(Path(key, '.'))
@@ -43,9 +68,12 @@ void LuaUserData::fromLua(lua_State* L)
     lua_pushvalue(L, -2);  // key table key
     const std::string key = lua_tostring(L, -1);  // up to the first zero byte
     lua_pop(L, 1);  // key table
-    clearKey(key);
-    if (lua_type(L, -1) != LUA_TTABLE)
+    if (lua_type(L, -1) != LUA_TTABLE) {
+        clearKey(key);
         throw std::runtime_error("arguments mismatch");
+    }
+    // The table is read before the store is locked: Lua may raise (memory) while it is read.
+    std::vector<std::string> values;
     lua_pushnil(L);  // key table nil
     while (lua_next(L, -2)) {  // key table k v
         std::string text;
@@ -55,12 +83,17 @@ void LuaUserData::fromLua(lua_State* L)
             lua_pop(L, 1);  // key table k v
         }
         lua_pop(L, 1);  // key table k
-        add(key, text);
+        values.push_back(std::move(text));
     }
+    std::lock_guard lock(m_mutex);
+    clearKeyLocked(key);
+    for (const std::string& value : values)
+        addLocked(key, value);
 }
 
 void LuaUserData::getData(const std::string& key, std::vector<std::string>& values) const
 {
+    std::lock_guard lock(m_mutex);
     auto node = m_tree.get_child_optional(Path(key, '.'));
     if (!node)
         return;

@@ -6,8 +6,11 @@
 // and every operation reads it that way, so such keys can be written, read back and cleared, and
 // states saved before keep their meaning.
 //
-// Not thread-safe: the owner serialises access (its script lock; the state writer and reader).
+// Threads: any. Every operation, a copy and the archive's write and read take the store's own
+// mutex (the editor's scripts, script plug-ins and the host's state calls share one store); no
+// Lua code runs under it.
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,17 @@ namespace kel::scripts {
 
 class LuaUserData {
 public:
+    LuaUserData() = default;
+    LuaUserData(const LuaUserData& other) : m_tree(other.copyTree()) {}
+    LuaUserData& operator=(const LuaUserData& other)
+    {
+        if (this != &other)
+            replace(other.copyTree());
+        return *this;
+    }
+
+    /// Replaces every key with those of `tree`.
+    void replace(boost::property_tree::ptree tree);
     /// Removes every key.
     void clear();
     /// Empties the key's node (its text and children); the node itself stays. std::invalid_argument
@@ -35,15 +49,21 @@ public:
     /// Appends to `values` the non-empty texts stored under the key, in their order.
     void getData(const std::string& key, std::vector<std::string>& values) const;
 
-    const boost::property_tree::ptree& tree() const { return m_tree; }
+    /// A copy of the whole tree.
+    boost::property_tree::ptree copyTree() const;
 
     template <class Archive>
     void serialize(Archive& archive, const unsigned int /*version*/)
     {
+        std::lock_guard lock(m_mutex);
         archive & m_tree;
     }
 
 private:
+    void clearKeyLocked(const std::string& key);
+    void addLocked(const std::string& key, const std::string& value);
+
+    mutable std::mutex m_mutex;  // guards m_tree
     boost::property_tree::ptree m_tree;
 };
 

@@ -23,6 +23,7 @@
 #include "processing/dspTools/PitchEstimate.h"
 #include "processing/parameter/Parameter.h"
 #include "processing/pluginTypes/ScriptMidiEvents.h"
+#include "scripts/PluginScriptCtrl.h"
 #include "vardun/com/TimedLock.h"
 #include "vardun/dsp/HostTimeInfo.h"
 #include "vardun/dsp/IMidiEvents.h"
@@ -349,8 +350,14 @@ void LuaImpl::initLuaState(lua_State* L)
             lua_rawset(S, -3);  // package
         }
         lua_pop(S, 1);  //
-        if (!getHostInfo())
+        const auto hostInfo = getHostInfo();
+        if (!hostInfo)
             return;
+        // The script API of the plug-in instance joins "kel" first; kel.plug is ours.
+        if (const auto controller = hostInfo->getScriptCtrl()) {
+            controller->registerApi(scriptContext(), true, false);  // kel (or what "kel" held)
+            lua_pop(S, 1);  //
+        }
         pushGlobal(S, "kel");  // kel
         if (lua_type(S, -1) != LUA_TTABLE) {
             lua_pop(S, 1);  //
@@ -369,6 +376,24 @@ void LuaImpl::initLuaState(lua_State* L)
         lua_pop(L, 1);
         throw failure;
     }
+}
+
+scripts::ScriptContext LuaImpl::scriptContext()
+{
+    scripts::ScriptContext context;
+    context.state = m_luaState;
+    context.lock = [lock = m_scriptLock]() -> std::shared_ptr<void> {
+        vardun::com::timedLock(*lock, vardun::com::kLockWaitDefault, __FILE__, __LINE__).release();
+        return std::shared_ptr<void>(lock.get(), [lock](void*) { lock->unlock(); });
+    };
+    const auto strong = LuaImplBase::weak_from_this().lock();
+    const std::weak_ptr<LuaImpl> self = strong ? std::static_pointer_cast<LuaImpl>(strong) : nullptr;
+    context.reportError = [self](const std::string& text) {
+        if (const auto alive = self.lock())
+            alive->logError(text);
+    };
+    context.owner = self;
+    return context;
 }
 
 void LuaImpl::exposeArguments(lua_State* L)

@@ -37,6 +37,7 @@
 #include "processing/APluginImpl.h"
 #include "processing/pluginTypes/LuaImplBase.h"
 #include "processing/pluginTypes/ScriptLog.h"
+#include "scripts/ScriptContext.h"
 #include "scripts/LuaUserData.h"
 #include "vardun/lua/LuaMap.h"
 #include "vardun/lua/LuaState.h"
@@ -195,6 +196,9 @@ private:
     void start(const Counts* noted);
     void initLuaState(lua_State* L);
     void exposeArguments(lua_State* L);
+    /// What the script API functions of this plug-in's state are bound to: the state, the script
+    /// lock, the log as error sink and this plug-in as owner.
+    scripts::ScriptContext scriptContext();
     void detectCallbacks(lua_State* L);
     void listCallbacks();
     /// Calls the global `name` without arguments under the 2 s budget; Lua's message on failure.

@@ -50,7 +50,8 @@ protected:
     std::vector<std::string> stored(const std::string& key) const
     {
         std::vector<std::string> values;
-        if (auto node = data.tree().get_child_optional(boost::property_tree::ptree::path_type(key, '.'))) {
+        const boost::property_tree::ptree tree = data.copyTree();
+        if (auto node = tree.get_child_optional(boost::property_tree::ptree::path_type(key, '.'))) {
             for (const auto& [name, child] : *node) {
                 EXPECT_EQ(name, "data");
                 values.push_back(child.data());
@@ -112,7 +113,7 @@ TEST_F(LuaUserDataTest, ClearRemovesEveryKey)
     data.add("a", "1");
     data.add("b.c", "2");
     data.clear();
-    EXPECT_TRUE(data.tree().empty());
+    EXPECT_TRUE(data.copyTree().empty());
     EXPECT_THAT(read("a"), IsEmpty());
     data.clearKey("missing");  // no such node: nothing happens
 }

@@ -83,7 +83,7 @@ TEST_F(ScriptModuleTest, aHostileScriptEndsSilentWithItsFailureInTheModulesLog)
         {"while true do end", "script exceeded its time budget of"},
         {"local s = 'x' while true do s = s .. s end", "not enough memory"},
         {"error('x')", "x"},
-        {"kel.wait(10)", "wait"},
+        {"kel.wait(10)", "wait is not available in the audio callback"},
         {"io.read()", "io.read is not available in the audio callback"},
         {"os.execute('sleep 5')", "os.execute is not available in the audio callback"},
         {"os.exit(1)", "os.exit is not available in the audio callback"},

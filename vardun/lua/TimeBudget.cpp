@@ -63,6 +63,25 @@ TimeBudget::Scope::~Scope()
     control->budgetMs.store(m_previousMs, std::memory_order_relaxed);
 }
 
+TimeBudget::Pause::Pause(lua_State* L) noexcept : m_state(L)
+{
+    detail::StateControl* control = detail::controlOf(L);
+    if (!control) {
+        m_state = nullptr;
+        return;
+    }
+    m_deadline = control->deadline.exchange(0, std::memory_order_relaxed);
+    m_start = steadyNow();
+}
+
+TimeBudget::Pause::~Pause()
+{
+    if (!m_state)
+        return;
+    const long long resumed = m_deadline == 0 ? 0 : m_deadline + (steadyNow() - m_start);
+    detail::controlOf(m_state)->deadline.store(resumed, std::memory_order_relaxed);
+}
+
 void TimeBudget::installHook(lua_State* L)
 {
     if (detail::StateControl* control = detail::controlOf(L))

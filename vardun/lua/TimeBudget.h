@@ -35,6 +35,21 @@ public:
         int m_previousMs = 0;
     };
 
+    /// Stops the running budget's clock until the scope ends (a modal dialog: the user's time is
+    /// not the script's); the deadline then moves on by the time paused.
+    class Pause {
+    public:
+        explicit Pause(lua_State* L) noexcept;
+        ~Pause();
+        Pause(const Pause&) = delete;
+        Pause& operator=(const Pause&) = delete;
+
+    private:
+        lua_State* m_state;
+        long long m_deadline = 0;
+        long long m_start = 0;
+    };
+
     /// Sets the count hook on `L` (createLuaState does it for its states).
     static void installHook(lua_State* L);
     /// Removes the hook (benches compare with and without it).
