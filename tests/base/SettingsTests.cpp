@@ -102,7 +102,8 @@ TEST_F(SettingsTest, ParsingRules)
     const Case cases[] = {
         {"window_width=abc", 800, true, "default"},
         {"window_width=0", 800, true, "default"},
-        {"window_width=-5", 4294967291u, true, "default"},
+        {"window_width=-5", 100, true, "default"},
+        {"window_width=50000", 8192, true, "default"},
         {"window_width=4294967291", 800, true, "default"},
         {"window_width=99999999999999999999", 800, true, "default"},
         {"window_width=-2147483648", 800, true, "default"},
