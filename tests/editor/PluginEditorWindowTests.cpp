@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <memory>
 #include <stdexcept>
@@ -15,6 +17,7 @@
 #include "gui/components/KelPluginEditorCtrl.h"
 #include "hosting/HostingRig.h"
 #include "processing/IPluginAdapter.h"
+#include "processing/interprocess/BridgeSessionManager.h"
 #include "processing/ModelFactory.h"
 #include "processing/Plugin.h"
 #include "processing/PluginAdapter.h"
@@ -162,6 +165,63 @@ TEST_F(PluginEditorWindow, theThreeBandEqualiserDrawsItselfInOurWindow)
     ASSERT_TRUE(picture.ok());
     EXPECT_GT(picture.colours(0, 0, std::min(size.width, picture.width()), std::min(size.height, picture.height())), 8)
         << "the equaliser drew nothing";
+}
+
+TEST_F(PluginEditorWindow, aBridgedEditorsWindowIsTheBridgesSessionAndHoldsOnlyTheBridgesWindow)
+{
+    if (::access(kThreeBandEq.c_str(), R_OK) != 0)
+        GTEST_SKIP() << kThreeBandEq << " is not installed (dpf-plugins-vst)";
+    using kel::processing::interprocess::BridgeSessionManager;
+    BridgeSessionManager::Instance().setProgramPath(std::string(CORVANE_DIST_DIR) + "/Corvane.bridge");
+    ::setenv("CORVANE_BRIDGE_MODULES", kThreeBandEq.c_str(), 1);
+    struct Restore {
+        ~Restore()
+        {
+            ::unsetenv("CORVANE_BRIDGE_MODULES");
+            if (const int pid = BridgeSessionManager::Instance().getBridgePid()) {
+                ::kill(pid, SIGKILL);
+                pumpUntil([] { return BridgeSessionManager::Instance().getBridgePid() == 0; }, 5000);
+            }
+            BridgeSessionManager::Instance().setProgramPath({});
+        }
+    } restore;
+    makePlugin(kThreeBandEq);
+    ASSERT_TRUE(adapter->isBridged());
+    auto remote = adapter->getBridgeWindow();
+    ASSERT_TRUE(remote);
+    window = KelPluginEditor::create(remote, tc::Window::Ptr());
+    EXPECT_EQ(window->getWindowImpl(), remote);
+    EXPECT_TRUE(window->doesNotPaint());
+    window->setTitle("3 Band EQ editor");
+    window->setWindowBounds(vardun::tavik::Rectangle(20, 20, 400, 300));
+    controller = KelPluginEditorCtrl::create();
+    controller->setPlugin(adapter);
+    window->setEditorCtrl(controller);
+    window->open();
+    ASSERT_TRUE(pumpUntil([&] { return controller->isEditorOpen(); }, 5000)) << "the editor did not open";
+    EXPECT_FALSE(controller->getIdleTimer()) << "the bridge idles its editors itself";
+    // The frame's only child is the bridge's window, and the equaliser is inside it.
+    ::Window nested = 0;
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto children = childrenOf(display, nativeId());
+        nested = children.size() == 1 ? children[0] : 0;
+        return nested != 0 && !childrenOf(display, nested).empty();
+    }, 5000)) << "no bridge window in the frame";
+    EXPECT_EQ(childrenOf(display, nativeId()).size(), 1u);
+    pumpFor(800);
+    XSync(display, False);
+    // The frame's picture, kept for a person to look at (the bridge's window belongs to another
+    // client, so it is read from the screen).
+    const auto image = capture::captureWindow(display, DefaultRootWindow(display));
+    ASSERT_TRUE(image);
+    const auto path = screenshotPath("three-band-eq-bridged.png");
+    ASSERT_EQ(cairo_surface_write_to_png(image->getCairoSurface(), path.c_str()), CAIRO_STATUS_SUCCESS);
+    window->close();
+    EXPECT_TRUE(pumpUntil([&] { return !controller->isEditorOpen(); }, 2000));
+    window.reset();
+    pumpFor(100);
+    adapter.reset();
+    node.reset();
 }
 
 TEST_F(PluginEditorWindow, anEditorThatThrowsWhileOpeningGivesOneBoxAndClosesItsWindow)

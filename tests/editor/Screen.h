@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -63,6 +64,12 @@ public:
     /// How many different colours the area holds (at most `limit` counted).
     int colours(int x, int y, int w, int h, int limit = 64) const
     {
+        // Only what lies on the picture counts.
+        const int left = std::max(0, x), top = std::max(0, y);
+        w = std::min(x + w, width()) - left;
+        h = std::min(y + h, height()) - top;
+        x = left;
+        y = top;
         std::vector<std::uint32_t> seen;
         for (int j = y; j < y + h; j += 2)
             for (int i = x; i < x + w; i += 2) {
