@@ -364,6 +364,35 @@ TEST_F(EditorObject, theEditorsOwnFramedWindowHoldsItAndIsReused)
     EXPECT_EQ(readyEvents, 2);
 }
 
+TEST_F(EditorObject, twoInstancesOpenAndCloseTwentyTimesAndUnloadLeavingNoWindow)
+{
+    auto second = std::make_unique<Instance>(&hostCallback);
+    second->open();
+    auto* secondEditor = dynamic_cast<CorvaneEditor*>(second->getEditor());
+    ASSERT_NE(secondEditor, nullptr);
+    const ::Window secondParent = makeParent(100, 100, 800, 600);
+    void* secondHandle = reinterpret_cast<void*>(static_cast<std::uintptr_t>(secondParent));
+    for (int cycle = 0; cycle < 20; ++cycle) {
+        SCOPED_TRACE(cycle);
+        ASSERT_TRUE(editor->open(parentHandle()));
+        ASSERT_TRUE(secondEditor->open(secondHandle));
+        for (int i = 0; i < 3; ++i) {
+            editor->idle();
+            secondEditor->idle();
+        }
+        secondEditor->close();
+        editor->close();
+    }
+    EXPECT_EQ(readyEvents, 20);
+    // The second instance goes with its editor open, as a host that skips the close does.
+    ASSERT_TRUE(secondEditor->open(secondHandle));
+    second->close();
+    second.reset();
+    XSync(display, False);
+    EXPECT_TRUE(childrenOf(display, secondParent).empty()) << "an unloaded instance left its window";
+    EXPECT_TRUE(childrenOf(display, parent).empty());
+}
+
 TEST(EditorLayout, entriesAndExitsFormCentredRowsSignedForSmallEditors)
 {
     auto make = [](std::size_t n) {
