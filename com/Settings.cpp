@@ -59,7 +59,7 @@ std::uint32_t readEditorSize(const std::string& value, std::uint32_t fallback)
     const auto number = readDecimal(value);
     if (number == 0 || number == std::numeric_limits<std::int32_t>::max() || number == std::numeric_limits<std::int32_t>::min())
         return fallback;
-    return static_cast<std::uint32_t>(number);
+    return Settings::clampEditorSize(number);
 }
 
 std::string absoluteText(const std::string& path)
@@ -253,9 +253,9 @@ int Settings::getInt(const std::string& key) const
 void Settings::setInt(const std::string& key, int value)
 {
     if (key == "editorWidth")
-        m_editorWidth = static_cast<std::uint32_t>(value);
+        m_editorWidth = clampEditorSize(value);
     else if (key == "editorHeight")
-        m_editorHeight = static_cast<std::uint32_t>(value);
+        m_editorHeight = clampEditorSize(value);
     else
         VARDUN_THROW(IllegalStateException, "Key: " + key + " not found.");
 }

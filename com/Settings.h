@@ -19,6 +19,13 @@ class Settings {
 public:
     static constexpr std::uint32_t kDefaultEditorWidth = 800;
     static constexpr std::uint32_t kDefaultEditorHeight = 600;
+    /// An editor edge outside this range would make a window no host or X server takes.
+    static constexpr std::int64_t kMinEditorSize = 100;
+    static constexpr std::int64_t kMaxEditorSize = 8192;
+    static std::uint32_t clampEditorSize(std::int64_t value) noexcept
+    {
+        return static_cast<std::uint32_t>(value < kMinEditorSize ? kMinEditorSize : value > kMaxEditorSize ? kMaxEditorSize : value);
+    }
     static constexpr std::uint32_t kDefaultMaxLogFileSize = 2'000'000;  // bytes
     static constexpr std::uint32_t kKiloByte = 1000;
 

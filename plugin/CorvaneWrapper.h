@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "gui/components/CorvaneEditor.h"
 #include "processing/CorvanePlug.h"
 #include "vardun/dsp/StdPluginTraits.h"
 #include "vardun/dsp/vst/CanDoTags.h"
@@ -18,7 +19,7 @@ inline constexpr std::int32_t kEffectUniqueId = ('_' << 24) | ('k' << 16) | ('e'
 template <std::int32_t Outputs, std::int32_t Instrument, std::int32_t UniqueIdOffset>
 using CorvaneWrapper = vardun::dsp::vst::VST2xPluginWrapper<
     kel::processing::CorvanePlug, kEffectUniqueId + UniqueIdOffset, vardun::dsp::StdPluginTraits<2, Outputs, Instrument, 512>,
-    vardun::dsp::vst::NoEditorPolicy, vardun::dsp::vst::StdConstructPlolicy,
+    kel::gui::components::CreateCorvaneEditor, vardun::dsp::vst::StdConstructPlolicy,
     vardun::dsp::vst::CanDoList<vardun::dsp::vst::CanReceiveVstEventTag, vardun::dsp::vst::CanReceiveVstMidiEventTag>>;
 
 }  // namespace corvane::plugin

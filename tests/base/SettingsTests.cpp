@@ -102,7 +102,8 @@ TEST_F(SettingsTest, ParsingRules)
     const Case cases[] = {
         {"window_width=abc", 800, true, "default"},
         {"window_width=0", 800, true, "default"},
-        {"window_width=-5", 4294967291u, true, "default"},
+        {"window_width=-5", 100, true, "default"},
+        {"window_width=50000", 8192, true, "default"},
         {"window_width=4294967291", 800, true, "default"},
         {"window_width=99999999999999999999", 800, true, "default"},
         {"window_width=-2147483648", 800, true, "default"},
@@ -130,16 +131,22 @@ TEST_F(SettingsTest, ParsingRules)
     }
 }
 
-TEST_F(SettingsTest, NegativeWidthIsWrittenUnsignedAndReadsBackAsDefault)
+TEST_F(SettingsTest, EditorSizesOutsideTheirLimitsAreClampedAndSavedClamped)
 {
-    writeConf("window_width=-5");
+    writeConf("window_width=-5\nwindow_height=90000");
     com::Settings settings;
     settings.init(folder());
     settings.save();
-    EXPECT_NE(readConf().find("window_width=4294967291\n"), std::string::npos);
+    EXPECT_NE(readConf().find("window_width=100\n"), std::string::npos);
+    EXPECT_NE(readConf().find("window_height=8192\n"), std::string::npos);
     com::Settings reread;
     reread.init(folder());
-    EXPECT_EQ(reread.getEditorWidth(), 800u);
+    EXPECT_EQ(reread.getEditorWidth(), 100u);
+    EXPECT_EQ(reread.getEditorHeight(), 8192u);
+    reread.setInt("editorWidth", 99);
+    reread.setInt("editorHeight", 8193);
+    EXPECT_EQ(reread.getInt("editorWidth"), 100);
+    EXPECT_EQ(reread.getInt("editorHeight"), 8192);
 }
 
 TEST_F(SettingsTest, LogSizeIsKeptInThousandsAndSaturates)

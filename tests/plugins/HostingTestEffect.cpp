@@ -96,6 +96,7 @@ enum Command : vst2::VstInt32 {
     kSetParameterCount = 8, // value: index; returns how often setParameter reached it
     kEditorWindow = 9,      // returns the X11 id of the editor's window (0 when closed)
     kLastNote = 10,         // returns the last note-on received, -1 before any
+    kIdleCount = 11,        // returns how many editor idle calls arrived while the editor was open
 };
 
 class X11Editor : public vst2::AEffEditor {
@@ -116,6 +117,12 @@ public:
         XSync(m_display, False);
         return true;
     }
+    void idle() override
+    {
+        if (m_display != nullptr)
+            ++m_idleCount;
+    }
+    long idleCount() const { return m_idleCount; }
     void close() override
     {
         if (m_display == nullptr)
@@ -132,6 +139,7 @@ private:
     vst2::ERect m_rect{};
     Display* m_display = nullptr;
     Window m_window = 0;
+    long m_idleCount = 0;
 };
 
 class HostingTestEffect : public vst2::AudioEffectX {
@@ -284,6 +292,8 @@ private:
             return static_cast<vst2::VstIntPtr>(m_editor->window());
         case kLastNote:
             return m_lastNote;
+        case kIdleCount:
+            return static_cast<vst2::VstIntPtr>(m_editor->idleCount());
         default:
             return 0;
         }

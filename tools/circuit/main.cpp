@@ -1,6 +1,6 @@
 // corvane-circuit-view [--base DIR] [--style NAME] [--shot FILE] [--hold]
-// Opens a framed window of the settings' editor size showing a circuit view that belongs to a plug-in
-// instance of its own. After the first paint it prints, one flushed line each, where every component
+// Opens the editor of a plug-in instance of its own in the editor's framed window (the settings'
+// editor size). After the first paint it prints, one flushed line each, where every component
 // of the circuit is on screen ("layout TYPENAME NAME x y w h"; TYPENAME "-" when the component has
 // none, blanks in NAME as "_"), then "ready". --shot writes the window as the X server shows it to a
 // PNG; the program then ends unless --hold keeps the window open until it is closed.
@@ -23,6 +23,7 @@
 #include "com/ModuleStartup.h"
 #include "com/Settings.h"
 #include "gui/components/BgPane.h"
+#include "gui/components/CorvaneEditor.h"
 #include "gui/components/KelCircuidView.h"
 #include "gui/components/KelComponent.h"
 #include "gui/components/KelStatusBar.h"
@@ -120,21 +121,20 @@ int run(const std::string& base, const std::string& style, const std::string& sh
     auto instance = std::make_unique<Instance>(&hostCallback);
     instance->open();
 
-    auto& settings = com::Settings::instance();
-    auto window = vardun::tavik::components::FramedWindow::create(nullptr);
-    window->setTitle("Corvane circuit");
-    window->setWindowBounds(vardun::tavik::Rectangle(40, 40, settings.getEditorWidth(), settings.getEditorHeight()));
-    auto view = KelCircuidView::create();
-    instance->registerView(view);
-    auto content = window->getContentPane();
-    content->setLayout(vardun::tavik::components::BorderLayout::create());
-    content->add(view, vardun::tavik::components::BorderLayout::CENTER);
-    window->setExitOnClose(true);
-    window->open();
-    if (!pumpUntil(3000, [&] { return window->isOpen(); })) {
+    // The plug-in's own editor in its own framed window, as the script API opens it.
+    auto* editor = dynamic_cast<kel::gui::components::CorvaneEditor*>(instance->getEditor());
+    if (editor == nullptr) {
+        std::cerr << "the instance has no editor\n";
+        return 1;
+    }
+    editor->createMainWindow();
+    if (!pumpUntil(3000, [&] { return editor->isOpen(); })) {
         std::cerr << "the window did not open\n";
         return 1;
     }
+    auto window = editor->getMainWindow();
+    window->setExitOnClose(true);
+    auto view = editor->getMainView();
     pumpUntil(300, [] { return false; });  // let the first paints reach the server
     printLayout(*view);
     printLine("ready");
@@ -146,12 +146,12 @@ int run(const std::string& base, const std::string& style, const std::string& sh
             return 1;
         }
     }
+    view.reset();
     if (hold)
         WindowToolkit::getDefaultToolkit()->mainLoop();
     else
-        window->close();
+        editor->close();
     pumpUntil(100, [] { return false; });
-    kel::processing::CorvanePlug::unregisterView(view);
     instance->close();
     return 0;
 }

@@ -279,6 +279,8 @@ std::intptr_t HostedPlugin::answer(std::int32_t opcode, std::int32_t index, std:
             std::strcpy(static_cast<char*>(ptr), "corvane-host");
         return 1;
     case vst2::audioMasterGetVendorVersion: return 1;
+    case vst2::audioMasterSizeWindow:
+        return m_sizeWindow && m_sizeWindow(index, static_cast<int>(value)) ? 1 : 0;
     case vst2::audioMasterIOChanged:
     case vst2::audioMasterBeginEdit:
     case vst2::audioMasterEndEdit:

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -101,6 +102,9 @@ public:
     void setHostCanDo(std::set<std::string> texts);
     /// Answer audioMasterGetTime with nothing (true) or with the host's transport record (false).
     void setTimeInfoMissing(bool missing) noexcept { m_timeInfoMissing = missing; }
+    /// Answers audioMasterSizeWindow (width, height); without one the host refuses (0). Set it before
+    /// the editor opens.
+    void setSizeWindowHandler(std::function<bool(int, int)> handler) { m_sizeWindow = std::move(handler); }
     platform::vst2::VstTimeInfo& timeInfo() noexcept { return m_timeInfo; }
     float sampleRate() const noexcept { return m_sampleRate; }
     std::int32_t blockSize() const noexcept { return m_blockSize; }
@@ -120,6 +124,7 @@ private:
     bool m_timeInfoMissing = false;
     platform::vst2::VstTimeInfo m_timeInfo{};
     std::set<std::string> m_hostCanDo;
+    std::function<bool(int, int)> m_sizeWindow;
     mutable std::mutex m_callsMutex;  // guards m_calls; the effect may call from its own threads
     std::vector<HostCall> m_calls;
 };

@@ -15,6 +15,7 @@
 
 #include "platform/vst2/OpcodeNames.h"
 #include "tools/host/AudioFiles.h"
+#include "tools/host/EditorMode.h"
 #include "tools/host/HostedPlugin.h"
 #include "tools/host/Renderer.h"
 
@@ -30,6 +31,7 @@ commands:
   params    every parameter's name, value, display text and label
   process   runs a signal or a sound file through the effect into a WAV file
   chunk     gets the state chunk into a file (--save) or sets it from a file (--load)
+  editor    shows the editors of MODULE[,MODULE...] in windows of their own (run "editor" alone for its options)
 
 options:
   --rate HZ            sample rate (44100)
@@ -318,6 +320,8 @@ int run(const Options& options)
 
 int main(int argc, char** argv)
 {
+    if (argc >= 2 && std::string(argv[1]) == "editor")
+        return corvane::host::runEditorMode(argc, argv);
     const auto options = parse(argc, argv);
     try {
         return run(options);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "vardun/com/exceptions/Exceptions.h"
+#include "vardun/tavik/components/WindowToolkit.h"
 
 namespace kel::gui::components::interprocess {
 
@@ -17,6 +18,9 @@ std::shared_ptr<WindowSessionClient> WindowSessionClient::create(const std::stri
     std::shared_ptr<WindowSessionClient> client(new WindowSessionClient(name));
     client->m_self = client;
     client->startWorker();
+    // A frame of its own: a window made over the client (the plug-in editor window) lives in it, and
+    // the bridge's window is nested in it once it is open.
+    client->follow(vardun::tavik::components::WindowToolkit::getDefaultToolkit()->createWindowImpl({}));
     return client;
 }
 
@@ -160,7 +164,11 @@ void WindowSessionClient::setEnabled(bool enabled)
 bool WindowSessionClient::isEnabled() { return m_frame ? m_frame->isEnabled() : true; }
 
 void WindowSessionClient::invalidate(const Rectangle&) {}  // the bridge paints its window itself
-void WindowSessionClient::setRootPane(const std::shared_ptr<tc::RootPane>&) {}
+void WindowSessionClient::setRootPane(const std::shared_ptr<tc::RootPane>& rootPane)
+{
+    if (m_frame)
+        m_frame->setRootPane(rootPane);
+}
 
 void WindowSessionClient::setFlag(int flag, bool on)
 {

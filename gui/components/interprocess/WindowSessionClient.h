@@ -1,6 +1,6 @@
 #pragma once
 // The plug-in side's end of a window session: the native window of a bridged plug-in's editor. It
-// wraps the local framed window that the plug-in side shows (its inner implementation): every
+// makes its own local frame (its inner implementation; follow may hand it another): every
 // operation acts on that frame, its X11 id goes to the bridge (opcode 0) once the frame exists, and
 // its sizes go on (opcode 6), so that the bridge's window nested in it follows; when the frame ends,
 // the bridge is told (opcode 1). The frame's events are passed on with the client as source.
@@ -34,7 +34,7 @@ public:
     AWindowImpl::Ptr getFrame() const { return m_frame; }
 
     // AWindowImpl: the frame's, with the bridge told of what concerns it.
-    MouseSender* getMouseEventCreator() override { return nullptr; }
+    MouseSender* getMouseEventCreator() override { return m_frame ? m_frame->getMouseEventCreator() : nullptr; }
     void open() override;
     void close() override;
     void setBounds(const vardun::tavik::Rectangle& bounds) override;

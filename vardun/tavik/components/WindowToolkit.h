@@ -76,6 +76,10 @@ public:
     /// then redraws. The host's editor-idle call and the loop call it; it starts the timer pump on
     /// the calling thread when none runs.
     virtual void pump() = 0;
+    /// Makes the calling thread the window thread when it is already, when no pump runs or when none
+    /// of our windows exists (a host may open its editors on another thread than the one that made
+    /// the instance); false while windows of another window thread exist.
+    virtual bool claimWindowThread() { return true; }
 
     virtual void setMouseEventCreatorPrototype(const CreatorPtr& prototype);
     /// The prototype; a plain creator is made on the first call when none was set.

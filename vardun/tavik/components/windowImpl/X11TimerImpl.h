@@ -9,6 +9,7 @@
 // owner until it ends or is stopped), and so do queued requests.
 // Threads: startTimer / stopTimer from any thread; everything else on the window thread.
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -35,6 +36,8 @@ public:
     /// Makes the calling thread the window thread and lets pumpTimers serve requests and ticks.
     void startPump();
     bool isPumpRunning() const noexcept { return m_pumpRunning; }
+    /// Hands the pump to the calling thread: its timers and queued requests are served there from now on.
+    void moveWindowThread() noexcept { m_windowThread = std::this_thread::get_id(); }
     /// Forgets every running timer (running flags untouched, no listener called) and stops the pump.
     /// Queued requests stay queued until a pump runs again.
     void stopAll();
@@ -74,8 +77,8 @@ private:
     std::vector<Request> m_requests;
     // Window thread only: keyed by the timer's identity.
     std::map<const vardun::com::ITimer*, Entry> m_registry;
-    bool m_pumpRunning = false;
-    std::thread::id m_windowThread;
+    std::atomic<bool> m_pumpRunning{false};
+    std::atomic<std::thread::id> m_windowThread{};
 };
 
 }  // namespace vardun::tavik::components

@@ -64,6 +64,18 @@ void X11WindowToolkit::pump()
     X11WindowImpl::releaseDisplayIfIdle();
 }
 
+bool X11WindowToolkit::claimWindowThread()
+{
+    if (!isPumpRunning() || windowThread() == std::this_thread::get_id()) {
+        startPump();
+        return true;
+    }
+    if (X11WindowImpl::windowCount() != 0)
+        return false;
+    moveWindowThread();
+    return true;
+}
+
 void X11WindowToolkit::mainLoop()
 {
     startPump();

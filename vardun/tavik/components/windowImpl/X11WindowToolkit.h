@@ -30,6 +30,7 @@ public:
     void quit() override;
     void startTimerPump() override { startPump(); }
     void pump() override;
+    bool claimWindowThread() override;
 
 private:
     void waitForWork();

@@ -1,0 +1,136 @@
+// The editor of a real plug-in instance in a parent window of the bench's own (needs a display,
+// e.g. xvfb-run): an opening up to ViewIsReadyEvent, a close that writes a view of 100 components
+// into the stored text, and one idle pump with nothing to redraw.
+
+#include <benchmark/benchmark.h>
+
+#include <X11/Xlib.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+#include "com/ModuleDirectory.h"
+#include "com/ModuleStartup.h"
+#include "gui/components/CorvaneEditor.h"
+#include "gui/components/KelCircuidView.h"
+#include "gui/components/KelConcreteIO.h"
+#include "plugin/CorvaneWrapper.h"
+#include "vardun/tavik/components/RedrawManager.h"
+#include "vardun/tavik/components/WindowToolkit.h"
+
+namespace {
+
+namespace vst2 = platform::vst2;
+using kel::gui::components::CorvaneEditor;
+using Instance = corvane::plugin::CorvaneWrapper<2, 0, 0>;
+
+std::intptr_t hostCallback(vst2::AEffect*, std::int32_t opcode, std::int32_t, std::intptr_t, void*, float)
+{
+    return opcode == vst2::audioMasterVersion ? vst2::kVstVersion : 0;
+}
+
+struct Rig {
+    Display* display = nullptr;
+    ::Window parent = 0;
+    std::unique_ptr<Instance> instance;
+    CorvaneEditor* editor = nullptr;
+
+    Rig()
+    {
+        setenv("CORVANE_NO_DIALOGS", "1", 0);
+        com::initiateModule(com::getModuleHandle(), CORVANE_DIST_DIR);
+        vardun::tavik::components::RedrawManager::installResolver();
+        display = XOpenDisplay(nullptr);
+        if (display == nullptr)
+            return;
+        parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 800, 600, 0, 0, 0);
+        XMapWindow(display, parent);
+        XSync(display, False);
+        instance = std::make_unique<Instance>(&hostCallback);
+        instance->open();
+        editor = dynamic_cast<CorvaneEditor*>(instance->getEditor());
+    }
+    ~Rig()
+    {
+        if (editor != nullptr)
+            editor->close();
+        instance.reset();
+        if (display != nullptr)
+            XCloseDisplay(display);
+    }
+    void* handle() const { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(parent)); }
+    void pump(int times)
+    {
+        for (int i = 0; i < times; ++i)
+            editor->idle();
+    }
+};
+
+void BM_openToViewIsReady(benchmark::State& state)
+{
+    Rig rig;
+    if (rig.editor == nullptr) {
+        state.SkipWithError("no display");
+        return;
+    }
+    int ready = 0;
+    auto connection = rig.editor->addEventListener([&](void*, const kel::gui::components::ViewIsReadyEvent&) { ++ready; });
+    for (auto _ : state) {
+        rig.editor->open(rig.handle());
+        state.PauseTiming();
+        rig.editor->close();
+        rig.pump(2);
+        state.ResumeTiming();
+    }
+    connection.disconnect();
+    state.counters["ready"] = double(ready);
+}
+BENCHMARK(BM_openToViewIsReady)->Unit(benchmark::kMillisecond);
+
+void BM_closeToStoredText100(benchmark::State& state)
+{
+    Rig rig;
+    if (rig.editor == nullptr) {
+        state.SkipWithError("no display");
+        return;
+    }
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        rig.editor->open(rig.handle());
+        auto view = rig.editor->getMainView();
+        for (int i = 0; i < 98; ++i) {
+            auto component = kel::gui::components::KelConcreteIO<kel::gui::components::ioTypes::Entry>::create();
+            component->setName("in " + std::to_string(i));
+            component->setBounds(vardun::tavik::Rectangle(5000 + (i % 10) * 50, 5000 + (i / 10) * 50, 40, 40));
+            view->addAtZOrder(component, 4.0f);
+        }
+        view.reset();
+        state.ResumeTiming();
+        rig.editor->close();
+        state.PauseTiming();
+        bytes = rig.editor->getStoredViewState().size();
+        rig.editor->setStoredViewState({}, CorvaneEditor::kViewStateVersion);
+        rig.pump(2);
+        state.ResumeTiming();
+    }
+    state.counters["text_bytes"] = double(bytes);
+}
+BENCHMARK(BM_closeToStoredText100)->Unit(benchmark::kMillisecond);
+
+void BM_idlePumpNothingToRedraw(benchmark::State& state)
+{
+    Rig rig;
+    if (rig.editor == nullptr) {
+        state.SkipWithError("no display");
+        return;
+    }
+    rig.editor->open(rig.handle());
+    rig.pump(200);  // first paints done
+    for (auto _ : state)
+        rig.editor->idle();
+}
+BENCHMARK(BM_idlePumpNothingToRedraw)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

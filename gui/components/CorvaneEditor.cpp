@@ -1,0 +1,490 @@
+#include "gui/components/CorvaneEditor.h"
+
+#include <cstdio>
+#include <exception>
+#include <list>
+#include <sstream>
+
+#include <boost/serialization/list.hpp>
+#include <boost/serialization/shared_ptr.hpp>
+#include <boost/serialization/vector.hpp>
+
+#include "com/Settings.h"
+#include "com/Version.h"
+#include "gui/ViewFactory.h"
+#include "gui/ViewObject.h"
+#include "gui/components/KelCircuidView.h"
+#include "gui/components/BgPane.h"
+#include "gui/components/KelConcreteConnection.h"
+#include "gui/components/KelConcreteIO.h"
+#include "gui/components/KelConcreteParameter.h"
+#include "gui/components/KelPacket.h"
+#include "gui/components/KelSelection.h"
+#include "processing/CorvanePlug.h"
+#include "vardun/com/ArbitraryType.h"
+#include "vardun/com/MessageBox.h"
+#include "vardun/com/TimedLock.h"
+#include "vardun/com/exceptions/Exceptions.h"
+#include "vardun/dsp/IHost.h"
+#include "vardun/tavik/components/BorderLayout.h"
+#include "vardun/tavik/components/Panel.h"
+#include "vardun/tavik/components/RootPane.h"
+#include "vardun/tavik/components/WindowFlags.h"
+#include "vardun/tavik/components/WindowToolkit.h"
+#include "vardun/tavik/components/ui/UIManager.h"
+#include "vardun/tavik/components/ui/basic/BasicLookAndFeel.h"
+
+namespace kel::gui::components {
+
+namespace tc = vardun::tavik::components;
+using vardun::com::exceptions::IllegalStateException;
+using vardun::tavik::Rectangle;
+
+namespace {
+
+constexpr const char* kSource = "gui/components/CorvaneEditor";
+/// Until the look and feel files it, an entry is drawn and laid out with this radius.
+constexpr double kDefaultEntryRadius = 20.0;
+/// The z order of the circuit's entries and exits: among the nodes, inside the connection-target band.
+constexpr float kIOLayer = 4.0f;
+
+void logLine(const std::string& text)
+{
+    std::fprintf(stderr, "editor: %s\n", text.c_str());
+}
+
+void showWarningBox(const std::string& caption, const std::string& text)
+{
+    int kind = 2;
+    try {
+        vardun::com::showMessageBox(caption, text, kind);
+    } catch (...) {
+        logLine(caption + " " + text);
+    }
+}
+
+/// Every class a stored view may hold: the node classes the view factory files, the IOs, the
+/// connections, the knob and the packet.
+template <class Archive>
+void registerViewClasses(Archive& archive)
+{
+    kel::gui::ViewFactory::instance().registerArchiveTypes(archive);
+    archive.template register_type<KelConcreteIO<ioTypes::Input>>();
+    archive.template register_type<KelConcreteIO<ioTypes::Output>>();
+    archive.template register_type<KelConcreteIO<ioTypes::Entry>>();
+    archive.template register_type<KelConcreteIO<ioTypes::Exit>>();
+    archive.template register_type<KelConcreteConnection<connectionTypes::IO>>();
+    archive.template register_type<KelConcreteConnection<connectionTypes::ProcessorInput>>();
+    archive.template register_type<KelConcreteConnection<connectionTypes::ProcessorOutput>>();
+    archive.template register_type<KelConcreteConnection<connectionTypes::ProcessorParameter>>();
+    archive.template register_type<KelConcreteConnection<connectionTypes::Parameter>>();
+    archive.template register_type<KelConcreteConnection<connectionTypes::ParameterOP>>();
+    archive.template register_type<KelConcreteParameter<contollerTypes::StdKnob>>();
+    archive.template register_type<KelPacket>();
+}
+
+double entryRadius()
+{
+    double radius = 0.0;
+    if (tc::ui::UIManager::instance().getProperty("Entry.radius", radius) && radius > 0.0)
+        return radius;
+    float narrow = 0.0f;
+    if (tc::ui::UIManager::instance().getProperty("Entry.radius", narrow) && narrow > 0.0f)
+        return narrow;
+    return kDefaultEntryRadius;
+}
+
+}  // namespace
+
+CorvaneEditor::CorvaneEditor(vardun::dsp::IHost* host, kel::processing::CorvanePlug* plugin)
+    : m_plugin(plugin), m_host(host), m_alive(std::make_shared<int>(0))
+{
+}
+
+CorvaneEditor::~CorvaneEditor()
+{
+    // A host that unloads without closing the editor: our windows still go, the plug-in object
+    // (destroyed before us) is not touched.
+    m_alive.reset();
+    m_openToken.reset();
+    try {
+        if (m_view)
+            kel::processing::CorvanePlug::unregisterView(m_view);
+        if (m_editorWindow)
+            m_editorWindow->close();
+        if (m_mainWindow && m_mainWindow->isOpen())
+            m_mainWindow->close();
+    } catch (const std::exception& error) {
+        logLine(std::string("releasing the windows failed: ") + error.what());
+    } catch (...) {
+    }
+}
+
+std::unique_lock<CorvaneEditor::Lock> CorvaneEditor::lockFields()
+{
+    return vardun::com::timedLock(m_lock, vardun::com::kLockWaitDefault, ".\\gui\\components\\CorvaneEditor", __LINE__);
+}
+
+bool CorvaneEditor::getRect(platform::vst2::ERect** rect)
+{
+    if (rect == nullptr)
+        return false;
+    const auto& settings = com::Settings::instance();
+    m_rect.top = 0;
+    m_rect.left = 0;
+    m_rect.bottom = static_cast<std::int16_t>(com::Settings::clampEditorSize(settings.getEditorHeight()));
+    m_rect.right = static_cast<std::int16_t>(com::Settings::clampEditorSize(settings.getEditorWidth()));
+    *rect = &m_rect;
+    return true;
+}
+
+bool CorvaneEditor::open(void* parent)
+{
+    try {
+        if (isOpen())
+            return true;
+        if (parent == nullptr) {
+            logLine("open without a parent window refused");
+            return false;
+        }
+        if (!tc::WindowToolkit::getDefaultToolkit()->claimWindowThread()) {
+            logLine("open refused: the editor's windows live on another thread");
+            return false;
+        }
+        m_systemWindow = parent;
+        std::string failure;
+        try {
+            createMainView(parent);
+            return true;
+        } catch (const std::exception& error) {
+            failure = std::string("Could'nt create main view: ") + error.what();
+        } catch (...) {
+            failure = "Could'nt create main view: unkown error.";
+        }
+        // Nothing stays open: the next open starts afresh.
+        m_systemWindow = nullptr;
+        releaseWindows();
+        showWarningBox("Error", failure);
+    } catch (...) {
+        m_systemWindow = nullptr;
+    }
+    return false;
+}
+
+void CorvaneEditor::createMainView(void* parent)
+{
+    const auto& settings = com::Settings::instance();
+    const double width = settings.getEditorWidth();
+    const double height = settings.getEditorHeight();
+    {
+        auto guard = lockFields();
+        m_openToken = std::make_shared<int>(0);
+        createNestedWindow(parent, width, height);
+        setMainView(getOrCreateView());
+    }
+    m_editorWindow->validate();
+    fireEvent(static_cast<void*>(this), ViewIsReadyEvent{});
+}
+
+void CorvaneEditor::createNestedWindow(void* parent, double width, double height)
+{
+    const auto handle = reinterpret_cast<unsigned long>(parent);
+    auto window = tc::WindowToolkit::getDefaultToolkit()->createNestedWindow(vardun::com::ArbitraryType::create(handle),
+                                                                             Rectangle(0, 0, width, height));
+    if (!window)
+        throw IllegalStateException("no window nested in the host's", kSource, std::to_string(__LINE__));
+    // A fresh look and feel per editor window: two instances never share delegates.
+    auto lookAndFeel = std::make_shared<tc::ui::basic::BasicLookAndFeel>();
+    lookAndFeel->install();
+    tc::ui::UIManager::instance().installLookAndFeel(window->getRootPane(), lookAndFeel);
+    window->getContentPane()->setLayout(tc::BorderLayout::create());
+    m_editorWindow = window;
+}
+
+CorvaneEditor::ViewPtr CorvaneEditor::getOrCreateView()
+{
+    auto guard = lockFields();
+    if (m_view)
+        return m_view;
+    bool unreadable = false;
+    if (!m_storedViewState.empty()) {
+        ViewPtr view;
+        try {
+            std::istringstream in(m_storedViewState);
+            boost::archive::text_iarchive archive(in);
+            view = loadView(archive, m_storedViewStateVersion);
+        } catch (const std::exception& error) {
+            logLine(std::string("the stored view could not be read: ") + error.what());
+        }
+        m_storedViewState.clear();
+        if (view)
+            return view;
+        unreadable = true;
+    }
+    auto view = KelCircuidView::create();
+    if (!view)
+        throw IllegalStateException("view creation failed.", kSource, std::to_string(__LINE__));
+    if (m_plugin != nullptr)
+        m_plugin->registerView(view);
+    addIOComponents(view);
+    if (unreadable)
+        view->showWarning("the stored circuit could not be read: a new one is shown");
+    return view;
+}
+
+void CorvaneEditor::addIOComponents(const ViewPtr& view)
+{
+    const auto& settings = com::Settings::instance();
+    const double radius = entryRadius();
+    ComponentList inputs;
+    ComponentList outputs;
+    const int inputPairs = m_plugin != nullptr ? m_plugin->getInputPairs() : 0;
+    const int outputPairs = m_plugin != nullptr ? m_plugin->getOutputPairs() : 0;
+    for (int i = 0; i < inputPairs; ++i) {
+        auto entry = KelConcreteIO<ioTypes::Entry>::create();
+        entry->setName("in " + std::to_string(i + 1));
+        entry->setSize(vardun::tavik::Dimension(2 * radius, 2 * radius));
+        inputs.push_back(entry);
+    }
+    for (int j = 0; j < outputPairs; ++j) {
+        auto exit = KelConcreteIO<ioTypes::Exit>::create();
+        exit->setName("out " + std::to_string(j + 1));
+        exit->setSize(vardun::tavik::Dimension(2 * radius, 2 * radius));
+        outputs.push_back(exit);
+    }
+    const auto position = view->getViewport()->getViewPosition();
+    layoutIOs(inputs, outputs, position.x, position.y, settings.getEditorWidth(), settings.getEditorHeight(), radius);
+    for (const auto& component : inputs)
+        view->addAtZOrder(component, kIOLayer);
+    for (const auto& component : outputs)
+        view->addAtZOrder(component, kIOLayer);
+}
+
+void CorvaneEditor::layoutIOs(const ComponentList& inputs, const ComponentList& outputs, double vx, double vy,
+                              double width, double height, double radius)
+{
+    const double step = radius + 60.0;
+    const auto row = [&](const ComponentList& components, double y) {
+        const double count = static_cast<double>(components.size());
+        const double left = vx + (width / 2.0 - step * count / 2.0);
+        for (std::size_t i = 0; i < components.size(); ++i)
+            if (components[i])
+                components[i]->setLocation(vardun::tavik::Point2D(left + static_cast<double>(i) * step, y));
+    };
+    row(inputs, vy);
+    row(outputs, vy + height - 2.0 * radius - 60.0);
+}
+
+CorvaneEditor::ViewPtr CorvaneEditor::getMainView() const
+{
+    auto guard = vardun::com::timedLock(m_lock, vardun::com::kLockWaitDefault, ".\\gui\\components\\CorvaneEditor", __LINE__);
+    return m_view;
+}
+
+void CorvaneEditor::setMainView(const ViewPtr& view)
+{
+    if (view == m_view)
+        return;
+    auto old = m_view;
+    if (old)
+        old->notifyDeactivated();
+    m_view = view;
+    if (view)
+        view->notifyActivated();
+    if (m_editorWindow) {
+        auto content = m_editorWindow->getContentPane();
+        if (old)
+            content->remove(old);
+        if (view)
+            content->add(view, tc::BorderLayout::CENTER);
+        content->validate();
+        content->redraw();
+    }
+    if (view) {
+        view->setResizeCallback([this](int width, int height) { onViewResize(width, height); });
+        if (m_openToken)
+            tc::WindowToolkit::getDefaultToolkit()->invokeLater([this] { runInitScript(); }, 50, m_openToken);
+    }
+}
+
+void CorvaneEditor::onViewResize(int width, int height)
+{
+    if (m_host != nullptr && m_host->sizeWindow(width, height))
+        return;
+    resizeHostWindows(m_editorWindow, width, height);
+}
+
+void CorvaneEditor::runInitScript()
+{
+    try {
+        auto guard = lockFields();
+        const std::string path = com::Settings::instance().getInitScriptPath();
+        // The view's script controller runs the file; a view without one runs nothing.
+        (void)path;
+    } catch (const std::exception& error) {
+        logLine(std::string("start-up script: ") + error.what());
+    }
+}
+
+void CorvaneEditor::close()
+{
+    try {
+        if (!isOpen() || !m_view)
+            return;
+        m_systemWindow = nullptr;
+        std::string failure;
+        try {
+            auto guard = lockFields();
+            std::ostringstream text;
+            {
+                boost::archive::text_oarchive archive(text);
+                saveView(archive, m_view);
+            }
+            m_storedViewState = text.str();
+            m_storedViewStateVersion = kViewStateVersion;
+        } catch (const std::exception& error) {
+            failure = std::string("closing main view failed: ") + error.what();
+        } catch (...) {
+            failure = "closing main view failed: unkown error.";
+        }
+        releaseWindows();
+        if (!failure.empty())
+            showWarningBox("Error", failure);
+    } catch (...) {
+        logLine("closing failed");
+    }
+}
+
+void CorvaneEditor::releaseWindows() noexcept
+{
+    m_openToken.reset();
+    auto view = std::move(m_view);
+    auto window = std::move(m_editorWindow);
+    m_view.reset();
+    m_editorWindow.reset();
+    try {
+        if (view) {
+            kel::processing::CorvanePlug::unregisterView(view);
+            view->setResizeCallback({});
+        }
+        if (window)
+            window->close();
+        if (m_mainWindow && m_mainWindow->isOpen())
+            m_mainWindow->close();
+    } catch (const std::exception& error) {
+        logLine(std::string("releasing the windows failed: ") + error.what());
+    } catch (...) {
+        logLine("releasing the windows failed");
+    }
+}
+
+void CorvaneEditor::idle()
+{
+    try {
+        auto* toolkit = tc::WindowToolkit::getDefaultToolkit();
+        if (toolkit->claimWindowThread())
+            toolkit->pump();
+    } catch (const std::exception& error) {
+        logLine(std::string("idle: ") + error.what());
+    } catch (...) {
+    }
+}
+
+void CorvaneEditor::createMainWindow()
+{
+    const auto& settings = com::Settings::instance();
+    if (!m_mainWindow) {
+        m_mainWindow = tc::FramedWindow::create(tc::Window::Ptr());
+        m_mainWindow->getContentPane()->setOpaque(false);
+        if (auto impl = m_mainWindow->getWindowImpl())
+            impl->setFlag(tc::WindowFlags::WND_NO_PAINT, true);
+        m_mainWindow->addTrackedOnOpenListener(
+            [this](void*, const tc::OnOpenEvent&) {
+                if (auto impl = m_mainWindow ? m_mainWindow->getWindowImpl() : nullptr)
+                    open(impl->getNativeHandle());
+            },
+            m_alive);
+        // A person closing the frame closes the editor in it.
+        m_mainWindow->addTrackedOnCloseListener([this](void*, const tc::OnCloseEvent&) { close(); }, m_alive);
+    }
+    m_mainWindow->setWindowBounds(Rectangle(0, 100, settings.getEditorWidth(), settings.getEditorHeight()));
+    m_mainWindow->setTitle("Corvane " + buildVersionString());
+    m_mainWindow->open();
+}
+
+void CorvaneEditor::saveView(boost::archive::text_oarchive& archive, const ViewPtr& view)
+{
+    if (!view)
+        return;
+    try {
+        registerViewClasses(archive);
+        std::list<std::shared_ptr<ViewObject>> components;
+        std::vector<float> zOrders;
+        const auto selection = view->getSelection();
+        for (const auto& reference : view->getContentPanel()->getComponents()) {
+            auto component = std::dynamic_pointer_cast<KelComponent>(reference.get());
+            if (!component || static_cast<const void*>(component.get()) == static_cast<const void*>(selection.get()))
+                continue;
+            float z = defaultLayer;
+            component->getClientProperty(kZOrderKey, z);
+            components.push_back(component);
+            zOrders.push_back(z);
+        }
+        archive << components << zOrders;
+    } catch (const std::exception& error) {
+        throw IllegalStateException(std::string("serialization of view failed: ") + error.what(), kSource,
+                                    std::to_string(__LINE__));
+    } catch (...) {
+        throw IllegalStateException("serialization of view failed.", kSource, std::to_string(__LINE__));
+    }
+}
+
+CorvaneEditor::ViewPtr CorvaneEditor::loadView(boost::archive::text_iarchive& archive, int version)
+{
+    ViewPtr view;
+    try {
+        if (version != kViewStateVersion)
+            throw IllegalStateException("view state version " + std::to_string(version) + " is not read", kSource,
+                                        std::to_string(__LINE__));
+        registerViewClasses(archive);
+        std::list<std::shared_ptr<ViewObject>> components;
+        std::vector<float> zOrders;
+        archive >> components >> zOrders;
+        if (zOrders.size() != components.size())
+            throw IllegalStateException("view state: z orders do not match the components", kSource,
+                                        std::to_string(__LINE__));
+        view = KelCircuidView::create();
+        if (m_plugin != nullptr)
+            m_plugin->registerView(view);
+        std::size_t index = 0;
+        for (const auto& object : components) {
+            auto component = std::dynamic_pointer_cast<KelComponent>(object);
+            const float z = zOrders[index++];
+            if (component)
+                view->addAtZOrder(component, z);
+        }
+        return view;
+    } catch (const std::exception& error) {
+        logLine(std::string("loading the view failed: ") + error.what());
+    } catch (...) {
+        logLine("loading the view failed");
+    }
+    if (view)
+        kel::processing::CorvanePlug::unregisterView(view);
+    return {};
+}
+
+std::string CorvaneEditor::getStoredViewState() const
+{
+    auto guard = vardun::com::timedLock(m_lock, vardun::com::kLockWaitDefault, ".\\gui\\components\\CorvaneEditor", __LINE__);
+    return m_storedViewState;
+}
+
+void CorvaneEditor::setStoredViewState(const std::string& text, int version)
+{
+    auto guard = lockFields();
+    m_storedViewState = text;
+    m_storedViewStateVersion = version;
+}
+
+}  // namespace kel::gui::components

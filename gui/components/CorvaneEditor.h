@@ -1,0 +1,138 @@
+#pragma once
+// The plug-in's VST 2 editor: one per plug-in instance. On open it nests a toolkit window in the
+// host's window, shows the circuit view (read back from the text kept at the last close, or a new
+// view with the circuit's entries and exits laid out) and announces it with ViewIsReadyEvent. On
+// close it keeps the view's state as text, so the next opening shows the same circuit, and lets the
+// windows go at once: a host may unload the module right after. It can also open itself in a
+// framed window of its own (createMainWindow).
+//
+// Threads: the host's window thread (open, idle, close), which is the toolkit's window thread; the
+// state calls (saveView, loadView, setMainView) come from the host's state calls. The fields are
+// guarded by a recursive timed lock (30 s). No exception leaves a host call.
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <boost/archive/text_iarchive.hpp>
+#include <boost/archive/text_oarchive.hpp>
+
+#include "gui/components/ViewIsReadyEvent.h"
+#include "platform/vst2/AEffEditor.h"
+#include "vardun/com/events/EventSender.h"
+#include "vardun/dsp/IEditor.h"
+#include "vardun/tavik/components/FramedWindow.h"
+
+namespace vardun::dsp {
+class IHost;
+}
+namespace kel::processing {
+class CorvanePlug;
+}
+
+namespace kel::gui::components {
+
+class KelCircuidView;
+class KelComponent;
+
+class CorvaneEditor : public platform::vst2::AEffEditor,
+                      public vardun::dsp::IEditor,
+                      public vardun::com::events::EventSender<ViewIsReadyEvent> {
+public:
+    using ViewPtr = std::shared_ptr<KelCircuidView>;
+    using ComponentList = std::vector<std::shared_ptr<KelComponent>>;
+    /// The archive version of the view state this build writes.
+    static constexpr int kViewStateVersion = 3;
+
+    /// `host` answers the size requests; `plugin` is the instance the views are registered with.
+    CorvaneEditor(vardun::dsp::IHost* host, kel::processing::CorvanePlug* plugin);
+    ~CorvaneEditor() override;
+
+    // ---- the host's editor calls ---------------------------------------------------------------
+
+    /// Top 0, left 0, bottom "editorHeight", right "editorWidth", read at every call.
+    bool getRect(platform::vst2::ERect** rect) override;
+    /// Opens the editor in `parent` (an X11 window id). True when open afterwards (also when it was);
+    /// false when the opening failed (one box, nothing left open) or came from a second window thread.
+    bool open(void* parent) override;
+    /// Keeps the view's state as text, then lets the view and the windows go. Nothing when not open.
+    void close() override;
+    /// The host's idle time: one pass of the toolkit's pump (events, timers, redraws).
+    void idle() override;
+    bool isOpen() const noexcept { return m_systemWindow != nullptr; }
+
+    // ---- views and windows ----------------------------------------------------------------------
+
+    /// The view shown; empty while closed.
+    ViewPtr getMainView() const;
+    /// The editor's own framed window; empty until createMainWindow made it.
+    vardun::tavik::components::Window::Ptr getMainWindow() const { return m_mainWindow; }
+    /// The window nested in the host's; empty while closed.
+    vardun::tavik::components::Window::Ptr getEditorWindow() const { return m_editorWindow; }
+    /// Opens the editor in a framed window of its own (made once, reused), sized from the settings.
+    void createMainWindow();
+    /// Makes `view` the shown view (nothing when it already is).
+    void setMainView(const ViewPtr& view);
+
+    // ---- view state -------------------------------------------------------------------------------
+
+    /// Writes the view's state (archive types, the view-model map's entries, the components with
+    /// their z orders) into `archive`; nothing for an empty view. IllegalStateException
+    /// "serialization of view failed: ..." on any failure.
+    void saveView(boost::archive::text_oarchive& archive, const ViewPtr& view);
+    /// Reads a view state written by saveView into a new view registered with the plug-in; empty
+    /// (and logged) when it cannot be read.
+    ViewPtr loadView(boost::archive::text_iarchive& archive, int version);
+    /// The text kept from the last close (or handed over by the state reader) and its version.
+    std::string getStoredViewState() const;
+    void setStoredViewState(const std::string& text, int version);
+
+    /// The entries' and exits' places for a view whose visible part starts at (vx, vy) in an editor
+    /// of `width` x `height`: a row centred along the top, a row centred near the bottom, `radius`
+    /// + 60 apart. Signed, so a small editor puts them left of the view position rather than far right.
+    static void layoutIOs(const ComponentList& inputs, const ComponentList& outputs, double vx, double vy,
+                          double width, double height, double radius);
+
+private:
+    using Lock = std::recursive_timed_mutex;
+
+    void createMainView(void* parent);
+    void createNestedWindow(void* parent, double width, double height);
+    ViewPtr getOrCreateView();
+    /// Entries for the plug-in's input pairs and exits for its output pairs, laid out on `view`.
+    void addIOComponents(const ViewPtr& view);
+    void onViewResize(int width, int height);
+    void runInitScript();
+    /// Lets the view and the windows go; the view is unregistered. Never throws.
+    void releaseWindows() noexcept;
+    std::unique_lock<Lock> lockFields();
+
+    vardun::tavik::components::FramedWindow::Ptr m_mainWindow;
+    vardun::tavik::components::Window::Ptr m_editorWindow;
+    ViewPtr m_view;
+    std::string m_storedViewState;
+    int m_storedViewStateVersion = kViewStateVersion;
+    mutable Lock m_lock;
+    platform::vst2::ERect m_rect{};
+    kel::processing::CorvanePlug* m_plugin = nullptr;
+    vardun::dsp::IHost* m_host = nullptr;
+    void* m_systemWindow = nullptr;
+    /// Lives while a view is shown: the posted start-up script is skipped once it has gone.
+    std::shared_ptr<int> m_openToken;
+    /// Lives as long as the editor: the main window's listeners end with it.
+    std::shared_ptr<int> m_alive;
+};
+
+/// The wrapper's editor factory: a CorvaneEditor over the wrapper's host and plug-in object.
+struct CreateCorvaneEditor {
+    template <class Wrapper>
+    static platform::vst2::AEffEditor* create(Wrapper& wrapper)
+    {
+        return new CorvaneEditor(static_cast<vardun::dsp::IHost*>(&wrapper),
+                                 static_cast<typename Wrapper::PluginType*>(&wrapper));
+    }
+};
+
+}  // namespace kel::gui::components
