@@ -50,6 +50,11 @@ public:
     /// Kind "folder" when `folder` is set, else "default".
     BrowserNodeData(const std::string& name, bool folder, Action action);
     BrowserNodeData(const std::string& name, const std::string& kind, Action action);
+    /// A literal kind would otherwise choose the folder-flag constructor (pointer to bool).
+    BrowserNodeData(const std::string& name, const char* kind, Action action)
+        : BrowserNodeData(name, std::string(kind), std::move(action))
+    {
+    }
 
     /// The action's result, or empty without an action. Exceptions of the action pass through.
     ActionResult runAction() const;
