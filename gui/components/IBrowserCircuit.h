@@ -16,7 +16,8 @@ class AComponent;
 }
 namespace kel::processing {
 class IParameter;
-}
+class ModelObject;
+}  // namespace kel::processing
 
 namespace kel::gui::components {
 
@@ -37,6 +38,10 @@ public:
     virtual ComponentPtr createFreeKnob(const ViewPtr& view) = 0;
     virtual ComponentPtr createHostKnob(const ViewPtr& view, int hostParameter) = 0;
     virtual ComponentPtr createPlugin(const ViewPtr& view, const ::processing::PluginInfo& plugin) = 0;
+
+    // ---- model lookup (circuit controller's view-model map) ----
+    /// The model object the view pairs with `component`, or empty.
+    virtual std::shared_ptr<processing::ModelObject> findModel(const ViewPtr& view, const ComponentPtr& component) = 0;
 
     // ---- placement (circuit controller) ----
     virtual void addNode(const ViewPtr& view, const ComponentPtr& node) = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <set>
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/regex.hpp>
@@ -19,6 +20,8 @@
 #include "processing/IParameter.h"
 #include "processing/IProcessor.h"
 #include "processing/ModelController.h"
+#include "processing/ModelObject.h"
+#include "processing/ParameterAdapter.h"
 #include "processing/ShellPluginException.h"
 #include "processing/interprocess/RemoteChannelManager.h"
 #include "vardun/com/MessageBox.h"
@@ -356,6 +359,60 @@ void KelMainBrowserCtrl::refreshRemoteChannels()
                          BrowserNodeData(manager.getChannelLabel(channel), BrowserKind::processor,
                                          [self, channel] { return self->addRemoteReceiver(channel); }));
     browser->updateLists();
+}
+
+void KelMainBrowserCtrl::fillComponentNode(const std::shared_ptr<KelComponent>& component, NodeIndex node)
+{
+    const auto view = lockView();
+    const auto window = lockWindow();
+    if (!view || !window || !component || !m_circuit)
+        return;
+    const auto model = m_circuit->findModel(view, component);
+    if (!model)
+        return;
+    const auto browser = window->getColumnBrowser();
+    std::set<std::string> groups;
+    model->getParameterGroups(groups);
+    const std::weak_ptr<KelComponent> weakComponent = component;
+    KelMainBrowserCtrl* self = this;
+    for (const std::string& group : groups) {
+        const NodeIndex parent = group == "." ? node : browser->addNode(node, BrowserNodeData(group, true, {}));
+        processing::ModelObject::ParameterList parameters;
+        model->getParameters(group, parameters);
+        for (const auto& parameter : parameters) {
+            if (!parameter)
+                continue;
+            const std::weak_ptr<processing::IParameter> weakParameter = parameter;
+            browser->addNode(parent, parameterEntry(parameter->getName(), parameter, [self, weakComponent, weakParameter] {
+                                 return self->addConnectedKnob(weakComponent, weakParameter);
+                             }));
+        }
+    }
+    fillPresets(component, node);
+}
+
+void KelMainBrowserCtrl::fillPresets(const std::shared_ptr<KelComponent>& component, NodeIndex node)
+{
+    const auto view = lockView();
+    const auto window = lockWindow();
+    if (!view || !window || !m_circuit)
+        return;
+    const auto processor = std::dynamic_pointer_cast<processing::IProcessor>(m_circuit->findModel(view, component));
+    if (!processor)
+        return;
+    const int count = processor->getNumPrograms();
+    if (count <= 0)
+        return;
+    const auto browser = window->getColumnBrowser();
+    const NodeIndex presets = browser->addNode(node, BrowserNodeData("presets", true, {}));
+    const std::weak_ptr<KelColumnBrowser> weakWindow = window;
+    const std::weak_ptr<processing::IProcessor> weakProcessor = processor;
+    for (int i = 0; i < count; ++i) {
+        BrowserNodeData preset(processor->getProgramName(i), BrowserKind::preset,
+                               [weakWindow, weakProcessor, i] { return selectPreset(weakWindow, weakProcessor, i); });
+        preset.isFolder = true;  // selecting a preset applies it at once
+        browser->addNode(presets, preset);
+    }
 }
 
 // ---- selection and the add button ---------------------------------------------------------------

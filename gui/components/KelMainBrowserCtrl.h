@@ -96,6 +96,10 @@ protected:
     /// A parameter entry: kind "parameter"; with a parameter, its value is drawn, dragged and watched.
     BrowserNodeData parameterEntry(const std::string& name, const std::shared_ptr<processing::IParameter>& parameter,
                                    BrowserNodeData::Action action);
+    /// Lists the component's parameters under `node` ("." directly, other groups as folders in
+    /// ascending order), then its presets in a "presets" folder.
+    void fillComponentNode(const std::shared_ptr<KelComponent>& component, NodeIndex node);
+    void fillPresets(const std::shared_ptr<KelComponent>& component, NodeIndex node);
     std::weak_ptr<KelMainBrowserCtrl> m_self;
 
 private:

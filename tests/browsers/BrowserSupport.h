@@ -14,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,6 +34,7 @@
 #include "gui/components/KelStatusBar.h"
 #include "platform/vst2/Vst2.h"
 #include "plugin/CorvaneWrapper.h"
+#include "processing/ModelObject.h"
 #include "processing/ShellPluginException.h"
 #include "support/PrivateXServer.h"
 #include "support/ScriptedDialogs.h"
@@ -95,6 +97,11 @@ public:
         calls.push_back("place " + component->getName());
         view->addAtZOrder(component, 4.0f, true);
     }
+    std::shared_ptr<kel::processing::ModelObject> findModel(const ViewPtr&, const ComponentPtr& component) override
+    {
+        const auto found = models.find(component.get());
+        return found == models.end() ? nullptr : found->second;
+    }
     void connectParameter(const ViewPtr&, const ComponentPtr& component,
                           const std::shared_ptr<kel::processing::IParameter>&) override
     {
@@ -102,6 +109,7 @@ public:
     }
 
     std::vector<std::string> calls;
+    std::map<const void*, std::shared_ptr<kel::processing::ModelObject>> models;
     std::optional<std::pair<std::string, ::processing::ShellPluginException::Plugins>> shell;
     std::optional<std::string> throwText;
 
@@ -202,8 +210,8 @@ protected:
         pumpUntil([] { return false; }, milliseconds);
     }
 
-    /// The plug-in's circuit view in a framed window, and a scene browser over it, both open.
-    void openSceneBrowser()
+    /// The plug-in's circuit view in a framed window, open.
+    void openCircuit()
     {
         instance = std::make_unique<Instance>(&hostCallback);
         instance->open();
@@ -216,6 +224,14 @@ protected:
         parent->open();
         windows.push_back(parent);
         ASSERT_TRUE(pumpUntil([&] { return parent->isOpen(); })) << "the circuit window did not open";
+    }
+
+    /// The circuit window and a scene browser over it, both open.
+    void openSceneBrowser()
+    {
+        openCircuit();
+        if (::testing::Test::HasFatalFailure())
+            return;
 
         browser = gc::KelMainBrowser::create(parent);
         browser->setName("KelControl.extraWindow");

@@ -84,13 +84,13 @@ TEST_F(PluginSections, addPluginListsFoldersAndPluginsOnceWithFailuresAndInstrum
     EXPECT_EQ(names.front(), "effects") << "sub-folders come before the plug-ins";
     ASSERT_TRUE(clickEntry(4, "effects"));
     EXPECT_EQ(childNames(childNamed(folder, "effects")), std::vector<std::string>{"3BandEQ-vst.so"});
+    screenshot(browser, "add-plugin.png");
 
     // Selected again: the folders are filled once.
     ASSERT_TRUE(clickEntry(2, "Internal"));
     ASSERT_TRUE(clickEntry(2, "Add Plugin"));
     EXPECT_EQ(childNames(sections().addPlugin).size(), 1u);
     EXPECT_EQ(childNames(folder).size(), names.size());
-    screenshot(browser, "add-plugin.png");
 }
 
 TEST_F(PluginSections, anAddedPluginGetsOneHistoryRowAndReselectingDuplicatesNothing)
