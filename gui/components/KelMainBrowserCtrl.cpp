@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 #include <set>
 
 #include <boost/date_time/posix_time/posix_time.hpp>
@@ -13,6 +14,10 @@
 #include "gui/components/IBrowserCircuit.h"
 #include "gui/components/KelCircuidView.h"
 #include "gui/components/KelComponent.h"
+#include "gui/components/KelConcreteConnection.h"
+#include "gui/components/KelConcreteProcessor.h"
+#include "gui/components/KelParameter.h"
+#include "gui/components/BgPane.h"
 #include "gui/components/KelMainBrowser.h"
 #include "gui/components/ProcessorDescriptions.h"
 #include "gui/components/ShellPluginSelection.h"
@@ -111,8 +116,19 @@ void KelMainBrowserCtrl::setSubject(const std::shared_ptr<vtc::AComponent>& subj
                                     const std::shared_ptr<KelColumnBrowser>& window)
 {
     storeSubject(subject, window);
-    if (!lockWindow() || !lockView())
+    const auto view = lockView();
+    if (!lockWindow() || !view)
         return;
+    const std::weak_ptr<KelMainBrowserCtrl> self = m_self;
+    view->ViewEventSender::addTrackedEventListener(
+        [this](void*, const KelCircuidViewEvent& event) {
+            if (event.type != KelCircuidViewEvent::kAdded && event.type != KelCircuidViewEvent::kOperatorAdded)
+                return;
+            const auto component = event.component;
+            const bool changed = event.type == KelCircuidViewEvent::kOperatorAdded;
+            guarded([this, component, changed] { listComponent(component, changed); });
+        },
+        self);
     buildTree();
     updateLists();
 }
@@ -162,7 +178,10 @@ void KelMainBrowserCtrl::buildTree()
         return node;
     };
     Sections& s = m_sections;
-    s.mainScene = add(browser->getRootNode(), "Main Scene", BrowserKind::folder, {});
+    s.mainScene = add(browser->getRootNode(), "Main Scene", BrowserKind::folder, [self] {
+        self->listScene();
+        return Result();
+    });
     s.plugins = add(s.mainScene, "Plugins", BrowserKind::folder, {});
     s.parameter = add(s.mainScene, "Parameter", BrowserKind::folder, {});
     s.addParameter = add(s.parameter, "Add Parameter", BrowserKind::addContent, {});
@@ -413,6 +432,134 @@ void KelMainBrowserCtrl::fillPresets(const std::shared_ptr<KelComponent>& compon
         preset.isFolder = true;  // selecting a preset applies it at once
         browser->addNode(presets, preset);
     }
+}
+
+// ---- the scene ----------------------------------------------------------------------------------
+
+void KelMainBrowserCtrl::listScene()
+{
+    if (m_sceneListed)
+        return;
+    m_sceneListed = true;
+    const auto view = lockView();
+    if (!view || !lockWindow())
+        return;
+    // Nodes and knobs stand between the connection-target layers; ports and links above them.
+    const auto panel = view->getContentPanel();
+    int index = std::max(0, view->getIndexForZOrder(connectionTargetMinLayer));
+    const auto children = panel->getComponents();
+    for (; index < static_cast<int>(children.size()); ++index) {
+        const auto child = children[static_cast<std::size_t>(index)].get();
+        float z = std::numeric_limits<float>::min();
+        child->getClientProperty(kZOrderKey, z);
+        if (z > 5.0f)
+            break;
+        if (const auto component = std::dynamic_pointer_cast<KelComponent>(child))
+            listComponent(component, false);
+    }
+    updateLists();
+}
+
+void KelMainBrowserCtrl::listComponent(const std::shared_ptr<KelComponent>& component, bool changed)
+{
+    if (!m_sceneListed || !component || !lockWindow())
+        return;
+    constexpr NodeIndex kNone = std::numeric_limits<NodeIndex>::max();
+    NodeIndex node = kNone;
+    if (std::dynamic_pointer_cast<KelConcreteProcessor<processorTypes::Plugin>>(component)) {
+        node = listSceneNode(component, m_sections.plugins, true);
+    } else if (std::dynamic_pointer_cast<KelProcessorNode>(component)) {
+        node = listSceneNode(component, m_sections.plugins, false);
+    } else if (std::dynamic_pointer_cast<KelParameter>(component)) {
+        const auto view = lockView();
+        const auto parameter = view && m_circuit
+                                   ? std::dynamic_pointer_cast<processing::IParameter>(m_circuit->findModel(view, component))
+                                   : nullptr;
+        if (parameter) {
+            BrowserNodeData entry = parameterEntry(parameter->getName(), parameter, {});
+            entry.setComponent(component);
+            node = lockWindow()->getColumnBrowser()->addNode(m_sections.parameter, entry);
+        }
+    } else if (std::dynamic_pointer_cast<KelConcreteConnection<connectionTypes::Parameter>>(component)) {
+        const auto browser = lockWindow()->getColumnBrowser();
+        // Drop records of connections that are gone; an operator change lists the connection anew.
+        m_connectionNodes.erase(std::remove_if(m_connectionNodes.begin(), m_connectionNodes.end(),
+                                               [&](const auto& record) {
+                                                   const auto known = record.first.lock();
+                                                   if (known && !(changed && known == component))
+                                                       return false;
+                                                   if (known)
+                                                       browser->removeNode(record.second);
+                                                   return true;
+                                               }),
+                                m_connectionNodes.end());
+        node = listSceneNode(component, m_sections.parameterConnections, false);
+        m_connectionNodes.emplace_back(component, node);
+    }
+    if (node == kNone)
+        return;
+    const std::weak_ptr<KelMainBrowserCtrl> self = m_self;
+    component->RemovingSender::addTrackedEventListener(
+        [this, node](void*, const OnRemoving&) { guarded([this, node] { onComponentRemoving(node); }); }, self);
+    updateLists();
+}
+
+KelMainBrowserCtrl::NodeIndex KelMainBrowserCtrl::listSceneNode(const std::shared_ptr<KelComponent>& component,
+                                                                NodeIndex section, bool lazy)
+{
+    const auto browser = lockWindow()->getColumnBrowser();
+    const NodeIndex node = browser->addNode(section);
+    BrowserNodeData data(component->getName(), BrowserKind::folder, {});
+    data.setComponent(component);
+    if (lazy) {
+        // A hosted plug-in reads its parameters when its node is first opened.
+        KelMainBrowserCtrl* self = this;
+        const std::weak_ptr<KelComponent> weak = component;
+        data.action = [self, weak, node] {
+            const auto shown = self->lockWindow();
+            const auto target = weak.lock();
+            if (shown && target && shown->getColumnBrowser()->getNumChildren(node) == 0) {
+                self->fillComponentNode(target, node);
+                self->updateLists();
+            }
+            return Result();
+        };
+    } else {
+        fillComponentNode(component, node);
+        const auto view = lockView();
+        if (const auto processor = view && m_circuit
+                                       ? std::dynamic_pointer_cast<processing::IProcessor>(m_circuit->findModel(view, component))
+                                       : nullptr) {
+            const std::weak_ptr<KelComponent> weak = component;
+            const std::weak_ptr<KelMainBrowserCtrl> tracked = m_self;
+            processor->addIOChangedListener(
+                [this, weak, node](auto&&...) {
+                    guarded([this, weak, node] {
+                        const auto window = lockWindow();
+                        const auto target = weak.lock();
+                        if (!window || !target)
+                            return;
+                        window->getColumnBrowser()->removeChildren(node);
+                        fillComponentNode(target, node);
+                        updateLists();
+                    });
+                },
+                std::weak_ptr<void>(tracked));
+        }
+    }
+    browser->setNode(node, data);
+    return node;
+}
+
+void KelMainBrowserCtrl::onComponentRemoving(NodeIndex node)
+{
+    const auto window = lockWindow();
+    if (!window)
+        return;
+    const auto browser = window->getColumnBrowser();
+    if (node != browser->getRootNode())
+        browser->removeNode(node);
+    browser->updateLists();
 }
 
 // ---- selection and the add button ---------------------------------------------------------------

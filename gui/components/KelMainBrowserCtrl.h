@@ -110,6 +110,11 @@ private:
     void fillHistory(NodeIndex node, int type);
     void watchRemoteChannels();
     void refreshRemoteChannels();
+    void listScene();
+    /// Lists a component the view shows under its section (once "Main Scene" was listed).
+    void listComponent(const std::shared_ptr<KelComponent>& component, bool changed);
+    NodeIndex listSceneNode(const std::shared_ptr<KelComponent>& component, NodeIndex section, bool lazy);
+    void onComponentRemoving(NodeIndex node);
     void onSelectionPathChanged(const std::weak_ptr<KelColumnBrowser>& window);
     void onAddToSceneButton();
     void recordHistory(const ::processing::PluginInfo& plugin);
@@ -128,6 +133,10 @@ private:
     Sections m_sections;
     std::vector<std::string> m_lastChannels;
     bool m_channelsListed = false;
+    bool m_sceneListed = false;
+    // Parameter connections by component, held weakly: a new component at a reused address is
+    // never taken for the old one, and a record goes when its connection goes.
+    std::vector<std::pair<std::weak_ptr<KelComponent>, NodeIndex>> m_connectionNodes;
     std::shared_ptr<vardun::tavik::components::ToolkitTimerType> m_channelTimer;
     std::shared_ptr<vardun::tavik::components::ToolkitTimerType> m_refreshTimer;
     // Shared with the value listeners, which may outlive the controller on another thread.

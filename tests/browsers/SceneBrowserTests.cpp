@@ -7,6 +7,8 @@
 #include "browsers/BrowserSupport.h"
 #include "processing/IParameter.h"
 #include "processing/ModelController.h"
+#include "processing/IProcessor.h"
+#include "processing/ModelObject.h"
 
 namespace browsers_test {
 
@@ -179,6 +181,41 @@ TEST_F(SceneBrowser, closeClosesTheWindowAndAWindowWithoutControllerIgnoresItsSu
     EXPECT_TRUE(pumpUntil([&] { return !browser->isOpen(); })) << "\"close\" left the browser open";
     parent->close();
     EXPECT_TRUE(pumpUntil([&] { return !bare->isOpen(); })) << "a details browser outlived its parent";
+}
+
+}  // namespace browsers_test
+
+namespace browsers_test {
+
+TEST_F(SceneBrowser, theSceneIsFollowedOnlyAfterMainSceneWasOpenedAndRemovedComponentsVanish)
+{
+    auto early = kel::gui::ViewFactory::instance().createView("kel.gui.internal.Pan");
+    early->setName("Pan 1");
+    view->addAtZOrder(early, 4.0f, true);
+    EXPECT_EQ(childNames(sections().plugins), (std::vector<std::string>{"Add Plugin", "Internal", "History"}))
+        << "the scene was followed before it was opened";
+
+    ASSERT_TRUE(clickEntry(0, "Main Scene"));
+    EXPECT_EQ(childNames(sections().plugins),
+              (std::vector<std::string>{"Add Plugin", "Internal", "History", "Pan 1"}));
+
+    const auto models = kel::processing::getModelControllerForComponent(view);
+    auto model = models->createProcessor("kel.processing.internal.Volume", false);
+    ASSERT_TRUE(model);
+    auto volume = kel::gui::ViewFactory::instance().createView("kel.gui.internal.Volume");
+    volume->setName("Volume 7");
+    circuit->models[volume.get()] = std::dynamic_pointer_cast<kel::processing::ModelObject>(model);
+    view->addAtZOrder(volume, 4.0f, true);
+    const auto listed = childNames(sections().plugins);
+    ASSERT_EQ(listed.back(), "Volume 7");
+    const auto node = childNamed(sections().plugins, "Volume 7");
+    EXPECT_FALSE(childNames(node).empty()) << "a built-in processor's parameters were not listed at once";
+
+    view->remove(volume);
+    EXPECT_EQ(childNames(sections().plugins),
+              (std::vector<std::string>{"Add Plugin", "Internal", "History", "Pan 1"}));
+    view->remove(early);
+    EXPECT_EQ(childNames(sections().plugins), (std::vector<std::string>{"Add Plugin", "Internal", "History"}));
 }
 
 }  // namespace browsers_test
