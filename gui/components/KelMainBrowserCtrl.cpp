@@ -616,48 +616,41 @@ void KelMainBrowserCtrl::showMessage(const std::string& text) const
         window->showMessage(text);
 }
 
-KelMainBrowserCtrl::Result KelMainBrowserCtrl::addProcessor(const std::string& typeName)
+KelMainBrowserCtrl::Result KelMainBrowserCtrl::addComponent(const char* what, const Creator& create, bool node)
 {
-    const auto circuit = requireCircuit("processor");
+    const auto circuit = requireCircuit(what);
     const auto view = lockView();
-    if (const auto node = circuit->createProcessor(view, typeName)) {
-        circuit->addNode(view, node);
-        showMessage(node->getName() + kAddedTail);
+    if (const auto component = create(*circuit, view)) {
+        if (node)
+            circuit->addNode(view, component);
+        else
+            circuit->placeComponent(view, component);
+        showMessage(component->getName() + kAddedTail);
     }
     return {};
+}
+
+KelMainBrowserCtrl::Result KelMainBrowserCtrl::addProcessor(const std::string& typeName)
+{
+    return addComponent(
+        "processor", [&](IBrowserCircuit& c, const auto& view) { return c.createProcessor(view, typeName); }, true);
 }
 
 KelMainBrowserCtrl::Result KelMainBrowserCtrl::addRemoteReceiver(const std::string& channel)
 {
-    const auto circuit = requireCircuit("processor");
-    const auto view = lockView();
-    if (const auto node = circuit->createRemoteReceiver(view, channel)) {
-        circuit->addNode(view, node);
-        showMessage(node->getName() + kAddedTail);
-    }
-    return {};
+    return addComponent(
+        "processor", [&](IBrowserCircuit& c, const auto& view) { return c.createRemoteReceiver(view, channel); }, true);
 }
 
 KelMainBrowserCtrl::Result KelMainBrowserCtrl::addKnob()
 {
-    const auto circuit = requireCircuit("knob");
-    const auto view = lockView();
-    if (const auto knob = circuit->createFreeKnob(view)) {
-        circuit->placeComponent(view, knob);
-        showMessage(knob->getName() + kAddedTail);
-    }
-    return {};
+    return addComponent("knob", [](IBrowserCircuit& c, const auto& view) { return c.createFreeKnob(view); }, false);
 }
 
 KelMainBrowserCtrl::Result KelMainBrowserCtrl::addHostKnob(int hostParameter)
 {
-    const auto circuit = requireCircuit("knob");
-    const auto view = lockView();
-    if (const auto knob = circuit->createHostKnob(view, hostParameter)) {
-        circuit->placeComponent(view, knob);
-        showMessage(knob->getName() + kAddedTail);
-    }
-    return {};
+    return addComponent(
+        "knob", [&](IBrowserCircuit& c, const auto& view) { return c.createHostKnob(view, hostParameter); }, false);
 }
 
 KelMainBrowserCtrl::Result KelMainBrowserCtrl::addPlugin(const ::processing::PluginInfo& plugin)

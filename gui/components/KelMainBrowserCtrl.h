@@ -125,6 +125,9 @@ private:
     void updateLists() const;
     void startRefreshTimer();
     std::shared_ptr<IBrowserCircuit> requireCircuit(const char* what) const;
+    using Creator = std::function<std::shared_ptr<KelComponent>(IBrowserCircuit&, const std::shared_ptr<KelCircuidView>&)>;
+    /// Creates through the circuit, then adds it as a node or places it; raises without a view.
+    Result addComponent(const char* what, const Creator& create, bool node);
     BrowserNodeData pluginEntry(const ::processing::PluginInfo& plugin, const std::string& suffix);
 
     std::weak_ptr<KelColumnBrowser> m_window;

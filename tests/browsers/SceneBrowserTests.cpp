@@ -219,3 +219,38 @@ TEST_F(SceneBrowser, theSceneIsFollowedOnlyAfterMainSceneWasOpenedAndRemovedComp
 }
 
 }  // namespace browsers_test
+
+namespace browsers_test {
+
+TEST_F(SceneBrowser, addingAfterTheViewIsGoneRaisesANamedErrorAndAddsNothing)
+{
+    auto other = gc::KelMainBrowser::create(parent);
+    windows.push_back(other);
+    auto ctrl = gc::KelMainBrowserCtrl::create();
+    ctrl->setCircuit(circuit);
+    other->setController(ctrl);
+    auto gone = gc::KelCircuidView::create();
+    other->setSubject(gone);
+    gone.reset();
+    const struct {
+        std::function<void()> run;
+        const char* word;
+    } cases[] = {{[&] { ctrl->addProcessor("internal.Volume"); }, "processor"},
+                 {[&] { ctrl->addKnob(); }, "knob"},
+                 {[&] { ctrl->addHostKnob(5); }, "knob"},
+                 {[&] { ctrl->addPlugin(::processing::PluginInfo{}); }, "plugin"}};
+    for (const auto& c : cases) {
+        try {
+            c.run();
+            ADD_FAILURE() << c.word << ": no error";
+        } catch (const std::exception& error) {
+            EXPECT_NE(std::string(error.what()).find(std::string("tried to add ") + c.word +
+                                                     " with KelCircuidViewPtr == NULL"),
+                      std::string::npos)
+                << error.what();
+        }
+    }
+    EXPECT_TRUE(circuit->calls.empty());
+}
+
+}  // namespace browsers_test
