@@ -9,6 +9,8 @@
 #include "processing/ModelController.h"
 #include "processing/IProcessor.h"
 #include "processing/ModelObject.h"
+#include "processing/interprocess/RemoteChannelManager.h"
+#include "processing/interprocess/ShmCom.h"
 
 namespace browsers_test {
 
@@ -251,6 +253,33 @@ TEST_F(SceneBrowser, addingAfterTheViewIsGoneRaisesANamedErrorAndAddsNothing)
         }
     }
     EXPECT_TRUE(circuit->calls.empty());
+}
+
+}  // namespace browsers_test
+
+namespace browsers_test {
+
+TEST_F(SceneBrowser, aChannelPublishedAfterTheSectionOpenedIsListedAndAddsItsReceiver)
+{
+    namespace ip = kel::processing::interprocess;
+    ASSERT_TRUE(clickEntry(0, "Main Scene"));
+    ASSERT_TRUE(clickEntry(1, "Remote Channel Receivers"));
+    const std::string channel = ip::createUniqueName();
+    const std::string label = "browser test " + channel;
+    auto& channels = ip::RemoteChannelManager::instance();
+    channels.publish(channel, "corvane-stream-none", label);
+    struct Unpublish {
+        ip::RemoteChannelManager& channels;
+        std::string channel;
+        ~Unpublish() { channels.unpublish(channel); }
+    } unpublish{channels, channel};
+    // The poll runs every 3 s.
+    ASSERT_TRUE(pumpUntil([&] { return rowOf(2, label) >= 0; }, 4500)) << "the channel was not listed within 3 s";
+    ASSERT_TRUE(clickEntry(2, label));
+    ASSERT_TRUE(pumpUntil([&] { return browser->getAddButton()->isEnabled(); }));
+    clickButton(browser->getAddButton());
+    ASSERT_TRUE(pumpUntil([&] { return !circuit->calls.empty(); })) << "the channel's entry added nothing";
+    EXPECT_EQ(circuit->calls.front(), "receiver " + channel);
 }
 
 }  // namespace browsers_test
