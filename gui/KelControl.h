@@ -20,8 +20,10 @@
 
 namespace vardun::tavik::components {
 class AComponent;
-class MouseEvent;
 class PopupMenu;
+namespace events {
+class MouseEvent;
+}
 }  // namespace vardun::tavik::components
 
 namespace kel::processing {
@@ -84,7 +86,7 @@ public:
     /// Connects two components by their kinds; empty on any failure, never throws.
     virtual ConnectionPtr connect(ViewPtr view, NodePtr a, NodePtr b) = 0;
     /// Right button: shows the clicked component's menu; anything else hides the last one shown.
-    virtual void handleMouseEvent(vardun::tavik::components::MouseEvent& event) = 0;
+    virtual void handleMouseEvent(vardun::tavik::components::events::MouseEvent& event) = 0;
     /// A model parameter as a knob next to its owner, with flag and connection, selected. Empty when
     /// the parameter is already shown.
     virtual KelComponentPtr createParameterComponent(ViewPtr view, KelComponentPtr owner,
@@ -131,7 +133,7 @@ public:
     void createIOComponents(ViewPtr view, Components& entries, Components& exits) override;
     PopupPtr createMainMenu(ViewPtr view) override;
     ConnectionPtr connect(ViewPtr view, NodePtr a, NodePtr b) override;
-    void handleMouseEvent(vardun::tavik::components::MouseEvent& event) override;
+    void handleMouseEvent(vardun::tavik::components::events::MouseEvent& event) override;
     KelComponentPtr createParameterComponent(ViewPtr view, KelComponentPtr owner,
                                              std::shared_ptr<processing::IParameter> parameter) override;
     KelComponentPtr addInputPort(ViewPtr view, ComponentPtr node, bool showHover) override;
@@ -156,6 +158,11 @@ public:
     /// The node's wiring: removal of its ports, status message, switch state.
     void prepareProcessorNode(const ViewPtr& view, const ProcessorNodePtr& node);
 
+    /// A knob for `parameter` beside `owner` (a processor node or a connection) with its owner link,
+    /// prepared, not selected; empty when the parameter is already shown or the owner has no kind.
+    KelComponentPtr addParameterComponent(const ViewPtr& view, const KelComponentPtr& owner,
+                                          const std::shared_ptr<processing::IParameter>& parameter);
+
     /// The popup menu handleMouseEvent showed last (process-wide).
     const PopupPtr& getCurrentPopup() const { return m_currentPopup; }
 
@@ -168,6 +175,10 @@ private:
 /// The process-wide controller; the argument is not consulted. "Dead Reference Detected" (a
 /// std::logic_error) once after module shut-down.
 KelControl* getControlForComponent(const IKelControl::ComponentPtr& component);
+
+/// The default knobs of the node's kind, appended to `list`; failures are dropped.
+void addDefaultParameterComponents(const IKelControl::ViewPtr& view, IKelControl::Components& list,
+                                   const std::shared_ptr<components::KelProcessorNode>& node);
 
 /// Model controller and view-model map of the instance that registered `view` (the circuit view
 /// itself, not a component inside it); ControllerMapEx when either is missing.

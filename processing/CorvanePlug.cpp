@@ -786,4 +786,10 @@ std::shared_ptr<ModelController> getModelControllerForComponent(const CorvanePlu
     return plug != nullptr ? plug->getModelController() : nullptr;
 }
 
+std::shared_ptr<gui::ViewModelMap> getViewModelMapForComponent(const CorvanePlug::Component& component)
+{
+    auto* plug = findPlugForComponent(component);
+    return plug != nullptr ? plug->getViewModelMap() : nullptr;
+}
+
 }  // namespace kel::processing

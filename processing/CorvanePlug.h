@@ -214,5 +214,7 @@ private:
 CorvanePlug* findPlugForComponent(const CorvanePlug::Component& component);
 /// The model controller of the plug-in object registered for `component`; empty when none is.
 std::shared_ptr<ModelController> getModelControllerForComponent(const CorvanePlug::Component& component);
+/// The view-model map of the plug-in object registered for `component`; empty when none is.
+std::shared_ptr<gui::ViewModelMap> getViewModelMapForComponent(const CorvanePlug::Component& component);
 
 }  // namespace kel::processing
