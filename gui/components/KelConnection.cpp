@@ -1,5 +1,7 @@
 #include "gui/components/KelConnection.h"
 
+#include "gui/components/ui/KelConnectionUI.h"
+
 #include <boost/archive/text_iarchive.hpp>
 #include <boost/archive/text_oarchive.hpp>
 #include <boost/serialization/base_object.hpp>
@@ -92,7 +94,11 @@ void KelConnection::updateGeometry()
     const auto anchor = [](const KelComponent& end) {
         return end.getLocation() + Point2D(end.getWidth() * 0.5, end.getHeight() * 0.5);
     };
-    setBounds(vardun::tavik::spanning(anchor(*m_source.component), anchor(*m_target.component)));
+    Rectangle bounds = vardun::tavik::spanning(anchor(*m_source.component), anchor(*m_target.component));
+    // The delegate's line needs room beyond the box of the two centres.
+    if (auto ui = std::dynamic_pointer_cast<ui::KelConnectionUIBase>(getUI()))
+        ui->adjustBounds(bounds, std::dynamic_pointer_cast<KelConnection>(AComponent::getPtr()));
+    setBounds(bounds);
 }
 
 // ---- archive record ----------------------------------------------------------------------------
