@@ -5,6 +5,7 @@
 // none, blanks in NAME as "_"), then "ready". --shot writes the window as the X server shows it to a
 // PNG; the program then ends unless --hold keeps the window open until it is closed.
 // --base is the settings folder (default: the build's dist/Corvane), --style the style to show.
+// The window runs the circuit look and feel (values, images, delegates).
 
 #include <cairo.h>
 
@@ -18,7 +19,6 @@
 
 #include <X11/Xlib.h>
 
-#include "com/CorvaneResourceManager.h"
 #include "com/ModuleDirectory.h"
 #include "com/ModuleStartup.h"
 #include "com/Settings.h"
@@ -26,6 +26,7 @@
 #include "gui/components/KelCircuidView.h"
 #include "gui/components/KelComponent.h"
 #include "gui/components/KelStatusBar.h"
+#include "gui/components/ui/KelLookAndFeel.h"
 #include "platform/vst2/Vst2.h"
 #include "plugin/CorvaneWrapper.h"
 #include "processing/CorvanePlug.h"
@@ -34,6 +35,7 @@
 #include "vardun/tavik/components/FramedWindow.h"
 #include "vardun/tavik/components/Panel.h"
 #include "vardun/tavik/components/WindowToolkit.h"
+#include "vardun/tavik/components/RootPane.h"
 #include "vardun/tavik/components/ui/UIManager.h"
 
 namespace {
@@ -61,22 +63,6 @@ void printLine(const std::string& line)
 }
 
 using capture::pumpUntil;
-
-/// The circuit's values that the circuit look and feel will file: the logo, the parallax and the
-/// status icons (the images are the module's own).
-void fileCircuitDefaults()
-{
-    auto& resources = kel::CorvaneResourceManager::instance();
-    resources.registerImage(kel::gui::components::BgPane::kLogoKey, "images/logo.png");
-    resources.registerImage("StatusMessage.icon.default", "images/inf_icon.png");
-    resources.registerImage("StatusMessage.icon.hint", "images/inf_icon.png");
-    resources.registerImage("StatusMessage.icon.warning", "images/warning_icon.png");
-    auto& store = vardun::tavik::components::ui::UIManager::instance();
-    store.putProperty(kel::gui::components::BgPane::kParallaxKey, vardun::com::ArbitraryType::create(1.5));
-    store.putProperty(kel::gui::components::KelStatusBar::kStyleKey,
-                      vardun::com::ArbitraryType::create(vardun::tavik::svg::Style::fromString(
-                          "stroke-width: 1; stroke: darkgrey;font-size: 13; font-family: arial")));
-}
 
 std::string spaced(std::string text)
 {
@@ -115,7 +101,6 @@ int run(const std::string& base, const std::string& style, const std::string& sh
     com::initiateModule(com::getModuleHandle(), base);
     if (!style.empty())
         com::Settings::instance().setString("style", style);
-    fileCircuitDefaults();
 
     auto instance = std::make_unique<Instance>(&hostCallback);
     instance->open();
@@ -124,6 +109,10 @@ int run(const std::string& base, const std::string& style, const std::string& sh
     auto window = vardun::tavik::components::FramedWindow::create(nullptr);
     window->setTitle("Corvane circuit");
     window->setWindowBounds(vardun::tavik::Rectangle(40, 40, settings.getEditorWidth(), settings.getEditorHeight()));
+    // The window's own look and feel: the circuit's values, images and delegates.
+    vardun::tavik::components::ui::UIManager::instance().installLookAndFeel(
+        std::static_pointer_cast<vardun::tavik::components::AComponent>(window->getRootPane()),
+        kel::gui::components::ui::KelLookAndFeel::create());
     auto view = KelCircuidView::create();
     instance->registerView(view);
     auto content = window->getContentPane();
