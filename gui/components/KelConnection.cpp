@@ -1,5 +1,7 @@
 #include "gui/components/KelConnection.h"
 
+#include "gui/KelControl.h"
+
 #include "gui/components/ui/KelConnectionUI.h"
 
 #include <boost/archive/text_iarchive.hpp>
@@ -71,7 +73,7 @@ void KelConnection::followEnd(End& end)
         return;
     const std::weak_ptr<AComponent> self = AComponent::getPtr();
     end.removing = end.component->RemovingSender::addTrackedEventListener(
-        [this](void*, const OnRemoving&) { onEndRemoving(); }, self);
+        [this](void*, const OnRemoving& event) { onEndRemoving(event); }, self);
     end.bounds = end.component->PropertySender::addTrackedEventListener(
         [this](void*, const vardun::com::events::PropertyChanged& event) {
             if (event.getName() == AComponent::kSize)
@@ -80,11 +82,15 @@ void KelConnection::followEnd(End& end)
         self);
 }
 
-void KelConnection::onEndRemoving()
+void KelConnection::onEndRemoving(const OnRemoving& event)
 {
     // An end on its way out of the view no longer moves the line.
     m_source.bounds.disconnect();
     m_target.bounds.disconnect();
+    if (!event.view || getParent() == nullptr)
+        return;
+    auto self = std::dynamic_pointer_cast<KelComponent>(AComponent::getPtr());
+    getControlForComponent(self)->removeComponent(event.view, self);
 }
 
 void KelConnection::updateGeometry()
