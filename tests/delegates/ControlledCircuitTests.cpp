@@ -11,11 +11,15 @@
 #include "gui/KelControl.h"
 #include "gui/ViewModelMap.h"
 #include "gui/components/BgPane.h"
+#include "gui/components/KelComponentFactory.h"
+#include "gui/components/KelParameter.h"
+#include "gui/components/KelProcessorNode.h"
 #include "gui/components/ui/KelConnectionUI.h"
 #include "platform/vst2/Vst2.h"
 #include "plugin/CorvaneWrapper.h"
 #include "processing/CorvanePlug.h"
 #include "processing/IConnection.h"
+#include "processing/IParameter.h"
 #include "support/Pump.h"
 #include "vardun/tavik/components/MenuItem.h"
 #include "vardun/tavik/components/PopupMenu.h"
@@ -123,6 +127,94 @@ TEST_F(ControlledCircuit, aLineFromTheEntryDroppedOnTheExitConnectsThemAndRemove
         << "the connection stayed in the view";
     EXPECT_EQ(maps.viewModelMap->getModel(std::static_pointer_cast<kel::gui::ViewObject>(connection)), nullptr);
     EXPECT_EQ(maps.viewModelMap->getView(edge), nullptr);
+}
+
+TEST_F(ControlledCircuit, aVolumeKnobDragged50PixelsRightRaisesItsParameterByAQuarter)
+{
+    auto volume = kc::getComponentFactory(view).getProcessorCreator("internal.Volume")(view);
+    ASSERT_NE(volume, nullptr);
+    control()->addNode(view, volume);
+    auto knob = firstInView<kc::KelParameter>();
+    ASSERT_NE(knob, nullptr) << "the Volume came without its knob";
+    // The selection lined the new components up at the view's corner: give node and knob room.
+    const Point2D visible(kc::KelCircuidView::kStartPosition, kc::KelCircuidView::kStartPosition);
+    volume->setLocation(visible + Point2D(300, 120));
+    knob->setLocation(visible + Point2D(420, 380));
+    corvane::test::pumpFor(100);
+    auto parameter = kel::gui::getModelObject<kel::processing::IParameter>(view, knob);
+    parameter->setValue(0.25f);
+    corvane::test::pumpFor(50);
+    const float before = parameter->getValue();
+    const Point2D at = onScreen(knob->getKnob());
+    drag(at, at + Point2D(50, 0), 5);
+    EXPECT_NEAR(parameter->getValue(), before + 0.25f, 1e-4);
+    keep(settledCapture(), "volume_knob");
+
+    // Right click on the node, "remove": node, ports, knob and links leave the view and the map.
+    moveTo(onScreen(volume));
+    button(3, true);
+    button(3, false);
+    ASSERT_TRUE(corvane::test::pumpUntil([&] {
+        return control()->getCurrentPopup() && control()->getCurrentPopup()->isPopupVisible();
+    })) << "the node's menu did not open";
+    const auto menu = control()->getCurrentPopup();
+    ASSERT_EQ(menu, volume->getComponentPopupMenu());
+    std::shared_ptr<vardun::tavik::components::MenuItem> remove;
+    std::vector<std::string> texts;
+    for (const auto& child : menu->getComponents())
+        if (auto item = std::dynamic_pointer_cast<vardun::tavik::components::MenuItem>(child.get())) {
+            texts.push_back(item->getText());
+            if (item->getText() == "remove")
+                remove = item;
+        }
+    EXPECT_EQ(texts, (std::vector<std::string>{"remove", "show details..."}));
+    ASSERT_NE(remove, nullptr);
+    corvane::test::pumpFor(100);
+    moveTo(onScreen(remove));
+    button(1, true);
+    button(1, false);
+    EXPECT_TRUE(corvane::test::pumpUntil([&] { return firstInView<kc::KelProcessorNode>() == nullptr; }))
+        << "the node stayed";
+    EXPECT_EQ(firstInView<kc::KelParameter>(), nullptr);
+    EXPECT_EQ(firstInView<kc::KelConnection>(), nullptr);
+    const auto maps = kel::gui::getControllerMap(view);
+    EXPECT_EQ(maps.viewModelMap->getModel(std::static_pointer_cast<kel::gui::ViewObject>(volume)), nullptr);
+}
+
+TEST_F(ControlledCircuit, theRemoveOperatorMenuOfAParameterLinkListsTheChainWhenItOpens)
+{
+    auto& factory = kc::getComponentFactory(view);
+    auto first = factory.getParameterCreator()(view);
+    auto second = factory.getParameterCreator()(view);
+    ASSERT_TRUE(first && second);
+    control()->placeComponent(view, first);
+    control()->placeComponent(view, second);
+    first->setLocation(Point2D(kc::KelCircuidView::kStartPosition + 200, kc::KelCircuidView::kStartPosition + 400));
+    second->setLocation(Point2D(kc::KelCircuidView::kStartPosition + 500, kc::KelCircuidView::kStartPosition + 400));
+    auto link = control()->connect(view, first, second);
+    ASSERT_NE(link, nullptr);
+    corvane::test::pumpFor(100);
+    vardun::tavik::components::Menu::Ptr removeMenu;
+    ASSERT_TRUE(link->getClientProperty(kc::ui::KelConnectionUIBase::kRemoveMenuKey, removeMenu));
+    ASSERT_NE(removeMenu, nullptr);
+    EXPECT_EQ(removeMenu->getPopupMenu()->getComponentCount(), 0);
+
+    control()->addConnectionOperator(view, link, "EXP Operator");
+    // The pointer entering the entry refills it before it opens.
+    removeMenu->fireMouseEvent(vardun::tavik::components::events::MouseEvent(
+        removeMenu, Point2D(2, 2), 0, vardun::tavik::components::events::TAVIK_MOUSE_ENTERED));
+    const auto popup = removeMenu->getPopupMenu();
+    ASSERT_EQ(popup->getComponentCount(), 1);
+    auto item = std::dynamic_pointer_cast<vardun::tavik::components::MenuItem>(popup->getComponents()[0].get());
+    ASSERT_NE(item, nullptr);
+    std::vector<std::pair<unsigned, std::string>> operators;
+    control()->getConnectionOperators(view, link, operators);
+    ASSERT_EQ(operators.size(), 1u);
+    EXPECT_EQ(item->getText(), operators.front().second);
+    item->action();
+    operators.clear();
+    control()->getConnectionOperators(view, link, operators);
+    EXPECT_TRUE(operators.empty()) << "the entry did not remove the operator";
 }
 
 }  // namespace
