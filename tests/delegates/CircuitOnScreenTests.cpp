@@ -120,14 +120,8 @@ TEST_F(CircuitOnScreen, aDragInTheCoronaMovesTheNodeAndOneOnThePortDrawsAConnect
 TEST_F(CircuitOnScreen, aRightClickOpensTheNodesMenuWithItsNameAndRemove)
 {
     buildCircuit();
-    moveTo(onScreen(circuit.volume));
-    button(3, true);
-    button(3, false);
-    auto* control = kel::gui::getControlForComponent(view);
-    ASSERT_TRUE(corvane::test::pumpUntil([&] {
-        return control->getCurrentPopup() && control->getCurrentPopup()->isPopupVisible();
-    })) << "no menu opened";
-    const auto menu = control->getCurrentPopup();
+    const auto menu = openMenuAt(onScreen(circuit.volume));
+    ASSERT_NE(menu, nullptr) << "no menu opened";
     EXPECT_EQ(menu, circuit.volume->getComponentPopupMenu());
     ASSERT_EQ(menu->getComponentCount(), 2);
     auto title = std::dynamic_pointer_cast<kel::gui::components::KelMenuLabel>(menu->getComponents()[0].get());

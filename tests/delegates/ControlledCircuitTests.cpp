@@ -108,21 +108,13 @@ TEST_F(ControlledCircuit, aLineFromTheEntryDroppedOnTheExitConnectsThemAndRemove
 
     // A right click on the line opens its menu; "remove" takes it out of the view and the map.
     const Point2D middle = (onScreen(entry) + onScreen(exit)) * 0.5;
-    moveTo(middle);
-    button(3, true);
-    button(3, false);
-    ASSERT_TRUE(corvane::test::pumpUntil([&] {
-        return control()->getCurrentPopup() && control()->getCurrentPopup()->isPopupVisible();
-    })) << "the connection's menu did not open";
-    const auto menu = control()->getCurrentPopup();
+    const auto menu = openMenuAt(middle);
+    ASSERT_NE(menu, nullptr) << "the connection's menu did not open";
     ASSERT_EQ(menu, connection->getComponentPopupMenu());
     auto remove = std::dynamic_pointer_cast<vardun::tavik::components::MenuItem>(menu->getComponents().back().get());
     ASSERT_NE(remove, nullptr);
     ASSERT_EQ(remove->getText(), "remove");
-    corvane::test::pumpFor(100);
-    moveTo(onScreen(remove));
-    button(1, true);
-    button(1, false);
+    choose(remove);
     EXPECT_TRUE(corvane::test::pumpUntil([&] { return firstInView<IOConnection>() == nullptr; }))
         << "the connection stayed in the view";
     EXPECT_EQ(maps.viewModelMap->getModel(std::static_pointer_cast<kel::gui::ViewObject>(connection)), nullptr);
@@ -151,13 +143,8 @@ TEST_F(ControlledCircuit, aVolumeKnobDragged50PixelsRightRaisesItsParameterByAQu
     keep(settledCapture(), "volume_knob");
 
     // Right click on the node, "remove": node, ports, knob and links leave the view and the map.
-    moveTo(onScreen(volume));
-    button(3, true);
-    button(3, false);
-    ASSERT_TRUE(corvane::test::pumpUntil([&] {
-        return control()->getCurrentPopup() && control()->getCurrentPopup()->isPopupVisible();
-    })) << "the node's menu did not open";
-    const auto menu = control()->getCurrentPopup();
+    const auto menu = openMenuAt(onScreen(volume));
+    ASSERT_NE(menu, nullptr) << "the node's menu did not open";
     ASSERT_EQ(menu, volume->getComponentPopupMenu());
     std::shared_ptr<vardun::tavik::components::MenuItem> remove;
     std::vector<std::string> texts;
@@ -169,10 +156,7 @@ TEST_F(ControlledCircuit, aVolumeKnobDragged50PixelsRightRaisesItsParameterByAQu
         }
     EXPECT_EQ(texts, (std::vector<std::string>{"remove", "show details..."}));
     ASSERT_NE(remove, nullptr);
-    corvane::test::pumpFor(100);
-    moveTo(onScreen(remove));
-    button(1, true);
-    button(1, false);
+    choose(remove);
     EXPECT_TRUE(corvane::test::pumpUntil([&] { return firstInView<kc::KelProcessorNode>() == nullptr; }))
         << "the node stayed";
     EXPECT_EQ(firstInView<kc::KelParameter>(), nullptr);

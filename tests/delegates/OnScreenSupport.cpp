@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "DelegateSupport.h"
+#include "gui/KelControl.h"
 #include "gui/components/BgPane.h"
 #include "support/Pump.h"
 #include "tools/capture/WindowCapture.h"
@@ -160,6 +161,25 @@ void CircuitOnScreen::drag(const Point2D& from, const Point2D& to, int steps)
     button(1, true);
     for (int i = 1; i <= steps; ++i)
         moveTo(from + Point2D((to.x - from.x) * i / steps, (to.y - from.y) * i / steps));
+    button(1, false);
+}
+
+std::shared_ptr<vardun::tavik::components::PopupMenu> CircuitOnScreen::openMenuAt(const Point2D& screen)
+{
+    moveTo(screen);
+    button(3, true);
+    button(3, false);
+    auto* control = kel::gui::getControlForComponent(view);
+    pumpUntil([control] { return control->getCurrentPopup() && control->getCurrentPopup()->isPopupVisible(); });
+    const auto menu = control->getCurrentPopup();
+    return menu && menu->isPopupVisible() ? menu : nullptr;
+}
+
+void CircuitOnScreen::choose(const std::shared_ptr<AComponent>& entry)
+{
+    pumpFor(100);  // the popup's window reaches the server
+    moveTo(onScreen(entry));
+    button(1, true);
     button(1, false);
 }
 

@@ -18,6 +18,7 @@
 #include "support/PrivateXServer.h"
 #include "vardun/tavik/CairoImageSurface.h"
 #include "vardun/tavik/components/FramedWindow.h"
+#include "vardun/tavik/components/PopupMenu.h"
 
 struct _XDisplay;
 
@@ -55,6 +56,10 @@ protected:
     void button(unsigned number, bool down);
     /// Press at `from`, move in `steps` steps to `to`, release there.
     void drag(const vardun::tavik::Point2D& from, const vardun::tavik::Point2D& to, int steps = 8);
+    /// A right click at `screen`: the menu the controller opened, empty when none opened in time.
+    std::shared_ptr<vardun::tavik::components::PopupMenu> openMenuAt(const vardun::tavik::Point2D& screen);
+    /// A left click on a shown menu entry.
+    void choose(const std::shared_ptr<vardun::tavik::components::AComponent>& entry);
 
     PrivateXServer server{"800x600x24"};
     std::optional<DisplayOverride> useServer;

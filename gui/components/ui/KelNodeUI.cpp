@@ -1,14 +1,12 @@
 #include "gui/components/ui/KelNodeUI.h"
 
 #include <cmath>
-#include <typeindex>
 
 #include "gui/KelControl.h"
 #include "gui/components/BgPane.h"
 #include "gui/components/KelCircuidView.h"
-#include "gui/components/KelConcreteIO.h"
-#include "gui/components/KelConcreteParameter.h"
 #include "gui/components/KelNode.h"
+#include "gui/components/NodeKinds.h"
 #include "gui/components/ui/UIValues.h"
 #include "vardun/tavik/components/ComponentWrapper.h"
 #include "vardun/tavik/components/ui/UIManager.h"
@@ -25,34 +23,6 @@ namespace mouse = vardun::tavik::components::events;
 namespace {
 
 constexpr double kFullCircle = 6.283185307179586;
-
-enum class NodeKind { kInput, kOutput, kEntry, kExit, kParameter, kOther };
-
-NodeKind kindOf(const KelNode& node)
-{
-    const std::type_index type(typeid(node));
-    if (type == typeid(KelConcreteIO<ioTypes::Input>))
-        return NodeKind::kInput;
-    if (type == typeid(KelConcreteIO<ioTypes::Output>))
-        return NodeKind::kOutput;
-    if (type == typeid(KelConcreteIO<ioTypes::Entry>))
-        return NodeKind::kEntry;
-    if (type == typeid(KelConcreteIO<ioTypes::Exit>))
-        return NodeKind::kExit;
-    if (type == typeid(KelConcreteParameter<contollerTypes::StdKnob>))
-        return NodeKind::kParameter;
-    return NodeKind::kOther;
-}
-
-bool producesSignal(NodeKind kind)
-{
-    return kind == NodeKind::kOutput || kind == NodeKind::kEntry;
-}
-
-bool consumesSignal(NodeKind kind)
-{
-    return kind == NodeKind::kInput || kind == NodeKind::kExit;
-}
 
 std::shared_ptr<KelCircuidView> viewOf(const KelNodeUI::MouseEvent& event)
 {
@@ -73,11 +43,11 @@ bool canConnect(const std::shared_ptr<KelNode>& source, const std::shared_ptr<Ke
 {
     if (!source || !target)
         return false;
-    const NodeKind a = kindOf(*source);
-    const NodeKind b = kindOf(*target);
-    if (a == NodeKind::kParameter || b == NodeKind::kParameter)
+    const NodeKind a = nodeKindOf(*source);
+    const NodeKind b = nodeKindOf(*target);
+    if (a == NodeKind::Knob || b == NodeKind::Knob)
         return a == b;
-    return (producesSignal(a) && consumesSignal(b)) || (consumesSignal(a) && producesSignal(b));
+    return (isSignalSource(a) && isSignalTarget(b)) || (isSignalTarget(a) && isSignalSource(b));
 }
 
 KelNodeUI::KelNodeUI() = default;
