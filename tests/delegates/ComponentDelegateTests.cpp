@@ -13,6 +13,7 @@
 #include "gui/components/KelConcreteProcessor.h"
 #include "gui/components/KelMenuLabel.h"
 #include "gui/components/KelParameterLabel.h"
+#include "gui/components/ProcessorDescriptions.h"
 #include "gui/components/ui/KelComponentUI.h"
 #include "gui/components/ui/KelParameterLabelUI.h"
 #include "gui/components/ui/KelProcessorNodeUI.h"
@@ -141,6 +142,24 @@ TEST(ComponentDelegate, paintsItsIconCentred)
     EXPECT_EQ(pixelAt(target.surface, 41, 31).r, 255);
     EXPECT_EQ(pixelAt(target.surface, 17, 8).a, 0);
     EXPECT_EQ(pixelAt(target.surface, 42, 31).a, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ProcessorKindNames, showTheReadableNameOfEachKindWordAndRefuseOthers)
+{
+    const std::pair<const char*, const char*> table[] = {
+        {"Volume", "Volume"}, {"Pan", "Pan"}, {"InputStep", "Input Step"}, {"OutputStep", "Output Step"},
+        {"InputSwitch", "Input Switch"}, {"OutputSwitch", "Output Switch"}, {"ADSRTrigger", "ADSR Trigger"},
+        {"PeakTracker", "Peak Tracker"}, {"MidiProcessor", "Midi Receiver"},
+        {"RemoteChReceiver", "Remote Channel Receiver"}, {"DCTester", "DC Tester"},
+        {"FrqDetector", "Frequency Detector"}, {"Plugin", "Plugin"},
+        {"inputstep", "unkown processor"}, {"Compressor", "unkown processor"}, {"", "unkown processor"}};
+    for (const auto& [word, name] : table)
+        EXPECT_EQ(kc::getProcessorDisplayName(word), name) << word;
+    EXPECT_EQ(kc::findProcessorKind("Nope"), nullptr);
 }
 
 }  // namespace
