@@ -9,17 +9,22 @@
 
 #include <gtest/gtest.h>
 
+#include "../circuit/ComponentSupport.h"
 #include "DelegateSupport.h"
 #include "gui/components/KelConcreteConnection.h"
 #include "gui/components/KelConcreteIO.h"
 #include "gui/components/KelConcreteParameter.h"
 #include "gui/components/KelConcreteProcessor.h"
+#include "gui/components/KelTooltipManager.h"
 #include "gui/components/ui/KelConnectionUI.h"
 #include "gui/components/ui/KelNodeUI.h"
 #include "gui/components/ui/KelParameterUI.h"
 #include "gui/components/ui/NodePalette.h"
 #include "toolkit/WindowToolkitSupport.h"
+#include "vardun/tavik/components/Label.h"
 #include "vardun/tavik/components/events/MouseEvent.h"
+#include "vardun/tavik/components/ui/UIManager.h"
+#include "vardun/tavik/svg/Style.h"
 
 namespace kc = kel::gui::components;
 namespace kui = kel::gui::components::ui;
@@ -274,6 +279,47 @@ TEST_F(CoronaFade, reachesHalfOpacityIn150msAndAnEarlyExitFadesOutFromWhereItSto
     for (int i = 0; i < 12; ++i)
         step(15);
     EXPECT_DOUBLE_EQ(ui->getCoronaAlpha(), 0.0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ConnectionDelegate, aHoverStyleWithoutStrokeWidthWidensNothing)
+{
+    corvane::test::freshLookAndFeel();
+    // A style sheet may give the hover look without a width.
+    vardun::tavik::components::ui::UIManager::instance().putProperty(
+        "IOCn.hoverStyle", vardun::com::ArbitraryType::create(vardun::tavik::svg::Style::fromString("stroke: red")));
+    Link io(Point2D(0, 0), Point2D(100, 0));
+    io.connection->fireMouseEvent(eventAt(io.connection, Point2D(50, 4), mouse::TAVIK_MOUSE_ENTERED, 0));
+    ASSERT_TRUE(io.ui->isHovered());
+    io.target->setLocation(Point2D(195, -5));
+    EXPECT_EQ(io.connection->getBounds(), Rectangle(0, 0, 200, 0));
+}
+
+class CircuitTooltips : public toolkit_test::TimerFixture {};
+
+TEST_F(CircuitTooltips, insideAViewTheTipIsAHintAndOutsideTheDefaultStepsRunBothWays)
+{
+    corvane::test::freshLookAndFeel();
+    auto& manager = kc::KelTooltipManager::getInstance();
+    auto view = corvane::test::makeCircuitView();
+    auto node = Volume::create();
+    view->addAtZOrder(node, 4.0f);
+    manager.mouseEntered(eventAt(node, Point2D(1, 1), mouse::TAVIK_MOUSE_ENTERED, 0));
+    EXPECT_EQ(view->getStatusMessage(), "changes volume");
+    EXPECT_FALSE(manager.isTimerRunning()) << "no tooltip window is on its way";
+    manager.mouseExited(eventAt(node, Point2D(1, 1), mouse::TAVIK_MOUSE_EXITED, 0));
+    EXPECT_EQ(view->getStatusMessage(), "changes volume");
+
+    auto label = vardun::tavik::components::Label::create("outside");
+    label->setTooltipText("tip");
+    manager.mouseEntered(eventAt(label, Point2D(1, 1), mouse::TAVIK_MOUSE_ENTERED, 0));
+    EXPECT_TRUE(manager.isTimerRunning()) << "the default entry step";
+    manager.mouseExited(eventAt(label, Point2D(1, 1), mouse::TAVIK_MOUSE_EXITED, 0));
+    EXPECT_FALSE(manager.isTimerRunning()) << "the default exit step";
+    label->setTooltipText("");
 }
 
 }  // namespace
