@@ -15,6 +15,7 @@
 #include "gui/components/KelConcreteProcessor.h"
 #include "gui/components/KelHover.h"
 #include "gui/components/KelSelection.h"
+#include "gui/components/NodeKinds.h"
 #include "processing/CorvanePlug.h"
 #include "processing/IConnection.h"
 #include "processing/INode.h"
@@ -515,49 +516,20 @@ KelConnection::Ptr connectComponents(const IKelControl::ViewPtr& view, const Kel
     }
 }
 
-enum class Kind { Input, Output, Entry, Exit, Knob, Other };
-
-Kind kindOf(const KelNode::Ptr& node)
-{
-    if (!node)
-        return Kind::Other;
-    const auto& object = *node;
-    const std::type_index type = typeid(object);
-    if (type == typeid(KelConcreteIO<ioTypes::Input>))
-        return Kind::Input;
-    if (type == typeid(KelConcreteIO<ioTypes::Output>))
-        return Kind::Output;
-    if (type == typeid(KelConcreteIO<ioTypes::Entry>))
-        return Kind::Entry;
-    if (type == typeid(KelConcreteIO<ioTypes::Exit>))
-        return Kind::Exit;
-    if (type == typeid(KelConcreteParameter<contollerTypes::StdKnob>))
-        return Kind::Knob;
-    return Kind::Other;
-}
-
-bool isAudioSource(Kind kind)
-{
-    return kind == Kind::Output || kind == Kind::Entry;
-}
-
-bool isAudioTarget(Kind kind)
-{
-    return kind == Kind::Input || kind == Kind::Exit;
-}
-
 }  // namespace
 
 KelControl::ConnectionPtr KelControl::connect(ViewPtr view, NodePtr a, NodePtr b)
 {
     try {
-        const Kind first = kindOf(a);
-        const Kind second = kindOf(b);
-        if (first == Kind::Knob && second == Kind::Knob)
+        if (!a || !b)
+            return nullptr;
+        const NodeKind first = nodeKindOf(*a);
+        const NodeKind second = nodeKindOf(*b);
+        if (first == NodeKind::Knob && second == NodeKind::Knob)
             return connectComponents<processing::IParameter, KelConcreteConnection<connectionTypes::Parameter>>(view, a, b);
-        if (isAudioSource(first) && isAudioTarget(second))
+        if (isSignalSource(first) && isSignalTarget(second))
             return connectComponents<processing::INode, KelConcreteConnection<connectionTypes::IO>>(view, a, b);
-        if (isAudioTarget(first) && isAudioSource(second))
+        if (isSignalTarget(first) && isSignalSource(second))
             return connectComponents<processing::INode, KelConcreteConnection<connectionTypes::IO>>(view, b, a);
     } catch (...) {
         // Dragging onto something that cannot take the link simply makes none.
