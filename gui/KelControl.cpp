@@ -205,17 +205,17 @@ void KelControl::prepareParameterComponent(const ViewPtr& view, const std::share
     auto slot = std::make_shared<KnobSlot>(weakParameter, weakKnob);
     KnobUpdater::instance().update(slot);
     std::weak_ptr<KnobSlot> weakSlot = slot;
+    // Preparation runs on the window thread; a change on it updates the knob at once. The listener
+    // is not tracked: tracking a std::weak_ptr makes the signal allocate on every call.
+    const auto windowThread = std::this_thread::get_id();
     if (auto* sender = parameter->getValueChangedSender())
-        sender->addTrackedValueChangedListener(
-            [weakParameter, weakKnob, rawSlot = slot.get()](void*, const float&) {
-                // Never locks or allocates off the window thread: the tick reads the newest value.
-                auto* knobRaw = weakKnob.lock().get();
-                if (knobRaw != nullptr && knobRaw->getThreadId() == std::this_thread::get_id())
-                    updateParameterView({weakParameter, weakKnob});
-                else
-                    rawSlot->post();
-            },
-            weakSlot);
+        slot->hold(sender->addValueChangedListener([weakParameter, weakKnob, windowThread, weakSlot](void*, const float&) {
+            if (std::this_thread::get_id() == windowThread) {
+                updateParameterView({weakParameter, weakKnob});
+            } else if (auto live = weakSlot.lock()) {
+                live->post();  // off the window thread only the slot is marked: no lock, no allocation
+            }
+        }));
     watchRemoval(parameter, view);
 }
 
@@ -232,12 +232,14 @@ void KelControl::prepareProcessorNode(const ViewPtr& view, const ProcessorNodePt
     auto slot = std::make_shared<SwitchSlot>(node);
     SwitchUpdater::instance().update(slot);
     std::weak_ptr<KelProcessorNode> weakNode = node;
-    processor->addPropertyChangedListener(
-        [weakNode, rawSlot = slot.get()](void*, const vardun::com::events::PropertyChanged& event) {
+    std::weak_ptr<SwitchSlot> weakSlot = slot;
+    slot->hold(processor->addPropertyChangedListener(
+        [weakNode, weakSlot](void*, const vardun::com::events::PropertyChanged& event) {
             if (event.getName() == "switch state") {
                 std::pair<SwitchSlot::Position, SwitchSlot::Position> values;
-                if (event.getValues(values))
-                    rawSlot->post(values.second);
+                auto live = weakSlot.lock();
+                if (live && event.getValues(values))
+                    live->post(values.second);
             } else if (event.getName() == "status message") {
                 if (auto component = weakNode.lock()) {
                     std::pair<std::string, std::string> values;
@@ -245,8 +247,7 @@ void KelControl::prepareProcessorNode(const ViewPtr& view, const ProcessorNodePt
                     component->setLowerFlagText(values.second);
                 }
             }
-        },
-        std::weak_ptr<void>(slot));
+        }));
 }
 
 void KelControl::setComponentName(ComponentPtr, std::string)

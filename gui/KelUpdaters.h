@@ -11,6 +11,8 @@
 #include <memory>
 #include <utility>
 
+#include <boost/signals2/connection.hpp>
+
 #include "vardun/tavik/TimedUpdater.h"
 
 namespace kel::processing {
@@ -34,6 +36,8 @@ public:
     /// Any thread; real-time safe.
     void post() noexcept { m_pending.store(true, std::memory_order_release); }
     bool isPending() const noexcept { return m_pending.load(std::memory_order_acquire); }
+    /// The producer's connection, cut when the slot goes.
+    void hold(boost::signals2::connection connection) { m_connection = connection; }
     /// Window thread. Done (true) once knob or parameter is gone.
     bool apply();
 
@@ -41,6 +45,7 @@ private:
     std::weak_ptr<processing::IParameter> m_parameter;
     std::weak_ptr<components::KelParameter> m_knob;
     std::atomic<bool> m_pending{false};
+    boost::signals2::scoped_connection m_connection;
 };
 
 /// A switch node's slot: the newest active port of each side.
@@ -55,9 +60,12 @@ public:
     /// Window thread. Clears IO flag bit 1 on every port of a changed side and sets it on the newest
     /// index. Done (true) once the node is gone.
     bool apply();
+    /// The producer's connection, cut when the slot goes.
+    void hold(boost::signals2::connection connection) { m_connection = connection; }
 
 private:
     std::weak_ptr<components::KelProcessorNode> m_node;
+    boost::signals2::scoped_connection m_connection;
     std::atomic<std::int32_t> m_index[2] = {0, 0};  // [output side, input side]
     std::atomic<bool> m_pending[2] = {false, false};
 };

@@ -15,6 +15,7 @@
 #include "processing/Graph.h"
 #include "processing/ModelController.h"
 #include "vardun/tavik/components/FramedWindow.h"
+#include "vardun/tavik/components/Panel.h"
 
 namespace corvane::test {
 
