@@ -220,7 +220,8 @@ TEST(ConnectionDelegate, hoverSwitchesTheStyleForIOAndParameterKindsOnly)
 TEST(NodePalette, handsOutFifteenKeywordColoursInTurnAtFortyPercent)
 {
     std::vector<ColorRGBA> calls;
-    for (int i = 0; i < 31; ++i)
+    // Up to 14 calls to reach red, then two full turns.
+    for (int i = 0; i < 14 + 30; ++i)
         calls.push_back(kui::nextNodeColor(nullptr));
     const std::vector<std::string> keywords = {"red", "CornflowerBlue", "DeepPink", "Gold", "HotPink",
                                                "Khaki", "Orchid", "SpringGreen", "MediumVioletRed",
