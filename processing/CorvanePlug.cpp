@@ -655,7 +655,9 @@ void CorvanePlug::saveState(std::ostream& stream)
     // then the view text is the one kept from the last load and the map holds no pairs.
     archive.register_type<gui::ViewModelMap>();
     archive << m_viewText;
-    archive << m_viewModelMap;
+    // A copy under the map's own lock: the editor may pair components on its thread meanwhile.
+    const std::shared_ptr<gui::ViewModelMap> viewModelMap = m_viewModelMap ? m_viewModelMap->clone() : nullptr;
+    archive << viewModelMap;
     archive << *(m_scriptData ? m_scriptData : std::make_shared<scripts::LuaUserData>());
 }
 
