@@ -276,14 +276,20 @@ void addKnobAt(const IKelControl::ViewPtr& view, IKelControl::Components& list, 
     list.push_back(knob);
 }
 
+/// The node's model parameters filed under `group`; none when the node has no model object.
+processing::ModelObject::ParameterList parametersOf(const IKelControl::ViewPtr& view, const KelProcessorNode::Ptr& node,
+                                                    const std::string& group)
+{
+    processing::ModelObject::ParameterList parameters;
+    if (auto model = modelOf(view, node))
+        model->getParameters(group, parameters);
+    return parameters;
+}
+
 KnobAction outputKnobs()
 {
     return [](const auto& view, auto& list, const auto& node) {
-        auto model = modelOf(view, node);
-        if (!model)
-            return;
-        processing::ModelObject::ParameterList parameters;
-        model->getParameters("output parameter", parameters);
+        const auto parameters = parametersOf(view, node, "output parameter");
         for (const auto& parameter : parameters)
             addKnobAt(view, list, node, parameter,
                       {node->getX() + node->getWidth() * 0.5 + 15, node->getY() - 15});
@@ -293,11 +299,7 @@ KnobAction outputKnobs()
 KnobAction knobsByIndex(std::vector<int> indices)
 {
     return [indices](const auto& view, auto& list, const auto& node) {
-        auto model = modelOf(view, node);
-        if (!model)
-            return;
-        processing::ModelObject::ParameterList parameters;
-        model->getParameters("*", parameters);
+        const auto parameters = parametersOf(view, node, "*");
         for (std::size_t k = 0; k < indices.size(); ++k)
             if (indices[k] < static_cast<int>(parameters.size()))
                 addKnobAt(view, list, node, parameters[static_cast<std::size_t>(indices[k])],
@@ -308,11 +310,7 @@ KnobAction knobsByIndex(std::vector<int> indices)
 KnobAction leadingKnobs(std::size_t count)
 {
     return [count](const auto& view, auto& list, const auto& node) {
-        auto model = modelOf(view, node);
-        if (!model)
-            return;
-        processing::ModelObject::ParameterList parameters;
-        model->getParameters(".", parameters);
+        const auto parameters = parametersOf(view, node, ".");
         for (std::size_t i = 0; i < count && i < parameters.size(); ++i)
             addKnobAt(view, list, node, parameters[i],
                       {node->getX() + node->getWidth() * 0.5 + 35, node->getY() + 40 + 35.0 * static_cast<double>(i)});
