@@ -8,6 +8,7 @@
 #include "DelegateSupport.h"
 #include "gui/KelControl.h"
 #include "gui/components/BgPane.h"
+#include "gui/components/KelFlag.h"
 #include "support/Pump.h"
 #include "tools/capture/WindowCapture.h"
 #include "vardun/tavik/components/BorderLayout.h"
@@ -111,6 +112,17 @@ void CircuitOnScreen::buildCircuit()
     link<connectionTypes::IO>(view, circuit.volume->getOutputPorts().front(), circuit.dcTester->getInputPorts().front());
     link<connectionTypes::IO>(view, circuit.dcTester->getOutputPorts().front(), circuit.exit);
     link<connectionTypes::Parameter>(view, circuit.knob1, circuit.knob2);
+    circuit.knob1->setUpperFlagText("gain");
+    circuit.knob2->setUpperFlagText("level");
+    for (const auto& target : {std::static_pointer_cast<KelComponent>(circuit.volume),
+                               std::static_pointer_cast<KelComponent>(circuit.dcTester),
+                               std::static_pointer_cast<KelComponent>(circuit.equalizer),
+                               std::static_pointer_cast<KelComponent>(circuit.knob1),
+                               std::static_pointer_cast<KelComponent>(circuit.knob2)}) {
+        auto flag = KelFlag::create();
+        flag->setTarget(target);
+        view->addAtZOrder(flag, 1.0f, false);
+    }
     view->redraw();
     pumpFor(150);
 }

@@ -2,7 +2,7 @@
 // A circuit view with the circuit look and feel in a framed window on an X server of the test's own
 // (real input through XTest goes to whatever lies under that server's only pointer), and a small
 // circuit built straight into the view: an entry, a Volume, a DC Tester, a hosted plug-in node named
-// "3BandEQ", two knobs, an exit and links between them.
+// "3BandEQ", two knobs, an exit, links between them and the nodes' flags.
 
 #include <memory>
 #include <optional>

@@ -7,9 +7,11 @@
 #include "gui/components/KelConcreteIO.h"
 #include "gui/components/KelConcreteParameter.h"
 #include "gui/components/KelConcreteProcessor.h"
+#include "gui/components/KelFlag.h"
 #include "gui/components/KelParameterLabel.h"
 #include "gui/components/KelTooltipManager.h"
 #include "gui/components/ui/KelConnectionUI.h"
+#include "gui/components/ui/KelFlagUI.h"
 #include "gui/components/ui/KelIOUI.h"
 #include "gui/components/ui/KelKnobUI.h"
 #include "gui/components/ui/KelParameterLabelUI.h"
@@ -282,6 +284,7 @@ void KelLookAndFeel::installComponents()
     registerIO<ioTypes::Output>(*this);
     registerIO<ioTypes::Entry>(*this);
     registerIO<ioTypes::Exit>(*this);
+    registerComponentUI<KelFlag, KelFlagUI>();
     registerComponentUI<KelParameterLabel, KelParameterLabelUI>();
 }
 
