@@ -336,3 +336,34 @@ TEST_F(Controller, ActionsReportFailuresAndRemovalReportsItsOwn)
     EXPECT_THROW(control().removeComponent(stranger, node), ControllerMapEx);
     EXPECT_TRUE(inView(node));
 }
+
+// ---- state ------------------------------------------------------------------------------------
+
+TEST_F(Controller, AChunkWithPairedComponentsSurvivesSetChunkAndGetChunk)
+{
+    auto volume = addNode("internal.Volume");
+    auto pan = addNode("internal.Pan");
+    ASSERT_NE(control().connect(view, volume->getOutputPorts()[0], pan->getInputPorts()[0]), nullptr);
+    const auto pairs = map().size();
+    ASSERT_GT(pairs, 6u);
+
+    void* data = nullptr;
+    const auto size = plug.getChunk(&data);
+    ASSERT_GT(size, 0);
+    EXPECT_EQ(map().size(), pairs);  // the writer locked a copy, never the working map
+    EXPECT_FALSE(map().isLocked());
+    const std::string chunk(static_cast<const char*>(data), static_cast<std::size_t>(size));
+
+    corvane::test::ScriptedDialogs::Scope dialogs;
+    kel::processing::CorvanePlug loaded;
+    loaded.open();
+    ASSERT_EQ(loaded.setChunk(chunk.data(), size, 3), size);
+    EXPECT_TRUE(dialogs->requests().empty());
+    EXPECT_EQ(loaded.getViewModelMap()->size(), pairs);
+    // The pairs read back hold the components' records.
+    const auto text = loaded.getViewModelMap()->toString();
+    EXPECT_NE(text.find("Volume"), std::string::npos) << text;
+    EXPECT_EQ(boost::num_vertices(loaded.getGraph()->getNodeGraph()), graphNodes());
+    void* again = nullptr;
+    EXPECT_GT(loaded.getChunk(&again), 0);
+}
