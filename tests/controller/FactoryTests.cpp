@@ -20,6 +20,9 @@
 #include "gui/components/KelParameter.h"
 #include "processing/IParameter.h"
 #include "processing/INode.h"
+#include "processing/IPluginAdapter.h"
+#include "processing/PluginFormat.h"
+#include "processing/PluginInfo.h"
 #include "processing/IProcessor.h"
 
 using namespace kel::gui;
@@ -157,4 +160,25 @@ TEST_F(Factory, TheKindsListedAreThoseBothFactoriesKnowSortedAfterWhatWasThere)
         EXPECT_EQ(name.rfind("internal.", 0), 0u) << name;
     EXPECT_EQ(all.size() - 1, 17u);
     EXPECT_EQ(internal.size(), 10u);
+}
+
+TEST_F(Factory, AHostedPluginNodeTakesThePluginsNameAndAFlag)
+{
+    ::processing::PluginInfo info;
+    info.location = "/usr/lib/vst/3BandEQ-vst.so";
+    info.plugin_type = kel::processing::kFormatVst2;
+    EXPECT_EQ(pluginTypeText(info), "vst2x.Plugin('/usr/lib/vst/3BandEQ-vst.so')");
+    auto node = factory().getPluginCreator()(view, info);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->getTypeName(), "kel.gui.vst2x.Plugin");
+    auto plugin = std::dynamic_pointer_cast<kel::processing::IPluginAdapter>(map().getModel(node));
+    ASSERT_NE(plugin, nullptr);
+    EXPECT_EQ(node->getName(), plugin->getName());
+    EXPECT_EQ(node->getUpperFlagText(), plugin->getName());
+    EXPECT_EQ(node->getName(), "3 Band EQ");
+    EXPECT_EQ(flagsOn(node), 1u);
+    auto processor = std::dynamic_pointer_cast<kel::processing::IProcessor>(plugin);
+    ASSERT_NE(processor, nullptr);
+    EXPECT_EQ(static_cast<int>(node->getInputPorts().size()), processor->getNumInputs());
+    EXPECT_EQ(static_cast<int>(node->getOutputPorts().size()), processor->getNumOutputs());
 }
