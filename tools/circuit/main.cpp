@@ -46,6 +46,7 @@
 #include "vardun/tavik/components/BorderLayout.h"
 #include "vardun/tavik/components/FramedWindow.h"
 #include "vardun/tavik/components/Panel.h"
+#include "vardun/tavik/components/Viewport.h"
 #include "vardun/tavik/components/WindowToolkit.h"
 #include "vardun/tavik/components/RootPane.h"
 #include "vardun/tavik/components/ui/UIManager.h"
@@ -128,12 +129,14 @@ void buildDemo(const KelCircuidView::Ptr& view, bool unwired)
     view->getSelection()->clear();
     view->getSelection()->setVisible(false);
 
+    // Content coordinates: the visible part starts at the viewport's view position.
+    const auto origin = view->getViewport()->getViewPosition();
     for (std::size_t i = 0; i < entries.size(); ++i)
-        entries[i]->setLocation(vardun::tavik::Point2D(40, 200 + 60.0 * static_cast<double>(i)));
+        entries[i]->setLocation(origin + vardun::tavik::Point2D(40, 200 + 60.0 * static_cast<double>(i)));
     for (std::size_t i = 0; i < exits.size(); ++i)
-        exits[i]->setLocation(vardun::tavik::Point2D(700, 200 + 60.0 * static_cast<double>(i)));
-    place(volume, 250, 200);
-    place(pan, 470, 200);
+        exits[i]->setLocation(origin + vardun::tavik::Point2D(680, 200 + 60.0 * static_cast<double>(i)));
+    place(volume, origin.x + 250, origin.y + 200);
+    place(pan, origin.x + 470, origin.y + 200);
     for (const auto& node : {volume, pan})
         if (auto knob = knobOf(*view, node))
             knob->setLocation(node->getLocation() + vardun::tavik::Point2D(node->getWidth() * 0.5 + 55, -15));
