@@ -1,11 +1,18 @@
 #pragma once
-// The pairs of circuit views and the model objects they show, one map per plug-in instance. It is
-// stored in the state after the graph, and the editor rebuilds its circuit view from it.
+// The pairs of circuit views and the model objects they show, one map per plug-in instance. The
+// component factory and the circuit controller register pairs; removals unregister them.
 //
-// Threads: the editor's window thread and the state writer and reader.
+// Across a save and load the pairing travels through the view archive: `lock` writes the views
+// into it and keeps the models in a list stored with the plug-in state (the map is then closed);
+// `unlock` reads the views back and pairs them with the stored models in the same order.
+//
+// Threads: the window thread and the threads that save or load the state. Every operation but
+// the archive record takes the map's recursive timed mutex (30 s, DeadLockException); a writer of
+// the state locks a clone, so editing never sees a closed map.
 
 #include <list>
 #include <memory>
+#include <mutex>
 
 #include <boost/bimap.hpp>
 #include <boost/bimap/unordered_set_of.hpp>
@@ -13,16 +20,15 @@
 #include "gui/IViewModelMap.h"
 #include "gui/ViewObject.h"
 
-namespace kel::processing {
-class ModelObject;
-}
+namespace boost::archive {
+class text_oarchive;
+class text_iarchive;
+}  // namespace boost::archive
 
 namespace kel::gui {
 
 class ViewModelMap : public IViewModelMap {
 public:
-    using ViewPtr = std::shared_ptr<ViewObject>;
-    using ModelPtr = std::shared_ptr<processing::ModelObject>;
     using Pairs = boost::bimap<boost::bimaps::unordered_set_of<ViewPtr>, boost::bimaps::unordered_set_of<ModelPtr>>;
 
     /// An empty, unlocked map.
@@ -30,19 +36,38 @@ public:
     ViewModelMap() = default;
     ~ViewModelMap() override;
 
-    /// A new map with the same pairs, model objects and lock state.
+    ModelPtr getModel(ViewPtr view) override;
+    ViewPtr getView(ModelPtr model) override;
+    bool registerPair(ViewPtr view, ModelPtr model) override;
+    void unregisterPair(ViewPtr view, ModelPtr model) override;
+    bool isLocked() const override;
+    std::size_t size() const override;
+    std::string toString() const override;
+
+    /// A new map with the same pairs, model objects and lock state (nothing deep-copied).
     virtual std::shared_ptr<ViewModelMap> clone() const;
 
+    /// Writes the views of the pairs into `archive`, keeps their models in order and closes the map.
+    void lock(boost::archive::text_oarchive& archive);
+    /// Reads the views written by `lock` and pairs them with the kept models; "map not locked." on
+    /// an open map, "map unlock failed." (still locked) when the counts differ.
+    void unlock(boost::archive::text_iarchive& archive);
+
+    /// The pairs and kept models as they are; for the state writer and tests.
     const Pairs& getPairs() const noexcept { return m_pairs; }
     const std::list<ModelPtr>& getModelObjects() const noexcept { return m_modelObjects; }
-    bool isLocked() const noexcept { return m_locked; }
 
 private:
     friend class boost::serialization::access;
     template <class Archive>
     void serialize(Archive& archive, const unsigned int version);
 
+    /// Takes the mutex and refuses a closed map.
+    std::unique_lock<std::recursive_timed_mutex> openAccess() const;
+
     std::list<ModelPtr> m_modelObjects;
+    // Guards the pairs, the kept models and the locked flag; window thread and state threads.
+    mutable std::recursive_timed_mutex m_mutex;
     bool m_locked = false;
     Pairs m_pairs;
 };

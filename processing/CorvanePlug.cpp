@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
@@ -24,6 +25,7 @@
 #include <boost/serialization/vector.hpp>
 #include <boost/serialization/version.hpp>
 
+#include "gui/ViewArchiveTypes.h"
 #include "gui/ViewModelMap.h"
 #include "processing/ArchiveRegistration.h"
 #include "processing/AudioThread.h"
@@ -711,11 +713,14 @@ void CorvanePlug::saveState(std::ostream& stream)
     registerArchiveTypes(archive, 3);
     archive << m_hostInfo;
     archive << m_graph;
-    // The view part: the circuit components register here once the editor's views exist; until
-    // then the view text is the one kept from the last load and the map holds no pairs.
+    // The view part: the circuit component classes come before the map, so the map's pairs can
+    // hold components; the view text is the one kept from the last load.
+    gui::registerViewArchiveTypes(archive, 3);
     archive.register_type<gui::ViewModelMap>();
     archive << m_viewText;
-    archive << m_viewModelMap;
+    // A copy under the map's own lock: the editor may pair components on its thread meanwhile.
+    const std::shared_ptr<gui::ViewModelMap> viewModelMap = m_viewModelMap ? m_viewModelMap->clone() : nullptr;
+    archive << viewModelMap;
     archive << *m_scriptData;
 }
 
@@ -756,9 +761,36 @@ std::int32_t CorvanePlug::loadChunk(const void* data, std::int32_t size, std::in
 
 void CorvanePlug::loadState(std::istream& stream, std::int32_t version)
 {
+    const std::string text{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+    // The view classes registered before the map depend on the version (the packet joined in
+    // version 2). A chunk whose map does not read with its own version's classes is read again with
+    // the current classes, then as chunks were written before the view classes came ahead of the map
+    // (the map straight after the graph). The first failure stands when none reads.
+    std::exception_ptr first;
+    for (const int viewClasses : {version, 3, 0}) {
+        if (first && (viewClasses == version || (viewClasses == 3 && version >= 3)))
+            continue;
+        try {
+            readState(text, version, viewClasses);
+            return;
+        } catch (const LegacyArchive&) {
+            throw;
+        } catch (...) {
+            if (!first)
+                first = std::current_exception();
+            if (version == 0)
+                break;
+        }
+    }
+    std::rethrow_exception(first);
+}
+
+void CorvanePlug::readState(const std::string& text, std::int32_t version, int viewClasses)
+{
     // Everything is read into new objects first: a chunk that fails half-way changes nothing.
     // The chunk is outside input: this archive refuses bookkeeping numbers that would make the
     // archive library use an object as one of another class.
+    std::istringstream stream(text);
     StateInputArchive archive(stream);
     archive.register_type<HostInfoAdapter>();
     registerArchiveTypes(archive, version);
@@ -782,6 +814,7 @@ void CorvanePlug::loadState(std::istream& stream, std::int32_t version)
     if (!graph)
         VARDUN_THROW(vardun::com::exceptions::IllegalStateException, "CorvanePlug: serialization failed.");
 
+    gui::registerViewArchiveTypes(archive, viewClasses);
     archive.register_type<gui::ViewModelMap>();
     std::string viewText;
     std::shared_ptr<gui::ViewModelMap> viewModelMap;
@@ -851,6 +884,12 @@ std::shared_ptr<ModelController> getModelControllerForComponent(const CorvanePlu
 {
     auto* plug = findPlugForComponent(component);
     return plug != nullptr ? plug->getModelController() : nullptr;
+}
+
+std::shared_ptr<gui::ViewModelMap> getViewModelMapForComponent(const CorvanePlug::Component& component)
+{
+    auto* plug = findPlugForComponent(component);
+    return plug != nullptr ? plug->getViewModelMap() : nullptr;
 }
 
 }  // namespace kel::processing

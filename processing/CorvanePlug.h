@@ -171,6 +171,9 @@ private:
     void publishGraph(std::shared_ptr<::processing::Graph> graph);
     /// Releases the retired graphs when no reader is left. Editing threads, outside the plug-in lock.
     void releaseRetiredGraphs() noexcept;
+    /// One reading of a state text with the view classes of archive version `viewClasses` (0: none,
+    /// the layout of chunks written before they were registered ahead of the map).
+    void readState(const std::string& text, std::int32_t version, int viewClasses);
     void connectGraphDelay();
     void connectHostParameters();
     void reportParameter(std::int32_t index);
@@ -229,5 +232,7 @@ std::shared_ptr<ModelController> getModelControllerForComponent(const CorvanePlu
 /// The script controller of the plug-in object registered for `component` (made on first use);
 /// empty when none is registered. Window thread.
 std::shared_ptr<scripts::PluginScriptCtrl> getScriptCtrlForComponent(const CorvanePlug::Component& component);
+/// The view-model map of the plug-in object registered for `component`; empty when none is.
+std::shared_ptr<gui::ViewModelMap> getViewModelMapForComponent(const CorvanePlug::Component& component);
 
 }  // namespace kel::processing

@@ -98,6 +98,7 @@ void About::createContent()
     if (logo) {
         auto wrapper = tc::ComponentWrapper<vardun::tavik::svg::graphicElements::Image>::create();
         wrapper->disableEvents(wrapper->getEventMask());
+        wrapper->setDrawsInOwnCoordinates(true);
         auto& image = *wrapper->getElement();
         image.x = Unit(45, Unit::PERCENT);
         image.y = Unit(10, Unit::PERCENT);

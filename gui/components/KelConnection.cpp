@@ -1,5 +1,9 @@
 #include "gui/components/KelConnection.h"
 
+#include "gui/KelControl.h"
+
+#include "gui/components/ui/KelConnectionUI.h"
+
 #include <boost/archive/text_iarchive.hpp>
 #include <boost/archive/text_oarchive.hpp>
 #include <boost/serialization/base_object.hpp>
@@ -69,7 +73,7 @@ void KelConnection::followEnd(End& end)
         return;
     const std::weak_ptr<AComponent> self = AComponent::getPtr();
     end.removing = end.component->RemovingSender::addTrackedEventListener(
-        [this](void*, const OnRemoving&) { onEndRemoving(); }, self);
+        [this](void*, const OnRemoving& event) { onEndRemoving(event); }, self);
     end.bounds = end.component->PropertySender::addTrackedEventListener(
         [this](void*, const vardun::com::events::PropertyChanged& event) {
             if (event.getName() == AComponent::kSize)
@@ -78,11 +82,15 @@ void KelConnection::followEnd(End& end)
         self);
 }
 
-void KelConnection::onEndRemoving()
+void KelConnection::onEndRemoving(const OnRemoving& event)
 {
     // An end on its way out of the view no longer moves the line.
     m_source.bounds.disconnect();
     m_target.bounds.disconnect();
+    if (!event.view || getParent() == nullptr)
+        return;
+    auto self = std::dynamic_pointer_cast<KelComponent>(AComponent::getPtr());
+    getControlForComponent(self)->removeComponent(event.view, self);
 }
 
 void KelConnection::updateGeometry()
@@ -92,7 +100,11 @@ void KelConnection::updateGeometry()
     const auto anchor = [](const KelComponent& end) {
         return end.getLocation() + Point2D(end.getWidth() * 0.5, end.getHeight() * 0.5);
     };
-    setBounds(vardun::tavik::spanning(anchor(*m_source.component), anchor(*m_target.component)));
+    Rectangle bounds = vardun::tavik::spanning(anchor(*m_source.component), anchor(*m_target.component));
+    // The delegate's line needs room beyond the box of the two centres.
+    if (auto ui = std::dynamic_pointer_cast<ui::KelConnectionUIBase>(getUI()))
+        ui->adjustBounds(bounds, std::dynamic_pointer_cast<KelConnection>(AComponent::getPtr()));
+    setBounds(bounds);
 }
 
 // ---- archive record ----------------------------------------------------------------------------

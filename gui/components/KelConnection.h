@@ -55,7 +55,9 @@ private:
     void setEnd(End& end, const KelComponent::Ptr& component);
     /// Registers the removal handler, then the bounds listener, on `end`.
     void followEnd(End& end);
-    void onEndRemoving();
+    /// An end leaves the view: the line stops following and the connection leaves with it, through
+    /// the controller (model, map and view).
+    void onEndRemoving(const OnRemoving& event);
 
     template <class Archive>
     void save(Archive& archive, const unsigned int version) const;

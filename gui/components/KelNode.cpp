@@ -1,5 +1,7 @@
 #include "gui/components/KelNode.h"
 
+#include "gui/components/ui/KelNodeUI.h"
+
 #include <boost/archive/text_iarchive.hpp>
 #include <boost/archive/text_oarchive.hpp>
 #include <boost/serialization/base_object.hpp>
@@ -77,6 +79,9 @@ void KelNode::addCentred(const AComponent::Ptr& component)
 
 double KelNode::getRadius()
 {
+    // A node delegate knows the radius it draws.
+    if (auto ui = std::dynamic_pointer_cast<ui::KelNodeUI>(getUI()))
+        return ui->getRadius(*this);
     // The SVG image that a delegate leaves on the node.
     std::weak_ptr<AComponent> imageRef;
     if (!getClientProperty(kImageComponentKey, imageRef))

@@ -26,4 +26,17 @@ const std::map<std::string, ProcessorDescription>& processorDescriptions()
     return table;
 }
 
+const ProcessorDescription* findProcessorKind(const std::string& kind)
+{
+    const auto& table = processorDescriptions();
+    const auto found = table.find(kind);
+    return found == table.end() ? nullptr : &found->second;
+}
+
+std::string getProcessorDisplayName(const std::string& kind)
+{
+    const ProcessorDescription* found = findProcessorKind(kind);
+    return found ? found->displayName : "unkown processor";
+}
+
 }  // namespace kel::gui::components

@@ -16,4 +16,9 @@ struct ProcessorDescription {
 /// The thirteen kinds.
 const std::map<std::string, ProcessorDescription>& processorDescriptions();
 
+/// The entry of a kind word (exact, case-sensitive); null when the word names no kind.
+const ProcessorDescription* findProcessorKind(const std::string& kind);
+/// The kind's display name ("InputStep" -> "Input Step"), "unkown processor" for any other word.
+std::string getProcessorDisplayName(const std::string& kind);
+
 }  // namespace kel::gui::components

@@ -57,35 +57,6 @@ fs::path shotPath(const std::string& name)
     return folder / (name + ".png");
 }
 
-const std::vector<std::string> kNewCircuit = {"layout kel.gui.io.Entry in_1 360 100 40 40",
-                                              "layout kel.gui.io.Exit out_1 360 600 40 40", "ready"};
-
-/// Whether the report lines match `expected`, places within a pixel (the screen conversion rounds).
-bool sameReport(const std::vector<std::string>& report, const std::vector<std::string>& expected)
-{
-    if (report.size() != expected.size())
-        return false;
-    for (std::size_t i = 0; i < report.size(); ++i) {
-        std::istringstream a(report[i]), b(expected[i]);
-        std::string wordA, wordB;
-        while (a >> wordA) {
-            if (!(b >> wordB))
-                return false;
-            if (wordA == wordB)
-                continue;
-            try {
-                if (std::abs(std::stod(wordA) - std::stod(wordB)) > 1.0)
-                    return false;
-            } catch (const std::exception&) {
-                return false;
-            }
-        }
-        if (b >> wordB)
-            return false;
-    }
-    return true;
-}
-
 corvane::test::ProgramRun runTool(const std::string& arguments)
 {
     // Every box goes to stderr instead of a window that nobody would close.
@@ -100,9 +71,8 @@ TEST(CircuitViewTool, showsTheDefaultStyleWithTheLogoInTheMiddleAndSaysReady)
     fs::remove(shot);
     const auto run = runTool("--shot " + shot.string());
     ASSERT_EQ(run.status, 0) << run.output;
-    // A new instance's editor shows its circuit's one entry and one exit (the selection is not
-    // listed), in the editor's framed window at (0, 100).
-    EXPECT_TRUE(sameReport(reportOf(run.output), kNewCircuit)) << run.output;
+    // A new instance's circuit is empty: no layout line, only the selection, which is not listed.
+    EXPECT_EQ(reportOf(run.output), std::vector<std::string>{"ready"}) << run.output;
     EXPECT_EQ(run.output.find("[Error:]"), std::string::npos) << run.output;
 
     const auto image = readPng(shot);
@@ -148,7 +118,7 @@ TEST(CircuitViewTool, aStyleWithoutBackgroundGivesOneErrorAndTheFallbackGrid)
         if (line.rfind("[Error:] ", 0) == 0)
             ++errors;
     EXPECT_EQ(errors, 1) << run.output;
-    EXPECT_TRUE(sameReport(reportOf(run.output), kNewCircuit)) << run.output;
+    EXPECT_EQ(reportOf(run.output), std::vector<std::string>{"ready"}) << run.output;
 
     const auto image = readPng(shot);
     ASSERT_EQ(cairo_surface_status(image.get()), CAIRO_STATUS_SUCCESS) << shot;

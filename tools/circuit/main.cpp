@@ -1,14 +1,21 @@
-// corvane-circuit-view [--base DIR] [--style NAME] [--shot FILE] [--hold]
-// Opens the editor of a plug-in instance of its own in the editor's framed window (the settings'
-// editor size). After the first paint it prints, one flushed line each, where every component
+// corvane-circuit-view [--base DIR] [--style NAME] [--shot FILE] [--hold] [--demo [--unwired]] [--save FILE]
+// Opens a framed window of the settings' editor size showing a circuit view that belongs to a plug-in
+// instance of its own. After the first paint it prints, one flushed line each, where every component
 // of the circuit is on screen ("layout TYPENAME NAME x y w h"; TYPENAME "-" when the component has
 // none, blanks in NAME as "_"), then "ready". --shot writes the window as the X server shows it to a
 // PNG; the program then ends unless --hold keeps the window open until it is closed.
 // --base is the settings folder (default: the build's dist/Corvane), --style the style to show.
+// The window runs the circuit look and feel (values, images, delegates).
+// --demo builds entry -> Volume 0.6 -> Pan 0.75 -> exit through the component factory and the circuit
+// controller (entries left, exits right); --unwired leaves out the link from Pan to the exit. --save
+// writes the instance's state chunk to FILE when the program ends, also on SIGTERM.
 
 #include <cairo.h>
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
+#include <fstream>
 #include <cstdint>
 #include <exception>
 #include <iostream>
@@ -18,15 +25,20 @@
 
 #include <X11/Xlib.h>
 
-#include "com/CorvaneResourceManager.h"
 #include "com/ModuleDirectory.h"
 #include "com/ModuleStartup.h"
 #include "com/Settings.h"
+#include "gui/KelControl.h"
 #include "gui/components/BgPane.h"
-#include "gui/components/CorvaneEditor.h"
+#include "gui/components/KelComponentFactory.h"
+#include "gui/components/KelConnection.h"
+#include "gui/components/KelParameter.h"
+#include "gui/components/KelProcessorNode.h"
+#include "gui/components/KelSelection.h"
 #include "gui/components/KelCircuidView.h"
 #include "gui/components/KelComponent.h"
 #include "gui/components/KelStatusBar.h"
+#include "gui/components/ui/KelLookAndFeel.h"
 #include "platform/vst2/Vst2.h"
 #include "plugin/CorvaneWrapper.h"
 #include "processing/CorvanePlug.h"
@@ -34,7 +46,9 @@
 #include "vardun/tavik/components/BorderLayout.h"
 #include "vardun/tavik/components/FramedWindow.h"
 #include "vardun/tavik/components/Panel.h"
+#include "vardun/tavik/components/Viewport.h"
 #include "vardun/tavik/components/WindowToolkit.h"
+#include "vardun/tavik/components/RootPane.h"
 #include "vardun/tavik/components/ui/UIManager.h"
 
 namespace {
@@ -52,7 +66,8 @@ std::intptr_t hostCallback(vst2::AEffect*, std::int32_t opcode, std::int32_t, st
 
 int usage()
 {
-    std::cerr << "usage: corvane-circuit-view [--base DIR] [--style NAME] [--shot FILE] [--hold]\n";
+    std::cerr << "usage: corvane-circuit-view [--base DIR] [--style NAME] [--shot FILE] [--hold] [--demo [--unwired]]"
+                 " [--save FILE]\n";
     return 2;
 }
 
@@ -63,20 +78,91 @@ void printLine(const std::string& line)
 
 using capture::pumpUntil;
 
-/// The circuit's values that the circuit look and feel will file: the logo, the parallax and the
-/// status icons (the images are the module's own).
-void fileCircuitDefaults()
+std::atomic<bool> s_terminate{false};
+
+extern "C" void onTerminate(int)
 {
-    auto& resources = kel::CorvaneResourceManager::instance();
-    resources.registerImage(kel::gui::components::BgPane::kLogoKey, "images/logo.png");
-    resources.registerImage("StatusMessage.icon.default", "images/inf_icon.png");
-    resources.registerImage("StatusMessage.icon.hint", "images/inf_icon.png");
-    resources.registerImage("StatusMessage.icon.warning", "images/warning_icon.png");
-    auto& store = vardun::tavik::components::ui::UIManager::instance();
-    store.putProperty(kel::gui::components::BgPane::kParallaxKey, vardun::com::ArbitraryType::create(1.5));
-    store.putProperty(kel::gui::components::KelStatusBar::kStyleKey,
-                      vardun::com::ArbitraryType::create(vardun::tavik::svg::Style::fromString(
-                          "stroke-width: 1; stroke: darkgrey;font-size: 13; font-family: arial")));
+    s_terminate.store(true);
+}
+
+struct Options {
+    std::string base;
+    std::string style;
+    std::string shot;
+    std::string save;
+    bool hold = false;
+    bool demo = false;
+    bool unwired = false;
+};
+
+/// The knob the controller gave `node` by default.
+std::shared_ptr<kel::gui::components::KelParameter> knobOf(const KelCircuidView& view,
+                                                           const kel::gui::components::KelProcessorNode::Ptr& node)
+{
+    for (const auto& child : view.getContentPanel()->getComponents()) {
+        auto component = child.get();
+        if (auto connection = std::dynamic_pointer_cast<kel::gui::components::KelConnection>(component))
+            if (connection->getSource() == node)
+                if (auto knob = std::dynamic_pointer_cast<kel::gui::components::KelParameter>(connection->getTarget()))
+                    return knob;
+    }
+    return nullptr;
+}
+
+void place(const kel::gui::components::KelProcessorNode::Ptr& node, double x, double y)
+{
+    node->setLocation(vardun::tavik::Point2D(x, y));
+    node->layoutPorts();
+}
+
+/// entry -> Volume 0.6 -> Pan 0.75 -> exit, as a person would build it in the editor.
+void buildDemo(const KelCircuidView::Ptr& view, bool unwired)
+{
+    auto* control = kel::gui::getControlForComponent(view);
+    auto& factory = kel::gui::components::getComponentFactory(view);
+    std::vector<std::shared_ptr<vardun::tavik::components::AComponent>> entries, exits;
+    control->createIOComponents(view, entries, exits);
+    auto volume = factory.getProcessorCreator("internal.Volume")(view);
+    control->addNode(view, volume);
+    auto pan = factory.getProcessorCreator("internal.Pan")(view);
+    control->addNode(view, pan);
+    view->getSelection()->clear();
+    view->getSelection()->setVisible(false);
+
+    // Content coordinates: the visible part starts at the viewport's view position.
+    const auto origin = view->getViewport()->getViewPosition();
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        entries[i]->setLocation(origin + vardun::tavik::Point2D(40, 200 + 60.0 * static_cast<double>(i)));
+    for (std::size_t i = 0; i < exits.size(); ++i)
+        exits[i]->setLocation(origin + vardun::tavik::Point2D(680, 200 + 60.0 * static_cast<double>(i)));
+    place(volume, origin.x + 250, origin.y + 200);
+    place(pan, origin.x + 470, origin.y + 200);
+    for (const auto& node : {volume, pan})
+        if (auto knob = knobOf(*view, node))
+            knob->setLocation(node->getLocation() + vardun::tavik::Point2D(node->getWidth() * 0.5 + 55, -15));
+
+    using Node = std::shared_ptr<kel::gui::components::KelNode>;
+    auto asNode = [](const auto& component) { return std::dynamic_pointer_cast<kel::gui::components::KelNode>(component); };
+    control->connect(view, asNode(entries.at(0)), Node(volume->getInputPorts().at(0)));
+    control->connect(view, Node(volume->getOutputPorts().at(0)), Node(pan->getInputPorts().at(0)));
+    if (!unwired)
+        control->connect(view, Node(pan->getOutputPorts().at(0)), asNode(exits.at(0)));
+    if (auto knob = knobOf(*view, volume))
+        knob->getRangeModel()->setValue(0.6);
+    if (auto knob = knobOf(*view, pan))
+        knob->getRangeModel()->setValue(0.75);
+}
+
+bool saveChunk(kel::processing::CorvanePlug& plug, const std::string& file)
+{
+    void* data = nullptr;
+    const auto size = plug.getChunk(&data);
+    std::ofstream out(file, std::ios::binary);
+    if (size <= 0 || !out.write(static_cast<const char*>(data), size)) {
+        std::cerr << "could not save the state to " << file << "\n";
+        return false;
+    }
+    return true;
 }
 
 std::string spaced(std::string text)
@@ -111,30 +197,37 @@ void printLayout(const KelCircuidView& view)
     }
 }
 
-int run(const std::string& base, const std::string& style, const std::string& shot, bool hold, Display* display)
+int run(const Options& options, Display* display)
 {
-    com::initiateModule(com::getModuleHandle(), base);
-    if (!style.empty())
-        com::Settings::instance().setString("style", style);
-    fileCircuitDefaults();
+    const auto& shot = options.shot;
+    com::initiateModule(com::getModuleHandle(), options.base);
+    if (!options.style.empty())
+        com::Settings::instance().setString("style", options.style);
 
     auto instance = std::make_unique<Instance>(&hostCallback);
     instance->open();
 
-    // The plug-in's own editor in its own framed window, as the script API opens it.
-    auto* editor = dynamic_cast<kel::gui::components::CorvaneEditor*>(instance->getEditor());
-    if (editor == nullptr) {
-        std::cerr << "the instance has no editor\n";
-        return 1;
-    }
-    editor->createMainWindow();
-    if (!pumpUntil(3000, [&] { return editor->isOpen(); })) {
+    auto& settings = com::Settings::instance();
+    auto window = vardun::tavik::components::FramedWindow::create(nullptr);
+    window->setTitle("Corvane circuit");
+    window->setWindowBounds(vardun::tavik::Rectangle(40, 40, settings.getEditorWidth(), settings.getEditorHeight()));
+    // The window's own look and feel: the circuit's values, images and delegates.
+    vardun::tavik::components::ui::UIManager::instance().installLookAndFeel(
+        std::static_pointer_cast<vardun::tavik::components::AComponent>(window->getRootPane()),
+        kel::gui::components::ui::KelLookAndFeel::create());
+    auto view = KelCircuidView::create();
+    instance->registerView(view);
+    auto content = window->getContentPane();
+    content->setLayout(vardun::tavik::components::BorderLayout::create());
+    content->add(view, vardun::tavik::components::BorderLayout::CENTER);
+    window->setExitOnClose(true);
+    if (options.demo)
+        buildDemo(view, options.unwired);
+    window->open();
+    if (!pumpUntil(3000, [&] { return window->isOpen(); })) {
         std::cerr << "the window did not open\n";
         return 1;
     }
-    auto window = editor->getMainWindow();
-    window->setExitOnClose(true);
-    auto view = editor->getMainView();
     pumpUntil(300, [] { return false; });  // let the first paints reach the server
     printLayout(*view);
     printLine("ready");
@@ -146,37 +239,45 @@ int run(const std::string& base, const std::string& style, const std::string& sh
             return 1;
         }
     }
-    view.reset();
-    if (hold)
-        WindowToolkit::getDefaultToolkit()->mainLoop();
-    else
-        editor->close();
+    if (options.hold)
+        pumpUntil(24 * 3600 * 1000, [&] { return s_terminate.load() || !window->isOpen(); });
+    int status = 0;
+    if (!options.save.empty() && !saveChunk(*instance, options.save))
+        status = 1;
+    if (window->isOpen())
+        window->close();
     pumpUntil(100, [] { return false; });
+    kel::processing::CorvanePlug::unregisterView(view);
     instance->close();
-    return 0;
+    return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    std::string base = CORVANE_DIST_DIR;
-    std::string style;
-    std::string shot;
-    bool hold = false;
+    Options options;
+    options.base = CORVANE_DIST_DIR;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--base" && i + 1 < argc)
-            base = argv[++i];
+            options.base = argv[++i];
         else if (argument == "--style" && i + 1 < argc)
-            style = argv[++i];
+            options.style = argv[++i];
         else if (argument == "--shot" && i + 1 < argc)
-            shot = argv[++i];
+            options.shot = argv[++i];
+        else if (argument == "--save" && i + 1 < argc)
+            options.save = argv[++i];
         else if (argument == "--hold")
-            hold = true;
+            options.hold = true;
+        else if (argument == "--demo")
+            options.demo = true;
+        else if (argument == "--unwired")
+            options.unwired = true;
         else
             return usage();
     }
+    std::signal(SIGTERM, onTerminate);
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         std::cerr << "no X display\n";
@@ -184,7 +285,7 @@ int main(int argc, char** argv)
     }
     int status = 1;
     try {
-        status = run(base, style, shot, hold, display);
+        status = run(options, display);
     } catch (const std::exception& error) {
         std::cerr << "corvane-circuit-view: " << error.what() << "\n";
     }

@@ -1,11 +1,13 @@
 #pragma once
-// A component that shows one graphic element of the scene graph: it owns the element and a style,
-// can take its bounds from the element's bounding box (boundsFromElement) and draws the element in its
-// own coordinates. Window thread only.
+// A component that shows one SVG element (a line, a rectangle): it holds the element and a style,
+// takes the element's painted box as its bounds (updateBounds) and draws the element in the parent's
+// coordinates (the element's own) by translating back by its location. Named
+// "Unnamed ComponentWrapper" at creation. Window thread only.
 
-#include <cmath>
 #include <memory>
 
+#include "vardun/tavik/ColorRGBA.h"
+#include "vardun/tavik/ITavikFactory.h"
 #include "vardun/tavik/components/AComponent.h"
 #include "vardun/tavik/svg/Style.h"
 
@@ -16,37 +18,54 @@ class ComponentWrapper : public AComponent {
 public:
     using Ptr = std::shared_ptr<ComponentWrapper>;
 
-    static Ptr create() { return createComponent<ComponentWrapper>(); }
-
-    const std::shared_ptr<Element>& getElement() const { return m_element; }
-    svg::Style& getStyle() { return m_style; }
-
-    /// Sizes the component to the element's box as drawn on `context`; nothing when the box has no
-    /// finite size.
-    void boundsFromElement(const IDrawContext::Ptr& context)
+    static Ptr create()
     {
-        if (!context)
-            return;
-        const Rectangle box = m_element->getBoundingBox(context);
-        if (std::isfinite(box.getWidth()) && std::isfinite(box.getHeight()) && box.getWidth() > 0 && box.getHeight() > 0)
-            setSize(Dimension(box.getX() + box.getWidth(), box.getY() + box.getHeight()));
+        auto wrapper = createComponent<ComponentWrapper>();
+        wrapper->setName("Unnamed ComponentWrapper");
+        return wrapper;
     }
 
-protected:
-    friend class AComponent;
-    ComponentWrapper() : m_element(Element::create()) { setName("Unnamed ComponentWrapper"); }
+    const std::shared_ptr<Element>& getElement() const { return m_element; }
+    void setStyle(const svg::Style& style) { m_style = style; }
+    const svg::Style& getStyle() const { return m_style; }
+
+    /// Bounds = the box the element paints with the style's stroke (opaque black when the style sets
+    /// no stroke paint), in the parent's coordinates.
+    void updateBounds()
+    {
+        const auto context = getTavikFactory()->createContext();
+        context->setStrokeColor(ColorRGBA(0, 0, 0, 1));
+        m_style.intoContext(context);
+        if (!m_style.getStrokePattern())
+            context->setStrokeColor(ColorRGBA(0, 0, 0, 1));
+        setBounds(m_element->getBoundingBox(context));
+    }
+
+    /// Draws the element in the component's own coordinates instead (an image placed relative to the
+    /// component's size); the bounds are then the caller's to set.
+    void setDrawsInOwnCoordinates(bool own) { m_ownCoordinates = own; }
 
     void drawComponent(const ContextPtr& context) override
     {
-        AComponent::drawComponent(context);
+        if (!context)
+            return;
         context->save();
+        if (!m_ownCoordinates)
+            context->translate(Point2D(-getX(), -getY()));
+        context->setStrokeColor(getForegroundColor());
+        m_style.intoContext(context);
         m_element->draw(context);
         context->restore();
     }
 
+protected:
+    friend class AComponent;
+    ComponentWrapper() : m_element(Element::create()) { setOpaque(false); }
+
 private:
     std::shared_ptr<Element> m_element;
     svg::Style m_style;
+    bool m_ownCoordinates = false;
 };
 
 }  // namespace vardun::tavik::components

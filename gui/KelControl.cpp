@@ -1,0 +1,695 @@
+#include "gui/KelControl.h"
+
+#include <array>
+#include <functional>
+#include <map>
+#include <thread>
+#include <typeindex>
+
+#include "gui/KelUpdaters.h"
+#include "gui/ViewModelMap.h"
+#include "gui/components/KelCircuidView.h"
+#include "gui/components/KelConcreteConnection.h"
+#include "gui/components/KelConcreteIO.h"
+#include "gui/components/KelConcreteParameter.h"
+#include "gui/components/KelConcreteProcessor.h"
+#include "gui/components/KelHover.h"
+#include "gui/components/KelSelection.h"
+#include "gui/components/NodeKinds.h"
+#include "processing/CorvanePlug.h"
+#include "processing/IConnection.h"
+#include "processing/INode.h"
+#include "processing/IParameter.h"
+#include "processing/IParameterConnection.h"
+#include "processing/IProcessor.h"
+#include "processing/ModelController.h"
+#include "processing/ParameterAdapter.h"
+#include "vardun/com/SingletonHolder.h"
+#include "vardun/com/TimedLock.h"
+#include "vardun/com/events/PropertyChanged.h"
+#include "vardun/tavik/Point2D.h"
+#include "vardun/tavik/components/MenuSelectionManager.h"
+#include "vardun/tavik/components/PopupMenu.h"
+#include "vardun/tavik/components/RootPane.h"
+#include "vardun/tavik/components/events/MouseEvent.h"
+
+namespace kel::gui {
+
+using namespace components;
+using vardun::com::exceptions::IllegalStateException;
+using AComponent = vardun::tavik::components::AComponent;
+
+namespace {
+
+constexpr float kKnobLayer = 3.0f;
+constexpr float kNodeLayer = 4.0f;
+constexpr float kIOLayer = 4.5f;
+constexpr float kConnectionLayer = 5.0f;
+constexpr float kOverlayLayer = 1.0f;
+
+std::shared_ptr<ViewObject> viewObjectOf(const KelComponent::Ptr& component)
+{
+    return component;
+}
+
+/// Holds a batch of graph edits for the outermost controller operation of this thread, so that a
+/// removal with its nested connection removals reorders the graph once.
+class BatchScope {
+public:
+    explicit BatchScope(const std::shared_ptr<processing::ModelController>& controller)
+    {
+        if (s_depth++ == 0 && controller)
+            m_batch = controller->beginBatch();
+    }
+    ~BatchScope() { --s_depth; }
+    BatchScope(const BatchScope&) = delete;
+    BatchScope& operator=(const BatchScope&) = delete;
+
+private:
+    static thread_local int s_depth;
+    std::shared_ptr<void> m_batch;
+};
+thread_local int BatchScope::s_depth = 0;
+
+std::unique_lock<AComponent::TreeLock> lockTree(const AComponent& root)
+{
+    return VARDUN_TIMED_LOCK(root.getTreeLock(), vardun::com::kLockWaitDefault);
+}
+
+void selectAll(const IKelControl::ViewPtr& view, const IKelControl::Components& components)
+{
+    auto selection = view->getSelection();
+    selection->setVisible(true);
+    for (const auto& component : components)
+        selection->add(component, vardun::tavik::nullPoint2D);
+}
+
+// ---- listeners ------------------------------------------------------------------------------
+
+bool onModelObjectRemoved(const std::shared_ptr<processing::ModelObject>& model,
+                          const std::weak_ptr<KelCircuidView>& weakView)
+{
+    auto view = weakView.lock();
+    if (!view || !model)
+        return true;
+    auto map = processing::getViewModelMapForComponent(view);
+    if (!map || map->isLocked())
+        return true;
+    auto viewObject = map->getView(model);
+    auto component = std::dynamic_pointer_cast<KelComponent>(viewObject);
+    if (!component)
+        return true;
+    map->unregisterPair(viewObject, model);
+    view->remove(component);
+    view->redraw();
+    return true;
+}
+
+void watchRemoval(const std::shared_ptr<processing::ModelObject>& model, const IKelControl::ViewPtr& view)
+{
+    if (!model)
+        return;
+    std::weak_ptr<KelCircuidView> weakView = view;
+    model->addRemoveListener(
+        [weakView](std::shared_ptr<processing::ModelObject> removed) { return onModelObjectRemoved(removed, weakView); });
+}
+
+void onKnobValueChanged(const std::weak_ptr<processing::IParameter>& weakParameter,
+                        const std::weak_ptr<KelParameter>& weakKnob)
+{
+    auto knob = weakKnob.lock();
+    if (!knob)
+        return;
+    bool editing = false;
+    if (knob->getClientProperty(kCtrlEditKey, editing) && editing)
+        return;
+    auto parameter = weakParameter.lock();
+    if (parameter && knob->getRangeModel())
+        parameter->setValue(static_cast<float>(knob->getRangeModel()->getValue()));
+}
+
+}  // namespace
+
+// ---- reaching the controller ----------------------------------------------------------------
+
+KelControl::KelControl() = default;
+KelControl::~KelControl() = default;
+
+KelControl* getControlForComponent(const IKelControl::ComponentPtr&)
+{
+    return &vardun::com::SingletonHolder<KelControl>::instance();
+}
+
+ControllerMap getControllerMap(const IKelControl::ComponentPtr& view)
+{
+    auto controller = processing::getModelControllerForComponent(view);
+    if (!controller)
+        VARDUN_THROW(ControllerMapEx, "IModelController == NULL");
+    auto map = processing::getViewModelMapForComponent(view);
+    if (!map)
+        VARDUN_THROW(ControllerMapEx, "IViewModelMap == NULL");
+    return {std::move(controller), std::move(map)};
+}
+
+template <class T>
+std::shared_ptr<T> getModelObject(const IKelControl::ComponentPtr& view, const KelComponent::Ptr& component)
+{
+    auto map = processing::getViewModelMapForComponent(view);
+    if (!map)
+        VARDUN_THROW(IllegalStateException, "access to IViewModelMap failed");
+    auto model = map->getModel(viewObjectOf(component));
+    if (!model)
+        VARDUN_THROW(IllegalStateException, "related modelobject == NULL");
+    auto typed = std::dynamic_pointer_cast<T>(model);
+    if (!typed)
+        VARDUN_THROW(IllegalStateException, "accessing to model object failed.");
+    return typed;
+}
+
+template std::shared_ptr<processing::IProcessor> getModelObject<processing::IProcessor>(const IKelControl::ComponentPtr&,
+                                                                                       const KelComponent::Ptr&);
+template std::shared_ptr<processing::IParameter> getModelObject<processing::IParameter>(const IKelControl::ComponentPtr&,
+                                                                                       const KelComponent::Ptr&);
+
+// ---- placing --------------------------------------------------------------------------------
+
+void KelControl::prepareComponent(ViewPtr view, ComponentPtr component)
+{
+    if (auto knob = std::dynamic_pointer_cast<KelParameter>(component))
+        prepareParameterComponent(view, knob);
+    else if (auto node = std::dynamic_pointer_cast<KelProcessorNode>(component))
+        prepareProcessorNode(view, node);
+}
+
+void KelControl::placeComponent(ViewPtr view, ComponentPtr component)
+{
+    prepareComponent(view, component);
+    view->addAtZOrder(component, kKnobLayer, false);
+    selectAll(view, {component});
+}
+
+void KelControl::prepareParameterComponent(const ViewPtr& view, const std::shared_ptr<KelParameter>& knob)
+{
+    auto parameter = getModelObject<processing::IParameter>(view, knob);
+    const auto& range = knob->getRangeModel();
+    if (range)
+        range->setValue(parameter->getValue());
+    std::weak_ptr<processing::IParameter> weakParameter = parameter;
+    std::weak_ptr<KelParameter> weakKnob = knob;
+    if (range)
+        range->addChangeListener([weakParameter, weakKnob](void*, const auto&) {
+            onKnobValueChanged(weakParameter, weakKnob);
+        });
+
+    // The slot is made here, on the window thread, so a producer on another thread only marks it.
+    auto slot = std::make_shared<KnobSlot>(weakParameter, weakKnob);
+    KnobUpdater::instance().update(slot);
+    std::weak_ptr<KnobSlot> weakSlot = slot;
+    // Preparation runs on the window thread; a change on it updates the knob at once. The listener
+    // is not tracked: tracking a std::weak_ptr makes the signal allocate on every call.
+    const auto windowThread = std::this_thread::get_id();
+    if (auto* sender = parameter->getValueChangedSender())
+        slot->hold(sender->addValueChangedListener([weakParameter, weakKnob, windowThread, weakSlot](void*, const float&) {
+            if (std::this_thread::get_id() == windowThread) {
+                updateParameterView({weakParameter, weakKnob});
+            } else if (auto live = weakSlot.lock()) {
+                live->post();  // off the window thread only the slot is marked: no lock, no allocation
+            }
+        }));
+    watchRemoval(parameter, view);
+}
+
+void KelControl::prepareProcessorNode(const ViewPtr& view, const ProcessorNodePtr& node)
+{
+    auto processor = getModelObject<processing::IProcessor>(view, node);
+    const int inputs = std::min<int>(processor->getNumInputs(), static_cast<int>(node->getInputPorts().size()));
+    for (int i = 0; i < inputs; ++i)
+        watchRemoval(processor->getInput(i), view);
+    const int outputs = std::min<int>(processor->getNumOutputs(), static_cast<int>(node->getOutputPorts().size()));
+    for (int i = 0; i < outputs; ++i)
+        watchRemoval(processor->getOutput(i), view);
+
+    auto slot = std::make_shared<SwitchSlot>(node);
+    SwitchUpdater::instance().update(slot);
+    std::weak_ptr<KelProcessorNode> weakNode = node;
+    std::weak_ptr<SwitchSlot> weakSlot = slot;
+    slot->hold(processor->addPropertyChangedListener(
+        [weakNode, weakSlot](void*, const vardun::com::events::PropertyChanged& event) {
+            if (event.getName() == "switch state") {
+                std::pair<SwitchSlot::Position, SwitchSlot::Position> values;
+                auto live = weakSlot.lock();
+                if (live && event.getValues(values))
+                    live->post(values.second);
+            } else if (event.getName() == "status message") {
+                if (auto component = weakNode.lock()) {
+                    std::pair<std::string, std::string> values;
+                    event.getValues(values);
+                    component->setLowerFlagText(values.second);
+                }
+            }
+        }));
+}
+
+void KelControl::setComponentName(ComponentPtr, std::string)
+{
+}
+
+// ---- adding and removing --------------------------------------------------------------------
+
+namespace {
+
+using KnobAction = std::function<void(const IKelControl::ViewPtr&, IKelControl::Components&, const KelProcessorNode::Ptr&)>;
+
+std::shared_ptr<processing::ModelObject> modelOf(const IKelControl::ViewPtr& view, const KelComponent::Ptr& component)
+{
+    auto map = processing::getViewModelMapForComponent(view);
+    return map ? map->getModel(viewObjectOf(component)) : nullptr;
+}
+
+void addKnobAt(const IKelControl::ViewPtr& view, IKelControl::Components& list, const KelProcessorNode::Ptr& node,
+               const std::shared_ptr<processing::IParameter>& parameter, vardun::tavik::Point2D where)
+{
+    auto knob = getControlForComponent(node)->addParameterComponent(view, node, parameter);
+    if (!knob)
+        return;
+    knob->setLocation(where);
+    list.push_back(knob);
+}
+
+/// The node's model parameters filed under `group`; none when the node has no model object.
+processing::ModelObject::ParameterList parametersOf(const IKelControl::ViewPtr& view, const KelProcessorNode::Ptr& node,
+                                                    const std::string& group)
+{
+    processing::ModelObject::ParameterList parameters;
+    if (auto model = modelOf(view, node))
+        model->getParameters(group, parameters);
+    return parameters;
+}
+
+KnobAction outputKnobs()
+{
+    return [](const auto& view, auto& list, const auto& node) {
+        const auto parameters = parametersOf(view, node, "output parameter");
+        for (const auto& parameter : parameters)
+            addKnobAt(view, list, node, parameter,
+                      {node->getX() + node->getWidth() * 0.5 + 15, node->getY() - 15});
+    };
+}
+
+KnobAction knobsByIndex(std::vector<int> indices)
+{
+    return [indices](const auto& view, auto& list, const auto& node) {
+        const auto parameters = parametersOf(view, node, "*");
+        for (std::size_t k = 0; k < indices.size(); ++k)
+            if (indices[k] < static_cast<int>(parameters.size()))
+                addKnobAt(view, list, node, parameters[static_cast<std::size_t>(indices[k])],
+                          {node->getX() + node->getWidth() * 0.5 + 55, node->getY() - 15 + 35.0 * static_cast<double>(k)});
+    };
+}
+
+KnobAction leadingKnobs(std::size_t count)
+{
+    return [count](const auto& view, auto& list, const auto& node) {
+        const auto parameters = parametersOf(view, node, ".");
+        for (std::size_t i = 0; i < count && i < parameters.size(); ++i)
+            addKnobAt(view, list, node, parameters[i],
+                      {node->getX() + node->getWidth() * 0.5 + 35, node->getY() + 40 + 35.0 * static_cast<double>(i)});
+    };
+}
+
+const std::map<std::type_index, KnobAction>& defaultKnobTable()
+{
+    using namespace processorTypes;
+    static const std::map<std::type_index, KnobAction> table = {
+        {typeid(KelConcreteProcessor<PeakTracker>), outputKnobs()},
+        {typeid(KelConcreteProcessor<FrqDetector>), outputKnobs()},
+        {typeid(KelConcreteProcessor<ADSR>), outputKnobs()},
+        {typeid(KelConcreteProcessor<Volume>), knobsByIndex({0})},
+        {typeid(KelConcreteProcessor<Pan>), knobsByIndex({0})},
+        {typeid(KelConcreteProcessor<InSwitch>), knobsByIndex({0})},
+        {typeid(KelConcreteProcessor<OutSwitch>), knobsByIndex({0})},
+        {typeid(KelConcreteProcessor<InStep>), knobsByIndex({0, 1, 6})},
+        {typeid(KelConcreteProcessor<OutStep>), knobsByIndex({0, 1, 6})},
+        {typeid(KelConcreteProcessor<MIDIReceiver>), knobsByIndex({0, 2, 8})},
+        {typeid(KelConcreteProcessor<Plugin>), leadingKnobs(3)},
+    };
+    return table;
+}
+
+}  // namespace
+
+void addDefaultParameterComponents(const IKelControl::ViewPtr& view, IKelControl::Components& list,
+                                   const KelProcessorNode::Ptr& node)
+{
+    try {
+        const auto& table = defaultKnobTable();
+        const auto& object = *node;
+        const auto found = table.find(typeid(object));
+        if (found != table.end())
+            found->second(view, list, node);
+    } catch (...) {
+        // A node without its default knobs is still a usable node.
+    }
+}
+
+void KelControl::addNode(ViewPtr view, ProcessorNodePtr node)
+{
+    if (!view || !node)
+        return;
+    auto root = view->getRootPane();
+    if (!root)
+        return;
+    auto treeLock = lockTree(*root);
+    auto controller = processing::getModelControllerForComponent(view);
+    BatchScope batch(controller);
+    view->addAtZOrder(node, kNodeLayer, false);
+    node->layoutPorts();
+    prepareComponent(view, node);
+    Components selected{node};
+    addDefaultParameterComponents(view, selected, node);
+    for (const auto& port : node->getInputPorts())
+        selected.push_back(port);
+    for (const auto& port : node->getOutputPorts())
+        selected.push_back(port);
+    selectAll(view, selected);
+}
+
+void KelControl::removeComponent(ViewPtr view, KelComponentPtr component)
+{
+    if (std::dynamic_pointer_cast<KelIO>(component))
+        return;
+    if (!view || !component)
+        return;
+    auto root = view->getRootPane();
+    if (!root)
+        return;
+    auto treeLock = lockTree(*root);
+    auto maps = getControllerMap(view);
+    auto model = maps.viewModelMap->getModel(viewObjectOf(component));
+    BatchScope batch(maps.modelController);
+    try {
+        if (model)
+            model->remove(maps.modelController);
+        maps.viewModelMap->unregisterPair(viewObjectOf(component), model);
+        view->remove(component);
+        view->redraw();
+    } catch (const std::exception& e) {
+        KelCircuidView::showError("removing of " + component->getName() + " failed: " + e.what());
+    } catch (...) {
+        KelCircuidView::showError("removing of " + component->getName() + " failed: unkown error");
+    }
+}
+
+void KelControl::createIOComponents(ViewPtr view, Components& entries, Components& exits)
+{
+    auto maps = getControllerMap(view);
+    auto& controller = *maps.modelController;
+    auto add = [&](auto create, int count, auto fetch, Components& list) {
+        for (int i = 0; i < count; ++i) {
+            auto component = create();
+            view->addAtZOrder(component, kIOLayer, false);
+            if (auto model = fetch(static_cast<std::uint32_t>(i)))
+                maps.viewModelMap->registerPair(viewObjectOf(component), model);
+            if (count > 1)
+                component->setDisplayText(std::to_string(i + 1));
+            list.push_back(component);
+        }
+    };
+    add(&KelConcreteIO<ioTypes::Entry>::create, controller.getNumEntries(),
+        [&](std::uint32_t i) { return controller.getEntry(i); }, entries);
+    add(&KelConcreteIO<ioTypes::Exit>::create, controller.getNumExits(),
+        [&](std::uint32_t i) { return controller.getExit(i); }, exits);
+}
+
+// ---- ports ----------------------------------------------------------------------------------
+
+KelControl::KelComponentPtr KelControl::addInputPort(ViewPtr view, ComponentPtr node, bool showHover)
+{
+    return addPort(view, node, showHover, true);
+}
+
+KelControl::KelComponentPtr KelControl::addOutputPort(ViewPtr view, ComponentPtr node, bool showHover)
+{
+    return addPort(view, node, showHover, false);
+}
+
+KelControl::KelComponentPtr KelControl::addPort(const ViewPtr& view, const ComponentPtr& component, bool showHover,
+                                                bool input)
+{
+    auto node = std::dynamic_pointer_cast<KelProcessorNode>(component);
+    if (!node)
+        return nullptr;
+    auto maps = getControllerMap(view);
+    auto processor = std::dynamic_pointer_cast<processing::IProcessor>(maps.viewModelMap->getModel(viewObjectOf(node)));
+    if (!processor)
+        return nullptr;
+    auto modelNode = input ? maps.modelController->addInput(processor) : maps.modelController->addOutput(processor);
+    if (!modelNode)
+        return nullptr;
+    KelIO::Ptr port;
+    try {
+        port = input ? KelIO::Ptr(KelConcreteIO<ioTypes::Input>::create())
+                     : KelIO::Ptr(KelConcreteIO<ioTypes::Output>::create());
+        maps.viewModelMap->registerPair(viewObjectOf(port), modelNode);
+        if (input)
+            node->addInputPort(view, port);
+        else
+            node->addOutputPort(view, port);
+    } catch (...) {
+        // No half-made port: the model's new node, the pair and the view's port all go.
+        if (port) {
+            maps.viewModelMap->unregisterPair(viewObjectOf(port), modelNode);
+            view->remove(port);
+        }
+        modelNode->remove(maps.modelController);
+        throw;
+    }
+    const auto count = input ? node->getInputPorts().size() : node->getOutputPorts().size();
+    port->setDisplayText(std::to_string(count));
+    watchRemoval(modelNode, view);
+    if (showHover) {
+        auto hover = KelHover::create();
+        view->addAtZOrder(hover, kOverlayLayer, false);
+        hover->add(port, vardun::tavik::nullPoint2D);
+        hover->setVisible(true);
+    }
+    return port;
+}
+
+// ---- connecting -----------------------------------------------------------------------------
+
+namespace {
+
+template <class Model, class Connection>
+KelConnection::Ptr connectComponents(const IKelControl::ViewPtr& view, const KelComponent::Ptr& source,
+                                     const KelComponent::Ptr& target)
+{
+    auto maps = getControllerMap(view);
+    auto sourceModel = std::dynamic_pointer_cast<Model>(maps.viewModelMap->getModel(viewObjectOf(source)));
+    auto targetModel = std::dynamic_pointer_cast<Model>(maps.viewModelMap->getModel(viewObjectOf(target)));
+    if (!sourceModel || !targetModel)
+        VARDUN_THROW(IllegalStateException, "tried to connect NULL object(s).");
+    BatchScope batch(maps.modelController);
+    std::shared_ptr<processing::IConnection> edge;
+    if constexpr (std::is_same_v<Model, processing::INode>)
+        edge = maps.modelController->connectNodes(sourceModel, targetModel);
+    else
+        edge = maps.modelController->connectParameters(sourceModel, targetModel);
+    if (!edge)
+        return nullptr;
+    typename Connection::Ptr connection;
+    bool paired = false;
+    try {
+        connection = Connection::create();
+        connection->setSource(source);
+        connection->setTarget(target);
+        paired = maps.viewModelMap->registerPair(viewObjectOf(connection), edge);
+        view->addAtZOrder(connection, kConnectionLayer, false);
+        return connection;
+    } catch (...) {
+        // The view shows no connection, so the model keeps none either.
+        if (paired)
+            maps.viewModelMap->unregisterPair(viewObjectOf(connection), edge);
+        maps.modelController->removeConnection(edge);
+        throw;
+    }
+}
+
+}  // namespace
+
+KelControl::ConnectionPtr KelControl::connect(ViewPtr view, NodePtr a, NodePtr b)
+{
+    try {
+        if (!a || !b)
+            return nullptr;
+        const NodeKind first = nodeKindOf(*a);
+        const NodeKind second = nodeKindOf(*b);
+        if (first == NodeKind::Knob && second == NodeKind::Knob)
+            return connectComponents<processing::IParameter, KelConcreteConnection<connectionTypes::Parameter>>(view, a, b);
+        if (isSignalSource(first) && isSignalTarget(second))
+            return connectComponents<processing::INode, KelConcreteConnection<connectionTypes::IO>>(view, a, b);
+        if (isSignalTarget(first) && isSignalSource(second))
+            return connectComponents<processing::INode, KelConcreteConnection<connectionTypes::IO>>(view, b, a);
+    } catch (...) {
+        // Dragging onto something that cannot take the link simply makes none.
+    }
+    return nullptr;
+}
+
+// ---- knobs ----------------------------------------------------------------------------------
+
+KelControl::KelComponentPtr KelControl::addParameterComponent(const ViewPtr& view, const KelComponentPtr& owner,
+                                                              const std::shared_ptr<processing::IParameter>& parameter)
+{
+    auto maps = getControllerMap(view);
+    KelConnection::Ptr link;
+    if (std::dynamic_pointer_cast<KelProcessorNode>(owner))
+        link = KelConcreteConnection<connectionTypes::ProcessorParameter>::create();
+    else if (std::dynamic_pointer_cast<KelConnection>(owner))
+        link = KelConcreteConnection<connectionTypes::ParameterOP>::create();
+    if (!link || !parameter)
+        return nullptr;
+    auto knob = KelConcreteParameter<contollerTypes::StdKnob>::create();
+    knob->setUpperFlagText(parameter->getName());
+    knob->setLowerFlagText(parameter->getDisplay());
+    knob->setName(parameter->getName());
+    // Paired first: a parameter already shown gets no second knob, and nothing is left in the view.
+    if (!maps.viewModelMap->registerPair(viewObjectOf(knob), parameter))
+        return nullptr;
+    try {
+        link->setSource(owner);
+        link->setTarget(knob);
+        view->addAtZOrder(link, kConnectionLayer, false);
+        view->addAtZOrder(knob, kKnobLayer, false);
+        prepareComponent(view, knob);
+    } catch (...) {
+        maps.viewModelMap->unregisterPair(viewObjectOf(knob), parameter);
+        view->remove(link);
+        view->remove(knob);
+        throw;
+    }
+    return knob;
+}
+
+KelControl::KelComponentPtr KelControl::createParameterComponent(ViewPtr view, KelComponentPtr owner,
+                                                                 std::shared_ptr<processing::IParameter> parameter)
+{
+    auto knob = addParameterComponent(view, owner, parameter);
+    if (knob)
+        selectAll(view, {knob});
+    else
+        view->getSelection()->setVisible(true);
+    return knob;
+}
+
+// ---- operators ------------------------------------------------------------------------------
+
+void KelControl::getOperatorNames(ComponentPtr component, std::vector<std::string>& names)
+{
+    if (auto controller = processing::getModelControllerForComponent(component))
+        controller->getOperatorNames(names);
+}
+
+void KelControl::getConnectionOperators(ViewPtr view, ConnectionPtr connection,
+                                        std::vector<std::pair<unsigned, std::string>>& operators)
+{
+    auto maps = getControllerMap(view);
+    auto model = std::dynamic_pointer_cast<processing::IParameterConnection>(
+        maps.viewModelMap->getModel(viewObjectOf(connection)));
+    if (!model)
+        return;
+    for (int i = 0; i < model->getNumOperators(); ++i)
+        operators.emplace_back(static_cast<unsigned>(i), model->getOperatorName(i));
+}
+
+void KelControl::removeConnectionOperator(ViewPtr view, ConnectionPtr connection, unsigned index)
+{
+    auto maps = getControllerMap(view);
+    auto model = std::dynamic_pointer_cast<processing::IParameterConnection>(
+        maps.viewModelMap->getModel(viewObjectOf(connection)));
+    if (model && index < static_cast<unsigned>(model->getNumOperators()))
+        model->removeOperatorAt(static_cast<int>(index));
+}
+
+void KelControl::addConnectionOperator(ViewPtr view, ConnectionPtr connection, std::string name)
+{
+    auto maps = getControllerMap(view);
+    auto model = std::dynamic_pointer_cast<processing::IConnection>(maps.viewModelMap->getModel(viewObjectOf(connection)));
+    if (!model)
+        return;
+    maps.modelController->addOperator(model, name);
+    view->fireViewEvent(2, connection);
+}
+
+// ---- menus and actions ----------------------------------------------------------------------
+
+void KelControl::handleMouseEvent(vardun::tavik::components::events::MouseEvent& event)
+{
+    if (event.getButtons() != 2) {
+        if (m_currentPopup)
+            m_currentPopup->hide();
+        return;
+    }
+    auto source = event.getSource();
+    if (!source)
+        return;
+    auto view = std::dynamic_pointer_cast<KelCircuidView>(source);
+    if (!view)
+        view = source->template getFirstContainer<KelCircuidView>();
+    if (!view)
+        return;
+    auto owner = std::dynamic_pointer_cast<KelComponent>(source);
+    if (!owner)
+        owner = source->template getFirstContainer<KelComponent>();
+    auto popup = view->requestContextMenu(source);
+    if (popup) {
+        if (owner)
+            view->putClientProperty("popupcontext", std::weak_ptr<KelComponent>(owner));
+    } else {
+        if (view->getComponentPopupMenu())
+            return;
+        popup = createMainMenu(view);
+        if (!popup)
+            return;
+        view->setComponentPopupMenu(popup);
+    }
+    if (!popup->isPopupVisible()) {
+        auto& manager = vardun::tavik::components::MenuSelectionManager::defaultManager();
+        manager.clearSelectedPath();
+        manager.setSelectedPath(vardun::tavik::components::MenuPath{popup});
+        popup->setInvoker(source);
+        popup->show(event.getLocationOnScreen());
+    }
+    m_currentPopup = popup;
+}
+
+KelControl::PopupPtr KelControl::createMainMenu(ViewPtr view)
+{
+    // The main menu's entries open the editor's windows, which come with the editor.
+    return vardun::tavik::components::PopupMenu::create(view);
+}
+
+KelControl::Action KelControl::createAction(std::weak_ptr<KelCircuidView> view, std::weak_ptr<KelComponent> component,
+                                            Operation operation)
+{
+    return [view, component, operation]() {
+        try {
+            operation(view.lock(), component.lock());
+        } catch (const std::exception& e) {
+            KelCircuidView::showError(std::string("operation failed: ") + e.what());
+        } catch (...) {
+            KelCircuidView::showError("operation failed: unkown error.");
+        }
+    };
+}
+
+// ---- windows (shown by the editor) ----------------------------------------------------------
+
+void KelControl::showSceneBrowser(ViewPtr, std::string) {}
+void KelControl::showSetupWindow(ViewPtr) {}
+void KelControl::showAboutWindow(ViewPtr) {}
+void KelControl::showProcessorDetails(ViewPtr, ProcessorNodePtr) {}
+void KelControl::showConnectionDetails(ViewPtr, ConnectionPtr) {}
+void KelControl::togglePluginEditor(ViewPtr, ComponentPtr) {}
+
+}  // namespace kel::gui

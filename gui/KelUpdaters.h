@@ -1,0 +1,84 @@
+#pragma once
+// The slots through which values changed on other threads reach circuit components. Each prepared
+// knob and each prepared switch node owns one slot, made and filed in its updater on the window
+// thread; a producer (a host parameter changed on the audio thread, a "switch state" sent from the
+// hand-over thread) only stores into the slot's atomics, never locking or allocating, and the
+// updater's next tick on the window thread applies the newest value once. A slot whose component
+// is gone leaves its updater at the next tick.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <utility>
+
+#include <boost/signals2/connection.hpp>
+
+#include "vardun/tavik/TimedUpdater.h"
+
+namespace kel::processing {
+class IParameter;
+}
+
+namespace kel::gui {
+
+namespace components {
+class KelParameter;
+class KelProcessorNode;
+}  // namespace components
+
+/// A knob's slot: the tick brings the knob in line with its parameter's current value.
+class KnobSlot {
+public:
+    KnobSlot(std::weak_ptr<processing::IParameter> parameter, std::weak_ptr<components::KelParameter> knob)
+        : m_parameter(std::move(parameter)), m_knob(std::move(knob))
+    {
+    }
+    /// Any thread; real-time safe.
+    void post() noexcept { m_pending.store(true, std::memory_order_release); }
+    bool isPending() const noexcept { return m_pending.load(std::memory_order_acquire); }
+    /// The producer's connection, cut when the slot goes.
+    void hold(boost::signals2::connection connection) { m_connection = connection; }
+    /// Window thread. Done (true) once knob or parameter is gone.
+    bool apply();
+
+private:
+    std::weak_ptr<processing::IParameter> m_parameter;
+    std::weak_ptr<components::KelParameter> m_knob;
+    std::atomic<bool> m_pending{false};
+    boost::signals2::scoped_connection m_connection;
+};
+
+/// A switch node's slot: the newest active port of each side.
+class SwitchSlot {
+public:
+    /// The value a "switch state" event carries: (input side, port index).
+    using Position = std::pair<bool, std::int32_t>;
+
+    explicit SwitchSlot(std::weak_ptr<components::KelProcessorNode> node) : m_node(std::move(node)) {}
+    /// Any thread; real-time safe. Only the newest position of a side counts.
+    void post(const Position& position) noexcept;
+    /// Window thread. Clears IO flag bit 1 on every port of a changed side and sets it on the newest
+    /// index. Done (true) once the node is gone.
+    bool apply();
+    /// The producer's connection, cut when the slot goes.
+    void hold(boost::signals2::connection connection) { m_connection = connection; }
+
+private:
+    std::weak_ptr<components::KelProcessorNode> m_node;
+    boost::signals2::scoped_connection m_connection;
+    std::atomic<std::int32_t> m_index[2] = {0, 0};  // [output side, input side]
+    std::atomic<bool> m_pending[2] = {false, false};
+};
+
+struct ApplyKnobSlot {
+    bool operator()(const std::shared_ptr<KnobSlot>& slot) const { return slot->apply(); }
+};
+struct ApplySwitchSlot {
+    bool operator()(const std::shared_ptr<SwitchSlot>& slot) const { return slot->apply(); }
+};
+
+/// Knob views: 30 ms ticks. Switch marks: 5 ms ticks.
+using KnobUpdater = vardun::tavik::TimedUpdater<std::shared_ptr<KnobSlot>, ApplyKnobSlot, 30>;
+using SwitchUpdater = vardun::tavik::TimedUpdater<std::shared_ptr<SwitchSlot>, ApplySwitchSlot, 5>;
+
+}  // namespace kel::gui

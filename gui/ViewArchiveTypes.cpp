@@ -1,0 +1,58 @@
+#include "gui/ViewArchiveTypes.h"
+
+#include <stdexcept>
+
+#include "gui/ViewFactory.h"
+#include "gui/components/KelConcreteConnection.h"
+#include "gui/components/KelConcreteIO.h"
+#include "gui/components/KelConcreteParameter.h"
+#include "gui/components/KelFlag.h"
+#include "gui/components/KelHover.h"
+#include "gui/components/KelPacket.h"
+#include "gui/components/KelSelection.h"
+
+namespace kel::gui {
+
+namespace {
+
+template <class Archive>
+void registerComponentTypes(Archive& archive, int version)
+{
+    using namespace components;
+    archive.template register_type<KelConcreteConnection<connectionTypes::IO>>();
+    archive.template register_type<KelConcreteConnection<connectionTypes::ProcessorInput>>();
+    archive.template register_type<KelConcreteConnection<connectionTypes::ProcessorOutput>>();
+    archive.template register_type<KelConcreteConnection<connectionTypes::ProcessorParameter>>();
+    archive.template register_type<KelConcreteConnection<connectionTypes::Parameter>>();
+    archive.template register_type<KelConcreteConnection<connectionTypes::ParameterOP>>();
+    archive.template register_type<KelConcreteIO<ioTypes::Input>>();
+    archive.template register_type<KelConcreteIO<ioTypes::Output>>();
+    archive.template register_type<KelConcreteIO<ioTypes::Entry>>();
+    archive.template register_type<KelConcreteIO<ioTypes::Exit>>();
+    archive.template register_type<KelConcreteParameter<contollerTypes::StdKnob>>();
+    archive.template register_type<KelSelection>();
+    archive.template register_type<KelHover>();
+    archive.template register_type<KelFlag>();
+    if (version >= 2)
+        archive.template register_type<KelPacket>();
+}
+
+}  // namespace
+
+void registerViewArchiveTypes(boost::archive::text_oarchive& archive, int version)
+{
+    if (version != 3)
+        throw std::runtime_error("registering an invalid archive version");
+    registerComponentTypes(archive, version);
+    ViewFactory::instance().registerArchiveTypes(archive);
+}
+
+void registerViewArchiveTypes(boost::archive::text_iarchive& archive, int version)
+{
+    if (version == 0)
+        return;
+    registerComponentTypes(archive, version);
+    ViewFactory::instance().registerArchiveTypes(archive);
+}
+
+}  // namespace kel::gui

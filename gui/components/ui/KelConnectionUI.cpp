@@ -1,0 +1,217 @@
+#include "gui/components/ui/KelConnectionUI.h"
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "gui/KelControl.h"
+#include "gui/components/KelCircuidView.h"
+#include "gui/components/KelNode.h"
+#include "gui/components/ui/UIValues.h"
+#include "vardun/tavik/components/MenuItem.h"
+#include "vardun/tavik/components/PopupMenu.h"
+#include "vardun/tavik/components/events/MouseEvent.h"
+#include "vardun/tavik/components/ui/UIManager.h"
+
+namespace kel::gui::components::ui {
+
+using vardun::tavik::Point2D;
+using vardun::tavik::Rectangle;
+using vardun::tavik::components::Menu;
+using vardun::tavik::components::MenuItem;
+using vardun::tavik::components::ui::UIManager;
+namespace mouse = vardun::tavik::components::events;
+
+namespace {
+
+constexpr double kFullCircle = 6.283185307179586;
+
+Point2D centreOf(const KelComponent& end)
+{
+    return end.getLocation() + end.getCenter();
+}
+
+/// A stroke width that can widen bounds: an unset (or otherwise unusable) width counts 0.
+double usableWidth(double width)
+{
+    return std::isfinite(width) && width > 0 ? width : 0.0;
+}
+
+}  // namespace
+
+bool KelConnectionUIBase::getLine(const KelConnection& connection, Line& line)
+{
+    const auto& source = connection.getSource();
+    const auto& target = connection.getTarget();
+    if (!source || !target)
+        return false;
+    line.start = centreOf(*source);
+    line.end = centreOf(*target);
+    return true;
+}
+
+void KelConnectionUIBase::adjustBounds(Rectangle& bounds, const std::shared_ptr<KelConnection>&)
+{
+    const double w = usableWidth(getCurrentStyle().getStrokeWidth());
+    bounds = Rectangle(bounds.getX() - w, bounds.getY() - w, bounds.getWidth() + 2 * w, bounds.getHeight() + 2 * w);
+}
+
+bool KelConnectionUIBase::contains(const AComponent& component, const Point2D& point) const
+{
+    const Rectangle& bounds = component.getBounds();
+    const Point2D q = point + bounds.getOrigin();
+    if (!(bounds.getX() < q.x && q.x < bounds.getX() + bounds.getWidth() && bounds.getY() < q.y &&
+          q.y < bounds.getY() + bounds.getHeight()))
+        return false;
+    const double hitDistance = getConnectionHitDistance(10.0);
+    const auto* connection = dynamic_cast<const KelConnection*>(&component);
+    Line line;
+    if (!connection || !getLine(*connection, line))
+        return false;
+    const Point2D d = line.end - line.start;
+    const double length = std::sqrt(d.x * d.x + d.y * d.y);
+    if (length < 0.0001)
+        return false;
+    const Point2D u(d.x / length, d.y / length);
+    const Point2D fromStart = q - line.start;
+    const double t = u.x * fromStart.x + u.y * fromStart.y;
+    const Point2D foot(line.start.x + t * u.x, line.start.y + t * u.y);
+    const Point2D off = q - foot;
+    return std::sqrt(off.x * off.x + off.y * off.y) < hitDistance;
+}
+
+void KelConnectionUIBase::clipEndNodes(const ContextPtr& context, const KelConnection& connection)
+{
+    const auto source = std::dynamic_pointer_cast<KelNode>(connection.getSource());
+    const auto target = std::dynamic_pointer_cast<KelNode>(connection.getTarget());
+    if (!source && !target)
+        return;
+    context->setFillRule(vardun::tavik::IDrawContext::FillRule::EVEN_ODD);
+    for (const auto& node : {source, target}) {
+        if (!node)
+            continue;
+        context->rect(Rectangle(0, 0, connection.getWidth(), connection.getHeight()));
+        const Point2D centre = centreOf(*node) - connection.getLocation();
+        context->newSubPath();
+        context->arc(centre, node->getRadius(), 0, kFullCircle);
+        context->clip();
+    }
+}
+
+void KelConnectionUIBase::draw(const ContextPtr& context, AComponent& component)
+{
+    auto* connection = dynamic_cast<KelConnection*>(&component);
+    Line line;
+    if (!context || !connection || !getLine(*connection, line))
+        return;
+    if (line.start.x == line.end.x && line.start.y == line.end.y)
+        return;
+    const Point2D origin = component.getLocation();
+    clipEndNodes(context, *connection);
+    context->moveTo(line.start - origin);
+    context->lineTo(line.end - origin);
+    getCurrentStyle().intoContext(context);
+    context->stroke();
+}
+
+void KelConnectionUIBase::installDefaults(AComponent& component)
+{
+    KelComponentUI::installDefaults(component);
+    auto& store = UIManager::instance();
+    store.getProperty(m_styleKey, m_style);
+    store.getProperty(m_hoverStyleKey, m_hoverStyle);
+}
+
+void KelConnectionUIBase::installListeners(AComponent& component)
+{
+    if (!m_reactsToMouse)
+        return;
+    const std::weak_ptr<AComponentUI> self = getPtr();
+    component.MouseSender::addTrackedEventListener(
+        [this](void*, const mouse::MouseEvent& event) { onMouseEvent(event); }, self);
+}
+
+void KelConnectionUIBase::onMouseEvent(const mouse::MouseEvent& event)
+{
+    const auto& source = event.getSource();
+    switch (event.getType()) {
+    case mouse::TAVIK_MOUSE_CLICKED:
+        if (source && source->getFirstContainer<KelCircuidView>())
+            forwardMouseEventToControl(event);
+        break;
+    case mouse::TAVIK_MOUSE_ENTERED:
+    case mouse::TAVIK_MOUSE_EXITED:
+        m_hovered = event.getType() == mouse::TAVIK_MOUSE_ENTERED;
+        if (source)
+            if (auto parent = source->getParent())
+                parent->redraw();
+        break;
+    default:
+        break;
+    }
+}
+
+void KelConnectionUIBase::fillPopupMenu(const MenuPtr& menu, const ViewPtr& view, const KelPtr& component)
+{
+    KelComponentUI::fillPopupMenu(menu, view, component);
+    if (!m_parameterMenu || !menu)
+        return;
+    auto* control = getControlForComponent(view);
+    auto details = MenuItem::create("show details...");
+    details->action = control->createAction(view, component, [control](const ViewPtr& v, const KelPtr& c) {
+        control->showConnectionDetails(v, std::dynamic_pointer_cast<KelConnection>(c));
+    });
+    menu->add(details);
+
+    auto addMenu = Menu::create("add operator");
+    menu->add(addMenu);
+    std::vector<std::string> names;
+    control->getOperatorNames(view, names);
+    for (const std::string& name : names) {
+        auto item = MenuItem::create(name);
+        item->action = control->createAction(view, component, [control, name](const ViewPtr& v, const KelPtr& c) {
+            control->addConnectionOperator(v, std::dynamic_pointer_cast<KelConnection>(c), name);
+        });
+        addMenu->add(item);
+    }
+
+    // Operators come and go after the menu was built: the submenu is filled anew before it opens.
+    auto removeMenu = Menu::create("remove operator");
+    menu->add(removeMenu);
+    if (component)
+        component->putClientProperty<Menu::Ptr>(kRemoveMenuKey, removeMenu);
+    const std::weak_ptr<KelCircuidView> weakView = view;
+    const std::weak_ptr<KelConnection> weakConnection = std::dynamic_pointer_cast<KelConnection>(component);
+    removeMenu->MouseSender::addEventListener([weakView, weakConnection](void*, const mouse::MouseEvent& event) {
+        if (event.getType() == mouse::TAVIK_MOUSE_ENTERED)
+            refillRemoveOperatorMenu(weakView.lock(), weakConnection.lock());
+    });
+    refillRemoveOperatorMenu(view, std::dynamic_pointer_cast<KelConnection>(component));
+}
+
+void KelConnectionUIBase::refillRemoveOperatorMenu(const ViewPtr& view, const std::shared_ptr<KelConnection>& connection)
+{
+    Menu::Ptr menu;
+    if (!connection || !connection->getClientProperty(kRemoveMenuKey, menu) || !menu)
+        return;
+    menu->removeAll();
+    if (!view)
+        return;
+    auto* control = getControlForComponent(view);
+    std::vector<std::pair<unsigned, std::string>> operators;
+    try {
+        control->getConnectionOperators(view, connection, operators);
+    } catch (const std::exception&) {
+        return;  // no model behind the view: nothing to remove
+    }
+    for (const auto& [index, name] : operators) {
+        auto item = MenuItem::create(name);
+        const unsigned position = index;
+        item->action = control->createAction(view, connection, [control, position](const ViewPtr& v, const KelPtr& c) {
+            control->removeConnectionOperator(v, std::dynamic_pointer_cast<KelConnection>(c), position);
+        });
+        menu->add(item);
+    }
+}
+
+}  // namespace kel::gui::components::ui

@@ -1,0 +1,322 @@
+#include "gui/components/ui/KelNodeUI.h"
+
+#include <cmath>
+
+#include "gui/KelControl.h"
+#include "gui/components/BgPane.h"
+#include "gui/components/KelCircuidView.h"
+#include "gui/components/KelNode.h"
+#include "gui/components/NodeKinds.h"
+#include "gui/components/ui/UIValues.h"
+#include "vardun/tavik/components/ComponentWrapper.h"
+#include "vardun/tavik/components/ui/UIManager.h"
+#include "vardun/tavik/svg/graphicElements/Line.h"
+
+namespace kel::gui::components::ui {
+
+using vardun::tavik::ColorRGBA;
+using vardun::tavik::components::AComponent;
+using vardun::tavik::components::ui::UILong;
+using vardun::tavik::components::ui::UIManager;
+namespace mouse = vardun::tavik::components::events;
+
+namespace {
+
+constexpr double kFullCircle = 6.283185307179586;
+
+std::shared_ptr<KelCircuidView> viewOf(const KelNodeUI::MouseEvent& event)
+{
+    const auto& source = event.getSource();
+    return source ? source->getFirstContainer<KelCircuidView>() : nullptr;
+}
+
+template <class T>
+T readValue(const char* key, T fallback)
+{
+    UIManager::instance().getProperty(key, fallback);
+    return fallback;
+}
+
+}  // namespace
+
+bool canConnect(const std::shared_ptr<KelNode>& source, const std::shared_ptr<KelNode>& target)
+{
+    if (!source || !target)
+        return false;
+    const NodeKind a = nodeKindOf(*source);
+    const NodeKind b = nodeKindOf(*target);
+    if (a == NodeKind::Knob || b == NodeKind::Knob)
+        return a == b;
+    return (isSignalSource(a) && isSignalTarget(b)) || (isSignalTarget(a) && isSignalSource(b));
+}
+
+KelNodeUI::KelNodeUI() = default;
+
+KelNodeUI::~KelNodeUI()
+{
+    if (m_coronaAnimation)
+        m_coronaAnimation->stop();
+}
+
+bool KelNodeUI::isInNode(const AComponent& component, const Point2D& point) const
+{
+    const Point2D d = point - Point2D(component.getWidth() * 0.5, component.getHeight() * 0.5);
+    const double r = getRadius(component);
+    return d.x * d.x + d.y * d.y <= r * r;
+}
+
+bool KelNodeUI::isInCorona(const AComponent& component, const Point2D& point) const
+{
+    const Point2D d = point - Point2D(component.getWidth() * 0.5, component.getHeight() * 0.5);
+    const double r = getCoronaRadius(component);
+    return d.x * d.x + d.y * d.y <= r * r;
+}
+
+bool KelNodeUI::contains(const AComponent& component, const Point2D& point) const
+{
+    return m_coronaShown ? isInCorona(component, point) : isInNode(component, point);
+}
+
+double KelNodeUI::getRadius(const AComponent&) const
+{
+    return 25.0;
+}
+
+double KelNodeUI::getCoronaAlpha() const
+{
+    return m_coronaAnimation ? m_coronaAnimation->getAlpha() : 0.0;
+}
+
+void KelNodeUI::showCorona()
+{
+    if (m_coronaShown || !m_coronaAnimation)
+        return;
+    m_coronaAnimation->retarget(getCoronaAlpha(), 0.5);
+    m_coronaAnimation->setEndValue(0.5);
+    m_coronaAnimation->start();
+    m_coronaShown = true;
+}
+
+void KelNodeUI::hideCorona()
+{
+    if (!m_coronaShown || !m_coronaAnimation)
+        return;
+    m_coronaAnimation->retarget(getCoronaAlpha(), 0.0);
+    m_coronaAnimation->setEndValue(0.0);
+    m_coronaAnimation->start();
+    m_coronaShown = false;
+}
+
+void KelNodeUI::draw(const ContextPtr& context, AComponent& component)
+{
+    if (isCoronaEnabled() && m_coronaAnimation && getCoronaAlpha() != 0)
+        drawCorona(context, component);
+}
+
+void KelNodeUI::drawCorona(const ContextPtr& context, AComponent& component)
+{
+    if (!context)
+        return;
+    ColorRGBA colour = getNodeCoronaColor(ColorRGBA(0, 0, 0, 1));
+    colour[3] = getCoronaAlpha();
+    const Point2D centre(component.getWidth() * 0.5, component.getHeight() * 0.5);
+    const double r = getRadius(component);
+    const double outer = getCoronaRadius(component);
+    context->save();
+    clipToRing(context, centre, r, outer);
+    context->arc(centre, outer, 0, kFullCircle);
+    context->setFillColor(colour);
+    context->fill();
+    context->restore();
+}
+
+void KelNodeUI::clipToRing(const ContextPtr& context, const Point2D& centre, double inner, double outer)
+{
+    context->setFillRule(vardun::tavik::IDrawContext::FillRule::EVEN_ODD);
+    context->newSubPath();
+    context->arc(centre, outer, 0, kFullCircle);
+    context->newSubPath();
+    context->arc(centre, inner, 0, kFullCircle);
+    context->clip();
+}
+
+void KelNodeUI::installDefaults(AComponent& component)
+{
+    KelComponentUI::installDefaults(component);
+    const double side = 2 * getCoronaRadius(component) + 5;
+    component.setSize(side, side);
+
+    m_connector = Connector::create();
+    m_connector->setName("connector");
+    const auto& line = m_connector->getElement();
+    line->p1.x.type = line->p1.y.type = line->p2.x.type = line->p2.y.type =
+        vardun::tavik::svg::units::Unit::PIXEL;
+    m_connector->setForegroundColor(ColorRGBA(1, 0, 0, 1));
+
+    const UILong duration = readValue<UILong>("KelNodeCorona.fadeAnimation.duration", 150);
+    const UILong refreshRate = readValue<UILong>("KelNodeCorona.fadeAnimation.refreshRate", 15);
+    const std::string tween = readValue<std::string>("KelNodeCorona.fadeAnimation.tweenType", "lin");
+    if (m_coronaAnimation)
+        m_coronaAnimation->stop();
+    m_coronaAnimation = CoronaAnimation::create(0.0, 0.0, static_cast<int>(duration), static_cast<int>(refreshRate));
+    m_coronaAnimation->setTweenType(tween);
+    m_coronaAnimation->setNode(component.getPtr());
+    m_coronaShown = false;
+}
+
+void KelNodeUI::installListeners(AComponent& component)
+{
+    const std::weak_ptr<AComponentUI> self = getPtr();
+    component.MouseSender::addTrackedEventListener(
+        [this](void*, const MouseEvent& event) { onMouseEvent(event); }, self);
+}
+
+void KelNodeUI::onMouseEvent(const MouseEvent& event)
+{
+    switch (event.getType()) {
+    case mouse::TAVIK_MOUSE_CLICKED:
+        forwardMouseEventToControl(event);
+        break;
+    case mouse::TAVIK_MOUSE_PRESSED:
+        onMousePressed(event);
+        break;
+    case mouse::TAVIK_MOUSE_DRAGGED:
+        if (m_dragMode == kMoveNode)
+            dragNode(event);
+        else if (m_dragMode == kDrawConnection)
+            dragConnection(event);
+        break;
+    case mouse::TAVIK_MOUSE_RELEASED:
+        if (m_dragMode == kDrawConnection)
+            endConnection(event);
+        m_dragMode = kNoDrag;
+        break;
+    case mouse::TAVIK_MOUSE_ENTERED:
+        showCorona();
+        break;
+    case mouse::TAVIK_MOUSE_EXITED:
+        hideCorona();
+        break;
+    default:
+        break;
+    }
+}
+
+bool KelNodeUI::toContentPanel(const MouseEvent& event, Point2D& out)
+{
+    const auto view = viewOf(event);
+    if (!view)
+        return false;
+    out = view->getContentPanel()->convertPointFromScreen(event.getLocationOnScreen());
+    return true;
+}
+
+void KelNodeUI::onMousePressed(const MouseEvent& event)
+{
+    // A node outside any circuit view has nothing to move in or connect to.
+    if (!toContentPanel(event, m_lastPoint))
+        return;
+    if (event.getButtons() != 1)
+        return;
+    m_dragMode = getHitRegion(event);
+    if (m_dragMode == kDrawConnection)
+        beginConnection(event);
+}
+
+int KelNodeUI::getHitRegion(const MouseEvent& event)
+{
+    const auto& source = event.getSource();
+    if (!source)
+        return kNoDrag;
+    if (isInNode(*source, event.getLocation()))
+        return kDrawConnection;
+    if (isInCorona(*source, event.getLocation()))
+        return kMoveNode;
+    return kNoDrag;
+}
+
+void KelNodeUI::dragNode(const MouseEvent& event)
+{
+    Point2D point;
+    if (!toContentPanel(event, point))
+        return;
+    const auto& node = event.getSource();
+    node->setLocation(node->getLocation() + (point - m_lastPoint));
+    toContentPanel(event, m_lastPoint);
+}
+
+void KelNodeUI::beginConnection(const MouseEvent& event)
+{
+    const auto view = viewOf(event);
+    if (!view || !m_connector)
+        return;
+    if (m_connector->getParent() != std::static_pointer_cast<vardun::tavik::components::AContainer>(view->getContentPanel()))
+        view->addAtZOrder(m_connector, overlayLayer);
+    const auto& node = event.getSource();
+    const Point2D centre = node->getLocation() + Point2D(node->getWidth() * 0.5, node->getHeight() * 0.5);
+    const auto& line = m_connector->getElement();
+    line->p1.x.value = line->p2.x.value = centre.x;
+    line->p1.y.value = line->p2.y.value = centre.y;
+    m_connector->updateBounds();
+    m_connector->setVisible(true);
+}
+
+KelNodeUI::ConnectionTarget KelNodeUI::findConnectionTarget(const MouseEvent& event) const
+{
+    ConnectionTarget result;
+    const auto view = viewOf(event);
+    if (!view)
+        return result;
+    result.source = std::dynamic_pointer_cast<KelNode>(event.getSource());
+    result.point = view->getContentPanel()->convertPointFromScreen(event.getLocationOnScreen());
+    result.target = std::dynamic_pointer_cast<KelNode>(view->getComponentAt(
+        result.point, connectionTargetMinLayer, connectionTargetMaxLayer));
+    return result;
+}
+
+void KelNodeUI::dragConnection(const MouseEvent& event)
+{
+    const auto view = viewOf(event);
+    if (!view || !m_connector)
+        return;
+    const ConnectionTarget found = findConnectionTarget(event);
+    std::string text;
+    std::string kind = "default";
+    if (found.target && !canConnect(found.source, found.target)) {
+        text = "unable ";
+        kind = "warning";
+    }
+    text += "connecting to...";
+    if (found.target)
+        text += found.target->getName();
+    view->showStatusMessage(text, kind);
+    const auto& line = m_connector->getElement();
+    line->p2.x.value = found.point.x;
+    line->p2.y.value = found.point.y;
+    const auto old = m_connector->getBounds();
+    m_connector->updateBounds();
+    if (auto parent = m_connector->getParent()) {
+        parent->redraw(old);
+        parent->redraw(m_connector->getBounds());
+    }
+}
+
+void KelNodeUI::endConnection(const MouseEvent& event)
+{
+    const auto view = viewOf(event);
+    if (!view)
+        return;
+    view->showStatusMessage("", "default");
+    if (m_connector) {
+        m_connector->setVisible(false);
+        if (auto parent = m_connector->getParent())
+            parent->redraw(m_connector->getBounds());
+    }
+    const ConnectionTarget found = findConnectionTarget(event);
+    if (found.source && found.target) {
+        getControlForComponent(view)->connect(view, found.source, found.target);
+        view->redraw();
+    }
+}
+
+}  // namespace kel::gui::components::ui

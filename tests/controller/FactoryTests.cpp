@@ -1,0 +1,184 @@
+// The component factory through a real plug-in instance: built-in kinds with their ports paired,
+// kinds without outputs, receivers, knobs for free and host parameters, the list of kinds, and the
+// failures that must leave graph and map as they were.
+
+#include <algorithm>
+#include <sstream>
+
+#include <boost/archive/text_oarchive.hpp>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "../circuit/ComponentSupport.h"
+#include "ControllerSupport.h"
+#include "gui/components/KelComponentFactory.h"
+#include "gui/components/KelConcreteProcessor.h"
+#include "gui/components/KelFlag.h"
+#include "gui/components/KelParameter.h"
+#include "processing/IParameter.h"
+#include "processing/INode.h"
+#include "processing/IPluginAdapter.h"
+#include "processing/PluginFormat.h"
+#include "processing/PluginInfo.h"
+#include "processing/IProcessor.h"
+
+using namespace kel::gui;
+using namespace kel::gui::components;
+using corvane::test::contentOf;
+
+namespace {
+
+class Factory : public ::testing::Test, public corvane::test::ControllerFixture {
+protected:
+    IKelComponentFactory& factory() { return getComponentFactory(view); }
+    std::size_t flagsOn(const KelComponent::Ptr& target) const
+    {
+        std::size_t count = 0;
+        for (const auto& flag : contentOf<KelFlag>(*view))
+            count += flag->getTarget() == target ? 1 : 0;
+        return count;
+    }
+};
+
+}  // namespace
+
+TEST_F(Factory, BuiltInKindsComeWithPortsPairedToTheModelsInputsAndOutputs)
+{
+    struct Case {
+        const char* type;
+        const char* typeName;
+        int inputs;  // -1: as the model
+        bool outputs;
+    };
+    const Case cases[] = {
+        {"internal.Volume", "kel.gui.internal.Volume", -1, true},
+        {"internal.Pan", "kel.gui.internal.Pan", -1, true},
+        {"internal.InputStep(3,0)", "kel.gui.internal.InputStep", 3, true},
+        {"internal.PeakTracker", "kel.gui.internal.PeakTracker", -1, false},
+        {"internal.FrqDetector", "kel.gui.internal.FrqDetector", -1, false},
+        {"internal.ADSRTrigger", "kel.gui.internal.ADSRTrigger", -1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        auto node = factory().getProcessorCreator(c.type)(view);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->getTypeName(), c.typeName);
+        auto processor = std::dynamic_pointer_cast<kel::processing::IProcessor>(map().getModel(node));
+        ASSERT_NE(processor, nullptr);
+        EXPECT_EQ(static_cast<int>(node->getInputPorts().size()), c.inputs < 0 ? processor->getNumInputs() : c.inputs);
+        EXPECT_EQ(processor->getNumInputs(), static_cast<int>(node->getInputPorts().size()));
+        for (int i = 0; i < processor->getNumInputs(); ++i)
+            EXPECT_EQ(map().getModel(node->getInputPorts()[static_cast<std::size_t>(i)]), processor->getInput(i));
+        if (c.outputs) {
+            ASSERT_EQ(static_cast<int>(node->getOutputPorts().size()), processor->getNumOutputs());
+            for (int i = 0; i < processor->getNumOutputs(); ++i)
+                EXPECT_EQ(map().getModel(node->getOutputPorts()[static_cast<std::size_t>(i)]), processor->getOutput(i));
+        } else {
+            EXPECT_TRUE(node->getOutputPorts().empty());
+        }
+        EXPECT_EQ(flagsOn(node), 0u);
+        EXPECT_EQ(node->getParent(), nullptr);  // the caller places it
+    }
+}
+
+TEST_F(Factory, AReceiverWithoutASenderLeavesNothingBehind)
+{
+    // No sender runs channel "a')(b": the model makes no receiver, and neither node nor flag stays.
+    const auto nodes = graphNodes();
+    const auto flags = contentOf<KelFlag>(*view).size();
+    try {
+        factory().getRemoteChReceiverCreator("a')(b")(view);
+        FAIL() << "no exception";
+    } catch (const vardun::com::exceptions::IllegalStateException& e) {
+        EXPECT_STREQ(e.what(), "could'nt create processor object.");
+    }
+    EXPECT_EQ(graphNodes(), nodes);
+    EXPECT_EQ(contentOf<KelFlag>(*view).size(), flags);
+}
+
+TEST_F(Factory, FailuresLeaveGraphAndMapAsTheyWere)
+{
+    const auto nodes = graphNodes();
+    const auto pairs = map().size();
+    try {
+        factory().getProcessorCreator("internal.NoSuchThing")(view);
+        FAIL() << "no exception";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find(" not found"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(factory().getProcessorCreator("internal.Volume")(nullptr), vardun::com::exceptions::IllegalStateException);
+    EXPECT_THROW(factory().getParameterCreator()(nullptr), vardun::com::exceptions::IllegalStateException);
+    EXPECT_EQ(graphNodes(), nodes);
+    EXPECT_EQ(map().size(), pairs);
+
+    // A failure after the model object exists: the map is closed, so pairing fails; the new
+    // processor leaves the graph again.
+    std::ostringstream ignored;
+    auto saved = plug.getViewModelMap()->clone();
+    {
+        boost::archive::text_oarchive archive(ignored);
+        plug.getViewModelMap()->lock(archive);
+    }
+    EXPECT_THROW(factory().getProcessorCreator("internal.Volume")(view), std::exception);
+    EXPECT_EQ(graphNodes(), nodes);
+}
+
+TEST_F(Factory, KnobsForParametersAndOnlyOnePerHostParameter)
+{
+    auto knob = factory().getParameterCreator()(view);
+    ASSERT_NE(knob, nullptr);
+    auto parameter = std::dynamic_pointer_cast<kel::processing::IParameter>(map().getModel(knob));
+    ASSERT_NE(parameter, nullptr);
+    EXPECT_EQ(knob->getName(), parameter->getName());
+    EXPECT_EQ(knob->getUpperFlagText(), parameter->getName());
+    EXPECT_EQ(knob->getLowerFlagText(), parameter->getDisplay());
+    EXPECT_EQ(flagsOn(knob), 1u);
+
+    auto host = factory().getHostParameterCreator()(view, 3);
+    ASSERT_NE(host, nullptr);
+    const auto flags = contentOf<KelFlag>(*view).size();
+    EXPECT_EQ(factory().getHostParameterCreator()(view, 3), nullptr);
+    EXPECT_EQ(contentOf<KelFlag>(*view).size(), flags);  // no flag left behind
+    EXPECT_THROW(factory().getHostParameterCreator()(view, 100000), vardun::com::exceptions::IllegalStateException);
+}
+
+TEST_F(Factory, TheKindsListedAreThoseBothFactoriesKnowSortedAfterWhatWasThere)
+{
+    std::vector<std::string> all{"first"};
+    factory().getProcessorTypes(all, "");
+    ASSERT_GT(all.size(), 1u);
+    EXPECT_EQ(all.front(), "first");
+    EXPECT_TRUE(std::is_sorted(all.begin() + 1, all.end()));
+    EXPECT_NE(std::find(all.begin(), all.end(), "internal.Volume"), all.end());
+    std::vector<std::string> internal;
+    factory().getProcessorTypes(internal, "internal\\..*");
+    EXPECT_LT(internal.size(), all.size() - 1);
+    for (const auto& name : internal)
+        EXPECT_EQ(name.rfind("internal.", 0), 0u) << name;
+    EXPECT_EQ(all.size() - 1, 17u);
+    EXPECT_EQ(internal.size(), 10u);
+}
+
+TEST_F(Factory, AHostedPluginNodeTakesThePluginsNameAndAFlag)
+{
+    ::processing::PluginInfo info;
+    info.location = "/usr/lib/vst/3BandEQ-vst.so";
+    info.plugin_type = kel::processing::kFormatVst2;
+    EXPECT_EQ(pluginTypeText(info), "vst2x.Plugin('/usr/lib/vst/3BandEQ-vst.so')");
+    auto node = factory().getPluginCreator()(view, info);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->getTypeName(), "kel.gui.vst2x.Plugin");
+    auto plugin = std::dynamic_pointer_cast<kel::processing::IPluginAdapter>(map().getModel(node));
+    ASSERT_NE(plugin, nullptr);
+    EXPECT_EQ(node->getName(), plugin->getName());
+    EXPECT_EQ(node->getUpperFlagText(), plugin->getName());
+    EXPECT_EQ(node->getName(), "3 Band EQ");
+    EXPECT_EQ(flagsOn(node), 1u);
+    auto processor = std::dynamic_pointer_cast<kel::processing::IProcessor>(plugin);
+    ASSERT_NE(processor, nullptr);
+    EXPECT_EQ(static_cast<int>(node->getInputPorts().size()), processor->getNumInputs());
+    EXPECT_EQ(static_cast<int>(node->getOutputPorts().size()), processor->getNumOutputs());
+}

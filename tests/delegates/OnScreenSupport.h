@@ -1,0 +1,72 @@
+#pragma once
+// A circuit view with the circuit look and feel in a framed window on an X server of the test's own
+// (real input through XTest goes to whatever lies under that server's only pointer), and a small
+// circuit built straight into the view: an entry, a Volume, a DC Tester, a hosted plug-in node named
+// "3BandEQ", two knobs, an exit, links between them and the nodes' flags.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "gui/components/KelCircuidView.h"
+#include "gui/components/KelConcreteConnection.h"
+#include "gui/components/KelConcreteIO.h"
+#include "gui/components/KelConcreteParameter.h"
+#include "gui/components/KelConcreteProcessor.h"
+#include "support/PrivateXServer.h"
+#include "vardun/tavik/CairoImageSurface.h"
+#include "vardun/tavik/components/FramedWindow.h"
+#include "vardun/tavik/components/PopupMenu.h"
+
+struct _XDisplay;
+
+namespace corvane::test {
+
+namespace kc = kel::gui::components;
+
+struct Circuit {
+    std::shared_ptr<kc::KelConcreteIO<kc::ioTypes::Entry>> entry;
+    std::shared_ptr<kc::KelConcreteIO<kc::ioTypes::Exit>> exit;
+    std::shared_ptr<kc::KelConcreteProcessor<kc::processorTypes::Volume>> volume;
+    std::shared_ptr<kc::KelConcreteProcessor<kc::processorTypes::DCTester>> dcTester;
+    std::shared_ptr<kc::KelConcreteProcessor<kc::processorTypes::Plugin>> equalizer;
+    std::shared_ptr<kc::KelConcreteParameter<kc::contollerTypes::StdKnob>> knob1;
+    std::shared_ptr<kc::KelConcreteParameter<kc::contollerTypes::StdKnob>> knob2;
+};
+
+class CircuitOnScreen : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    /// Builds the circuit in the view and lets it paint.
+    void buildCircuit();
+    /// The window once two reads 60 ms apart agree.
+    vardun::tavik::CairoImageSurface::Ptr settledCapture();
+    /// Writes the shot to build/screenshots/delegates/NAME.png.
+    void keep(const vardun::tavik::CairoImageSurface::Ptr& shot, const std::string& name);
+    /// A point in the content panel as a point of the captured window.
+    vardun::tavik::Point2D inShot(const vardun::tavik::Point2D& contentPoint) const;
+    /// The centre of a component of the content panel on the screen.
+    vardun::tavik::Point2D onScreen(const std::shared_ptr<vardun::tavik::components::AComponent>& component) const;
+    /// Real pointer input on the private server.
+    void moveTo(const vardun::tavik::Point2D& screen);
+    void button(unsigned number, bool down);
+    /// Press at `from`, move in `steps` steps to `to`, release there.
+    void drag(const vardun::tavik::Point2D& from, const vardun::tavik::Point2D& to, int steps = 8);
+    /// A right click at `screen`: the menu the controller opened, empty when none opened in time.
+    std::shared_ptr<vardun::tavik::components::PopupMenu> openMenuAt(const vardun::tavik::Point2D& screen);
+    /// A left click on a shown menu entry.
+    void choose(const std::shared_ptr<vardun::tavik::components::AComponent>& entry);
+
+    PrivateXServer server{"800x600x24"};
+    std::optional<DisplayOverride> useServer;
+    _XDisplay* display = nullptr;
+    vardun::tavik::components::FramedWindow::Ptr window;
+    kc::KelCircuidView::Ptr view;
+    Circuit circuit;
+};
+
+}  // namespace corvane::test
