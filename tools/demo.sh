@@ -35,3 +35,16 @@ if grep -q '(peak 0)' <<<"$REPORT"; then
   exit 1
 fi
 echo "wrote $EQ_OUT"
+
+# The third circuit runs one of the shipped Lua scripts as a plug-in: gain.lua at its default 0.5.
+SCRIPT="$PWD/$BUILD_DIR/dist/Corvane/scripts/gain.lua"
+LUA_CHUNK="$BUILD_DIR/demo-lua-circuit.bin"
+LUA_OUT="$BUILD_DIR/demo-lua-out.wav"
+"$BUILD_DIR/tools/demo/corvane-demo-circuit" --plugin "$SCRIPT" "$LUA_CHUNK"
+REPORT=$("$HOST" process "$MODULE" --load "$LUA_CHUNK" --signal sine:440 --seconds 2 --out "$LUA_OUT")
+echo "$REPORT"
+if grep -q '(peak 0)' <<<"$REPORT"; then
+  echo "demo: the script plug-in's output is silent" >&2
+  exit 1
+fi
+echo "wrote $LUA_OUT"
