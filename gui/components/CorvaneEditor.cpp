@@ -11,6 +11,7 @@
 
 #include "com/Settings.h"
 #include "com/Version.h"
+#include "gui/ViewArchiveTypes.h"
 #include "gui/ViewFactory.h"
 #include "gui/ViewObject.h"
 #include "gui/components/KelCircuidView.h"
@@ -61,26 +62,6 @@ void showWarningBox(const std::string& caption, const std::string& text)
     } catch (...) {
         logLine(caption + " " + text);
     }
-}
-
-/// Every class a stored view may hold: the node classes the view factory files, the IOs, the
-/// connections, the knob and the packet.
-template <class Archive>
-void registerViewClasses(Archive& archive)
-{
-    kel::gui::ViewFactory::instance().registerArchiveTypes(archive);
-    archive.template register_type<KelConcreteIO<ioTypes::Input>>();
-    archive.template register_type<KelConcreteIO<ioTypes::Output>>();
-    archive.template register_type<KelConcreteIO<ioTypes::Entry>>();
-    archive.template register_type<KelConcreteIO<ioTypes::Exit>>();
-    archive.template register_type<KelConcreteConnection<connectionTypes::IO>>();
-    archive.template register_type<KelConcreteConnection<connectionTypes::ProcessorInput>>();
-    archive.template register_type<KelConcreteConnection<connectionTypes::ProcessorOutput>>();
-    archive.template register_type<KelConcreteConnection<connectionTypes::ProcessorParameter>>();
-    archive.template register_type<KelConcreteConnection<connectionTypes::Parameter>>();
-    archive.template register_type<KelConcreteConnection<connectionTypes::ParameterOP>>();
-    archive.template register_type<KelConcreteParameter<contollerTypes::StdKnob>>();
-    archive.template register_type<KelPacket>();
 }
 
 double entryRadius()
@@ -417,7 +398,8 @@ void CorvaneEditor::saveView(boost::archive::text_oarchive& archive, const ViewP
     if (!view)
         return;
     try {
-        registerViewClasses(archive);
+        // The same classes, in the same order, as the view part of the plug-in's state.
+        registerViewArchiveTypes(archive, kViewStateVersion);
         std::list<std::shared_ptr<ViewObject>> components;
         std::vector<float> zOrders;
         const auto selection = view->getSelection();
@@ -446,7 +428,7 @@ CorvaneEditor::ViewPtr CorvaneEditor::loadView(boost::archive::text_iarchive& ar
         if (version != kViewStateVersion)
             throw IllegalStateException("view state version " + std::to_string(version) + " is not read", kSource,
                                         std::to_string(__LINE__));
-        registerViewClasses(archive);
+        registerViewArchiveTypes(archive, kViewStateVersion);
         std::list<std::shared_ptr<ViewObject>> components;
         std::vector<float> zOrders;
         archive >> components >> zOrders;
