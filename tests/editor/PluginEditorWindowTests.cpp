@@ -148,6 +148,11 @@ TEST_F(PluginEditorWindow, theThreeBandEqualiserDrawsItselfInOurWindow)
 {
     if (::access(kThreeBandEq.c_str(), R_OK) != 0)
         GTEST_SKIP() << kThreeBandEq << " is not installed (dpf-plugins-vst)";
+#if defined(__SANITIZE_ADDRESS__)
+    // The equaliser's OpenGL driver keeps strings it never frees and goes with the module, so the
+    // leak checker can neither name nor suppress them.
+    GTEST_SKIP() << "the equaliser's OpenGL driver leaks when it is unloaded";
+#endif
     makePlugin(kThreeBandEq);
     openWindow(adapter, 400, 300);
     ASSERT_TRUE(pumpUntil([&] { return controller->isEditorOpen(); }, 3000));

@@ -167,6 +167,11 @@ TEST_F(ControllerTest, aClosedStatesRegistrationGoesWithIt)
         EXPECT_EQ(global(second.get(), "ok"), "false");
         EXPECT_EQ(global(second.get(), "message"), "callback failed. luastate invalid");
     }
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer keeps freed memory back from reuse: the stale call was checked, without reuse.
+    if (!reused)
+        GTEST_SKIP() << "no address is reused under AddressSanitizer";
+#endif
     EXPECT_TRUE(reused) << "no state came back at a closed one's address; the check above ran without reuse";
 }
 

@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "gui/components/ui/KelComponentUI.h"
+#include "vardun/tavik/components/AComponent.h"
 #include "vardun/tavik/components/Animation.h"
 #include "vardun/tavik/components/ToolkitTimer.h"
 #include "vardun/tavik/components/defaultTweens/DynamicTween.h"
