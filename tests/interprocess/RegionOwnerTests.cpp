@@ -99,10 +99,9 @@ TEST(RegionOwner, onlyRegionsWhoseRecordedProcessesAllEndedAreRemoved)
     const auto young = names.make("ps-");
     auto unrecorded = ip::createNewSharedMemory(young, 64);
 
-    // Other processes' stale regions may go too: only the test's own are looked at.
+    // Other processes' stale regions may go too: only the test's own are looked at. A test running
+    // beside this one may sweep the dead ones first, so they are checked by being gone.
     auto removed = Session::removeStaleRegions();
-    EXPECT_TRUE(contains(removed, deadBridge));
-    EXPECT_TRUE(contains(removed, deadSession));
     for (const auto& kept : {joined, live, young}) {
         EXPECT_FALSE(contains(removed, kept)) << kept;
         EXPECT_TRUE(corvane::test::regionExists(kept)) << kept;
@@ -112,8 +111,9 @@ TEST(RegionOwner, onlyRegionsWhoseRecordedProcessesAllEndedAreRemoved)
 
     client.reset();  // the last live party left: the region is stale now
     removed = Session::removeStaleRegions();
-    EXPECT_TRUE(contains(removed, joined));
+    EXPECT_FALSE(corvane::test::regionExists(joined));
     EXPECT_FALSE(contains(removed, live));
+    EXPECT_TRUE(corvane::test::regionExists(live));
 }
 
 // ---- another user on the machine ------------------------------------------------------------------
