@@ -39,11 +39,6 @@
 // The allocation hook: the malloc family of this program, counting on marked threads
 // ---------------------------------------------------------------------------------------------
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define CORVANE_HOOK_MALLOC 0
-#else
-#define CORVANE_HOOK_MALLOC 1
-#endif
 
 namespace {
 
@@ -74,50 +69,12 @@ inline void counted()
 
 }  // namespace
 
-#if CORVANE_HOOK_MALLOC
-extern "C" {
-void* __libc_malloc(std::size_t);
-void* __libc_calloc(std::size_t, std::size_t);
-void* __libc_realloc(void*, std::size_t);
-void* __libc_memalign(std::size_t, std::size_t);
+void onMalloc() noexcept
+{
+    counted();
+}
 
-// operator new and every library of the process reach these through the program's own symbols.
-void* malloc(std::size_t size)
-{
-    counted();
-    return __libc_malloc(size);
-}
-void* calloc(std::size_t count, std::size_t size)
-{
-    counted();
-    return __libc_calloc(count, size);
-}
-void* realloc(void* p, std::size_t size)
-{
-    counted();
-    return __libc_realloc(p, size);
-}
-void* memalign(std::size_t alignment, std::size_t size)
-{
-    counted();
-    return __libc_memalign(alignment, size);
-}
-void* aligned_alloc(std::size_t alignment, std::size_t size)
-{
-    counted();
-    return __libc_memalign(alignment, size);
-}
-int posix_memalign(void** out, std::size_t alignment, std::size_t size)
-{
-    counted();
-    void* p = __libc_memalign(alignment, size);
-    if (p == nullptr)
-        return 12;  // ENOMEM
-    *out = p;
-    return 0;
-}
-}
-#endif
+#include "MallocHooks.h"
 
 namespace {
 

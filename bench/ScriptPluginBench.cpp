@@ -25,52 +25,19 @@
 #include "vardun/lua/LuaState.h"
 #include "vardun/lua/TimeBudget.h"
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define CORVANE_HOOK_MALLOC 0
-#else
-#define CORVANE_HOOK_MALLOC 1
-#endif
-
 namespace {
 thread_local bool t_countMallocs = false;
 thread_local long t_mallocs = 0;
-inline void countMalloc()
+}  // namespace
+
+// Counts on the measuring thread only; the pool among the rest reaches these too.
+void onMalloc() noexcept
 {
     if (t_countMallocs)
         ++t_mallocs;
 }
-}  // namespace
 
-#if CORVANE_HOOK_MALLOC
-// The program's malloc family, counting on the measuring thread; every part of the program (the
-// pool among them) reaches these through the program's own symbols.
-extern "C" {
-void* __libc_malloc(std::size_t);
-void* __libc_calloc(std::size_t, std::size_t);
-void* __libc_realloc(void*, std::size_t);
-void* __libc_memalign(std::size_t, std::size_t);
-void* malloc(std::size_t size)
-{
-    countMalloc();
-    return __libc_malloc(size);
-}
-void* calloc(std::size_t count, std::size_t size)
-{
-    countMalloc();
-    return __libc_calloc(count, size);
-}
-void* realloc(void* p, std::size_t size)
-{
-    countMalloc();
-    return __libc_realloc(p, size);
-}
-void* aligned_alloc(std::size_t alignment, std::size_t size)
-{
-    countMalloc();
-    return __libc_memalign(alignment, size);
-}
-}
-#endif
+#include "MallocHooks.h"
 
 namespace {
 
