@@ -4,7 +4,10 @@
 #include "com/Settings.h"
 #include "vardun/com/ArbitraryType.h"
 #include "vardun/tavik/IResourceManager.h"
+#include "vardun/tavik/components/UiTrace.h"
 #include "vardun/tavik/components/WindowToolkit.h"
+
+#include <cstdlib>
 
 namespace com {
 
@@ -20,6 +23,11 @@ void initiateModule(void* moduleHandle, const std::string& moduleFolder)
     WindowToolkit::setGlobalProperty("win32.hinstance", vardun::com::ArbitraryType::create(moduleHandle));
     // The host creates instances on its window thread; timers and the editor's pump run there.
     WindowToolkit::getDefaultToolkit()->startTimerPump();
+
+    // Tools that drive the editor from outside read what it draws from this file.
+    using vardun::tavik::components::UiTrace;
+    if (const char* trace = std::getenv("CORVANE_UI_TRACE"); trace != nullptr && *trace != '\0' && !UiTrace::isOn())
+        UiTrace::start(trace);
 }
 
 }  // namespace com

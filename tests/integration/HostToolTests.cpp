@@ -164,6 +164,12 @@ TEST(HostProgram, processWritesTheEffectsOutputAndChunksGoThroughFiles)
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NEAR(peak(readAudioFile(folder.file("again.wav"))), 0.125, 0.001);
 
+    // Automation given with a chunk applies after the chunk, as a host restoring a project does.
+    run = runHost("process " + kProbe + " --load " + folder.file("state.bin") + " --param 0=0.5 --signal sine:440 --seconds 0.5 --out " +
+                  folder.file("automated.wav"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NEAR(peak(readAudioFile(folder.file("automated.wav"))), 0.5, 0.001);
+
     run = runHost("process " + kProbe + " --signal wobble --out " + folder.file("x.wav"));
     EXPECT_NE(run.status, 0);
     EXPECT_NE(run.output.find("unknown signal"), std::string::npos);

@@ -37,7 +37,7 @@ options:
   --rate HZ            sample rate (44100)
   --block N            block size (512)
   --tempo BPM          the tempo the host reports (120)
-  --param I=V          sets parameter I to V before anything else (repeatable)
+  --param I=V          sets parameter I to V after the chunk is loaded (repeatable)
   --load FILE          sets the state chunk from FILE before processing
   --load-first         sets that chunk right after open, before the rate and block size (some DAWs do)
   --save FILE          writes the state chunk to FILE at the end
@@ -287,13 +287,14 @@ int run(const Options& options)
         loadChunk();
     plugin->setSampleRate(options.rate);
     plugin->setBlockSize(options.block);
+    if (!options.load.empty() && !options.loadFirst)
+        loadChunk();
+    // A host restores a project before it automates it: parameters given here win over the chunk's.
     for (const auto& [index, value] : options.params) {
         if (index < 0 || index >= plugin->numParameters())
             fail("no parameter " + std::to_string(index));
         plugin->setParameter(index, value);
     }
-    if (!options.load.empty() && !options.loadFirst)
-        loadChunk();
     plugin->setActive(true);
     if (options.command == "info")
         info(*plugin, options);

@@ -3,6 +3,7 @@
 #include "vardun/tavik/CairoPath.h"
 #include "vardun/tavik/CairoSolidPattern.h"
 #include "vardun/tavik/CairoSurfacePattern.h"
+#include "vardun/tavik/TextTrace.h"
 #include "vardun/tavik/detail/Utf8.h"
 
 #include <cairo.h>
@@ -259,7 +260,24 @@ void CairoDrawContext::setFontSize(Coordinate size)
 
 void CairoDrawContext::textPath(const std::string& text)
 {
-    cairo_text_path(m_cairo, detail::toValidUtf8(text).c_str());
+    const std::string valid = detail::toValidUtf8(text);
+    if (TextTrace::isActive() && !valid.empty()) {
+        // The ink box goes to the trace in device coordinates, taken before the path moves the point.
+        double x = 0;
+        double y = 0;
+        if (cairo_has_current_point(m_cairo))
+            cairo_get_current_point(m_cairo, &x, &y);
+        cairo_text_extents_t extents;
+        cairo_text_extents(m_cairo, valid.c_str(), &extents);
+        double x1 = x + extents.x_bearing;
+        double y1 = y + extents.y_bearing;
+        double x2 = x1 + extents.width;
+        double y2 = y1 + extents.height;
+        cairo_user_to_device(m_cairo, &x1, &y1);
+        cairo_user_to_device(m_cairo, &x2, &y2);
+        TextTrace::report(valid, fromCorners(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)));
+    }
+    cairo_text_path(m_cairo, valid.c_str());
 }
 
 Coordinate CairoDrawContext::getFontAscent()

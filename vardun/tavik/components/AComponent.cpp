@@ -14,6 +14,7 @@
 #include "vardun/tavik/components/ITooltipManager.h"
 #include "vardun/tavik/components/RootPane.h"
 #include "vardun/tavik/components/ScratchGraphics.h"
+#include "vardun/tavik/components/UiTrace.h"
 #include "vardun/tavik/components/ui/AComponentUI.h"
 #include "vardun/tavik/components/ui/UIManager.h"
 
@@ -638,6 +639,7 @@ void AComponent::draw(const ContextPtr& context)
 {
     if (!(getWidth() > 0) || !(getHeight() > 0))
         return;
+    UiTrace::Scope traced(*this, context);
     getComponentGraphics(context);
     ScratchGraphics scratch(context);
     if (!IRedrawManager::currentManager(*this))

@@ -1,4 +1,5 @@
 #include "vardun/tavik/components/AContainer.h"
+#include "vardun/tavik/components/UiTrace.h"
 
 #include <algorithm>
 #include <ostream>
@@ -361,6 +362,7 @@ void AContainer::draw(const ContextPtr& context)
 {
     if (!(getWidth() > 0) || !(getHeight() > 0))
         return;
+    UiTrace::Scope traced(*this, context);
     getComponentGraphics(context);
     ScratchGraphics scratch(context);
     if (!IRedrawManager::currentManager(*this))

@@ -14,6 +14,7 @@
 #include "vardun/com/x11/detail/OpenDisplay.h"
 #include "vardun/tavik/X11Surface.h"
 #include "vardun/tavik/detail/RectangleUnion.h"
+#include "vardun/tavik/components/UiTrace.h"
 #include "vardun/tavik/components/WindowToolkit.h"
 
 namespace vardun::tavik::components {
@@ -389,6 +390,7 @@ void X11WindowImpl::onPaint()
     const Rectangle size = screenBounds(s_display, m_window);
     auto surface = std::make_shared<X11Surface>(s_display, m_window, int(size.getWidth()), int(size.getHeight()), clip);
     draw(surface);
+    UiTrace::windowPainted(m_window, size);
 }
 
 // ---- process-wide ---------------------------------------------------------------------------------

@@ -1,0 +1,178 @@
+// The session driver: what it reads of a steps file and of the editor's trace, and a whole session
+// against corvane-host's editor on an X server of the test's own.
+
+#include "support/PrivateXServer.h"
+#include "support/ProgramRun.h"
+#include "tools/session/SessionScript.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using namespace session;
+using corvane::test::runCommand;
+
+TEST(SessionSteps, readsEveryVerbAndTarget)
+{
+    const auto steps = parseSteps("# a comment\n"
+                                  "wait window \"Corvane*\"\n"
+                                  "\n"
+                                  "click \"Open Setup Dialog...\"\n"
+                                  "right-click empty KelCircuidView \"\"\n"
+                                  "double-click component KelProcessorNode \"Vol \\\"1\\\"\"\n"
+                                  "drag component KelConcreteIO \"in 1\" to component KelConcreteIO \"out 1\"\n"
+                                  "type \"a b\\n\"\n"
+                                  "key Return\n"
+                                  "shot \"corvane-host 0\" out.png\n"
+                                  "close \"corvane-host 0\"\n"
+                                  "gone \"Scene Browser:\"\n"
+                                  "sleep 250\n");
+    ASSERT_EQ(steps.size(), 11u);
+    EXPECT_EQ(steps[0].verb, Step::Verb::Wait);
+    EXPECT_EQ(steps[0].target.kind, Target::Kind::Window);
+    EXPECT_EQ(steps[0].lineNumber, 2);
+    EXPECT_EQ(steps[1].target.kind, Target::Kind::Text);
+    EXPECT_EQ(steps[1].target.text, "Open Setup Dialog...");
+    EXPECT_EQ(steps[2].target.kind, Target::Kind::EmptyIn);
+    EXPECT_EQ(steps[2].target.type, "KelCircuidView");
+    EXPECT_EQ(steps[3].target.text, "Vol \"1\"");
+    EXPECT_EQ(steps[4].verb, Step::Verb::Drag);
+    EXPECT_EQ(steps[4].to.text, "out 1");
+    EXPECT_EQ(steps[5].text, "a b\n");
+    EXPECT_EQ(steps[6].text, "Return");
+    EXPECT_EQ(steps[7].text, "out.png");
+    EXPECT_EQ(steps[7].target.text, "corvane-host 0");
+    EXPECT_EQ(steps[9].verb, Step::Verb::Gone);
+    EXPECT_EQ(steps[10].milliseconds, 250);
+}
+
+TEST(SessionSteps, namesTheLineOfAStepItCannotRead)
+{
+    const struct {
+        const char* text;
+        const char* why;
+    } cases[] = {
+        {"wait\n", "a word is missing"},
+        {"jump \"x\"\n", "unknown step"},
+        {"click \"unclosed\n", "not closed"},
+        {"click thing \"x\"\n", "unknown target"},
+        {"drag \"a\" onto \"b\"\n", "needs \"to\""},
+        {"sleep soon\n", "milliseconds"},
+        {"sleep 99999999\n", "0 to 60000"},
+        {"click \"a\" extra\n", "unexpected text"},
+        {"# fine\nclick \"a\"\nshot \"w\"\n", "line 3"},
+    };
+    for (const auto& c : cases) {
+        try {
+            parseSteps(c.text);
+            ADD_FAILURE() << c.text << " was read";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.why), std::string::npos) << c.text << " gave " << e.what();
+        }
+    }
+}
+
+TEST(SessionTrace, takesTheLatestPlaceOfEachTextAndComponent)
+{
+    Trace trace("");
+    trace.take("paint 0x400001 0 0 800 600");
+    trace.take("component KelCircuidView \"KelCircuidView\" 0 0 800 600");
+    trace.take("component KelConcreteIO<kel::gui::components::ioTypes::Entry> \"in 1\" 360 0 40 40");
+    trace.take("text \"Ready\" 16 574 36 12");
+    trace.take("text \"Ready\" 20 580 36 12");
+    trace.take("text \"cut off");                        // a line a crash cut: skipped
+    trace.take("component Label \"a \\\"b\\\"\" 1 2 3 4");  // quotes inside a name
+
+    Target text;
+    text.text = "Ready";
+    ASSERT_TRUE(trace.find(text));
+    EXPECT_EQ(trace.find(text)->x, 20);
+
+    Target entry{Target::Kind::Component, "KelConcreteIO", "in 1"};
+    ASSERT_TRUE(trace.find(entry));
+    EXPECT_EQ(trace.find(entry)->centreX(), 380);
+    EXPECT_FALSE(trace.find(Target{Target::Kind::Component, "KelConcrete", "in 1"}));
+    EXPECT_TRUE(trace.find(Target{Target::Kind::Component, "*", "in 1"}));
+    EXPECT_TRUE(trace.find(Target{Target::Kind::Component, "Label", "a \"b\""}));
+
+    // A free spot in the view keeps clear of the entry drawn on top of it.
+    const auto spot = trace.freeSpot(Target{Target::Kind::EmptyIn, "KelCircuidView", "KelCircuidView"});
+    ASSERT_TRUE(spot);
+    EXPECT_FALSE(spot->first > 340 && spot->first < 420 && spot->second < 60);
+    EXPECT_TRUE(titleMatches("Corvane*", "Corvane 1.0"));
+    EXPECT_FALSE(titleMatches("Corvane", "Corvane 1.0"));
+}
+
+class SessionOnEditor : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_server.ok()) << m_server.error();
+        m_folder = std::filesystem::temp_directory_path() / ("corvane-session-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(m_folder);
+    }
+    void TearDown() override { std::filesystem::remove_all(m_folder); }
+
+    corvane::test::ProgramRun runSession(const std::string& steps)
+    {
+        const auto stepsFile = (m_folder / "steps.txt").string();
+        std::ofstream(stepsFile) << steps;
+        return runCommand("env DISPLAY=" + m_server.name() + " " + CORVANE_SESSION_PROGRAM + " --trace " + file("trace") + " " +
+                              stepsFile + " -- " + CORVANE_HOST_PROGRAM + " editor " + CORVANE_DIST_DIR + "/corvane.so --save " +
+                              file("circuit.bin"),
+                          90);
+    }
+    std::string file(const std::string& name) const { return (m_folder / name).string(); }
+
+    corvane::test::PrivateXServer m_server{"1024x768x24"};
+    std::filesystem::path m_folder;
+};
+
+TEST_F(SessionOnEditor, findsWhatTheEditorDrawsTakesItsPictureAndClosesIt)
+{
+    const auto run = runSession("wait window \"corvane-host 0\"\n"
+                                "wait component KelConcreteIO \"in 1\"\n"
+                                "wait \"Ready\"\n"
+                                "click empty KelCircuidView \"KelCircuidView\"\n"
+                                "shot \"corvane-host 0\" " +
+                                file("editor.png") +
+                                "\n"
+                                "close \"corvane-host 0\"\n");
+    EXPECT_EQ(run.status, 0) << run.output;
+    for (int step = 1; step <= 6; ++step)
+        EXPECT_NE(run.output.find("step " + std::to_string(step) + ": "), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("not found"), std::string::npos) << run.output;
+
+    cairo_surface_t* picture = cairo_image_surface_create_from_png(file("editor.png").c_str());
+    ASSERT_EQ(cairo_surface_status(picture), CAIRO_STATUS_SUCCESS);
+    EXPECT_EQ(cairo_image_surface_get_width(picture), 800);
+    EXPECT_EQ(cairo_image_surface_get_height(picture), 600);
+    cairo_surface_destroy(picture);
+    // The host saved at the close request.
+    EXPECT_GT(std::filesystem::file_size(file("circuit.bin")), 0u);
+    // The trace holds root coordinates: the entry sits at the top centre of the host's window at (0, 0).
+    Trace trace(file("trace"));
+    trace.readMore();
+    const auto entry = trace.find(Target{Target::Kind::Component, "KelConcreteIO", "in 1"});
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->x, 360);
+    EXPECT_NEAR(entry->y, 0, 1);
+    EXPECT_EQ(entry->width, 40);
+}
+
+TEST_F(SessionOnEditor, aMissingTargetEndsTheSessionAndTheProgram)
+{
+    const auto run = runSession("wait window \"corvane-host 0\"\n"
+                                "click \"No Such Button\"\n"
+                                "close \"corvane-host 0\"\n");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("step 2: click \"No Such Button\" not found"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("step 3"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("the program exited with"), std::string::npos) << run.output;
+}
+
+}  // namespace

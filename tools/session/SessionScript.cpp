@@ -1,0 +1,272 @@
+#include "tools/session/SessionScript.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace session {
+
+namespace {
+
+class Reader {
+public:
+    Reader(const std::string& text, int lineNumber) : m_text(text), m_line(lineNumber) {}
+
+    bool atEnd()
+    {
+        skipSpace();
+        return m_at >= m_text.size();
+    }
+
+    std::string word()
+    {
+        skipSpace();
+        const auto start = m_at;
+        while (m_at < m_text.size() && m_text[m_at] != ' ' && m_text[m_at] != '\t')
+            ++m_at;
+        if (start == m_at)
+            fail("a word is missing");
+        return m_text.substr(start, m_at - start);
+    }
+
+    std::string quoted()
+    {
+        skipSpace();
+        if (m_at >= m_text.size() || m_text[m_at] != '"')
+            fail("a quoted text is missing");
+        std::string out;
+        for (++m_at; m_at < m_text.size(); ++m_at) {
+            const char c = m_text[m_at];
+            if (c == '"') {
+                ++m_at;
+                return out;
+            }
+            if (c == '\\' && m_at + 1 < m_text.size()) {
+                const char next = m_text[++m_at];
+                out += next == 'n' ? '\n' : next;
+                continue;
+            }
+            out += c;
+        }
+        fail("a quote is not closed");
+    }
+
+    Target target()
+    {
+        skipSpace();
+        Target target;
+        if (m_at < m_text.size() && m_text[m_at] == '"') {
+            target.text = quoted();
+            return target;
+        }
+        const std::string kind = word();
+        if (kind == "window") {
+            target.kind = Target::Kind::Window;
+            target.text = quoted();
+        } else if (kind == "component" || kind == "empty") {
+            target.kind = kind == "component" ? Target::Kind::Component : Target::Kind::EmptyIn;
+            target.type = word();
+            target.text = quoted();
+        } else {
+            fail("unknown target \"" + kind + "\"");
+        }
+        return target;
+    }
+
+    [[noreturn]] void fail(const std::string& why) const
+    {
+        throw std::runtime_error("line " + std::to_string(m_line) + ": " + why + ": " + m_text);
+    }
+
+private:
+    void skipSpace()
+    {
+        while (m_at < m_text.size() && (m_text[m_at] == ' ' || m_text[m_at] == '\t'))
+            ++m_at;
+    }
+
+    const std::string& m_text;
+    std::size_t m_at = 0;
+    int m_line;
+};
+
+Step parseStep(const std::string& line, int lineNumber)
+{
+    Reader reader(line, lineNumber);
+    Step step;
+    step.line = line;
+    step.lineNumber = lineNumber;
+    const std::string verb = reader.word();
+    if (verb == "wait" || verb == "click" || verb == "right-click" || verb == "double-click") {
+        step.verb = verb == "wait"          ? Step::Verb::Wait
+                    : verb == "click"       ? Step::Verb::Click
+                    : verb == "right-click" ? Step::Verb::RightClick
+                                            : Step::Verb::DoubleClick;
+        step.target = reader.target();
+    } else if (verb == "drag") {
+        step.verb = Step::Verb::Drag;
+        step.target = reader.target();
+        if (reader.word() != "to")
+            reader.fail("drag needs \"to\"");
+        step.to = reader.target();
+    } else if (verb == "type") {
+        step.verb = Step::Verb::Type;
+        step.text = reader.quoted();
+    } else if (verb == "key") {
+        step.verb = Step::Verb::Key;
+        step.text = reader.word();
+    } else if (verb == "shot" || verb == "close" || verb == "gone") {
+        step.verb = verb == "shot" ? Step::Verb::Shot : verb == "close" ? Step::Verb::Close : Step::Verb::Gone;
+        step.target.kind = Target::Kind::Window;
+        step.target.text = reader.quoted();
+        if (step.verb == Step::Verb::Shot)
+            step.text = reader.word();
+    } else if (verb == "sleep") {
+        step.verb = Step::Verb::Sleep;
+        const std::string value = reader.word();
+        try {
+            step.milliseconds = std::stoi(value);
+        } catch (const std::exception&) {
+            reader.fail("sleep needs milliseconds");
+        }
+        if (step.milliseconds < 0 || step.milliseconds > 60000)
+            reader.fail("sleep takes 0 to 60000 ms");
+    } else {
+        reader.fail("unknown step \"" + verb + "\"");
+    }
+    if (!reader.atEnd())
+        reader.fail("unexpected text after the step");
+    return step;
+}
+
+}  // namespace
+
+std::vector<Step> parseSteps(const std::string& text)
+{
+    std::vector<Step> steps;
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        const auto first = line.find_first_not_of(" \t\r");
+        if (first == std::string::npos || line[first] == '#')
+            continue;
+        line = line.substr(first);
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+            line.pop_back();
+        steps.push_back(parseStep(line, number));
+    }
+    return steps;
+}
+
+bool typeMatches(const std::string& wanted, const std::string& drawn)
+{
+    if (wanted == "*" || wanted == drawn)
+        return true;
+    const auto angle = drawn.find('<');
+    return angle != std::string::npos && drawn.compare(0, angle, wanted) == 0 && angle == wanted.size();
+}
+
+bool titleMatches(const std::string& wanted, const std::string& title)
+{
+    if (!wanted.empty() && wanted.back() == '*')
+        return title.compare(0, wanted.size() - 1, wanted, 0, wanted.size() - 1) == 0;
+    return wanted == title;
+}
+
+void Trace::readMore()
+{
+    std::ifstream in(m_path, std::ios::binary);
+    if (!in)
+        return;
+    in.seekg(std::streamoff(m_offset));
+    std::string chunk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    m_offset += chunk.size();
+    m_partial += chunk;
+    std::size_t start = 0;
+    for (auto end = m_partial.find('\n'); end != std::string::npos; end = m_partial.find('\n', start)) {
+        take(m_partial.substr(start, end - start));
+        start = end + 1;
+    }
+    m_partial.erase(0, start);
+}
+
+void Trace::take(const std::string& line)
+{
+    // "text "T" X Y W H" and "component TYPE "NAME" X Y W H"; anything else (paints) is skipped.
+    try {
+        Reader reader(line, 0);
+        const std::string kind = reader.word();
+        if (kind != "text" && kind != "component")
+            return;
+        const std::string type = kind == "component" ? reader.word() : std::string();
+        const std::string text = reader.quoted();
+        Box box;
+        box.x = std::stod(reader.word());
+        box.y = std::stod(reader.word());
+        box.width = std::stod(reader.word());
+        box.height = std::stod(reader.word());
+        if (kind == "text")
+            m_texts[text] = box;
+        else
+            m_components[{type, text}] = Drawn{type, text, box, ++m_order};
+    } catch (const std::exception&) {
+        // A line cut by a crash or an unknown format: skipped, the rest still counts.
+    }
+}
+
+std::optional<Trace::Drawn> Trace::findComponent(const Target& target) const
+{
+    std::optional<Drawn> best;
+    for (const auto& [key, drawn] : m_components)
+        if (typeMatches(target.type, drawn.type) && drawn.name == target.text && (!best || drawn.order > best->order))
+            best = drawn;
+    return best;
+}
+
+std::optional<Box> Trace::find(const Target& target) const
+{
+    if (target.kind == Target::Kind::Text) {
+        const auto found = m_texts.find(target.text);
+        if (found == m_texts.end())
+            return std::nullopt;
+        return found->second;
+    }
+    if (target.kind == Target::Kind::Component || target.kind == Target::Kind::EmptyIn) {
+        if (auto drawn = findComponent(target))
+            return drawn->box;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::pair<double, double>> Trace::freeSpot(const Target& target) const
+{
+    const auto outer = findComponent(target);
+    if (!outer)
+        return std::nullopt;
+    const Box& area = outer->box;
+    // Components drawn inside the area after it are on top of it.
+    std::vector<Box> covers;
+    for (const auto& [key, drawn] : m_components)
+        if (drawn.order > outer->order && drawn.box.width < area.width && drawn.box.height < area.height)
+            covers.push_back(drawn.box);
+    const auto clear = [&](double x, double y) {
+        return std::none_of(covers.begin(), covers.end(), [&](const Box& b) {
+            return x > b.x - 20 && y > b.y - 20 && x < b.x + b.width + 20 && y < b.y + b.height + 20;
+        });
+    };
+    // From the centre outwards, so the spot is well inside.
+    for (int ring = 0; ring < 20; ++ring)
+        for (int i = -ring; i <= ring; ++i)
+            for (const auto& [dx, dy] : {std::pair{i, -ring}, {i, ring}, {-ring, i}, {ring, i}}) {
+                const double x = area.centreX() + dx * area.width / 42;
+                const double y = area.centreY() + dy * area.height / 42;
+                if (area.holds(x, y) && clear(x, y))
+                    return std::pair{x, y};
+            }
+    return std::nullopt;
+}
+
+}  // namespace session

@@ -1,0 +1,424 @@
+// corvane-session: drives a program's windows as a user would, from a file of steps that name what
+// the user sees (a window by title, a drawn text, a drawn component), never a pixel position.
+//
+//   corvane-session [--trace FILE] STEPS [-- PROGRAM ARGS...]
+//
+// The program (when given) is started with CORVANE_UI_TRACE naming the trace file, which the
+// editor fills with what it draws; the driver reads targets from it and from the X server, moves
+// and clicks through XTest, and takes window pictures itself. Each step waits at most 10 s for its
+// target and prints "step N: STEP ok" or "step N: STEP not found"; the first failing step ends the
+// session. At the end the driver waits for the program to exit (30 s). Exit status 0 only when
+// every step passed and the program exited with 0.
+
+#include "tools/capture/WindowCapture.h"
+#include "tools/session/SessionScript.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <cairo.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace session;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kTargetWait = std::chrono::seconds(10);
+constexpr auto kSettle = std::chrono::milliseconds(150);
+
+void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+struct TopWindow {
+    ::Window id = 0;
+    Box box;
+};
+
+class Driver {
+public:
+    Driver(Display* display, Trace& trace) : m_display(display), m_trace(trace) {}
+
+    bool run(const Step& step)
+    {
+        switch (step.verb) {
+        case Step::Verb::Sleep:
+            sleepMs(step.milliseconds);
+            return true;
+        case Step::Verb::Type:
+            typeText(step.text);
+            return true;
+        case Step::Verb::Key:
+            return pressKey(XStringToKeysym(step.text.c_str()));
+        case Step::Verb::Gone:
+            return waitFor([&] { return !findWindow(step.target.text); });
+        case Step::Verb::Close: {
+            std::optional<TopWindow> window;
+            if (!waitFor([&] { return bool(window = findWindow(step.target.text)); }))
+                return false;
+            closeWindow(window->id);
+            return true;
+        }
+        case Step::Verb::Shot: {
+            std::optional<TopWindow> window;
+            if (!waitFor([&] { return bool(window = findWindow(step.target.text)); }))
+                return false;
+            return shoot(window->id, step.text);
+        }
+        default:
+            break;
+        }
+        std::optional<std::pair<double, double>> at;
+        if (!waitFor([&] { return bool(at = locate(step.target)); }))
+            return false;
+        switch (step.verb) {
+        case Step::Verb::Wait:
+            return true;
+        case Step::Verb::Click:
+            click(*at, 1, 1);
+            return true;
+        case Step::Verb::RightClick:
+            click(*at, 3, 1);
+            return true;
+        case Step::Verb::DoubleClick:
+            click(*at, 1, 2);
+            return true;
+        case Step::Verb::Drag: {
+            std::optional<std::pair<double, double>> to;
+            if (!waitFor([&] { return bool(to = locate(step.to)); }))
+                return false;
+            drag(*at, *to);
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    bool waitFor(const std::function<bool()>& found)
+    {
+        const auto end = Clock::now() + kTargetWait;
+        while (true) {
+            m_trace.readMore();
+            if (found())
+                return true;
+            if (Clock::now() >= end)
+                return false;
+            sleepMs(50);
+        }
+    }
+
+    std::optional<std::pair<double, double>> locate(const Target& target)
+    {
+        if (target.kind == Target::Kind::Window) {
+            if (auto window = findWindow(target.text))
+                return std::pair{window->box.centreX(), window->box.centreY()};
+            return std::nullopt;
+        }
+        if (target.kind == Target::Kind::EmptyIn)
+            return m_trace.freeSpot(target);
+        if (auto box = m_trace.find(target))
+            return std::pair{box->centreX(), box->centreY()};
+        return std::nullopt;
+    }
+
+    std::string titleOf(::Window window)
+    {
+        std::string title;
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        const Atom netName = XInternAtom(m_display, "_NET_WM_NAME", False);
+        if (XGetWindowProperty(m_display, window, netName, 0, 1024, False, AnyPropertyType, &type, &format, &count, &after,
+                               &data) == Success &&
+            data != nullptr) {
+            title.assign(reinterpret_cast<char*>(data), count);
+            XFree(data);
+            return title;
+        }
+        char* name = nullptr;
+        if (XFetchName(m_display, window, &name) != 0 && name != nullptr) {
+            title = name;
+            XFree(name);
+        }
+        return title;
+    }
+
+    std::optional<TopWindow> findWindow(const std::string& title)
+    {
+        std::optional<TopWindow> found;
+        std::function<void(::Window)> walk = [&](::Window window) {
+            ::Window root = 0;
+            ::Window parent = 0;
+            ::Window* children = nullptr;
+            unsigned count = 0;
+            if (XQueryTree(m_display, window, &root, &parent, &children, &count) == 0)
+                return;
+            std::vector<::Window> list(children, children + count);
+            if (children != nullptr)
+                XFree(children);
+            for (auto it = list.rbegin(); it != list.rend() && !found; ++it) {
+                XWindowAttributes attributes;
+                if (XGetWindowAttributes(m_display, *it, &attributes) == 0 || attributes.map_state != IsViewable)
+                    continue;
+                if (titleMatches(title, titleOf(*it))) {
+                    int x = 0;
+                    int y = 0;
+                    ::Window child = 0;
+                    XTranslateCoordinates(m_display, *it, DefaultRootWindow(m_display), 0, 0, &x, &y, &child);
+                    found = TopWindow{*it, Box{double(x), double(y), double(attributes.width), double(attributes.height)}};
+                    return;
+                }
+                walk(*it);
+            }
+        };
+        walk(DefaultRootWindow(m_display));
+        return found;
+    }
+
+    void moveTo(const std::pair<double, double>& at)
+    {
+        XTestFakeMotionEvent(m_display, -1, int(std::lround(at.first)), int(std::lround(at.second)), CurrentTime);
+        XSync(m_display, False);
+    }
+
+    void button(unsigned which, bool down)
+    {
+        XTestFakeButtonEvent(m_display, which, down ? True : False, CurrentTime);
+        XSync(m_display, False);
+    }
+
+    void click(const std::pair<double, double>& at, unsigned which, int times)
+    {
+        moveTo(at);
+        sleepMs(60);
+        for (int i = 0; i < times; ++i) {
+            button(which, true);
+            sleepMs(30);
+            button(which, false);
+            sleepMs(60);
+        }
+    }
+
+    void drag(const std::pair<double, double>& from, const std::pair<double, double>& to)
+    {
+        moveTo(from);
+        sleepMs(80);
+        button(1, true);
+        sleepMs(80);
+        constexpr int kSteps = 16;
+        for (int i = 1; i <= kSteps; ++i) {
+            const double t = double(i) / kSteps;
+            moveTo({from.first + (to.first - from.first) * t, from.second + (to.second - from.second) * t});
+            sleepMs(20);
+        }
+        sleepMs(80);
+        button(1, false);
+    }
+
+    bool pressKey(KeySym symbol)
+    {
+        if (symbol == NoSymbol)
+            return false;
+        const KeyCode code = XKeysymToKeycode(m_display, symbol);
+        if (code == 0)
+            return false;
+        // A symbol on the key's shifted level needs Shift held.
+        const bool shifted = XkbKeycodeToKeysymShim(code, 0) != symbol && XkbKeycodeToKeysymShim(code, 1) == symbol;
+        const KeyCode shift = XKeysymToKeycode(m_display, XK_Shift_L);
+        if (shifted)
+            XTestFakeKeyEvent(m_display, shift, True, CurrentTime);
+        XTestFakeKeyEvent(m_display, code, True, CurrentTime);
+        XTestFakeKeyEvent(m_display, code, False, CurrentTime);
+        if (shifted)
+            XTestFakeKeyEvent(m_display, shift, False, CurrentTime);
+        XSync(m_display, False);
+        sleepMs(15);
+        return true;
+    }
+
+    KeySym XkbKeycodeToKeysymShim(KeyCode code, int level)
+    {
+        int perCode = 0;
+        KeySym* symbols = XGetKeyboardMapping(m_display, code, 1, &perCode);
+        KeySym symbol = NoSymbol;
+        if (symbols != nullptr) {
+            if (level < perCode)
+                symbol = symbols[level];
+            XFree(symbols);
+        }
+        return symbol;
+    }
+
+    void typeText(const std::string& text)
+    {
+        for (const char c : text) {
+            if (c == '\n')
+                pressKey(XK_Return);
+            else
+                pressKey(KeySym(static_cast<unsigned char>(c)));  // Latin-1 key symbols are the codes
+        }
+    }
+
+    void closeWindow(::Window window)
+    {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(m_display, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = long(XInternAtom(m_display, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(m_display, window, False, NoEventMask, &event);
+        XSync(m_display, False);
+    }
+
+    bool shoot(::Window window, const std::string& file)
+    {
+        bool settled = false;
+        auto image = capture::settledCapture(m_display, window, [] { sleepMs(100); }, settled, 5);
+        return image && cairo_surface_write_to_png(image->getCairoSurface(), file.c_str()) == CAIRO_STATUS_SUCCESS;
+    }
+
+    Display* m_display;
+    Trace& m_trace;
+};
+
+int fail(const std::string& why)
+{
+    std::cerr << "corvane-session: " << why << "\n";
+    return 2;
+}
+
+int waitForExit(pid_t child, int seconds)
+{
+    const auto end = Clock::now() + std::chrono::seconds(seconds);
+    while (Clock::now() < end) {
+        int status = 0;
+        const pid_t done = waitpid(child, &status, WNOHANG);
+        if (done == child)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        sleepMs(50);
+    }
+    return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string tracePath;
+    std::string stepsPath;
+    std::vector<char*> program;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--") {
+            program.assign(argv + i + 1, argv + argc);
+            break;
+        }
+        if (arg == "--trace" && i + 1 < argc)
+            tracePath = argv[++i];
+        else if (stepsPath.empty())
+            stepsPath = arg;
+        else
+            return fail("usage: corvane-session [--trace FILE] STEPS [-- PROGRAM ARGS...]");
+    }
+    if (stepsPath.empty())
+        return fail("usage: corvane-session [--trace FILE] STEPS [-- PROGRAM ARGS...]");
+    std::ifstream stepsFile(stepsPath);
+    if (!stepsFile)
+        return fail("cannot read " + stepsPath);
+    std::stringstream text;
+    text << stepsFile.rdbuf();
+    std::vector<Step> steps;
+    try {
+        steps = parseSteps(text.str());
+    } catch (const std::exception& e) {
+        return fail(stepsPath + ": " + e.what());
+    }
+    if (tracePath.empty())
+        tracePath = "/tmp/corvane-session-" + std::to_string(getpid()) + ".trace";
+
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return fail("no X display");
+    int event = 0;
+    int error = 0;
+    int major = 0;
+    int minor = 0;
+    if (!XTestQueryExtension(display, &event, &error, &major, &minor))
+        return fail("the X server has no XTest extension");
+
+    pid_t child = -1;
+    if (!program.empty()) {
+        std::ofstream(tracePath, std::ios::trunc).flush();
+        program.push_back(nullptr);
+        const pid_t parent = getpid();
+        child = fork();
+        if (child < 0)
+            return fail("cannot start " + std::string(program[0]));
+        if (child == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent)
+                _exit(127);
+            setenv("CORVANE_UI_TRACE", tracePath.c_str(), 1);
+            execvp(program[0], program.data());
+            std::perror("corvane-session: exec");
+            _exit(127);
+        }
+    }
+
+    Trace trace(tracePath);
+    Driver driver(display, trace);
+    bool passed = true;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        bool ok = false;
+        try {
+            ok = driver.run(steps[i]);
+        } catch (const std::exception& e) {
+            std::cout << "step " << i + 1 << ": error " << e.what() << "\n";
+        }
+        std::cout << "step " << i + 1 << ": " << steps[i].line << (ok ? " ok" : " not found") << std::endl;
+        if (!ok) {
+            passed = false;
+            break;
+        }
+        std::this_thread::sleep_for(kSettle);
+    }
+
+    int status = 0;
+    if (child > 0) {
+        if (!passed)
+            kill(child, SIGTERM);
+        status = waitForExit(child, passed ? 30 : 5);
+        if (status < 0) {
+            std::cout << "the program did not end: killed\n";
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+            passed = false;
+        } else {
+            std::cout << "the program exited with " << status << "\n";
+        }
+    }
+    XCloseDisplay(display);
+    return passed && status == 0 ? 0 : 1;
+}
