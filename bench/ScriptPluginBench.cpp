@@ -37,6 +37,7 @@ void onMalloc() noexcept
         ++t_mallocs;
 }
 
+#include "BareLuaGain.h"
 #include "MallocHooks.h"
 
 namespace {
@@ -112,58 +113,14 @@ BENCHMARK(widthScript)->Arg(512);
 void tremoloScript(benchmark::State& state) { scriptBlocks(state, "tremolo.lua"); }
 BENCHMARK(tremoloScript)->Arg(512);
 
-// The same loop as gain.lua in a bare state: tables in and out through two plain C functions.
-float* g_channels[2];
-int g_count = 0;
-
-int bareGet(lua_State* L)
-{
-    const int channel = static_cast<int>(lua_tointegerx(L, 1, nullptr)) - 1;
-    lua_createtable(L, 0, 0);
-    for (int i = 0; i < g_count; ++i) {
-        lua_pushnumber(L, g_channels[channel][i]);
-        lua_rawseti(L, -2, i + 1);
-    }
-    return 1;
-}
-
-int bareSet(lua_State* L)
-{
-    const int channel = static_cast<int>(lua_tointegerx(L, 1, nullptr)) - 1;
-    for (int i = 0; i < g_count; ++i) {
-        lua_rawgeti(L, 2, i + 1);
-        g_channels[channel][i] = static_cast<float>(lua_tonumberx(L, -1, nullptr));
-        lua_pop(L, 1);
-    }
-    return 0;
-}
-
+// The same loop as gain.lua in a bare state.
 void bareLuaGain(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
-    vardun::lua::StateOptions options;
-    options.timeBudget = false;
-    auto owned = vardun::lua::createLuaState(options);
-    lua_State* L = owned.get();
-    lua_register(L, "getChannel", bareGet);
-    lua_register(L, "setChannel", bareSet);
-    vardun::lua::executeString(L, R"(
-gain = 0.5
-function process(count)
-    for channel = 1, 2 do
-        local samples = getChannel(channel)
-        for i = 1, count do samples[i] = samples[i] * gain end
-        setChannel(channel, samples)
-    end
-end)");
     Blocks blocks(n);
-    g_channels[0] = blocks.left.data();
-    g_channels[1] = blocks.right.data();
-    g_count = n;
+    corvane::bench::BareLuaGain bare(blocks.left.data(), blocks.right.data(), n);
     for (auto _ : state) {
-        lua_getglobal(L, "process");
-        lua_pushinteger(L, n);
-        lua_pcallk(L, 1, 0, 0, 0, nullptr);
+        bare.process();
         benchmark::DoNotOptimize(blocks.left.data());
     }
     state.SetItemsProcessed(state.iterations() * n);

@@ -5,6 +5,8 @@
 #include "processing/NodeAdapter.h"
 #include "processing/ParameterAdapter.h"
 
+#include <stdexcept>
+
 namespace corvane::demo {
 
 namespace {
@@ -41,6 +43,38 @@ void buildPluginChain(kel::processing::CorvanePlug& plug, const std::vector<std:
     }
     if (previous)
         controller->connectNodes(previous, controller->getExit(0));
+}
+
+void buildSessionCircuit(kel::processing::CorvanePlug& plug, const SessionCircuit& circuit)
+{
+    auto controller = plug.getModelController();
+    std::vector<std::shared_ptr<kel::processing::IProcessor>> made;
+    std::shared_ptr<kel::processing::INode> previous = controller->getEntry(0);
+    for (const auto& element : circuit.chain) {
+        const bool builtIn = element.rfind("internal.", 0) == 0;
+        auto processor = controller->createProcessor(
+            builtIn ? "kel.processing." + element : "kel.processing.unknown-plugin.Plugin('" + element + "')", false);
+        if (previous && processor->getNumInputs() > 0)
+            controller->connectNodes(previous, processor->getInput(0));
+        previous = processor->getNumOutputs() > 0 ? processor->getOutput(0) : nullptr;
+        made.push_back(std::move(processor));
+    }
+    if (previous)
+        controller->connectNodes(previous, controller->getExit(0));
+    const auto knob = [&](std::uint32_t host, int of, const std::string& name) {
+        if (of < 0 || name.empty())
+            return;
+        kel::processing::ModelObject::ParameterList parameters;
+        made.at(static_cast<std::size_t>(of))->getParameters("*", parameters);
+        for (const auto& parameter : parameters)
+            if (parameter->getName() == name) {
+                controller->connectParameters(controller->getHostParameter(host), parameter);
+                return;
+            }
+        throw std::runtime_error("no parameter " + name + " in " + circuit.chain.at(static_cast<std::size_t>(of)));
+    };
+    knob(0, circuit.knob0Of, circuit.knob0);
+    knob(1, circuit.knob1Of, circuit.knob1);
 }
 
 }  // namespace corvane::demo

@@ -21,4 +21,17 @@ void buildDemoCircuit(kel::processing::CorvanePlug& plug);
 /// failures pass to the caller.
 void buildPluginChain(kel::processing::CorvanePlug& plug, const std::vector<std::string>& locations);
 
+/// The circuit of the first session a user builds in the editor (tools/demo-session.txt):
+/// input -> each of `chain` in turn (hosted plug-ins or scripts by location, or built-ins by
+/// type name "internal.NAME") -> output; host parameter 0 drives the parameter `knob0` of the
+/// chain's element `knob0Of`, host parameter 1 `knob1` of `knob1Of` (empty names: no knob).
+struct SessionCircuit {
+    std::vector<std::string> chain;
+    int knob0Of = -1;
+    std::string knob0;
+    int knob1Of = -1;
+    std::string knob1;
+};
+void buildSessionCircuit(kel::processing::CorvanePlug& plug, const SessionCircuit& circuit);
+
 }  // namespace corvane::demo

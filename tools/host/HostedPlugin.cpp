@@ -29,6 +29,7 @@ constexpr std::size_t kTextBuffer = 256;
 HostedPlugin::HostedPlugin(std::string path, void* library) : m_path(std::move(path)), m_library(library)
 {
     m_hostCanDo = {"sendVstEvents", "sendVstMidiEvent", "sendVstTimeInfo", "receiveVstEvents", "receiveVstMidiEvent"};
+    m_calls.reserve(4096);
     m_timeInfo.sampleRate = m_sampleRate;
     m_timeInfo.tempo = 120.0;
     m_timeInfo.timeSigNumerator = 4;
@@ -260,8 +261,11 @@ std::intptr_t HostedPlugin::answer(std::int32_t opcode, std::int32_t index, std:
     if (opcode == vst2::audioMasterCanDo && ptr != nullptr)
         call.text = static_cast<const char*>(ptr);
     {
+        // The time is asked for every block: its records stop at the room reserved up front, so a
+        // long run neither grows the record nor allocates on the audio thread.
         std::lock_guard lock(m_callsMutex);
-        m_calls.push_back(call);
+        if (opcode != vst2::audioMasterGetTime || m_calls.size() < m_calls.capacity())
+            m_calls.push_back(call);
     }
     switch (opcode) {
     case vst2::audioMasterVersion: return vst2::kVstVersion;

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Prints the README's speed table from one run of bench/DemoCircuitBench: each figure per
+# 512-sample block, its share of the block's 11.6 ms at 44.1 kHz, and allocations per block; then
+# the machine, its load and the date, since figures mean little without them.
+# Usage: tools/bench-table.sh [BUILD_DIR]   (the build must hold bench/DemoCircuitBench)
+set -euo pipefail
+BUILD_DIR=${1:-build}
+BENCH="$BUILD_DIR/bench/DemoCircuitBench"
+if [[ ! -x "$BENCH" ]]; then
+  echo "bench-table: $BENCH is not built (bash tools/build.sh builds it)" >&2
+  exit 1
+fi
+LOAD=$(cut -d' ' -f1-3 /proc/loadavg)
+CSV=$("$BENCH" --benchmark_format=csv 2>/dev/null)
+
+echo "| What runs, per 512-sample block | Time | Share of the block | Allocations |"
+echo "|---|---:|---:|---:|"
+awk -F, '
+  function label(name) {
+    if (name == "wholeCircuit") return "The whole demo circuit in corvane.so"
+    if (name == "eqNode") return "3 Band EQ node alone in corvane.so"
+    if (name == "eqNodeBridged") return "3 Band EQ node, bridged (Corvane.bridge)"
+    if (name == "scriptNode") return "gain.lua node alone in corvane.so"
+    if (name == "volumePan") return "Volume + Pan in corvane.so"
+    if (name == "eqAlone") return "3BandEQ hosted directly (yardstick)"
+    if (name == "bareLuaLoop") return "gain.lua loop in a bare Lua state (yardstick)"
+    return name
+  }
+  NR == 1 {
+    for (i = 1; i <= NF; ++i) { gsub(/"/, "", $i); column[$i] = i }
+    next
+  }
+  {
+    name = $1; gsub(/"/, "", name); sub(/\/.*/, "", name)
+    if ($column["error_occurred"] == "true") { printf "| %s | skipped: %s | | |\n", label(name), $column["error_message"]; next }
+    ns = $column["block_ns"]
+    time = ns >= 1000 ? sprintf("%.1f µs", ns / 1000) : sprintf("%.0f ns", ns)
+    printf "| %s | %s | %.3f %% | %s |\n", label(name), time, $column["block_share"], $column["allocs"]
+  }' <<<"$CSV"
+echo
+echo "Machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), $(nproc) threads; load $LOAD; $(date -u +%Y-%m-%d)."
