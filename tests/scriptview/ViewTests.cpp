@@ -4,8 +4,6 @@
 #include <thread>
 
 #include "ScriptViewRig.h"
-#include "gui/components/BgPane.h"
-#include "gui/components/KelComponent.h"
 #include "gui/components/KelProcessorNode.h"
 #include "gui/components/KelSelection.h"
 #include "processing/ModelController.h"
