@@ -30,11 +30,12 @@ void LuaKelListWindow::createWindow(const ParentPtr& parent)
 {
     LuaKelWindow::createWindow(parent);
     const auto content = getWindow()->getContentPane();
+    content->setLayout(BorderLayout::create());
     m_list = vardun::tavik::components::List<std::string>::create();
     m_scrollPane = vardun::tavik::components::ScrollPane::create(m_list);
     m_scrollPane->setBorder(vardun::tavik::components::SolidBorder::create());
-    content->add(m_scrollPane, vardun::com::ArbitraryType::create<int>(BorderLayout::CENTER), -1);
-    content->add(createButtonPanel(), vardun::com::ArbitraryType::create<int>(BorderLayout::SOUTH), -1);
+    content->add(m_scrollPane, BorderLayout::CENTER, -1);
+    content->add(createButtonPanel(), BorderLayout::SOUTH, -1);
 }
 
 std::shared_ptr<vardun::tavik::components::Panel> LuaKelListWindow::createButtonPanel()

@@ -7,6 +7,7 @@
 
 #include "ScriptViewRig.h"
 #include "vardun/tavik/components/Button.h"
+#include "vardun/tavik/components/List.h"
 #include "vardun/tavik/components/MenuItem.h"
 #include "vardun/tavik/components/PopupMenu.h"
 
@@ -29,6 +30,17 @@ protected:
         ASSERT_TRUE(entry) << "no entry " << text;
         moveTo(onScreen(menu->AContainer::getComponent(0)));
         click(onScreen(entry), 1);
+    }
+
+    static std::shared_ptr<vardun::tavik::components::List<std::string>> findList(const std::shared_ptr<AComponent>& component)
+    {
+        if (auto found = std::dynamic_pointer_cast<vardun::tavik::components::List<std::string>>(component))
+            return found;
+        if (auto container = std::dynamic_pointer_cast<vardun::tavik::components::AContainer>(component))
+            for (int i = 0; i < container->getComponentCount(); ++i)
+                if (auto found = findList(container->getComponent(i)))
+                    return found;
+        return nullptr;
     }
 
     /// The first child of `container` (depth first) that is a T with `text`.
@@ -89,6 +101,15 @@ TEST_F(ScriptWindows, AListWindowFillsLaterRunsItsButtonsAndClosesWhenCollected)
 
     const auto window = count->getFirstContainer<vardun::tavik::components::Window>();
     ASSERT_TRUE(window);
+    // The list fills the window above the row of buttons.
+    const auto list = findList(window->getContentPane());
+    ASSERT_TRUE(list);
+    EXPECT_GT(onScreen(count).y, list->convertPointToScreen(vardun::tavik::Point2D(0, list->getHeight())).y);
+    EXPECT_GT(list->getHeight(), 150.0);
+    // A click on the second row: the selection listener reads it.
+    const auto row = list->getCellBounds(1, 1);
+    click(list->convertPointToScreen(vardun::tavik::Point2D(row.getX() + 10, row.getY() + row.getHeight() / 2)), 1);
+    ASSERT_TRUE(pumpUntil([&] { return global("picked") == "beta@2"; })) << "selection listener: " << global("picked");
     XSync(display, False);
     if (const auto image = capture::captureWindow(display, capture::nativeWindowId(window)))
         cairo_surface_write_to_png(image->getCairoSurface(), screenshotPath("list-window.png").c_str());
