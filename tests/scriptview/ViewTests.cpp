@@ -1,12 +1,14 @@
 // The script view working on a real circuit: adding, connecting, finding, selecting, removing,
 // listening, the visible part, and the window-thread rule.
 
+#include <fstream>
 #include <thread>
 
 #include "ScriptViewRig.h"
 #include "gui/components/KelProcessorNode.h"
 #include "gui/components/KelSelection.h"
 #include "processing/ModelController.h"
+#include "support/ProgramRun.h"
 #include "vardun/tavik/components/Viewport.h"
 
 namespace corvane::test {
@@ -65,6 +67,24 @@ TEST_F(ScriptView, AScriptBuildsEntryVolumeExitAndFindsItAgain)
     run("kel.view:removeViewListener('onView'); kel.view:removeViewListener('none')\n"
         "count = #events; kel.view:add('internal.Pan')");
     EXPECT_EQ(eval("#events == count"), "true");
+}
+
+TEST_F(ScriptView, TheCircuitAScriptBuiltRendersThroughOurHost)
+{
+    run("volume = kel.view:add('internal.Volume')\n"
+        "kel.view:connect(kel.view:getEntry(), volume:getInputs()[1])\n"
+        "kel.view:connect(volume:getOutputs()[1], kel.view:getExit())\n"
+        "volume:getParameters()[1]:setValue(0.5)");
+    void* data = nullptr;
+    const auto size = plug.getChunk(&data);
+    ASSERT_GT(size, 0);
+    const std::string chunk = "scriptview-volume.chunk";
+    std::ofstream(chunk, std::ios::binary).write(static_cast<const char*>(data), size);
+    const auto rendered = runProgram(CORVANE_HOST_PROGRAM, "process " + std::string(CORVANE_DIST_DIR) +
+                                                               "/corvane.so --load " + chunk +
+                                                               " --signal sine:440 --seconds 1 --out scriptview-volume.wav", 60);
+    ASSERT_EQ(rendered.status, 0) << rendered.output;
+    EXPECT_NE(rendered.output.find("(peak 0.25)"), std::string::npos) << rendered.output;
 }
 
 TEST_F(ScriptView, ProxiesCompareByObjectAndFailOnceItIsGone)
