@@ -111,14 +111,28 @@ std::string ioLabel(const gui::components::KelIO& io)
 
 }  // namespace
 
-bool matchesTypePattern(const std::string& typeName, const std::string& pattern)
+namespace {
+
+/// A type pattern compiled once for a whole search.
+boost::regex compileTypePattern(const std::string& pattern)
+{
+    return boost::regex(patternExpression("kel.gui." + pattern), boost::regex::perl);
+}
+
+bool matchesCompiled(const std::string& typeName, const boost::regex& expression)
 {
     processing::ObjectAddress address(typeName);
     address.argument.clear();
     address.inputs = -1;
     address.outputs = -1;
-    const boost::regex expression(patternExpression("kel.gui." + pattern), boost::regex::perl);
     return boost::regex_match(address.toString(), expression);
+}
+
+}  // namespace
+
+bool matchesTypePattern(const std::string& typeName, const std::string& pattern)
+{
+    return matchesCompiled(typeName, compileTypePattern(pattern));
 }
 
 std::shared_ptr<LuaKelView> LuaKelView::create(lua_State* L, IScriptEditor* editor)
@@ -404,9 +418,10 @@ Loki::NullType LuaKelView::getByName(lua_State* L, const std::string& name)
 Loki::NullType LuaKelView::getByType(lua_State* L, const std::string& pattern)
 {
     const ViewPtr view = getView();
+    const boost::regex expression = compileTypePattern(pattern);
     std::vector<ComponentPtr> matching;
     for (auto& component : contentComponents(view)) {
-        if (!component->getTypeName().empty() && matchesTypePattern(component->getTypeName(), pattern))
+        if (!component->getTypeName().empty() && matchesCompiled(component->getTypeName(), expression))
             matching.push_back(std::move(component));
     }
     pushObjectTable(L, view, matching);
