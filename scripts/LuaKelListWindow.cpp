@@ -53,7 +53,7 @@ LuaKelListWindow::ListPtr LuaKelListWindow::requireList() const
 
 void LuaKelListWindow::add(lua_State*, const std::string& text)
 {
-    requireOwnThread();
+    // Only posts: allowed on any thread.
     const std::weak_ptr<LuaKelListWindow> weak = std::static_pointer_cast<LuaKelListWindow>(shared_from_this());
     vardun::tavik::components::WindowToolkit::getDefaultToolkit()->invokeLater(
         [weak, text] {

@@ -95,7 +95,7 @@ LuaKelObject::~LuaKelObject() = default;
 
 std::string LuaKelObject::getClassName(lua_State*)
 {
-    return getViewObjectOrRaise()->getName();
+    return getComponentOnWindowThread()->getName();
 }
 
 bool LuaKelObject::equals(lua_State* L) const

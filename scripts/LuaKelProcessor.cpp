@@ -122,14 +122,22 @@ void LuaKelProcessor::openCloseEditor(lua_State*)
     gui::getControlForComponent(view)->togglePluginEditor(view, node);
 }
 
+// Counts read the model, so that they run on any thread: a node has one port per input and output
+// of its processor.
 int LuaKelProcessor::getNumInputs(lua_State*)
 {
-    return static_cast<int>(getNode()->getInputPorts().size());
+    const auto processor = std::dynamic_pointer_cast<processing::IProcessor>(getModelObject());
+    if (!processor)
+        throw std::runtime_error("not a processor");
+    return processor->getNumInputs();
 }
 
 int LuaKelProcessor::getNumOutputs(lua_State*)
 {
-    return static_cast<int>(getNode()->getOutputPorts().size());
+    const auto processor = std::dynamic_pointer_cast<processing::IProcessor>(getModelObject());
+    if (!processor)
+        throw std::runtime_error("not a processor");
+    return processor->getNumOutputs();
 }
 
 std::string LuaKelProcessor::getPluginLocation(lua_State*)

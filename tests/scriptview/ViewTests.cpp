@@ -173,6 +173,8 @@ TEST_F(ScriptView, MethodsThatTouchComponentsRefuseOtherThreads)
         {"kel.view:createListWindow()", true}, {"knob:setValue(0.3)", false},
         {"x = knob:getValue()", false},       {"x = volume:getNumParameters()", false},
         {"x = volume:getTypeId()", false},    {"x = volume:serialize()", false},
+        {"x = volume:getNumInputs()", false}, {"w:add('posted')", false},
+        {"x = tostring(volume)", true},
     };
     for (const auto& row : rows) {
         std::string failed;
