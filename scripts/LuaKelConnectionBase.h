@@ -11,24 +11,18 @@
 
 namespace kel::scripts {
 
-class LuaKelConnectionBase : public LuaKelObject {
+class LuaKelConnectionBase : public vardun::lua::Binding<LuaKelObject, LuaKelConnectionBase> {
 public:
     /// Pushes the proxies of both ends itself, source first.
     virtual boost::tuples::tuple<Loki::NullType, Loki::NullType> getObjects(lua_State* L) = 0;
 
-    void registerFunctions(lua_State* L, int table) override
-    {
-        LuaKelObject::registerFunctions(L, table);
-        Methods::registerAll(L, table, *this);
-    }
-    void unregisterFunctions(lua_State* L) override
-    {
-        Methods::unregisterAll(uidToUnregister());
-        LuaKelObject::unregisterFunctions(L);
-    }
-
 private:
-    using Methods = vardun::lua::MethodList<vardun::lua::Method<"getObjects", &LuaKelConnectionBase::getObjects>>;
+    friend class vardun::lua::Binding<LuaKelObject, LuaKelConnectionBase>;
+    using B = LuaKelConnectionBase;
+    template <vardun::lua::LuaName Name, auto Operation>
+    using M = vardun::lua::Method<Name, Operation>;
+    using Methods = vardun::lua::MethodList<
+        M<"getObjects", &B::getObjects>>;
 };
 
 }  // namespace kel::scripts

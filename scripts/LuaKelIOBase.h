@@ -11,21 +11,9 @@
 
 namespace kel::scripts {
 
-class LuaKelIOBase : public LuaKelObject {
-public:
-
-    void registerFunctions(lua_State* L, int table) override
-    {
-        LuaKelObject::registerFunctions(L, table);
-        Methods::registerAll(L, table, *this);
-    }
-    void unregisterFunctions(lua_State* L) override
-    {
-        Methods::unregisterAll(uidToUnregister());
-        LuaKelObject::unregisterFunctions(L);
-    }
-
+class LuaKelIOBase : public vardun::lua::Binding<LuaKelObject, LuaKelIOBase> {
 private:
+    friend class vardun::lua::Binding<LuaKelObject, LuaKelIOBase>;
     using Methods = vardun::lua::MethodList<>;
 };
 

@@ -11,7 +11,7 @@
 
 namespace kel::scripts {
 
-class LuaKelListWindowBase : public LuaKelWindow {
+class LuaKelListWindowBase : public vardun::lua::Binding<LuaKelWindow, LuaKelListWindowBase> {
 public:
     // Positions count from 1.
     virtual void add(lua_State* L, const std::string& text) = 0;
@@ -24,26 +24,16 @@ public:
     virtual int getSelectedIndex(lua_State* L) = 0;
     virtual void removeElementAt(lua_State* L, int position) = 0;
 
-    void registerFunctions(lua_State* L, int table) override
-    {
-        LuaKelWindow::registerFunctions(L, table);
-        Methods::registerAll(L, table, *this);
-    }
-    void unregisterFunctions(lua_State* L) override
-    {
-        Methods::unregisterAll(uidToUnregister());
-        LuaKelWindow::unregisterFunctions(L);
-    }
-
 private:
-    using Methods = vardun::lua::MethodList<vardun::lua::Method<"add", &LuaKelListWindowBase::add>, vardun::lua::Method<"remove", &LuaKelListWindowBase::remove>,
-                                            vardun::lua::Method<"getSelection", &LuaKelListWindowBase::getSelection>,
-                                            vardun::lua::Method<"getNumElements", &LuaKelListWindowBase::getNumElements>,
-                                            vardun::lua::Method<"getElementAt", &LuaKelListWindowBase::getElementAt>,
-                                            vardun::lua::Method<"addButton", &LuaKelListWindowBase::addButton>,
-                                            vardun::lua::Method<"addSelectionListener", &LuaKelListWindowBase::addSelectionListener>,
-                                            vardun::lua::Method<"getSelectedIndex", &LuaKelListWindowBase::getSelectedIndex>,
-                                            vardun::lua::Method<"removeElementAt", &LuaKelListWindowBase::removeElementAt>>;
+    friend class vardun::lua::Binding<LuaKelWindow, LuaKelListWindowBase>;
+    using B = LuaKelListWindowBase;
+    template <vardun::lua::LuaName Name, auto Operation>
+    using M = vardun::lua::Method<Name, Operation>;
+    using Methods = vardun::lua::MethodList<
+        M<"add", &B::add>, M<"remove", &B::remove>, M<"getSelection", &B::getSelection>,
+        M<"getNumElements", &B::getNumElements>, M<"getElementAt", &B::getElementAt>,
+        M<"addButton", &B::addButton>, M<"addSelectionListener", &B::addSelectionListener>,
+        M<"getSelectedIndex", &B::getSelectedIndex>, M<"removeElementAt", &B::removeElementAt>>;
 };
 
 }  // namespace kel::scripts

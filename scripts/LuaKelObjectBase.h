@@ -11,7 +11,7 @@
 
 namespace kel::scripts {
 
-class LuaKelObjectBase : public vardun::lua::ALuaObject {
+class LuaKelObjectBase : public vardun::lua::Binding<vardun::lua::ALuaObject, LuaKelObjectBase> {
 public:
     using Pair = boost::tuples::tuple<float, float>;
 
@@ -26,23 +26,15 @@ public:
     virtual void setMenu(lua_State* L) = 0;
     virtual std::string getViewId(lua_State* L) = 0;
 
-    void registerFunctions(lua_State* L, int table) override
-    {
-        vardun::lua::ALuaObject::registerFunctions(L, table);
-        Methods::registerAll(L, table, *this);
-    }
-    void unregisterFunctions(lua_State* L) override
-    {
-        Methods::unregisterAll(uidToUnregister());
-        vardun::lua::ALuaObject::unregisterFunctions(L);
-    }
-
 private:
-    using Methods = vardun::lua::MethodList<vardun::lua::Method<"getLocation", &LuaKelObjectBase::getLocation>, vardun::lua::Method<"setLocation", &LuaKelObjectBase::setLocation>,
-                                            vardun::lua::Method<"getSize", &LuaKelObjectBase::getSize>, vardun::lua::Method<"setSize", &LuaKelObjectBase::setSize>,
-                                            vardun::lua::Method<"setName", &LuaKelObjectBase::setName>, vardun::lua::Method<"getName", &LuaKelObjectBase::getName>,
-                                            vardun::lua::Method<"getTypeId", &LuaKelObjectBase::getTypeId>, vardun::lua::Method<"setMenu", &LuaKelObjectBase::setMenu>,
-                                            vardun::lua::Method<"getViewId", &LuaKelObjectBase::getViewId>>;
+    friend class vardun::lua::Binding<vardun::lua::ALuaObject, LuaKelObjectBase>;
+    using B = LuaKelObjectBase;
+    template <vardun::lua::LuaName Name, auto Operation>
+    using M = vardun::lua::Method<Name, Operation>;
+    using Methods = vardun::lua::MethodList<
+        M<"getLocation", &B::getLocation>, M<"setLocation", &B::setLocation>, M<"getSize", &B::getSize>,
+        M<"setSize", &B::setSize>, M<"setName", &B::setName>, M<"getName", &B::getName>,
+        M<"getTypeId", &B::getTypeId>, M<"setMenu", &B::setMenu>, M<"getViewId", &B::getViewId>>;
 };
 
 }  // namespace kel::scripts

@@ -11,26 +11,19 @@
 
 namespace kel::scripts {
 
-class LuaKelParameterBase : public LuaKelObject {
+class LuaKelParameterBase : public vardun::lua::Binding<LuaKelObject, LuaKelParameterBase> {
 public:
     virtual void setValue(lua_State* L, float value) = 0;
     virtual float getValue(lua_State* L) = 0;
     virtual void addListener(lua_State* L, const std::string& code) = 0;
 
-    void registerFunctions(lua_State* L, int table) override
-    {
-        LuaKelObject::registerFunctions(L, table);
-        Methods::registerAll(L, table, *this);
-    }
-    void unregisterFunctions(lua_State* L) override
-    {
-        Methods::unregisterAll(uidToUnregister());
-        LuaKelObject::unregisterFunctions(L);
-    }
-
 private:
-    using Methods = vardun::lua::MethodList<vardun::lua::Method<"setValue", &LuaKelParameterBase::setValue>, vardun::lua::Method<"getValue", &LuaKelParameterBase::getValue>,
-                                            vardun::lua::Method<"addListener", &LuaKelParameterBase::addListener>>;
+    friend class vardun::lua::Binding<LuaKelObject, LuaKelParameterBase>;
+    using B = LuaKelParameterBase;
+    template <vardun::lua::LuaName Name, auto Operation>
+    using M = vardun::lua::Method<Name, Operation>;
+    using Methods = vardun::lua::MethodList<
+        M<"setValue", &B::setValue>, M<"getValue", &B::getValue>, M<"addListener", &B::addListener>>;
 };
 
 }  // namespace kel::scripts

@@ -12,7 +12,7 @@
 
 namespace kel::scripts {
 
-class LuaKelParameterConnectionBase : public LuaKelConnection {
+class LuaKelParameterConnectionBase : public vardun::lua::Binding<LuaKelConnection, LuaKelParameterConnectionBase> {
 public:
     virtual vardun::lua::LuaSequence<std::string> getOperatorNames(lua_State* L) = 0;
     /// `position` counts from 1.
@@ -21,22 +21,14 @@ public:
     /// Pushes the array of parameter proxies itself.
     virtual Loki::NullType getParameters(lua_State* L) = 0;
 
-    void registerFunctions(lua_State* L, int table) override
-    {
-        LuaKelConnection::registerFunctions(L, table);
-        Methods::registerAll(L, table, *this);
-    }
-    void unregisterFunctions(lua_State* L) override
-    {
-        Methods::unregisterAll(uidToUnregister());
-        LuaKelConnection::unregisterFunctions(L);
-    }
-
 private:
-    using Methods = vardun::lua::MethodList<vardun::lua::Method<"getOperatorNames", &LuaKelParameterConnectionBase::getOperatorNames>,
-                                            vardun::lua::Method<"removeOperatorAt", &LuaKelParameterConnectionBase::removeOperatorAt>,
-                                            vardun::lua::Method<"addOperator", &LuaKelParameterConnectionBase::addOperator>,
-                                            vardun::lua::Method<"getParameters", &LuaKelParameterConnectionBase::getParameters>>;
+    friend class vardun::lua::Binding<LuaKelConnection, LuaKelParameterConnectionBase>;
+    using B = LuaKelParameterConnectionBase;
+    template <vardun::lua::LuaName Name, auto Operation>
+    using M = vardun::lua::Method<Name, Operation>;
+    using Methods = vardun::lua::MethodList<
+        M<"getOperatorNames", &B::getOperatorNames>, M<"removeOperatorAt", &B::removeOperatorAt>,
+        M<"addOperator", &B::addOperator>, M<"getParameters", &B::getParameters>>;
 };
 
 }  // namespace kel::scripts

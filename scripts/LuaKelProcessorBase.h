@@ -11,7 +11,7 @@
 
 namespace kel::scripts {
 
-class LuaKelProcessorBase : public LuaKelObject {
+class LuaKelProcessorBase : public vardun::lua::Binding<LuaKelObject, LuaKelProcessorBase> {
 public:
     // The operations returning Loki::NullType push their one result themselves.
     virtual Loki::NullType getInputs(lua_State* L) = 0;
@@ -29,29 +29,18 @@ public:
     /// Reads the state text from the top of the stack itself.
     virtual void deserialize(lua_State* L) = 0;
 
-    void registerFunctions(lua_State* L, int table) override
-    {
-        LuaKelObject::registerFunctions(L, table);
-        Methods::registerAll(L, table, *this);
-    }
-    void unregisterFunctions(lua_State* L) override
-    {
-        Methods::unregisterAll(uidToUnregister());
-        LuaKelObject::unregisterFunctions(L);
-    }
-
 private:
-    using Methods = vardun::lua::MethodList<vardun::lua::Method<"getInputs", &LuaKelProcessorBase::getInputs>, vardun::lua::Method<"getOutputs", &LuaKelProcessorBase::getOutputs>,
-                                            vardun::lua::Method<"getParameters", &LuaKelProcessorBase::getParameters>,
-                                            vardun::lua::Method<"getNumParameters", &LuaKelProcessorBase::getNumParameters>,
-                                            vardun::lua::Method<"addInput", &LuaKelProcessorBase::addInput>, vardun::lua::Method<"addOutput", &LuaKelProcessorBase::addOutput>,
-                                            vardun::lua::Method<"openCloseEditor", &LuaKelProcessorBase::openCloseEditor>,
-                                            vardun::lua::Method<"getNumInputs", &LuaKelProcessorBase::getNumInputs>,
-                                            vardun::lua::Method<"getNumOutputs", &LuaKelProcessorBase::getNumOutputs>,
-                                            vardun::lua::Method<"getPluginLocation", &LuaKelProcessorBase::getPluginLocation>,
-                                            vardun::lua::Method<"sendMessage", &LuaKelProcessorBase::sendMessage>,
-                                            vardun::lua::Method<"serialize", &LuaKelProcessorBase::serialize>,
-                                            vardun::lua::Method<"deserialize", &LuaKelProcessorBase::deserialize>>;
+    friend class vardun::lua::Binding<LuaKelObject, LuaKelProcessorBase>;
+    using B = LuaKelProcessorBase;
+    template <vardun::lua::LuaName Name, auto Operation>
+    using M = vardun::lua::Method<Name, Operation>;
+    using Methods = vardun::lua::MethodList<
+        M<"getInputs", &B::getInputs>, M<"getOutputs", &B::getOutputs>,
+        M<"getParameters", &B::getParameters>, M<"getNumParameters", &B::getNumParameters>,
+        M<"addInput", &B::addInput>, M<"addOutput", &B::addOutput>,
+        M<"openCloseEditor", &B::openCloseEditor>, M<"getNumInputs", &B::getNumInputs>,
+        M<"getNumOutputs", &B::getNumOutputs>, M<"getPluginLocation", &B::getPluginLocation>,
+        M<"sendMessage", &B::sendMessage>, M<"serialize", &B::serialize>, M<"deserialize", &B::deserialize>>;
 };
 
 }  // namespace kel::scripts

@@ -13,7 +13,7 @@
 
 namespace kel::scripts {
 
-class LuaKelViewBase : public vardun::lua::ALuaObject {
+class LuaKelViewBase : public vardun::lua::Binding<vardun::lua::ALuaObject, LuaKelViewBase> {
 public:
     using Pair = boost::tuples::tuple<float, float>;
 
@@ -43,30 +43,23 @@ public:
     virtual void showMenu(lua_State* L) = 0;
     virtual void closeMenu(lua_State* L) = 0;
 
-    void registerFunctions(lua_State* L, int table) override
-    {
-        ALuaObject::registerFunctions(L, table);
-        Methods::registerAll(L, table, *this);
-    }
-    void unregisterFunctions(lua_State* L) override
-    {
-        Methods::unregisterAll(uidToUnregister());
-        ALuaObject::unregisterFunctions(L);
-    }
-
 private:
+    friend class vardun::lua::Binding<vardun::lua::ALuaObject, LuaKelViewBase>;
     // Registered in groups of ten: "add" to "setSize", "getEntry" to "createListWindow", the rest.
+    using B = LuaKelViewBase;
+    template <vardun::lua::LuaName Name, auto Operation>
+    using M = vardun::lua::Method<Name, Operation>;
     using Methods = vardun::lua::MethodList<
-        vardun::lua::Method<"add", &LuaKelViewBase::add>, vardun::lua::Method<"remove", &LuaKelViewBase::remove>, vardun::lua::Method<"getObjects", &LuaKelViewBase::getObjects>,
-        vardun::lua::Method<"connect", &LuaKelViewBase::connect>, vardun::lua::Method<"addKnob", &LuaKelViewBase::addKnob>, vardun::lua::Method<"addHostKnob", &LuaKelViewBase::addHostKnob>,
-        vardun::lua::Method<"getLocation", &LuaKelViewBase::getLocation>, vardun::lua::Method<"setLocation", &LuaKelViewBase::setLocation>, vardun::lua::Method<"getSize", &LuaKelViewBase::getSize>,
-        vardun::lua::Method<"setSize", &LuaKelViewBase::setSize>, vardun::lua::Method<"getEntry", &LuaKelViewBase::getEntry>, vardun::lua::Method<"getExit", &LuaKelViewBase::getExit>,
-        vardun::lua::Method<"getByName", &LuaKelViewBase::getByName>, vardun::lua::Method<"getByType", &LuaKelViewBase::getByType>,
-        vardun::lua::Method<"getSelectedObjects", &LuaKelViewBase::getSelectedObjects>, vardun::lua::Method<"addViewListener", &LuaKelViewBase::addViewListener>,
-        vardun::lua::Method<"removeViewListener", &LuaKelViewBase::removeViewListener>, vardun::lua::Method<"setMenu", &LuaKelViewBase::setMenu>,
-        vardun::lua::Method<"getContextObject", &LuaKelViewBase::getContextObject>, vardun::lua::Method<"createListWindow", &LuaKelViewBase::createListWindow>,
-        vardun::lua::Method<"addToSelection", &LuaKelViewBase::addToSelection>, vardun::lua::Method<"clearSelection", &LuaKelViewBase::clearSelection>,
-        vardun::lua::Method<"packSelection", &LuaKelViewBase::packSelection>, vardun::lua::Method<"showMenu", &LuaKelViewBase::showMenu>, vardun::lua::Method<"closeMenu", &LuaKelViewBase::closeMenu>>;
+        M<"add", &B::add>, M<"remove", &B::remove>, M<"getObjects", &B::getObjects>,
+        M<"connect", &B::connect>, M<"addKnob", &B::addKnob>, M<"addHostKnob", &B::addHostKnob>,
+        M<"getLocation", &B::getLocation>, M<"setLocation", &B::setLocation>, M<"getSize", &B::getSize>,
+        M<"setSize", &B::setSize>, M<"getEntry", &B::getEntry>, M<"getExit", &B::getExit>,
+        M<"getByName", &B::getByName>, M<"getByType", &B::getByType>,
+        M<"getSelectedObjects", &B::getSelectedObjects>, M<"addViewListener", &B::addViewListener>,
+        M<"removeViewListener", &B::removeViewListener>, M<"setMenu", &B::setMenu>,
+        M<"getContextObject", &B::getContextObject>, M<"createListWindow", &B::createListWindow>,
+        M<"addToSelection", &B::addToSelection>, M<"clearSelection", &B::clearSelection>,
+        M<"packSelection", &B::packSelection>, M<"showMenu", &B::showMenu>, M<"closeMenu", &B::closeMenu>>;
 };
 
 }  // namespace kel::scripts

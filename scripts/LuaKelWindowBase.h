@@ -11,7 +11,7 @@
 
 namespace kel::scripts {
 
-class LuaKelWindowBase : public vardun::lua::ALuaObject {
+class LuaKelWindowBase : public vardun::lua::Binding<vardun::lua::ALuaObject, LuaKelWindowBase> {
 public:
     using Pair = boost::tuples::tuple<float, float>;
 
@@ -25,23 +25,15 @@ public:
     virtual void close(lua_State* L) = 0;
     virtual void addCloseListener(lua_State* L, const std::string& code) = 0;
 
-    void registerFunctions(lua_State* L, int table) override
-    {
-        vardun::lua::ALuaObject::registerFunctions(L, table);
-        Methods::registerAll(L, table, *this);
-    }
-    void unregisterFunctions(lua_State* L) override
-    {
-        Methods::unregisterAll(uidToUnregister());
-        vardun::lua::ALuaObject::unregisterFunctions(L);
-    }
-
 private:
-    using Methods = vardun::lua::MethodList<vardun::lua::Method<"open", &LuaKelWindowBase::open>, vardun::lua::Method<"setSize", &LuaKelWindowBase::setSize>,
-                                            vardun::lua::Method<"setLocation", &LuaKelWindowBase::setLocation>, vardun::lua::Method<"getSize", &LuaKelWindowBase::getSize>,
-                                            vardun::lua::Method<"getLocation", &LuaKelWindowBase::getLocation>, vardun::lua::Method<"setTitle", &LuaKelWindowBase::setTitle>,
-                                            vardun::lua::Method<"getTitle", &LuaKelWindowBase::getTitle>, vardun::lua::Method<"close", &LuaKelWindowBase::close>,
-                                            vardun::lua::Method<"addCloseListener", &LuaKelWindowBase::addCloseListener>>;
+    friend class vardun::lua::Binding<vardun::lua::ALuaObject, LuaKelWindowBase>;
+    using B = LuaKelWindowBase;
+    template <vardun::lua::LuaName Name, auto Operation>
+    using M = vardun::lua::Method<Name, Operation>;
+    using Methods = vardun::lua::MethodList<
+        M<"open", &B::open>, M<"setSize", &B::setSize>, M<"setLocation", &B::setLocation>,
+        M<"getSize", &B::getSize>, M<"getLocation", &B::getLocation>, M<"setTitle", &B::setTitle>,
+        M<"getTitle", &B::getTitle>, M<"close", &B::close>, M<"addCloseListener", &B::addCloseListener>>;
 };
 
 }  // namespace kel::scripts
