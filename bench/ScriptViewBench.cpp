@@ -24,8 +24,8 @@
 #include "processing/HandOver.h"
 #include "processing/IParameter.h"
 #include "processing/ParameterAdapter.h"
-#include "scripts/IScriptEditor.h"
 #include "scripts/PluginScriptCtrl.h"
+#include "support/ViewEditor.h"
 #include "vardun/lua/Lua.h"
 #include "vardun/lua/LuaCall.h"
 #include "vardun/lua/LuaState.h"
@@ -35,20 +35,6 @@
 #include "vardun/tavik/components/WindowToolkit.h"
 
 namespace {
-
-class Editor : public kel::scripts::IScriptEditor {
-public:
-    std::shared_ptr<vardun::tavik::components::AComponent> getMainView() override { return view; }
-    bool isOpen() override { return true; }
-    void openMainWindow() override {}
-    bool isMainWindowOpen() override { return false; }
-    void close() override {}
-    void setExitOnClose(bool) override {}
-    void openSceneBrowser(const std::string&) override {}
-    void openSetup() override {}
-    void openAbout() override {}
-    std::shared_ptr<vardun::tavik::components::AComponent> view;
-};
 
 /// A plug-in object whose circuit view (in a window of this thread) holds entry, exit and 66 Volumes
 /// with their ports: 200 components; the editor's script controller over it.
@@ -85,7 +71,7 @@ struct Fixture {
     std::size_t components() const { return static_cast<std::size_t>(view->getContentPanel()->getComponentCount()); }
 
     kel::processing::CorvanePlug plug;
-    Editor editor;
+    corvane::test::ViewEditor editor;
     vardun::tavik::components::FramedWindow::Ptr window;
     kel::gui::components::KelCircuidView::Ptr view;
     std::shared_ptr<kel::scripts::PluginScriptCtrl> controller;

@@ -70,25 +70,6 @@ ProxyMap& proxyMap()
     return *map;
 }
 
-/// Runs `action` of a component's menu in `L`: a failure shows one "Error:" box.
-void runMenuAction(lua_State* L, const std::string& action, const std::weak_ptr<gui::components::KelCircuidView>& view)
-{
-    if (!view.lock())
-        return;
-    std::string failure;
-    enterState(L, __FILE__, __LINE__, [&] {
-        try {
-            vardun::lua::executeString(L, action);
-        } catch (const vardun::lua::ExecutionFailed& e) {
-            failure = action + " failed: " + e.what();
-        } catch (...) {
-            failure = action + " failed for unkown reason";
-        }
-    });
-    if (!failure.empty())
-        gui::components::KelCircuidView::showError(failure);
-}
-
 }  // namespace
 
 LuaKelObject::~LuaKelObject() = default;
@@ -177,7 +158,10 @@ void LuaKelObject::setMenu(lua_State* L)
     const auto component = getComponentOnWindowThread();
     const std::weak_ptr<gui::components::KelCircuidView> view =
         component->getFirstContainer<gui::components::KelCircuidView>();
-    auto menu = ScriptMenu::build(L, [L, view](const std::string& action) { runMenuAction(L, action, view); });
+    auto menu = ScriptMenu::build(L, [L, view](const std::string& action) {
+        if (view.lock())  // a component's actions end with its circuit view
+            runMenuAction(L, action, " failed for unkown reason", __FILE__, __LINE__);
+    });
     component->setComponentPopupMenu(menu);
 }
 

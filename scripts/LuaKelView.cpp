@@ -583,19 +583,8 @@ void LuaKelView::onViewEvent(lua_State* L, const gui::components::KelCircuidView
 
 void LuaKelView::onMenuAction(lua_State* L, const std::string& action)
 {
-    const ViewPtr view = getView();
-    std::string failure;
-    enterState(L, __FILE__, __LINE__, [&] {
-        try {
-            vardun::lua::executeString(L, action);
-        } catch (const vardun::lua::ExecutionFailed& e) {
-            failure = action + " failed: " + e.what();
-        } catch (...) {
-            failure = action + " failed: unkown reason";
-        }
-    });
-    if (!failure.empty())
-        KelCircuidView::showError(failure);
+    getView();  // no action without the view
+    runMenuAction(L, action, " failed: unkown reason", __FILE__, __LINE__);
 }
 
 void LuaKelView::setMenu(lua_State* L)

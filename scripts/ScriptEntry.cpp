@@ -2,11 +2,14 @@
 
 #include <memory>
 
+#include "gui/components/KelCircuidView.h"
 #include "scripts/PluginScriptCtrl.h"
 #include "vardun/com/Exception.h"
 #include "vardun/com/SourceName.h"
 #include "vardun/com/TimedLock.h"
 #include "vardun/lua/Lua.h"
+#include "vardun/lua/LuaCall.h"
+#include "vardun/lua/LuaException.h"
 #include "vardun/lua/LuaState.h"
 #include "vardun/lua/TimeBudget.h"
 #include "vardun/tavik/components/AComponent.h"
@@ -47,6 +50,22 @@ bool enterState(lua_State* L, const char* file, int line, const std::function<vo
     vardun::lua::TimeBudget::Scope budget(L, kCallbackBudget);
     body();
     return true;
+}
+
+void runMenuAction(lua_State* L, const std::string& action, const char* otherFailure, const char* file, int line)
+{
+    std::string failure;
+    enterState(L, file, line, [&] {
+        try {
+            vardun::lua::executeString(L, action);
+        } catch (const vardun::lua::ExecutionFailed& e) {
+            failure = action + " failed: " + e.what();
+        } catch (...) {
+            failure = action + otherFailure;
+        }
+    });
+    if (!failure.empty())
+        gui::components::KelCircuidView::showError(failure);
 }
 
 }  // namespace kel::scripts

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <functional>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 struct lua_State;
@@ -47,5 +48,10 @@ void requireWindowThread(std::thread::id windowThread);
 /// opens a budget and restores the stack's height afterwards, also when `body` throws. Exceptions
 /// of `body` pass on.
 bool enterState(lua_State* L, const char* file, int line, const std::function<void()>& body);
+
+/// Runs the action text of a chosen script menu entry in `L` (enterState); a failure shows one
+/// "Error:" box: `action` + " failed: " + Lua's message, or `action` + `otherFailure` for a failure
+/// that is not Lua's. A lock not obtained throws DeadLockException naming `file` and `line`.
+void runMenuAction(lua_State* L, const std::string& action, const char* otherFailure, const char* file, int line);
 
 }  // namespace kel::scripts

@@ -27,6 +27,7 @@
 #include "support/PrivateXServer.h"
 #include "support/Pump.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ViewEditor.h"
 #include "tools/capture/WindowCapture.h"
 #include "vardun/lua/Lua.h"
 #include "vardun/lua/LuaException.h"
@@ -41,21 +42,6 @@
 #include "widgets/XGeometrySupport.h"
 
 namespace corvane::test {
-
-class ViewEditor : public kel::scripts::IScriptEditor {
-public:
-    std::shared_ptr<vardun::tavik::components::AComponent> getMainView() override { return view; }
-    bool isOpen() override { return true; }
-    void openMainWindow() override {}
-    bool isMainWindowOpen() override { return false; }
-    void close() override {}
-    void setExitOnClose(bool) override {}
-    void openSceneBrowser(const std::string&) override {}
-    void openSetup() override {}
-    void openAbout() override {}
-
-    std::shared_ptr<vardun::tavik::components::AComponent> view;
-};
 
 class ScriptViewRig : public ::testing::Test {
 protected:
