@@ -103,6 +103,17 @@ std::string patternExpression(const std::string& text)
     return expression;
 }
 
+/// Hides the menu showMenu showed last and forgets it.
+void forgetShownMenu(const std::shared_ptr<KelCircuidView>& view)
+{
+    std::weak_ptr<vardun::tavik::components::PopupMenu> shown;
+    if (view->getClientProperty(kAddMenuKey, shown)) {
+        if (auto menu = shown.lock())
+            menu->hide();
+    }
+    view->putClientProperty(kAddMenuKey, std::weak_ptr<vardun::tavik::components::PopupMenu>());
+}
+
 /// An IO's label: its display text, "1" when it shows none.
 std::string ioLabel(const gui::components::KelIO& io)
 {
@@ -587,38 +598,28 @@ void LuaKelView::onMenuAction(lua_State* L, const std::string& action)
     runMenuAction(L, action, " failed: unkown reason", __FILE__, __LINE__);
 }
 
-void LuaKelView::setMenu(lua_State* L)
+std::function<void(const std::string&)> LuaKelView::actionRunner(lua_State* L)
 {
     const std::weak_ptr<LuaKelView> self = std::static_pointer_cast<LuaKelView>(shared_from_this());
-    auto menu = ScriptMenu::build(L, [self, L](const std::string& action) {
-        if (auto alive = self.lock())
+    return [self, L](const std::string& action) {
+        if (auto alive = self.lock())  // the view object's menus end with it
             alive->onMenuAction(L, action);
-    });
+    };
+}
+
+void LuaKelView::setMenu(lua_State* L)
+{
+    auto menu = ScriptMenu::build(L, actionRunner(L));
     getView()->setComponentPopupMenu(menu);
 }
 
 void LuaKelView::showMenu(lua_State* L)
 {
-    using vardun::tavik::components::PopupMenu;
     const ViewPtr view = getView();
-    std::weak_ptr<PopupMenu> shown;
-    if (view->getClientProperty(kAddMenuKey, shown)) {
-        if (auto old = shown.lock())
-            old->hide();
-    }
-    const std::weak_ptr<LuaKelView> self = std::static_pointer_cast<LuaKelView>(shared_from_this());
-    // The menu is stored before its table is checked: an earlier one is hidden either way.
+    forgetShownMenu(view);  // also when the new description is refused
     const int height = lua_gettop(L);
-    std::shared_ptr<PopupMenu> menu;
-    if (lua_type(L, -1) != LUA_TTABLE) {
-        view->putClientProperty(kAddMenuKey, std::weak_ptr<PopupMenu>());
-        throw std::runtime_error("invalid value");
-    }
-    menu = ScriptMenu::build(L, [self, L](const std::string& action) {
-        if (auto alive = self.lock())
-            alive->onMenuAction(L, action);
-    });
-    view->putClientProperty(kAddMenuKey, std::weak_ptr<PopupMenu>(menu));
+    auto menu = ScriptMenu::build(L, actionRunner(L));
+    view->putClientProperty(kAddMenuKey, std::weak_ptr<vardun::tavik::components::PopupMenu>(menu));
     lua_settop(L, height - 1);  // ... [x y]
     double x = 0;
     double y = 0;
@@ -638,14 +639,7 @@ void LuaKelView::showMenu(lua_State* L)
 
 void LuaKelView::closeMenu(lua_State*)
 {
-    using vardun::tavik::components::PopupMenu;
-    const ViewPtr view = getView();
-    std::weak_ptr<PopupMenu> shown;
-    if (view->getClientProperty(kAddMenuKey, shown)) {
-        if (auto old = shown.lock())
-            old->hide();
-    }
-    view->putClientProperty(kAddMenuKey, std::weak_ptr<PopupMenu>());
+    forgetShownMenu(getView());
 }
 
 Loki::NullType LuaKelView::createListWindow(lua_State* L)

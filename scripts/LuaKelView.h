@@ -9,6 +9,7 @@
 // thread (timer code uses runOnUIThread). Menu actions and view events arrive on the window thread
 // and enter the state from the program (ScriptEntry). The listener names are guarded.
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -91,6 +92,8 @@ private:
     void addTable(lua_State* L);
     void addKnobWith(lua_State* L, bool host, int index);
     void onMenuAction(lua_State* L, const std::string& action);
+    /// Runs a chosen entry's action while this object lives.
+    std::function<void(const std::string&)> actionRunner(lua_State* L);
     void listenToView(lua_State* L);
     void onViewEvent(lua_State* L, const gui::components::KelCircuidViewEvent& event);
 
