@@ -81,11 +81,19 @@ void BM_GetByTypeOn200Components(benchmark::State& state)
 {
     Fixture f;
     state.counters["components"] = static_cast<double>(f.components());
+    // Every Volume (a proxy made for each), or nothing (the search alone).
+    const std::string code = state.range(0) != 0 ? "found = kel.view:getByType('internal.*')"
+                                                 : "found = kel.view:getByType('nothing.*')";
     for (auto _ : state)
-        f.controller->executeString("found = kel.view:getByType('internal.*')");
+        f.controller->executeString(code);
     f.controller->executeString("count = #found");
+    lua_State* L = f.controller->getLuaState().get();
+    auto guard = VARDUN_LOCK_STATE(L);
+    lua_getglobal(L, "count");
+    state.counters["found"] = lua_tonumber(L, -1);
+    lua_settop(L, -2);
 }
-BENCHMARK(BM_GetByTypeOn200Components)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GetByTypeOn200Components)->ArgName("proxies")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 /// The first parameter of the first Volume, with a listener that counts its runs.
 std::shared_ptr<kel::processing::IParameter> listenedParameter(Fixture& f)

@@ -193,6 +193,12 @@ TEST_F(ScriptView, WithoutAViewTheMethodsSaySo)
     EXPECT_EQ(failure("kel.view:getEntry()"), "view is not available: get: view == NULL");
     EXPECT_EQ(failure("kel.view:getObjects()"), "get: view == NULL");
     EXPECT_EQ(failure("kel.view:clearSelection()"), "view is not available: get: view == NULL");
+
+    // A view no plug-in instance registered has no circuit behind it: no entries, no objects.
+    editor.view = view;
+    kel::processing::CorvanePlug::unregisterView(view);
+    EXPECT_EQ(eval("kel.view:getEntry()"), "nil");
+    EXPECT_EQ(eval("#kel.view:getObjects()"), "0");
 }
 
 }  // namespace
