@@ -41,7 +41,12 @@ void LuaKelWindow::open(lua_State*)
     requireOwnThread();
     handled([this] {
         const auto window = getWindow();
-        const auto bounds = window->getWindowBounds();
+        // Sized first, so that a packed window is centred with its own size.
+        auto bounds = window->getWindowBounds();
+        if (bounds.getWidth() < kMinimumEdge || bounds.getHeight() < kMinimumEdge) {
+            window->pack();
+            bounds = window->getWindowBounds();
+        }
         if (bounds.getX() == 0 || bounds.getY() == 0) {
             // Centred over the parent window (over the screen without one).
             const auto parent = window->getParentWindow();
@@ -51,8 +56,6 @@ void LuaKelWindow::open(lua_State*)
             window->setWindowLocation(vardun::tavik::Point2D(area.getX() + (area.getWidth() - bounds.getWidth()) / 2,
                                                              area.getY() + (area.getHeight() - bounds.getHeight()) / 2));
         }
-        if (bounds.getWidth() < kMinimumEdge || bounds.getHeight() < kMinimumEdge)
-            window->pack();
         window->open();
     });
 }

@@ -126,6 +126,23 @@ TEST_F(ScriptWindows, AListWindowFillsLaterRunsItsButtonsAndClosesWhenCollected)
     EXPECT_EQ(global("closed"), "1");
 }
 
+TEST_F(ScriptWindows, AWindowOpenedWithoutPlaceOrSizeIsPackedAndCentredOverTheEditor)
+{
+    run("w = kel.view:createListWindow()\n"
+        "w:addButton('one', 'x = 1')\n"
+        "w:open()");
+    ASSERT_TRUE(pumpUntil([&] { return eval("select(1, w:getSize()) >= 10 and select(2, w:getSize()) >= 10") == "true"; }))
+        << "the window was not packed: " << eval("select(1, w:getSize()) .. 'x' .. select(2, w:getSize())");
+    run("wx, wy = w:getLocation(); ww, wh = w:getSize()");
+    const auto editorBounds = window->getWindowBounds();
+    EXPECT_EQ(eval("math.abs(wx + ww / 2 - " + std::to_string(editorBounds.getX() + editorBounds.getWidth() / 2) + ") <= 1"), "true");
+    EXPECT_EQ(eval("math.abs(wy + wh / 2 - " + std::to_string(editorBounds.getY() + editorBounds.getHeight() / 2) + ") <= 1"), "true");
+    // Closed and opened again: the same window shows again.
+    run("w:close()");
+    EXPECT_EQ(failure("w:open()"), "");
+    run("w = nil; collectgarbage()");
+}
+
 TEST_F(ScriptWindows, AComponentMenuOpensOnARightClickAndAFailingActionShowsOneBox)
 {
     run("volume = kel.view:add('internal.Volume')\n"
