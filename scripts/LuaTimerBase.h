@@ -6,23 +6,13 @@
 
 namespace kel::scripts {
 
-class LuaTimerBase : public vardun::lua::ALuaObject {
+class LuaTimerBase : public vardun::lua::Binding<vardun::lua::ALuaObject, LuaTimerBase> {
 public:
     virtual void start(lua_State* L) = 0;
     virtual void stop(lua_State* L) = 0;
 
-    void registerFunctions(lua_State* L, int table) override
-    {
-        ALuaObject::registerFunctions(L, table);
-        Methods::registerAll(L, table, *this);
-    }
-    void unregisterFunctions(lua_State* L) override
-    {
-        Methods::unregisterAll(uidToUnregister());
-        ALuaObject::unregisterFunctions(L);
-    }
-
 private:
+    friend class vardun::lua::Binding<vardun::lua::ALuaObject, LuaTimerBase>;
     using Methods = vardun::lua::MethodList<vardun::lua::Method<"start", &LuaTimerBase::start>,
                                             vardun::lua::Method<"stop", &LuaTimerBase::stop>>;
 };

@@ -16,6 +16,8 @@
 #include "processing/CorvanePlug.h"
 #include "processing/ModelController.h"
 #include "scripts/IScriptEditor.h"
+#include "scripts/LuaKelView.h"
+#include "scripts/ScriptEntry.h"
 #include "scripts/LuaTimer.h"
 #include "scripts/LuaUserData.h"
 #include "scripts/SceneBrowserSelection.h"
@@ -48,8 +50,6 @@ using vardun::lua::RealtimeGuard;
 using vardun::lua::TimeBudget;
 
 constexpr const char* kStateInvalid = "callback failed. luastate invalid";
-constexpr const char* kMainThreadOnly =
-    "this function need to be called from main thread. Use runOnUIThread for this purpose.";
 constexpr const char* kRegistryKey = "corvane.scriptApi";
 constexpr const char* kCaption = "Corvane";
 constexpr std::chrono::milliseconds kPluginPause{700};
@@ -749,7 +749,7 @@ void PluginScriptCtrl::init(processing::CorvanePlug* plugin, IScriptEditor* edit
     m_luaState = std::move(state);
 }
 
-void PluginScriptCtrl::registerApi(const ScriptContext& context, bool restricted, bool /*withView*/)
+void PluginScriptCtrl::registerApi(const ScriptContext& context, bool restricted, bool withView)
 {
     const std::shared_ptr<lua_State> state = context.state.lock();
     if (!state)
@@ -768,9 +768,20 @@ void PluginScriptCtrl::registerApi(const ScriptContext& context, bool restricted
         lua_pushcclosure(L, kNatives[static_cast<std::size_t>(i)], 0);
         lua_settable(L, table);
     }
+    if (withView && m_editor != nullptr) {
+        m_view = LuaKelView::create(L, m_editor);  // kel view
+        lua_setfield(L, table, "view");  // kel
+    }
     if (!isTable)
         lua_setglobal(L, "kel");  // old
-    // The view object ("view") joins the editor's table with the script view of the circuit.
+}
+
+std::shared_ptr<lua_State> PluginScriptCtrl::holdState(lua_State* L)
+{
+    ApiEntry entry;
+    if (!apiRegistry().find(L, entry))
+        return nullptr;
+    return entry.context.state.lock();
 }
 
 void PluginScriptCtrl::runEntry(const std::function<void(lua_State*)>& body, std::chrono::milliseconds budget)

@@ -33,6 +33,7 @@ class CorvanePlug;
 namespace kel::scripts {
 
 class IScriptEditor;
+class LuaKelView;
 class LuaUserData;
 
 class PluginScriptCtrl : public vardun::com::events::EventSender<ScriptExeFailedEvent>,
@@ -60,8 +61,9 @@ public:
     void init(processing::CorvanePlug* plugin, IScriptEditor* editor);
 
     /// Puts the API into the global table "kel" of the context's state (a non-table "kel" is
-    /// replaced), bound to this controller and `context`. Leaves one value more on the stack (the
-    /// table, or what "kel" held before). A closed state: nothing. The caller holds the state.
+    /// replaced), bound to this controller and `context`; `withView` and an editor add the script
+    /// view of the circuit as "kel.view". Leaves one value more on the stack (the table, or what
+    /// "kel" held before). A closed state: nothing. The caller holds the state.
     void registerApi(const ScriptContext& context, bool restricted, bool withView);
 
     /// Runs code or a file in the controller's state under its lock and a 2 s budget (10 s for
@@ -87,6 +89,13 @@ public:
     void setVerbose(bool on) noexcept { m_verbose.store(on); }
     bool isRestricted() const noexcept { return m_restricted; }
 
+    /// The script view of the circuit in the controller's state (empty without editor or state).
+    std::shared_ptr<LuaKelView> getView() const { return m_view; }
+
+    /// `L` held open while the script API serves it: a call from the program into a state (a menu
+    /// action, a listener) holds it so that it cannot close meanwhile. Empty once it has closed.
+    static std::shared_ptr<lua_State> holdState(lua_State* L);
+
     /// The names of the API in registration order; the first kRestrictedCount are the restricted set.
     static constexpr int kRestrictedCount = 24;
     static constexpr int kFunctionCount = 31;
@@ -101,6 +110,7 @@ private:
     std::shared_ptr<vardun::lua::StateMutex> m_scriptLock;
     processing::CorvanePlug* m_plugin = nullptr;
     IScriptEditor* m_editor = nullptr;
+    std::shared_ptr<LuaKelView> m_view;
     std::shared_ptr<lua_State> m_luaState;
 };
 

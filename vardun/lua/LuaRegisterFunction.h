@@ -1,27 +1,20 @@
 #pragma once
 // The binding template: turns a list of method declarations of a script-visible class into the
-// fields of its Lua object tables. A binding class derives from ALuaObject (or from a bound class),
-// declares one pure virtual operation per script method, taking the registration state first and
-// then the method's Lua arguments, and lists them:
+// fields of its Lua object tables. A binding class derives from Binding<its parent, itself> (the
+// parent: ALuaObject or a bound class), declares one pure virtual operation per script method,
+// taking the registration state first and then the method's Lua arguments, and lists them:
 //
-//   class LuaTimerBase : public vardun::lua::ALuaObject {
+//   class LuaTimerBase : public vardun::lua::Binding<vardun::lua::ALuaObject, LuaTimerBase> {
 //   public:
 //       virtual void start(lua_State* L) = 0;
 //       virtual void stop(lua_State* L) = 0;
-//       void registerFunctions(lua_State* L, int table) override
-//       {
-//           ALuaObject::registerFunctions(L, table);  // the parent first
-//           Methods::registerAll(L, table, *this);
-//       }
-//       void unregisterFunctions(lua_State* L) override
-//       {
-//           Methods::unregisterAll(uidToUnregister());
-//           ALuaObject::unregisterFunctions(L);  // the parent last
-//       }
 //   private:
+//       friend class vardun::lua::Binding<vardun::lua::ALuaObject, LuaTimerBase>;
 //       using Methods = vardun::lua::MethodList<vardun::lua::Method<"start", &LuaTimerBase::start>,
 //                                               vardun::lua::Method<"stop", &LuaTimerBase::stop>>;
 //   };
+//
+// Binding registers the parent's methods first and unregisters them last.
 //
 // Each Method has its own process-wide registry (uid -> the object and its registration state) and
 // one native function. A call from Lua finds the object through the uid of argument 1, reads the
@@ -230,6 +223,25 @@ private:
     static auto slice(const Tuple& all, std::index_sequence<I...>)
     {
         return std::make_tuple(std::get<Offset + I>(all)...);
+    }
+};
+
+/// The registration every binding class repeats, written once: `Self` (the binding class, deriving
+/// from Binding<Parent, Self>) names its methods in a member type `Methods` (a MethodList, which may
+/// be private when Self befriends this class). Registration puts Parent's methods first, then Self's;
+/// unregistration removes Self's, then Parent's.
+template <class Parent, class Self>
+class Binding : public Parent {
+public:
+    void registerFunctions(lua_State* L, int table) override
+    {
+        Parent::registerFunctions(L, table);
+        Self::Methods::registerAll(L, table, static_cast<Self&>(*this));
+    }
+    void unregisterFunctions(lua_State* L) override
+    {
+        Self::Methods::unregisterAll(this->uidToUnregister());
+        Parent::unregisterFunctions(L);
     }
 };
 

@@ -1,0 +1,112 @@
+// corvane.so in our host's editor mode with a start-up script in a copy of the distribution folder:
+// the script builds entry -> Volume -> exit through the script view and sets the Volume to 0.5, a
+// view listener hears of the addition, the saved chunk renders a 0.5 sine at 0.25, and reloaded the
+// script finds its Volume again and adds none. (Needs the editor to run the start-up script.)
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "editor/HostSession.h"
+#include "support/PrivateXServer.h"
+#include "support/ProgramRun.h"
+
+namespace corvane::test {
+namespace {
+
+constexpr const char* kInitScript = R"(
+local out = assert(io.open(REPORT, 'a'))
+local found = kel.view:getByType('internal.*')
+if #found == 0 then
+    events = {}
+    function onView(name, object)
+        events[#events + 1] = name .. ':' .. (object and object:getTypeId() or 'nil')
+    end
+    kel.view:addViewListener('onView')
+    local volume = kel.view:add('internal.Volume')
+    kel.view:connect(kel.view:getEntry(), volume:getInputs()[1])
+    kel.view:connect(volume:getOutputs()[1], kel.view:getExit())
+    volume:getParameters()[1]:setValue(0.5)
+    out:write('added ', events[1] or 'no event', ' ', volume:getParameters()[1]:getValue(), '\n')
+else
+    out:write('found ', #found, ' ', found[1]:getTypeId(), '\n')
+end
+out:close()
+)";
+
+class HostToolScripts : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!server.ok())
+            GTEST_SKIP() << "no private X server: " << server.error();
+        // A distribution folder of the test's own: the module (linked where the file system allows),
+        // its styles and the start-up script.
+        folder = std::filesystem::current_path() / ("corvane-scriptview-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(folder);
+        const auto dist = std::filesystem::path(CORVANE_DIST_DIR);
+        std::filesystem::create_directories(folder / "Corvane");
+        std::error_code error;
+        std::filesystem::create_hard_link(dist / "corvane.so", folder / "Corvane" / "corvane.so", error);
+        if (error)
+            std::filesystem::copy_file(dist / "corvane.so", folder / "Corvane" / "corvane.so");
+        std::filesystem::copy(dist / "styles", folder / "Corvane" / "styles", std::filesystem::copy_options::recursive);
+        report = (folder / "report.txt").string();
+        std::filesystem::create_directories(folder / "Corvane" / "scripts");
+        std::ofstream(folder / "Corvane" / "scripts" / "corvane-init.lua")
+            << "REPORT = '" << report << "'\n" << kInitScript;
+    }
+    void TearDown() override
+    {
+        std::error_code error;
+        std::filesystem::remove_all(folder, error);
+    }
+
+    std::string module() const { return (folder / "Corvane" / "corvane.so").string(); }
+
+    /// Runs the editor with `arguments` until the start-up script has written its line, then saves.
+    void runEditor(const std::string& arguments, const std::string& chunk)
+    {
+        const auto before = readFile(report);
+        HostSession host(module() + " " + arguments);
+        ASSERT_TRUE(host.started());
+        ASSERT_FALSE(host.readUntil("editor ").empty()) << host.log();
+        for (int i = 0; i < 40 && readFile(report) == before; ++i)
+            host.command("idle 100");
+        ASSERT_NE(readFile(report), before) << "the start-up script did not run\n" << host.log();
+        ASSERT_FALSE(host.command("save 0 " + chunk).empty()) << host.log();
+        host.command("quit");
+        EXPECT_EQ(host.waitExit(), 0) << host.log();
+    }
+
+    PrivateXServer server{"1024x768x24"};
+    DisplayOverride override{server.name()};
+    std::filesystem::path folder;
+    std::string report;
+};
+
+TEST_F(HostToolScripts, AStartUpScriptBuildsACircuitThatRendersAndIsFoundAgainAfterLoading)
+{
+    const std::string chunk = (folder / "built.chunk").string();
+    runEditor("", chunk);
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(readFile(report), "added object added:internal.Volume 0.5\n");
+
+    const auto rendered = runProgram(CORVANE_HOST_PROGRAM, "process " + module() + " --load " + chunk +
+                                                               " --signal sine:440 --seconds 1 --out " + (folder / "out.wav").string(), 60);
+    ASSERT_EQ(rendered.status, 0) << rendered.output;
+    EXPECT_NE(rendered.output.find("(peak 0.25)"), std::string::npos) << rendered.output;
+
+    runEditor("--load " + chunk, (folder / "again.chunk").string());
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(readFile(report), "added object added:internal.Volume 0.5\nfound 1 internal.Volume\n");
+}
+
+}  // namespace
+}  // namespace corvane::test
