@@ -134,10 +134,10 @@ void wholeCircuit(benchmark::State& state)
 }
 BENCHMARK(wholeCircuit)->Iterations(3000);
 
-void eqNode(benchmark::State& state) { corvaneBlocks(state, SessionCircuit{{kEq}}, false); }
+void eqNode(benchmark::State& state) { corvaneBlocks(state, SessionCircuit{{kEq}, -1, "", -1, ""}, false); }
 BENCHMARK(eqNode)->Iterations(3000);
 
-void scriptNode(benchmark::State& state) { corvaneBlocks(state, SessionCircuit{{kGain}, 0, "gain"}, false); }
+void scriptNode(benchmark::State& state) { corvaneBlocks(state, SessionCircuit{{kGain}, 0, "gain", -1, ""}, false); }
 BENCHMARK(scriptNode)->Iterations(3000);
 
 void volumePan(benchmark::State& state)
@@ -146,7 +146,7 @@ void volumePan(benchmark::State& state)
 }
 BENCHMARK(volumePan)->Iterations(3000);
 
-void eqNodeBridged(benchmark::State& state) { corvaneBlocks(state, SessionCircuit{{kEq}}, true); }
+void eqNodeBridged(benchmark::State& state) { corvaneBlocks(state, SessionCircuit{{kEq}, -1, "", -1, ""}, true); }
 BENCHMARK(eqNodeBridged)->Iterations(3000);
 
 void eqAlone(benchmark::State& state)
