@@ -50,6 +50,52 @@ bool canConnect(const std::shared_ptr<KelNode>& source, const std::shared_ptr<Ke
     return (isSignalSource(a) && isSignalTarget(b)) || (isSignalTarget(a) && isSignalSource(b));
 }
 
+bool toContentPanel(const KelNodeUI::MouseEvent& event, vardun::tavik::Point2D& out)
+{
+    const auto view = viewOf(event);
+    if (!view)
+        return false;
+    out = view->getContentPanel()->convertPointFromScreen(event.getLocationOnScreen());
+    return true;
+}
+
+NodeConnectionTarget findNodeConnectionTarget(const KelNodeUI::MouseEvent& event)
+{
+    NodeConnectionTarget result;
+    const auto view = viewOf(event);
+    if (!view)
+        return result;
+    result.source = std::dynamic_pointer_cast<KelNode>(event.getSource());
+    result.point = view->getContentPanel()->convertPointFromScreen(event.getLocationOnScreen());
+    result.target = std::dynamic_pointer_cast<KelNode>(view->getComponentAt(
+        result.point, connectionTargetMinLayer, connectionTargetMaxLayer));
+    return result;
+}
+
+void showConnectingStatus(KelCircuidView& view, const NodeConnectionTarget& found)
+{
+    std::string text;
+    std::string kind = "default";
+    if (found.target && !canConnect(found.source, found.target)) {
+        text = "unable ";
+        kind = "warning";
+    }
+    text += "connecting to...";
+    if (found.target)
+        text += found.target->getName();
+    view.showStatusMessage(text, kind);
+}
+
+std::shared_ptr<KelNodeUI::Connector> createConnector()
+{
+    auto connector = KelNodeUI::Connector::create();
+    connector->setName("connector");
+    const auto& line = connector->getElement();
+    line->p1.x.type = line->p1.y.type = line->p2.x.type = line->p2.y.type =
+        vardun::tavik::svg::units::Unit::PIXEL;
+    return connector;
+}
+
 KelNodeUI::KelNodeUI() = default;
 
 KelNodeUI::~KelNodeUI()
@@ -146,11 +192,7 @@ void KelNodeUI::installDefaults(AComponent& component)
     const double side = 2 * getCoronaRadius(component) + 5;
     component.setSize(side, side);
 
-    m_connector = Connector::create();
-    m_connector->setName("connector");
-    const auto& line = m_connector->getElement();
-    line->p1.x.type = line->p1.y.type = line->p2.x.type = line->p2.y.type =
-        vardun::tavik::svg::units::Unit::PIXEL;
+    m_connector = createConnector();
     m_connector->setForegroundColor(ColorRGBA(1, 0, 0, 1));
 
     const UILong duration = readValue<UILong>("KelNodeCorona.fadeAnimation.duration", 150);
@@ -200,15 +242,6 @@ void KelNodeUI::onMouseEvent(const MouseEvent& event)
     default:
         break;
     }
-}
-
-bool KelNodeUI::toContentPanel(const MouseEvent& event, Point2D& out)
-{
-    const auto view = viewOf(event);
-    if (!view)
-        return false;
-    out = view->getContentPanel()->convertPointFromScreen(event.getLocationOnScreen());
-    return true;
 }
 
 void KelNodeUI::onMousePressed(const MouseEvent& event)
@@ -263,15 +296,7 @@ void KelNodeUI::beginConnection(const MouseEvent& event)
 
 KelNodeUI::ConnectionTarget KelNodeUI::findConnectionTarget(const MouseEvent& event) const
 {
-    ConnectionTarget result;
-    const auto view = viewOf(event);
-    if (!view)
-        return result;
-    result.source = std::dynamic_pointer_cast<KelNode>(event.getSource());
-    result.point = view->getContentPanel()->convertPointFromScreen(event.getLocationOnScreen());
-    result.target = std::dynamic_pointer_cast<KelNode>(view->getComponentAt(
-        result.point, connectionTargetMinLayer, connectionTargetMaxLayer));
-    return result;
+    return findNodeConnectionTarget(event);
 }
 
 void KelNodeUI::dragConnection(const MouseEvent& event)
@@ -280,16 +305,7 @@ void KelNodeUI::dragConnection(const MouseEvent& event)
     if (!view || !m_connector)
         return;
     const ConnectionTarget found = findConnectionTarget(event);
-    std::string text;
-    std::string kind = "default";
-    if (found.target && !canConnect(found.source, found.target)) {
-        text = "unable ";
-        kind = "warning";
-    }
-    text += "connecting to...";
-    if (found.target)
-        text += found.target->getName();
-    view->showStatusMessage(text, kind);
+    showConnectingStatus(*view, found);
     const auto& line = m_connector->getElement();
     line->p2.x.value = found.point.x;
     line->p2.y.value = found.point.y;
