@@ -1,0 +1,204 @@
+// The demonstration circuit in the default style, built by the controller in a window on an X
+// server of the test's own and driven with real input (XTest): every node is drawn by its SVG
+// delegate; a corona fades in over a core; Pan's output port dragged onto the exit and the Volume
+// knob dragged to the right change what the saved state renders in corvane-host.
+
+#include <cairo.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "../delegates/OnScreenSupport.h"
+#include "drawing/DrawingSupport.h"
+#include "gui/KelControl.h"
+#include "gui/components/BgPane.h"
+#include "gui/components/KelFlag.h"
+#include "gui/components/ui/AKelDualUI.h"
+#include "gui/components/ui/KelSvgIOUI.h"
+#include "gui/components/ui/KelSvgKnobUI.h"
+#include "gui/components/ui/KelSvgNodeUI.h"
+#include "gui/components/ui/KelSvgProcessorUI.h"
+#include "platform/vst2/Vst2.h"
+#include "plugin/CorvaneWrapper.h"
+#include "processing/CorvanePlug.h"
+#include "support/ProgramRun.h"
+#include "support/Pump.h"
+#include "tools/circuit/DemoCircuit.h"
+#include "vardun/tavik/components/DefaultBoundedRangeModel.h"
+
+namespace {
+
+namespace kc = kel::gui::components;
+namespace kui = kel::gui::components::ui;
+namespace vst2 = platform::vst2;
+using vardun::tavik::Point2D;
+using vardun::tavik::components::AComponent;
+
+using Instance = corvane::plugin::CorvaneWrapper<2, 0, 0>;
+
+std::intptr_t hostCallback(vst2::AEffect*, std::int32_t opcode, std::int32_t, std::intptr_t, void*, float)
+{
+    return opcode == vst2::audioMasterVersion ? vst2::kVstVersion : 0;
+}
+
+struct Rgb {
+    int r, g, b;
+};
+
+int difference(const Rgb& a, const Rgb& b)
+{
+    return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+}
+
+std::shared_ptr<vardun::tavik::components::ui::AComponentUI> activeUI(const std::shared_ptr<AComponent>& component)
+{
+    auto dual = std::dynamic_pointer_cast<kui::AKelDualUI>(component->getUI());
+    return dual ? dual->getActiveUI() : nullptr;
+}
+
+class DemoOnScreen : public corvane::test::CircuitOnScreen {
+protected:
+    void SetUp() override
+    {
+        CircuitOnScreen::SetUp();
+        if (HasFatalFailure())
+            return;
+        instance = std::make_unique<Instance>(&hostCallback);
+        instance->open();
+        instance->registerView(view);
+        demo = corvane::tools::buildDemoCircuit(view, false);
+        ASSERT_NE(demo.volumeKnob, nullptr);
+        ASSERT_FALSE(demo.exits.empty());
+        view->redraw();
+        corvane::test::pumpFor(200);
+    }
+    void TearDown() override
+    {
+        if (instance) {
+            kel::processing::CorvanePlug::unregisterView(view);
+            instance->close();
+        }
+        CircuitOnScreen::TearDown();
+    }
+
+    Rgb rgbAt(const vardun::tavik::CairoImageSurface::Ptr& shot, const std::shared_ptr<AComponent>& node, Point2D offset)
+    {
+        const Point2D content = node->getLocation() + Point2D(node->getWidth() * 0.5, node->getHeight() * 0.5) + offset;
+        const Point2D at = inShot(content);
+        const auto p = drawing_test::pixelAt(shot, int(std::lround(at.x)), int(std::lround(at.y)));
+        return {p.r, p.g, p.b};
+    }
+    /// What corvane-host renders from the instance's state: the text of "(peak ...)".
+    std::string renderedPeak(const std::string& name)
+    {
+        void* data = nullptr;
+        const auto size = static_cast<kel::processing::CorvanePlug&>(*instance).getChunk(&data);
+        const std::string chunk = "svg-" + name + ".chunk";
+        {
+            std::ofstream out(chunk, std::ios::binary);
+            out.write(static_cast<const char*>(data), size);
+        }
+        const auto rendered = corvane::test::runProgram(
+            CORVANE_HOST_PROGRAM, "process " + std::string(CORVANE_DIST_DIR) + "/corvane.so --load " + chunk +
+                                      " --signal sine:440 --seconds 1 --out svg-" + name + ".wav 2>&1",
+            60);
+        EXPECT_EQ(rendered.status, 0) << rendered.output;
+        const auto at = rendered.output.find("(peak ");
+        return at == std::string::npos ? rendered.output
+                                       : rendered.output.substr(at + 6, rendered.output.find(')', at) - at - 6);
+    }
+
+    std::unique_ptr<Instance> instance;
+    corvane::tools::DemoCircuit demo;
+};
+
+TEST_F(DemoOnScreen, everyNodeIsDrawnFromItsDocumentWithCoresLinksAndFlagsOnScreen)
+{
+    // Every node of the circuit is served by an SVG delegate.
+    int nodes = 0;
+    for (const auto& child : view->getContentPanel()->getComponents())
+        if (auto node = std::dynamic_pointer_cast<kc::KelNode>(child.get())) {
+            ++nodes;
+            EXPECT_NE(std::dynamic_pointer_cast<kui::KelSvgNodeUI>(activeUI(node)), nullptr) << node->getName();
+        }
+    EXPECT_EQ(nodes, 10) << "entry, exit, two processors with two ports each, two knobs";
+    auto flag = kc::KelFlag::create();
+    flag->setTarget(demo.volume);
+    view->addAtZOrder(flag, 1.0f, false);
+    corvane::test::pumpFor(150);
+
+    const auto shot = settledCapture();
+    keep(shot, "demo");
+    const Rgb background = rgbAt(shot, demo.volume, Point2D(-45, 45));
+    // Cores in their colours from the style's sheet (where the pictures leave them uncovered).
+    const Rgb volumeCore = rgbAt(shot, demo.volume, Point2D(0, 16));
+    EXPECT_LT(difference(volumeCore, {0x3d, 0x7a, 0xb8}), 30) << volumeCore.r << "," << volumeCore.g << "," << volumeCore.b;
+    const Rgb exitCore = rgbAt(shot, demo.exits.front(), Point2D(0, 13));
+    EXPECT_LT(difference(exitCore, {0xe0, 0x50, 0x3c}), 30) << exitCore.r << "," << exitCore.g << "," << exitCore.b;
+    const Rgb entryCore = rgbAt(shot, demo.entries.front(), Point2D(0, 13));
+    EXPECT_LT(difference(entryCore, {0x4c, 0xaf, 0x50}), 30);
+    const Rgb inputCore = rgbAt(shot, demo.volume->getInputPorts().front(), Point2D(0, 4));
+    EXPECT_LT(difference(inputCore, {0xd8, 0xdd, 0xe3}), 30);
+    // At rest no corona shows: just beyond the core lies the background.
+    EXPECT_LT(difference(rgbAt(shot, demo.volume, Point2D(-24, 0)), rgbAt(shot, demo.volume, Point2D(-45, 0))), 30);
+    // The link from the Volume's output to the Pan's input: grey over the background half way.
+    const auto from = demo.volume->getOutputPorts().front();
+    const auto to = demo.pan->getInputPorts().front();
+    const Point2D half = (to->getLocation() - from->getLocation()) * 0.5;
+    const Rgb link = rgbAt(shot, from, half);
+    EXPECT_GT(difference(link, rgbAt(shot, from, half + Point2D(0, 25))), 30) << "the link shows";
+    // The flag's pole rises from the node's centre above the core.
+    EXPECT_GT(difference(rgbAt(shot, demo.volume, Point2D(0, -30)), background), 30) << "the flag shows";
+}
+
+TEST_F(DemoOnScreen, aCoronaFadesInOverTheCoreAndOutAgain)
+{
+    const auto ui = std::dynamic_pointer_cast<kui::KelSvgNodeUI>(activeUI(demo.volume));
+    ASSERT_NE(ui, nullptr);
+    const auto corona = ui->getCorona();
+    EXPECT_FALSE(corona->isVisible());
+    const auto before = settledCapture();
+
+    moveTo(onScreen(demo.volume));
+    ASSERT_TRUE(corvane::test::pumpUntil([&] { return ui->getCoronaAlpha() >= ui->getCoronaOpacity(); }))
+        << "the corona never reached its opacity, at " << ui->getCoronaAlpha();
+    EXPECT_DOUBLE_EQ(ui->getCoronaOpacity(), 0.5) << "the style sheet's fill-opacity";
+    EXPECT_TRUE(corona->isVisible());
+    EXPECT_TRUE(demo.volume->contains(Point2D(30 + 26, 30))) << "the corona widens the hit area";
+    const auto lit = settledCapture();
+    keep(lit, "corona");
+    const Rgb ring = rgbAt(lit, demo.volume, Point2D(-25, 0));
+    EXPECT_GT(difference(ring, rgbAt(before, demo.volume, Point2D(-25, 0))), 60) << "the ring shows";
+    EXPECT_GT(ring.r, rgbAt(before, demo.volume, Point2D(-25, 0)).r + 60) << "yellow over the blue background";
+
+    moveTo(onScreen(demo.volume) + Point2D(0, 120));
+    ASSERT_TRUE(corvane::test::pumpUntil([&] { return !corona->isVisible(); })) << "the corona never faded out";
+    EXPECT_FALSE(demo.volume->contains(Point2D(30 + 26, 30)));
+}
+
+TEST_F(DemoOnScreen, panWiredToTheExitAndTheVolumeKnobTurnedChangeWhatTheStateRenders)
+{
+    EXPECT_EQ(renderedPeak("unwired"), "0");
+
+    // Pan's output port dragged onto the exit connects them.
+    drag(onScreen(demo.pan->getOutputPorts().front()), onScreen(demo.exits.front()), 10);
+    corvane::test::pumpFor(100);
+    EXPECT_EQ(renderedPeak("wired"), "0.225");
+
+    // The Volume's SVG knob dragged 50 px to the right: a quarter of its range more.
+    const auto knobUI = std::dynamic_pointer_cast<kui::KelSvgKnobUI>(activeUI(demo.volumeKnob));
+    ASSERT_NE(knobUI, nullptr);
+    const Point2D knob = onScreen(knobUI->getKnob());
+    drag(knob, knob + Point2D(50, 0), 10);
+    corvane::test::pumpFor(100);
+    EXPECT_NEAR(demo.volumeKnob->getRangeModel()->getValue(), 0.85, 1e-6);
+    keep(settledCapture(), "wired-and-turned");
+    EXPECT_NEAR(std::stod(renderedPeak("turned")), 0.319, 5e-4);
+}
+
+}  // namespace
