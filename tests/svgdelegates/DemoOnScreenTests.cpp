@@ -10,6 +10,8 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@
 #include "drawing/DrawingSupport.h"
 #include "gui/KelControl.h"
 #include "gui/components/BgPane.h"
+#include "gui/components/KelComponentFactory.h"
 #include "gui/components/KelFlag.h"
 #include "gui/components/ui/AKelDualUI.h"
 #include "gui/components/ui/KelSvgIOUI.h"
@@ -26,10 +29,14 @@
 #include "platform/vst2/Vst2.h"
 #include "plugin/CorvaneWrapper.h"
 #include "processing/CorvanePlug.h"
+#include "processing/IProcessor.h"
+#include "processing/ProcessorAdapter.h"
+#include "processing/concreteAdapter/InputSwitch.h"
 #include "support/ProgramRun.h"
 #include "support/Pump.h"
 #include "tools/circuit/DemoCircuit.h"
 #include "vardun/tavik/components/DefaultBoundedRangeModel.h"
+#include "vardun/tavik/components/Viewport.h"
 
 namespace {
 
@@ -199,6 +206,51 @@ TEST_F(DemoOnScreen, panWiredToTheExitAndTheVolumeKnobTurnedChangeWhatTheStateRe
     EXPECT_NEAR(demo.volumeKnob->getRangeModel()->getValue(), 0.85, 1e-6);
     keep(settledCapture(), "wired-and-turned");
     EXPECT_NEAR(std::stod(renderedPeak("turned")), 0.319, 5e-4);
+}
+
+TEST_F(DemoOnScreen, aSwitchSelectedOnTheAudioThreadShowsItsActiveMarkAtTheNextTick)
+{
+    auto* control = kel::gui::getControlForComponent(view);
+    auto node = kc::getComponentFactory(view).getProcessorCreator("internal.InputSwitch")(view);
+    control->addNode(view, node);
+    node->setLocation(view->getViewport()->getViewPosition() + Point2D(360, 380));
+    node->layoutPorts();
+    ASSERT_GE(node->getInputPorts().size(), 2u);
+    // Only what reaches an exit runs on the audio thread.
+    ASSERT_NE(control->connect(view, node->getOutputPorts().at(0), demo.exits.front()), nullptr);
+    std::vector<std::shared_ptr<vardun::tavik::IDrawable>> marks;
+    std::vector<std::shared_ptr<vardun::tavik::components::SyncedSceneGraph>> graphs;
+    for (const auto& port : node->getInputPorts()) {
+        const auto ui = std::dynamic_pointer_cast<kui::KelSvgIOUI>(activeUI(port));
+        ASSERT_NE(ui, nullptr);
+        graphs.push_back(ui->getImageComponent()->getSceneGraph());
+        marks.push_back(graphs.back()->getElementById(kui::KelSvgIOUI::kActiveId));
+        ASSERT_NE(marks.back(), nullptr);
+    }
+    const auto model = std::dynamic_pointer_cast<kel::processing::ProcessorAdapter>(
+        kel::gui::getModelObject<kel::processing::IProcessor>(view, node));
+    ASSERT_NE(model, nullptr);
+    auto inputSwitch = std::dynamic_pointer_cast<::processing::InputSwitch>(model->getProcessor());
+    ASSERT_NE(inputSwitch, nullptr);
+
+    // The host's audio thread: the selection is taken at the start of its next block.
+    auto& plug = static_cast<kel::processing::CorvanePlug&>(*instance);
+    plug.setSampleRate(48000.0f);
+    plug.setBlockSize(64);
+    std::thread audio([&] {
+        std::vector<float> in(64, 0.0f), left(64), right(64);
+        float* inputs[2] = {in.data(), in.data()};
+        float* outputs[2] = {left.data(), right.data()};
+        inputSwitch->setState(1);
+        for (int i = 0; i < 4; ++i)
+            plug.processReplacing(inputs, outputs, 64);
+    });
+    audio.join();
+    ASSERT_TRUE(corvane::test::pumpUntil([&] { return graphs[1]->isVisible(marks[1]); }))
+        << "the second input's mark never showed; its flag " << node->getInputPorts()[1]->testFlag(1);
+    EXPECT_FALSE(graphs[0]->isVisible(marks[0])) << "the first input's mark went";
+    EXPECT_TRUE(node->getInputPorts()[1]->testFlag(1));
+    keep(settledCapture(), "switch");
 }
 
 }  // namespace
