@@ -142,10 +142,11 @@ TEST_F(SvgDocuments, aDefaultStyleNodeIsItsDocumentWithOneImageChildAndTheMenuOf
         EXPECT_EQ(images.front()->getLocation(), vardun::tavik::Point2D(0, 0));
         EXPECT_EQ(images.front()->getWidth(), row.size);
         EXPECT_EQ(menuRows(*row.component), row.menu);
-        if (tooltips.at(row.component.get()).empty())
+        if (tooltips.at(row.component.get()).empty()) {
             EXPECT_EQ(row.component->getTooltipText(), kc::getHelpText(typeid(*row.component))) << "the class's help text";
-        else
+        } else {
             EXPECT_EQ(row.component->getTooltipText(), tooltips.at(row.component.get())) << "a tooltip is kept";
+        }
 
         // Installed again: still one image; uninstalled: none, the size stays.
         row.component->getUI()->installUI(*row.component);

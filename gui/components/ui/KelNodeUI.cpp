@@ -278,20 +278,62 @@ void KelNodeUI::dragNode(const MouseEvent& event)
     toContentPanel(event, m_lastPoint);
 }
 
-void KelNodeUI::beginConnection(const MouseEvent& event)
+void beginConnector(KelNodeUI::Connector* connector, const KelNodeUI::MouseEvent& event)
 {
     const auto view = viewOf(event);
-    if (!view || !m_connector)
-        return;
-    if (m_connector->getParent() != std::static_pointer_cast<vardun::tavik::components::AContainer>(view->getContentPanel()))
-        view->addAtZOrder(m_connector, overlayLayer);
     const auto& node = event.getSource();
-    const Point2D centre = node->getLocation() + Point2D(node->getWidth() * 0.5, node->getHeight() * 0.5);
-    const auto& line = m_connector->getElement();
+    if (!view || !node || !connector)
+        return;
+    if (connector->getParent() != std::static_pointer_cast<vardun::tavik::components::AContainer>(view->getContentPanel()))
+        view->addAtZOrder(connector->getPtr(), overlayLayer);
+    const vardun::tavik::Point2D centre =
+        node->getLocation() + vardun::tavik::Point2D(node->getWidth() * 0.5, node->getHeight() * 0.5);
+    const auto& line = connector->getElement();
     line->p1.x.value = line->p2.x.value = centre.x;
     line->p1.y.value = line->p2.y.value = centre.y;
-    m_connector->updateBounds();
-    m_connector->setVisible(true);
+    connector->updateBounds();
+    connector->setVisible(true);
+}
+
+void dragConnector(KelNodeUI::Connector* connector, const KelNodeUI::MouseEvent& event)
+{
+    const auto view = viewOf(event);
+    if (!view || !connector)
+        return;
+    const NodeConnectionTarget found = findNodeConnectionTarget(event);
+    showConnectingStatus(*view, found);
+    const auto& line = connector->getElement();
+    line->p2.x.value = found.point.x;
+    line->p2.y.value = found.point.y;
+    const auto old = connector->getBounds();
+    connector->updateBounds();
+    if (auto parent = connector->getParent()) {
+        parent->redraw(old);
+        parent->redraw(connector->getBounds());
+    }
+}
+
+void endConnector(KelNodeUI::Connector* connector, const KelNodeUI::MouseEvent& event)
+{
+    const auto view = viewOf(event);
+    if (!view)
+        return;
+    view->showStatusMessage("", "default");
+    if (connector) {
+        connector->setVisible(false);
+        if (auto parent = connector->getParent())
+            parent->redraw(connector->getBounds());
+    }
+    const NodeConnectionTarget found = findNodeConnectionTarget(event);
+    if (found.source && found.target) {
+        getControlForComponent(view)->connect(view, found.source, found.target);
+        view->redraw();
+    }
+}
+
+void KelNodeUI::beginConnection(const MouseEvent& event)
+{
+    beginConnector(m_connector.get(), event);
 }
 
 KelNodeUI::ConnectionTarget KelNodeUI::findConnectionTarget(const MouseEvent& event) const
@@ -301,38 +343,12 @@ KelNodeUI::ConnectionTarget KelNodeUI::findConnectionTarget(const MouseEvent& ev
 
 void KelNodeUI::dragConnection(const MouseEvent& event)
 {
-    const auto view = viewOf(event);
-    if (!view || !m_connector)
-        return;
-    const ConnectionTarget found = findConnectionTarget(event);
-    showConnectingStatus(*view, found);
-    const auto& line = m_connector->getElement();
-    line->p2.x.value = found.point.x;
-    line->p2.y.value = found.point.y;
-    const auto old = m_connector->getBounds();
-    m_connector->updateBounds();
-    if (auto parent = m_connector->getParent()) {
-        parent->redraw(old);
-        parent->redraw(m_connector->getBounds());
-    }
+    dragConnector(m_connector.get(), event);
 }
 
 void KelNodeUI::endConnection(const MouseEvent& event)
 {
-    const auto view = viewOf(event);
-    if (!view)
-        return;
-    view->showStatusMessage("", "default");
-    if (m_connector) {
-        m_connector->setVisible(false);
-        if (auto parent = m_connector->getParent())
-            parent->redraw(m_connector->getBounds());
-    }
-    const ConnectionTarget found = findConnectionTarget(event);
-    if (found.source && found.target) {
-        getControlForComponent(view)->connect(view, found.source, found.target);
-        view->redraw();
-    }
+    endConnector(m_connector.get(), event);
 }
 
 }  // namespace kel::gui::components::ui

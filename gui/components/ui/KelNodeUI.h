@@ -48,6 +48,16 @@ NodeConnectionTarget findNodeConnectionTarget(const vardun::tavik::components::e
 /// "connecting to..." and the target's name in the view's status bar, "unable " first and kind
 /// "warning" when the two cannot be connected.
 void showConnectingStatus(KelCircuidView& view, const NodeConnectionTarget& found);
+/// The connector line of a connection being drawn from the event's source node: added to the view
+/// (overlay layer) the first time and shown from the node's centre; its end follows the pointer with
+/// the status text; at the end it hides, the status clears and the controller is asked to connect
+/// the source with the node under the pointer.
+void beginConnector(vardun::tavik::components::ComponentWrapper<vardun::tavik::svg::graphicElements::Line>* connector,
+                    const vardun::tavik::components::events::MouseEvent& event);
+void dragConnector(vardun::tavik::components::ComponentWrapper<vardun::tavik::svg::graphicElements::Line>* connector,
+                   const vardun::tavik::components::events::MouseEvent& event);
+void endConnector(vardun::tavik::components::ComponentWrapper<vardun::tavik::svg::graphicElements::Line>* connector,
+                  const vardun::tavik::components::events::MouseEvent& event);
 /// The connector line (named "connector", pixel units), not yet in any view.
 std::shared_ptr<vardun::tavik::components::ComponentWrapper<vardun::tavik::svg::graphicElements::Line>> createConnector();
 

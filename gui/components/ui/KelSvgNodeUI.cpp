@@ -1,8 +1,5 @@
 #include "gui/components/ui/KelSvgNodeUI.h"
 
-#include "gui/KelControl.h"
-#include "gui/components/BgPane.h"
-#include "gui/components/KelCircuidView.h"
 #include "gui/components/KelNode.h"
 #include "vardun/tavik/components/ComponentWrapper.h"
 #include "vardun/tavik/components/events/MouseEvent.h"
@@ -39,12 +36,6 @@ Rectangle boundsIn(const vardun::tavik::components::AComponent* node, const vard
 bool strictlyInside(const Rectangle& r, const vardun::tavik::Point2D& p)
 {
     return p.x > r.getX() && p.x < r.getX() + r.getWidth() && p.y > r.getY() && p.y < r.getY() + r.getHeight();
-}
-
-std::shared_ptr<KelCircuidView> viewOf(const vardun::tavik::components::events::MouseEvent& event)
-{
-    const auto& source = event.getSource();
-    return source ? source->getFirstContainer<KelCircuidView>() : nullptr;
 }
 
 }  // namespace
@@ -217,54 +208,17 @@ void KelSvgNodeUI::dragNode(const MouseEvent& event)
 
 void KelSvgNodeUI::beginConnection(const MouseEvent& event)
 {
-    const auto view = viewOf(event);
-    const auto& node = event.getSource();
-    if (!view || !node || !m_connector)
-        return;
-    if (m_connector->getParent() != std::static_pointer_cast<AContainer>(view->getContentPanel()))
-        view->addAtZOrder(m_connector, overlayLayer);
-    const Point2D centre = node->getLocation() + Point2D(node->getWidth() * 0.5, node->getHeight() * 0.5);
-    const auto& line = m_connector->getElement();
-    line->p1.x.value = line->p2.x.value = centre.x;
-    line->p1.y.value = line->p2.y.value = centre.y;
-    m_connector->updateBounds();
-    m_connector->setVisible(true);
+    beginConnector(m_connector.get(), event);
 }
 
 void KelSvgNodeUI::dragConnection(const MouseEvent& event)
 {
-    const auto view = viewOf(event);
-    if (!view || !m_connector)
-        return;
-    const NodeConnectionTarget found = findNodeConnectionTarget(event);
-    showConnectingStatus(*view, found);
-    const auto& line = m_connector->getElement();
-    line->p2.x.value = found.point.x;
-    line->p2.y.value = found.point.y;
-    const auto old = m_connector->getBounds();
-    m_connector->updateBounds();
-    if (auto parent = m_connector->getParent()) {
-        parent->redraw(old);
-        parent->redraw(m_connector->getBounds());
-    }
+    dragConnector(m_connector.get(), event);
 }
 
 void KelSvgNodeUI::endConnection(const MouseEvent& event)
 {
-    const auto view = viewOf(event);
-    if (!view)
-        return;
-    view->showStatusMessage("", "default");
-    if (m_connector) {
-        m_connector->setVisible(false);
-        if (auto parent = m_connector->getParent())
-            parent->redraw(m_connector->getBounds());
-    }
-    const NodeConnectionTarget found = findNodeConnectionTarget(event);
-    if (found.source && found.target) {
-        getControlForComponent(view)->connect(view, found.source, found.target);
-        view->redraw();
-    }
+    endConnector(m_connector.get(), event);
 }
 
 }  // namespace kel::gui::components::ui
