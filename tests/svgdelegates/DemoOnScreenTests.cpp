@@ -20,11 +20,16 @@
 #include "gui/KelControl.h"
 #include "gui/components/BgPane.h"
 #include "gui/components/KelComponentFactory.h"
+#include "gui/components/KelConnection.h"
 #include "gui/components/KelFlag.h"
+#include "gui/components/KelPacket.h"
 #include "gui/components/ui/AKelDualUI.h"
 #include "gui/components/ui/KelSvgIOUI.h"
 #include "gui/components/ui/KelSvgKnobUI.h"
+#include "gui/components/ui/KelDualUI.h"
+#include "gui/components/ui/KelProcessorNodeUI.h"
 #include "gui/components/ui/KelSvgNodeUI.h"
+#include "gui/components/ui/KelSvgPacketUI.h"
 #include "gui/components/ui/KelSvgProcessorUI.h"
 #include "platform/vst2/Vst2.h"
 #include "plugin/CorvaneWrapper.h"
@@ -34,8 +39,11 @@
 #include "processing/concreteAdapter/InputSwitch.h"
 #include "support/ProgramRun.h"
 #include "support/Pump.h"
+#include "support/ScriptedDialogs.h"
 #include "tools/circuit/DemoCircuit.h"
 #include "vardun/tavik/components/DefaultBoundedRangeModel.h"
+#include "vardun/tavik/components/MenuItem.h"
+#include "vardun/tavik/components/PopupMenu.h"
 #include "vardun/tavik/components/Viewport.h"
 
 namespace {
@@ -206,6 +214,83 @@ TEST_F(DemoOnScreen, panWiredToTheExitAndTheVolumeKnobTurnedChangeWhatTheStateRe
     EXPECT_NEAR(demo.volumeKnob->getRangeModel()->getValue(), 0.85, 1e-6);
     keep(settledCapture(), "wired-and-turned");
     EXPECT_NEAR(std::stod(renderedPeak("turned")), 0.319, 5e-4);
+}
+
+TEST_F(DemoOnScreen, aProcessorsCoreDrawsNoConnectionWhileAPortsCoreDoes)
+{
+    auto connections = [this] {
+        int count = 0;
+        for (const auto& child : view->getContentPanel()->getComponents())
+            count += std::dynamic_pointer_cast<kc::KelConnection>(child.get()) != nullptr;
+        return count;
+    };
+    const int before = connections();
+    const std::string status = view->getStatusMessage();
+    moveTo(onScreen(demo.volume));
+    button(1, true);
+    moveTo(onScreen(demo.volume) + Point2D(40, 40));
+    moveTo(onScreen(demo.pan->getInputPorts().front()));
+    EXPECT_EQ(view->getStatusMessage(), status) << "no connecting text from a processor";
+    button(1, false);
+    corvane::test::pumpFor(100);
+    EXPECT_EQ(connections(), before);
+
+    // The same gesture from an output port's core connects and says so on the way.
+    const auto output = demo.volume->getOutputPorts().front();
+    const auto exit = demo.exits.front();
+    moveTo(onScreen(output));
+    button(1, true);
+    moveTo(onScreen(output) + Point2D(20, 20));
+    moveTo(onScreen(exit));
+    EXPECT_EQ(view->getStatusMessage(), "connecting to..." + exit->getName());
+    button(1, false);
+    corvane::test::pumpFor(100);
+    EXPECT_EQ(connections(), before + 1);
+    EXPECT_EQ(view->getStatusMessage(), "");
+}
+
+TEST_F(DemoOnScreen, aPacketsMenuRenamesKeepsTheNameWhenCancelledAndUnpacks)
+{
+    corvane::test::ScriptedDialogs::Scope dialogs;
+    auto packet = kc::KelPacket::create();
+    packet->setName("Packet");
+    packet->setLocation(view->getViewport()->getViewPosition() + Point2D(560, 380));
+    view->addAtZOrder(packet, 4.0f, false);
+    // The drawn packet delegate comes with its own work; a drawn processor stands in as the fallback.
+    using PacketDual =
+        kui::KelDualUI<kui::KelSvgPacketUI, kui::KelProcessorNodeUI<kc::KelConcreteProcessor<kc::processorTypes::Pan>>>;
+    packet->setUI(PacketDual::create());
+    packet->add(demo.pan);
+    packet->pack();
+    corvane::test::pumpFor(100);
+    ASSERT_NE(std::dynamic_pointer_cast<kui::KelSvgPacketUI>(activeUI(packet)), nullptr);
+    EXPECT_FALSE(demo.pan->isVisible());
+
+    auto chooseEntry = [&](const std::string& text) {
+        const auto menu = openMenuAt(onScreen(packet));
+        ASSERT_NE(menu, nullptr) << "no menu for " << text;
+        for (const auto& child : menu->getComponents())
+            if (auto item = std::dynamic_pointer_cast<vardun::tavik::components::MenuItem>(child.get()))
+                if (item->getText() == text) {
+                    choose(item);
+                    corvane::test::pumpFor(100);
+                    return;
+                }
+        ADD_FAILURE() << "no entry " << text;
+    };
+    dialogs->answer("Drums");
+    chooseEntry("rename...");
+    EXPECT_EQ(packet->getName(), "Drums");
+    chooseEntry("rename...");  // no answer queued: the dialog is cancelled
+    EXPECT_EQ(packet->getName(), "Drums");
+    ASSERT_EQ(dialogs->requests().size(), 2u);
+    EXPECT_EQ(dialogs->requests().front().caption, "Name");
+
+    const Point2D packedAt = packet->getLocation() + packet->getPackedComponents().front().second;
+    chooseEntry("unpack");
+    EXPECT_TRUE(demo.pan->isVisible());
+    EXPECT_EQ(demo.pan->getLocation(), packedAt) << "at its place in the group";
+    EXPECT_EQ(packet->getParent(), nullptr) << "the packet left the view";
 }
 
 TEST_F(DemoOnScreen, aSwitchSelectedOnTheAudioThreadShowsItsActiveMarkAtTheNextTick)
