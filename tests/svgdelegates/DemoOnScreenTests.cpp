@@ -249,6 +249,34 @@ TEST_F(DemoOnScreen, aProcessorsCoreDrawsNoConnectionWhileAPortsCoreDoes)
     EXPECT_EQ(view->getStatusMessage(), "");
 }
 
+TEST_F(DemoOnScreen, aKnobsOwnCoronaDrawsTheConnectionToAnotherKnob)
+{
+    const auto ui = std::dynamic_pointer_cast<kui::KelSvgKnobUI>(activeUI(demo.volumeKnob));
+    ASSERT_NE(ui, nullptr);
+    auto connectionsBetweenKnobs = [this] {
+        int count = 0;
+        for (const auto& child : view->getContentPanel()->getComponents())
+            if (auto connection = std::dynamic_pointer_cast<kc::KelConnection>(child.get()))
+                count += connection->getSource() == demo.volumeKnob || connection->getTarget() == demo.volumeKnob
+                             ? (connection->getSource() == demo.panKnob || connection->getTarget() == demo.panKnob)
+                             : 0;
+        return count;
+    };
+    // Over the knob both coronas fade in; the left half, the knob's own, is where a connection starts.
+    moveTo(onScreen(ui->getKnob()));
+    ASSERT_TRUE(corvane::test::pumpUntil([&] { return ui->getCore()->isVisible() && ui->getCorona()->isVisible(); }))
+        << "the coronas never showed";
+    const Point2D start = onScreen(demo.volumeKnob) + Point2D(-25, 0);
+    moveTo(start);
+    button(1, true);
+    moveTo(start + Point2D(20, 30));
+    moveTo(onScreen(demo.panKnob));
+    EXPECT_EQ(view->getStatusMessage(), "connecting to..." + demo.panKnob->getName());
+    button(1, false);
+    corvane::test::pumpFor(100);
+    EXPECT_EQ(connectionsBetweenKnobs(), 1);
+}
+
 TEST_F(DemoOnScreen, aPacketsMenuRenamesKeepsTheNameWhenCancelledAndUnpacks)
 {
     corvane::test::ScriptedDialogs::Scope dialogs;
