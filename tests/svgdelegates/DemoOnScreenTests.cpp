@@ -266,6 +266,7 @@ TEST_F(DemoOnScreen, aKnobsOwnCoronaDrawsTheConnectionToAnotherKnob)
     moveTo(onScreen(ui->getKnob()));
     ASSERT_TRUE(corvane::test::pumpUntil([&] { return ui->getCore()->isVisible() && ui->getCorona()->isVisible(); }))
         << "the coronas never showed";
+    keep(settledCapture(), "knob-coronas");
     const Point2D start = onScreen(demo.volumeKnob) + Point2D(-25, 0);
     moveTo(start);
     button(1, true);
