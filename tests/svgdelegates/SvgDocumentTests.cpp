@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <memory>
 #include <string>
 #include <vector>
@@ -212,6 +213,26 @@ TEST_F(SvgDocuments, everyFaultyStyleAndAnOutsideTypeNameEndInTheDrawnLook)
         // The drawn delegate gives the node its radius through the dual delegate.
         EXPECT_GT(node->getRadius(), 0);
         EXPECT_EQ(node->getRadius(), std::dynamic_pointer_cast<kui::KelNodeUI>(active)->getRadius(*node));
+    }
+}
+
+TEST_F(SvgDocuments, aMissingElementNamesTheDocumentAndTheElement)
+{
+    useStyle("no-corona");
+    auto volume = makeVolume();
+    const auto svg = kui::KelSvgProcessorUI::create();
+    try {
+        svg->installUI(*volume);
+        ADD_FAILURE() << "installed without a corona";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  com::Settings::instance().getStylePath() + "/kel.gui.internal.Volume.svg: missing #corona element");
+    }
+    try {
+        kui::KelSvgProcessorUI::create()->getDummyById("#core");
+        ADD_FAILURE() << "a proxy without a document";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "KelSvgNodeUI: missing image component");
     }
 }
 
