@@ -1,5 +1,6 @@
 #include "gui/components/KelNode.h"
 
+#include "gui/components/ui/AKelDualUI.h"
 #include "gui/components/ui/KelNodeUI.h"
 
 #include <boost/archive/text_iarchive.hpp>
@@ -82,6 +83,10 @@ double KelNode::getRadius()
     // A node delegate knows the radius it draws.
     if (auto ui = std::dynamic_pointer_cast<ui::KelNodeUI>(getUI()))
         return ui->getRadius(*this);
+    // A dual delegate whose active delegate is a drawn node delegate.
+    if (auto dual = std::dynamic_pointer_cast<ui::AKelDualUI>(getUI()))
+        if (auto active = std::dynamic_pointer_cast<ui::KelNodeUI>(dual->getActiveUI()))
+            return active->getRadius(*this);
     // The SVG image that a delegate leaves on the node.
     std::weak_ptr<AComponent> imageRef;
     if (!getClientProperty(kImageComponentKey, imageRef))

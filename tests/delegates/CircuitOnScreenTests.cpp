@@ -15,6 +15,7 @@
 #include "gui/components/BgPane.h"
 #include "gui/components/KelMenuLabel.h"
 #include "gui/components/KelStatusBar.h"
+#include "gui/components/ui/AKelDualUI.h"
 #include "gui/components/ui/KelNodeUI.h"
 #include "support/Pump.h"
 #include "tools/capture/WindowCapture.h"
@@ -103,7 +104,9 @@ TEST_F(CircuitOnScreen, aDragInTheCoronaMovesTheNodeAndOneOnThePortDrawsAConnect
     moveTo(onScreen(output) + Point2D(20, 20));
     moveTo(onScreen(input));
     EXPECT_EQ(view->getStatusMessage(), "connecting to..." + input->getName());
-    const auto ui = std::dynamic_pointer_cast<kel::gui::components::ui::KelNodeUI>(output->getUI());
+    const auto dual = std::dynamic_pointer_cast<kel::gui::components::ui::AKelDualUI>(output->getUI());
+    ASSERT_NE(dual, nullptr);
+    const auto ui = std::dynamic_pointer_cast<kel::gui::components::ui::KelNodeUI>(dual->getActiveUI());
     ASSERT_NE(ui, nullptr);
     ASSERT_NE(ui->getConnector(), nullptr);
     EXPECT_TRUE(ui->getConnector()->isVisible());

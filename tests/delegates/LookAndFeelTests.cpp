@@ -14,6 +14,7 @@
 #include "com/Settings.h"
 #include "gui/components/KelConcreteProcessor.h"
 #include "gui/components/KelTooltipManager.h"
+#include "gui/components/ui/AKelDualUI.h"
 #include "gui/components/ui/KelLookAndFeel.h"
 #include "gui/components/ui/KelProcessorNodeUI.h"
 #include "vardun/tavik/ColorRGBA.h"
@@ -180,14 +181,17 @@ TEST(CircuitLookAndFeel, theDelegateTableReplacesTheBasicKnobAndAddsTheCircuitCl
     EXPECT_EQ(text.find("vardun::tavik::components::Knob =>", at + 1), std::string::npos) << "Knob twice";
     for (const char* line :
          {"kel::gui::components::KelConcreteProcessor<kel::gui::components::processorTypes::DCTester> => "
+          "kel::gui::components::ui::KelDualUI<kel::gui::components::ui::KelSvgProcessorUI, "
           "kel::gui::components::ui::KelProcessorNodeUI<kel::gui::components::KelConcreteProcessor<kel::gui::"
-          "components::processorTypes::DCTester> >\n",
+          "components::processorTypes::DCTester> > >\n",
           "kel::gui::components::KelConcreteConnection<kel::gui::components::connectionTypes::Parameter> => "
           "kel::gui::components::ui::KelConnectionUI<kel::gui::components::connectionTypes::Parameter>\n",
           "kel::gui::components::KelConcreteIO<kel::gui::components::ioTypes::Exit> => "
-          "kel::gui::components::ui::KelIOUI<kel::gui::components::ioTypes::Exit>\n",
+          "kel::gui::components::ui::KelDualUI<kel::gui::components::ui::KelSvgIOUI, "
+          "kel::gui::components::ui::KelIOUI<kel::gui::components::ioTypes::Exit> >\n",
           "kel::gui::components::KelConcreteParameter<kel::gui::components::contollerTypes::StdKnob> => "
-          "kel::gui::components::ui::KelParameterUI<kel::gui::components::contollerTypes::StdKnob>\n",
+          "kel::gui::components::ui::KelDualUI<kel::gui::components::ui::KelSvgKnobUI, "
+          "kel::gui::components::ui::KelParameterUI<kel::gui::components::contollerTypes::StdKnob> >\n",
           "kel::gui::components::KelParameterLabel => kel::gui::components::ui::KelParameterLabelUI\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\nin\n" << text;
     // Every creation is a new delegate; a class outside the table gets none.
@@ -196,7 +200,9 @@ TEST(CircuitLookAndFeel, theDelegateTableReplacesTheBasicKnobAndAddsTheCircuitCl
     const auto b = lookAndFeel->createComponentUI<Volume>();
     ASSERT_NE(a, nullptr);
     EXPECT_NE(a, b);
-    EXPECT_NE(std::dynamic_pointer_cast<kel::gui::components::ui::KelNodeUI>(a)->getPtr(), nullptr);
+    const auto dual = std::dynamic_pointer_cast<kel::gui::components::ui::AKelDualUI>(a);
+    ASSERT_NE(dual, nullptr);
+    EXPECT_NE(dual->getActiveUI(), nullptr);
     EXPECT_EQ(lookAndFeel->createComponentUI<kel::gui::components::KelProcessorNode>(), nullptr);
 }
 
@@ -258,7 +264,7 @@ protected:
     }
     void TearDown() override
     {
-        com::Settings::instance().init(CORVANE_DIST_DIR);
+        com::Settings::instance().init(corvane::test::delegateSettingsFolder());
         fs::remove_all(base);
     }
     std::shared_ptr<KelLookAndFeel> installWithStyle(const std::string& style)

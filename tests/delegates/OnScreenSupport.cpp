@@ -8,7 +8,13 @@
 #include "DelegateSupport.h"
 #include "gui/KelControl.h"
 #include "gui/components/BgPane.h"
+#include "gui/components/KelComponentFactory.h"
 #include "gui/components/KelFlag.h"
+#include "platform/vst2/Vst2.h"
+#include "plugin/CorvaneWrapper.h"
+#include "processing/CorvanePlug.h"
+#include "processing/PluginFormat.h"
+#include "processing/PluginInfo.h"
 #include "support/Pump.h"
 #include "tools/capture/WindowCapture.h"
 #include "vardun/tavik/components/BorderLayout.h"
@@ -51,6 +57,8 @@ void CircuitOnScreen::SetUp()
 
 void CircuitOnScreen::TearDown()
 {
+    if (releaseInstance)
+        releaseInstance();
     if (window)
         window->close();
     pumpUntil([] { return X11WindowImpl::connectionNumber() < 0; });
@@ -62,6 +70,13 @@ void CircuitOnScreen::TearDown()
 }
 
 namespace {
+
+using Instance = corvane::plugin::CorvaneWrapper<2, 0, 0>;
+
+std::intptr_t hostCallback(platform::vst2::AEffect*, std::int32_t opcode, std::int32_t, std::intptr_t, void*, float)
+{
+    return opcode == platform::vst2::audioMasterVersion ? platform::vst2::kVstVersion : 0;
+}
 
 template <class Node>
 void place(const kc::KelCircuidView::Ptr& view, const std::shared_ptr<Node>& node, Point2D at, float z = 4.0f)
@@ -89,13 +104,22 @@ void CircuitOnScreen::buildCircuit()
     circuit.exit = KelConcreteIO<ioTypes::Exit>::create();
     circuit.volume = KelConcreteProcessor<processorTypes::Volume>::create();
     circuit.dcTester = KelConcreteProcessor<processorTypes::DCTester>::create();
-    circuit.equalizer = KelConcreteProcessor<processorTypes::Plugin>::create();
-    circuit.equalizer->setName("3BandEQ");
+    auto instance = std::make_shared<Instance>(&hostCallback);
+    instance->open();
+    instance->registerView(view);
+    releaseInstance = [instance, view = view] {
+        kel::processing::CorvanePlug::unregisterView(view);
+        instance->close();
+    };
+    ::processing::PluginInfo equalizer;
+    equalizer.location = "/usr/lib/vst/3BandEQ-vst.so";
+    equalizer.plugin_type = kel::processing::kFormatVst2;
+    // Its two inputs and outputs, its name and its flag come from the module.
+    circuit.equalizer = getComponentFactory(view).getPluginCreator()(view, equalizer);
     circuit.knob1 = KelConcreteParameter<contollerTypes::StdKnob>::create();
     circuit.knob2 = KelConcreteParameter<contollerTypes::StdKnob>::create();
     circuit.volume->createPorts(1, 1);
     circuit.dcTester->createPorts(1, 1);
-    circuit.equalizer->createPorts(2, 2);
 
     place(view, circuit.entry, Point2D(40, 220), 4.5f);
     place(view, circuit.volume, Point2D(180, 100));
@@ -116,7 +140,6 @@ void CircuitOnScreen::buildCircuit()
     circuit.knob2->setUpperFlagText("level");
     for (const auto& target : {std::static_pointer_cast<KelComponent>(circuit.volume),
                                std::static_pointer_cast<KelComponent>(circuit.dcTester),
-                               std::static_pointer_cast<KelComponent>(circuit.equalizer),
                                std::static_pointer_cast<KelComponent>(circuit.knob1),
                                std::static_pointer_cast<KelComponent>(circuit.knob2)}) {
         auto flag = KelFlag::create();

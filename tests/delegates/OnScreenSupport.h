@@ -1,9 +1,10 @@
 #pragma once
 // A circuit view with the circuit look and feel in a framed window on an X server of the test's own
 // (real input through XTest goes to whatever lies under that server's only pointer), and a small
-// circuit built straight into the view: an entry, a Volume, a DC Tester, a hosted plug-in node named
-// "3BandEQ", two knobs, an exit, links between them and the nodes' flags.
+// circuit built straight into the view: an entry, a Volume, a DC Tester, the hosted 3BandEQ-vst.so,
+// two knobs, an exit, links between them and the nodes' flags.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,7 +32,7 @@ struct Circuit {
     std::shared_ptr<kc::KelConcreteIO<kc::ioTypes::Exit>> exit;
     std::shared_ptr<kc::KelConcreteProcessor<kc::processorTypes::Volume>> volume;
     std::shared_ptr<kc::KelConcreteProcessor<kc::processorTypes::DCTester>> dcTester;
-    std::shared_ptr<kc::KelConcreteProcessor<kc::processorTypes::Plugin>> equalizer;
+    std::shared_ptr<kc::KelProcessorNode> equalizer;
     std::shared_ptr<kc::KelConcreteParameter<kc::contollerTypes::StdKnob>> knob1;
     std::shared_ptr<kc::KelConcreteParameter<kc::contollerTypes::StdKnob>> knob2;
 };
@@ -41,7 +42,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    /// Builds the circuit in the view and lets it paint.
+    /// Builds the circuit in the view and lets it paint. The view is registered with a plug-in
+    /// instance of its own, whose component factory makes the equaliser from the installed
+    /// 3BandEQ-vst.so (a real hosted plug-in node, drawn by the drawn plug-in delegate).
     void buildCircuit();
     /// The window once two reads 60 ms apart agree.
     vardun::tavik::CairoImageSurface::Ptr settledCapture();
@@ -67,6 +70,8 @@ protected:
     vardun::tavik::components::FramedWindow::Ptr window;
     kc::KelCircuidView::Ptr view;
     Circuit circuit;
+    /// Unregisters the view and closes the instance buildCircuit made; empty before.
+    std::function<void()> releaseInstance;
 };
 
 }  // namespace corvane::test

@@ -30,11 +30,6 @@
 #include "com/Settings.h"
 #include "gui/KelControl.h"
 #include "gui/components/BgPane.h"
-#include "gui/components/KelComponentFactory.h"
-#include "gui/components/KelConnection.h"
-#include "gui/components/KelParameter.h"
-#include "gui/components/KelProcessorNode.h"
-#include "gui/components/KelSelection.h"
 #include "gui/components/KelCircuidView.h"
 #include "gui/components/KelComponent.h"
 #include "gui/components/KelStatusBar.h"
@@ -43,10 +38,10 @@
 #include "plugin/CorvaneWrapper.h"
 #include "processing/CorvanePlug.h"
 #include "tools/capture/WindowCapture.h"
+#include "tools/circuit/DemoCircuit.h"
 #include "vardun/tavik/components/BorderLayout.h"
 #include "vardun/tavik/components/FramedWindow.h"
 #include "vardun/tavik/components/Panel.h"
-#include "vardun/tavik/components/Viewport.h"
 #include "vardun/tavik/components/WindowToolkit.h"
 #include "vardun/tavik/components/RootPane.h"
 #include "vardun/tavik/components/ui/UIManager.h"
@@ -94,64 +89,6 @@ struct Options {
     bool demo = false;
     bool unwired = false;
 };
-
-/// The knob the controller gave `node` by default.
-std::shared_ptr<kel::gui::components::KelParameter> knobOf(const KelCircuidView& view,
-                                                           const kel::gui::components::KelProcessorNode::Ptr& node)
-{
-    for (const auto& child : view.getContentPanel()->getComponents()) {
-        auto component = child.get();
-        if (auto connection = std::dynamic_pointer_cast<kel::gui::components::KelConnection>(component))
-            if (connection->getSource() == node)
-                if (auto knob = std::dynamic_pointer_cast<kel::gui::components::KelParameter>(connection->getTarget()))
-                    return knob;
-    }
-    return nullptr;
-}
-
-void place(const kel::gui::components::KelProcessorNode::Ptr& node, double x, double y)
-{
-    node->setLocation(vardun::tavik::Point2D(x, y));
-    node->layoutPorts();
-}
-
-/// entry -> Volume 0.6 -> Pan 0.75 -> exit, as a person would build it in the editor.
-void buildDemo(const KelCircuidView::Ptr& view, bool unwired)
-{
-    auto* control = kel::gui::getControlForComponent(view);
-    auto& factory = kel::gui::components::getComponentFactory(view);
-    std::vector<std::shared_ptr<vardun::tavik::components::AComponent>> entries, exits;
-    control->createIOComponents(view, entries, exits);
-    auto volume = factory.getProcessorCreator("internal.Volume")(view);
-    control->addNode(view, volume);
-    auto pan = factory.getProcessorCreator("internal.Pan")(view);
-    control->addNode(view, pan);
-    view->getSelection()->clear();
-    view->getSelection()->setVisible(false);
-
-    // Content coordinates: the visible part starts at the viewport's view position.
-    const auto origin = view->getViewport()->getViewPosition();
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        entries[i]->setLocation(origin + vardun::tavik::Point2D(40, 200 + 60.0 * static_cast<double>(i)));
-    for (std::size_t i = 0; i < exits.size(); ++i)
-        exits[i]->setLocation(origin + vardun::tavik::Point2D(680, 200 + 60.0 * static_cast<double>(i)));
-    place(volume, origin.x + 250, origin.y + 200);
-    place(pan, origin.x + 470, origin.y + 200);
-    for (const auto& node : {volume, pan})
-        if (auto knob = knobOf(*view, node))
-            knob->setLocation(node->getLocation() + vardun::tavik::Point2D(node->getWidth() * 0.5 + 55, -15));
-
-    using Node = std::shared_ptr<kel::gui::components::KelNode>;
-    auto asNode = [](const auto& component) { return std::dynamic_pointer_cast<kel::gui::components::KelNode>(component); };
-    control->connect(view, asNode(entries.at(0)), Node(volume->getInputPorts().at(0)));
-    control->connect(view, Node(volume->getOutputPorts().at(0)), Node(pan->getInputPorts().at(0)));
-    if (!unwired)
-        control->connect(view, Node(pan->getOutputPorts().at(0)), asNode(exits.at(0)));
-    if (auto knob = knobOf(*view, volume))
-        knob->getRangeModel()->setValue(0.6);
-    if (auto knob = knobOf(*view, pan))
-        knob->getRangeModel()->setValue(0.75);
-}
 
 bool saveChunk(kel::processing::CorvanePlug& plug, const std::string& file)
 {
@@ -222,7 +159,7 @@ int run(const Options& options, Display* display)
     content->add(view, vardun::tavik::components::BorderLayout::CENTER);
     window->setExitOnClose(true);
     if (options.demo)
-        buildDemo(view, options.unwired);
+        corvane::tools::buildDemoCircuit(view, !options.unwired);
     window->open();
     if (!pumpUntil(3000, [&] { return window->isOpen(); })) {
         std::cerr << "the window did not open\n";

@@ -41,13 +41,20 @@ void KelComponentUI::draw(const ContextPtr& context, AComponent& component)
 
 void KelComponentUI::fillPopupMenu(const MenuPtr& menu, const ViewPtr& view, const KelPtr& component)
 {
+    addRemoveEntry(menu, view, component);
+}
+
+void addRemoveEntry(const std::shared_ptr<PopupMenu>& menu, const std::shared_ptr<KelCircuidView>& view,
+                    const std::shared_ptr<KelComponent>& component)
+{
     if (!menu)
         return;
     auto* control = getControlForComponent(component);
     auto item = MenuItem::create("remove");
-    item->action = control->createAction(view, component, [control](const ViewPtr& v, const KelPtr& c) {
-        control->removeComponent(v, c);
-    });
+    item->action = control->createAction(
+        view, component, [control](const KelComponentUI::ViewPtr& v, const KelComponentUI::KelPtr& c) {
+            control->removeComponent(v, c);
+        });
     menu->add(item);
 }
 
@@ -64,12 +71,19 @@ void KelComponentUI::installListeners(AComponent&) {}
 
 KelComponentUI::MenuPtr KelComponentUI::createPopupMenu(const KelPtr& component, const ViewPtr& view)
 {
+    return createTitledPopupMenu(component, [&](const MenuPtr& menu) { fillPopupMenu(menu, view, component); });
+}
+
+std::shared_ptr<PopupMenu> createTitledPopupMenu(const std::shared_ptr<KelComponent>& component,
+                                                 const std::function<void(const std::shared_ptr<PopupMenu>&)>& fill)
+{
     auto menu = PopupMenu::create({});
     auto title = KelMenuLabel::create();
     title->setText(component ? component->getName() : std::string());
     menu->add(title, -1);
-    fillPopupMenu(menu, view, component);
-    return menu->getComponentCount() > 0 ? menu : MenuPtr();
+    if (fill)
+        fill(menu);
+    return menu->getComponentCount() > 0 ? menu : std::shared_ptr<PopupMenu>();
 }
 
 void KelComponentUI::drawIcon(const ContextPtr& context, AComponent& component)

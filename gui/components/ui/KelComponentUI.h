@@ -5,6 +5,7 @@
 // fillPopupMenu, "remove" here) and the class's help text as tooltip when the component has none.
 // Window thread only; the delegate takes no lock.
 
+#include <functional>
 #include <memory>
 
 #include "vardun/tavik/ISurface.h"
@@ -60,6 +61,15 @@ private:
     std::weak_ptr<AComponentUI> m_self;
     vardun::tavik::ISurface::Ptr m_icon;
 };
+
+/// A parentless popup menu: a title row with the component's name (empty without one), then what
+/// `fill` adds. Empty when it ends up without rows.
+std::shared_ptr<vardun::tavik::components::PopupMenu> createTitledPopupMenu(
+    const std::shared_ptr<KelComponent>& component,
+    const std::function<void(const std::shared_ptr<vardun::tavik::components::PopupMenu>&)>& fill);
+/// Appends "remove": the controller's removeComponent on the view and the component, both held weakly.
+void addRemoveEntry(const std::shared_ptr<vardun::tavik::components::PopupMenu>& menu,
+                    const std::shared_ptr<KelCircuidView>& view, const std::shared_ptr<KelComponent>& component);
 
 /// Hands a mouse event of a circuit component to the circuit controller's mouse handler.
 void forwardMouseEventToControl(const vardun::tavik::components::events::MouseEvent& event);

@@ -1,5 +1,6 @@
 #include "gui/components/ui/KelLookAndFeel.h"
 
+#include <type_traits>
 #include <utility>
 
 #include "com/Settings.h"
@@ -11,12 +12,17 @@
 #include "gui/components/KelParameterLabel.h"
 #include "gui/components/KelTooltipManager.h"
 #include "gui/components/ui/KelConnectionUI.h"
+#include "gui/components/ui/KelDualUI.h"
 #include "gui/components/ui/KelFlagUI.h"
 #include "gui/components/ui/KelIOUI.h"
 #include "gui/components/ui/KelKnobUI.h"
 #include "gui/components/ui/KelParameterLabelUI.h"
 #include "gui/components/ui/KelParameterUI.h"
 #include "gui/components/ui/KelProcessorNodeUI.h"
+#include "gui/components/ui/KelSvgIOUI.h"
+#include "gui/components/ui/KelSvgKnobUI.h"
+#include "gui/components/ui/KelSvgPluginUI.h"
+#include "gui/components/ui/KelSvgProcessorUI.h"
 #include "vardun/tavik/ColorRGBA.h"
 #include "vardun/tavik/Dimension.h"
 #include "vardun/tavik/FileResourceManager.h"
@@ -249,7 +255,8 @@ template <class Tag>
 void registerProcessor(KelLookAndFeel& lookAndFeel)
 {
     using Component = KelConcreteProcessor<Tag>;
-    lookAndFeel.registerComponentUI<Component, KelProcessorNodeUI<Component>>();
+    using Svg = std::conditional_t<std::is_same_v<Tag, processorTypes::Plugin>, KelSvgPluginUI, KelSvgProcessorUI>;
+    lookAndFeel.registerComponentUI<Component, KelDualUI<Svg, KelProcessorNodeUI<Component>>>();
 }
 
 template <class Tag>
@@ -261,7 +268,7 @@ void registerConnection(KelLookAndFeel& lookAndFeel)
 template <class Tag>
 void registerIO(KelLookAndFeel& lookAndFeel)
 {
-    lookAndFeel.registerComponentUI<KelConcreteIO<Tag>, KelIOUI<Tag>>();
+    lookAndFeel.registerComponentUI<KelConcreteIO<Tag>, KelDualUI<KelSvgIOUI, KelIOUI<Tag>>>();
 }
 
 }  // namespace
@@ -272,7 +279,8 @@ void KelLookAndFeel::installComponents()
     registerProcessor<processorTypes::Plugin>(*this);
     registerProcessor<processorTypes::Volume>(*this);
     installProcessorUIs(*this);
-    registerComponentUI<KelConcreteParameter<contollerTypes::StdKnob>, KelParameterUI<contollerTypes::StdKnob>>();
+    registerComponentUI<KelConcreteParameter<contollerTypes::StdKnob>,
+                        KelDualUI<KelSvgKnobUI, KelParameterUI<contollerTypes::StdKnob>>>();
     registerComponentUI<vardun::tavik::components::Knob, KelKnobUI<vardun::tavik::components::DefaultBoundedRangeModel>>();
     registerConnection<connectionTypes::IO>(*this);
     registerConnection<connectionTypes::ProcessorInput>(*this);

@@ -50,6 +50,52 @@ bool canConnect(const std::shared_ptr<KelNode>& source, const std::shared_ptr<Ke
     return (isSignalSource(a) && isSignalTarget(b)) || (isSignalTarget(a) && isSignalSource(b));
 }
 
+bool toContentPanel(const KelNodeUI::MouseEvent& event, vardun::tavik::Point2D& out)
+{
+    const auto view = viewOf(event);
+    if (!view)
+        return false;
+    out = view->getContentPanel()->convertPointFromScreen(event.getLocationOnScreen());
+    return true;
+}
+
+NodeConnectionTarget findNodeConnectionTarget(const KelNodeUI::MouseEvent& event)
+{
+    NodeConnectionTarget result;
+    const auto view = viewOf(event);
+    if (!view)
+        return result;
+    result.source = std::dynamic_pointer_cast<KelNode>(event.getSource());
+    result.point = view->getContentPanel()->convertPointFromScreen(event.getLocationOnScreen());
+    result.target = std::dynamic_pointer_cast<KelNode>(view->getComponentAt(
+        result.point, connectionTargetMinLayer, connectionTargetMaxLayer));
+    return result;
+}
+
+void showConnectingStatus(KelCircuidView& view, const NodeConnectionTarget& found)
+{
+    std::string text;
+    std::string kind = "default";
+    if (found.target && !canConnect(found.source, found.target)) {
+        text = "unable ";
+        kind = "warning";
+    }
+    text += "connecting to...";
+    if (found.target)
+        text += found.target->getName();
+    view.showStatusMessage(text, kind);
+}
+
+std::shared_ptr<KelNodeUI::Connector> createConnector()
+{
+    auto connector = KelNodeUI::Connector::create();
+    connector->setName("connector");
+    const auto& line = connector->getElement();
+    line->p1.x.type = line->p1.y.type = line->p2.x.type = line->p2.y.type =
+        vardun::tavik::svg::units::Unit::PIXEL;
+    return connector;
+}
+
 KelNodeUI::KelNodeUI() = default;
 
 KelNodeUI::~KelNodeUI()
@@ -146,11 +192,7 @@ void KelNodeUI::installDefaults(AComponent& component)
     const double side = 2 * getCoronaRadius(component) + 5;
     component.setSize(side, side);
 
-    m_connector = Connector::create();
-    m_connector->setName("connector");
-    const auto& line = m_connector->getElement();
-    line->p1.x.type = line->p1.y.type = line->p2.x.type = line->p2.y.type =
-        vardun::tavik::svg::units::Unit::PIXEL;
+    m_connector = createConnector();
     m_connector->setForegroundColor(ColorRGBA(1, 0, 0, 1));
 
     const UILong duration = readValue<UILong>("KelNodeCorona.fadeAnimation.duration", 150);
@@ -202,15 +244,6 @@ void KelNodeUI::onMouseEvent(const MouseEvent& event)
     }
 }
 
-bool KelNodeUI::toContentPanel(const MouseEvent& event, Point2D& out)
-{
-    const auto view = viewOf(event);
-    if (!view)
-        return false;
-    out = view->getContentPanel()->convertPointFromScreen(event.getLocationOnScreen());
-    return true;
-}
-
 void KelNodeUI::onMousePressed(const MouseEvent& event)
 {
     // A node outside any circuit view has nothing to move in or connect to.
@@ -245,78 +278,77 @@ void KelNodeUI::dragNode(const MouseEvent& event)
     toContentPanel(event, m_lastPoint);
 }
 
-void KelNodeUI::beginConnection(const MouseEvent& event)
+void beginConnector(KelNodeUI::Connector* connector, const KelNodeUI::MouseEvent& event)
 {
     const auto view = viewOf(event);
-    if (!view || !m_connector)
-        return;
-    if (m_connector->getParent() != std::static_pointer_cast<vardun::tavik::components::AContainer>(view->getContentPanel()))
-        view->addAtZOrder(m_connector, overlayLayer);
     const auto& node = event.getSource();
-    const Point2D centre = node->getLocation() + Point2D(node->getWidth() * 0.5, node->getHeight() * 0.5);
-    const auto& line = m_connector->getElement();
+    if (!view || !node || !connector)
+        return;
+    if (connector->getParent() != std::static_pointer_cast<vardun::tavik::components::AContainer>(view->getContentPanel()))
+        view->addAtZOrder(connector->getPtr(), overlayLayer);
+    const vardun::tavik::Point2D centre =
+        node->getLocation() + vardun::tavik::Point2D(node->getWidth() * 0.5, node->getHeight() * 0.5);
+    const auto& line = connector->getElement();
     line->p1.x.value = line->p2.x.value = centre.x;
     line->p1.y.value = line->p2.y.value = centre.y;
-    m_connector->updateBounds();
-    m_connector->setVisible(true);
+    connector->updateBounds();
+    connector->setVisible(true);
 }
 
-KelNodeUI::ConnectionTarget KelNodeUI::findConnectionTarget(const MouseEvent& event) const
-{
-    ConnectionTarget result;
-    const auto view = viewOf(event);
-    if (!view)
-        return result;
-    result.source = std::dynamic_pointer_cast<KelNode>(event.getSource());
-    result.point = view->getContentPanel()->convertPointFromScreen(event.getLocationOnScreen());
-    result.target = std::dynamic_pointer_cast<KelNode>(view->getComponentAt(
-        result.point, connectionTargetMinLayer, connectionTargetMaxLayer));
-    return result;
-}
-
-void KelNodeUI::dragConnection(const MouseEvent& event)
+void dragConnector(KelNodeUI::Connector* connector, const KelNodeUI::MouseEvent& event)
 {
     const auto view = viewOf(event);
-    if (!view || !m_connector)
+    if (!view || !connector)
         return;
-    const ConnectionTarget found = findConnectionTarget(event);
-    std::string text;
-    std::string kind = "default";
-    if (found.target && !canConnect(found.source, found.target)) {
-        text = "unable ";
-        kind = "warning";
-    }
-    text += "connecting to...";
-    if (found.target)
-        text += found.target->getName();
-    view->showStatusMessage(text, kind);
-    const auto& line = m_connector->getElement();
+    const NodeConnectionTarget found = findNodeConnectionTarget(event);
+    showConnectingStatus(*view, found);
+    const auto& line = connector->getElement();
     line->p2.x.value = found.point.x;
     line->p2.y.value = found.point.y;
-    const auto old = m_connector->getBounds();
-    m_connector->updateBounds();
-    if (auto parent = m_connector->getParent()) {
+    const auto old = connector->getBounds();
+    connector->updateBounds();
+    if (auto parent = connector->getParent()) {
         parent->redraw(old);
-        parent->redraw(m_connector->getBounds());
+        parent->redraw(connector->getBounds());
     }
 }
 
-void KelNodeUI::endConnection(const MouseEvent& event)
+void endConnector(KelNodeUI::Connector* connector, const KelNodeUI::MouseEvent& event)
 {
     const auto view = viewOf(event);
     if (!view)
         return;
     view->showStatusMessage("", "default");
-    if (m_connector) {
-        m_connector->setVisible(false);
-        if (auto parent = m_connector->getParent())
-            parent->redraw(m_connector->getBounds());
+    if (connector) {
+        connector->setVisible(false);
+        if (auto parent = connector->getParent())
+            parent->redraw(connector->getBounds());
     }
-    const ConnectionTarget found = findConnectionTarget(event);
+    const NodeConnectionTarget found = findNodeConnectionTarget(event);
     if (found.source && found.target) {
         getControlForComponent(view)->connect(view, found.source, found.target);
         view->redraw();
     }
+}
+
+void KelNodeUI::beginConnection(const MouseEvent& event)
+{
+    beginConnector(m_connector.get(), event);
+}
+
+KelNodeUI::ConnectionTarget KelNodeUI::findConnectionTarget(const MouseEvent& event) const
+{
+    return findNodeConnectionTarget(event);
+}
+
+void KelNodeUI::dragConnection(const MouseEvent& event)
+{
+    dragConnector(m_connector.get(), event);
+}
+
+void KelNodeUI::endConnection(const MouseEvent& event)
+{
+    endConnector(m_connector.get(), event);
 }
 
 }  // namespace kel::gui::components::ui

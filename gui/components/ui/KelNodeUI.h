@@ -33,6 +33,34 @@ namespace kel::gui::components::ui {
 /// way, parameter to parameter).
 bool canConnect(const std::shared_ptr<KelNode>& source, const std::shared_ptr<KelNode>& target);
 
+/// Where a connection being drawn would end: the event's source as a node, the node under the
+/// pointer in the connection-target band and the pointer in content-panel coordinates.
+struct NodeConnectionTarget {
+    std::shared_ptr<KelNode> source;
+    std::shared_ptr<KelNode> target;
+    vardun::tavik::Point2D point{0, 0};
+};
+
+/// The event's screen position in the content panel of the source's circuit view; false without view.
+bool toContentPanel(const vardun::tavik::components::events::MouseEvent& event, vardun::tavik::Point2D& out);
+/// Empty (no source, no target, point (0, 0)) when the source lies in no circuit view.
+NodeConnectionTarget findNodeConnectionTarget(const vardun::tavik::components::events::MouseEvent& event);
+/// "connecting to..." and the target's name in the view's status bar, "unable " first and kind
+/// "warning" when the two cannot be connected.
+void showConnectingStatus(KelCircuidView& view, const NodeConnectionTarget& found);
+/// The connector line of a connection being drawn from the event's source node: added to the view
+/// (overlay layer) the first time and shown from the node's centre; its end follows the pointer with
+/// the status text; at the end it hides, the status clears and the controller is asked to connect
+/// the source with the node under the pointer.
+void beginConnector(vardun::tavik::components::ComponentWrapper<vardun::tavik::svg::graphicElements::Line>* connector,
+                    const vardun::tavik::components::events::MouseEvent& event);
+void dragConnector(vardun::tavik::components::ComponentWrapper<vardun::tavik::svg::graphicElements::Line>* connector,
+                   const vardun::tavik::components::events::MouseEvent& event);
+void endConnector(vardun::tavik::components::ComponentWrapper<vardun::tavik::svg::graphicElements::Line>* connector,
+                  const vardun::tavik::components::events::MouseEvent& event);
+/// The connector line (named "connector", pixel units), not yet in any view.
+std::shared_ptr<vardun::tavik::components::ComponentWrapper<vardun::tavik::svg::graphicElements::Line>> createConnector();
+
 class KelNodeUI : public KelComponentUI {
 public:
     using MouseEvent = vardun::tavik::components::events::MouseEvent;
@@ -67,11 +95,7 @@ public:
     using CoronaAnimation = vardun::tavik::components::Animation<double, vardun::tavik::components::defaultTweens::DynamicTween,
                                                                  CoronaAlpha, vardun::tavik::components::ToolkitTimerType>;
 
-    struct ConnectionTarget {
-        std::shared_ptr<KelNode> source;
-        std::shared_ptr<KelNode> target;
-        Point2D point{0, 0};
-    };
+    using ConnectionTarget = NodeConnectionTarget;
 
     KelNodeUI();
     ~KelNodeUI() override;
@@ -111,10 +135,6 @@ public:
     int getDragMode() const { return m_dragMode; }
     const std::shared_ptr<Connector>& getConnector() const { return m_connector; }
     const std::shared_ptr<CoronaAnimation>& getCoronaAnimation() const { return m_coronaAnimation; }
-
-protected:
-    /// The event's screen position in the content panel of the source's circuit view; empty without view.
-    static bool toContentPanel(const MouseEvent& event, Point2D& out);
 
 private:
     int m_dragMode = kNoDrag;
