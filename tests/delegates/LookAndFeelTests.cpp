@@ -302,9 +302,11 @@ TEST_F(StyleSheets, aSheetWithOnlyTheFlagGivesTheFlagWithItsAncestorsAndTextsFor
     EXPECT_EQ(flag.getFontSize(), 21);
     ASSERT_NE(flag.getFillPattern(), nullptr);
     EXPECT_EQ(flag.getFillPattern()->getColor(), named("blue"));
-    for (const auto& [key, css] : kStyleKeys)
-        if (key != "KelFlag.style")
+    for (const auto& [key, css] : kStyleKeys) {
+        if (key != "KelFlag.style") {
             EXPECT_EQ(filedStyle(key).toString(), Style::fromString(css).toString()) << key;
+        }
+    }
 }
 
 TEST_F(StyleSheets, aReloadAfterTheFolderChangedReadsTheNewSheet)
