@@ -43,6 +43,7 @@
 #include "vardun/com/BoostTimerImpl2.h"
 #include "vardun/com/TimedLock.h"
 #include "vardun/com/WorkerThread.h"
+#include "vardun/tavik/components/UILock.h"
 
 namespace kel::processing {
 
@@ -467,6 +468,9 @@ void CorvanePlug::reportParameter(std::int32_t index)
     const Reporting saved = t_reporting;
     t_reporting = {this, index};
     try {
+        // A knob turned on the window thread: the host may take its own lock here, which a thread
+        // waiting for the UI lock may hold.
+        const vardun::tavik::components::UILock::Release release;
         host->automateParameter(index);
     } catch (...) {
         t_reporting = saved;

@@ -30,6 +30,7 @@
 #include "vardun/tavik/components/BorderLayout.h"
 #include "vardun/tavik/components/Panel.h"
 #include "vardun/tavik/components/RootPane.h"
+#include "vardun/tavik/components/UILock.h"
 #include "vardun/tavik/components/WindowFlags.h"
 #include "vardun/tavik/components/WindowToolkit.h"
 #include "vardun/tavik/components/ui/UIManager.h"
@@ -122,6 +123,7 @@ bool CorvaneEditor::getRect(platform::vst2::ERect** rect)
 bool CorvaneEditor::open(void* parent)
 {
     try {
+        const tc::UILock::Guard uiLock;
         if (isOpen())
             return true;
         if (parent == nullptr) {
@@ -290,7 +292,13 @@ void CorvaneEditor::setMainView(const ViewPtr& view)
 
 void CorvaneEditor::onViewResize(int width, int height)
 {
-    if (m_host != nullptr && m_host->sizeWindow(width, height))
+    bool resized = false;
+    if (m_host != nullptr) {
+        // The host may wait for its own lock, held by a thread that waits for our UI lock.
+        const tc::UILock::Release release;
+        resized = m_host->sizeWindow(width, height);
+    }
+    if (resized)
         return;
     resizeHostWindows(m_editorWindow, width, height);
 }
@@ -310,6 +318,7 @@ void CorvaneEditor::runInitScript()
 void CorvaneEditor::close()
 {
     try {
+        const tc::UILock::Guard uiLock;
         if (!isOpen() || !m_view)
             return;
         m_systemWindow = nullptr;
