@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <optional>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
@@ -32,6 +33,7 @@
 #include "processing/Graph.h"
 #include "processing/GraphJanitor.h"
 #include "processing/GraphPlan.h"
+#include "processing/IViewStateEditor.h"
 #include "processing/ModelController.h"
 #include "processing/StateInputArchive.h"
 #include "processing/parameter/Parameter.h"
@@ -717,15 +719,116 @@ void CorvanePlug::saveState(std::ostream& stream)
     registerArchiveTypes(archive, 3);
     archive << m_hostInfo;
     archive << m_graph;
-    // The view part: the circuit component classes come before the map, so the map's pairs can
-    // hold components; the view text is the one kept from the last load.
+    saveViewState(archive);
+    archive << *m_scriptData;
+}
+
+namespace {
+
+void logViewState(const std::string& text)
+{
+    std::fprintf(stderr, "state: %s\n", text.c_str());
+}
+
+IViewStateEditor* viewStateEditor(platform::vst2::AEffEditor* editor)
+{
+    return dynamic_cast<IViewStateEditor*>(editor);
+}
+
+}  // namespace
+
+void CorvanePlug::saveViewState(boost::archive::text_oarchive& archive)
+{
+    using vardun::tavik::components::UILock;
+    // A copy under the map's own lock: the window thread may pair components meanwhile.
+    std::shared_ptr<gui::ViewModelMap> viewModelMap = m_viewModelMap ? m_viewModelMap->clone() : nullptr;
+    std::string viewText = m_viewText;
+    if (auto* editor = viewStateEditor(getEditor())) {
+        int version = 3;
+        // The live view is read under the UI lock: the window thread is between two units of work
+        // (on the window thread itself both locks re-enter). Both locks go before the outer archive
+        // takes the text.
+        if (UILock::tryLockFor(UILock::kStateWait)) {
+            struct Unlock {
+                ~Unlock() { UILock::unlock(); }
+            } unlock;
+            std::optional<IViewStateEditor::ViewStateLock> editorLock;
+            try {
+                editorLock.emplace(editor->lockViewState(UILock::kStateWait));
+            } catch (const std::exception& error) {
+                logViewState(std::string("the editor stayed locked; its last view text is saved: ") + error.what());
+            }
+            if (editorLock && editor->isOpen()) {
+                // The editor's view archive locks the map it finds for the view: a copy, swapped in
+                // for the nested archive and out again, so the working map stays open.
+                auto working = std::exchange(m_viewModelMap, viewModelMap);
+                struct SwapBack {
+                    std::shared_ptr<gui::ViewModelMap>& slot;
+                    std::shared_ptr<gui::ViewModelMap> working;
+                    ~SwapBack() { slot = std::move(working); }
+                } swapBack{m_viewModelMap, std::move(working)};
+                std::ostringstream nested;
+                {
+                    boost::archive::text_oarchive viewArchive(nested);
+                    gui::registerViewArchiveTypes(viewArchive, 3);
+                    editor->saveMainView(viewArchive);
+                }
+                viewText = nested.str();
+            } else if (editorLock) {
+                viewText = editor->getLastViewState(version);
+            } else {
+                viewText = editor->getLastViewState(version);
+                viewModelMap = m_viewModelMap ? m_viewModelMap->clone() : nullptr;
+            }
+        } else {
+            logViewState("the window thread kept the UI lock; the editor's last view text is saved");
+            viewText = editor->getLastViewState(version);
+        }
+    }
+    // The circuit component classes come before the map, so the map's views can be components.
     gui::registerViewArchiveTypes(archive, 3);
     archive.register_type<gui::ViewModelMap>();
-    archive << m_viewText;
-    // A copy under the map's own lock: the editor may pair components on its thread meanwhile.
-    const std::shared_ptr<gui::ViewModelMap> viewModelMap = m_viewModelMap ? m_viewModelMap->clone() : nullptr;
+    archive << viewText;
     archive << viewModelMap;
-    archive << *m_scriptData;
+}
+
+void CorvanePlug::loadViewState(std::string text, std::shared_ptr<gui::ViewModelMap> map, std::int32_t version)
+{
+    using vardun::tavik::components::UILock;
+    auto* editor = viewStateEditor(getEditor());
+    if (editor == nullptr) {
+        m_viewModelMap = std::move(map);
+        m_viewText = std::move(text);
+        return;
+    }
+    if (!UILock::tryLockFor(UILock::kStateWait)) {
+        logViewState("the window thread kept the UI lock; the loaded view is shown later");
+        m_viewModelMap = std::move(map);
+        m_viewText = text;
+        editor->showViewStateLater(text, version);
+        return;
+    }
+    struct Unlock {
+        ~Unlock() { UILock::unlock(); }
+    } unlock;
+    m_viewModelMap = std::move(map);
+    m_viewText = text;
+    std::optional<IViewStateEditor::ViewStateLock> editorLock;
+    try {
+        editorLock.emplace(editor->lockViewState(UILock::kStateWait));
+    } catch (const std::exception& error) {
+        logViewState(std::string("the editor stayed locked; the loaded view is shown later: ") + error.what());
+        editor->showViewStateLater(text, version);
+        return;
+    }
+    if (!editor->isOpen() || text.empty()) {
+        editor->setStoredViewState(text, version);
+        return;
+    }
+    std::istringstream in(text);
+    StateInputArchive viewArchive(in);
+    if (!editor->loadMainView(viewArchive, version))
+        logViewState("the loaded view could not be read; the shown view stays");
 }
 
 std::int32_t CorvanePlug::setChunk(const void* data, std::int32_t size, std::int32_t version)
@@ -840,15 +943,12 @@ void CorvanePlug::readState(const std::string& text, std::int32_t version, int v
     // Swap under the plug-in lock: no block runs while the instance changes circuits. The old
     // objects are released after the lock, outside the audio thread's way.
     std::shared_ptr<IHostInfo> oldHostInfo;
-    std::shared_ptr<gui::ViewModelMap> oldViewModelMap;
     {
         auto pluginLock = QEB_TIMED_LOCK(m_pluginLock, vardun::com::kLockWaitGraph);
         oldHostInfo = std::exchange(m_hostInfo, hostInfo);
         publishGraph(graph);
-        oldViewModelMap = std::exchange(m_viewModelMap, viewModelMap);
         // The store is kept (the script controller holds it); its texts are replaced.
         m_scriptData->replace(scriptData->copyTree());
-        m_viewText = std::move(viewText);
         connectGraphDelay();
         if (!m_modelController)
             m_modelController = ModelController::create();
@@ -857,6 +957,13 @@ void CorvanePlug::readState(const std::string& text, std::int32_t version, int v
         connectHostParameters();
     }
     releaseRetiredGraphs();
+    // The view after the graph: the plug-in lock is never held while the UI lock is awaited. The
+    // circuit is loaded by now, so a failure here is logged, not retried.
+    try {
+        loadViewState(std::move(viewText), std::move(viewModelMap), version);
+    } catch (const std::exception& error) {
+        logViewState(std::string("handing the view to the editor failed: ") + error.what());
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

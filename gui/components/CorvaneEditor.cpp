@@ -21,7 +21,9 @@
 #include "gui/components/KelConcreteParameter.h"
 #include "gui/components/KelPacket.h"
 #include "gui/components/KelSelection.h"
+#include "gui/ViewModelMap.h"
 #include "processing/CorvanePlug.h"
+#include "processing/StateInputArchive.h"
 #include "vardun/com/ArbitraryType.h"
 #include "vardun/com/MessageBox.h"
 #include "vardun/com/TimedLock.h"
@@ -193,8 +195,9 @@ CorvaneEditor::ViewPtr CorvaneEditor::getOrCreateView()
     if (!m_storedViewState.empty()) {
         ViewPtr view;
         try {
+            // The text may come from a chunk: read with the checking reader.
             std::istringstream in(m_storedViewState);
-            boost::archive::text_iarchive archive(in);
+            kel::processing::StateInputArchive archive(in);
             view = loadView(archive, m_storedViewStateVersion);
         } catch (const std::exception& error) {
             logLine(std::string("the stored view could not be read: ") + error.what());
@@ -204,6 +207,10 @@ CorvaneEditor::ViewPtr CorvaneEditor::getOrCreateView()
             return view;
         unreadable = true;
     }
+    // A map closed by a save whose view is gone: the new view starts without pairs.
+    if (m_plugin != nullptr)
+        if (const auto& map = m_plugin->getViewModelMap())
+            map->reopen();
     auto view = KelCircuidView::create();
     if (!view)
         throw IllegalStateException("view creation failed.", kSource, std::to_string(__LINE__));
@@ -332,6 +339,8 @@ void CorvaneEditor::close()
             }
             m_storedViewState = text.str();
             m_storedViewStateVersion = kViewStateVersion;
+            m_lastViewState = m_storedViewState;
+            m_lastViewStateVersion = kViewStateVersion;
         } catch (const std::exception& error) {
             failure = std::string("closing main view failed: ") + error.what();
         } catch (...) {
@@ -409,19 +418,15 @@ void CorvaneEditor::saveView(boost::archive::text_oarchive& archive, const ViewP
     try {
         // The same classes, in the same order, as the view part of the plug-in's state.
         registerViewArchiveTypes(archive, kViewStateVersion);
-        std::list<std::shared_ptr<ViewObject>> components;
-        std::vector<float> zOrders;
-        const auto selection = view->getSelection();
-        for (const auto& reference : view->getContentPanel()->getComponents()) {
-            auto component = std::dynamic_pointer_cast<KelComponent>(reference.get());
-            if (!component || static_cast<const void*>(component.get()) == static_cast<const void*>(selection.get()))
-                continue;
-            float z = defaultLayer;
-            component->getClientProperty(kZOrderKey, z);
-            components.push_back(component);
-            zOrders.push_back(z);
+        // The map of the instance the view is registered with (the state writer swaps a copy in).
+        if (const auto map = kel::processing::getViewModelMapForComponent(view)) {
+            map->lock(archive);
+        } else {
+            const std::list<ViewModelMap::ViewPtr> none;
+            archive << none;
         }
-        archive << components << zOrders;
+        archive << view;
+        view->saveViewState(archive);
     } catch (const std::exception& error) {
         throw IllegalStateException(std::string("serialization of view failed: ") + error.what(), kSource,
                                     std::to_string(__LINE__));
@@ -434,26 +439,24 @@ CorvaneEditor::ViewPtr CorvaneEditor::loadView(boost::archive::text_iarchive& ar
 {
     ViewPtr view;
     try {
-        if (version != kViewStateVersion)
+        if (version < 1)
             throw IllegalStateException("view state version " + std::to_string(version) + " is not read", kSource,
                                         std::to_string(__LINE__));
-        registerViewArchiveTypes(archive, kViewStateVersion);
-        std::list<std::shared_ptr<ViewObject>> components;
-        std::vector<float> zOrders;
-        archive >> components >> zOrders;
-        if (zOrders.size() != components.size())
-            throw IllegalStateException("view state: z orders do not match the components", kSource,
-                                        std::to_string(__LINE__));
-        view = KelCircuidView::create();
+        registerViewArchiveTypes(archive, version);
+        const auto map = m_plugin != nullptr ? m_plugin->getViewModelMap() : nullptr;
+        if (map && map->isLocked()) {
+            map->unlock(archive);
+        } else {
+            // No models kept for these views: the components are shown without pairs.
+            std::list<ViewModelMap::ViewPtr> views;
+            archive >> views;
+        }
+        archive >> view;
+        if (!view)
+            throw IllegalStateException("view state without a view", kSource, std::to_string(__LINE__));
         if (m_plugin != nullptr)
             m_plugin->registerView(view);
-        std::size_t index = 0;
-        for (const auto& object : components) {
-            auto component = std::dynamic_pointer_cast<KelComponent>(object);
-            const float z = zOrders[index++];
-            if (component)
-                view->addAtZOrder(component, z);
-        }
+        view->loadViewState(archive);
         return view;
     } catch (const std::exception& error) {
         logLine(std::string("loading the view failed: ") + error.what());
@@ -476,6 +479,64 @@ void CorvaneEditor::setStoredViewState(const std::string& text, int version)
     auto guard = lockFields();
     m_storedViewState = text;
     m_storedViewStateVersion = version;
+    m_lastViewState = text;
+    m_lastViewStateVersion = version;
+}
+
+CorvaneEditor::ViewStateLock CorvaneEditor::lockViewState(std::int64_t microseconds)
+{
+    return vardun::com::timedLock(m_lock, microseconds, ".\\gui\\components\\CorvaneEditor", __LINE__);
+}
+
+void CorvaneEditor::saveMainView(boost::archive::text_oarchive& archive)
+{
+    auto guard = lockFields();
+    saveView(archive, m_view);
+}
+
+bool CorvaneEditor::loadMainView(boost::archive::text_iarchive& archive, int version)
+{
+    auto guard = lockFields();
+    auto view = loadView(archive, version);
+    if (!view)
+        return false;
+    auto old = m_view;
+    setMainView(view);
+    if (old)
+        kel::processing::CorvanePlug::unregisterView(old);
+    return true;
+}
+
+std::string CorvaneEditor::getLastViewState(int& version) const
+{
+    auto guard = vardun::com::timedLock(m_lock, vardun::com::kLockWaitDefault, ".\\gui\\components\\CorvaneEditor", __LINE__);
+    version = m_lastViewStateVersion;
+    return m_lastViewState;
+}
+
+void CorvaneEditor::showViewStateLater(const std::string& text, int version)
+{
+    setStoredViewState(text, version);
+    auto token = m_openToken;
+    if (!token)
+        return;  // closed: the next opening shows it
+    tc::WindowToolkit::getDefaultToolkit()->invokeLater(
+        [this] {
+            try {
+                const tc::UILock::Guard uiLock;
+                auto guard = lockFields();
+                if (!isOpen() || m_storedViewState.empty())
+                    return;
+                std::istringstream in(m_storedViewState);
+                kel::processing::StateInputArchive archive(in);
+                const int version = m_storedViewStateVersion;
+                m_storedViewState.clear();
+                loadMainView(archive, version);
+            } catch (const std::exception& error) {
+                logLine(std::string("showing the loaded view failed: ") + error.what());
+            }
+        },
+        0, token);
 }
 
 }  // namespace kel::gui::components
