@@ -870,13 +870,16 @@ void CorvanePlug::loadState(std::istream& stream, std::int32_t version)
 {
     const std::string text{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
     // The view classes registered before the map depend on the version (the packet joined in
-    // version 2). A chunk whose map does not read with its own version's classes is read again with
-    // the current classes, then as chunks were written before the view classes came ahead of the map
-    // (the map straight after the graph). The first failure stands when none reads.
+    // version 2; version 0 has the oldest writer's set). A chunk whose map does not read with its own
+    // version's classes is read again with the current classes, then as chunks were written before
+    // the view classes came ahead of the map (the map straight after the graph, kNoViewClasses).
+    // The first failure stands when none reads.
+    std::vector<int> attempts{version};
+    if (version > 0 && version < 3)
+        attempts.push_back(3);
+    attempts.push_back(kNoViewClasses);
     std::exception_ptr first;
-    for (const int viewClasses : {version, 3, 0}) {
-        if (first && (viewClasses == version || (viewClasses == 3 && version >= 3)))
-            continue;
+    for (const int viewClasses : attempts) {
         try {
             readState(text, version, viewClasses);
             return;
@@ -885,8 +888,6 @@ void CorvanePlug::loadState(std::istream& stream, std::int32_t version)
         } catch (...) {
             if (!first)
                 first = std::current_exception();
-            if (version == 0)
-                break;
         }
     }
     std::rethrow_exception(first);
@@ -921,7 +922,8 @@ void CorvanePlug::readState(const std::string& text, std::int32_t version, int v
     if (!graph)
         VARDUN_THROW(vardun::com::exceptions::IllegalStateException, "CorvanePlug: serialization failed.");
 
-    gui::registerViewArchiveTypes(archive, viewClasses);
+    if (viewClasses != kNoViewClasses)
+        gui::registerViewArchiveTypes(archive, viewClasses);
     archive.register_type<gui::ViewModelMap>();
     std::string viewText;
     std::shared_ptr<gui::ViewModelMap> viewModelMap;

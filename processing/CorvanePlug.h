@@ -183,9 +183,11 @@ private:
     void publishGraph(std::shared_ptr<::processing::Graph> graph);
     /// Releases the retired graphs when no reader is left. Editing threads, outside the plug-in lock.
     void releaseRetiredGraphs() noexcept;
-    /// One reading of a state text with the view classes of archive version `viewClasses` (0: none,
-    /// the layout of chunks written before they were registered ahead of the map).
+    /// One reading of a state text with the view classes of archive version `viewClasses`
+    /// (kNoViewClasses: none, the layout of chunks written before they were registered ahead of the map).
     void readState(const std::string& text, std::int32_t version, int viewClasses);
+    /// readState's `viewClasses` for chunks written before the view classes came ahead of the map.
+    static constexpr int kNoViewClasses = -1;
     void connectGraphDelay();
     void connectHostParameters();
     void reportParameter(std::int32_t index);

@@ -439,9 +439,6 @@ CorvaneEditor::ViewPtr CorvaneEditor::loadView(boost::archive::text_iarchive& ar
 {
     ViewPtr view;
     try {
-        if (version < 1)
-            throw IllegalStateException("view state version " + std::to_string(version) + " is not read", kSource,
-                                        std::to_string(__LINE__));
         registerViewArchiveTypes(archive, version);
         const auto map = m_plugin != nullptr ? m_plugin->getViewModelMap() : nullptr;
         if (map && map->isLocked()) {

@@ -85,7 +85,7 @@ public:
     /// record, the components with their z orders. Nothing for an empty view. IllegalStateException
     /// "serialization of view failed: ..." on any failure.
     void saveView(boost::archive::text_oarchive& archive, const ViewPtr& view);
-    /// Reads a view state written by saveView (archive `version`, 1 and above) into a new view
+    /// Reads a view state written by saveView (of archive `version`) into a new view
     /// registered with the plug-in; the plug-in's locked map pairs the views again. Empty (and
     /// logged) when it cannot be read.
     ViewPtr loadView(boost::archive::text_iarchive& archive, int version);

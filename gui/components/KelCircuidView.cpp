@@ -1,6 +1,7 @@
 #include "gui/components/KelCircuidView.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <limits>
 #include <list>
 #include <utility>
@@ -403,8 +404,14 @@ void KelCircuidView::loadViewState(boost::archive::text_iarchive& archive)
         if (!component)
             continue;
         addAtZOrder(component, z);
-        if (control != nullptr)
-            control->prepareComponent(self, component);
+        // A component whose model did not come back is shown without the controller's handling;
+        // the rest of the view still loads.
+        try {
+            if (control != nullptr)
+                control->prepareComponent(self, component);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "circuit view: %s not prepared: %s\n", component->getName().c_str(), error.what());
+        }
     }
 }
 
