@@ -827,8 +827,11 @@ void CorvanePlug::loadViewState(std::string text, std::shared_ptr<gui::ViewModel
     }
     std::istringstream in(text);
     StateInputArchive viewArchive(in);
-    if (!editor->loadMainView(viewArchive, version))
+    if (!editor->loadMainView(viewArchive, version)) {
+        // The loaded map stays usable: its kept models have no views to pair with.
+        m_viewModelMap->reopen();
         logViewState("the loaded view could not be read; the shown view stays");
+    }
 }
 
 std::int32_t CorvanePlug::setChunk(const void* data, std::int32_t size, std::int32_t version)

@@ -192,6 +192,7 @@ CorvaneEditor::ViewPtr CorvaneEditor::getOrCreateView()
     if (m_view)
         return m_view;
     bool unreadable = false;
+    takePendingViewState();
     if (!m_storedViewState.empty()) {
         ViewPtr view;
         try {
@@ -339,8 +340,7 @@ void CorvaneEditor::close()
             }
             m_storedViewState = text.str();
             m_storedViewStateVersion = kViewStateVersion;
-            m_lastViewState = m_storedViewState;
-            m_lastViewStateVersion = kViewStateVersion;
+            remember(m_storedViewState, kViewStateVersion);
         } catch (const std::exception& error) {
             failure = std::string("closing main view failed: ") + error.what();
         } catch (...) {
@@ -476,8 +476,27 @@ void CorvaneEditor::setStoredViewState(const std::string& text, int version)
     auto guard = lockFields();
     m_storedViewState = text;
     m_storedViewStateVersion = version;
+    remember(text, version);
+}
+
+void CorvaneEditor::remember(const std::string& text, int version)
+{
+    const std::lock_guard lock(m_handOverMutex);
     m_lastViewState = text;
     m_lastViewStateVersion = version;
+}
+
+void CorvaneEditor::takePendingViewState()
+{
+    std::optional<std::pair<std::string, int>> pending;
+    {
+        const std::lock_guard lock(m_handOverMutex);
+        pending.swap(m_pendingViewState);
+    }
+    if (pending) {
+        m_storedViewState = std::move(pending->first);
+        m_storedViewStateVersion = pending->second;
+    }
 }
 
 CorvaneEditor::ViewStateLock CorvaneEditor::lockViewState(std::int64_t microseconds)
@@ -506,23 +525,29 @@ bool CorvaneEditor::loadMainView(boost::archive::text_iarchive& archive, int ver
 
 std::string CorvaneEditor::getLastViewState(int& version) const
 {
-    auto guard = vardun::com::timedLock(m_lock, vardun::com::kLockWaitDefault, ".\\gui\\components\\CorvaneEditor", __LINE__);
+    const std::lock_guard lock(m_handOverMutex);
     version = m_lastViewStateVersion;
     return m_lastViewState;
 }
 
 void CorvaneEditor::showViewStateLater(const std::string& text, int version)
 {
-    setStoredViewState(text, version);
-    auto token = m_openToken;
-    if (!token)
-        return;  // closed: the next opening shows it
+    {
+        const std::lock_guard lock(m_handOverMutex);
+        m_pendingViewState.emplace(text, version);
+        m_lastViewState = text;
+        m_lastViewStateVersion = version;
+    }
+    // Closed, the next opening takes it; open, the window thread shows it at its next pass.
     tc::WindowToolkit::getDefaultToolkit()->invokeLater(
         [this] {
             try {
                 const tc::UILock::Guard uiLock;
                 auto guard = lockFields();
-                if (!isOpen() || m_storedViewState.empty())
+                if (!isOpen())
+                    return;
+                takePendingViewState();
+                if (m_storedViewState.empty())
                     return;
                 std::istringstream in(m_storedViewState);
                 kel::processing::StateInputArchive archive(in);
@@ -533,7 +558,7 @@ void CorvaneEditor::showViewStateLater(const std::string& text, int version)
                 logLine(std::string("showing the loaded view failed: ") + error.what());
             }
         },
-        0, token);
+        0, m_alive);
 }
 
 }  // namespace kel::gui::components

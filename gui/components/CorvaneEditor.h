@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -125,10 +127,18 @@ private:
     ViewPtr m_view;
     std::string m_storedViewState;
     int m_storedViewStateVersion = kViewStateVersion;
-    // The last text written at close or handed over, kept after an opening used it: a save that
-    // cannot reach the live view writes it.
+    /// Moves a text handed over by showViewStateLater into the stored text; the fields' lock is held.
+    void takePendingViewState();
+    void remember(const std::string& text, int version);
+
+    // The last text written at close or handed over, kept after an opening used it (a save that
+    // cannot reach the live view writes it), and a text handed over by a state thread that could not
+    // wait for the window thread. Under their own short lock, never held while waiting: a state
+    // thread reaches them even while the fields' lock is held elsewhere.
+    mutable std::mutex m_handOverMutex;
     std::string m_lastViewState;
     int m_lastViewStateVersion = kViewStateVersion;
+    std::optional<std::pair<std::string, int>> m_pendingViewState;
     mutable Lock m_lock;
     platform::vst2::ERect m_rect{};
     kel::processing::CorvanePlug* m_plugin = nullptr;
