@@ -16,8 +16,9 @@ namespace kel::gui {
 
 namespace {
 
+/// The six connection kinds: the first classes of every version's set.
 template <class Archive>
-void registerComponentTypes(Archive& archive, int version)
+void registerConnectionTypes(Archive& archive)
 {
     using namespace components;
     archive.template register_type<KelConcreteConnection<connectionTypes::IO>>();
@@ -26,6 +27,13 @@ void registerComponentTypes(Archive& archive, int version)
     archive.template register_type<KelConcreteConnection<connectionTypes::ProcessorParameter>>();
     archive.template register_type<KelConcreteConnection<connectionTypes::Parameter>>();
     archive.template register_type<KelConcreteConnection<connectionTypes::ParameterOP>>();
+}
+
+/// The four IO kinds, the knob, selection, hover and flag, in every version's order.
+template <class Archive>
+void registerIOAndMarkerTypes(Archive& archive)
+{
+    using namespace components;
     archive.template register_type<KelConcreteIO<ioTypes::Input>>();
     archive.template register_type<KelConcreteIO<ioTypes::Output>>();
     archive.template register_type<KelConcreteIO<ioTypes::Entry>>();
@@ -34,6 +42,14 @@ void registerComponentTypes(Archive& archive, int version)
     archive.template register_type<KelSelection>();
     archive.template register_type<KelHover>();
     archive.template register_type<KelFlag>();
+}
+
+template <class Archive>
+void registerComponentTypes(Archive& archive, int version)
+{
+    using namespace components;
+    registerConnectionTypes(archive);
+    registerIOAndMarkerTypes(archive);
     if (version >= 2)
         archive.template register_type<KelPacket>();
 }
@@ -52,12 +68,7 @@ template <class Archive>
 void registerVersion0ViewTypes(Archive& archive)
 {
     using namespace components;
-    archive.template register_type<KelConcreteConnection<connectionTypes::IO>>();
-    archive.template register_type<KelConcreteConnection<connectionTypes::ProcessorInput>>();
-    archive.template register_type<KelConcreteConnection<connectionTypes::ProcessorOutput>>();
-    archive.template register_type<KelConcreteConnection<connectionTypes::ProcessorParameter>>();
-    archive.template register_type<KelConcreteConnection<connectionTypes::Parameter>>();
-    archive.template register_type<KelConcreteConnection<connectionTypes::ParameterOP>>();
+    registerConnectionTypes(archive);
     archive.template register_type<KelConcreteProcessor<processorTypes::Plugin>>();
     archive.template register_type<KelConcreteProcessor<processorTypes::Volume>>();
     archive.template register_type<KelConcreteProcessor<processorTypes::Pan>>();
@@ -70,14 +81,7 @@ void registerVersion0ViewTypes(Archive& archive)
     archive.template register_type<KelConcreteProcessor<processorTypes::MIDIReceiver>>();
     archive.template register_type<KelConcreteProcessor<processorTypes::RemoteChReceiver>>();
     archive.template register_type<KelConcreteProcessor<processorTypes::DCTester>>();
-    archive.template register_type<KelConcreteIO<ioTypes::Input>>();
-    archive.template register_type<KelConcreteIO<ioTypes::Output>>();
-    archive.template register_type<KelConcreteIO<ioTypes::Entry>>();
-    archive.template register_type<KelConcreteIO<ioTypes::Exit>>();
-    archive.template register_type<KelConcreteParameter<contollerTypes::StdKnob>>();
-    archive.template register_type<KelSelection>();
-    archive.template register_type<KelHover>();
-    archive.template register_type<KelFlag>();
+    registerIOAndMarkerTypes(archive);
 }
 
 template void registerVersion0ViewTypes(boost::archive::text_oarchive& archive);

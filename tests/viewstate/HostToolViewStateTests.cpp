@@ -33,6 +33,7 @@
 #include "support/PrivateXServer.h"
 #include "support/ProgramRun.h"
 #include "support/Pump.h"
+#include "viewstate/ViewStateRig.h"
 #include "vardun/tavik/components/RedrawManager.h"
 #include "vardun/tavik/components/WindowToolkit.h"
 
@@ -171,11 +172,6 @@ TEST_F(HostToolViewState, savingOnTheChunkThreadDuringADragCarriesTheViewIntoThe
     }
 }
 
-std::intptr_t quietHost(platform::vst2::AEffect*, std::int32_t opcode, std::int32_t, std::intptr_t, void*, float)
-{
-    return opcode == platform::vst2::audioMasterVersion ? platform::vst2::kVstVersion : 0;
-}
-
 /// The peak corvane-host reports for the chunk with host parameter 0 at `value`; -1 on failure.
 double peakWith(const std::string& chunk, const std::string& value, std::string& log)
 {
@@ -213,27 +209,25 @@ TEST_F(HostToolViewState, aHostKnobJoinedThroughTwoOperatorsSurvivesARoundTripIn
     EXPECT_DOUBLE_EQ(peakWith(again, "0.3", log), low) << log;
     EXPECT_DOUBLE_EQ(peakWith(again, "0.8", log), high) << log;
 
-    // Loaded into an editor: the knob's connection still offers both operators for removal.
-    static const bool started = [] {
-        com::initiateModule(com::getModuleHandle(), CORVANE_DIST_DIR);
-        return true;
-    }();
-    (void)started;
-    vardun::tavik::components::RedrawManager::installResolver();
-    vardun::tavik::components::WindowToolkit::getDefaultToolkit()->startTimerPump();
-    const ::Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 800, 560, 0, 0, 0);
-    XMapWindow(display, parent);
-    XSync(display, False);
-    using Instance = corvane::plugin::CorvaneWrapper<2, 0, 0>;
-    auto instance = std::make_unique<Instance>(&quietHost);
-    instance->open();
-    auto* editor = dynamic_cast<kel::gui::components::CorvaneEditor*>(instance->getEditor());
-    ASSERT_NE(editor, nullptr);
-    ASSERT_TRUE(editor->open(reinterpret_cast<void*>(static_cast<std::uintptr_t>(parent))));
-    auto bytes = readAll(again);
-    ASSERT_EQ(instance->setChunk(bytes.data(), static_cast<std::int32_t>(bytes.size()), false),
-              static_cast<std::int32_t>(bytes.size()));
-    auto view = editor->getMainView();
+}
+
+using KnobLinkInTheEditor = viewstate::ViewStateRig;
+
+TEST_F(KnobLinkInTheEditor, afterTheRoundTripTheConnectionOffersBothOperatorsForRemoval)
+{
+    std::string log;
+    const auto linked = demoChunk("knob-link-editor.chunk", "--knob-link \"EXP Operator,Offset Operator\"", log);
+    ASSERT_FALSE(linked.empty()) << log;
+    const auto again = screenshotPath("knob-link-editor-again.chunk");
+    std::remove(again.c_str());
+    const auto run = runCommand(std::string(CORVANE_HOST_PROGRAM) + " chunk " + kDist + "/corvane.so --load " + linked +
+                                    " --save " + again,
+                                60);
+    ASSERT_EQ(run.status, 0) << run.output;
+
+    open(0);
+    ASSERT_GT(viewstate::loadInto(*editors[0].instance, readAll(again)), 0);
+    auto view = editors[0].editor->getMainView();
     ASSERT_TRUE(view);
     std::shared_ptr<kel::gui::components::KelConnection> link;
     for (const auto& reference : view->getContentPanel()->getComponents())
@@ -242,15 +236,12 @@ TEST_F(HostToolViewState, aHostKnobJoinedThroughTwoOperatorsSurvivesARoundTripIn
                 reference.get()))
             link = connection;
     ASSERT_TRUE(link) << "the knob's connection is shown";
+    // What the connection's "remove operator" submenu lists.
     std::vector<std::pair<unsigned, std::string>> operators;
     kel::gui::getControlForComponent(view)->getConnectionOperators(view, link, operators);
     ASSERT_EQ(operators.size(), 2u);
     EXPECT_EQ(operators[0].second, "EXP Operator");
     EXPECT_EQ(operators[1].second, "Offset Operator");
-    editor->close();
-    pumpFor(60);
-    instance.reset();
-    XDestroyWindow(display, parent);
 }
 
 }  // namespace
