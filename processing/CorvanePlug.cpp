@@ -776,6 +776,15 @@ void CorvanePlug::saveViewState(boost::archive::text_oarchive& archive)
                 viewText = nested.str();
             } else if (editorLock) {
                 viewText = editor->getLastViewState(version);
+                if (version != 3 && !viewText.empty()) {
+                    // A text kept from an older chunk: its class numbers are not this chunk's. It is
+                    // read and written again against the copy of the map, which keeps its models.
+                    auto working = std::exchange(m_viewModelMap, viewModelMap);
+                    viewText = editor->rewriteViewState(viewText, version);
+                    m_viewModelMap = std::move(working);
+                    if (viewText.empty())
+                        logViewState("the kept view of an older version could not be read; it is left out");
+                }
             } else {
                 viewText = editor->getLastViewState(version);
                 viewModelMap = m_viewModelMap ? m_viewModelMap->clone() : nullptr;

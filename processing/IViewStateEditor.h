@@ -35,6 +35,10 @@ public:
     /// The last view text the editor wrote at close or was handed, and its version: what a save
     /// writes while the editor is closed.
     virtual std::string getLastViewState(int& version) const = 0;
+    /// A view text of an older archive `version` read and written again at the current version
+    /// (the view-model map the instance has now pairs and is locked again, as by saveMainView); empty
+    /// when it cannot be read. For a save while the editor is closed: a chunk carries one version.
+    virtual std::string rewriteViewState(const std::string& text, int version) = 0;
     /// Keeps `text` (archive `version`) for the next opening.
     virtual void setStoredViewState(const std::string& text, int version) = 0;
     /// Keeps `text` and shows it on the window thread soon, in place of the shown view (the state

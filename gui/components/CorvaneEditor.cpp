@@ -530,6 +530,31 @@ std::string CorvaneEditor::getLastViewState(int& version) const
     return m_lastViewState;
 }
 
+std::string CorvaneEditor::rewriteViewState(const std::string& text, int version)
+{
+    auto guard = lockFields();
+    ViewPtr view;
+    try {
+        std::istringstream in(text);
+        kel::processing::StateInputArchive archive(in);
+        view = loadView(archive, version);
+        if (!view)
+            return {};
+        std::ostringstream out;
+        {
+            boost::archive::text_oarchive rewritten(out);
+            saveView(rewritten, view);
+        }
+        kel::processing::CorvanePlug::unregisterView(view);
+        return out.str();
+    } catch (const std::exception& error) {
+        logLine(std::string("the kept view could not be written again: ") + error.what());
+    }
+    if (view)
+        kel::processing::CorvanePlug::unregisterView(view);
+    return {};
+}
+
 void CorvaneEditor::showViewStateLater(const std::string& text, int version)
 {
     {

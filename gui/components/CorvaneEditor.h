@@ -100,6 +100,7 @@ public:
     void saveMainView(boost::archive::text_oarchive& archive) override;
     bool loadMainView(boost::archive::text_iarchive& archive, int version) override;
     std::string getLastViewState(int& version) const override;
+    std::string rewriteViewState(const std::string& text, int version) override;
     void showViewStateLater(const std::string& text, int version) override;
 
     /// The entries' and exits' places for a view whose visible part starts at (vx, vy) in an editor

@@ -192,6 +192,25 @@ TEST_F(ViewArchive, archivesOfTheOlderVersionsReadWithTheirOwnClassOrder)
     }
 }
 
+TEST_F(ViewArchive, aViewKeptFromAnOlderChunkIsSavedAtTheCurrentVersion)
+{
+    // What the reader leaves a closed editor after a version-1 chunk: its view text and version.
+    ASSERT_FALSE(editors[0].editor->isOpen());
+    editors[0].editor->setStoredViewState(olderViewArchive(1), 1);
+    const auto chunk = onChunkThread([&] { return chunkOf(*editors[0].instance); });
+    ASSERT_EQ(countOf(chunk, "serialization::archive"), 2u) << "the kept view is in the chunk";
+
+    open(1);
+    ASSERT_GT(onChunkThread([&] { return loadInto(*editors[1].instance, chunk); }), 0);
+    auto view = editors[1].editor->getMainView();
+    ASSERT_TRUE(view);
+    auto node = firstOf<gc::KelConcreteProcessor<gc::processorTypes::Volume>>(*view);
+    auto entry = firstOf<gc::KelConcreteIO<gc::ioTypes::Entry>>(*view);
+    ASSERT_TRUE(node && entry) << "the version-1 classes were written under the current numbers";
+    EXPECT_EQ(node->getName(), "old volume");
+    EXPECT_EQ(entry->getName(), "old entry");
+}
+
 TEST(ViewArchiveWriting, anyVersionButTheCurrentIsRefusedBeforeAClassIsRegistered)
 {
     for (const int version : {0, 1, 2, 4}) {
