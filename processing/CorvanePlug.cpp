@@ -730,6 +730,22 @@ void logViewState(const std::string& text)
     std::fprintf(stderr, "state: %s\n", text.c_str());
 }
 
+/// Puts `copy` in `slot` for its lifetime, then what was there back (also when an archive throws).
+class MapSwap {
+public:
+    MapSwap(std::shared_ptr<gui::ViewModelMap>& slot, const std::shared_ptr<gui::ViewModelMap>& copy)
+        : m_slot(slot), m_working(std::exchange(slot, copy))
+    {
+    }
+    ~MapSwap() { m_slot = std::move(m_working); }
+    MapSwap(const MapSwap&) = delete;
+    MapSwap& operator=(const MapSwap&) = delete;
+
+private:
+    std::shared_ptr<gui::ViewModelMap>& m_slot;
+    std::shared_ptr<gui::ViewModelMap> m_working;
+};
+
 IViewStateEditor* viewStateEditor(platform::vst2::AEffEditor* editor)
 {
     return dynamic_cast<IViewStateEditor*>(editor);
@@ -761,12 +777,7 @@ void CorvanePlug::saveViewState(boost::archive::text_oarchive& archive)
             if (editorLock && editor->isOpen()) {
                 // The editor's view archive locks the map it finds for the view: a copy, swapped in
                 // for the nested archive and out again, so the working map stays open.
-                auto working = std::exchange(m_viewModelMap, viewModelMap);
-                struct SwapBack {
-                    std::shared_ptr<gui::ViewModelMap>& slot;
-                    std::shared_ptr<gui::ViewModelMap> working;
-                    ~SwapBack() { slot = std::move(working); }
-                } swapBack{m_viewModelMap, std::move(working)};
+                const MapSwap swap(m_viewModelMap, viewModelMap);
                 std::ostringstream nested;
                 {
                     boost::archive::text_oarchive viewArchive(nested);
@@ -779,9 +790,10 @@ void CorvanePlug::saveViewState(boost::archive::text_oarchive& archive)
                 if (version != 3 && !viewText.empty()) {
                     // A text kept from an older chunk: its class numbers are not this chunk's. It is
                     // read and written again against the copy of the map, which keeps its models.
-                    auto working = std::exchange(m_viewModelMap, viewModelMap);
-                    viewText = editor->rewriteViewState(viewText, version);
-                    m_viewModelMap = std::move(working);
+                    {
+                        const MapSwap swap(m_viewModelMap, viewModelMap);
+                        viewText = editor->rewriteViewState(viewText, version);
+                    }
                     if (viewText.empty())
                         logViewState("the kept view of an older version could not be read; it is left out");
                 }
