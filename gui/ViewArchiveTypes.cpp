@@ -6,6 +6,7 @@
 #include "gui/components/KelConcreteConnection.h"
 #include "gui/components/KelConcreteIO.h"
 #include "gui/components/KelConcreteParameter.h"
+#include "gui/components/KelConcreteProcessor.h"
 #include "gui/components/KelFlag.h"
 #include "gui/components/KelHover.h"
 #include "gui/components/KelPacket.h"
@@ -15,8 +16,9 @@ namespace kel::gui {
 
 namespace {
 
+/// The six connection kinds: the first classes of every version's set.
 template <class Archive>
-void registerComponentTypes(Archive& archive, int version)
+void registerConnectionTypes(Archive& archive)
 {
     using namespace components;
     archive.template register_type<KelConcreteConnection<connectionTypes::IO>>();
@@ -25,6 +27,13 @@ void registerComponentTypes(Archive& archive, int version)
     archive.template register_type<KelConcreteConnection<connectionTypes::ProcessorParameter>>();
     archive.template register_type<KelConcreteConnection<connectionTypes::Parameter>>();
     archive.template register_type<KelConcreteConnection<connectionTypes::ParameterOP>>();
+}
+
+/// The four IO kinds, the knob, selection, hover and flag, in every version's order.
+template <class Archive>
+void registerIOAndMarkerTypes(Archive& archive)
+{
+    using namespace components;
     archive.template register_type<KelConcreteIO<ioTypes::Input>>();
     archive.template register_type<KelConcreteIO<ioTypes::Output>>();
     archive.template register_type<KelConcreteIO<ioTypes::Entry>>();
@@ -33,6 +42,14 @@ void registerComponentTypes(Archive& archive, int version)
     archive.template register_type<KelSelection>();
     archive.template register_type<KelHover>();
     archive.template register_type<KelFlag>();
+}
+
+template <class Archive>
+void registerComponentTypes(Archive& archive, int version)
+{
+    using namespace components;
+    registerConnectionTypes(archive);
+    registerIOAndMarkerTypes(archive);
     if (version >= 2)
         archive.template register_type<KelPacket>();
 }
@@ -47,10 +64,35 @@ void registerViewArchiveTypes(boost::archive::text_oarchive& archive, int versio
     ViewFactory::instance().registerArchiveTypes(archive);
 }
 
+template <class Archive>
+void registerVersion0ViewTypes(Archive& archive)
+{
+    using namespace components;
+    registerConnectionTypes(archive);
+    archive.template register_type<KelConcreteProcessor<processorTypes::Plugin>>();
+    archive.template register_type<KelConcreteProcessor<processorTypes::Volume>>();
+    archive.template register_type<KelConcreteProcessor<processorTypes::Pan>>();
+    archive.template register_type<KelConcreteProcessor<processorTypes::InStep>>();
+    archive.template register_type<KelConcreteProcessor<processorTypes::OutStep>>();
+    archive.template register_type<KelConcreteProcessor<processorTypes::InSwitch>>();
+    archive.template register_type<KelConcreteProcessor<processorTypes::OutSwitch>>();
+    archive.template register_type<KelConcreteProcessor<processorTypes::ADSR>>();
+    archive.template register_type<KelConcreteProcessor<processorTypes::PeakTracker>>();
+    archive.template register_type<KelConcreteProcessor<processorTypes::MIDIReceiver>>();
+    archive.template register_type<KelConcreteProcessor<processorTypes::RemoteChReceiver>>();
+    archive.template register_type<KelConcreteProcessor<processorTypes::DCTester>>();
+    registerIOAndMarkerTypes(archive);
+}
+
+template void registerVersion0ViewTypes(boost::archive::text_oarchive& archive);
+template void registerVersion0ViewTypes(boost::archive::text_iarchive& archive);
+
 void registerViewArchiveTypes(boost::archive::text_iarchive& archive, int version)
 {
-    if (version == 0)
+    if (version == 0) {
+        registerVersion0ViewTypes(archive);
         return;
+    }
     registerComponentTypes(archive, version);
     ViewFactory::instance().registerArchiveTypes(archive);
 }

@@ -11,8 +11,15 @@ namespace kel::gui {
 
 /// Writing is always version 3; any other version throws std::runtime_error and registers nothing.
 void registerViewArchiveTypes(boost::archive::text_oarchive& archive, int version);
-/// Version 0 registers nothing (the oldest chunks hold no view objects); version 1 the fixed classes
-/// without the packet, 2 and above all of them; then the view factory's node views.
+/// Version 0 registers the oldest writer's set (registerVersion0ViewTypes); version 1 the fixed
+/// classes without the packet, 2 and above all of them; then the view factory's node views.
 void registerViewArchiveTypes(boost::archive::text_iarchive& archive, int version);
+
+/// The oldest writer's view classes, in its order: the six connection kinds, twelve processor node
+/// kinds (no frequency detector), the four IO kinds, the knob, selection, hover and flag; no packet
+/// and no view factory registrations. For text_oarchive (test writers of old chunks) and
+/// text_iarchive.
+template <class Archive>
+void registerVersion0ViewTypes(Archive& archive);
 
 }  // namespace kel::gui

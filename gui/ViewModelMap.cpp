@@ -139,6 +139,15 @@ void ViewModelMap::unlock(boost::archive::text_iarchive& archive)
     m_locked = false;
 }
 
+void ViewModelMap::reopen()
+{
+    auto guard = VARDUN_TIMED_LOCK(m_mutex, vardun::com::kLockWaitDefault);
+    if (!m_locked)
+        return;
+    m_modelObjects.clear();
+    m_locked = false;
+}
+
 template <class Archive>
 void ViewModelMap::serialize(Archive& archive, const unsigned int)
 {

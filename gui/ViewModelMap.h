@@ -52,6 +52,9 @@ public:
     /// Reads the views written by `lock` and pairs them with the kept models; "map not locked." on
     /// an open map, "map unlock failed." (still locked) when the counts differ.
     void unlock(boost::archive::text_iarchive& archive);
+    /// Opens a closed map without its views: the kept models are dropped (the view archive that held
+    /// their views could not be read, so a new view starts without pairs). Nothing on an open map.
+    void reopen();
 
     /// The pairs and kept models as they are; for the state writer and tests.
     const Pairs& getPairs() const noexcept { return m_pairs; }

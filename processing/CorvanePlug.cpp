@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <optional>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
@@ -32,6 +33,7 @@
 #include "processing/Graph.h"
 #include "processing/GraphJanitor.h"
 #include "processing/GraphPlan.h"
+#include "processing/IViewStateEditor.h"
 #include "processing/ModelController.h"
 #include "processing/StateInputArchive.h"
 #include "processing/parameter/Parameter.h"
@@ -43,6 +45,7 @@
 #include "vardun/com/BoostTimerImpl2.h"
 #include "vardun/com/TimedLock.h"
 #include "vardun/com/WorkerThread.h"
+#include "vardun/tavik/components/UILock.h"
 
 namespace kel::processing {
 
@@ -467,6 +470,9 @@ void CorvanePlug::reportParameter(std::int32_t index)
     const Reporting saved = t_reporting;
     t_reporting = {this, index};
     try {
+        // A knob turned on the window thread: the host may take its own lock here, which a thread
+        // waiting for the UI lock may hold.
+        const vardun::tavik::components::UILock::Release release;
         host->automateParameter(index);
     } catch (...) {
         t_reporting = saved;
@@ -713,15 +719,140 @@ void CorvanePlug::saveState(std::ostream& stream)
     registerArchiveTypes(archive, 3);
     archive << m_hostInfo;
     archive << m_graph;
-    // The view part: the circuit component classes come before the map, so the map's pairs can
-    // hold components; the view text is the one kept from the last load.
+    saveViewState(archive);
+    archive << *m_scriptData;
+}
+
+namespace {
+
+void logViewState(const std::string& text)
+{
+    std::fprintf(stderr, "state: %s\n", text.c_str());
+}
+
+/// Puts `copy` in `slot` for its lifetime, then what was there back (also when an archive throws).
+class MapSwap {
+public:
+    MapSwap(std::shared_ptr<gui::ViewModelMap>& slot, const std::shared_ptr<gui::ViewModelMap>& copy)
+        : m_slot(slot), m_working(std::exchange(slot, copy))
+    {
+    }
+    ~MapSwap() { m_slot = std::move(m_working); }
+    MapSwap(const MapSwap&) = delete;
+    MapSwap& operator=(const MapSwap&) = delete;
+
+private:
+    std::shared_ptr<gui::ViewModelMap>& m_slot;
+    std::shared_ptr<gui::ViewModelMap> m_working;
+};
+
+IViewStateEditor* viewStateEditor(platform::vst2::AEffEditor* editor)
+{
+    return dynamic_cast<IViewStateEditor*>(editor);
+}
+
+}  // namespace
+
+void CorvanePlug::saveViewState(boost::archive::text_oarchive& archive)
+{
+    using vardun::tavik::components::UILock;
+    // A copy under the map's own lock: the window thread may pair components meanwhile.
+    std::shared_ptr<gui::ViewModelMap> viewModelMap = m_viewModelMap ? m_viewModelMap->clone() : nullptr;
+    std::string viewText = m_viewText;
+    if (auto* editor = viewStateEditor(getEditor())) {
+        int version = 3;
+        // The live view is read under the UI lock: the window thread is between two units of work
+        // (on the window thread itself both locks re-enter). Both locks go before the outer archive
+        // takes the text.
+        if (UILock::tryLockFor(UILock::kStateWait)) {
+            struct Unlock {
+                ~Unlock() { UILock::unlock(); }
+            } unlock;
+            std::optional<IViewStateEditor::ViewStateLock> editorLock;
+            try {
+                editorLock.emplace(editor->lockViewState(UILock::kStateWait));
+            } catch (const std::exception& error) {
+                logViewState(std::string("the editor stayed locked; its last view text is saved: ") + error.what());
+            }
+            if (editorLock && editor->isOpen()) {
+                // The editor's view archive locks the map it finds for the view: a copy, swapped in
+                // for the nested archive and out again, so the working map stays open.
+                const MapSwap swap(m_viewModelMap, viewModelMap);
+                std::ostringstream nested;
+                {
+                    boost::archive::text_oarchive viewArchive(nested);
+                    gui::registerViewArchiveTypes(viewArchive, 3);
+                    editor->saveMainView(viewArchive);
+                }
+                viewText = nested.str();
+            } else if (editorLock) {
+                viewText = editor->getLastViewState(version);
+                if (version != 3 && !viewText.empty()) {
+                    // A text kept from an older chunk: its class numbers are not this chunk's. It is
+                    // read and written again against the copy of the map, which keeps its models.
+                    {
+                        const MapSwap swap(m_viewModelMap, viewModelMap);
+                        viewText = editor->rewriteViewState(viewText, version);
+                    }
+                    if (viewText.empty())
+                        logViewState("the kept view of an older version could not be read; it is left out");
+                }
+            } else {
+                viewText = editor->getLastViewState(version);
+                viewModelMap = m_viewModelMap ? m_viewModelMap->clone() : nullptr;
+            }
+        } else {
+            logViewState("the window thread kept the UI lock; the editor's last view text is saved");
+            viewText = editor->getLastViewState(version);
+        }
+    }
+    // The circuit component classes come before the map, so the map's views can be components.
     gui::registerViewArchiveTypes(archive, 3);
     archive.register_type<gui::ViewModelMap>();
-    archive << m_viewText;
-    // A copy under the map's own lock: the editor may pair components on its thread meanwhile.
-    const std::shared_ptr<gui::ViewModelMap> viewModelMap = m_viewModelMap ? m_viewModelMap->clone() : nullptr;
+    archive << viewText;
     archive << viewModelMap;
-    archive << *m_scriptData;
+}
+
+void CorvanePlug::loadViewState(std::string text, std::shared_ptr<gui::ViewModelMap> map, std::int32_t version)
+{
+    using vardun::tavik::components::UILock;
+    auto* editor = viewStateEditor(getEditor());
+    if (editor == nullptr) {
+        m_viewModelMap = std::move(map);
+        m_viewText = std::move(text);
+        return;
+    }
+    if (!UILock::tryLockFor(UILock::kStateWait)) {
+        logViewState("the window thread kept the UI lock; the loaded view is shown later");
+        m_viewModelMap = std::move(map);
+        m_viewText = text;
+        editor->showViewStateLater(text, version);
+        return;
+    }
+    struct Unlock {
+        ~Unlock() { UILock::unlock(); }
+    } unlock;
+    m_viewModelMap = std::move(map);
+    m_viewText = text;
+    std::optional<IViewStateEditor::ViewStateLock> editorLock;
+    try {
+        editorLock.emplace(editor->lockViewState(UILock::kStateWait));
+    } catch (const std::exception& error) {
+        logViewState(std::string("the editor stayed locked; the loaded view is shown later: ") + error.what());
+        editor->showViewStateLater(text, version);
+        return;
+    }
+    if (!editor->isOpen() || text.empty()) {
+        editor->setStoredViewState(text, version);
+        return;
+    }
+    std::istringstream in(text);
+    StateInputArchive viewArchive(in);
+    if (!editor->loadMainView(viewArchive, version)) {
+        // The loaded map stays usable: its kept models have no views to pair with.
+        m_viewModelMap->reopen();
+        logViewState("the loaded view could not be read; the shown view stays");
+    }
 }
 
 std::int32_t CorvanePlug::setChunk(const void* data, std::int32_t size, std::int32_t version)
@@ -763,13 +894,16 @@ void CorvanePlug::loadState(std::istream& stream, std::int32_t version)
 {
     const std::string text{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
     // The view classes registered before the map depend on the version (the packet joined in
-    // version 2). A chunk whose map does not read with its own version's classes is read again with
-    // the current classes, then as chunks were written before the view classes came ahead of the map
-    // (the map straight after the graph). The first failure stands when none reads.
+    // version 2; version 0 has the oldest writer's set). A chunk whose map does not read with its own
+    // version's classes is read again with the current classes, then as chunks were written before
+    // the view classes came ahead of the map (the map straight after the graph, kNoViewClasses).
+    // The first failure stands when none reads.
+    std::vector<int> attempts{version};
+    if (version > 0 && version < 3)
+        attempts.push_back(3);
+    attempts.push_back(kNoViewClasses);
     std::exception_ptr first;
-    for (const int viewClasses : {version, 3, 0}) {
-        if (first && (viewClasses == version || (viewClasses == 3 && version >= 3)))
-            continue;
+    for (const int viewClasses : attempts) {
         try {
             readState(text, version, viewClasses);
             return;
@@ -778,8 +912,6 @@ void CorvanePlug::loadState(std::istream& stream, std::int32_t version)
         } catch (...) {
             if (!first)
                 first = std::current_exception();
-            if (version == 0)
-                break;
         }
     }
     std::rethrow_exception(first);
@@ -814,7 +946,8 @@ void CorvanePlug::readState(const std::string& text, std::int32_t version, int v
     if (!graph)
         VARDUN_THROW(vardun::com::exceptions::IllegalStateException, "CorvanePlug: serialization failed.");
 
-    gui::registerViewArchiveTypes(archive, viewClasses);
+    if (viewClasses != kNoViewClasses)
+        gui::registerViewArchiveTypes(archive, viewClasses);
     archive.register_type<gui::ViewModelMap>();
     std::string viewText;
     std::shared_ptr<gui::ViewModelMap> viewModelMap;
@@ -836,15 +969,12 @@ void CorvanePlug::readState(const std::string& text, std::int32_t version, int v
     // Swap under the plug-in lock: no block runs while the instance changes circuits. The old
     // objects are released after the lock, outside the audio thread's way.
     std::shared_ptr<IHostInfo> oldHostInfo;
-    std::shared_ptr<gui::ViewModelMap> oldViewModelMap;
     {
         auto pluginLock = QEB_TIMED_LOCK(m_pluginLock, vardun::com::kLockWaitGraph);
         oldHostInfo = std::exchange(m_hostInfo, hostInfo);
         publishGraph(graph);
-        oldViewModelMap = std::exchange(m_viewModelMap, viewModelMap);
         // The store is kept (the script controller holds it); its texts are replaced.
         m_scriptData->replace(scriptData->copyTree());
-        m_viewText = std::move(viewText);
         connectGraphDelay();
         if (!m_modelController)
             m_modelController = ModelController::create();
@@ -853,6 +983,13 @@ void CorvanePlug::readState(const std::string& text, std::int32_t version, int v
         connectHostParameters();
     }
     releaseRetiredGraphs();
+    // The view after the graph: the plug-in lock is never held while the UI lock is awaited. The
+    // circuit is loaded by now, so a failure here is logged, not retried.
+    try {
+        loadViewState(std::move(viewText), std::move(viewModelMap), version);
+    } catch (const std::exception& error) {
+        logViewState(std::string("handing the view to the editor failed: ") + error.what());
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

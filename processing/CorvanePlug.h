@@ -47,6 +47,9 @@ namespace processing {
 class Graph;
 }
 
+namespace boost::archive {
+class text_oarchive;
+}
 namespace kel::gui {
 class ViewModelMap;
 }
@@ -109,6 +112,15 @@ public:
     /// and leaves the running state untouched then.
     void saveState(std::ostream& stream);
     void loadState(std::istream& stream, std::int32_t version);
+    /// The view part of the state: the view classes, the map's class, the view text, the map. With
+    /// the editor open the text is a view archive of the live view, written under the UI lock (10 s)
+    /// and the editor's lock with a copy of the map swapped in (the copy, locked, is what is
+    /// written); closed, the editor's last text; without an editor, the text kept from the last load.
+    void saveViewState(boost::archive::text_oarchive& archive);
+    /// Hands a loaded view text (archive `version`) and map to the editor: open, it reads and shows
+    /// the view under the UI lock; closed, it keeps the text for its next opening; without an editor
+    /// the text is kept. Called after the graph was swapped in, outside the plug-in lock.
+    void loadViewState(std::string text, std::shared_ptr<gui::ViewModelMap> map, std::int32_t version);
 
     /// Right after construction, by the instance's creator.
     void setEffect(platform::vst2::AudioEffectX* effect) noexcept { m_effect = effect; }
@@ -171,9 +183,11 @@ private:
     void publishGraph(std::shared_ptr<::processing::Graph> graph);
     /// Releases the retired graphs when no reader is left. Editing threads, outside the plug-in lock.
     void releaseRetiredGraphs() noexcept;
-    /// One reading of a state text with the view classes of archive version `viewClasses` (0: none,
-    /// the layout of chunks written before they were registered ahead of the map).
+    /// One reading of a state text with the view classes of archive version `viewClasses`
+    /// (kNoViewClasses: none, the layout of chunks written before they were registered ahead of the map).
     void readState(const std::string& text, std::int32_t version, int viewClasses);
+    /// readState's `viewClasses` for chunks written before the view classes came ahead of the map.
+    static constexpr int kNoViewClasses = -1;
     void connectGraphDelay();
     void connectHostParameters();
     void reportParameter(std::int32_t index);
@@ -212,7 +226,7 @@ private:
     std::shared_ptr<scripts::LuaUserData> m_scriptData;  // one store for the object's life
     std::mutex m_scriptCtrlMutex;                        // guards m_scriptCtrl's creation
     std::shared_ptr<scripts::PluginScriptCtrl> m_scriptCtrl;
-    std::string m_viewText;         // the nested view archive kept from the last load
+    std::string m_viewText;         // the view archive kept from the last load (no editor)
     std::vector<char> m_chunk;      // the last buffer handed to the host
     // The host's input pair is copied into this block (sized to the host block size under the graph
     // lock), so nodes copy blocks of one length and the audio thread never allocates.

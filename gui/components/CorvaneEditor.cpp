@@ -21,7 +21,9 @@
 #include "gui/components/KelConcreteParameter.h"
 #include "gui/components/KelPacket.h"
 #include "gui/components/KelSelection.h"
+#include "gui/ViewModelMap.h"
 #include "processing/CorvanePlug.h"
+#include "processing/StateInputArchive.h"
 #include "vardun/com/ArbitraryType.h"
 #include "vardun/com/MessageBox.h"
 #include "vardun/com/TimedLock.h"
@@ -30,6 +32,7 @@
 #include "vardun/tavik/components/BorderLayout.h"
 #include "vardun/tavik/components/Panel.h"
 #include "vardun/tavik/components/RootPane.h"
+#include "vardun/tavik/components/UILock.h"
 #include "vardun/tavik/components/WindowFlags.h"
 #include "vardun/tavik/components/WindowToolkit.h"
 #include "vardun/tavik/components/ui/UIManager.h"
@@ -122,6 +125,7 @@ bool CorvaneEditor::getRect(platform::vst2::ERect** rect)
 bool CorvaneEditor::open(void* parent)
 {
     try {
+        const tc::UILock::Guard uiLock;
         if (isOpen())
             return true;
         if (parent == nullptr) {
@@ -188,11 +192,13 @@ CorvaneEditor::ViewPtr CorvaneEditor::getOrCreateView()
     if (m_view)
         return m_view;
     bool unreadable = false;
+    takePendingViewState();
     if (!m_storedViewState.empty()) {
         ViewPtr view;
         try {
+            // The text may come from a chunk: read with the checking reader.
             std::istringstream in(m_storedViewState);
-            boost::archive::text_iarchive archive(in);
+            kel::processing::StateInputArchive archive(in);
             view = loadView(archive, m_storedViewStateVersion);
         } catch (const std::exception& error) {
             logLine(std::string("the stored view could not be read: ") + error.what());
@@ -202,6 +208,10 @@ CorvaneEditor::ViewPtr CorvaneEditor::getOrCreateView()
             return view;
         unreadable = true;
     }
+    // A map closed by a save whose view is gone: the new view starts without pairs.
+    if (m_plugin != nullptr)
+        if (const auto& map = m_plugin->getViewModelMap())
+            map->reopen();
     auto view = KelCircuidView::create();
     if (!view)
         throw IllegalStateException("view creation failed.", kSource, std::to_string(__LINE__));
@@ -290,7 +300,13 @@ void CorvaneEditor::setMainView(const ViewPtr& view)
 
 void CorvaneEditor::onViewResize(int width, int height)
 {
-    if (m_host != nullptr && m_host->sizeWindow(width, height))
+    bool resized = false;
+    if (m_host != nullptr) {
+        // The host may wait for its own lock, held by a thread that waits for our UI lock.
+        const tc::UILock::Release release;
+        resized = m_host->sizeWindow(width, height);
+    }
+    if (resized)
         return;
     resizeHostWindows(m_editorWindow, width, height);
 }
@@ -310,6 +326,7 @@ void CorvaneEditor::runInitScript()
 void CorvaneEditor::close()
 {
     try {
+        const tc::UILock::Guard uiLock;
         if (!isOpen() || !m_view)
             return;
         m_systemWindow = nullptr;
@@ -323,6 +340,7 @@ void CorvaneEditor::close()
             }
             m_storedViewState = text.str();
             m_storedViewStateVersion = kViewStateVersion;
+            remember(m_storedViewState, kViewStateVersion);
         } catch (const std::exception& error) {
             failure = std::string("closing main view failed: ") + error.what();
         } catch (...) {
@@ -400,19 +418,15 @@ void CorvaneEditor::saveView(boost::archive::text_oarchive& archive, const ViewP
     try {
         // The same classes, in the same order, as the view part of the plug-in's state.
         registerViewArchiveTypes(archive, kViewStateVersion);
-        std::list<std::shared_ptr<ViewObject>> components;
-        std::vector<float> zOrders;
-        const auto selection = view->getSelection();
-        for (const auto& reference : view->getContentPanel()->getComponents()) {
-            auto component = std::dynamic_pointer_cast<KelComponent>(reference.get());
-            if (!component || static_cast<const void*>(component.get()) == static_cast<const void*>(selection.get()))
-                continue;
-            float z = defaultLayer;
-            component->getClientProperty(kZOrderKey, z);
-            components.push_back(component);
-            zOrders.push_back(z);
+        // The map of the instance the view is registered with (the state writer swaps a copy in).
+        if (const auto map = kel::processing::getViewModelMapForComponent(view)) {
+            map->lock(archive);
+        } else {
+            const std::list<ViewModelMap::ViewPtr> none;
+            archive << none;
         }
-        archive << components << zOrders;
+        archive << view;
+        view->saveViewState(archive);
     } catch (const std::exception& error) {
         throw IllegalStateException(std::string("serialization of view failed: ") + error.what(), kSource,
                                     std::to_string(__LINE__));
@@ -425,26 +439,21 @@ CorvaneEditor::ViewPtr CorvaneEditor::loadView(boost::archive::text_iarchive& ar
 {
     ViewPtr view;
     try {
-        if (version != kViewStateVersion)
-            throw IllegalStateException("view state version " + std::to_string(version) + " is not read", kSource,
-                                        std::to_string(__LINE__));
-        registerViewArchiveTypes(archive, kViewStateVersion);
-        std::list<std::shared_ptr<ViewObject>> components;
-        std::vector<float> zOrders;
-        archive >> components >> zOrders;
-        if (zOrders.size() != components.size())
-            throw IllegalStateException("view state: z orders do not match the components", kSource,
-                                        std::to_string(__LINE__));
-        view = KelCircuidView::create();
+        registerViewArchiveTypes(archive, version);
+        const auto map = m_plugin != nullptr ? m_plugin->getViewModelMap() : nullptr;
+        if (map && map->isLocked()) {
+            map->unlock(archive);
+        } else {
+            // No models kept for these views: the components are shown without pairs.
+            std::list<ViewModelMap::ViewPtr> views;
+            archive >> views;
+        }
+        archive >> view;
+        if (!view)
+            throw IllegalStateException("view state without a view", kSource, std::to_string(__LINE__));
         if (m_plugin != nullptr)
             m_plugin->registerView(view);
-        std::size_t index = 0;
-        for (const auto& object : components) {
-            auto component = std::dynamic_pointer_cast<KelComponent>(object);
-            const float z = zOrders[index++];
-            if (component)
-                view->addAtZOrder(component, z);
-        }
+        view->loadViewState(archive);
         return view;
     } catch (const std::exception& error) {
         logLine(std::string("loading the view failed: ") + error.what());
@@ -467,6 +476,114 @@ void CorvaneEditor::setStoredViewState(const std::string& text, int version)
     auto guard = lockFields();
     m_storedViewState = text;
     m_storedViewStateVersion = version;
+    remember(text, version);
+}
+
+void CorvaneEditor::remember(const std::string& text, int version)
+{
+    const std::lock_guard lock(m_handOverMutex);
+    m_lastViewState = text;
+    m_lastViewStateVersion = version;
+}
+
+void CorvaneEditor::takePendingViewState()
+{
+    std::optional<std::pair<std::string, int>> pending;
+    {
+        const std::lock_guard lock(m_handOverMutex);
+        pending.swap(m_pendingViewState);
+    }
+    if (pending) {
+        m_storedViewState = std::move(pending->first);
+        m_storedViewStateVersion = pending->second;
+    }
+}
+
+CorvaneEditor::ViewStateLock CorvaneEditor::lockViewState(std::int64_t microseconds)
+{
+    return vardun::com::timedLock(m_lock, microseconds, ".\\gui\\components\\CorvaneEditor", __LINE__);
+}
+
+void CorvaneEditor::saveMainView(boost::archive::text_oarchive& archive)
+{
+    auto guard = lockFields();
+    saveView(archive, m_view);
+}
+
+bool CorvaneEditor::loadMainView(boost::archive::text_iarchive& archive, int version)
+{
+    auto guard = lockFields();
+    auto view = loadView(archive, version);
+    if (!view)
+        return false;
+    auto old = m_view;
+    setMainView(view);
+    if (old)
+        kel::processing::CorvanePlug::unregisterView(old);
+    return true;
+}
+
+std::string CorvaneEditor::getLastViewState(int& version) const
+{
+    const std::lock_guard lock(m_handOverMutex);
+    version = m_lastViewStateVersion;
+    return m_lastViewState;
+}
+
+std::string CorvaneEditor::rewriteViewState(const std::string& text, int version)
+{
+    auto guard = lockFields();
+    ViewPtr view;
+    try {
+        std::istringstream in(text);
+        kel::processing::StateInputArchive archive(in);
+        view = loadView(archive, version);
+        if (!view)
+            return {};
+        std::ostringstream out;
+        {
+            boost::archive::text_oarchive rewritten(out);
+            saveView(rewritten, view);
+        }
+        kel::processing::CorvanePlug::unregisterView(view);
+        return out.str();
+    } catch (const std::exception& error) {
+        logLine(std::string("the kept view could not be written again: ") + error.what());
+    }
+    if (view)
+        kel::processing::CorvanePlug::unregisterView(view);
+    return {};
+}
+
+void CorvaneEditor::showViewStateLater(const std::string& text, int version)
+{
+    {
+        const std::lock_guard lock(m_handOverMutex);
+        m_pendingViewState.emplace(text, version);
+        m_lastViewState = text;
+        m_lastViewStateVersion = version;
+    }
+    // Closed, the next opening takes it; open, the window thread shows it at its next pass.
+    tc::WindowToolkit::getDefaultToolkit()->invokeLater(
+        [this] {
+            try {
+                const tc::UILock::Guard uiLock;
+                auto guard = lockFields();
+                if (!isOpen())
+                    return;
+                takePendingViewState();
+                if (m_storedViewState.empty())
+                    return;
+                std::istringstream in(m_storedViewState);
+                kel::processing::StateInputArchive archive(in);
+                const int version = m_storedViewStateVersion;
+                m_storedViewState.clear();
+                loadMainView(archive, version);
+            } catch (const std::exception& error) {
+                logLine(std::string("showing the loaded view failed: ") + error.what());
+            }
+        },
+        0, m_alive);
 }
 
 }  // namespace kel::gui::components

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@
 
 #include "gui/components/ViewIsReadyEvent.h"
 #include "platform/vst2/AEffEditor.h"
+#include "processing/IViewStateEditor.h"
 #include "vardun/com/events/EventSender.h"
 #include "vardun/dsp/IEditor.h"
 #include "vardun/tavik/components/FramedWindow.h"
@@ -39,6 +42,7 @@ class KelComponent;
 
 class CorvaneEditor : public platform::vst2::AEffEditor,
                       public vardun::dsp::IEditor,
+                      public kel::processing::IViewStateEditor,
                       public vardun::com::events::EventSender<ViewIsReadyEvent> {
 public:
     using ViewPtr = std::shared_ptr<KelCircuidView>;
@@ -61,7 +65,7 @@ public:
     void close() override;
     /// The host's idle time: one pass of the toolkit's pump (events, timers, redraws).
     void idle() override;
-    bool isOpen() const noexcept { return m_systemWindow != nullptr; }
+    bool isOpen() const noexcept override { return m_systemWindow != nullptr; }
 
     // ---- views and windows ----------------------------------------------------------------------
 
@@ -78,16 +82,26 @@ public:
 
     // ---- view state -------------------------------------------------------------------------------
 
-    /// Writes the view's state (archive types, the view-model map's entries, the components with
-    /// their z orders) into `archive`; nothing for an empty view. IllegalStateException
+    /// Writes the view's state into `archive`: the archive types, the views of the view's view-model
+    /// map (the map is locked: it keeps their models, to be stored beside the text), the view's own
+    /// record, the components with their z orders. Nothing for an empty view. IllegalStateException
     /// "serialization of view failed: ..." on any failure.
     void saveView(boost::archive::text_oarchive& archive, const ViewPtr& view);
-    /// Reads a view state written by saveView into a new view registered with the plug-in; empty
-    /// (and logged) when it cannot be read.
+    /// Reads a view state written by saveView (of archive `version`) into a new view
+    /// registered with the plug-in; the plug-in's locked map pairs the views again. Empty (and
+    /// logged) when it cannot be read.
     ViewPtr loadView(boost::archive::text_iarchive& archive, int version);
     /// The text kept from the last close (or handed over by the state reader) and its version.
     std::string getStoredViewState() const;
-    void setStoredViewState(const std::string& text, int version);
+    void setStoredViewState(const std::string& text, int version) override;
+
+    // ---- the state writer and reader (any thread holding the UI lock) ----------------------------
+    ViewStateLock lockViewState(std::int64_t microseconds) override;
+    void saveMainView(boost::archive::text_oarchive& archive) override;
+    bool loadMainView(boost::archive::text_iarchive& archive, int version) override;
+    std::string getLastViewState(int& version) const override;
+    std::string rewriteViewState(const std::string& text, int version) override;
+    void showViewStateLater(const std::string& text, int version) override;
 
     /// The entries' and exits' places for a view whose visible part starts at (vx, vy) in an editor
     /// of `width` x `height`: a row centred along the top, a row centred near the bottom, `radius`
@@ -114,6 +128,18 @@ private:
     ViewPtr m_view;
     std::string m_storedViewState;
     int m_storedViewStateVersion = kViewStateVersion;
+    /// Moves a text handed over by showViewStateLater into the stored text; the fields' lock is held.
+    void takePendingViewState();
+    void remember(const std::string& text, int version);
+
+    // The last text written at close or handed over, kept after an opening used it (a save that
+    // cannot reach the live view writes it), and a text handed over by a state thread that could not
+    // wait for the window thread. Under their own short lock, never held while waiting: a state
+    // thread reaches them even while the fields' lock is held elsewhere.
+    mutable std::mutex m_handOverMutex;
+    std::string m_lastViewState;
+    int m_lastViewStateVersion = kViewStateVersion;
+    std::optional<std::pair<std::string, int>> m_pendingViewState;
     mutable Lock m_lock;
     platform::vst2::ERect m_rect{};
     kel::processing::CorvanePlug* m_plugin = nullptr;

@@ -1,9 +1,20 @@
 #include "gui/components/KelCircuidView.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <limits>
+#include <list>
+#include <utility>
+
+#include <boost/archive/text_iarchive.hpp>
+#include <boost/archive/text_oarchive.hpp>
+#include <boost/serialization/list.hpp>
+#include <boost/serialization/shared_ptr.hpp>
+#include <boost/serialization/utility.hpp>
+#include <boost/serialization/weak_ptr.hpp>
 
 #include "com/Settings.h"
+#include "gui/KelControl.h"
 #include "gui/components/BgPane.h"
 #include "gui/components/KelComponent.h"
 #include "gui/components/KelSelection.h"
@@ -319,6 +330,89 @@ void resizeHostWindows(const Window::Ptr& window, int width, int height)
     if (queried && parent != 0 && parent != root)
         XResizeWindow(display, parent, static_cast<unsigned>(width), static_cast<unsigned>(height));
     XFlush(display);
+}
+
+// ---------------------------------------------------------------------------------------------
+// View state
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr const char* kSerializingKey = "serializing";
+using ViewStatePairs = std::list<std::pair<std::shared_ptr<KelComponent>, float>>;
+
+/// "serializing" is true for the scope's lifetime, also when the archive throws.
+class SerializingFlag {
+public:
+    explicit SerializingFlag(AComponent& view) : m_view(view) { m_view.putClientProperty(kSerializingKey, true); }
+    ~SerializingFlag() { m_view.putClientProperty(kSerializingKey, false); }
+
+private:
+    AComponent& m_view;
+};
+
+}  // namespace
+
+template <class Archive>
+void KelCircuidView::serialize(Archive& archive, const unsigned int)
+{
+    auto guard = lockTree(*this);
+    if constexpr (Archive::is_saving::value) {
+        fireViewEvent(KelCircuidViewEvent::kSaving, nullptr);
+        m_archivedSelf = std::static_pointer_cast<KelCircuidView>(getPtr());
+        archive & m_archivedSelf;
+    } else {
+        archive & m_archivedSelf;
+        const auto self = m_archivedSelf.lock();
+        if (self.get() != this)
+            throw std::runtime_error("circuit view: the record does not refer to itself");
+        setSelfPointer(self);
+        postConstructor();
+        fireViewEvent(KelCircuidViewEvent::kLoaded, nullptr);
+    }
+}
+
+template void KelCircuidView::serialize(boost::archive::text_oarchive&, const unsigned int);
+template void KelCircuidView::serialize(boost::archive::text_iarchive&, const unsigned int);
+
+void KelCircuidView::saveViewState(boost::archive::text_oarchive& archive)
+{
+    auto guard = lockTree(*this);
+    const SerializingFlag serializing(*this);
+    ViewStatePairs pairs;
+    for (const auto& reference : m_contentPanel->getComponents()) {
+        auto component = std::dynamic_pointer_cast<KelComponent>(reference.get());
+        if (!component)
+            continue;
+        float z = defaultLayer;
+        component->getClientProperty(kZOrderKey, z);
+        pairs.emplace_back(std::move(component), z);
+    }
+    archive << pairs;
+}
+
+void KelCircuidView::loadViewState(boost::archive::text_iarchive& archive)
+{
+    auto guard = lockTree(*this);
+    const SerializingFlag serializing(*this);
+    ViewStatePairs pairs;
+    archive >> pairs;
+    const auto self = std::static_pointer_cast<KelCircuidView>(getPtr());
+    auto* control = getControlForComponent(self);
+    for (const auto& [component, z] : pairs) {
+        // A record another writer left empty loses its own place only.
+        if (!component)
+            continue;
+        addAtZOrder(component, z);
+        // A component whose model did not come back is shown without the controller's handling;
+        // the rest of the view still loads.
+        try {
+            if (control != nullptr)
+                control->prepareComponent(self, component);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "circuit view: %s not prepared: %s\n", component->getName().c_str(), error.what());
+        }
+    }
 }
 
 }  // namespace kel::gui::components

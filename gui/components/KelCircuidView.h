@@ -25,6 +25,13 @@
 namespace vardun::tavik::components {
 class PopupMenu;
 }
+namespace boost::archive {
+class text_oarchive;
+class text_iarchive;
+}  // namespace boost::archive
+namespace boost::serialization {
+class access;
+}
 
 namespace kel::gui::components {
 
@@ -148,6 +155,18 @@ public:
     /// under a shading, with "#main" and "#background".
     static const std::string& getFallbackBackground();
 
+    // ---- view state ---------------------------------------------------------------------------
+    // The view's own record (written through a pointer to the view) holds only its self reference:
+    // reading it builds the component tree anew. The circuit components travel through the
+    // view-model map's part of the view archive and this view state.
+
+    /// Writes the content panel's circuit components (selection and hover left out) with their z
+    /// orders (missing: 1.0), in child order, under the tree lock; "serializing" is true meanwhile.
+    void saveViewState(boost::archive::text_oarchive& archive);
+    /// Reads what saveViewState wrote and adds each component at its z order, then lets the circuit
+    /// controller prepare it. Window thread or a state thread holding the UI lock.
+    void loadViewState(boost::archive::text_iarchive& archive);
+
 protected:
     friend class vardun::tavik::components::AComponent;
     KelCircuidView();
@@ -156,6 +175,12 @@ protected:
     void postConstructor() override;
 
 private:
+    friend class boost::serialization::access;
+    /// Save: event 3, then the self reference. Load: the self reference becomes the component's
+    /// self pointer, the tree is built (postConstructor), event 4.
+    template <class Archive>
+    void serialize(Archive& archive, const unsigned int version);
+
     struct Background {
         vardun::tavik::components::SvgComponent::Ptr component;
         vardun::tavik::components::SvgComponent::DummyPtr main;
@@ -173,6 +198,7 @@ private:
     ResizeCallback m_resizeCallback;
     std::shared_ptr<vardun::tavik::components::Viewport> m_viewport;
     vardun::tavik::components::SvgComponent::Ptr m_background;
+    std::weak_ptr<KelCircuidView> m_archivedSelf;
 };
 
 /// Gives the editor's native window and its X parent (the host's window given at open) the size

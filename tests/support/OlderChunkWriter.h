@@ -1,7 +1,7 @@
 #pragma once
 // Writes a chunk as the oldest writer made it: the host information record (at class version 0, as
-// the test's host class declares), the older class numbers, the graph, and an empty view part; no
-// script data. Slot 15 held that writer's VST 2 node; slot 24 a class this build does not have.
+// the test's host class declares), the older class numbers, the graph, and an empty view part (the
+// older view classes registered before the map, as that writer did); no script data. Slot 15 held that writer's VST 2 node; slot 24 a class this build does not have.
 
 #include <memory>
 #include <sstream>
@@ -11,6 +11,7 @@
 #include <boost/serialization/shared_ptr.hpp>
 #include <boost/serialization/string.hpp>
 
+#include "gui/ViewArchiveTypes.h"
 #include "gui/ViewModelMap.h"
 #include "processing/EndNode.h"
 #include "processing/Graph.h"
@@ -101,6 +102,7 @@ std::string writeOlderChunk(const std::shared_ptr<Host>& host, const std::shared
     const std::shared_ptr<kel::processing::IHostInfo> stored = host;
     ar << stored;
     ar << graph;
+    kel::gui::registerVersion0ViewTypes(ar);
     ar.register_type<kel::gui::ViewModelMap>();
     const std::string viewText;
     const auto map = kel::gui::ViewModelMap::create();

@@ -1,4 +1,5 @@
-// corvane-circuit-view [--base DIR] [--style NAME] [--shot FILE] [--hold] [--demo [--unwired]] [--save FILE]
+// corvane-circuit-view [--base DIR] [--style NAME] [--shot FILE] [--hold] [--demo [--unwired] [--knob-link OPS]]
+//                      [--save FILE]
 // Opens a framed window of the settings' editor size showing a circuit view that belongs to a plug-in
 // instance of its own. After the first paint it prints, one flushed line each, where every component
 // of the circuit is on screen ("layout TYPENAME NAME x y w h"; TYPENAME "-" when the component has
@@ -8,7 +9,9 @@
 // The window runs the circuit look and feel (values, images, delegates).
 // --demo builds entry -> Volume 0.6 -> Pan 0.75 -> exit through the component factory and the circuit
 // controller (entries left, exits right); --unwired leaves out the link from Pan to the exit. --save
-// writes the instance's state chunk to FILE when the program ends, also on SIGTERM.
+// writes the instance's state chunk to FILE when the program ends, also on SIGTERM, with the view part
+// (the circuit as shown, as the editor writes it). --knob-link OPS joins a knob for host parameter 0
+// to the Volume's gain knob and puts the named operators (comma separated) on that connection.
 
 #include <cairo.h>
 
@@ -21,7 +24,10 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <sstream>
+#include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include <X11/Xlib.h>
 
@@ -30,6 +36,10 @@
 #include "com/Settings.h"
 #include "gui/KelControl.h"
 #include "gui/components/BgPane.h"
+#include "gui/components/CorvaneEditor.h"
+#include "gui/components/KelComponentFactory.h"
+#include "gui/components/KelParameter.h"
+#include "gui/components/KelProcessorNode.h"
 #include "gui/components/KelCircuidView.h"
 #include "gui/components/KelComponent.h"
 #include "gui/components/KelStatusBar.h"
@@ -61,8 +71,8 @@ std::intptr_t hostCallback(vst2::AEffect*, std::int32_t opcode, std::int32_t, st
 
 int usage()
 {
-    std::cerr << "usage: corvane-circuit-view [--base DIR] [--style NAME] [--shot FILE] [--hold] [--demo [--unwired]]"
-                 " [--save FILE]\n";
+    std::cerr << "usage: corvane-circuit-view [--base DIR] [--style NAME] [--shot FILE] [--hold] [--demo [--unwired]"
+                 " [--knob-link OPS]] [--save FILE]\n";
     return 2;
 }
 
@@ -88,7 +98,41 @@ struct Options {
     bool hold = false;
     bool demo = false;
     bool unwired = false;
+    std::vector<std::string> knobLink;
 };
+
+/// A knob for host parameter 0 above the Volume, connected to the Volume's knob with `operators`.
+void linkHostKnob(const KelCircuidView::Ptr& view, const kel::gui::components::KelProcessorNode::Ptr& volume,
+                  const std::vector<std::string>& operators)
+{
+    auto* control = kel::gui::getControlForComponent(view);
+    auto gain = corvane::tools::defaultKnobOf(*view, volume);
+    auto hostKnob = kel::gui::components::getComponentFactory(view).getHostParameterCreator()(view, 0);
+    if (!gain || !hostKnob)
+        throw std::runtime_error("--knob-link: no knob to join");
+    control->placeComponent(view, hostKnob);
+    hostKnob->setLocation(gain->getLocation() + vardun::tavik::Point2D(0, -120));
+    auto connection = control->connect(view, hostKnob, gain);
+    if (!connection)
+        throw std::runtime_error("--knob-link: the knobs could not be connected");
+    for (const auto& name : operators)
+        control->addConnectionOperator(view, connection, name);
+}
+
+/// The view as the editor writes it at close: the instance's map locked beside it, the text kept by
+/// the editor, so the state written next carries the view part.
+void keepViewState(kel::processing::CorvanePlug& plug, const KelCircuidView::Ptr& view)
+{
+    auto* editor = dynamic_cast<kel::gui::components::CorvaneEditor*>(plug.getEditor());
+    if (editor == nullptr)
+        return;
+    std::ostringstream text;
+    {
+        boost::archive::text_oarchive archive(text);
+        editor->saveView(archive, view);
+    }
+    editor->setStoredViewState(text.str(), kel::gui::components::CorvaneEditor::kViewStateVersion);
+}
 
 bool saveChunk(kel::processing::CorvanePlug& plug, const std::string& file)
 {
@@ -159,7 +203,11 @@ int run(const Options& options, Display* display)
     content->add(view, vardun::tavik::components::BorderLayout::CENTER);
     window->setExitOnClose(true);
     if (options.demo)
-        corvane::tools::buildDemoCircuit(view, !options.unwired);
+    {
+        const auto demo = corvane::tools::buildDemoCircuit(view, !options.unwired);
+        if (!options.knobLink.empty())
+            linkHostKnob(view, demo.volume, options.knobLink);
+    }
     window->open();
     if (!pumpUntil(3000, [&] { return window->isOpen(); })) {
         std::cerr << "the window did not open\n";
@@ -179,8 +227,16 @@ int run(const Options& options, Display* display)
     if (options.hold)
         pumpUntil(24 * 3600 * 1000, [&] { return s_terminate.load() || !window->isOpen(); });
     int status = 0;
-    if (!options.save.empty() && !saveChunk(*instance, options.save))
-        status = 1;
+    if (!options.save.empty()) {
+        try {
+            keepViewState(*instance, view);
+        } catch (const std::exception& error) {
+            std::cerr << "the view could not be written: " << error.what() << "\n";
+            status = 1;
+        }
+        if (!saveChunk(*instance, options.save))
+            status = 1;
+    }
     if (window->isOpen())
         window->close();
     pumpUntil(100, [] { return false; });
@@ -211,6 +267,12 @@ int main(int argc, char** argv)
             options.demo = true;
         else if (argument == "--unwired")
             options.unwired = true;
+        else if (argument == "--knob-link" && i + 1 < argc) {
+            std::istringstream names(argv[++i]);
+            for (std::string name; std::getline(names, name, ',');)
+                if (!name.empty())
+                    options.knobLink.push_back(name);
+        }
         else
             return usage();
     }

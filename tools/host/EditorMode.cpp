@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <deque>
+#include <mutex>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -40,8 +42,11 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* kUsage =
     "usage: corvane-host editor MODULE[,MODULE...] [--instances N] [--load F] [--save F] [--signal KIND]\n"
     "                           [--size-window yes|no] [--screenshot PNG --after MS] [--commands]\n"
+    "                           [--chunk-thread]\n"
     "commands (with --commands, one a line): open I, close I, idle MS, shot FILE, peak I, save I F,\n"
-    "  load I F, destroy-parent I, quit\n";
+    "  load I F, destroy-parent I, quit\n"
+    "--chunk-thread: commands are read on a second thread, which runs save and load itself while the\n"
+    "  main thread idles the editors (also while a box is up); the other commands go to the main thread\n";
 
 constexpr float kRate = 44100.0f;
 constexpr int kBlock = 512;
@@ -59,6 +64,7 @@ struct Options {
     std::string screenshot;
     int afterMs = -1;
     bool commands = false;
+    bool chunkThread = false;
 };
 
 [[noreturn]] void fail(const std::string& message)
@@ -101,6 +107,7 @@ Options parse(int argc, char** argv)
             } else if (arg == "--screenshot") options.screenshot = value();
             else if (arg == "--after") options.afterMs = std::stoi(value());
             else if (arg == "--commands") options.commands = true;
+            else if (arg == "--chunk-thread") options.chunkThread = true;
             else fail("unknown option " + arg + "\n" + kUsage);
         } catch (const std::logic_error&) {
             fail("bad value for " + arg);
@@ -182,8 +189,17 @@ private:
     void frame();
     void shot(const std::string& path);
     bool command(const std::string& line);
+    /// --chunk-thread: reads the commands on a second thread; save and load run there, the rest is
+    /// handed to the main thread's loop.
+    void runChunkThreadCommands();
+    /// Whether `line` is a state command (save, load) that the chunk thread runs itself.
+    static bool isChunkCommand(const std::string& line);
     std::size_t instanceIndex(const std::string& text) const;
-    void say(const std::string& line) { std::cout << line << std::endl; }
+    void say(const std::string& line)
+    {
+        const std::lock_guard lock(m_sayMutex);
+        std::cout << line << std::endl;
+    }
 
     Options m_options;
     Display* m_display = nullptr;
@@ -192,6 +208,7 @@ private:
     std::thread m_audio;
     std::atomic<bool> m_audioRunning{false};
     bool m_closeRequested = false;
+    std::mutex m_sayMutex;
 };
 
 void EditorHost::loadInstances()
@@ -459,6 +476,67 @@ bool EditorHost::command(const std::string& line)
     return true;
 }
 
+bool EditorHost::isChunkCommand(const std::string& line)
+{
+    std::istringstream words(line);
+    std::string verb;
+    words >> verb;
+    return verb == "save" || verb == "load";
+}
+
+void EditorHost::runChunkThreadCommands()
+{
+    std::mutex mutex;
+    std::deque<std::string> forMain;
+    std::atomic<bool> inputEnded{false};
+    std::atomic<bool> quit{false};
+    std::thread reader([&] {
+        std::string pending;
+        while (!quit.load()) {
+            pollfd input{STDIN_FILENO, POLLIN, 0};
+            if (::poll(&input, 1, 50) <= 0)
+                continue;
+            char buffer[512];
+            const auto n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            pending.append(buffer, static_cast<std::size_t>(n));
+            std::size_t end;
+            while ((end = pending.find('\n')) != std::string::npos) {
+                const auto line = pending.substr(0, end);
+                pending.erase(0, end + 1);
+                if (isChunkCommand(line)) {
+                    command(line);  // on this thread, while the main thread idles the editors
+                } else {
+                    const std::lock_guard lock(mutex);
+                    forMain.push_back(line);
+                }
+            }
+        }
+        inputEnded.store(true);
+    });
+    bool running = true;
+    while (running) {
+        frame();
+        std::deque<std::string> lines;
+        {
+            const std::lock_guard lock(mutex);
+            lines.swap(forMain);
+        }
+        for (const auto& line : lines)
+            if (running)
+                running = command(line);
+        if (running && inputEnded.load()) {
+            const std::lock_guard lock(mutex);
+            running = !forMain.empty();
+        }
+        if (running)
+            std::this_thread::sleep_for(std::chrono::microseconds(1'000'000 / kIdleHz));
+    }
+    quit.store(true);
+    reader.join();
+}
+
 int EditorHost::run()
 {
     m_display = XOpenDisplay(nullptr);
@@ -471,7 +549,9 @@ int EditorHost::run()
     for (std::size_t i = 0; i < m_instances.size(); ++i)
         openEditor(i);
 
-    if (m_options.commands) {
+    if (m_options.commands && m_options.chunkThread) {
+        runChunkThreadCommands();
+    } else if (m_options.commands) {
         std::string pending;
         bool running = true;
         while (running) {

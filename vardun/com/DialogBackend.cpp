@@ -1,5 +1,6 @@
 #include "vardun/com/DialogBackend.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace vardun::com {
@@ -28,6 +29,30 @@ std::shared_ptr<IDialogBackend> getDialogBackend()
 {
     std::lock_guard lock(backendMutex());
     return installedBackend();
+}
+
+namespace {
+std::atomic<int (*)()> s_release{nullptr};
+std::atomic<void (*)(int)> s_retake{nullptr};
+}  // namespace
+
+void setModalLockHooks(ModalLockHooks hooks)
+{
+    s_retake.store(hooks.retake);
+    s_release.store(hooks.release);
+}
+
+ModalScope::ModalScope()
+{
+    if (auto* release = s_release.load())
+        m_levels = release();
+}
+
+ModalScope::~ModalScope()
+{
+    if (m_levels > 0)
+        if (auto* retake = s_retake.load())
+            retake(m_levels);
 }
 
 }  // namespace vardun::com

@@ -27,4 +27,25 @@ std::shared_ptr<IDialogBackend> setDialogBackend(std::shared_ptr<IDialogBackend>
 /// The installed backend, or null when none is. Any thread.
 std::shared_ptr<IDialogBackend> getDialogBackend();
 
+/// How a toolkit lets go of its UI lock while a modal box or dialog waits for a person: `release`
+/// lets go of every level the calling thread holds and answers how many, `retake` takes them back.
+struct ModalLockHooks {
+    int (*release)() = nullptr;
+    void (*retake)(int) = nullptr;
+};
+/// Installed once by the window toolkit. Any thread.
+void setModalLockHooks(ModalLockHooks hooks);
+
+/// Runs the modal part of a box or dialog: the UI lock is let go of for its lifetime.
+class ModalScope {
+public:
+    ModalScope();
+    ~ModalScope();
+    ModalScope(const ModalScope&) = delete;
+    ModalScope& operator=(const ModalScope&) = delete;
+
+private:
+    int m_levels = 0;
+};
+
 }  // namespace vardun::com

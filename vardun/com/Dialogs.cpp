@@ -29,8 +29,10 @@ std::string cutToLimit(std::string text)
 
 std::string chooseFile(const std::string& title, const std::string& folder, bool save)
 {
-    if (auto backend = activeDialogBackend())
+    if (auto backend = activeDialogBackend()) {
+        const ModalScope modal;
         return backend->selectFile(title, folder, save);
+    }
     std::fprintf(stderr, "[%s] no display for the file chooser\n", title.c_str());
     return {};
 }
@@ -54,8 +56,10 @@ std::shared_ptr<IDialogBackend> activeDialogBackend()
 
 std::string showSelectDirectoryDialog(const std::string& title, const std::string& startFolder, std::uintptr_t)
 {
-    if (auto backend = activeDialogBackend())
+    if (auto backend = activeDialogBackend()) {
+        const ModalScope modal;
         return backend->selectDirectory(title, startFolder);
+    }
     std::fprintf(stderr, "[%s] no display for the folder chooser\n", title.c_str());
     return {};
 }
@@ -79,7 +83,12 @@ void showInputDialog(const std::string& caption, std::string& text, std::uintptr
         return;
     }
     std::string entry = text;
-    if (backend->inputText(caption, entry))
+    bool accepted = false;
+    {
+        const ModalScope modal;
+        accepted = backend->inputText(caption, entry);
+    }
+    if (accepted)
         text = cutToLimit(std::move(entry));
     else
         text.clear();

@@ -11,6 +11,7 @@ int showMessageBox(const std::string& caption, const std::string& text, int& kin
     if (kind < 0 || kind > 2)
         return 0;
     if (auto backend = activeDialogBackend()) {
+        const ModalScope modal;
         const int answer = backend->messageBox(caption, text, kind);
         return kind == 1 ? answer : 0;
     }

@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cassert>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "vardun/com/Stopwatch.h"
 #include "vardun/tavik/components/ToolkitTimer.h"
+#include "vardun/tavik/components/UILock.h"
 #include "vardun/tavik/components/Window.h"
 #include "vardun/tavik/components/windowImpl/WindowImpl.h"
 #include "vardun/tavik/components/windowImpl/X11BufferedDraw.h"
@@ -56,6 +58,15 @@ void X11WindowToolkit::pump()
     // Whoever pumps is the window thread: a host that never had startTimerPump called still gets
     // its timers served by the editor-idle call.
     startPump();
+    // One pass is one unit of UI work: a thread saving the state meanwhile waits for its end. A pass
+    // that cannot get the lock (a state thread stuck past the wait) is skipped, not thrown.
+    if (!UILock::tryLockFor(UILock::kWindowWait)) {
+        std::fprintf(stderr, "toolkit: the UI lock stayed taken; a pump pass was skipped\n");
+        return;
+    }
+    struct Unlock {
+        ~Unlock() { UILock::unlock(); }
+    } unlock;
     X11WindowImpl::processEvents();
     pumpTimers();
     X11WindowImpl::paintWindows();

@@ -1,0 +1,247 @@
+// The view part through the host tools, as a DAW uses them: our host saves and loads on a chunk
+// thread of its own while its main thread idles two editors and the pointer drags in one of them;
+// the circuit tool's chunk with a host knob joined to the Volume through two operators sounds at two
+// levels, the same after a round trip into a new instance, and its connection still lists both
+// operators for removal.
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <regex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "com/ModuleDirectory.h"
+#include "com/ModuleStartup.h"
+#include "com/Settings.h"
+#include "editor/HostSession.h"
+#include "editor/Screen.h"
+#include "gui/KelControl.h"
+#include "gui/components/BgPane.h"
+#include "gui/components/CorvaneEditor.h"
+#include "gui/components/KelCircuidView.h"
+#include "gui/components/KelConcreteConnection.h"
+#include "platform/vst2/Vst2.h"
+#include "plugin/CorvaneWrapper.h"
+#include "support/PrivateXServer.h"
+#include "support/ProgramRun.h"
+#include "support/Pump.h"
+#include "viewstate/ViewStateRig.h"
+#include "vardun/tavik/components/RedrawManager.h"
+#include "vardun/tavik/components/WindowToolkit.h"
+
+namespace {
+
+using namespace corvane::test;
+
+const std::string kDist = CORVANE_DIST_DIR;
+
+std::string readAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::size_t countOf(const std::string& text, const std::string& word)
+{
+    std::size_t count = 0;
+    for (auto at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
+        ++count;
+    return count;
+}
+
+/// The demo circuit (entry -> Volume -> Pan -> exit) made by the circuit tool, saved with its view;
+/// `extra` adds options. Empty (with the tool's output in `log`) when it failed.
+std::string demoChunk(const std::string& name, const std::string& extra, std::string& log)
+{
+    const auto path = screenshotPath(name);
+    std::remove(path.c_str());
+    const auto run = runCommand(std::string(CORVANE_CIRCUIT_VIEW_PROGRAM) + " --demo " + extra + " --save " + path, 60);
+    log = run.output;
+    return run.status == 0 ? path : std::string();
+}
+
+/// The centre of the white pixels (the basic look's nodes) in the area; (-1, -1) when none.
+std::pair<int, int> whiteCentre(const Picture& picture, int x, int y, int w, int h)
+{
+    long sx = 0, sy = 0, n = 0;
+    for (int j = y; j < y + h; ++j)
+        for (int i = x; i < x + w; ++i)
+            if (picture.at(i, j) == 0xffffffu) {
+                sx += i;
+                sy += j;
+                ++n;
+            }
+    return n == 0 ? std::pair{-1, -1} : std::pair{int(sx / n), int(sy / n)};
+}
+
+class HostToolViewState : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!server.ok())
+            GTEST_SKIP() << "no private X server: " << server.error();
+        display = XOpenDisplay(server.name().c_str());
+        ASSERT_NE(display, nullptr);
+    }
+    void TearDown() override
+    {
+        if (display != nullptr)
+            XCloseDisplay(display);
+    }
+
+    PrivateXServer server{"1600x600x24"};
+    DisplayOverride override{server.name()};
+    Display* display = nullptr;
+};
+
+TEST_F(HostToolViewState, savingOnTheChunkThreadDuringADragCarriesTheViewIntoTheOtherInstance)
+{
+    std::string log;
+    const auto demo = demoChunk("demo-view.chunk", "", log);
+    ASSERT_FALSE(demo.empty()) << log;
+
+    HostSession host(kDist + "/corvane.so --instances 2 --chunk-thread");
+    ASSERT_TRUE(host.started());
+    ASSERT_FALSE(host.readUntil("editor 1").empty()) << host.log();
+    ASSERT_FALSE(host.command("load 0 " + demo).empty()) << host.log();
+    ASSERT_FALSE(host.command("idle 300").empty()) << host.log();
+    const auto loaded = screenshotPath("loaded-demo.png");
+    ASSERT_FALSE(host.command("shot " + loaded).empty()) << host.log();
+    std::pair<int, int> pan;
+    {
+        Picture picture(loaded);
+        ASSERT_TRUE(picture.ok());
+        pan = whiteCentre(picture, 450, 100, 350, 300);  // the Pan node, right of the Volume
+    }
+    ASSERT_GE(pan.first, 0) << "the loaded circuit shows no node in instance 0";
+
+    // Press on the node, move half way, save on the chunk thread meanwhile, move on, release.
+    const std::string saved = screenshotPath("saved-during-drag.chunk");
+    std::remove(saved.c_str());
+    XTestFakeMotionEvent(display, -1, pan.first, pan.second, 0);
+    XTestFakeButtonEvent(display, 1, True, 0);
+    XFlush(display);
+    for (int step = 1; step <= 10; ++step) {
+        XTestFakeMotionEvent(display, -1, pan.first + 4 * step, pan.second + 3 * step, 0);
+        XFlush(display);
+        if (step == 5)
+            ASSERT_FALSE(host.command("save 0 " + saved, 30).empty()) << host.log();
+        ASSERT_FALSE(host.command("idle 20").empty()) << host.log();
+    }
+    XTestFakeButtonEvent(display, 1, False, 0);
+    XFlush(display);
+    ASSERT_FALSE(host.command("idle 100").empty()) << host.log();
+
+    const auto text = readAll(saved);
+    EXPECT_EQ(countOf(text, "serialization::archive"), 2u) << "the chunk and the view archive in it";
+
+    // Instance 0 is saved again at rest, then its state goes into instance 1, open and then closed.
+    ASSERT_FALSE(host.command("save 0 " + saved).empty()) << host.log();
+    ASSERT_FALSE(host.command("load 1 " + saved).empty()) << host.log();
+    ASSERT_FALSE(host.command("idle 300").empty()) << host.log();
+    const auto openLoad = screenshotPath("loaded-into-open-instance-1.png");
+    ASSERT_FALSE(host.command("shot " + openLoad).empty()) << host.log();
+    ASSERT_FALSE(host.command("close 1").empty()) << host.log();
+    ASSERT_FALSE(host.command("load 1 " + saved).empty()) << host.log();
+    ASSERT_FALSE(host.command("open 1").empty()) << host.log();
+    ASSERT_FALSE(host.command("idle 300").empty()) << host.log();
+    const auto closedLoad = screenshotPath("loaded-while-closed-then-opened.png");
+    ASSERT_FALSE(host.command("shot " + closedLoad).empty()) << host.log();
+    ASSERT_FALSE(host.command("quit").empty()) << host.log();
+    EXPECT_EQ(host.waitExit(), 0) << host.log();
+
+    for (const auto& path : {openLoad, closedLoad}) {
+        SCOPED_TRACE(path);
+        Picture picture(path);
+        ASSERT_TRUE(picture.ok());
+        EXPECT_NE(whiteCentre(picture, 800, 0, 800, 560).first, -1) << "instance 1 shows the circuit";
+        // Instance 1 shows instance 0's picture (the status bars left out).
+        bool same = true;
+        for (int y = 0; y < 560 && same; y += 3)
+            for (int x = 0; x < 800 && same; x += 3)
+                same = picture.at(x, y) == picture.at(x + 800, y);
+        EXPECT_TRUE(same);
+    }
+}
+
+/// The peak corvane-host reports for the chunk with host parameter 0 at `value`; -1 on failure.
+double peakWith(const std::string& chunk, const std::string& value, std::string& log)
+{
+    const auto out = screenshotPath("knob-link.wav");
+    const auto run = runCommand(std::string(CORVANE_HOST_PROGRAM) + " process " + kDist + "/corvane.so --load " + chunk +
+                                    " --load-first --param 0=" + value + " --out " + out,
+                                60);
+    log += run.output;
+    static const std::regex pattern(R"(\(peak ([0-9.eE+-]+)\))");
+    std::smatch match;
+    if (run.status != 0 || !std::regex_search(run.output, match, pattern))
+        return -1.0;
+    return std::stod(match[1]);
+}
+
+TEST_F(HostToolViewState, aHostKnobJoinedThroughTwoOperatorsSurvivesARoundTripIntoANewInstance)
+{
+    std::string log;
+    const auto linked = demoChunk("knob-link.chunk", "--knob-link \"EXP Operator,Offset Operator\"", log);
+    ASSERT_FALSE(linked.empty()) << log;
+    EXPECT_EQ(countOf(readAll(linked), "serialization::archive"), 2u);
+
+    const double low = peakWith(linked, "0.3", log);
+    const double high = peakWith(linked, "0.8", log);
+    ASSERT_GT(low, 0.0) << log;
+    ASSERT_GT(high, low) << "the knob steers the Volume's gain\n" << log;
+
+    // getChunk/setChunk through a new instance of corvane.so in another process.
+    const auto again = screenshotPath("knob-link-again.chunk");
+    std::remove(again.c_str());
+    const auto run = runCommand(std::string(CORVANE_HOST_PROGRAM) + " chunk " + kDist + "/corvane.so --load " + linked +
+                                    " --save " + again,
+                                60);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_DOUBLE_EQ(peakWith(again, "0.3", log), low) << log;
+    EXPECT_DOUBLE_EQ(peakWith(again, "0.8", log), high) << log;
+
+}
+
+using KnobLinkInTheEditor = viewstate::ViewStateRig;
+
+TEST_F(KnobLinkInTheEditor, afterTheRoundTripTheConnectionOffersBothOperatorsForRemoval)
+{
+    std::string log;
+    const auto linked = demoChunk("knob-link-editor.chunk", "--knob-link \"EXP Operator,Offset Operator\"", log);
+    ASSERT_FALSE(linked.empty()) << log;
+    const auto again = screenshotPath("knob-link-editor-again.chunk");
+    std::remove(again.c_str());
+    const auto run = runCommand(std::string(CORVANE_HOST_PROGRAM) + " chunk " + kDist + "/corvane.so --load " + linked +
+                                    " --save " + again,
+                                60);
+    ASSERT_EQ(run.status, 0) << run.output;
+
+    open(0);
+    ASSERT_GT(viewstate::loadInto(*editors[0].instance, readAll(again)), 0);
+    auto view = editors[0].editor->getMainView();
+    ASSERT_TRUE(view);
+    std::shared_ptr<kel::gui::components::KelConnection> link;
+    for (const auto& reference : view->getContentPanel()->getComponents())
+        if (auto connection = std::dynamic_pointer_cast<
+                kel::gui::components::KelConcreteConnection<kel::gui::components::connectionTypes::Parameter>>(
+                reference.get()))
+            link = connection;
+    ASSERT_TRUE(link) << "the knob's connection is shown";
+    // What the connection's "remove operator" submenu lists.
+    std::vector<std::pair<unsigned, std::string>> operators;
+    kel::gui::getControlForComponent(view)->getConnectionOperators(view, link, operators);
+    ASSERT_EQ(operators.size(), 2u);
+    EXPECT_EQ(operators[0].second, "EXP Operator");
+    EXPECT_EQ(operators[1].second, "Offset Operator");
+}
+
+}  // namespace

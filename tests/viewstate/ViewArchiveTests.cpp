@@ -1,0 +1,232 @@
+// The view archive's forms: what the editor writes (the map's views, the view record, the view
+// state) comes back through the chunk with every field and the same sharing; archives of the older
+// versions, made by hand with their own class orders, read with theirs; writing any version but the
+// current one is refused before anything is registered.
+
+#include <gtest/gtest.h>
+
+#include <list>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include <boost/archive/archive_exception.hpp>
+#include <boost/archive/text_oarchive.hpp>
+#include <boost/serialization/list.hpp>
+#include <boost/serialization/shared_ptr.hpp>
+#include <boost/serialization/utility.hpp>
+
+#include "gui/ViewArchiveTypes.h"
+#include "gui/ViewFactory.h"
+#include "gui/ViewModelMap.h"
+#include "gui/components/KelConcreteConnection.h"
+#include "gui/components/KelConcreteIO.h"
+#include "gui/components/KelConcreteParameter.h"
+#include "gui/components/KelConcreteProcessor.h"
+#include "gui/components/KelFlag.h"
+#include "gui/components/KelHover.h"
+#include "gui/components/KelSelection.h"
+#include "processing/StateInputArchive.h"
+#include "viewstate/ViewStateRig.h"
+
+namespace {
+
+using namespace corvane::test;
+using namespace corvane::test::viewstate;
+namespace gc = kel::gui::components;
+
+using ViewArchive = ViewStateRig;
+
+struct Fields {
+    std::string type, name, upper, lower;
+    vardun::tavik::Rectangle bounds;
+    bool visible;
+    bool operator==(const Fields&) const = default;
+    friend void PrintTo(const Fields& f, std::ostream* out)
+    {
+        *out << f.type << " '" << f.name << "' [" << f.upper << "|" << f.lower << "] " << f.bounds.getX() << ","
+             << f.bounds.getY() << " " << f.bounds.getWidth() << "x" << f.bounds.getHeight()
+             << (f.visible ? " visible" : " hidden");
+    }
+};
+
+std::vector<Fields> fieldsOf(const KelCircuidView& view)
+{
+    std::vector<Fields> fields;
+    for (const auto& reference : view.getContentPanel()->getComponents())
+        if (auto c = std::dynamic_pointer_cast<KelComponent>(reference.get()))
+            fields.push_back({c->getTypeName(), c->getName(), c->getUpperFlagText(), c->getLowerFlagText(),
+                              c->getBounds(), c->isVisible()});
+    return fields;
+}
+
+template <class T>
+std::shared_ptr<T> firstOf(const KelCircuidView& view)
+{
+    for (const auto& reference : view.getContentPanel()->getComponents())
+        if (auto found = std::dynamic_pointer_cast<T>(reference.get()))
+            return found;
+    return nullptr;
+}
+
+TEST_F(ViewArchive, aViewComesBackThroughTheChunkWithEveryFieldAndTheSameSharing)
+{
+    open(0);
+    open(1);
+    auto view = editors[0].editor->getMainView();
+    auto volume = addVolume(0, Point2D(5300, 5150));
+    auto other = addVolume(0, Point2D(5500, 5150));
+    auto* control = kel::gui::getControlForComponent(view);
+    // The nodes' own ports are the connection's ends: one object in both places after reading.
+    auto output = volume->getOutputPorts().at(0);
+    ASSERT_TRUE(control->connect(view, output, other->getInputPorts().at(0)));
+    volume->setLowerFlagText("lower");
+    output->setDisplayText("label of the output");
+    auto knob = firstOf<gc::KelParameter>(*view);
+    ASSERT_TRUE(knob);
+    knob->setVisible(false);
+    const auto before = fieldsOf(*view);
+
+    const auto chunk = onChunkThread([&] { return chunkOf(*editors[0].instance); });
+    ASSERT_GT(onChunkThread([&] { return loadInto(*editors[1].instance, chunk); }), 0);
+    auto read = editors[1].editor->getMainView();
+    ASSERT_TRUE(read);
+    EXPECT_EQ(fieldsOf(*read), before);
+
+    std::vector<std::shared_ptr<gc::KelProcessorNode>> nodes;
+    for (const auto& reference : read->getContentPanel()->getComponents())
+        if (auto node = std::dynamic_pointer_cast<gc::KelConcreteProcessor<gc::processorTypes::Volume>>(reference.get()))
+            nodes.push_back(node);
+    auto link = firstOf<gc::KelConcreteConnection<gc::connectionTypes::IO>>(*read);
+    ASSERT_EQ(nodes.size(), 2u);
+    ASSERT_TRUE(link);
+    if (nodes[0]->getLocation().x > nodes[1]->getLocation().x)
+        std::swap(nodes[0], nodes[1]);
+    ASSERT_EQ(nodes[0]->getOutputPorts().size(), 1u);
+    ASSERT_EQ(nodes[1]->getInputPorts().size(), 1u);
+    EXPECT_EQ(link->getSource(), nodes[0]->getOutputPorts()[0]) << "the port is one object, not a copy";
+    EXPECT_EQ(link->getTarget(), nodes[1]->getInputPorts()[0]);
+    EXPECT_EQ(nodes[0]->getOutputPorts()[0]->getDisplayText(), "label of the output");
+    EXPECT_TRUE(editors[1].instance->getViewModelMap()->getModel(link)) << "the connection is paired again";
+    EXPECT_EQ(read->getContentPanel()->getComponents().size(), view->getContentPanel()->getComponents().size())
+        << "the selection is made by the view, never read";
+}
+
+/// The current fixed classes as a version-1 writer registered them (no packet), then the view
+/// factory's node views.
+void registerVersion1(boost::archive::text_oarchive& archive)
+{
+    using namespace gc;
+    archive.register_type<KelConcreteConnection<connectionTypes::IO>>();
+    archive.register_type<KelConcreteConnection<connectionTypes::ProcessorInput>>();
+    archive.register_type<KelConcreteConnection<connectionTypes::ProcessorOutput>>();
+    archive.register_type<KelConcreteConnection<connectionTypes::ProcessorParameter>>();
+    archive.register_type<KelConcreteConnection<connectionTypes::Parameter>>();
+    archive.register_type<KelConcreteConnection<connectionTypes::ParameterOP>>();
+    archive.register_type<KelConcreteIO<ioTypes::Input>>();
+    archive.register_type<KelConcreteIO<ioTypes::Output>>();
+    archive.register_type<KelConcreteIO<ioTypes::Entry>>();
+    archive.register_type<KelConcreteIO<ioTypes::Exit>>();
+    archive.register_type<KelConcreteParameter<contollerTypes::StdKnob>>();
+    archive.register_type<KelSelection>();
+    archive.register_type<KelHover>();
+    archive.register_type<KelFlag>();
+    kel::gui::ViewFactory::instance().registerArchiveTypes(archive);
+}
+
+/// A view archive of an older writer: its registration, no map views, the view record, then a
+/// Volume node with its input port and an entry joined to the port.
+std::string olderViewArchive(int version)
+{
+    auto view = KelCircuidView::create();
+    auto node = gc::KelConcreteProcessor<gc::processorTypes::Volume>::create();
+    node->setName("old volume");
+    node->setBounds(vardun::tavik::Rectangle(5100, 5100, 57, 57));
+    auto entry = gc::KelConcreteIO<gc::ioTypes::Entry>::create();
+    entry->setName("old entry");
+    entry->setBounds(vardun::tavik::Rectangle(5000, 5000, 40, 40));
+    std::ostringstream text;
+    {
+        boost::archive::text_oarchive archive(text);
+        if (version == 0)
+            kel::gui::registerVersion0ViewTypes(archive);
+        else
+            registerVersion1(archive);
+        const std::list<std::shared_ptr<kel::gui::ViewObject>> mapViews;
+        archive << mapViews;
+        archive << view;
+        std::list<std::pair<std::shared_ptr<KelComponent>, float>> pairs{{node, 4.0f}, {entry, 4.5f}};
+        archive << pairs;
+    }
+    return text.str();
+}
+
+TEST_F(ViewArchive, archivesOfTheOlderVersionsReadWithTheirOwnClassOrder)
+{
+    open(0);
+    for (const int version : {0, 1}) {
+        SCOPED_TRACE("version " + std::to_string(version));
+        const auto text = olderViewArchive(version);
+        {
+            std::istringstream in(text);
+            kel::processing::StateInputArchive archive(in);
+            auto view = editors[0].editor->loadView(archive, version);
+            ASSERT_TRUE(view) << "the archive was not read";
+            auto node = firstOf<gc::KelConcreteProcessor<gc::processorTypes::Volume>>(*view);
+            auto entry = firstOf<gc::KelConcreteIO<gc::ioTypes::Entry>>(*view);
+            ASSERT_TRUE(node && entry) << "the classes came back as others";
+            EXPECT_EQ(node->getName(), "old volume");
+            EXPECT_EQ(entry->getLocation(), Point2D(5000, 5000));
+            kel::processing::CorvanePlug::unregisterView(view);
+        }
+        // Read with the current order the same numbers name other classes.
+        std::istringstream in(text);
+        kel::processing::StateInputArchive archive(in);
+        auto misread = editors[0].editor->loadView(archive, 3);
+        EXPECT_FALSE(misread && firstOf<gc::KelConcreteProcessor<gc::processorTypes::Volume>>(*misread) &&
+                     firstOf<gc::KelConcreteIO<gc::ioTypes::Entry>>(*misread));
+        if (misread)
+            kel::processing::CorvanePlug::unregisterView(misread);
+    }
+}
+
+TEST_F(ViewArchive, aViewKeptFromAnOlderChunkIsSavedAtTheCurrentVersion)
+{
+    // What the reader leaves a closed editor after a version-1 chunk: its view text and version.
+    ASSERT_FALSE(editors[0].editor->isOpen());
+    editors[0].editor->setStoredViewState(olderViewArchive(1), 1);
+    const auto chunk = onChunkThread([&] { return chunkOf(*editors[0].instance); });
+    ASSERT_EQ(countOf(chunk, "serialization::archive"), 2u) << "the kept view is in the chunk";
+
+    open(1);
+    ASSERT_GT(onChunkThread([&] { return loadInto(*editors[1].instance, chunk); }), 0);
+    auto view = editors[1].editor->getMainView();
+    ASSERT_TRUE(view);
+    auto node = firstOf<gc::KelConcreteProcessor<gc::processorTypes::Volume>>(*view);
+    auto entry = firstOf<gc::KelConcreteIO<gc::ioTypes::Entry>>(*view);
+    ASSERT_TRUE(node && entry) << "the version-1 classes were written under the current numbers";
+    EXPECT_EQ(node->getName(), "old volume");
+    EXPECT_EQ(entry->getName(), "old entry");
+}
+
+TEST(ViewArchiveWriting, anyVersionButTheCurrentIsRefusedBeforeAClassIsRegistered)
+{
+    for (const int version : {0, 1, 2, 4}) {
+        SCOPED_TRACE(version);
+        std::ostringstream text;
+        boost::archive::text_oarchive archive(text);
+        try {
+            kel::gui::registerViewArchiveTypes(archive, version);
+            ADD_FAILURE() << "writing was not refused";
+        } catch (const std::runtime_error& error) {
+            EXPECT_STREQ(error.what(), "registering an invalid archive version");
+        }
+        // Nothing was registered: an entry written through its base is an unknown class.
+        const std::shared_ptr<kel::gui::ViewObject> entry = gc::KelConcreteIO<gc::ioTypes::Entry>::create();
+        EXPECT_THROW(archive << entry, boost::archive::archive_exception);
+    }
+}
+
+}  // namespace

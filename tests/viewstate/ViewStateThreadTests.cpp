@@ -1,0 +1,248 @@
+// The view part of the state with the editor open, saved and loaded from a host thread while the
+// test's thread is the window thread: the live view goes into the chunk and comes back in another
+// instance's editor, the working map stays open, a box on the window thread holds nobody up, and a
+// window thread that keeps the UI lock costs the chunk its live view, not the save.
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "com/ModuleDirectory.h"
+#include "com/ModuleStartup.h"
+#include "com/Settings.h"
+#include "gui/KelControl.h"
+#include "gui/ViewModelMap.h"
+#include "gui/components/BgPane.h"
+#include "gui/components/CorvaneEditor.h"
+#include "gui/components/KelCircuidView.h"
+#include "gui/components/KelComponent.h"
+#include "gui/components/KelComponentFactory.h"
+#include "gui/components/KelProcessorNode.h"
+#include "platform/vst2/Vst2.h"
+#include "plugin/CorvaneWrapper.h"
+#include "support/PrivateXServer.h"
+#include "viewstate/ViewStateRig.h"
+#include "support/Pump.h"
+#include "vardun/com/DialogBackend.h"
+#include "vardun/com/MessageBox.h"
+#include "vardun/com/TimedLock.h"
+#include "vardun/tavik/components/RedrawManager.h"
+#include "vardun/tavik/components/UILock.h"
+#include "vardun/tavik/components/WindowToolkit.h"
+
+namespace {
+
+using namespace corvane::test;
+using namespace corvane::test::viewstate;
+using vardun::tavik::components::UILock;
+
+using ViewStateThreads = ViewStateRig;
+
+TEST_F(ViewStateThreads, aHostThreadSavesTheLiveViewAndAnotherInstanceShowsIt)
+{
+    open(0);
+    open(1);
+    addVolume(0, Point2D(5200, 5200));
+    auto view0 = editors[0].editor->getMainView();
+    const auto map0 = editors[0].instance->getViewModelMap();
+    const auto pairsBefore = map0->size();
+    const auto picture0 = pictureOf(*view0);
+    ASSERT_GE(picture0.size(), 4u) << "entry, exit, node, its ports and knob";
+
+    const Chunk chunk = onChunkThread([&] { return chunkOf(*editors[0].instance); });
+    ASSERT_FALSE(chunk.empty());
+    EXPECT_EQ(countOf(chunk, "serialization::archive"), 2u) << "the chunk and the view archive inside it";
+    EXPECT_FALSE(map0->isLocked()) << "a copy of the map was locked for the view archive";
+    EXPECT_EQ(map0->size(), pairsBefore);
+    EXPECT_EQ(editors[0].instance->getViewModelMap(), map0) << "the working map is back in its place";
+
+    const auto answer = onChunkThread(
+        [&] { return loadInto(*editors[1].instance, chunk); });
+    ASSERT_EQ(answer, static_cast<std::int32_t>(chunk.size()));
+    auto view1 = editors[1].editor->getMainView();
+    ASSERT_TRUE(view1);
+    EXPECT_NE(view1, view0);
+    EXPECT_EQ(pictureOf(*view1), picture0);
+    const auto map1 = editors[1].instance->getViewModelMap();
+    EXPECT_FALSE(map1->isLocked()) << "the shown view paired its components again";
+    EXPECT_EQ(map1->size(), pairsBefore);
+    EXPECT_EQ(kel::processing::findPlugForComponent(view1),
+              static_cast<kel::processing::CorvanePlug*>(editors[1].instance.get()));
+
+    // What was read is a working circuit: the node comes out through the controller again.
+    std::shared_ptr<kel::gui::components::KelProcessorNode> node;
+    for (const auto& reference : view1->getContentPanel()->getComponents())
+        if (auto found = std::dynamic_pointer_cast<kel::gui::components::KelProcessorNode>(reference.get()))
+            node = found;
+    ASSERT_TRUE(node);
+    EXPECT_TRUE(map1->getModel(node)) << "the node is paired with the loaded graph's processor";
+    kel::gui::getControlForComponent(view1)->removeComponent(view1, node);
+    EXPECT_FALSE(map1->getModel(node));
+}
+
+TEST_F(ViewStateThreads, aViewLoadedWhileClosedIsSavedUnchangedAndShownAtTheOpening)
+{
+    open(0);
+    addVolume(0, Point2D(5100, 5300));
+    const auto picture0 = pictureOf(*editors[0].editor->getMainView());
+    const Chunk chunk = onChunkThread([&] { return chunkOf(*editors[0].instance); });
+    const auto viewText = chunk.substr(chunk.find("22 serialization::archive", 1));
+
+    ASSERT_FALSE(editors[1].editor->isOpen());
+    ASSERT_GT(onChunkThread([&] {
+                  return loadInto(*editors[1].instance, chunk);
+              }),
+              0);
+    const Chunk again = onChunkThread([&] { return chunkOf(*editors[1].instance); });
+    EXPECT_NE(again.find(viewText.substr(0, viewText.find(" 0 0 0 0 0 "))), std::string::npos);
+    EXPECT_EQ(again, chunk) << "saving before the opening writes the loaded state unchanged";
+
+    open(1);
+    auto view1 = editors[1].editor->getMainView();
+    ASSERT_TRUE(view1);
+    EXPECT_EQ(pictureOf(*view1), picture0);
+    EXPECT_FALSE(editors[1].instance->getViewModelMap()->isLocked());
+}
+
+/// A box that stays up until the test lets it go (bounded), as a person reads it.
+class HeldBox : public vardun::com::IDialogBackend {
+public:
+    int messageBox(const std::string&, const std::string&, int) override
+    {
+        std::unique_lock lock(m_mutex);
+        m_up = true;
+        m_changed.notify_all();
+        m_released = m_changed.wait_for(lock, std::chrono::seconds(20), [this] { return m_letGo; });
+        m_up = false;
+        return 0;
+    }
+    std::string selectDirectory(const std::string&, const std::string&) override { return {}; }
+    std::string selectFile(const std::string&, const std::string&, bool) override { return {}; }
+    bool inputText(const std::string&, std::string&) override { return false; }
+
+    bool waitUntilUp()
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(20), [this] { return m_up; });
+    }
+    bool isUp()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_up;
+    }
+    void letGo()
+    {
+        std::lock_guard lock(m_mutex);
+        m_letGo = true;
+        m_changed.notify_all();
+    }
+    bool releasedByTest() const { return m_released; }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_up = false;
+    bool m_letGo = false;
+    bool m_released = false;
+};
+
+TEST_F(ViewStateThreads, aSaveCompletesWhileAnErrorBoxIsUpOnTheWindowThread)
+{
+    open(0);
+    addVolume(0, Point2D(5200, 5200));
+    auto box = std::make_shared<HeldBox>();
+    auto previous = vardun::com::setDialogBackend(box);
+    std::promise<Chunk> saved;
+    auto savedChunk = saved.get_future();
+    std::thread host([&] {
+        if (!box->waitUntilUp()) {
+            saved.set_value({});
+            return;
+        }
+        saved.set_value(chunkOf(*editors[0].instance));
+        box->letGo();
+    });
+    {
+        // A unit of UI work on the window thread (a menu action) that shows an "Error:" box.
+        const UILock::Guard unit;
+        int kind = 2;
+        vardun::com::showMessageBox("Error:", "removing of in 1 failed: IO not removable", kind);
+        EXPECT_EQ(UILock::heldLevels(), 1) << "the unit holds the lock again after the box";
+    }
+    host.join();
+    vardun::com::setDialogBackend(previous);
+    EXPECT_TRUE(box->releasedByTest()) << "the save ended while the box was up";
+    const Chunk chunk = savedChunk.get();
+    EXPECT_EQ(countOf(chunk, "serialization::archive"), 2u);
+}
+
+TEST_F(ViewStateThreads, aWindowThreadThatKeepsTheUILockCostsTheLiveViewNotTheSave)
+{
+    open(0);
+    addVolume(0, Point2D(5200, 5200));
+    const auto picture0 = pictureOf(*editors[0].editor->getMainView());
+    // The layout the editor wrote at its last close: what the project keeps when the live view is out
+    // of reach.
+    editors[0].editor->close();
+    open(0);
+    int version = 0;
+    const auto lastText = editors[0].editor->getLastViewState(version);
+    ASSERT_FALSE(lastText.empty());
+    const Chunk live = onChunkThread([&] { return chunkOf(*editors[0].instance); });
+
+    open(1);
+    vardun::com::LockWaits::setTestDivisor(100);  // 10 s become 0.1 s
+    Chunk stuck;
+    {
+        const UILock::Guard stuckUnit;  // the window thread does not come back in time
+        stuck = std::async(std::launch::async, [&] { return chunkOf(*editors[0].instance); }).get();
+        ASSERT_FALSE(stuck.empty()) << "the save did not fail";
+        EXPECT_NE(stuck.find(lastText), std::string::npos) << "the editor's last view text is in the chunk";
+        const auto answer = std::async(std::launch::async, [&] {
+                                return loadInto(*editors[1].instance, live);
+                            }).get();
+        EXPECT_EQ(answer, static_cast<std::int32_t>(live.size())) << "the circuit loaded without the window thread";
+    }
+    vardun::com::LockWaits::setTestDivisor(1);
+    // The reader handed the view to the editor, which shows it once the window thread runs again.
+    EXPECT_TRUE(pumpUntil([&] { return pictureOf(*editors[1].editor->getMainView()) == picture0; }, 5000))
+        << "instance 1 did not show the loaded view";
+}
+
+TEST(UILock, isRecursivePerThreadAndLetsOthersInOnlyWhenReleased)
+{
+    {
+        const UILock::Guard outer;
+        const UILock::Guard inner;
+        EXPECT_EQ(UILock::heldLevels(), 2);
+        EXPECT_FALSE(std::async(std::launch::async, [] { return UILock::tryLockFor(20'000); }).get())
+            << "another thread waits while a unit of work holds it";
+        {
+            const UILock::Release release;
+            EXPECT_EQ(UILock::heldLevels(), 0);
+            EXPECT_TRUE(std::async(std::launch::async, [] {
+                            const bool taken = UILock::tryLockFor(1'000'000);
+                            if (taken)
+                                UILock::unlock();
+                            return taken;
+                        }).get())
+                << "a Release lets another thread in";
+        }
+        EXPECT_EQ(UILock::heldLevels(), 2) << "both levels are back";
+    }
+    EXPECT_EQ(UILock::heldLevels(), 0);
+    const UILock::Release nothingHeld;  // on a thread holding nothing it takes nothing
+    EXPECT_EQ(UILock::heldLevels(), 0);
+}
+
+}  // namespace
