@@ -48,7 +48,7 @@ protected:
     ~IKelComponentFactory() = default;
 };
 
-class KelComponentFactory : public IKelComponentFactory {
+class KelComponentFactory final : public IKelComponentFactory {
 public:
     PluginCreator getPluginCreator() override;
     ProcessorCreator getProcessorCreator(const std::string& type) override;
