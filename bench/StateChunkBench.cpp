@@ -239,7 +239,7 @@ void BM_SetChunkMixedBuiltins(benchmark::State& state)
     }
     state.counters["chunk_bytes"] = static_cast<double>(chunk.size());
     state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
-    state.counters["ms_per_100"] = benchmark::Counter(static_cast<double>(count) / 100.0,
+    state.counters["ms_per_100"] = benchmark::Counter(static_cast<double>(count) / 100.0 * 1e-3,
                                                       benchmark::Counter::kIsIterationInvariantRate |
                                                           benchmark::Counter::kInvert);
 }
