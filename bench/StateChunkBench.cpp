@@ -195,6 +195,27 @@ constexpr const char* kBuiltins[] = {
     "kel.processing.internal.ADSRTrigger",  "kel.processing.internal.PeakTracker",
 };
 
+/// Times setChunk of `chunk` into a new plug-in object per iteration; returns the heap's largest
+/// peak above what was held before a load.
+long long timedLoads(benchmark::State& state, const std::string& chunk)
+{
+    long long peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto plug = makePlug();
+        kel::processing::CorvanePlug& object = *plug;
+        const long long before = s_heapBytes.load();
+        s_heapPeak.store(before);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(object.setChunk(chunk.data(), static_cast<std::int32_t>(chunk.size()), 3));
+        state.PauseTiming();
+        peak = std::max(peak, s_heapPeak.load() - before);
+        plug.reset();
+        state.ResumeTiming();
+    }
+    return peak;
+}
+
 std::string mixedChunk(int count)
 {
     auto plug = makePlug();
@@ -223,20 +244,7 @@ void BM_SetChunkMixedBuiltins(benchmark::State& state)
 {
     const auto count = static_cast<int>(state.range(0));
     const std::string chunk = mixedChunk(count);
-    long long peak = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto plug = makePlug();
-        kel::processing::CorvanePlug& object = *plug;
-        const long long before = s_heapBytes.load();
-        s_heapPeak.store(before);
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(object.setChunk(chunk.data(), static_cast<std::int32_t>(chunk.size()), 3));
-        state.PauseTiming();
-        peak = std::max(peak, s_heapPeak.load() - before);
-        plug.reset();
-        state.ResumeTiming();
-    }
+    const long long peak = timedLoads(state, chunk);
     state.counters["chunk_bytes"] = static_cast<double>(chunk.size());
     state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
     state.counters["ms_per_100"] = benchmark::Counter(static_cast<double>(count) / 100.0 * 1e-3,
@@ -261,20 +269,7 @@ void BM_SetChunkMidiProcessors(benchmark::State& state)
         batch.reset();
         chunk = chunkOf(*source);
     }
-    long long peak = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto plug = makePlug();
-        kel::processing::CorvanePlug& object = *plug;
-        const long long before = s_heapBytes.load();
-        s_heapPeak.store(before);
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(object.setChunk(chunk.data(), static_cast<std::int32_t>(chunk.size()), 3));
-        state.PauseTiming();
-        peak = std::max(peak, s_heapPeak.load() - before);
-        plug.reset();
-        state.ResumeTiming();
-    }
+    const long long peak = timedLoads(state, chunk);
     state.counters["peak_KB_per_processor"] = static_cast<double>(peak) / 1e3 / count;
     state.counters["us_per_processor"] = benchmark::Counter(static_cast<double>(count) * 1e-6,
                                                             benchmark::Counter::kIsIterationInvariantRate |
