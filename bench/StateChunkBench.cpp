@@ -1,8 +1,18 @@
 // getChunk and setChunk of a circuit of 200 volume processors joined by 300 audio connections: a
 // chain from the input to the output and 99 skips over one processor. Reports the chunk size.
+//
+// Then setChunk of N mixed built-ins (the eight kinds with audio pins, the frequency detector left
+// out: each runs a worker thread), chained from the input to the output, every fourth one's first
+// parameter fed from a host parameter: time per processor (flat when loading is linear) and the
+// heap's peak above what the program held before the load, counted by this program's malloc family
+// (every thread).
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
+#include <algorithm>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,11 +20,91 @@
 #include "processing/CorvanePlug.h"
 #include "processing/IProcessor.h"
 #include "processing/ModelController.h"
+#include "processing/ParameterAdapter.h"
 #include "vardun/com/DialogBackend.h"
 #include "vardun/dsp/StdPluginTraits.h"
 #include "vardun/dsp/vst/CanDoTags.h"
 #include "vardun/dsp/vst/StdConstructPlolicy.h"
 #include "vardun/dsp/vst/VST2xPluginWrapper.h"
+
+// --- The heap in use, counted by the malloc family ------------------------------------------------
+
+namespace {
+
+std::atomic<long long> s_heapBytes{0};
+std::atomic<long long> s_heapPeak{0};
+
+void grew(void* p) noexcept
+{
+    if (p == nullptr)
+        return;
+    const long long now = s_heapBytes.fetch_add(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed) +
+                          static_cast<long long>(malloc_usable_size(p));
+    long long peak = s_heapPeak.load(std::memory_order_relaxed);
+    while (now > peak && !s_heapPeak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
+    }
+}
+
+void shrank(void* p) noexcept
+{
+    if (p != nullptr)
+        s_heapBytes.fetch_sub(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
+}
+
+}  // namespace
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+extern "C" {
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+void* __libc_memalign(std::size_t, std::size_t);
+void __libc_free(void*);
+
+void* malloc(std::size_t size)
+{
+    void* p = __libc_malloc(size);
+    grew(p);
+    return p;
+}
+void* calloc(std::size_t count, std::size_t size)
+{
+    void* p = __libc_calloc(count, size);
+    grew(p);
+    return p;
+}
+void* realloc(void* old, std::size_t size)
+{
+    shrank(old);
+    void* p = __libc_realloc(old, size);
+    grew(p != nullptr ? p : (size != 0 ? old : nullptr));
+    return p;
+}
+void* memalign(std::size_t alignment, std::size_t size)
+{
+    void* p = __libc_memalign(alignment, size);
+    grew(p);
+    return p;
+}
+void* aligned_alloc(std::size_t alignment, std::size_t size)
+{
+    return memalign(alignment, size);
+}
+int posix_memalign(void** out, std::size_t alignment, std::size_t size)
+{
+    void* p = memalign(alignment, size);
+    if (p == nullptr)
+        return 12;  // ENOMEM
+    *out = p;
+    return 0;
+}
+void free(void* p)
+{
+    shrank(p);
+    __libc_free(p);
+}
+}
+#endif
 
 namespace {
 
@@ -96,5 +186,96 @@ void BM_SetChunk(benchmark::State& state)
 
 BENCHMARK(BM_GetChunk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SetChunk)->Unit(benchmark::kMillisecond);
+
+// --- Mixed built-ins -----------------------------------------------------------------------------
+
+constexpr const char* kBuiltins[] = {
+    "kel.processing.internal.Volume",      "kel.processing.internal.Pan",        "kel.processing.internal.InputSwitch",
+    "kel.processing.internal.OutputSwitch", "kel.processing.internal.InputStep",  "kel.processing.internal.OutputStep",
+    "kel.processing.internal.ADSRTrigger",  "kel.processing.internal.PeakTracker",
+};
+
+/// Times setChunk of `chunk` into a new plug-in object per iteration; returns the heap's largest
+/// peak above what was held before a load.
+long long timedLoads(benchmark::State& state, const std::string& chunk)
+{
+    long long peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto plug = makePlug();
+        kel::processing::CorvanePlug& object = *plug;
+        const long long before = s_heapBytes.load();
+        s_heapPeak.store(before);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(object.setChunk(chunk.data(), static_cast<std::int32_t>(chunk.size()), 3));
+        state.PauseTiming();
+        peak = std::max(peak, s_heapPeak.load() - before);
+        plug.reset();
+        state.ResumeTiming();
+    }
+    return peak;
+}
+
+std::string mixedChunk(int count)
+{
+    auto plug = makePlug();
+    auto controller = plug->getModelController();
+    {
+        auto batch = controller->beginBatch();
+        std::shared_ptr<kel::processing::INode> previous = controller->getEntry(0);
+        for (int i = 0; i < count; ++i) {
+            auto processor = controller->createProcessor(kBuiltins[i % std::size(kBuiltins)], false);
+            controller->connectNodes(previous, processor->getInput(0));
+            previous = processor->getOutput(0);
+            if (i % 4 == 0) {
+                kel::processing::ModelObject::ParameterList parameters;
+                processor->getParameters("*", parameters);
+                if (!parameters.empty())
+                    controller->connectParameters(controller->getHostParameter(static_cast<std::uint32_t>(i / 4 % 512)),
+                                                  parameters.front());
+            }
+        }
+        controller->connectNodes(previous, controller->getExit(0));
+    }
+    return chunkOf(*plug);
+}
+
+void BM_SetChunkMixedBuiltins(benchmark::State& state)
+{
+    const auto count = static_cast<int>(state.range(0));
+    const std::string chunk = mixedChunk(count);
+    const long long peak = timedLoads(state, chunk);
+    state.counters["chunk_bytes"] = static_cast<double>(chunk.size());
+    state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
+    state.counters["ms_per_100"] = benchmark::Counter(static_cast<double>(count) / 100.0 * 1e-3,
+                                                      benchmark::Counter::kIsIterationInvariantRate |
+                                                          benchmark::Counter::kInvert);
+}
+
+BENCHMARK(BM_SetChunkMixedBuiltins)->Arg(100)->Arg(400)->Arg(800)->Arg(1600)->Unit(benchmark::kMillisecond);
+
+// --- One processor with many parameters ------------------------------------------------------------
+
+void BM_SetChunkMidiProcessors(benchmark::State& state)
+{
+    const auto count = static_cast<int>(state.range(0));
+    std::string chunk;
+    {
+        auto source = makePlug();
+        auto controller = source->getModelController();
+        auto batch = controller->beginBatch();
+        for (int i = 0; i < count; ++i)
+            controller->createProcessor("kel.processing.internal.MidiProcessor", false);
+        batch.reset();
+        chunk = chunkOf(*source);
+    }
+    const long long peak = timedLoads(state, chunk);
+    state.counters["peak_KB_per_processor"] = static_cast<double>(peak) / 1e3 / count;
+    state.counters["us_per_processor"] = benchmark::Counter(static_cast<double>(count) * 1e-6,
+                                                            benchmark::Counter::kIsIterationInvariantRate |
+                                                                benchmark::Counter::kInvert);
+}
+
+BENCHMARK(BM_SetChunkMidiProcessors)->Arg(16)->Unit(benchmark::kMillisecond);
 
 }  // namespace

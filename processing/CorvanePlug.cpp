@@ -553,7 +553,7 @@ void CorvanePlug::renderBlock(vardun::dsp::IHost* host, float** inputs, float** 
             passInputThrough(*plan, inputs, outputs, 2 * graph.getNumOutputs(), frames))
             return;
         // Where every consumer of the input only reads it, the host's buffers go in as they are.
-        const bool inPlace = graph.onlyReadsInput(0) && inputUsableInPlace(inputs, outputs, numOutputs, frames);
+        const bool inPlace = plan != nullptr && plan->onlyReadsInput(0) && inputUsableInPlace(inputs, outputs, numOutputs, frames);
         // A host block longer than announced runs in slices of the prepared size.
         for (std::int32_t offset = 0; offset < frames; offset += slice) {
             const std::int32_t n = std::min(slice, frames - offset);

@@ -662,6 +662,7 @@ void Graph::clearFrameStacks() noexcept
         ProcessorNode* node = nodeAt(*it);
         while (node->getStackSize() > 0)
             node->popFrames();
+        node->dropSharedBlock();
     }
 }
 

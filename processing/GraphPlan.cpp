@@ -162,8 +162,10 @@ void GraphPlan::shareReadOnlyFanOuts(const Graph& graph)
     for (const auto& [source, count] : readers) {
         if (count != source->getConsumerCount())
             continue;
-        if (count > 1 && !source->isEnd())
+        if (count > 1 && !source->isEnd()) {
             source->shareBlock(true);
+            m_sharers.push_back(source);
+        }
         // A graph input read only by its consumers may carry the host's buffers, even to one consumer.
         for (int i = 0; i < graph.getNumInputs(); ++i) {
             if (graph.getInputNode(static_cast<unsigned>(i)).get() == source) {
@@ -175,11 +177,30 @@ void GraphPlan::shareReadOnlyFanOuts(const Graph& graph)
     const auto readOnlyInput = [&readOnlyInputs](const ProcessorNode* source) {
         return std::find(readOnlyInputs.begin(), readOnlyInputs.end(), source) != readOnlyInputs.end();
     };
-    for (const auto& [source, destination] : m_readers)
+    for (const auto& [source, destination] : m_readers) {
         if (destination != nullptr && (source->sharesBlock() || readOnlyInput(source)))
             destination->setReadsShared(true);
+        if (destination != nullptr && source->sharesBlock())
+            destination->readFrom(source);
+    }
     m_readers.clear();
     m_readers.shrink_to_fit();
+    // A Pass into a node that reads straight from its sharing source has nothing left to run.
+    std::vector<Feed> feeds;
+    feeds.reserve(m_feeds.size());
+    for (Step& step : m_steps) {
+        const auto first = static_cast<std::uint32_t>(feeds.size());
+        for (std::uint32_t f = step.firstFeed; f < step.firstFeed + step.numFeeds; ++f) {
+            const Feed& feed = m_feeds[f];
+            if (feed.kind == FeedKind::Pass && feed.destination->getReadsFrom() != nullptr)
+                m_forwards.push_back(feed);
+            else
+                feeds.push_back(feed);
+        }
+        step.firstFeed = first;
+        step.numFeeds = static_cast<std::uint32_t>(feeds.size()) - first;
+    }
+    m_feeds = std::move(feeds);
 }
 
 bool GraphPlan::addFeed(ProcessorNode& destination, int alignTo, bool ringAligns, bool readOnlyPass)
@@ -209,6 +230,8 @@ bool GraphPlan::addFeed(ProcessorNode& destination, int alignTo, bool ringAligns
     if (feed.kind == FeedKind::Pass && source->getConsumerCount() == 1 && !destination.isEnd()) {
         feed.kind = FeedKind::Forward;
         source->forwardTo(&destination);
+        destination.readFrom(source);
+        m_sharers.push_back(source);
         m_forwards.push_back(feed);
         return false;
     }
@@ -284,6 +307,8 @@ void GraphPlan::run(float** outputs, std::int32_t n) const
         zero(outputs[2 * pair], n);
         zero(outputs[2 * pair + 1], n);
     }
+    for (ProcessorNode* sharer : m_sharers)
+        sharer->dropSharedBlock();
 }
 
 void GraphPlan::feedInput(const Feed& feed, std::int32_t n) const
@@ -317,9 +342,7 @@ void GraphPlan::feedInput(const Feed& feed, std::int32_t n) const
         destination.pushAndCopy(destination.readStreamIntoOwnFrames(n), n);
         break;
     case FeedKind::Direct:
-        // The sources wrote the sum into the node's own block themselves.
-        for (std::uint32_t s = 0; s < feed.numSources; ++s)
-            m_sources[feed.firstSource + s]->popFrames();
+        // The sources wrote the sum into the node's own block themselves, pushing nothing.
         destination.pushAndCopy(destination.getOwnFrames(), n);
         break;
     }
@@ -343,10 +366,7 @@ void GraphPlan::writeOutput(const Feed& feed, float* left, float* right, std::in
         feed.destination->getDCStream().read(n, left, right);
         break;
     case FeedKind::Direct:
-        // The sources wrote the sum into the host's output pair themselves.
-        for (std::uint32_t s = 0; s < feed.numSources; ++s)
-            m_sources[feed.firstSource + s]->popFrames();
-        break;
+        break;  // the sources wrote the sum into the host's output pair themselves
     }
 }
 

@@ -9,16 +9,20 @@
 // graph output, is fed in the cheapest way its sources allow:
 //   - no source: silence in the node's own block;
 //   - one source whose block needs no shift: that block itself, passed on; when the destination is
-//     the source's only consumer, the source pushes it straight onto the destination's frame stack
-//     (Forward) and the step has nothing to do for that input;
+//     the source's only consumer, the source hands it to the destination without any push or pop
+//     (Forward: the destination reads it from the source) and the step has nothing to do for that
+//     input;
 //   - several sources at the same delay: their sum straight into the destination;
 //   - sources at different delays: the node's delay ring, as the graph has always aligned them.
 // A fan-out whose consumers all only read its block (sums, delay rings, graph outputs, processors
-// that can work out of place) pushes the block itself to each of them instead of copies.
+// that can work out of place) hands the block itself to each of them instead of copies, without
+// pushing it: a processor reading out of place then takes it straight from the source, and its
+// input has nothing to run.
 // Where every source of a sum or of a graph output is a processor working out of place whose only
 // consumer it is, and they run in the order of the sum's terms, each writes (the first) or adds (the
 // others) its result straight into the destination's block or the host's output pair (Direct): the
-// same additions in the same order, without the intermediate blocks.
+// same additions in the same order, without the intermediate blocks, and nothing is pushed or popped
+// between them.
 // A graph output writes its sum straight into the host's output pair. Any other kind of node runs
 // its own processNext. Activity, delays and the frame-stack contract between adapters are those of
 // the order the plan was compiled from: an adapter still pops its input nodes and pushes its output
@@ -104,7 +108,11 @@ private:
 
     std::vector<Step> m_steps;
     std::vector<Feed> m_feeds;
-    std::vector<Feed> m_forwards;  // Forward feeds: nothing to run, kept for getFeedKind
+    // Feeds with nothing to run, kept for getFeedKind: Forward, and a Pass whose destination reads
+    // straight from its sharing source.
+    std::vector<Feed> m_forwards;
+    // Nodes forwarding or sharing their block: what they handed out is dropped after each block.
+    std::vector<ProcessorNode*> m_sharers;
     std::vector<ProcessorNode*> m_sources;
     std::vector<std::int32_t> m_silentPairs;  // outputs that are inactive: zeroed every block
     std::vector<bool> m_readOnlyInputs;       // per graph input: see onlyReadsInput

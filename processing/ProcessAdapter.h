@@ -86,8 +86,9 @@ public:
     /// True for a processor that, when its input node readsShared(), leaves the popped block as it
     /// is and writes its result into that input node's own block; the graph's plan then hands a
     /// fanned-out block to it without a copy. When the input node has a result target (set by the
-    /// plan), the result goes there instead, written or added as the node says, and that block is
-    /// pushed on. Single-input, single-output processors only.
+    /// plan), the result goes there instead, written or added as the node says, and nothing is
+    /// pushed on (the plan's feed of that block expects nothing). Single-input, single-output
+    /// processors only.
     virtual bool processesOutOfPlace() const { return false; }
     /// False for a processor that never asks the host information for the time: while a graph
     /// owns none that does, its blocks do not fetch the host's time information.

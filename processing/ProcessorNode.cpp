@@ -45,8 +45,7 @@ void ProcessorNode::pushAndCopySpread(Frames& block, int n)
     if (static_cast<int>(m_spares.size()) < k - 1)
         VARDUN_THROW(vardun::com::exceptions::IllegalStateException, "ProcessorNode::PushAndCopy out of bounds.");
     if (m_sharesBlock) {
-        for (int i = 0; i < k; ++i)
-            m_stack.push_back(&block);
+        m_shared = &block;
         return;
     }
     m_stack.push_back(&block);

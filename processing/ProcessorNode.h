@@ -1,7 +1,8 @@
 #pragma once
 // A vertex of the processing graph. A node hands its output to its consumers through its frame
 // stack: pushAndCopy pushes the block once per consumer (the block itself, then copies in spare
-// blocks) and every consumer pops exactly one block per cycle. A node with several inputs mixes them
+// blocks) and every consumer pops exactly one block per cycle. A node whose consumers only read
+// pushes nothing: they all get the one block it handed out in the cycle. A node with several inputs mixes them
 // through its delay-compensation stream so that they line up with the slowest one.
 //
 // Block operations run on the audio thread under the graph lock; activity, delays, inputs, spare
@@ -38,21 +39,40 @@ public:
     /// missing (nothing pushed).
     void pushAndCopy(Frames& block, int n)
     {
+        if (m_handsOn) {
+            // Forwarding or sharing: the consumers read the block from here.
+            m_shared = &block;
+            return;
+        }
         if (m_pushesOnce || m_consumers == 1) {
             // Capacity reserved when the consumers were counted.
-            (m_forwardTo != nullptr ? m_forwardTo->m_stack : m_stack).push_back(&block);
+            m_stack.push_back(&block);
             return;
         }
         pushAndCopySpread(block, n);
     }
-    /// Removes and returns the top block; throws com::qebError::StackUnderflow when empty.
+    /// Removes and returns the top block; with an empty stack, the block a sharing node (or the
+    /// sharing node this one reads from) handed out in this cycle. Throws com::qebError::
+    /// StackUnderflow when there is none.
     Frames& popFrames()
     {
-        if (m_stack.empty())
+        if (m_stack.empty()) {
+            if (m_shared != nullptr)
+                return *m_shared;
+            if (m_readsFrom != nullptr && m_readsFrom->m_shared != nullptr)
+                return *m_readsFrom->m_shared;
             throwStackUnderflow();
+        }
         Frames* top = m_stack.back();
         m_stack.pop_back();
         return *top;
+    }
+    /// Forgets the block a forwarding or sharing node handed out: the cycle that read it has ended.
+    void dropSharedBlock() noexcept { m_shared = nullptr; }
+    /// True when popFrames has a block to give.
+    bool hasBlock() const noexcept
+    {
+        return !m_stack.empty() || m_shared != nullptr || (m_readsFrom != nullptr && m_readsFrom->m_shared != nullptr);
     }
     /// This node's input for the cycle: silence in the own block (no input), the single input's
     /// block itself, or the delay-compensated mix of several inputs in the own block.
@@ -89,15 +109,31 @@ public:
         const bool gathers = gathersInput();
         m_stream.prepare(gathers ? blockSize : 0, gathers ? m_delay : 0);
     }
-    /// Makes pushAndCopy put the block straight onto `destination`'s frame stack (null: its own),
-    /// for a node with one consumer that would only pop it and push it on. Set by the graph's plan,
+    /// Makes pushAndCopy hand the block to `destination` (null: push it as usual), for a node with
+    /// one consumer that would only pop it and push it on: nothing is pushed, the destination
+    /// (which the caller makes readFrom this node) takes it from here. Set by the graph's plan,
     /// cleared by resetForOrder. Change transaction.
-    void forwardTo(ProcessorNode* destination) noexcept { m_forwardTo = destination; }
+    void forwardTo(ProcessorNode* destination) noexcept
+    {
+        m_forwardTo = destination;
+        m_handsOn = m_forwardTo != nullptr || m_sharesBlock;
+    }
     ProcessorNode* getForward() const noexcept { return m_forwardTo; }
-    /// Makes pushAndCopy push the block itself once per consumer, without copies: set by the plan
-    /// only where every consumer reads the block and none writes it. Cleared by resetForOrder.
-    void shareBlock(bool share) noexcept { m_sharesBlock = share; }
+    /// Makes pushAndCopy hand the block itself to every consumer, without copies and without
+    /// pushing it: each consumer's popFrames gets it until the cycle ends (dropSharedBlock). Set by
+    /// the plan only where every consumer reads the block once per cycle and none writes it.
+    /// Cleared by resetForOrder.
+    void shareBlock(bool share) noexcept
+    {
+        m_sharesBlock = share;
+        m_handsOn = m_forwardTo != nullptr || m_sharesBlock;
+    }
     bool sharesBlock() const noexcept { return m_sharesBlock; }
+    /// Makes a node whose one source forwards or shares its block read that block straight from
+    /// the source (null: off), so nothing is pushed onto this node. Set by the plan, cleared with
+    /// the other marks.
+    void readFrom(ProcessorNode* sharingSource) noexcept { m_readsFrom = sharingSource; }
+    ProcessorNode* getReadsFrom() const noexcept { return m_readsFrom; }
     /// Marks an input node whose block may be shared with other readers: its processor must not
     /// write it (it writes its result into this node's own block instead). Set by the plan,
     /// cleared by resetForOrder.
@@ -119,7 +155,10 @@ public:
     void clearPlanMarks() noexcept
     {
         m_forwardTo = nullptr;
+        m_readsFrom = nullptr;
+        m_shared = nullptr;
         m_sharesBlock = false;
+        m_handsOn = false;
         m_readsShared = false;
         m_resultTarget = nullptr;
         m_addsToTarget = false;
@@ -148,6 +187,7 @@ private:
     bool m_active = false;
     bool m_pushesOnce = false;  // isEnd (), kept as a flag for the block path
     bool m_sharesBlock = false;
+    bool m_handsOn = false;  // forwarding or sharing: pushAndCopy hands the block out (m_shared)
     bool m_readsShared = false;
     bool m_addsToTarget = false;
     int m_consumers = 0;
@@ -158,6 +198,8 @@ private:
     GenericDCStream<float> m_stream;
     std::vector<Frames*> m_stack;
     ProcessorNode* m_forwardTo = nullptr;
+    ProcessorNode* m_readsFrom = nullptr;
+    Frames* m_shared = nullptr;  // a sharing node's block of the running cycle
     Frames* m_resultTarget = nullptr;
     std::vector<std::shared_ptr<Frames>> m_spares;
 };

@@ -29,7 +29,7 @@ public:
     {
         return Sender::addTrackedEventListener(std::move(listener), tracked);
     }
-    std::size_t getNumValueChangedListeners() { return Sender::eventSignal().num_slots(); }
+    std::size_t getNumValueChangedListeners() const { return Sender::getNumEventListeners(); }
 
 protected:
     void fireValueChanged(void* sender, const T& value) { Sender::fireEvent(sender, value); }

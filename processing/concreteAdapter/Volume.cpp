@@ -82,12 +82,13 @@ void Volume::process(int n)
     InputNode& input = *m_input;
     Frames& block = input.popFrames();
     takePendingTarget();
-    Frames* target = input.getResultTarget();
-    if (target == nullptr && input.readsShared())
-        target = &input.getOwnFrames();
+    // A result target: the graph's plan wants the result in a sum's destination or the host's
+    // output, written (the first term) or added, and that destination's feed knows, so nothing is
+    // pushed on. A shared block that other consumers read: the result goes into the input node's
+    // own block.
+    Frames* const direct = input.getResultTarget();
+    Frames* const target = direct != nullptr ? direct : input.readsShared() ? &input.getOwnFrames() : nullptr;
     if (target != nullptr) {
-        // Other consumers read the same block: the result goes into the input node's own block, or
-        // where the graph's plan wants it (a sum's destination, the host's output), written or added.
         Frames& out = *target;
         const int length = std::clamp(n, 0, out.getLength());
         const int count = std::min(length, block.getLength());
@@ -98,7 +99,8 @@ void Volume::process(int n)
             for (int c = 0; c < 2; ++c)
                 std::fill(out.channel(c) + count, out.channel(c) + length, 0.0f);
         }
-        m_output->pushAndCopy(out, n);
+        if (direct == nullptr)
+            m_output->pushAndCopy(out, n);
         return;
     }
     const int count = std::clamp(n, 0, block.getLength());

@@ -22,8 +22,14 @@ std::atomic<int> s_liveCount{0};
 Parameter::Parameter(int index) : PObject("unnamed"), m_index(index)
 {
     m_id = s_liveCount.fetch_add(1);
-    setName("Parameter:" + std::to_string(m_id));
-    setValue(0.f);
+    // Nothing to trim, and a new parameter has no listener to tell its first value (0, in range).
+    setNameAsGiven("Parameter:" + std::to_string(m_id));
+}
+
+Parameter::Parameter() : PObject("unnamed")
+{
+    // The archive gives the name, id, index and value.
+    s_liveCount.fetch_add(1);
 }
 
 Parameter::~Parameter()

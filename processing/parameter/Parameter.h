@@ -66,7 +66,7 @@ public:
 
 private:
     friend class boost::serialization::access;
-    Parameter() : Parameter(0) {}  // archives only
+    Parameter();  // archives only
 
     std::atomic<float> m_minimum{0.f};
     std::atomic<float> m_maximum{1.f};

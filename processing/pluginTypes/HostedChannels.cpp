@@ -31,7 +31,7 @@ int HostedChannels::gather(const std::vector<std::shared_ptr<ProcessAdapter::Inp
     const int count = std::clamp(n, 0, m_silence.getLength());
     for (std::size_t i = 0; i < inputs.size() && 2 * i + 1 < m_inputs.size(); ++i) {
         auto& node = *inputs[i];
-        Frames* block = node.getStackSize() > 0 ? &node.popFrames() : nullptr;
+        Frames* block = node.hasBlock() ? &node.popFrames() : nullptr;
         if (block == nullptr || block->getLength() < count)
             block = &m_silence;
         m_inputs[2 * i] = block->channel(0);

@@ -81,6 +81,50 @@ TEST_F(FrameStack, PoppingAnEmptyStackUnderflows)
     EXPECT_THROW(node->popFrames(), com::qebError::StackUnderflow);
 }
 
+// A forwarding or sharing node pushes nothing: its readers take the block it handed out until the
+// cycle is dropped, and then underflow like an empty stack.
+TEST_F(FrameStack, HandedOutBlocksAreReadUntilDropped)
+{
+    struct Case {
+        const char* name;
+        int consumers;
+        bool forwards;
+    };
+    for (const Case& c : {Case{"forwarding to its one consumer", 1, true}, Case{"sharing with three readers", 3, false}}) {
+        SCOPED_TRACE(c.name);
+        auto source = processing::makeObject<NOPNode>();
+        std::vector<std::shared_ptr<NOPNode>> readers;
+        source->setConsumerCount(c.consumers);
+        for (int i = 0; i < c.consumers; ++i) {
+            readers.push_back(processing::makeObject<NOPNode>());
+            readers.back()->readFrom(source.get());
+        }
+        if (c.forwards)
+            source->forwardTo(readers.front().get());
+        else
+            source->shareBlock(true);
+        for (const auto& reader : readers)
+            EXPECT_FALSE(reader->hasBlock());
+        source->pushAndCopy(block, 16);
+        EXPECT_EQ(source->getStackSize(), 0);
+        for (const auto& reader : readers) {
+            EXPECT_EQ(reader->getStackSize(), 0);
+            ASSERT_TRUE(reader->hasBlock());
+            EXPECT_EQ(&reader->popFrames(), &block);
+        }
+        source->dropSharedBlock();
+        for (const auto& reader : readers) {
+            EXPECT_FALSE(reader->hasBlock());
+            EXPECT_THROW(reader->popFrames(), com::qebError::StackUnderflow);
+        }
+        // Without the plan's marks the node pushes again.
+        source->clearPlanMarks();
+        source->setConsumerCount(1);
+        source->pushAndCopy(block, 16);
+        EXPECT_EQ(source->getStackSize(), 1);
+    }
+}
+
 TEST_F(FrameStack, SetNumFrameCopiesShrinksAndGrowsWithEmptyBlocks)
 {
     node->setNumFrameCopies(3);

@@ -61,7 +61,7 @@ public:
     }
     void setRepetitions(int repetitions) override { store(m_repetitions, repetitions); }
     bool isRunning() override { return m_running.load(); }
-    bool hasNoListener() override { return this->eventSignal().empty(); }
+    bool hasNoListener() override { return this->hasNoEventListener(); }
 
 protected:
     template <class Self>
