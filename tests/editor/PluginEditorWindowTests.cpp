@@ -247,6 +247,12 @@ TEST_F(PluginEditorWindow, aBridgedEditorsWindowIsTheBridgesSessionAndHoldsOnlyT
     ASSERT_TRUE(image);
     const auto path = screenshotPath("three-band-eq-bridged.png");
     ASSERT_EQ(cairo_surface_write_to_png(image->getCairoSurface(), path.c_str()), CAIRO_STATUS_SUCCESS);
+    {
+        // The equaliser draws only in its idle time: drawn in the frame, the bridge idled it.
+        Picture picture(path);
+        ASSERT_TRUE(picture.ok());
+        EXPECT_GT(picture.colours(100, 60, 392, 340), 8) << "the bridged equaliser drew nothing";
+    }
     window->close();
     EXPECT_TRUE(pumpUntil([&] { return !controller->isEditorOpen(); }, 2000));
     window.reset();
