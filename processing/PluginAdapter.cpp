@@ -1,5 +1,7 @@
 #include "processing/PluginAdapter.h"
 
+#include <cmath>
+
 #include <boost/archive/text_iarchive.hpp>
 #include <boost/archive/text_oarchive.hpp>
 #include <boost/serialization/base_object.hpp>
@@ -23,6 +25,8 @@ using vardun::tavik::Point2D;
 // two directions do not feed each other.
 const std::string kLockProperty = "lockEditorBoundsChanging";
 constexpr int kRestoreDelayMs = 100;
+/// Two stored positions this close name the same place (well under a pixel on any screen).
+constexpr float kSamePlace = 1e-4f;
 
 bool isLocked(const tc::Window& window)
 {
@@ -76,8 +80,12 @@ void restoreEditorPosition(IPlugin& plugin, float x, float y, const std::weak_pt
     setLocked(*window, false);
 }
 
-// Window thread.
-void applyEditorEvent(const vardun::com::events::PropertyChanged& event, const std::weak_ptr<tc::Window>& weakWindow)
+// Window thread. A position event is applied later than it was sent: by then it may be the echo of
+// our own storePosition, sent half-way (X written, Y still "not set") or stored at another window
+// size. So the stored pair is read now, and the window moves only when that pair is set and names
+// another place than the window's own.
+void applyEditorEvent(const vardun::com::events::PropertyChanged& event, const std::weak_ptr<tc::Window>& weakWindow,
+                      const std::weak_ptr<::processing::ProcessAdapter>& weakNode)
 {
     auto window = weakWindow.lock();
     if (!window)
@@ -87,11 +95,19 @@ void applyEditorEvent(const vardun::com::events::PropertyChanged& event, const s
         if (event.getValues(size) && !size.second.isNone())
             window->setWindowSize(size.second);
     } else if (event.getName() == "editor-position") {
-        std::pair<Point2D, Point2D> position;
-        if (isLocked(*window) || !event.getValues(position))
+        const auto node = weakNode.lock();
+        auto* plugin = node ? dynamic_cast<IPlugin*>(node.get()) : nullptr;
+        if (plugin == nullptr || isLocked(*window))
+            return;
+        const float x = plugin->getEditorX()->getValue();
+        const float y = plugin->getEditorY()->getValue();
+        if (x < 0.0f || y < 0.0f)
+            return;  // not set
+        const auto [currentX, currentY] = normalisedPosition(*window);
+        if (std::fabs(currentX - x) < kSamePlace && std::fabs(currentY - y) < kSamePlace)
             return;
         setLocked(*window, true);
-        const Point2D target = restoredLocation(*window, position.second.x, position.second.y);
+        const Point2D target = restoredLocation(*window, x, y);
         if (target.isSet())
             window->setWindowLocation(target);
         setLocked(*window, false);
@@ -196,11 +212,11 @@ void PluginAdapter::openEditor(WindowPtr window)
     // window is moved or resized on the window thread only.
     using PropertySender = vardun::com::events::EventSender<vardun::com::events::PropertyChanged>;
     static_cast<PropertySender&>(*node).addTrackedEventListener(
-        [weakWindow](void*, const vardun::com::events::PropertyChanged& event) {
+        [weakWindow, weakNode](void*, const vardun::com::events::PropertyChanged& event) {
             if (event.getName() != "editor-size" && event.getName() != "editor-position")
                 return;
-            tc::WindowToolkit::getDefaultToolkit()->invokeLater([event, weakWindow] { applyEditorEvent(event, weakWindow); },
-                                                                0, weakWindow.lock());
+            tc::WindowToolkit::getDefaultToolkit()->invokeLater(
+                [event, weakWindow, weakNode] { applyEditorEvent(event, weakWindow, weakNode); }, 0, weakWindow.lock());
         },
         std::weak_ptr<tc::Window>(window));
     using BoundsSender = vardun::com::events::EventSender<tc::OnBoundsChanged>;

@@ -4,6 +4,7 @@
 #include <exception>
 #include <list>
 #include <sstream>
+#include <thread>
 
 #include <boost/serialization/list.hpp>
 #include <boost/serialization/shared_ptr.hpp>
@@ -11,6 +12,7 @@
 
 #include "com/Settings.h"
 #include "com/Version.h"
+#include "gui/KelControl.h"
 #include "gui/ViewArchiveTypes.h"
 #include "gui/ViewFactory.h"
 #include "gui/ViewObject.h"
@@ -22,8 +24,10 @@
 #include "gui/components/KelPacket.h"
 #include "gui/components/KelSelection.h"
 #include "gui/ViewModelMap.h"
+#include "gui/components/ui/KelLookAndFeel.h"
 #include "processing/CorvanePlug.h"
 #include "processing/StateInputArchive.h"
+#include "scripts/PluginScriptCtrl.h"
 #include "vardun/com/ArbitraryType.h"
 #include "vardun/com/MessageBox.h"
 #include "vardun/com/TimedLock.h"
@@ -36,7 +40,6 @@
 #include "vardun/tavik/components/WindowFlags.h"
 #include "vardun/tavik/components/WindowToolkit.h"
 #include "vardun/tavik/components/ui/UIManager.h"
-#include "vardun/tavik/components/ui/basic/BasicLookAndFeel.h"
 
 namespace kel::gui::components {
 
@@ -49,8 +52,6 @@ namespace {
 constexpr const char* kSource = "gui/components/CorvaneEditor";
 /// Until the look and feel files it, an entry is drawn and laid out with this radius.
 constexpr double kDefaultEntryRadius = 20.0;
-/// The z order of the circuit's entries and exits: among the nodes, inside the connection-target band.
-constexpr float kIOLayer = 4.0f;
 
 void logLine(const std::string& text)
 {
@@ -178,10 +179,8 @@ void CorvaneEditor::createNestedWindow(void* parent, double width, double height
                                                                              Rectangle(0, 0, width, height));
     if (!window)
         throw IllegalStateException("no window nested in the host's", kSource, std::to_string(__LINE__));
-    // A fresh look and feel per editor window: two instances never share delegates.
-    auto lookAndFeel = std::make_shared<tc::ui::basic::BasicLookAndFeel>();
-    lookAndFeel->install();
-    tc::ui::UIManager::instance().installLookAndFeel(window->getRootPane(), lookAndFeel);
+    // A fresh circuit look and feel per editor window: two instances never share delegates.
+    tc::ui::UIManager::instance().installLookAndFeel(window->getRootPane(), ui::KelLookAndFeel::create());
     window->getContentPane()->setLayout(tc::BorderLayout::create());
     m_editorWindow = window;
 }
@@ -225,30 +224,28 @@ CorvaneEditor::ViewPtr CorvaneEditor::getOrCreateView()
 
 void CorvaneEditor::addIOComponents(const ViewPtr& view)
 {
+    if (m_plugin == nullptr)
+        return;
+    // The controller pairs each with the graph's entry or exit, so a line drawn between them
+    // connects the graph.
+    IKelControl::Components entries;
+    IKelControl::Components exits;
+    getControlForComponent(view)->createIOComponents(view, entries, exits);
+    const auto named = [](const IKelControl::Components& components, const std::string& prefix) {
+        ComponentList list;
+        for (const auto& component : components)
+            if (auto io = std::dynamic_pointer_cast<KelComponent>(component)) {
+                io->setName(prefix + std::to_string(list.size() + 1));
+                list.push_back(io);
+            }
+        return list;
+    };
+    const ComponentList inputs = named(entries, "in ");
+    const ComponentList outputs = named(exits, "out ");
     const auto& settings = com::Settings::instance();
-    const double radius = entryRadius();
-    ComponentList inputs;
-    ComponentList outputs;
-    const int inputPairs = m_plugin != nullptr ? m_plugin->getInputPairs() : 0;
-    const int outputPairs = m_plugin != nullptr ? m_plugin->getOutputPairs() : 0;
-    for (int i = 0; i < inputPairs; ++i) {
-        auto entry = KelConcreteIO<ioTypes::Entry>::create();
-        entry->setName("in " + std::to_string(i + 1));
-        entry->setSize(vardun::tavik::Dimension(2 * radius, 2 * radius));
-        inputs.push_back(entry);
-    }
-    for (int j = 0; j < outputPairs; ++j) {
-        auto exit = KelConcreteIO<ioTypes::Exit>::create();
-        exit->setName("out " + std::to_string(j + 1));
-        exit->setSize(vardun::tavik::Dimension(2 * radius, 2 * radius));
-        outputs.push_back(exit);
-    }
     const auto position = view->getViewport()->getViewPosition();
-    layoutIOs(inputs, outputs, position.x, position.y, settings.getEditorWidth(), settings.getEditorHeight(), radius);
-    for (const auto& component : inputs)
-        view->addAtZOrder(component, kIOLayer);
-    for (const auto& component : outputs)
-        view->addAtZOrder(component, kIOLayer);
+    layoutIOs(inputs, outputs, position.x, position.y, settings.getEditorWidth(), settings.getEditorHeight(),
+              entryRadius());
 }
 
 void CorvaneEditor::layoutIOs(const ComponentList& inputs, const ComponentList& outputs, double vx, double vy,
@@ -315,15 +312,90 @@ void CorvaneEditor::runInitScript()
 {
     try {
         auto guard = lockFields();
-        const std::string path = com::Settings::instance().getInitScriptPath();
+        if (!isOpen() || !m_view)
+            return;
+        const auto& settings = com::Settings::instance();
         // The view's script controller runs the file; a view without one runs nothing.
-        (void)path;
+        if (auto controller = kel::processing::getScriptCtrlForComponent(m_view))
+            controller->runInitScript(settings.getInitScriptPath(), settings.getBaseFolder() + "/scripts");
     } catch (const std::exception& error) {
         logLine(std::string("start-up script: ") + error.what());
+    } catch (...) {
+        logLine("start-up script failed");
     }
 }
 
+std::shared_ptr<tc::AComponent> CorvaneEditor::getScriptView()
+{
+    return getMainView();
+}
+
+// ---- what the script functions ask of the editor ---------------------------------------------------
+
+void CorvaneEditor::openMainWindow()
+{
+    tc::WindowToolkit::getDefaultToolkit()->invokeLater(
+        [this] {
+            try {
+                createMainWindow();
+            } catch (const std::exception& error) {
+                logLine(std::string("opening the main window failed: ") + error.what());
+            }
+        },
+        0, m_alive);
+}
+
+void CorvaneEditor::setExitOnClose(bool on)
+{
+    m_exitOnClose.store(on);
+    tc::WindowToolkit::getDefaultToolkit()->invokeLater(
+        [this] {
+            if (m_mainWindow)
+                m_mainWindow->setExitOnClose(m_exitOnClose.load());
+        },
+        0, m_alive);
+}
+
+void CorvaneEditor::openSceneBrowser(const std::string& path)
+{
+    if (auto view = getMainView())
+        getControlForComponent(view)->showSceneBrowser(view, path);
+}
+
+void CorvaneEditor::openSetup()
+{
+    if (auto view = getMainView())
+        getControlForComponent(view)->showSetupWindow(view);
+}
+
+void CorvaneEditor::openAbout()
+{
+    if (auto view = getMainView())
+        getControlForComponent(view)->showAboutWindow(view);
+}
+
+bool CorvaneEditor::isOffWindowThread() const
+{
+    auto guard = vardun::com::timedLock(m_lock, vardun::com::kLockWaitDefault, ".\\gui\\components\\CorvaneEditor", __LINE__);
+    return m_editorWindow && m_editorWindow->getThreadId() != std::this_thread::get_id();
+}
+
 void CorvaneEditor::close()
+{
+    try {
+        if (isOffWindowThread()) {
+            // Xlib belongs to the window thread: a script's close from elsewhere is done there.
+            tc::WindowToolkit::getDefaultToolkit()->invokeLater([this] { closeNow(); }, 0, m_alive);
+            return;
+        }
+    } catch (...) {
+        logLine("closing failed");
+        return;
+    }
+    closeNow();
+}
+
+void CorvaneEditor::closeNow()
 {
     try {
         const tc::UILock::Guard uiLock;
@@ -399,13 +471,20 @@ void CorvaneEditor::createMainWindow()
             impl->setFlag(tc::WindowFlags::WND_NO_PAINT, true);
         m_mainWindow->addTrackedOnOpenListener(
             [this](void*, const tc::OnOpenEvent&) {
+                m_mainWindowOpen = true;
                 if (auto impl = m_mainWindow ? m_mainWindow->getWindowImpl() : nullptr)
                     open(impl->getNativeHandle());
             },
             m_alive);
         // A person closing the frame closes the editor in it.
-        m_mainWindow->addTrackedOnCloseListener([this](void*, const tc::OnCloseEvent&) { close(); }, m_alive);
+        m_mainWindow->addTrackedOnCloseListener(
+            [this](void*, const tc::OnCloseEvent&) {
+                m_mainWindowOpen = false;
+                closeNow();
+            },
+            m_alive);
     }
+    m_mainWindow->setExitOnClose(m_exitOnClose.load());
     m_mainWindow->setWindowBounds(Rectangle(0, 100, settings.getEditorWidth(), settings.getEditorHeight()));
     m_mainWindow->setTitle("Corvane " + buildVersionString());
     m_mainWindow->open();

@@ -4,12 +4,15 @@
 // view with the circuit's entries and exits laid out) and announces it with ViewIsReadyEvent. On
 // close it keeps the view's state as text, so the next opening shows the same circuit, and lets the
 // windows go at once: a host may unload the module right after. It can also open itself in a
-// framed window of its own (createMainWindow).
+// framed window of its own (createMainWindow). It is also the editor the script functions reach
+// (scripts::IScriptEditor) and runs the script controller's start-up script once a view is shown.
 //
 // Threads: the host's window thread (open, idle, close), which is the toolkit's window thread; the
-// state calls (saveView, loadView, setMainView) come from the host's state calls. The fields are
-// guarded by a recursive timed lock (30 s). No exception leaves a host call.
+// state calls (saveView, loadView, setMainView) come from the host's state calls; the script
+// functions from any thread (what must touch windows is posted to the window thread). The fields
+// are guarded by a recursive timed lock (30 s). No exception leaves a host call.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -22,6 +25,7 @@
 #include <boost/archive/text_oarchive.hpp>
 
 #include "gui/components/ViewIsReadyEvent.h"
+#include "gui/components/detail/ScriptEditorFace.h"
 #include "platform/vst2/AEffEditor.h"
 #include "processing/IViewStateEditor.h"
 #include "vardun/com/events/EventSender.h"
@@ -43,7 +47,8 @@ class KelComponent;
 class CorvaneEditor : public platform::vst2::AEffEditor,
                       public vardun::dsp::IEditor,
                       public kel::processing::IViewStateEditor,
-                      public vardun::com::events::EventSender<ViewIsReadyEvent> {
+                      public vardun::com::events::EventSender<ViewIsReadyEvent>,
+                      public detail::ScriptEditorFace {
 public:
     using ViewPtr = std::shared_ptr<KelCircuidView>;
     using ComponentList = std::vector<std::shared_ptr<KelComponent>>;
@@ -62,10 +67,14 @@ public:
     /// false when the opening failed (one box, nothing left open) or came from a second window thread.
     bool open(void* parent) override;
     /// Keeps the view's state as text, then lets the view and the windows go. Nothing when not open.
+    /// Called off the window thread while our windows live there (a script's closeEditor), the close
+    /// is posted to the window thread and this returns at once.
     void close() override;
     /// The host's idle time: one pass of the toolkit's pump (events, timers, redraws).
     void idle() override;
-    bool isOpen() const noexcept override { return m_systemWindow != nullptr; }
+    /// Whether the editor is open, in a host's window or in its own main window. Any thread.
+    bool isOpen() const noexcept override { return m_systemWindow.load() != nullptr; }
+    bool isOpen() override { return m_systemWindow.load() != nullptr; }
 
     // ---- views and windows ----------------------------------------------------------------------
 
@@ -79,6 +88,19 @@ public:
     void createMainWindow();
     /// Makes `view` the shown view (nothing when it already is).
     void setMainView(const ViewPtr& view);
+
+    // ---- what the script functions ask of the editor ----------------------------------------------
+
+    /// Posts createMainWindow to the window thread. Any thread.
+    void openMainWindow() override;
+    /// Whether the own framed window is open. Any thread.
+    bool isMainWindowOpen() override { return m_mainWindowOpen.load(); }
+    /// Whether closing the own framed window ends its thread's message loop. Any thread.
+    void setExitOnClose(bool on) override;
+    /// The circuit controller's windows over the shown view; nothing while none is shown. Window thread.
+    void openSceneBrowser(const std::string& path) override;
+    void openSetup() override;
+    void openAbout() override;
 
     // ---- view state -------------------------------------------------------------------------------
 
@@ -118,7 +140,13 @@ private:
     /// Entries for the plug-in's input pairs and exits for its output pairs, laid out on `view`.
     void addIOComponents(const ViewPtr& view);
     void onViewResize(int width, int height);
+    /// The script controller's start-up script, on the window thread, under the editor's lock; nothing
+    /// once the editor closed or when the view has no script controller.
     void runInitScript();
+    std::shared_ptr<vardun::tavik::components::AComponent> getScriptView() override;
+    /// True while the editor's window lives on another thread than the caller's.
+    bool isOffWindowThread() const;
+    void closeNow();
     /// Lets the view and the windows go; the view is unregistered. Never throws.
     void releaseWindows() noexcept;
     std::unique_lock<Lock> lockFields();
@@ -144,7 +172,9 @@ private:
     platform::vst2::ERect m_rect{};
     kel::processing::CorvanePlug* m_plugin = nullptr;
     vardun::dsp::IHost* m_host = nullptr;
-    void* m_systemWindow = nullptr;
+    std::atomic<void*> m_systemWindow{nullptr};
+    std::atomic<bool> m_mainWindowOpen{false};
+    std::atomic<bool> m_exitOnClose{false};
     /// Lives while a view is shown: the posted start-up script is skipped once it has gone.
     std::shared_ptr<int> m_openToken;
     /// Lives as long as the editor: the main window's listeners end with it.

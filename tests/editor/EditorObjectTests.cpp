@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -25,6 +28,7 @@
 #include "gui/components/KelStatusBar.h"
 #include "platform/vst2/Vst2.h"
 #include "plugin/CorvaneWrapper.h"
+#include "scripts/IScriptEditor.h"
 #include "support/PrivateXServer.h"
 #include "support/Pump.h"
 #include "support/ScriptedDialogs.h"
@@ -362,6 +366,57 @@ TEST_F(EditorObject, theEditorsOwnFramedWindowHoldsItAndIsReused)
     ASSERT_TRUE(pumpUntil([&] { return editor->isOpen(); }, 3000));
     EXPECT_EQ(editor->getMainWindow(), mainWindow);
     EXPECT_EQ(readyEvents, 2);
+}
+
+TEST_F(EditorObject, theScriptFunctionsOpenAndCloseTheOwnWindowFromAnotherThreadThroughTheWindowThread)
+{
+    kel::scripts::IScriptEditor* scripted = dynamic_cast<kel::scripts::IScriptEditor*>(instance->getEditor());
+    ASSERT_NE(scripted, nullptr) << "the script controller would not find the editor";
+    std::thread([scripted] { scripted->openMainWindow(); }).join();
+    EXPECT_FALSE(scripted->isOpen()) << "opened off the window thread";
+    ASSERT_TRUE(pumpUntil([&] { return scripted->isMainWindowOpen() && scripted->isOpen(); }, 3000))
+        << "the own window did not open";
+    EXPECT_EQ(scripted->getMainView(), std::static_pointer_cast<vardun::tavik::components::AComponent>(editor->getMainView()));
+    std::thread([scripted] { scripted->close(); }).join();
+    EXPECT_TRUE(scripted->isOpen()) << "closed off the window thread";
+    ASSERT_TRUE(pumpUntil([&] { return !scripted->isMainWindowOpen() && !scripted->isOpen(); }, 3000))
+        << "the close did not reach the window thread";
+    EXPECT_FALSE(scripted->getMainView());
+}
+
+TEST_F(EditorObject, theStartUpScriptRunsAfterAViewIsShownAndNeverAfterTheEditorClosed)
+{
+    const auto folder = std::filesystem::temp_directory_path() / ("corvane-editor-init-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder / "scripts");
+    const auto out = folder / "runs.txt";
+    std::ofstream(folder / "scripts" / "corvane-init.lua")
+        << "local f = assert(io.open([[" << out.string() << "]], 'a')) f:write('x') f:close()\n";
+    struct Restore {
+        std::filesystem::path folder;
+        ~Restore()
+        {
+            com::Settings::instance().init(CORVANE_DIST_DIR);
+            std::error_code error;
+            std::filesystem::remove_all(folder, error);
+        }
+    } restore{folder};
+    com::Settings::instance().init(folder.string());
+    const auto runs = [&out] {
+        std::ifstream in(out);
+        std::string text;
+        std::getline(in, text);
+        return text;
+    };
+
+    // Closed before its time came: the posted script is dropped.
+    ASSERT_TRUE(editor->open(parentHandle()));
+    editor->close();
+    pumpFor(300);
+    EXPECT_EQ(runs(), "") << "the start-up script ran after the close";
+    ASSERT_TRUE(editor->open(parentHandle()));
+    EXPECT_TRUE(pumpUntil([&] { return runs() == "x"; }, 3000)) << "the start-up script did not run";
+    pumpFor(200);
+    EXPECT_EQ(runs(), "x") << "one view shown, one run";
 }
 
 TEST_F(EditorObject, twoInstancesOpenAndCloseTwentyTimesAndUnloadLeavingNoWindow)

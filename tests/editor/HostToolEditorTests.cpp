@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <regex>
@@ -40,6 +42,18 @@ std::vector<Opened> openedIn(const std::vector<std::string>& lines)
     return found;
 }
 
+/// The number in a "peak I V" answer; -1 when there is none.
+double peakIn(const std::vector<std::string>& lines)
+{
+    static const std::regex pattern(R"(peak \d+ ([0-9.]+))");
+    for (const auto& line : lines) {
+        std::smatch match;
+        if (std::regex_match(line, match, pattern))
+            return std::stod(match[1]);
+    }
+    return -1.0;
+}
+
 class HostToolEditor : public ::testing::Test {
 protected:
     void SetUp() override
@@ -69,6 +83,27 @@ protected:
         return opened;
     }
 
+    /// A left-button drag on the screen, in steps a person's hand would take; the host pumps its
+    /// editors at 60 Hz meanwhile.
+    void drag(int fromX, int fromY, int toX, int toY)
+    {
+        const auto moveTo = [this](int x, int y) {
+            XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+            XFlush(display);
+            ::usleep(40'000);
+        };
+        moveTo(fromX, fromY);
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XFlush(display);
+        ::usleep(40'000);
+        constexpr int kSteps = 8;
+        for (int i = 1; i <= kSteps; ++i)
+            moveTo(fromX + (toX - fromX) * i / kSteps, fromY + (toY - fromY) * i / kSteps);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        XFlush(display);
+        ::usleep(40'000);
+    }
+
     PrivateXServer server{"1600x600x24"};
     DisplayOverride override{server.name()};
     Display* display = nullptr;
@@ -92,11 +127,28 @@ TEST_F(HostToolEditor, twoInstancesOfTheEffectEachShowTheirCircuitInTheHostsWind
         EXPECT_EQ(size.height, 600);
     }
     ASSERT_FALSE(host.command("idle 800").empty()) << host.log();
-    const auto before = screenshotPath("two-instances.png");
-    ASSERT_FALSE(host.command("shot " + before).empty()) << host.log();
+    // The entry (360, 0) and the exit (360, 500), radius 20: a line drawn from one to the other
+    // connects the first instance's graph, and its signal reaches the output.
+    drag(380, 20, 380, 520);
+    // Away from the nodes, so no hover mark is left in the pictures.
+    XTestFakeMotionEvent(display, -1, 700, 300, CurrentTime);
+    XFlush(display);
+    ASSERT_FALSE(host.command("idle 1200").empty()) << host.log();
+    EXPECT_NEAR(peakIn(host.command("peak 0")), 0.5, 0.02) << host.log();
     const auto peak = host.command("peak 1");
     ASSERT_FALSE(peak.empty()) << host.log();
     EXPECT_EQ(peak.front(), "peak 1 0.0000") << "an empty circuit is silent";
+    const auto before = screenshotPath("two-instances.png");
+    ASSERT_FALSE(host.command("shot " + before).empty()) << host.log();
+    {
+        // The connection is drawn between the rows; the second instance has none.
+        Picture picture(before);
+        ASSERT_TRUE(picture.ok());
+        bool differs = false;
+        for (int x = 370; x < 420 && !differs; ++x)
+            differs = picture.at(x, 200) != picture.at(x + 800, 200);
+        EXPECT_TRUE(differs) << "no connection drawn";
+    }
 
     ASSERT_FALSE(host.command("close 0").empty()) << host.log();
     EXPECT_TRUE(childrenOf(display, opened[0].window).empty()) << "close leaves a child behind";
@@ -112,10 +164,10 @@ TEST_F(HostToolEditor, twoInstancesOfTheEffectEachShowTheirCircuitInTheHostsWind
         Picture second(after);
         ASSERT_TRUE(first.ok() && second.ok());
         // Both circuits are drawn (the background grid, the status bar), and the reopened editor
-        // shows the same picture as before.
+        // shows the same circuit as before (its status line says "Ready" again).
         EXPECT_GT(first.colours(0, 0, 800, 600), 4);
         EXPECT_GT(first.colours(800, 0, 800, 600), 4);
-        EXPECT_TRUE(first.sameArea(second, 0, 0, 800, 600));
+        EXPECT_TRUE(first.sameArea(second, 0, 0, 800, 550));
     }
 
     ASSERT_FALSE(host.command("destroy-parent 1").empty()) << host.log();
@@ -138,9 +190,10 @@ TEST_F(HostToolEditor, theEffectAndAnInstrumentBuildOpenAtOnceAndBothAreDrawn)
     ASSERT_TRUE(picture.ok());
     EXPECT_GT(picture.colours(0, 0, 800, 600), 4);
     EXPECT_GT(picture.colours(800, 0, 800, 600), 4);
-    // The two builds show the same default view: the same picture side by side.
+    // The two builds show the same default view above the exits' row (the instrument's second
+    // output pair has an exit of its own): the same picture side by side.
     bool same = true;
-    for (int y = 0; y < 600 && same; y += 7)
+    for (int y = 0; y < 450 && same; y += 7)
         for (int x = 0; x < 800 && same; x += 7)
             same = picture.at(x, y) == picture.at(x + 800, y);
     EXPECT_TRUE(same);

@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -21,6 +22,7 @@
 #include "processing/ModelFactory.h"
 #include "processing/Plugin.h"
 #include "processing/PluginAdapter.h"
+#include "processing/parameter/Parameter.h"
 #include "processing/pluginTypes/VSTPluginImpl.h"
 #include "support/PrivateXServer.h"
 #include "support/Pump.h"
@@ -214,6 +216,30 @@ TEST_F(PluginEditorWindow, aBridgedEditorsWindowIsTheBridgesSessionAndHoldsOnlyT
     }, 5000)) << "no bridge window in the frame";
     EXPECT_EQ(childrenOf(display, nativeId()).size(), 1u);
     pumpFor(800);
+    // The equaliser's size came through the bridge and the frame took it where it stood; a size
+    // change of ours keeps that place too, and the bridge's window follows it.
+    const auto frameAt = [&] {
+        int x = 0, y = 0;
+        ::Window child = 0;
+        XTranslateCoordinates(display, nativeId(), DefaultRootWindow(display), 0, 0, &x, &y, &child);
+        return std::make_pair(x, y);
+    };
+    EXPECT_EQ(frameAt(), std::make_pair(20, 20)) << "the editor's own size moved the frame";
+    window->setWindowSize(vardun::tavik::Dimension(500, 350));
+    EXPECT_TRUE(pumpUntil([&] {
+        const auto size = sizeOf(display, nested);
+        return size.width == 500 && size.height == 350;
+    }, 3000)) << "the bridge's window did not take the frame's size";
+    pumpFor(300);
+    EXPECT_EQ(frameAt(), std::make_pair(20, 20)) << "a size change moved the frame";
+    // A stored place that differs (a host's automation, a loaded state) still moves it: (100, 60)
+    // on the 800 x 600 screen for a 500 x 350 frame.
+    node->getEditorX()->setValue(600.0f / 1300.0f);
+    node->getEditorY()->setValue(410.0f / 950.0f);
+    EXPECT_TRUE(pumpUntil([&] {
+        const auto at = frameAt();
+        return std::abs(at.first - 100) <= 1 && std::abs(at.second - 60) <= 1;
+    }, 3000)) << "the stored place was not applied";
     XSync(display, False);
     // The frame's picture, kept for a person to look at (the bridge's window belongs to another
     // client, so it is read from the screen).
@@ -221,6 +247,12 @@ TEST_F(PluginEditorWindow, aBridgedEditorsWindowIsTheBridgesSessionAndHoldsOnlyT
     ASSERT_TRUE(image);
     const auto path = screenshotPath("three-band-eq-bridged.png");
     ASSERT_EQ(cairo_surface_write_to_png(image->getCairoSurface(), path.c_str()), CAIRO_STATUS_SUCCESS);
+    {
+        // The equaliser draws only in its idle time: drawn in the frame, the bridge idled it.
+        Picture picture(path);
+        ASSERT_TRUE(picture.ok());
+        EXPECT_GT(picture.colours(100, 60, 392, 340), 8) << "the bridged equaliser drew nothing";
+    }
     window->close();
     EXPECT_TRUE(pumpUntil([&] { return !controller->isEditorOpen(); }, 2000));
     window.reset();

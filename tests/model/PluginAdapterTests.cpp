@@ -48,9 +48,12 @@ public:
     std::shared_ptr<pp::parameter::Parameter> getEditorY() const override { return m_y; }
     std::shared_ptr<APluginImpl> getImpl() const override { return m_impl; }
 
-    /// What the hosted plug-in node sends when its editor position parameters change.
+    /// What the hosted plug-in node does when its editor position parameters change: the stored
+    /// pair first, then the notice.
     void announcePosition(float x, float y)
     {
+        getEditorX()->setValue(x);
+        getEditorY()->setValue(y);
         firePropertyChanged("editor-position", vardun::tavik::Point2D(), vardun::tavik::Point2D(x, y));
     }
 

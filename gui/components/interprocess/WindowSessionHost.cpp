@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gui/components/KelPluginEditor.h"
+#include "gui/components/KelPluginEditorCtrl.h"
+#include "gui/components/interprocess/BridgeEditorAdapter.h"
 #include "processing/APluginImpl.h"
 #include "processing/interprocess/BridgeWindowThread.h"
 #include "processing/interprocess/ShmCom.h"
@@ -41,9 +44,10 @@ int sideOf(double value) { return std::isfinite(value) ? int(std::clamp(value, 1
 struct WindowSessionHost::State : std::enable_shared_from_this<WindowSessionHost::State> {
     std::weak_ptr<kel::processing::APluginImpl> plugin;
     SizeListener sized;
-    tc::Window::Ptr window;       // nested in the plug-in side's frame
+    KelPluginEditor::Ptr window;  // over the window nested in the plug-in side's frame
+    /// Opens, idles (its 10 ms timer while open) and closes the real editor; made at each opening.
+    KelPluginEditorCtrl::Ptr controller;
     unsigned long frame = 0;      // the frame's X11 id
-    bool editorOpen = false;
     int width = 400, height = 300;
     std::string title;
     boost::signals2::scoped_connection closeConnection;
@@ -54,10 +58,12 @@ struct WindowSessionHost::State : std::enable_shared_from_this<WindowSessionHost
             return;
         drop();
         BridgeWindowThread::requireDisplay();
-        window = tc::WindowToolkit::getDefaultToolkit()->createNestedWindow(vardun::com::ArbitraryType::create(id),
-                                                                            vardun::tavik::Rectangle(0, 0, width, height));
-        if (!window || !window->getWindowImpl())
+        auto nested = tc::WindowToolkit::getDefaultToolkit()->createNestedWindow(
+            vardun::com::ArbitraryType::create(id), vardun::tavik::Rectangle(0, 0, width, height));
+        if (!nested || !nested->getWindowImpl())
             fail("the editor's window could not be nested", __LINE__);
+        // The plug-in editor window over the nested native window: the plug-in paints in it.
+        window = KelPluginEditor::create(nested->getWindowImpl(), tc::Window::Ptr());
         frame = id;
         // The frame's end (the plug-in side closed it, or its process ended) takes ours along.
         std::weak_ptr<State> weak = weak_from_this();
@@ -74,30 +80,29 @@ struct WindowSessionHost::State : std::enable_shared_from_this<WindowSessionHost
     {
         if (!window)
             fail("the editor's frame was not given", __LINE__);
-        auto impl = plugin.lock();
-        if (!impl)
+        if (plugin.expired())
             fail("the plug-in is gone", __LINE__);
-        if (editorOpen)
+        if (controller && controller->isEditorOpen())
             return;
         // A nested window's own size (its window bounds are the frame's).
         const auto before = window->getWindowImpl()->getBounds();
-        impl->openEditor(window);
-        editorOpen = true;
+        auto opening = KelPluginEditorCtrl::create();
+        opening->setPlugin(std::make_shared<BridgeEditorAdapter>(plugin));
+        opening->openEditor(window);
+        controller = std::move(opening);
         const auto after = window->getWindowImpl()->getBounds();
         if (sized && (after.getWidth() != before.getWidth() || after.getHeight() != before.getHeight())) {
             width = int(after.getWidth());
             height = int(after.getHeight());
             sized(width, height);
         }
-        scheduleIdle();
     }
     void closeEditor()
     {
-        if (!editorOpen)
-            return;
-        editorOpen = false;
-        if (auto impl = plugin.lock())
-            impl->closeEditor(window);
+        // Its idle timer stops with the close and goes with it.
+        if (auto closing = std::move(controller))
+            if (closing->isEditorOpen())
+                closing->closeEditor(window);
     }
     void drop()
     {
@@ -120,20 +125,6 @@ struct WindowSessionHost::State : std::enable_shared_from_this<WindowSessionHost
         height = h;
         if (window)
             window->setWindowSize(vardun::tavik::Dimension(w, h));
-    }
-    void scheduleIdle()
-    {
-        std::weak_ptr<State> weak = weak_from_this();
-        tc::WindowToolkit::getDefaultToolkit()->invokeLater(
-            [weak] {
-                auto self = weak.lock();
-                if (!self || !self->editorOpen)
-                    return;
-                if (auto impl = self->plugin.lock())
-                    impl->editorIdle();
-                self->scheduleIdle();
-            },
-            kIdleMs, weak_from_this());
     }
 };
 

@@ -4,6 +4,10 @@
 // frame's window manager places it and the bridge draws and takes input in it. Geometry and title
 // belong to the frame on the plug-in side; sizes reach the nested window through opcode 6.
 //
+// The nested window is a plug-in editor window (KelPluginEditor) and the editor is opened, idled and
+// closed by its controller (KelPluginEditorCtrl) over the real plug-in, as in the plug-in's own
+// process: one idle path, the controller's 10 ms timer while the editor is open.
+//
 // Threads: the session's worker serves the requests by handing each to the bridge's window thread
 // (BridgeWindowThread, bounded); the window, the editor calls and the editor's idle run there only.
 // What the window thread works on is held in a shared state, so that a hand-over that outlives its
@@ -24,7 +28,6 @@ namespace kel::gui::components::interprocess {
 class WindowSessionHost : public kel::processing::interprocess::Session {
 public:
     static constexpr std::uint32_t kAreaBytes = 128;
-    static constexpr int kIdleMs = 25;
 
     using SizeListener = std::function<void(int width, int height)>;
     /// Makes the session "ws-…" with four 128-byte areas and starts its worker. The editor is that
@@ -35,7 +38,7 @@ public:
     /// Closes the editor and drops the window (on the window thread, bounded).
     ~WindowSessionHost() override;
 
-    /// Opens the plug-in's editor in the nested window and starts its idle calls. IllegalStateException
+    /// Opens the plug-in's editor in the nested window; its idle calls run while it is open. IllegalStateException
     /// when the plug-in side has not given its frame yet, or without a display.
     void openEditor();
     /// Closes the plug-in's editor; the nested window stays.
