@@ -137,6 +137,9 @@ TEST_F(HostToolViewState, savingOnTheChunkThreadDuringADragCarriesTheViewIntoThe
         ASSERT_FALSE(host.command("idle 20").empty()) << host.log();
     }
     XTestFakeButtonEvent(display, 1, False, 0);
+    // The pointer leaves the circuit: a link under it is drawn highlighted, which the comparison
+    // of the two pictures below would take for a difference.
+    XTestFakeMotionEvent(display, -1, 400, 590, 0);
     XFlush(display);
     ASSERT_FALSE(host.command("idle 100").empty()) << host.log();
 
@@ -144,7 +147,11 @@ TEST_F(HostToolViewState, savingOnTheChunkThreadDuringADragCarriesTheViewIntoThe
     EXPECT_EQ(countOf(text, "serialization::archive"), 2u) << "the chunk and the view archive in it";
 
     // Instance 0 is saved again at rest, then its state goes into instance 1, open and then closed.
+    // Instance 0 is shown anew from what it keeps, so a selection the drag left (not part of the
+    // state) does not count as a difference.
     ASSERT_FALSE(host.command("save 0 " + saved).empty()) << host.log();
+    ASSERT_FALSE(host.command("close 0").empty()) << host.log();
+    ASSERT_FALSE(host.command("open 0").empty()) << host.log();
     ASSERT_FALSE(host.command("load 1 " + saved).empty()) << host.log();
     ASSERT_FALSE(host.command("idle 300").empty()) << host.log();
     const auto openLoad = screenshotPath("loaded-into-open-instance-1.png");
