@@ -9,6 +9,9 @@
 // --demo builds entry -> Volume 0.6 -> Pan 0.75 -> exit through the component factory and the circuit
 // controller (entries left, exits right); --unwired leaves out the link from Pan to the exit. --save
 // writes the instance's state chunk to FILE when the program ends, also on SIGTERM.
+// --window setup opens the setup window over the view as the circuit controller does and prints
+// "widget X Y W H TEXT" (screen) for each of its buttons and visible list rows once it is laid out;
+// --shot then writes the setup window.
 
 #include <cairo.h>
 
@@ -38,6 +41,9 @@
 #include "gui/components/KelCircuidView.h"
 #include "gui/components/KelComponent.h"
 #include "gui/components/KelStatusBar.h"
+#include "gui/components/SetupWindow.h"
+#include "vardun/tavik/components/Button.h"
+#include "vardun/tavik/components/CheckBox.h"
 #include "gui/components/ui/KelLookAndFeel.h"
 #include "platform/vst2/Vst2.h"
 #include "plugin/CorvaneWrapper.h"
@@ -67,7 +73,7 @@ std::intptr_t hostCallback(vst2::AEffect*, std::int32_t opcode, std::int32_t, st
 int usage()
 {
     std::cerr << "usage: corvane-circuit-view [--base DIR] [--style NAME] [--shot FILE] [--hold] [--demo [--unwired]]"
-                 " [--save FILE]\n";
+                 " [--save FILE] [--window setup]\n";
     return 2;
 }
 
@@ -93,6 +99,7 @@ struct Options {
     bool hold = false;
     bool demo = false;
     bool unwired = false;
+    std::string window;
 };
 
 /// The knob the controller gave `node` by default.
@@ -197,6 +204,49 @@ void printLayout(const KelCircuidView& view)
     }
 }
 
+void printWidget(const vardun::tavik::components::AComponent& component, const vardun::tavik::Rectangle& area,
+                 const std::string& text)
+{
+    const auto origin = component.convertPointToScreen(area.getOrigin());
+    printLine("widget " + number(origin.x) + " " + number(origin.y) + " " + number(area.getWidth()) + " " +
+              number(area.getHeight()) + " " + text);
+}
+
+void printListRows(vardun::tavik::components::List<std::string>& list)
+{
+    const int first = list.getFirstVisibleIndex();
+    const int last = list.getLastVisibleIndex();
+    for (int i = first; i >= 0 && i <= last; ++i)
+        printWidget(list, list.getCellBounds(i, i), list.getElementAt(i));
+}
+
+/// The setup window over the view, opened through the circuit controller; its buttons and rows.
+int showSetupWindow(const KelCircuidView::Ptr& view, vardun::tavik::components::Window::Ptr& shown)
+{
+    kel::gui::getControlForComponent(view)->showSetupWindow(view);
+    kel::gui::components::SetupWindow::Ptr setup;
+    const bool opened = pumpUntil(3000, [&] {
+        for (const auto& entry : vardun::tavik::components::Window::getOpenWindows())
+            if (auto window = std::dynamic_pointer_cast<kel::gui::components::SetupWindow>(entry.lock()))
+                setup = window;
+        return setup && setup->isOpen();
+    });
+    if (!opened) {
+        std::cerr << "the setup window did not open\n";
+        return 1;
+    }
+    pumpUntil(300, [] { return false; });
+    for (const auto& button : setup->getButtons())
+        printWidget(*button, vardun::tavik::Rectangle(0, 0, button->getWidth(), button->getHeight()), button->getText());
+    printWidget(*setup->getFastScanBox(),
+                vardun::tavik::Rectangle(0, 0, setup->getFastScanBox()->getWidth(), setup->getFastScanBox()->getHeight()),
+                setup->getFastScanBox()->getText());
+    printListRows(*setup->getFolderList());
+    printListRows(*setup->getStyleList());
+    shown = setup;
+    return 0;
+}
+
 int run(const Options& options, Display* display)
 {
     const auto& shot = options.shot;
@@ -230,10 +280,13 @@ int run(const Options& options, Display* display)
     }
     pumpUntil(300, [] { return false; });  // let the first paints reach the server
     printLayout(*view);
+    vardun::tavik::components::Window::Ptr shown = window;  // what --shot writes
+    if (options.window == "setup" && showSetupWindow(view, shown) != 0)
+        return 1;
     printLine("ready");
     if (!shot.empty()) {
         XSync(display, False);
-        const auto image = capture::captureWindow(display, capture::nativeWindowId(window));
+        const auto image = capture::captureWindow(display, capture::nativeWindowId(shown));
         if (!image || cairo_surface_write_to_png(image->getCairoSurface(), shot.c_str()) != CAIRO_STATUS_SUCCESS) {
             std::cerr << "could not write " << shot << "\n";
             return 1;
@@ -274,6 +327,8 @@ int main(int argc, char** argv)
             options.demo = true;
         else if (argument == "--unwired")
             options.unwired = true;
+        else if (argument == "--window" && i + 1 < argc && std::string(argv[i + 1]) == "setup")
+            options.window = argv[++i];
         else
             return usage();
     }
