@@ -389,6 +389,7 @@ void SetupWindow::onOk()
     if (!applySettingsReported() || !m_controller)
         return;
     const auto keep = AComponent::getPtr();
+    m_closing = true;
     close();
     if (!m_controller->isCollectionInSync())
         openScanningDialog();
@@ -462,7 +463,9 @@ void SetupWindow::openScanningDialog()
 {
     auto dialog = s_currentScanningDialog;
     if (!dialog) {
-        dialog = ScanningDialog::create(getPtr());
+        // After "OK" this window is on its way out: the dialog then belongs to the editor, or it
+        // would close with this window.
+        dialog = ScanningDialog::create(m_closing ? getParentWindow() : getPtr());
         s_currentScanningDialog = dialog;
         dialog->validate();
         dialog->pack();

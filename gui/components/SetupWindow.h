@@ -8,6 +8,7 @@
 // circuit controller. Window thread only.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "gui/components/SetupCtrl.h"
 #include "vardun/tavik/components/FramedWindow.h"
@@ -125,6 +126,7 @@ private:
     std::shared_ptr<vardun::tavik::components::ScrollPane> m_styleScrollPane;
     std::shared_ptr<vardun::tavik::components::CheckBox> m_fastScanBox;
     std::vector<ButtonPtr> m_buttons;
+    bool m_closing = false;
 };
 
 }  // namespace kel::gui::components
