@@ -13,24 +13,6 @@ namespace kel::gui::components {
 
 namespace vtc = vardun::tavik::components;
 
-namespace {
-
-const char* statusText(SetupCtrl::FileStatus status)
-{
-    switch (status) {
-    case SetupCtrl::Succeed:
-        return "SUCCEED";
-    case SetupCtrl::Failed:
-        return "FAILED";
-    case SetupCtrl::Skipped:
-        return "SKIPPED";
-    default:
-        return "";
-    }
-}
-
-}  // namespace
-
 ScanningDialog::ScanningDialog(const vtc::Window::Ptr& parent) : vtc::FramedWindow(parent) {}
 
 ScanningDialog::~ScanningDialog()
@@ -124,7 +106,7 @@ void ScanningDialog::flushPending()
     if (!batch.rows.empty()) {
         for (const auto& row : batch.rows) {
             const auto found = m_rowOfPath.find(row.path);
-            const std::string status = statusText(row.status);
+            const std::string status = SetupCtrl::statusText(row.status);
             if (found != m_rowOfPath.end()) {
                 if (!status.empty())
                     m_list->TextList::Model::set(found->second, row.path + "->" + status);

@@ -56,21 +56,22 @@ void showWarning(const std::string& caption, const std::string& text)
     }
 }
 
-const char* statusText(SetupCtrl::FileStatus status)
+
+}  // namespace
+
+const char* SetupCtrl::statusText(FileStatus status)
 {
     switch (status) {
-    case SetupCtrl::Succeed:
+    case Succeed:
         return "SUCCEED";
-    case SetupCtrl::Failed:
+    case Failed:
         return "FAILED";
-    case SetupCtrl::Skipped:
+    case Skipped:
         return "SKIPPED";
     default:
         return "";
     }
 }
-
-}  // namespace
 
 // ---- settings -------------------------------------------------------------------------------
 

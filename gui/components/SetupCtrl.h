@@ -39,6 +39,9 @@ public:
     static constexpr const char* kAccessFailed = "database access failed.";
     static constexpr const char* kUpdateFailed = "database update failed.";
 
+    /// "SUCCEED", "FAILED", "SKIPPED"; empty for Loading.
+    static const char* statusText(FileStatus status);
+
     void setHostInfo(std::shared_ptr<kel::processing::IHostInfo> hostInfo) { m_hostInfo = std::move(hostInfo); }
     void setCircuitView(std::shared_ptr<KelCircuidView> view) { m_circuitView = std::move(view); }
     const std::shared_ptr<KelCircuidView>& getCircuitView() const { return m_circuitView; }

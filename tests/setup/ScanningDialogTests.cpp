@@ -244,19 +244,7 @@ TEST_F(ScanningDialogTest, aDatabaseHeldByAnotherProcessShowsTheFailureWithCance
     struct RestoreWaits {
         ~RestoreWaits() { vardun::com::LockWaits::setTestDivisor(1); }
     } restore;
-    const std::string command = "sqlite3 '" + base.db().string() + "' > /dev/null 2>&1";
-    FILE* holder = ::popen(command.c_str(), "w");
-    ASSERT_NE(holder, nullptr);
-    std::fputs(".timeout 5000\nBEGIN EXCLUSIVE;\nSELECT 1;\n", holder);
-    std::fflush(holder);
-    struct Release {
-        FILE* pipe;
-        ~Release()
-        {
-            std::fputs("COMMIT;\n.quit\n", pipe);
-            ::pclose(pipe);
-        }
-    } release{holder};
+    ForeignLock lock(base.db());
     bool held = false;
     for (int i = 0; i < 100 && !held; ++i) {
         held = sqliteShell(base.db(), "SELECT COUNT(*) FROM sqlite_master;").find("locked") != std::string::npos;

@@ -8,7 +8,6 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
 
 #include <cairo.h>
 
@@ -38,6 +37,8 @@
 #include "plugin/CorvaneWrapper.h"
 #include "support/PrivateXServer.h"
 #include "support/ScriptedDialogs.h"
+#include "support/SqliteShell.h"
+#include "support/XTestPointer.h"
 #include "tools/capture/WindowCapture.h"
 #include "vardun/tavik/components/BorderLayout.h"
 #include "vardun/tavik/components/Button.h"
@@ -56,24 +57,11 @@ namespace vtc = vardun::tavik::components;
 namespace gc = kel::gui::components;
 using vardun::tavik::Point2D;
 using vardun::tavik::Rectangle;
+using corvane::test::ForeignLock;
+using corvane::test::sqliteShell;
 
 inline const fs::path kVstFolder = "/usr/lib/vst";
 inline const fs::path kTestPlugins = CORVANE_TEST_PLUGIN_DIR;
-
-/// The output of `sqlite3 FILE SQL` (another process), stderr included.
-inline std::string sqliteShell(const fs::path& file, const std::string& sql)
-{
-    const std::string command = "sqlite3 '" + file.string() + "' \"" + sql + "\" 2>&1";
-    std::string output;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            output.append(buffer, n);
-        ::pclose(pipe);
-    }
-    return output;
-}
 
 inline std::string readFile(const fs::path& file)
 {
@@ -283,25 +271,10 @@ protected:
     }
 
     // ---- real input ----------------------------------------------------------------------------
-    unsigned long windowUnder(const Point2D& screen)
-    {
-        moveTo(screen);
-        ::Window root = 0, child = 0;
-        int rootX = 0, rootY = 0, x = 0, y = 0;
-        unsigned int mask = 0;
-        XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &x, &y, &mask);
-        return child;
-    }
-    void moveTo(const Point2D& screen)
-    {
-        XTestFakeMotionEvent(display, DefaultScreen(display), int(screen.x), int(screen.y), CurrentTime);
-        XSync(display, False);
-    }
-    void mouseButton(bool down)
-    {
-        XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime);
-        XSync(display, False);
-    }
+    unsigned long windowUnder(const Point2D& screen) { return pointer().windowUnder(int(screen.x), int(screen.y)); }
+    void moveTo(const Point2D& screen) { pointer().moveTo(int(screen.x), int(screen.y)); }
+    void mouseButton(bool down) { pointer().button(down); }
+    corvane::test::XTestPointer pointer() const { return corvane::test::XTestPointer(display); }
     Point2D centreOf(const vtc::AComponent::Ptr& component) const
     {
         return component->convertPointToScreen(Point2D(component->getWidth() / 2, component->getHeight() / 2));
