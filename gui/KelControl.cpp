@@ -15,6 +15,8 @@
 #include "gui/components/KelConcreteProcessor.h"
 #include "gui/components/KelHover.h"
 #include "gui/components/KelSelection.h"
+#include "gui/components/SetupCtrl.h"
+#include "gui/components/SetupWindow.h"
 #include "gui/components/NodeKinds.h"
 #include "processing/CorvanePlug.h"
 #include "processing/IConnection.h"
@@ -686,7 +688,29 @@ KelControl::Action KelControl::createAction(std::weak_ptr<KelCircuidView> view, 
 // ---- windows (shown by the editor) ----------------------------------------------------------
 
 void KelControl::showSceneBrowser(ViewPtr, std::string) {}
-void KelControl::showSetupWindow(ViewPtr) {}
+void KelControl::showSetupWindow(ViewPtr view)
+{
+    try {
+        const auto parent = view ? view->getFirstContainer<vardun::tavik::components::Window>() : nullptr;
+        auto window = components::SetupWindow::create(parent);
+        window->setName("KelControl.extraWindow");
+        auto controller = std::make_shared<components::SetupCtrl>();
+        if (view) {
+            if (const auto model = processing::getModelControllerForComponent(view)) {
+                controller->setHostInfo(model->getHostInfo());
+                controller->setCircuitView(view);
+            }
+        }
+        window->setController(controller);
+        window->validate();
+        window->centerTo({});
+        window->open();  // the toolkit holds the open window
+    } catch (const std::exception& error) {
+        components::KelCircuidView::showError(std::string("opening setup window failed: ") + error.what());
+    } catch (...) {
+        components::KelCircuidView::showError("opening setup window failed: unknown error.");
+    }
+}
 void KelControl::showAboutWindow(ViewPtr) {}
 void KelControl::showProcessorDetails(ViewPtr, ProcessorNodePtr) {}
 void KelControl::showConnectionDetails(ViewPtr, ConnectionPtr) {}

@@ -17,6 +17,7 @@
 #include "gui/ViewFactory.h"
 #include "gui/ViewObject.h"
 #include "gui/components/KelCircuidView.h"
+#include "gui/components/SetupCtrl.h"
 #include "gui/components/BgPane.h"
 #include "gui/components/KelConcreteConnection.h"
 #include "gui/components/KelConcreteIO.h"
@@ -103,6 +104,10 @@ CorvaneEditor::~CorvaneEditor()
         logLine(std::string("releasing the windows failed: ") + error.what());
     } catch (...) {
     }
+    // The last instance is gone (the plug-in object goes before its editor): no scan thread may
+    // outlive the module.
+    if (kel::processing::CorvanePlug::getLiveInstanceCount() == 0)
+        SetupCtrl::endScan();
 }
 
 std::unique_lock<CorvaneEditor::Lock> CorvaneEditor::lockFields()

@@ -305,6 +305,27 @@ void KelCircuidView::setEditorSize(const Dimension& size)
         window->setWindowSize(size);
 }
 
+void KelCircuidView::reloadBackgroundFill()
+{
+    try {
+        const auto background = loadBackground(com::Settings::instance().getStylePath() + "/bg.svg", true);
+        if (!background.background)
+            return;
+        auto fill = background.background->getBackground();
+        auto shown = m_background ? m_background->getDummyById("#background") : SvgComponent::DummyPtr();
+        if (!fill || !shown)
+            return;
+        // The shown document paints "#background"; the content pane keeps the same paint for its
+        // parallax, which it then moves to the view's position.
+        shown->setBackground(fill);
+        m_contentPanel->putClientProperty<std::shared_ptr<vardun::tavik::IPattern>>(BgPane::kFillProperty, fill);
+        m_contentPanel->onViewportMoved(m_viewport);
+        redraw();
+    } catch (...) {
+        // The style's document is missing or broken: the view keeps what it shows.
+    }
+}
+
 void resizeHostWindows(const Window::Ptr& window, int width, int height)
 {
     if (!window || width <= 0 || height <= 0)

@@ -151,6 +151,10 @@ public:
     /// pixels, then sizes the window that holds the view (when there is one) to `size`.
     void setEditorSize(const vardun::tavik::Dimension& size);
 
+    /// Takes the fill of "#background" from the current style's "bg.svg" for the content pane and
+    /// redraws; an unreadable document keeps the fill shown. For a style chosen while the view is open.
+    void reloadBackgroundFill();
+
     /// The background document used when the style's "bg.svg" cannot be loaded: a dark blue grid
     /// under a shading, with "#main" and "#background".
     static const std::string& getFallbackBackground();

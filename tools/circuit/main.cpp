@@ -12,6 +12,9 @@
 // writes the instance's state chunk to FILE when the program ends, also on SIGTERM, with the view part
 // (the circuit as shown, as the editor writes it). --knob-link OPS joins a knob for host parameter 0
 // to the Volume's gain knob and puts the named operators (comma separated) on that connection.
+// --window setup opens the setup window over the view as the circuit controller does and prints
+// "widget X Y W H TEXT" (screen) for each of its buttons and visible list rows once it is laid out;
+// --shot then writes the setup window.
 
 #include <cairo.h>
 
@@ -43,6 +46,9 @@
 #include "gui/components/KelCircuidView.h"
 #include "gui/components/KelComponent.h"
 #include "gui/components/KelStatusBar.h"
+#include "gui/components/SetupWindow.h"
+#include "vardun/tavik/components/Button.h"
+#include "vardun/tavik/components/CheckBox.h"
 #include "gui/components/ui/KelLookAndFeel.h"
 #include "platform/vst2/Vst2.h"
 #include "plugin/CorvaneWrapper.h"
@@ -72,7 +78,7 @@ std::intptr_t hostCallback(vst2::AEffect*, std::int32_t opcode, std::int32_t, st
 int usage()
 {
     std::cerr << "usage: corvane-circuit-view [--base DIR] [--style NAME] [--shot FILE] [--hold] [--demo [--unwired]"
-                 " [--knob-link OPS]] [--save FILE]\n";
+                 " [--knob-link OPS]] [--save FILE] [--window setup]\n";
     return 2;
 }
 
@@ -99,6 +105,7 @@ struct Options {
     bool demo = false;
     bool unwired = false;
     std::vector<std::string> knobLink;
+    std::string window;
 };
 
 /// A knob for host parameter 0 above the Volume, connected to the Volume's knob with `operators`.
@@ -178,6 +185,49 @@ void printLayout(const KelCircuidView& view)
     }
 }
 
+void printWidget(const vardun::tavik::components::AComponent& component, const vardun::tavik::Rectangle& area,
+                 const std::string& text)
+{
+    const auto origin = component.convertPointToScreen(area.getOrigin());
+    printLine("widget " + number(origin.x) + " " + number(origin.y) + " " + number(area.getWidth()) + " " +
+              number(area.getHeight()) + " " + text);
+}
+
+void printListRows(vardun::tavik::components::List<std::string>& list)
+{
+    const int first = list.getFirstVisibleIndex();
+    const int last = list.getLastVisibleIndex();
+    for (int i = first; i >= 0 && i <= last; ++i)
+        printWidget(list, list.getCellBounds(i, i), list.getElementAt(i));
+}
+
+/// The setup window over the view, opened through the circuit controller; its buttons and rows.
+int showSetupWindow(const KelCircuidView::Ptr& view, vardun::tavik::components::Window::Ptr& shown)
+{
+    kel::gui::getControlForComponent(view)->showSetupWindow(view);
+    kel::gui::components::SetupWindow::Ptr setup;
+    const bool opened = pumpUntil(3000, [&] {
+        for (const auto& entry : vardun::tavik::components::Window::getOpenWindows())
+            if (auto window = std::dynamic_pointer_cast<kel::gui::components::SetupWindow>(entry.lock()))
+                setup = window;
+        return setup && setup->isOpen();
+    });
+    if (!opened) {
+        std::cerr << "the setup window did not open\n";
+        return 1;
+    }
+    pumpUntil(300, [] { return false; });
+    for (const auto& button : setup->getButtons())
+        printWidget(*button, vardun::tavik::Rectangle(0, 0, button->getWidth(), button->getHeight()), button->getText());
+    printWidget(*setup->getFastScanBox(),
+                vardun::tavik::Rectangle(0, 0, setup->getFastScanBox()->getWidth(), setup->getFastScanBox()->getHeight()),
+                setup->getFastScanBox()->getText());
+    printListRows(*setup->getFolderList());
+    printListRows(*setup->getStyleList());
+    shown = setup;
+    return 0;
+}
+
 int run(const Options& options, Display* display)
 {
     const auto& shot = options.shot;
@@ -215,10 +265,13 @@ int run(const Options& options, Display* display)
     }
     pumpUntil(300, [] { return false; });  // let the first paints reach the server
     printLayout(*view);
+    vardun::tavik::components::Window::Ptr shown = window;  // what --shot writes
+    if (options.window == "setup" && showSetupWindow(view, shown) != 0)
+        return 1;
     printLine("ready");
     if (!shot.empty()) {
         XSync(display, False);
-        const auto image = capture::captureWindow(display, capture::nativeWindowId(window));
+        const auto image = capture::captureWindow(display, capture::nativeWindowId(shown));
         if (!image || cairo_surface_write_to_png(image->getCairoSurface(), shot.c_str()) != CAIRO_STATUS_SUCCESS) {
             std::cerr << "could not write " << shot << "\n";
             return 1;
@@ -273,6 +326,8 @@ int main(int argc, char** argv)
                 if (!name.empty())
                     options.knobLink.push_back(name);
         }
+        else if (argument == "--window" && i + 1 < argc && std::string(argv[i + 1]) == "setup")
+            options.window = argv[++i];
         else
             return usage();
     }
