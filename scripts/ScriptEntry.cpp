@@ -13,6 +13,7 @@
 #include "vardun/lua/LuaState.h"
 #include "vardun/lua/TimeBudget.h"
 #include "vardun/tavik/components/AComponent.h"
+#include "vardun/tavik/components/UILock.h"
 #include "vardun/tavik/components/Window.h"
 
 namespace kel::scripts {
@@ -37,6 +38,9 @@ bool enterState(lua_State* L, const char* file, int line, const std::function<vo
     const std::shared_ptr<lua_State> held = PluginScriptCtrl::holdState(L);
     if (!held)
         return false;
+    // Callbacks run on the window thread, inside its unit of UI work or as one of their own: the UI
+    // lock comes before the state's lock, as for every other user of both.
+    const vardun::tavik::components::UILock::Guard ui(vardun::tavik::components::UILock::kWindowWait, file, line);
     vardun::lua::StateMutex& mutex = vardun::lua::getMutex(L);
     if (!vardun::com::detail::acquireWithin(mutex, vardun::com::kLockWaitDefault))
         throw vardun::com::DeadLockException("deadlock exception", vardun::com::sourceName(file), std::to_string(line));
