@@ -7,16 +7,21 @@
 #include "gui/components/KelConcreteIO.h"
 #include "gui/components/KelConcreteParameter.h"
 #include "gui/components/KelConcreteProcessor.h"
+#include "gui/components/KelCircuidView.h"
 #include "gui/components/KelFlag.h"
+#include "gui/components/KelHover.h"
 #include "gui/components/KelParameterLabel.h"
 #include "gui/components/KelTooltipManager.h"
+#include "gui/components/ui/KelCircuidViewUI.h"
 #include "gui/components/ui/KelConnectionUI.h"
 #include "gui/components/ui/KelFlagUI.h"
 #include "gui/components/ui/KelIOUI.h"
 #include "gui/components/ui/KelKnobUI.h"
 #include "gui/components/ui/KelParameterLabelUI.h"
 #include "gui/components/ui/KelParameterUI.h"
+#include "gui/components/ui/KelHoverUI.h"
 #include "gui/components/ui/KelProcessorNodeUI.h"
+#include "gui/components/ui/KelSelectionUI.h"
 #include "vardun/tavik/ColorRGBA.h"
 #include "vardun/tavik/Dimension.h"
 #include "vardun/tavik/FileResourceManager.h"
@@ -269,6 +274,7 @@ void registerIO(KelLookAndFeel& lookAndFeel)
 void KelLookAndFeel::installComponents()
 {
     BasicLookAndFeel::installComponents();
+    registerComponentUI<KelCircuidView, KelCircuidViewUI>();
     registerProcessor<processorTypes::Plugin>(*this);
     registerProcessor<processorTypes::Volume>(*this);
     installProcessorUIs(*this);
@@ -284,6 +290,8 @@ void KelLookAndFeel::installComponents()
     registerIO<ioTypes::Output>(*this);
     registerIO<ioTypes::Entry>(*this);
     registerIO<ioTypes::Exit>(*this);
+    registerComponentUI<KelSelection, KelSelectionUI>();
+    registerComponentUI<KelHover, KelHoverUI>();
     registerComponentUI<KelFlag, KelFlagUI>();
     registerComponentUI<KelParameterLabel, KelParameterLabelUI>();
 }
