@@ -172,7 +172,7 @@ TEST(CircuitLookAndFeel, theDelegateTableReplacesTheBasicKnobAndAddsTheCircuitCl
     auto lookAndFeel = corvane::test::freshLookAndFeel();
     vardun::tavik::components::ui::basic::BasicLookAndFeel basic;
     basic.install();
-    EXPECT_EQ(lookAndFeel->countCreators(), basic.countCreators() + 29);
+    EXPECT_EQ(lookAndFeel->countCreators(), basic.countCreators() + 30);
     const std::string text = lookAndFeel->toString();
     const std::string knobLine = "vardun::tavik::components::Knob => "
                                  "kel::gui::components::ui::KelKnobUI<vardun::tavik::components::DefaultBoundedRangeModel>\n";
