@@ -1,0 +1,263 @@
+// The circuit's extra windows opened through the controller on a real circuit window: the main menu
+// by a real right click, the scene browser and its remembered selection, the details browsers and
+// their closing, About closed by a click into the circuit, the browsers adding through the circuit,
+// and the builders and menu actions of a view that is gone.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "CircuitWindowsSupport.h"
+#include "gui/KelBrowserCircuit.h"
+#include "gui/KelWindows.h"
+#include "gui/ViewModelMap.h"
+#include "gui/components/About.h"
+#include "gui/components/BgPane.h"
+#include "gui/components/KelStatusBar.h"
+#include "gui/components/ui/KelComponentUI.h"
+#include "gui/components/KelConnection.h"
+#include "gui/components/KelMainBrowser.h"
+#include "gui/components/KelMainBrowserCtrl.h"
+#include "gui/components/KelParameter.h"
+#include "gui/components/KelProcessorBrowserCtrl.h"
+#include "gui/components/KelProcessorNode.h"
+#include "processing/IParameter.h"
+#include "processing/IProcessor.h"
+#include "processing/ModelController.h"
+#include "processing/PluginFormat.h"
+#include "processing/PluginInfo.h"
+#include "processing/ShellPluginException.h"
+#include "support/ScriptedDialogs.h"
+#include "vardun/tavik/components/MenuItem.h"
+#include "vardun/tavik/components/PopupMenu.h"
+#include "vardun/tavik/components/events/MouseEvent.h"
+
+namespace circuitwindows_test {
+namespace {
+
+using kc::KelMainBrowser;
+
+std::vector<std::string> itemTexts(const std::shared_ptr<tc::PopupMenu>& menu)
+{
+    std::vector<std::string> texts;
+    for (const auto& child : menu->getComponents())
+        if (auto item = std::dynamic_pointer_cast<tc::MenuItem>(child.get()))
+            texts.push_back(item->getText());
+    return texts;
+}
+
+std::shared_ptr<tc::MenuItem> itemNamed(const std::shared_ptr<tc::PopupMenu>& menu, const std::string& text)
+{
+    for (const auto& child : menu->getComponents())
+        if (auto item = std::dynamic_pointer_cast<tc::MenuItem>(child.get()); item && item->getText() == text)
+            return item;
+    return nullptr;
+}
+
+kc::KelProcessorNode::Ptr addVolume(const kc::KelCircuidView::Ptr& view)
+{
+    const auto circuit = kel::gui::getBrowserCircuit();
+    auto node = circuit->createProcessor(view, "internal.Volume");
+    circuit->addNode(view, node);
+    return std::dynamic_pointer_cast<kc::KelProcessorNode>(node);
+}
+
+TEST_F(CircuitWindows, aRightClickOnTheEmptyCircuitShowsTheMainMenuAndModifySceneOpensTheSceneBrowser)
+{
+    // Clicks on the empty circuit reach the controller through the view's mouse listener, which its
+    // own work installs with the view's delegate; until then this one stands in (a second forwarding
+    // of the same click finds the menu shown and changes nothing).
+    view->getContentPanel()->addMouseListener([](void*, const tc::events::MouseEvent& event) {
+        if (event.getType() == tc::events::TAVIK_MOUSE_CLICKED)
+            kc::ui::forwardMouseEventToControl(event);
+    });
+    kel::gui::sceneBrowserSelection() = "left alone";
+    clickAt(emptyCircuit(), 3);
+    ASSERT_TRUE(pumpUntil([&] { return control()->getCurrentPopup() && control()->getCurrentPopup()->isPopupVisible(); }))
+        << "no menu after the right click";
+    const auto menu = control()->getCurrentPopup();
+    EXPECT_EQ(view->getComponentPopupMenu(), menu) << "the main menu is the view's own menu";
+    EXPECT_EQ(itemTexts(menu), (std::vector<std::string>{"Modify Scene...", "Open Setup Dialog...", "About..."}));
+
+    pumpFor(100);  // the menu's window reaches the server
+    clickAt(centreOnScreen(itemNamed(menu, "Modify Scene...")));
+    const auto browser = waitForWindow<KelMainBrowser>();
+    ASSERT_TRUE(browser) << "\"Modify Scene...\" opened no scene browser";
+    EXPECT_EQ(browser->getTitle(), "Scene Browser:");
+    EXPECT_EQ(browser->getName(), "KelControl.extraWindow");
+    const auto bounds = browser->getWindowBounds();
+    EXPECT_EQ(bounds.getWidth(), 800);
+    EXPECT_EQ(bounds.getHeight(), 400);
+    ASSERT_TRUE(browser->getController());
+    // The browser was handed the view: its sections are there.
+    std::vector<unsigned int> sections;
+    browser->getColumnBrowser()->getChildren(browser->getColumnBrowser()->getRootNode(), sections);
+    EXPECT_FALSE(sections.empty());
+    screenshot(capture::nativeWindowId(browser), "scene-browser-from-menu.png");
+
+    pumpFor(150);
+    browser->close();
+    ASSERT_TRUE(closes(browser));
+    EXPECT_EQ(kel::gui::sceneBrowserSelection(), "left alone") << "the menu's browser remembers no selection";
+
+    // A second right click shows the same menu again.
+    clickAt(emptyCircuit(), 3);
+    ASSERT_TRUE(pumpUntil([&] { return control()->getCurrentPopup() && control()->getCurrentPopup()->isPopupVisible(); }));
+    EXPECT_EQ(control()->getCurrentPopup(), menu);
+    clickAt(emptyCircuit(), 1);
+}
+
+TEST_F(CircuitWindows, theSceneBrowserSelectsTheGivenPathAfterItOpensAndRemembersTheSelectionWhenItCloses)
+{
+    struct Case {
+        std::string path;
+        std::string selected;
+    };
+    const std::vector<Case> cases{
+        {"Main Scene/Plugins", "Main Scene/Plugins"},
+        {"Main Scene/no such entry", "Main Scene"},
+        {"", ""},
+    };
+    for (const auto& [path, selected] : cases) {
+        SCOPED_TRACE("path \"" + path + "\"");
+        kel::gui::sceneBrowserSelection() = "stale";
+        control()->showSceneBrowser(view, path);
+        const auto browser = waitForWindow<KelMainBrowser>();
+        ASSERT_TRUE(browser) << "no scene browser";
+        const auto columns = browser->getColumnBrowser();
+        if (selected.empty())
+            pumpFor(250);  // past the delayed selection: still nothing selected
+        else
+            ASSERT_TRUE(pumpUntil([&] { return columns->getSelectionPathString('/') == selected; }, 2000))
+                << "selected \"" << columns->getSelectionPathString('/') << "\"";
+        EXPECT_EQ(columns->getSelectionPathString('/'), selected);
+        if (path == "Main Scene/Plugins")
+            screenshot(capture::nativeWindowId(browser), "scene-browser-main-scene-plugins.png");
+        browser->close();
+        ASSERT_TRUE(closes(browser));
+        EXPECT_EQ(kel::gui::sceneBrowserSelection(), selected);
+    }
+}
+
+TEST_F(CircuitWindows, theSceneBrowserAddsThroughTheCircuitAndAShellModuleAsksWhichPlugin)
+{
+    control()->showSceneBrowser(view, "");
+    const auto browser = waitForWindow<KelMainBrowser>();
+    ASSERT_TRUE(browser);
+    auto controller = std::dynamic_pointer_cast<kc::KelMainBrowserCtrl>(browser->getController());
+    ASSERT_TRUE(controller);
+    controller->addProcessor("internal.Volume");
+    controller->addHostKnob(5);
+
+    const auto map = kel::processing::getViewModelMapForComponent(view);
+    const auto graph = kel::processing::getModelControllerForComponent(view);
+    std::shared_ptr<kel::processing::IProcessor> volume;
+    std::shared_ptr<kel::processing::IParameter> knob;
+    for (const auto& child : view->getContentPanel()->getComponents()) {
+        const auto component = std::dynamic_pointer_cast<kc::KelComponent>(child.get());
+        if (!component)
+            continue;
+        const auto model = kel::gui::getBrowserCircuit()->findModel(view, component);
+        if (std::dynamic_pointer_cast<kc::KelProcessorNode>(component) && !volume)
+            volume = std::dynamic_pointer_cast<kel::processing::IProcessor>(model);
+        if (std::dynamic_pointer_cast<kc::KelParameter>(component) && component->getName() != "Gain")
+            if (auto parameter = std::dynamic_pointer_cast<kel::processing::IParameter>(model);
+                parameter && parameter == graph->getHostParameter(5))
+                knob = parameter;
+    }
+    EXPECT_TRUE(volume) << "no Volume paired in the view";
+    EXPECT_TRUE(knob) << "no knob of host parameter 5";
+    EXPECT_NE(browser->getStatusBar()->getLabel()->getText().find(" added to scene."), std::string::npos);
+
+    ::processing::PluginInfo shell;
+    shell.location = std::string(CORVANE_TEST_PLUGIN_DIR) + "/hostingShell.so";
+    shell.plugin_type = kel::processing::kFormatVst2;
+    EXPECT_THROW(kel::gui::getBrowserCircuit()->createPlugin(view, shell), ::processing::ShellPluginException);
+}
+
+TEST_F(CircuitWindows, detailsWindowsCloseWithTheirComponentAndWhenTheViewIsDeactivated)
+{
+    const auto volume = addVolume(view);
+    ASSERT_TRUE(volume);
+    const auto other = addVolume(view);
+
+    control()->showProcessorDetails(view, volume);
+    auto details = waitForWindow<kc::KelProcessorBrowser>();
+    ASSERT_TRUE(details) << "no details window";
+    EXPECT_EQ(details->getTitle(), volume->getName() + " details");
+    const auto tree = details->getColumnBrowser();
+    std::vector<unsigned int> top;
+    tree->getChildren(tree->getRootNode(), top);
+    ASSERT_EQ(top.size(), 1u);
+    EXPECT_EQ(tree->getNode(top[0]).name, volume->getName() + " parameters");
+    screenshot(DefaultRootWindow(display), "processor-details.png");
+
+    control()->removeComponent(view, other);
+    pumpFor(100);
+    EXPECT_TRUE(details->isOpen()) << "another component's removal closed the window";
+    control()->removeComponent(view, volume);
+    EXPECT_TRUE(closes(details)) << "the details window outlived its processor";
+    details.reset();
+
+    // A connection's details and a scene browser both close when the editor stops showing the view.
+    const auto circuit = kel::gui::getBrowserCircuit();
+    auto first = std::dynamic_pointer_cast<kc::KelNode>(circuit->createFreeKnob(view));
+    auto second = std::dynamic_pointer_cast<kc::KelNode>(circuit->createFreeKnob(view));
+    circuit->placeComponent(view, first);
+    circuit->placeComponent(view, second);
+    const auto link = control()->connect(view, first, second);
+    ASSERT_TRUE(link);
+    control()->showConnectionDetails(view, link);
+    const auto linkDetails = waitForWindow<kc::KelConnectionBrowser>();
+    ASSERT_TRUE(linkDetails);
+    EXPECT_EQ(linkDetails->getTitle(), link->getName() + " details");
+    control()->showSceneBrowser(view, "");
+    // Details browsers are browser windows too: the connection's and the scene browser make two.
+    ASSERT_TRUE(pumpUntil([] { return openWindows<KelMainBrowser>().size() == 2; })) << "no scene browser";
+    std::vector<std::weak_ptr<tc::Window>> extra;
+    for (const auto& window : openWindows<KelMainBrowser>())
+        extra.push_back(window);
+    ASSERT_EQ(extra.size(), 2u) << "the connection's details and the scene browser";
+    view->fireViewEvent(kc::KelCircuidViewEvent::kLoaded, nullptr);
+    pumpFor(100);
+    EXPECT_EQ(openWindows<KelMainBrowser>().size(), 2u) << "an event other than deactivation closed a window";
+    view->notifyDeactivated();
+    for (const auto& window : extra)
+        EXPECT_TRUE(closes(window)) << "a browser stayed open after the view was deactivated";
+}
+
+TEST_F(CircuitWindows, aboutClosesOnAClickIntoTheCircuit)
+{
+    control()->showAboutWindow(view);
+    const auto about = waitForWindow<kc::About>();
+    ASSERT_TRUE(about) << "no About window";
+    screenshot(DefaultRootWindow(display), "about-over-circuit.png");
+    // About lies centred over the circuit; the click goes beside it.
+    clickAt(view->convertPointToScreen(Point2D(40, 40)));
+    EXPECT_TRUE(closes(about)) << "a click into the circuit left About open";
+}
+
+TEST_F(CircuitWindows, buildersAndMenuActionsDoNothingForAViewThatIsGone)
+{
+    corvane::test::ScriptedDialogs::Scope dialogs;
+    auto gone = kc::KelCircuidView::create();
+    const auto menu = control()->createMainMenu(gone);
+    EXPECT_NE(menu, control()->createMainMenu(gone)) << "every call builds a new menu";
+    const std::size_t before = tc::Window::getOpenWindows().size();
+    gone.reset();
+    for (const auto& child : menu->getComponents())
+        if (auto item = std::dynamic_pointer_cast<tc::MenuItem>(child.get()))
+            item->action();
+    EXPECT_FALSE(kel::gui::createSceneBrowser(nullptr, nullptr));
+    EXPECT_FALSE(kel::gui::createProcessorBrowserWindow(nullptr, nullptr));
+    kel::gui::createAboutWindow(nullptr, nullptr);
+    control()->showSceneBrowser(nullptr, "Main Scene");
+    control()->showProcessorDetails(nullptr, nullptr);
+    control()->togglePluginEditor(nullptr, nullptr);
+    pumpFor(150);
+    EXPECT_EQ(tc::Window::getOpenWindows().size(), before) << "a window opened for a view that is gone";
+    EXPECT_TRUE(dialogs->requests().empty()) << "a box for a view that is gone: " << dialogs->requests().front().text;
+}
+
+}  // namespace
+}  // namespace circuitwindows_test
