@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "com/Settings.h"
+#include "gui/components/KelBrowser.h"
 #include "gui/components/KelConcreteConnection.h"
 #include "gui/components/KelConcreteIO.h"
 #include "gui/components/KelConcreteParameter.h"
@@ -11,6 +12,7 @@
 #include "gui/components/KelFlag.h"
 #include "gui/components/KelParameterLabel.h"
 #include "gui/components/KelTooltipManager.h"
+#include "gui/components/ui/KelBrowserListUI.h"
 #include "gui/components/ui/KelConnectionUI.h"
 #include "gui/components/ui/KelDualUI.h"
 #include "gui/components/ui/KelFlagUI.h"
@@ -27,8 +29,10 @@
 #include "vardun/tavik/Dimension.h"
 #include "vardun/tavik/FileResourceManager.h"
 #include "vardun/tavik/components/ITooltipManager.h"
+#include "vardun/tavik/components/ColumnView.h"
 #include "vardun/tavik/components/Knob.h"
 #include "vardun/tavik/components/ui/UIManager.h"
+#include "vardun/tavik/components/ui/basic/BasicColumnViewUI.h"
 #include "vardun/tavik/svg/Image.h"
 #include "vardun/tavik/svg/Style.h"
 #include "vardun/tavik/svg/graphicElements/SceneGraph.h"
@@ -294,6 +298,11 @@ void KelLookAndFeel::installComponents()
     registerIO<ioTypes::Exit>(*this);
     registerComponentUI<KelFlag, KelFlagUI>();
     registerComponentUI<KelParameterLabel, KelParameterLabelUI>();
+    // The browsers' column lists and their column view.
+    using BrowserList = KelBrowser::ListType;
+    registerComponentUI<BrowserList, KelBrowserListUI>();
+    registerComponentUI<vardun::tavik::components::ColumnView<BrowserList>,
+                        vardun::tavik::components::ui::basic::BasicColumnViewUI<vardun::tavik::components::ColumnView<BrowserList>>>();
 }
 
 void KelLookAndFeel::installProcessorUIs(KelLookAndFeel& lookAndFeel)
