@@ -15,6 +15,7 @@
 #include "gui/components/BgPane.h"
 #include "gui/components/KelStatusBar.h"
 #include "gui/components/ui/KelComponentUI.h"
+#include "gui/components/KelBrowser.h"
 #include "gui/components/KelConnection.h"
 #include "gui/components/KelMainBrowser.h"
 #include "gui/components/KelMainBrowserCtrl.h"
@@ -23,11 +24,15 @@
 #include "gui/components/KelProcessorNode.h"
 #include "processing/IParameter.h"
 #include "processing/IProcessor.h"
+#include "processing/IPlugin.h"
+#include "processing/PluginAdapter.h"
+#include "processing/pluginTypes/VSTPluginImpl.h"
 #include "processing/ModelController.h"
 #include "processing/PluginFormat.h"
 #include "processing/PluginInfo.h"
 #include "processing/ShellPluginException.h"
 #include "support/ScriptedDialogs.h"
+#include "vardun/tavik/components/ColumnView.h"
 #include "vardun/tavik/components/MenuItem.h"
 #include "vardun/tavik/components/PopupMenu.h"
 #include "vardun/tavik/components/events/MouseEvent.h"
@@ -224,6 +229,61 @@ TEST_F(CircuitWindows, detailsWindowsCloseWithTheirComponentAndWhenTheViewIsDeac
     view->notifyDeactivated();
     for (const auto& window : extra)
         EXPECT_TRUE(closes(window)) << "a browser stayed open after the view was deactivated";
+}
+
+/// The row of `column` showing `text` in a browser window, or -1.
+int rowOf(const kc::KelColumnBrowser& window, int column, const std::string& text)
+{
+    const auto list = window.getColumnBrowser()->getColumnView()->getList(column);
+    if (!list)
+        return -1;
+    for (int i = 0; i < list->kc::KelBrowser::ListType::Model::getSize(); ++i)
+        if (list->getElementAt(i).data.name == text)
+            return i;
+    return -1;
+}
+
+TEST_F(CircuitWindows, aDetailsWindowListsAPluginsNamedProgramsAndAClickOnOneAppliesIt)
+{
+    ::processing::PluginInfo info;
+    info.location = std::string(CORVANE_TEST_PLUGIN_DIR) + "/hostingPrograms.so";
+    info.plugin_type = kel::processing::kFormatVst2;
+    const auto circuit = kel::gui::getBrowserCircuit();
+    const auto node = std::dynamic_pointer_cast<kc::KelProcessorNode>(circuit->createPlugin(view, info));
+    ASSERT_TRUE(node);
+    circuit->addNode(view, node);
+    const auto adapter = std::dynamic_pointer_cast<kel::processing::PluginAdapter>(circuit->findModel(view, node));
+    ASSERT_TRUE(adapter && adapter->getPlugin());
+    const auto impl = std::dynamic_pointer_cast<kel::processing::VSTPluginImpl>(adapter->getPlugin()->getImpl());
+    ASSERT_TRUE(impl);
+    const auto effect = impl->getEffect();
+
+    control()->showProcessorDetails(view, node);
+    const auto details = waitForWindow<kc::KelProcessorBrowser>();
+    ASSERT_TRUE(details);
+    pumpFor(200);
+    // Real clicks: the component's tree, its "presets" folder, then "Half".
+    const auto clickRow = [&](int column, const std::string& text) {
+        const auto list = details->getColumnBrowser()->getColumnView()->getList(column);
+        if (!pumpUntil([&] { return rowOf(*details, column, text) >= 0; }))
+            return false;
+        pumpFor(400);  // the columns slide into place
+        const int row = rowOf(*details, column, text);
+        const auto cell = list->getCellBounds(row, row);
+        clickAt(list->convertPointToScreen(Point2D(cell.getX() + 20, cell.getY() + cell.getHeight() / 2)));
+        return true;
+    };
+    ASSERT_TRUE(clickRow(0, node->getName() + " parameters")) << "no parameters node";
+    ASSERT_TRUE(clickRow(1, "presets")) << "no presets folder";
+    std::vector<std::string> names;
+    for (const auto& name : {"Soft", "Half", "Loud"})
+        if (rowOf(*details, 2, name) >= 0)
+            names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Soft", "Half", "Loud"}));
+    ASSERT_TRUE(clickRow(2, "Half"));
+    EXPECT_TRUE(pumpUntil([&] { return effect->getParameter(effect, 0) == 0.25f; })) << "the program was not applied";
+    EXPECT_EQ(details->getStatusBar()->getLabel()->getText(), "set Half.");
+    screenshot(DefaultRootWindow(display), "details-presets.png");
 }
 
 TEST_F(CircuitWindows, aboutClosesOnAClickIntoTheCircuit)
