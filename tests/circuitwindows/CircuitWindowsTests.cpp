@@ -283,6 +283,11 @@ TEST_F(CircuitWindows, aDetailsWindowListsAPluginsNamedProgramsAndAClickOnOneApp
     ASSERT_TRUE(clickRow(2, "Half"));
     EXPECT_TRUE(pumpUntil([&] { return effect->getParameter(effect, 0) == 0.25f; })) << "the program was not applied";
     EXPECT_EQ(details->getStatusBar()->getLabel()->getText(), "set Half.");
+    kel::processing::ModelObject::ParameterList parameters;
+    adapter->getParameters(".", parameters);
+    ASSERT_GE(parameters.size(), 2u);
+    EXPECT_EQ(parameters[0]->getValue(), 0.25f);
+    EXPECT_EQ(parameters[0]->getDisplay(), "0.250");
     screenshot(DefaultRootWindow(display), "details-presets.png");
 }
 
