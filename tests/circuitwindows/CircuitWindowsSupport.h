@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 
 #include <cairo.h>
 
@@ -28,6 +27,7 @@
 #include "support/PrivateXServer.h"
 #include "support/Pump.h"
 #include "tools/capture/WindowCapture.h"
+#include "widgets/XGeometrySupport.h"
 #include "vardun/tavik/components/BorderLayout.h"
 #include "vardun/tavik/components/FramedWindow.h"
 #include "vardun/tavik/components/Panel.h"
@@ -161,25 +161,9 @@ protected:
     }
 
     // ---- real input ------------------------------------------------------------------------
-    unsigned long windowUnder(const Point2D& screen)
-    {
-        moveTo(screen);
-        ::Window root = 0, child = 0;
-        int rootX = 0, rootY = 0, x = 0, y = 0;
-        unsigned int mask = 0;
-        XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &x, &y, &mask);
-        return child;
-    }
-    void moveTo(const Point2D& screen)
-    {
-        XTestFakeMotionEvent(display, DefaultScreen(display), int(screen.x), int(screen.y), CurrentTime);
-        XSync(display, False);
-    }
-    void button(unsigned number, bool down)
-    {
-        XTestFakeButtonEvent(display, number, down ? True : False, CurrentTime);
-        XSync(display, False);
-    }
+    unsigned long windowUnder(const Point2D& screen) { return widgets_test::movePointer(display, int(screen.x), int(screen.y)); }
+    void moveTo(const Point2D& screen) { widgets_test::movePointer(display, int(screen.x), int(screen.y)); }
+    void button(unsigned number, bool down) { widgets_test::pointerButton(display, number, down); }
     void clickAt(const Point2D& screen, unsigned number = 1)
     {
         moveTo(screen);

@@ -23,16 +23,6 @@ using vardun::tavik::Point2D;
 
 namespace {
 
-std::string underscored(std::string text)
-{
-    if (text.empty())
-        return "-";
-    for (char& c : text)
-        if (c == ' ' || c == '\t' || c == '\n')
-            c = '_';
-    return text;
-}
-
 std::string widgetLine(const Point2D& origin, double width, double height, const std::string& text)
 {
     auto whole = [](double value) { return std::to_string(static_cast<long long>(value)); };
@@ -104,6 +94,16 @@ kc::KelProcessorNode::Ptr someProcessor(const kc::KelCircuidView::Ptr& view)
 }
 
 }  // namespace
+
+std::string underscored(std::string text)
+{
+    if (text.empty())
+        return "-";
+    for (char& c : text)
+        if (c == ' ' || c == '\t' || c == '\n')
+            c = '_';
+    return text;
+}
 
 const std::map<std::string, WindowOpener>& windowOpeners()
 {

@@ -16,6 +16,9 @@ namespace circuit_tool {
 using Print = std::function<void(const std::string&)>;
 using WindowOpener = std::function<void(const kel::gui::components::KelCircuidView::Ptr&)>;
 
+/// `text` as one word of an output line: blanks as "_", "-" when empty.
+std::string underscored(std::string text);
+
 /// Window kinds by their --window name ("scene", "details").
 const std::map<std::string, WindowOpener>& windowOpeners();
 

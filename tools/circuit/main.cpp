@@ -159,16 +159,6 @@ bool saveChunk(kel::processing::CorvanePlug& plug, const std::string& file)
     return true;
 }
 
-std::string spaced(std::string text)
-{
-    if (text.empty())
-        return "-";
-    for (char& c : text)
-        if (c == ' ' || c == '\t' || c == '\n')
-            c = '_';
-    return text;
-}
-
 std::string number(double value)
 {
     return std::to_string(static_cast<long long>(value));
@@ -181,7 +171,7 @@ std::string layoutLine(const std::shared_ptr<vardun::tavik::components::ACompone
         if (!component->getTypeName().empty())
             typeName = component->getTypeName();
     const auto origin = child->convertPointToScreen(vardun::tavik::Point2D(0, 0));
-    return "layout " + spaced(typeName) + " " + spaced(child->getName()) + " " + number(origin.x) + " " +
+    return "layout " + circuit_tool::underscored(typeName) + " " + circuit_tool::underscored(child->getName()) + " " + number(origin.x) + " " +
            number(origin.y) + " " + number(child->getWidth()) + " " + number(child->getHeight());
 }
 
