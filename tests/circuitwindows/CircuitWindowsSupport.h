@@ -16,8 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "com/ModuleDirectory.h"
-#include "com/ModuleStartup.h"
 #include "gui/KelControl.h"
 #include "gui/components/KelCircuidView.h"
 #include "gui/components/ui/KelLookAndFeel.h"
@@ -26,6 +24,7 @@
 #include "processing/CorvanePlug.h"
 #include "support/PrivateXServer.h"
 #include "support/Pump.h"
+#include "support/SuiteSettings.h"
 #include "tools/capture/WindowCapture.h"
 #include "widgets/XGeometrySupport.h"
 #include "vardun/tavik/components/BorderLayout.h"
@@ -39,35 +38,12 @@
 
 namespace circuitwindows_test {
 
-namespace fs = std::filesystem;
 namespace tc = vardun::tavik::components;
 namespace kc = kel::gui::components;
 using corvane::test::pumpFor;
 using corvane::test::pumpUntil;
 using vardun::tavik::Point2D;
 using vardun::tavik::Rectangle;
-
-/// The module's settings in a folder of the suite's own, with the build's styles linked in.
-inline const fs::path& suiteBase()
-{
-    struct Folder {
-        fs::path path;
-        ~Folder()
-        {
-            std::error_code ignored;
-            fs::remove_all(path, ignored);
-        }
-    };
-    static const Folder base{[] {
-        const fs::path folder = fs::temp_directory_path() / ("corvane_circuitwindows_" + std::to_string(::getpid()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        fs::create_directory_symlink(fs::path(CORVANE_DIST_DIR) / "styles", folder / "styles");
-        ::com::initiateModule(::com::getModuleHandle(), folder.string());
-        return folder;
-    }()};
-    return base.path;
-}
 
 class CircuitWindows : public ::testing::Test {
 protected:
@@ -81,7 +57,7 @@ protected:
 
     void SetUp() override
     {
-        suiteBase();
+        corvane::test::suiteSettings("corvane_circuitwindows");
         ASSERT_TRUE(server.ok()) << server.error();
         toolkit()->pump();
         ASSERT_LT(tc::X11WindowImpl::connectionNumber(), 0) << "the toolkit still holds another display";
@@ -182,7 +158,7 @@ protected:
     /// Writes the window as the server shows it to build/screenshots/viewstate/NAME.
     void screenshot(unsigned long nativeWindow, const std::string& name)
     {
-        fs::create_directories(CORVANE_SCREENSHOT_DIR);
+        std::filesystem::create_directories(CORVANE_SCREENSHOT_DIR);
         bool settled = false;
         const auto image = capture::settledCapture(display, nativeWindow, [] { pumpFor(60); }, settled);
         ASSERT_TRUE(image) << "no capture of " << name;

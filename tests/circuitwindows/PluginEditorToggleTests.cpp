@@ -18,7 +18,7 @@
 #include "gui/components/KelSelection.h"
 #include "processing/PluginFormat.h"
 #include "processing/PluginInfo.h"
-#include "processing/interprocess/BridgeSessionManager.h"
+#include "support/BridgedModules.h"
 #include "vardun/tavik/components/Button.h"
 
 namespace circuitwindows_test {
@@ -129,20 +129,7 @@ TEST_F(PluginEditorToggle, theEditorButtonOpensClosesAndReopensTheEqualisersEdit
 
 TEST_F(PluginEditorToggle, aBridgedEqualisersEditorIsTheBridgesWindowInOurFrame)
 {
-    using kel::processing::interprocess::BridgeSessionManager;
-    BridgeSessionManager::Instance().setProgramPath(std::string(CORVANE_DIST_DIR) + "/Corvane.bridge");
-    ::setenv("CORVANE_BRIDGE_MODULES", kThreeBandEq.c_str(), 1);
-    struct Restore {
-        ~Restore()
-        {
-            ::unsetenv("CORVANE_BRIDGE_MODULES");
-            if (const int pid = BridgeSessionManager::Instance().getBridgePid()) {
-                ::kill(pid, SIGKILL);
-                pumpUntil([] { return BridgeSessionManager::Instance().getBridgePid() == 0; }, 5000);
-            }
-            BridgeSessionManager::Instance().setProgramPath({});
-        }
-    } restore;
+    corvane::test::BridgedModules bridged(kThreeBandEq);
     addEqualiser();
     ASSERT_FALSE(HasFatalFailure());
     pressEditorButton();
