@@ -11,6 +11,7 @@
 #include "gui/components/KelMainBrowser.h"
 #include "gui/components/KelMainBrowserCtrl.h"
 #include "gui/components/KelProcessorBrowserCtrl.h"
+#include "scripts/SceneBrowserSelection.h"
 #include "vardun/tavik/Dimension.h"
 #include "vardun/tavik/components/MenuItem.h"
 #include "vardun/tavik/components/PopupMenu.h"
@@ -38,7 +39,7 @@ void closeIfAlive(const std::weak_ptr<tc::Window>& window)
 void onSceneBrowserClosed(const std::weak_ptr<KelMainBrowser>& window)
 {
     if (auto live = window.lock())
-        sceneBrowserSelection() = live->getColumnBrowser()->getSelectionPathString(kPathSeparator);
+        scripts::SceneBrowserSelection::set(live->getColumnBrowser()->getSelectionPathString(kPathSeparator));
 }
 
 void selectSceneBrowserPath(const std::weak_ptr<KelMainBrowser>& window, const std::string& path)
@@ -64,12 +65,6 @@ WindowPtr openBrowserWindow(const WindowsViewPtr& view)
 }
 
 }  // namespace
-
-std::string& sceneBrowserSelection()
-{
-    static std::string selection;
-    return selection;
-}
 
 WindowPtr outermostWindow(const std::shared_ptr<tc::AComponent>& component)
 {

@@ -31,10 +31,6 @@ using WindowsViewPtr = std::shared_ptr<components::KelCircuidView>;
 using WindowsComponentPtr = std::shared_ptr<components::KelComponent>;
 using WindowPtr = std::shared_ptr<vardun::tavik::components::Window>;
 
-/// The selection path ("/"-joined names below the root) of the last scene browser opened by
-/// showSceneBrowser that was closed; empty at start. Written only when such a window closes.
-std::string& sceneBrowserSelection();
-
 /// One entry of a menu built by buildMenu: its label and what choosing it runs.
 struct MenuEntry {
     std::string label;
@@ -57,7 +53,9 @@ void createAboutWindow(const WindowsViewPtr& view, const WindowsComponentPtr&);
 /// The details browser windows, packed and open, without title and controller yet.
 WindowPtr createProcessorBrowserWindow(const WindowsViewPtr& view, const WindowsComponentPtr&);
 WindowPtr createConnectionBrowserWindow(const WindowsViewPtr& view, const WindowsComponentPtr&);
-/// The scene browser, remembering its selection on close and selecting `path` 100 ms after it opened.
+/// The scene browser, selecting `path` 100 ms after it opened; when it closes, its selection path
+/// ("/"-joined names below the root) becomes the process's remembered scene browser selection
+/// (scripts::SceneBrowserSelection, which scripts read).
 void openSceneBrowserAt(const WindowsViewPtr& view, const std::string& path);
 /// A details window for a processor node (processor true) or a connection; closes with the view and
 /// with the component.

@@ -31,6 +31,7 @@
 #include "processing/PluginFormat.h"
 #include "processing/PluginInfo.h"
 #include "processing/ShellPluginException.h"
+#include "scripts/SceneBrowserSelection.h"
 #include "support/ScriptedDialogs.h"
 #include "vardun/tavik/components/ColumnView.h"
 #include "vardun/tavik/components/MenuItem.h"
@@ -76,7 +77,7 @@ TEST_F(CircuitWindows, aRightClickOnTheEmptyCircuitShowsTheMainMenuAndModifyScen
         if (event.getType() == tc::events::TAVIK_MOUSE_CLICKED)
             kc::ui::forwardMouseEventToControl(event);
     });
-    kel::gui::sceneBrowserSelection() = "left alone";
+    kel::scripts::SceneBrowserSelection::set("left alone");
     clickAt(emptyCircuit(), 3);
     ASSERT_TRUE(pumpUntil([&] { return control()->getCurrentPopup() && control()->getCurrentPopup()->isPopupVisible(); }))
         << "no menu after the right click";
@@ -103,7 +104,7 @@ TEST_F(CircuitWindows, aRightClickOnTheEmptyCircuitShowsTheMainMenuAndModifyScen
     pumpFor(150);
     browser->close();
     ASSERT_TRUE(closes(browser));
-    EXPECT_EQ(kel::gui::sceneBrowserSelection(), "left alone") << "the menu's browser remembers no selection";
+    EXPECT_EQ(kel::scripts::SceneBrowserSelection::get(), "left alone") << "the menu's browser remembers no selection";
 
     // A second right click shows the same menu again.
     clickAt(emptyCircuit(), 3);
@@ -125,7 +126,7 @@ TEST_F(CircuitWindows, theSceneBrowserSelectsTheGivenPathAfterItOpensAndRemember
     };
     for (const auto& [path, selected] : cases) {
         SCOPED_TRACE("path \"" + path + "\"");
-        kel::gui::sceneBrowserSelection() = "stale";
+        kel::scripts::SceneBrowserSelection::set("stale");
         control()->showSceneBrowser(view, path);
         const auto browser = waitForWindow<KelMainBrowser>();
         ASSERT_TRUE(browser) << "no scene browser";
@@ -140,7 +141,7 @@ TEST_F(CircuitWindows, theSceneBrowserSelectsTheGivenPathAfterItOpensAndRemember
             screenshot(capture::nativeWindowId(browser), "scene-browser-main-scene-plugins.png");
         browser->close();
         ASSERT_TRUE(closes(browser));
-        EXPECT_EQ(kel::gui::sceneBrowserSelection(), selected);
+        EXPECT_EQ(kel::scripts::SceneBrowserSelection::get(), selected);
     }
 }
 
