@@ -1,5 +1,5 @@
 // A hosted plug-in's editor opened and closed from its node in the circuit: the node's (e) button
-// pressed through XTest opens "<name> editor" with the equaliser drawn in it, the next press closes
+// (drawn or plain) pressed through XTest opens "<name> editor" with the equaliser drawn in it, the next press closes
 // it, a third opens a new window; removing the node closes an open editor. Bridged through the real
 // Corvane.bridge, the frame's only child is the bridge's window, made by another X client.
 
@@ -19,7 +19,10 @@
 #include "processing/PluginFormat.h"
 #include "processing/PluginInfo.h"
 #include "support/BridgedModules.h"
+#include "gui/components/ui/AKelDualUI.h"
+#include "gui/components/ui/KelSvgComponentUI.h"
 #include "vardun/tavik/components/Button.h"
+#include "vardun/tavik/components/SvgComponent.h"
 
 namespace circuitwindows_test {
 namespace {
@@ -37,6 +40,24 @@ std::vector<::Window> childrenOf(Display* display, ::Window window)
         XFree(children);
     }
     return result;
+}
+
+/// The node's (e) button: the "tavik-button" of its drawn document, or the plain delegate's button.
+std::shared_ptr<tc::AComponent> editorButtonOf(const kc::KelProcessorNode::Ptr& node)
+{
+    std::shared_ptr<tc::ui::AComponentUI> ui = node->getUI();
+    if (const auto dual = std::dynamic_pointer_cast<kc::ui::AKelDualUI>(ui))
+        ui = dual->getActiveUI();
+    if (const auto drawn = std::dynamic_pointer_cast<kc::ui::KelSvgComponentUI>(ui)) {
+        std::vector<tc::SvgComponent::DummyPtr> buttons;
+        if (const auto image = drawn->getImageComponent())
+            image->getDummiesByClass(".tavik-button", buttons);
+        return buttons.size() == 1 ? buttons.front() : nullptr;
+    }
+    for (const auto& child : node->getComponents())
+        if (auto button = std::dynamic_pointer_cast<tc::Button>(child.get()))
+            return button;
+    return nullptr;
 }
 
 class PluginEditorToggle : public CircuitWindows {
@@ -63,9 +84,7 @@ protected:
         circuit->addNode(view, node);
         view->getSelection()->setVisible(false);
         pumpFor(100);
-        for (const auto& child : node->getComponents())
-            if (auto button = std::dynamic_pointer_cast<tc::Button>(child.get()))
-                editorButton = button;
+        editorButton = editorButtonOf(node);
         ASSERT_TRUE(editorButton) << "the plug-in node has no (e) button";
     }
     void pressEditorButton() { clickAt(centreOnScreen(editorButton)); }
@@ -92,7 +111,7 @@ protected:
     }
 
     kc::KelProcessorNode::Ptr node;
-    tc::Button::Ptr editorButton;
+    std::shared_ptr<tc::AComponent> editorButton;
 };
 
 TEST_F(PluginEditorToggle, theEditorButtonOpensClosesAndReopensTheEqualisersEditor)

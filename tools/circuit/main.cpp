@@ -171,7 +171,8 @@ std::string layoutLine(const std::shared_ptr<vardun::tavik::components::ACompone
         if (!component->getTypeName().empty())
             typeName = component->getTypeName();
     const auto origin = child->convertPointToScreen(vardun::tavik::Point2D(0, 0));
-    return "layout " + circuit_tool::underscored(typeName) + " " + circuit_tool::underscored(child->getName()) + " " + number(origin.x) + " " +
+    using circuit_tool::underscored;
+    return "layout " + underscored(typeName) + " " + underscored(child->getName()) + " " + number(origin.x) + " " +
            number(origin.y) + " " + number(child->getWidth()) + " " + number(child->getHeight());
 }
 
