@@ -111,7 +111,6 @@ struct Options {
     bool demo = false;
     bool unwired = false;
     std::vector<std::string> knobLink;
-    std::string window;
 };
 
 /// A knob for host parameter 0 above the Volume, connected to the Volume's knob with `operators`.
