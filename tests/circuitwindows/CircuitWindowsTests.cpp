@@ -14,6 +14,7 @@
 #include "gui/components/About.h"
 #include "gui/components/BgPane.h"
 #include "gui/components/KelStatusBar.h"
+#include "gui/components/SetupWindow.h"
 #include "gui/components/ui/KelComponentUI.h"
 #include "gui/components/KelBrowser.h"
 #include "gui/components/KelConnection.h"
@@ -106,11 +107,21 @@ TEST_F(CircuitWindows, aRightClickOnTheEmptyCircuitShowsTheMainMenuAndModifyScen
     ASSERT_TRUE(closes(browser));
     EXPECT_EQ(kel::scripts::SceneBrowserSelection::get(), "left alone") << "the menu's browser remembers no selection";
 
-    // A second right click shows the same menu again.
-    clickAt(emptyCircuit(), 3);
-    ASSERT_TRUE(pumpUntil([&] { return control()->getCurrentPopup() && control()->getCurrentPopup()->isPopupVisible(); }));
-    EXPECT_EQ(control()->getCurrentPopup(), menu);
-    clickAt(emptyCircuit(), 1);
+    // The same menu comes again; its other entries open the setup window and About.
+    const auto choose = [&](const std::string& entry) {
+        clickAt(emptyCircuit(), 3);
+        ASSERT_TRUE(pumpUntil([&] { return control()->getCurrentPopup() && control()->getCurrentPopup()->isPopupVisible(); }));
+        EXPECT_EQ(control()->getCurrentPopup(), menu);
+        pumpFor(100);
+        clickAt(centreOnScreen(itemNamed(menu, entry)));
+    };
+    choose("Open Setup Dialog...");
+    const auto setup = waitForWindow<kc::SetupWindow>();
+    ASSERT_TRUE(setup) << "\"Open Setup Dialog...\" opened no setup window";
+    setup->close();
+    ASSERT_TRUE(closes(setup));
+    choose("About...");
+    EXPECT_TRUE(waitForWindow<kc::About>()) << "\"About...\" opened no About window";
 }
 
 TEST_F(CircuitWindows, theSceneBrowserSelectsTheGivenPathAfterItOpensAndRemembersTheSelectionWhenItCloses)
