@@ -71,13 +71,7 @@ kc::KelProcessorNode::Ptr addVolume(const kc::KelCircuidView::Ptr& view)
 
 TEST_F(CircuitWindows, aRightClickOnTheEmptyCircuitShowsTheMainMenuAndModifySceneOpensTheSceneBrowser)
 {
-    // Clicks on the empty circuit reach the controller through the view's mouse listener, which its
-    // own work installs with the view's delegate; until then this one stands in (a second forwarding
-    // of the same click finds the menu shown and changes nothing).
-    view->getContentPanel()->addMouseListener([](void*, const tc::events::MouseEvent& event) {
-        if (event.getType() == tc::events::TAVIK_MOUSE_CLICKED)
-            kc::ui::forwardMouseEventToControl(event);
-    });
+    // Clicks on the empty circuit reach the controller through the mouse listener the view's delegate installs.
     kel::scripts::SceneBrowserSelection::set("left alone");
     clickAt(emptyCircuit(), 3);
     ASSERT_TRUE(pumpUntil([&] { return control()->getCurrentPopup() && control()->getCurrentPopup()->isPopupVisible(); }))
