@@ -36,6 +36,7 @@
 #include "processing/interprocess/BridgeSessionManager.h"
 #include "processing/interprocess/RemoteChReceiver.h"
 #include "../interprocess/InterprocessSupport.h"
+#include "support/BridgedModules.h"
 
 using namespace kel::gui;
 using namespace kel::gui::components;
@@ -195,31 +196,6 @@ TEST_F(Factory, AHostedPluginNodeTakesThePluginsNameAndAFlag)
     EXPECT_EQ(static_cast<int>(node->getOutputPorts().size()), processor->getNumOutputs());
 }
 
-namespace {
-
-/// The bridge program for modules named in CORVANE_BRIDGE_MODULES, for the scope's life.
-struct BridgedModules {
-    explicit BridgedModules(const std::string& modules)
-    {
-        kel::processing::interprocess::BridgeSessionManager::Instance().setProgramPath(std::string(CORVANE_DIST_DIR) +
-                                                                                       "/Corvane.bridge");
-        ::setenv("CORVANE_BRIDGE_MODULES", modules.c_str(), 1);
-    }
-    ~BridgedModules()
-    {
-        using kel::processing::interprocess::BridgeSessionManager;
-        ::unsetenv("CORVANE_BRIDGE_MODULES");
-        if (const int pid = BridgeSessionManager::Instance().getBridgePid()) {
-            ::kill(pid, SIGKILL);
-            for (int i = 0; i < 500 && BridgeSessionManager::Instance().getBridgePid() != 0; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        BridgeSessionManager::Instance().setProgramPath({});
-    }
-};
-
-}  // namespace
-
 TEST_F(Factory, HostedAndRemoteKindsComeWithOneFlagTheirNamesAndPairedPorts)
 {
     const std::string threeBandEq = "/usr/lib/vst/3BandEQ-vst.so";
@@ -228,7 +204,7 @@ TEST_F(Factory, HostedAndRemoteKindsComeWithOneFlagTheirNamesAndPairedPorts)
     corvane::test::ChildProcess sender({CORVANE_TEST_SENDER, channel, "factory", "512", "2"});
     ASSERT_EQ(sender.readLine(), "ready") << "the sender did not publish its channel";
     const bool haveEq = ::access(threeBandEq.c_str(), R_OK) == 0;
-    std::optional<BridgedModules> bridged;
+    std::optional<corvane::test::BridgedModules> bridged;
     if (haveEq)
         bridged.emplace(threeBandEq);
 
