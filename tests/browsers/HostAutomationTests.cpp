@@ -76,14 +76,11 @@ private:
 
 }  // namespace
 
-class HostAutomation : public BrowserFixture {
+class HostAutomation : public OpenSceneBrowserFixture {
 protected:
     void SetUp() override
     {
-        BrowserFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        openSceneBrowser();
+        OpenSceneBrowserFixture::SetUp();
         if (HasFatalFailure())
             return;
         instance->setSampleRate(44100.0f);

@@ -42,14 +42,11 @@ public:
 
 }  // namespace
 
-class RemoteChannels : public BrowserFixture {
+class RemoteChannels : public OpenSceneBrowserFixture {
 protected:
     void SetUp() override
     {
-        BrowserFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        openSceneBrowser();
+        OpenSceneBrowserFixture::SetUp();
         if (HasFatalFailure())
             return;
         controller->setCircuit(receivers);
@@ -60,7 +57,11 @@ protected:
     }
     void TearDown() override
     {
-        senders.clear();  // each unpublishes its channel and leaves
+        for (auto& sender : senders) {
+            sender->kill(SIGTERM);  // it unpublishes its channel and leaves
+            EXPECT_TRUE(sender->waitForExit(std::chrono::seconds(5))) << "a sender did not leave on SIGTERM";
+        }
+        senders.clear();
         for (const auto& filler : fillers)
             ip::RemoteChannelManager::instance().unpublish(filler);
         BrowserFixture::TearDown();
