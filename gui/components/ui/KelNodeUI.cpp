@@ -9,15 +9,12 @@
 #include "gui/components/NodeKinds.h"
 #include "gui/components/ui/UIValues.h"
 #include "vardun/tavik/components/ComponentWrapper.h"
-#include "vardun/tavik/components/ui/UIManager.h"
 #include "vardun/tavik/svg/graphicElements/Line.h"
 
 namespace kel::gui::components::ui {
 
 using vardun::tavik::ColorRGBA;
 using vardun::tavik::components::AComponent;
-using vardun::tavik::components::ui::UILong;
-using vardun::tavik::components::ui::UIManager;
 namespace mouse = vardun::tavik::components::events;
 
 namespace {
@@ -28,13 +25,6 @@ std::shared_ptr<KelCircuidView> viewOf(const KelNodeUI::MouseEvent& event)
 {
     const auto& source = event.getSource();
     return source ? source->getFirstContainer<KelCircuidView>() : nullptr;
-}
-
-template <class T>
-T readValue(const char* key, T fallback)
-{
-    UIManager::instance().getProperty(key, fallback);
-    return fallback;
 }
 
 }  // namespace
@@ -195,14 +185,8 @@ void KelNodeUI::installDefaults(AComponent& component)
     m_connector = createConnector();
     m_connector->setForegroundColor(ColorRGBA(1, 0, 0, 1));
 
-    const UILong duration = readValue<UILong>("KelNodeCorona.fadeAnimation.duration", 150);
-    const UILong refreshRate = readValue<UILong>("KelNodeCorona.fadeAnimation.refreshRate", 15);
-    const std::string tween = readValue<std::string>("KelNodeCorona.fadeAnimation.tweenType", "lin");
-    if (m_coronaAnimation)
-        m_coronaAnimation->stop();
-    m_coronaAnimation = CoronaAnimation::create(0.0, 0.0, static_cast<int>(duration), static_cast<int>(refreshRate));
-    m_coronaAnimation->setTweenType(tween);
-    m_coronaAnimation->setNode(component.getPtr());
+    m_coronaAnimation = detail::makeCoronaFade(m_coronaAnimation);
+    m_coronaAnimation->setOwner(component.getPtr());
     m_coronaShown = false;
 }
 
@@ -215,10 +199,9 @@ void KelNodeUI::installListeners(AComponent& component)
 
 void KelNodeUI::onMouseEvent(const MouseEvent& event)
 {
+    if (detail::handleHoverAndClick(*this, event))
+        return;
     switch (event.getType()) {
-    case mouse::TAVIK_MOUSE_CLICKED:
-        forwardMouseEventToControl(event);
-        break;
     case mouse::TAVIK_MOUSE_PRESSED:
         onMousePressed(event);
         break;
@@ -232,12 +215,6 @@ void KelNodeUI::onMouseEvent(const MouseEvent& event)
         if (m_dragMode == kDrawConnection)
             endConnection(event);
         m_dragMode = kNoDrag;
-        break;
-    case mouse::TAVIK_MOUSE_ENTERED:
-        showCorona();
-        break;
-    case mouse::TAVIK_MOUSE_EXITED:
-        hideCorona();
         break;
     default:
         break;

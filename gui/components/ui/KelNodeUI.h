@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "gui/components/ui/KelComponentUI.h"
+#include "gui/components/ui/NodeUIDetail.h"
 #include "vardun/tavik/components/AComponent.h"
 #include "vardun/tavik/components/Animation.h"
 #include "vardun/tavik/components/ToolkitTimer.h"
@@ -71,27 +72,11 @@ public:
     enum DragMode { kNoDrag = 0, kMoveNode = 1, kDrawConnection = 2 };
 
     /// The fade's updater: stores each value as the corona's opacity and redraws the node while it lives.
-    template <class T>
-    class CoronaAlpha {
-    public:
-        void setNode(const std::shared_ptr<AComponent>& node) { m_node = node; }
-        void update(T value)
-        {
-            if (auto node = m_node.lock()) {
-                m_alpha = value;
-                node->redraw();
-            }
-        }
-        void finish(T value) { update(value); }
-        T getAlpha() const { return m_alpha; }
-
-    protected:
-        ~CoronaAlpha() = default;
-
-    private:
-        T m_alpha = 0;
-        std::weak_ptr<AComponent> m_node;
+    struct RedrawNode {
+        void operator()(AComponent& node, double) const { node.redraw(); }
     };
+    template <class T>
+    using CoronaAlpha = typename detail::CoronaFade<AComponent, RedrawNode>::template Updater<T>;
     using CoronaAnimation = vardun::tavik::components::Animation<double, vardun::tavik::components::defaultTweens::DynamicTween,
                                                                  CoronaAlpha, vardun::tavik::components::ToolkitTimerType>;
 

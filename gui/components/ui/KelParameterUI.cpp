@@ -81,20 +81,13 @@ void KelParameterUIBase::installListeners(AComponent& component)
 
 void KelParameterUIBase::onKnobMouseEvent(const MouseEvent& event)
 {
+    if (detail::handleHoverAndClick(*this, event))
+        return;
     const auto& knob = event.getSource();
     switch (event.getType()) {
-    case mouse::TAVIK_MOUSE_CLICKED:
-        forwardMouseEventToControl(event);
-        break;
     case mouse::TAVIK_MOUSE_DRAGGED:
         if (knob)
             knob->putClientProperty<bool>(kEditKey, true);
-        break;
-    case mouse::TAVIK_MOUSE_ENTERED:
-        showCorona();
-        break;
-    case mouse::TAVIK_MOUSE_EXITED:
-        hideCorona();
         break;
     case mouse::TAVIK_MOUSE_RELEASED: {
         const auto node = knob ? knob->getParent() : nullptr;

@@ -10,19 +10,11 @@
 namespace kel::gui::components::ui {
 
 using vardun::tavik::Rectangle;
-using vardun::tavik::components::ui::UILong;
 using vardun::tavik::components::ui::UIManager;
 using vardun::tavik::svg::Style;
 namespace mouse = vardun::tavik::components::events;
 
 namespace {
-
-template <class T>
-T readValue(const char* key, T fallback)
-{
-    UIManager::instance().getProperty(key, fallback);
-    return fallback;
-}
 
 /// The proxy's bounds in the coordinates of `node` (the SVG component lies at (0, 0) in it).
 Rectangle boundsIn(const vardun::tavik::components::AComponent* node, const vardun::tavik::components::AComponent& proxy)
@@ -95,14 +87,8 @@ void KelSvgNodeUI::installDefaults(AComponent& component)
     if (UIManager::instance().getProperty("KelCircuidView.connector", connectorStyle))
         m_connector->setStyle(connectorStyle);
 
-    const UILong duration = readValue<UILong>("KelNodeCorona.fadeAnimation.duration", 150);
-    const UILong refreshRate = readValue<UILong>("KelNodeCorona.fadeAnimation.refreshRate", 15);
-    const std::string tween = readValue<std::string>("KelNodeCorona.fadeAnimation.tweenType", "lin");
-    if (m_coronaAnimation)
-        m_coronaAnimation->stop();
-    m_coronaAnimation = CoronaAnimation::create(0.0, 0.0, static_cast<int>(duration), static_cast<int>(refreshRate));
-    m_coronaAnimation->setTweenType(tween);
-    m_coronaAnimation->setNodeUI(getPtr());
+    m_coronaAnimation = detail::makeCoronaFade(m_coronaAnimation);
+    m_coronaAnimation->setOwner(getPtr());
 }
 
 void KelSvgNodeUI::listenTo(const DummyPtr& proxy)
@@ -133,10 +119,9 @@ void KelSvgNodeUI::onMouseEvent(const MouseEvent& event)
     const auto& source = event.getSource();
     const bool onCore = source && source == getCore();
     const bool onCorona = source && source == m_corona.lock();
+    if (detail::handleHoverAndClick(*this, event, onNode))
+        return;
     switch (event.getType()) {
-    case mouse::TAVIK_MOUSE_CLICKED:
-        forwardMouseEventToControl(onNode(event));
-        break;
     case mouse::TAVIK_MOUSE_PRESSED:
         onMousePressed(event);
         break;
@@ -149,12 +134,6 @@ void KelSvgNodeUI::onMouseEvent(const MouseEvent& event)
     case mouse::TAVIK_MOUSE_RELEASED:
         if (onCore)
             endConnection(onNode(event));
-        break;
-    case mouse::TAVIK_MOUSE_ENTERED:
-        showCorona();
-        break;
-    case mouse::TAVIK_MOUSE_EXITED:
-        hideCorona();
         break;
     default:
         break;

@@ -22,27 +22,11 @@ public:
     using DummyPtr = SvgComponent::DummyPtr;
 
     /// The fade's updater: hands every value to the delegate's setCoronaAlpha while it lives.
-    template <class T>
-    class CoronaAlpha {
-    public:
-        void setNodeUI(const std::weak_ptr<KelSvgNodeUI>& ui) { m_ui = ui; }
-        void update(T value)
-        {
-            if (auto ui = m_ui.lock()) {
-                m_alpha = value;
-                ui->setCoronaAlpha(value);
-            }
-        }
-        void finish(T value) { update(value); }
-        T getAlpha() const { return m_alpha; }
-
-    protected:
-        ~CoronaAlpha() = default;
-
-    private:
-        T m_alpha = 0;
-        std::weak_ptr<KelSvgNodeUI> m_ui;
+    struct SetCoronaAlpha {
+        void operator()(KelSvgNodeUI& ui, double alpha) const { ui.setCoronaAlpha(alpha); }
     };
+    template <class T>
+    using CoronaAlpha = typename detail::CoronaFade<KelSvgNodeUI, SetCoronaAlpha>::template Updater<T>;
     using CoronaAnimation = vardun::tavik::components::Animation<double, vardun::tavik::components::defaultTweens::DynamicTween,
                                                                  CoronaAlpha, vardun::tavik::components::ToolkitTimerType>;
 
