@@ -1,4 +1,5 @@
 #include "gui/components/ui/KelCircuidMouseListener.h"
+#include "gui/components/ui/MouseEventDispatch.h"
 
 #include <algorithm>
 
@@ -52,31 +53,17 @@ KelCircuidMouseListener::~KelCircuidMouseListener() = default;
 
 void KelCircuidMouseListener::onMouseEvent(void*, const MouseEvent& event)
 {
-    switch (event.getType()) {
-    case mouse::TAVIK_MOUSE_PRESSED:
-        mousePressed(event);
-        break;
-    case mouse::TAVIK_MOUSE_RELEASED:
-        mouseReleased(event);
-        break;
-    case mouse::TAVIK_MOUSE_ENTERED:
-        mouseEntered(event);
-        break;
-    case mouse::TAVIK_MOUSE_EXITED:
-        mouseExited(event);
-        break;
-    case mouse::TAVIK_MOUSE_CLICKED:
-        mouseClicked(event);
-        break;
-    case mouse::TAVIK_MOUSE_MOVED:
-        mouseMoved(event);
-        break;
-    case mouse::TAVIK_MOUSE_DRAGGED:
-        mouseDragged(event);
-        break;
-    default:
-        break;
-    }
+    using Self = KelCircuidMouseListener;
+    static constexpr detail::MouseHandlers<Self> kHandlers{
+        .pressed = &Self::mousePressed,
+        .released = &Self::mouseReleased,
+        .entered = &Self::mouseEntered,
+        .exited = &Self::mouseExited,
+        .clicked = &Self::mouseClicked,
+        .moved = &Self::mouseMoved,
+        .dragged = &Self::mouseDragged,
+    };
+    detail::dispatchMouseEvent(*this, kHandlers, event);
 }
 
 void KelCircuidMouseListener::mousePressed(const MouseEvent& event)

@@ -1,4 +1,5 @@
 #include "gui/components/ui/KelHoverMouseListener.h"
+#include "gui/components/ui/MouseEventDispatch.h"
 
 #include "gui/components/BgPane.h"
 #include "gui/components/KelCircuidView.h"
@@ -7,22 +8,13 @@
 
 namespace kel::gui::components::ui {
 
-namespace mouse = vardun::tavik::components::events;
-
 KelHoverMouseListener::~KelHoverMouseListener() = default;
 
 void KelHoverMouseListener::onMouseEvent(void*, const MouseEvent& event)
 {
-    switch (event.getType()) {
-    case mouse::TAVIK_MOUSE_CLICKED:
-        mouseClicked(event);
-        break;
-    case mouse::TAVIK_MOUSE_MOVED:
-        mouseMoved(event);
-        break;
-    default:
-        break;
-    }
+    using Self = KelHoverMouseListener;
+    static constexpr detail::MouseHandlers<Self> kHandlers{.clicked = &Self::mouseClicked, .moved = &Self::mouseMoved};
+    detail::dispatchMouseEvent(*this, kHandlers, event);
 }
 
 void KelHoverMouseListener::mouseMoved(const MouseEvent& event)

@@ -21,6 +21,27 @@ using vardun::tavik::Rectangle;
 using vardun::tavik::components::MenuItem;
 using vardun::tavik::components::PopupMenu;
 
+namespace {
+
+/// The selection behind `component` and the circuit view that shows it; both null where either is missing.
+struct SelectionInView {
+    std::shared_ptr<KelSelection> selection;
+    std::shared_ptr<KelCircuidView> view;
+};
+
+SelectionInView selectionInView(const std::weak_ptr<vardun::tavik::components::AComponent>& component)
+{
+    auto selection = std::dynamic_pointer_cast<KelSelection>(component.lock());
+    if (!selection)
+        return {};
+    auto view = selection->getFirstContainer<KelCircuidView>();
+    if (!view)
+        return {};
+    return {std::move(selection), std::move(view)};
+}
+
+}  // namespace
+
 std::shared_ptr<KelSelectionUI> KelSelectionUI::create()
 {
     auto ui = std::make_shared<KelSelectionUI>();
@@ -128,10 +149,7 @@ std::shared_ptr<KelPacket> KelSelectionUI::createPacket(const std::shared_ptr<Ke
 
 void KelSelectionUI::packItems(const std::weak_ptr<AComponent>& component)
 {
-    auto selection = std::dynamic_pointer_cast<KelSelection>(component.lock());
-    if (!selection)
-        return;
-    const auto view = selection->getFirstContainer<KelCircuidView>();
+    const auto [selection, view] = selectionInView(component);
     if (!view)
         return;
     auto packet = createPacket(view, selection->getMembers());
@@ -143,10 +161,7 @@ void KelSelectionUI::packItems(const std::weak_ptr<AComponent>& component)
 
 void KelSelectionUI::removeItems(const std::weak_ptr<AComponent>& component)
 {
-    auto selection = std::dynamic_pointer_cast<KelSelection>(component.lock());
-    if (!selection)
-        return;
-    const auto view = selection->getFirstContainer<KelCircuidView>();
+    const auto [selection, view] = selectionInView(component);
     if (!view)
         return;
     auto* control = getControlForComponent(view);
