@@ -39,6 +39,7 @@
 #include "support/PrivateXServer.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SuiteSettings.h"
+#include "support/ToolkitServerTest.h"
 #include "tools/capture/WindowCapture.h"
 #include "vardun/tavik/components/BorderLayout.h"
 #include "vardun/tavik/components/FramedWindow.h"
@@ -130,26 +131,14 @@ inline const fs::path& suiteBase()
     return corvane::test::suiteSettings("corvane_browsers");
 }
 
-class BrowserFixture : public ::testing::Test {
+class BrowserFixture : public corvane::test::ToolkitServerTest<3000> {
 protected:
-    using Instance = corvane::plugin::CorvaneWrapper<2, 0, 0>;
-
-    static std::intptr_t hostCallback(platform::vst2::AEffect*, std::int32_t opcode, std::int32_t, std::intptr_t,
-                                      void*, float)
-    {
-        return opcode == platform::vst2::audioMasterVersion ? platform::vst2::kVstVersion : 0;
-    }
-
     void SetUp() override
     {
         suiteBase();
-        ASSERT_TRUE(server.ok()) << server.error();
-        toolkit()->pump();
-        ASSERT_LT(vtc::X11WindowImpl::connectionNumber(), 0) << "the toolkit still holds another display";
-        useServer.emplace(server.name());
-        display = XOpenDisplay(server.name().c_str());
-        ASSERT_NE(display, nullptr);
-        vtc::RedrawManager::installResolver();
+        connectToolkit();
+        if (HasFatalFailure())
+            return;
         toolkit()->startTimerPump();
     }
 
@@ -169,31 +158,9 @@ protected:
         if (instance)
             instance->close();
         instance.reset();
-        EXPECT_TRUE(pumpUntil([] { return vtc::X11WindowImpl::connectionNumber() < 0; }))
-            << "the toolkit kept its connection after its last window closed";
-        if (vtc::X11WindowImpl::connectionNumber() >= 0)
-            vtc::X11WindowImpl::closeDisplay();
-        if (display)
-            XCloseDisplay(display);
-        useServer.reset();
+        disconnectToolkit();
     }
 
-    static vtc::WindowToolkit* toolkit() { return vtc::WindowToolkit::getDefaultToolkit(); }
-    bool pumpUntil(const std::function<bool()>& done, int milliseconds = 3000)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-        while (std::chrono::steady_clock::now() < end) {
-            toolkit()->pump();
-            if (done())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return done();
-    }
-    void pumpFor(int milliseconds)
-    {
-        pumpUntil([] { return false; }, milliseconds);
-    }
 
     /// The plug-in's circuit view in a framed window, open.
     void openCircuit()
@@ -337,9 +304,6 @@ protected:
         ASSERT_EQ(cairo_surface_write_to_png(image->getCairoSurface(), file.c_str()), CAIRO_STATUS_SUCCESS);
     }
 
-    corvane::test::PrivateXServer server{"1024x768x24"};
-    std::optional<corvane::test::DisplayOverride> useServer;
-    Display* display = nullptr;
     std::vector<vtc::Window::Ptr> windows;
     std::unique_ptr<Instance> instance;
     vtc::FramedWindow::Ptr parent;

@@ -23,8 +23,8 @@
 #include "plugin/CorvaneWrapper.h"
 #include "processing/CorvanePlug.h"
 #include "support/PrivateXServer.h"
-#include "support/Pump.h"
 #include "support/SuiteSettings.h"
+#include "support/ToolkitServerTest.h"
 #include "tools/capture/WindowCapture.h"
 #include "widgets/XGeometrySupport.h"
 #include "vardun/tavik/components/BorderLayout.h"
@@ -40,31 +40,17 @@ namespace circuitwindows_test {
 
 namespace tc = vardun::tavik::components;
 namespace kc = kel::gui::components;
-using corvane::test::pumpFor;
-using corvane::test::pumpUntil;
 using vardun::tavik::Point2D;
 using vardun::tavik::Rectangle;
 
-class CircuitWindows : public ::testing::Test {
+class CircuitWindows : public corvane::test::ToolkitServerTest<2000> {
 protected:
-    using Instance = corvane::plugin::CorvaneWrapper<2, 0, 0>;
-
-    static std::intptr_t hostCallback(platform::vst2::AEffect*, std::int32_t opcode, std::int32_t, std::intptr_t,
-                                      void*, float)
-    {
-        return opcode == platform::vst2::audioMasterVersion ? platform::vst2::kVstVersion : 0;
-    }
-
     void SetUp() override
     {
         corvane::test::suiteSettings("corvane_circuitwindows");
-        ASSERT_TRUE(server.ok()) << server.error();
-        toolkit()->pump();
-        ASSERT_LT(tc::X11WindowImpl::connectionNumber(), 0) << "the toolkit still holds another display";
-        useServer.emplace(server.name());
-        display = XOpenDisplay(server.name().c_str());
-        ASSERT_NE(display, nullptr);
-        tc::RedrawManager::installResolver();
+        connectToolkit();
+        if (HasFatalFailure())
+            return;
         toolkit()->startTimerPump();
 
         instance = std::make_unique<Instance>(&hostCallback);
@@ -98,16 +84,9 @@ protected:
         if (instance)
             instance->close();
         instance.reset();
-        EXPECT_TRUE(pumpUntil([] { return tc::X11WindowImpl::connectionNumber() < 0; }, 3000))
-            << "the toolkit kept its connection after its last window closed";
-        if (tc::X11WindowImpl::connectionNumber() >= 0)
-            tc::X11WindowImpl::closeDisplay();
-        if (display)
-            XCloseDisplay(display);
-        useServer.reset();
+        disconnectToolkit(3000);
     }
 
-    static tc::WindowToolkit* toolkit() { return tc::WindowToolkit::getDefaultToolkit(); }
     kel::gui::KelControl* control() const { return kel::gui::getControlForComponent(view); }
 
     /// The open windows of class T.
@@ -166,9 +145,6 @@ protected:
         ASSERT_EQ(cairo_surface_write_to_png(image->getCairoSurface(), file.c_str()), CAIRO_STATUS_SUCCESS);
     }
 
-    corvane::test::PrivateXServer server{"1024x768x24"};
-    std::optional<corvane::test::DisplayOverride> useServer;
-    Display* display = nullptr;
     std::unique_ptr<Instance> instance;
     tc::FramedWindow::Ptr frame;
     kc::KelCircuidView::Ptr view;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +19,39 @@
 extern char** environ;
 
 namespace corvane::test {
+
+/// Reads the lines a program writes to `fd` up to and including the first that `isLast` accepts;
+/// what follows it stays in `buffer` for the next call, and every line read is added to `log` where
+/// one is given. Empty when no such line came within `seconds` or the pipe ended first.
+inline std::vector<std::string> readLinesUntil(int fd, std::string& buffer, int seconds,
+                                               const std::function<bool(const std::string&)>& isLast,
+                                               std::string* log = nullptr)
+{
+    std::vector<std::string> lines;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (true) {
+        const auto newline = buffer.find('\n');
+        if (newline != std::string::npos) {
+            const auto line = buffer.substr(0, newline);
+            buffer.erase(0, newline + 1);
+            if (log)
+                *log += line + "\n";
+            lines.push_back(line);
+            if (isLast(line))
+                return lines;
+            continue;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        pollfd ready{fd, POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&ready, 1, int(left.count())) <= 0)
+            return {};
+        char chunk[1024];
+        const auto n = ::read(fd, chunk, sizeof chunk);
+        if (n <= 0)
+            return {};
+        buffer.append(chunk, std::size_t(n));
+    }
+}
 
 class HostSession {
 public:
@@ -71,29 +105,12 @@ public:
     /// `seconds` (the lines read so far stay in log()).
     std::vector<std::string> readUntil(const std::string& prefix, int seconds = 20, const std::string& orPrefix = {})
     {
-        std::vector<std::string> lines;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (true) {
-            const auto newline = m_buffer.find('\n');
-            if (newline != std::string::npos) {
-                const auto line = m_buffer.substr(0, newline);
-                m_buffer.erase(0, newline + 1);
-                m_log += line + "\n";
-                lines.push_back(line);
-                if (line.rfind(prefix, 0) == 0 || (!orPrefix.empty() && line.rfind(orPrefix, 0) == 0))
-                    return lines;
-                continue;
-            }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-            pollfd ready{m_from, POLLIN, 0};
-            if (left.count() <= 0 || ::poll(&ready, 1, int(left.count())) <= 0)
-                return {};
-            char chunk[1024];
-            const auto n = ::read(m_from, chunk, sizeof chunk);
-            if (n <= 0)
-                return {};
-            m_buffer.append(chunk, std::size_t(n));
-        }
+        return readLinesUntil(
+            m_from, m_buffer, seconds,
+            [&](const std::string& line) {
+                return line.rfind(prefix, 0) == 0 || (!orPrefix.empty() && line.rfind(orPrefix, 0) == 0);
+            },
+            &m_log);
     }
 
     /// Sends one command and returns what the program printed up to its "done"; empty on a time-out

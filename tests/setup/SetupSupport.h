@@ -38,6 +38,7 @@
 #include "support/PrivateXServer.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SqliteShell.h"
+#include "support/ToolkitServerTest.h"
 #include "support/XTestPointer.h"
 #include "tools/capture/WindowCapture.h"
 #include "vardun/tavik/components/BorderLayout.h"
@@ -125,16 +126,8 @@ struct BaseFolder {
     fs::path plugins;
 };
 
-class SetupFixture : public ::testing::Test {
+class SetupFixture : public corvane::test::ToolkitServerTest<5000> {
 protected:
-    using Instance = corvane::plugin::CorvaneWrapper<2, 0, 0>;
-
-    static std::intptr_t hostCallback(platform::vst2::AEffect*, std::int32_t opcode, std::int32_t, std::intptr_t,
-                                      void*, float)
-    {
-        return opcode == platform::vst2::audioMasterVersion ? platform::vst2::kVstVersion : 0;
-    }
-
     /// Writes the settings file (plug-in folders in the given order, fast scan, the size of the
     /// editor) and makes the module read it.
     void configure(const std::vector<fs::path>& folders, bool fastScan = true, int width = 640, int height = 400)
@@ -153,13 +146,9 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_TRUE(server.ok()) << server.error();
-        toolkit()->pump();
-        ASSERT_LT(vtc::X11WindowImpl::connectionNumber(), 0) << "the toolkit still holds another display";
-        useServer.emplace(server.name());
-        display = XOpenDisplay(server.name().c_str());
-        ASSERT_NE(display, nullptr);
-        vtc::RedrawManager::installResolver();
+        connectToolkit();
+        if (HasFatalFailure())
+            return;
         configure({});
         toolkit()->startTimerPump();
     }
@@ -180,31 +169,9 @@ protected:
         if (instance)
             instance->close();
         instance.reset();
-        EXPECT_TRUE(pumpUntil([] { return vtc::X11WindowImpl::connectionNumber() < 0; }))
-            << "the toolkit kept its connection after its last window closed";
-        if (vtc::X11WindowImpl::connectionNumber() >= 0)
-            vtc::X11WindowImpl::closeDisplay();
-        if (display)
-            XCloseDisplay(display);
-        useServer.reset();
+        disconnectToolkit();
     }
 
-    static vtc::WindowToolkit* toolkit() { return vtc::WindowToolkit::getDefaultToolkit(); }
-    bool pumpUntil(const std::function<bool()>& done, int milliseconds = 5000)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-        while (std::chrono::steady_clock::now() < end) {
-            toolkit()->pump();
-            if (done())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return done();
-    }
-    void pumpFor(int milliseconds)
-    {
-        pumpUntil([] { return false; }, milliseconds);
-    }
 
     /// The plug-in's circuit view in an open framed window of the stored editor size (the editor),
     /// with the circuit look and feel on its root pane; size requests are answered as a host would.
@@ -325,10 +292,7 @@ protected:
     }
 
     BaseFolder base;
-    corvane::test::PrivateXServer server{"1024x768x24"};
-    std::optional<corvane::test::DisplayOverride> useServer;
     corvane::test::ScriptedDialogs::Scope dialogs;
-    Display* display = nullptr;
     std::unique_ptr<Instance> instance;
     vtc::FramedWindow::Ptr editor;
     gc::KelCircuidView::Ptr view;

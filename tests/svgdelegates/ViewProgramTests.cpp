@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/HostSession.h"
 #include "support/PrivateXServer.h"
 #include "support/ProgramRun.h"
 #include "widgets/XGeometrySupport.h"
@@ -74,28 +75,8 @@ public:
     /// Lines up to "ready"; empty when it did not come within `seconds`.
     std::vector<std::string> readUntilReady(int seconds)
     {
-        std::vector<std::string> lines;
         std::string buffer;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (true) {
-            const auto newline = buffer.find('\n');
-            if (newline != std::string::npos) {
-                lines.push_back(buffer.substr(0, newline));
-                buffer.erase(0, newline + 1);
-                if (lines.back() == "ready")
-                    return lines;
-                continue;
-            }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-            pollfd ready{m_from, POLLIN, 0};
-            if (left.count() <= 0 || ::poll(&ready, 1, int(left.count())) <= 0)
-                return {};
-            char chunk[512];
-            const auto n = ::read(m_from, chunk, sizeof chunk);
-            if (n <= 0)
-                return {};
-            buffer.append(chunk, std::size_t(n));
-        }
+        return corvane::test::readLinesUntil(m_from, buffer, seconds, [](const std::string& line) { return line == "ready"; });
     }
     /// SIGTERM, then the exit status once it ended within `seconds`; -1 otherwise.
     int terminate(int seconds)
