@@ -76,6 +76,60 @@ TEST(SessionSteps, namesTheLineOfAStepItCannotRead)
     }
 }
 
+TEST(SessionSteps, putsVariablesInBeforeReadingAndKeepsTheLineAsWritten)
+{
+    const Variables variables = [](const std::string& name) -> std::optional<std::string> {
+        if (name == "HOME_DIR")
+            return std::string("/tmp/demo home");
+        if (name == "OUT")
+            return std::string("/tmp/out");
+        return std::nullopt;
+    };
+    const auto steps = parseSteps("type \"${HOME_DIR}/scripts\\n\"\n"
+                                  "shot \"corvane-host 0\" ${OUT}/x.png\n",
+                                  variables);
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(steps[0].text, "/tmp/demo home/scripts\n");
+    EXPECT_EQ(steps[0].line, "type \"${HOME_DIR}/scripts\\n\"");
+    EXPECT_EQ(steps[1].text, "/tmp/out/x.png");
+
+    for (const char* bad : {"type \"${NOT_SET}\"\n", "type \"${HOME_DIR\"\n"}) {
+        try {
+            parseSteps(bad, variables);
+            ADD_FAILURE() << bad << " was read";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("line 1"), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(SessionTrace, textPatternsMatchTheLatestDrawnText)
+{
+    const struct {
+        const char* wanted;
+        const char* text;
+        bool matches;
+    } cases[] = {
+        {"gain.lua loaded:", "gain.lua loaded:", true},
+        {"gain.lua loaded:", " 11:02:03 [INFO] /x/gain.lua loaded:", false},
+        {"*gain.lua loaded:", " 11:02:03 [INFO] /x/gain.lua loaded:", true},
+        {"*gain.lua loaded:*", " 11:02:03 [INFO] /x/gain.lua loaded: 2 ins", true},
+        {"*gain.lua loaded:", " 11:02:03 [INFO] /x/gain.lua loaded: 2 ins", false},
+        {"Host Parameter: *", "Host Parameter: 1", true},
+        {"Host Parameter: *", "Free Parameter", false},
+        {"*", "*", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(textMatches(c.wanted, c.text), c.matches) << c.wanted << " / " << c.text;
+
+    Trace trace("");
+    trace.take("text \" 11:00:00 [INFO] /a/gain.lua loaded:\" 10 10 200 12");
+    trace.take("text \" 11:00:01 [INFO] /b/gain.lua loaded:\" 10 30 200 12");
+    ASSERT_TRUE(trace.sawText("*gain.lua loaded:"));
+    EXPECT_FALSE(trace.sawText("gain.lua loaded:"));
+    EXPECT_EQ(trace.find(Target{Target::Kind::Text, "", "*gain.lua loaded:"})->y, 30);
+}
+
 TEST(SessionTrace, takesTheLatestPlaceOfEachTextAndComponent)
 {
     Trace trace("");

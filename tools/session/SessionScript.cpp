@@ -1,6 +1,7 @@
 #include "tools/session/SessionScript.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -142,7 +143,41 @@ Step parseStep(const std::string& line, int lineNumber)
 
 }  // namespace
 
-std::vector<Step> parseSteps(const std::string& text)
+std::optional<std::string> environmentVariable(const std::string& name)
+{
+    if (const char* value = std::getenv(name.c_str()))
+        return std::string(value);
+    return std::nullopt;
+}
+
+namespace {
+
+std::string expand(const std::string& line, int lineNumber, const Variables& variables)
+{
+    std::string out;
+    for (std::size_t at = 0; at < line.size();) {
+        const auto start = line.find("${", at);
+        if (start == std::string::npos) {
+            out.append(line, at, std::string::npos);
+            break;
+        }
+        const auto end = line.find('}', start + 2);
+        if (end == std::string::npos)
+            throw std::runtime_error("line " + std::to_string(lineNumber) + ": a variable is not closed: " + line);
+        const std::string name = line.substr(start + 2, end - start - 2);
+        const auto value = variables ? variables(name) : std::nullopt;
+        if (!value)
+            throw std::runtime_error("line " + std::to_string(lineNumber) + ": ${" + name + "} is not set: " + line);
+        out.append(line, at, start - at);
+        out += *value;
+        at = end + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<Step> parseSteps(const std::string& text, const Variables& variables)
 {
     std::vector<Step> steps;
     std::istringstream lines(text);
@@ -156,7 +191,9 @@ std::vector<Step> parseSteps(const std::string& text)
         line = line.substr(first);
         while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
             line.pop_back();
-        steps.push_back(parseStep(line, number));
+        Step step = parseStep(expand(line, number, variables), number);
+        step.line = line;  // as written, so a log reads the same on every machine
+        steps.push_back(std::move(step));
     }
     return steps;
 }
@@ -167,6 +204,20 @@ bool typeMatches(const std::string& wanted, const std::string& drawn)
         return true;
     const auto angle = drawn.find('<');
     return angle != std::string::npos && drawn.compare(0, angle, wanted) == 0 && angle == wanted.size();
+}
+
+bool textMatches(const std::string& wanted, const std::string& text)
+{
+    const bool tail = wanted.size() > 1 && wanted.back() == '*';
+    const bool head = wanted.size() > 1 && wanted.front() == '*';
+    if (!head && !tail)
+        return wanted == text;
+    const std::string part = wanted.substr(head ? 1 : 0, wanted.size() - (head ? 1 : 0) - (tail ? 1 : 0));
+    if (head && tail)
+        return text.find(part) != std::string::npos;
+    if (tail)
+        return text.compare(0, part.size(), part) == 0;
+    return text.size() >= part.size() && text.compare(text.size() - part.size(), part.size(), part) == 0;
 }
 
 bool titleMatches(const std::string& wanted, const std::string& title)
@@ -209,7 +260,7 @@ void Trace::take(const std::string& line)
         box.width = std::stod(reader.word());
         box.height = std::stod(reader.word());
         if (kind == "text")
-            m_texts[text] = box;
+            m_texts[text] = DrawnText{box, ++m_order};
         else
             m_components[{type, text}] = Drawn{type, text, box, ++m_order};
     } catch (const std::exception&) {
@@ -226,14 +277,23 @@ std::optional<Trace::Drawn> Trace::findComponent(const Target& target) const
     return best;
 }
 
+std::optional<Box> Trace::findText(const std::string& pattern) const
+{
+    if (const auto exact = m_texts.find(pattern); exact != m_texts.end())
+        return exact->second.box;
+    const DrawnText* latest = nullptr;
+    for (const auto& [text, drawn] : m_texts)
+        if (textMatches(pattern, text) && (!latest || drawn.order > latest->order))
+            latest = &drawn;
+    if (!latest)
+        return std::nullopt;
+    return latest->box;
+}
+
 std::optional<Box> Trace::find(const Target& target) const
 {
-    if (target.kind == Target::Kind::Text) {
-        const auto found = m_texts.find(target.text);
-        if (found == m_texts.end())
-            return std::nullopt;
-        return found->second;
-    }
+    if (target.kind == Target::Kind::Text)
+        return findText(target.text);
     if (target.kind == Target::Kind::Component || target.kind == Target::Kind::EmptyIn) {
         if (auto drawn = findComponent(target))
             return drawn->box;

@@ -3,6 +3,7 @@
 // can read them without a server.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -41,9 +42,15 @@ struct Step {
     int lineNumber = 0;
 };
 
-/// Reads a steps file: one step a line, '#' starts a comment. Raises std::runtime_error naming the
-/// line for anything it cannot read.
-std::vector<Step> parseSteps(const std::string& text);
+/// What `${NAME}` in a step stands for; nothing for a name that is not set.
+using Variables = std::function<std::optional<std::string>(const std::string& name)>;
+/// The process environment.
+std::optional<std::string> environmentVariable(const std::string& name);
+
+/// Reads a steps file: one step a line, '#' starts a comment, `${NAME}` is replaced by the
+/// variable's value before the line is read (so a step can name folders of the machine it runs on).
+/// Raises std::runtime_error naming the line for anything it cannot read, an unset variable included.
+std::vector<Step> parseSteps(const std::string& text, const Variables& variables = environmentVariable);
 
 /// The trace as read so far; `readMore` takes what the editor appended since.
 class Trace {
@@ -56,7 +63,8 @@ public:
     std::optional<Box> find(const Target& target) const;
     /// A point inside the component's box that no other component drawn inside it covers.
     std::optional<std::pair<double, double>> freeSpot(const Target& target) const;
-    bool sawText(const std::string& text) const { return m_texts.count(text) != 0; }
+    /// Whether a text matching `pattern` (see textMatches) was drawn.
+    bool sawText(const std::string& pattern) const { return findText(pattern).has_value(); }
 
 private:
     struct Drawn {
@@ -65,13 +73,18 @@ private:
         Box box;
         std::uint64_t order = 0;
     };
+    struct DrawnText {
+        Box box;
+        std::uint64_t order = 0;
+    };
     std::optional<Drawn> findComponent(const Target& target) const;
+    std::optional<Box> findText(const std::string& pattern) const;
 
     std::string m_path;
     std::uint64_t m_offset = 0;
     std::string m_partial;
     std::uint64_t m_order = 0;
-    std::map<std::string, Box> m_texts;
+    std::map<std::string, DrawnText> m_texts;
     std::map<std::pair<std::string, std::string>, Drawn> m_components;
 };
 
@@ -79,5 +92,8 @@ private:
 bool typeMatches(const std::string& wanted, const std::string& drawn);
 /// Exact, or a prefix when `wanted` ends with '*'.
 bool titleMatches(const std::string& wanted, const std::string& title);
+/// Exact; a '*' at the end makes `wanted` a prefix, at the start a suffix, at both ends a part of
+/// the text (a log line drawn with its time in front, say).
+bool textMatches(const std::string& wanted, const std::string& text);
 
 }  // namespace session
