@@ -97,9 +97,14 @@ void KelPacket::unpack()
     std::shared_ptr<KelSelection> selection;
     if (auto view = getFirstContainer<KelCircuidView>())
         selection = view->getSelection();
-    const Point2D location = getLocation();
+    // The group comes back centred on the packet: a packet that was not moved gives every
+    // component its place from before packing.
+    Point2D extent(0, 0);
+    for (const auto& [component, offset] : m_packedComponents)
+        extent = vardun::tavik::maximize(extent, offset + Point2D(component->getWidth(), component->getHeight()));
+    const Point2D origin = getLocation() + getCenter() - extent * 0.5;
     for (const auto& [component, offset] : m_packedComponents) {
-        component->setLocation(location + offset);
+        component->setLocation(origin + offset);
         component->setVisible(true);
         if (selection) {
             selection->getMembers().push_back(component);

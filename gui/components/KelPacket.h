@@ -1,8 +1,8 @@
 #pragma once
 // A node that stands for a group of circuit components. Packing hides the components on the
 // packet's centre and remembers where each lay relative to the group; while packed they follow every
-// bounds change of the packet (so connections to them converge on it). Unpacking puts them back
-// around the packet's location, shows them and adds them to the view's selection. The packet holds
+// bounds change of the packet (so connections to them converge on it). Unpacking puts the group back
+// centred on the packet, shows them and adds them to the view's selection. The packet holds
 // its components strongly and unpacks them once more when it is destroyed, so no road loses them.
 //
 // Window thread only; setLocation takes each moved component's tree lock.
@@ -38,7 +38,8 @@ public:
     void add(const KelComponent::Ptr& component);
     /// Centres every taken component on the packet and hides it, keeping its offset in the group.
     void pack();
-    /// Puts every component back at the packet's location plus its offset, shows it and appends it
+    /// Puts every component back, the group centred on the packet (each at its offset from the
+    /// group's corner), shows it and appends it
     /// to the selection of the circuit view holding the packet (when there is one). The packet keeps
     /// its components.
     void unpack();

@@ -257,7 +257,7 @@ TEST(KelPacket, PackTakesTheVisibleComponentsHiddenOntoItsCentreAndKeepsThemTher
     EXPECT_EQ(b->getLocation() + b->getCenter(), Point2D(720, 320));
 }
 
-TEST(KelPacket, UnpackPutsTheGroupAtThePacketAndAddsItToTheViewsSelection)
+TEST(KelPacket, UnpackCentresTheGroupOnThePacketAndAddsItToTheViewsSelection)
 {
     auto view = makeCircuitView();
     auto selected = node(Rectangle(10, 10, 10, 10));
@@ -277,14 +277,15 @@ TEST(KelPacket, UnpackPutsTheGroupAtThePacketAndAddsItToTheViewsSelection)
 
     packet->unpack();
 
-    EXPECT_EQ(a->getLocation(), Point2D(100, 50));
-    EXPECT_EQ(b->getLocation(), Point2D(120, 80));
+    // The group (30 x 40) is centred on the packet's centre (120, 70).
+    EXPECT_EQ(a->getLocation(), Point2D(105, 50));
+    EXPECT_EQ(b->getLocation(), Point2D(125, 80));
     EXPECT_TRUE(a->isVisible());
     EXPECT_TRUE(b->isVisible());
     auto selection = view->getSelection();
     EXPECT_EQ(liveMembers(*selection), (std::vector<AComponent::Ptr>{selected, a, b}));
     EXPECT_TRUE(selection->isVisible());
-    EXPECT_EQ(selection->getBounds(), Rectangle(10, 10, 120, 80));
+    EXPECT_EQ(selection->getBounds(), Rectangle(10, 10, 125, 80));
     EXPECT_EQ(packet->getCount(), 2u);
 }
 
@@ -300,7 +301,7 @@ TEST(KelPacket, UnpackOutsideAViewShowsTheComponentsAndAnEmptyPacketDoesNothing)
     packet->pack();
     packet->setLocation(5, 6);
     packet->unpack();
-    EXPECT_EQ(a->getLocation(), Point2D(5, 6));
+    EXPECT_EQ(a->getLocation(), Point2D(0, 1));  // centred on the packet (no delegate: 0 x 0 at (5, 6))
     EXPECT_TRUE(a->isVisible());
 }
 
@@ -317,6 +318,6 @@ TEST(KelPacket, DestroyingAPackedPacketShowsItsComponents)
     }
     EXPECT_TRUE(a->isVisible());
     EXPECT_TRUE(b->isVisible());
-    EXPECT_EQ(a->getLocation(), Point2D(200, 200));
-    EXPECT_EQ(b->getLocation(), Point2D(230, 200));
+    EXPECT_EQ(a->getLocation(), Point2D(180, 195));
+    EXPECT_EQ(b->getLocation(), Point2D(210, 195));
 }

@@ -8,9 +8,13 @@
 #include "gui/components/KelConcreteIO.h"
 #include "gui/components/KelConcreteParameter.h"
 #include "gui/components/KelConcreteProcessor.h"
+#include "gui/components/KelCircuidView.h"
 #include "gui/components/KelFlag.h"
+#include "gui/components/KelHover.h"
+#include "gui/components/KelPacket.h"
 #include "gui/components/KelParameterLabel.h"
 #include "gui/components/KelTooltipManager.h"
+#include "gui/components/ui/KelCircuidViewUI.h"
 #include "gui/components/ui/KelConnectionUI.h"
 #include "gui/components/ui/KelDualUI.h"
 #include "gui/components/ui/KelFlagUI.h"
@@ -18,9 +22,13 @@
 #include "gui/components/ui/KelKnobUI.h"
 #include "gui/components/ui/KelParameterLabelUI.h"
 #include "gui/components/ui/KelParameterUI.h"
+#include "gui/components/ui/KelHoverUI.h"
 #include "gui/components/ui/KelProcessorNodeUI.h"
+#include "gui/components/ui/KelPacketUI.h"
+#include "gui/components/ui/KelSelectionUI.h"
 #include "gui/components/ui/KelSvgIOUI.h"
 #include "gui/components/ui/KelSvgKnobUI.h"
+#include "gui/components/ui/KelSvgPacketUI.h"
 #include "gui/components/ui/KelSvgPluginUI.h"
 #include "gui/components/ui/KelSvgProcessorUI.h"
 #include "vardun/tavik/ColorRGBA.h"
@@ -276,6 +284,7 @@ void registerIO(KelLookAndFeel& lookAndFeel)
 void KelLookAndFeel::installComponents()
 {
     BasicLookAndFeel::installComponents();
+    registerComponentUI<KelCircuidView, KelCircuidViewUI>();
     registerProcessor<processorTypes::Plugin>(*this);
     registerProcessor<processorTypes::Volume>(*this);
     installProcessorUIs(*this);
@@ -292,6 +301,9 @@ void KelLookAndFeel::installComponents()
     registerIO<ioTypes::Output>(*this);
     registerIO<ioTypes::Entry>(*this);
     registerIO<ioTypes::Exit>(*this);
+    registerComponentUI<KelSelection, KelSelectionUI>();
+    registerComponentUI<KelHover, KelHoverUI>();
+    registerComponentUI<KelPacket, KelDualUI<KelSvgPacketUI, KelPacketUI>>();
     registerComponentUI<KelFlag, KelFlagUI>();
     registerComponentUI<KelParameterLabel, KelParameterLabelUI>();
 }
