@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 namespace {
 
@@ -30,8 +31,9 @@ TEST(SessionSteps, readsEveryVerbAndTarget)
                                   "shot \"corvane-host 0\" out.png\n"
                                   "close \"corvane-host 0\"\n"
                                   "gone \"Scene Browser:\"\n"
-                                  "sleep 250\n");
-    ASSERT_EQ(steps.size(), 11u);
+                                  "sleep 250\n"
+                                  "drag left component KelConcreteParameter \"host par. 1\" to component * \"gain\"\n");
+    ASSERT_EQ(steps.size(), 12u);
     EXPECT_EQ(steps[0].verb, Step::Verb::Wait);
     EXPECT_EQ(steps[0].target.kind, Target::Kind::Window);
     EXPECT_EQ(steps[0].lineNumber, 2);
@@ -48,6 +50,9 @@ TEST(SessionSteps, readsEveryVerbAndTarget)
     EXPECT_EQ(steps[7].target.text, "corvane-host 0");
     EXPECT_EQ(steps[9].verb, Step::Verb::Gone);
     EXPECT_EQ(steps[10].milliseconds, 250);
+    EXPECT_TRUE(steps[11].target.leftPart);
+    EXPECT_EQ(steps[11].target.text, "host par. 1");
+    EXPECT_FALSE(steps[11].to.leftPart);
 }
 
 TEST(SessionSteps, namesTheLineOfAStepItCannotRead)
@@ -64,6 +69,7 @@ TEST(SessionSteps, namesTheLineOfAStepItCannotRead)
         {"sleep soon\n", "milliseconds"},
         {"sleep 99999999\n", "0 to 60000"},
         {"click \"a\" extra\n", "unexpected text"},
+        {"click left \"a\"\n", "takes a component"},
         {"# fine\nclick \"a\"\nshot \"w\"\n", "line 3"},
     };
     for (const auto& c : cases) {
@@ -128,6 +134,32 @@ TEST(SessionTrace, textPatternsMatchTheLatestDrawnText)
     ASSERT_TRUE(trace.sawText("*gain.lua loaded:"));
     EXPECT_FALSE(trace.sawText("gain.lua loaded:"));
     EXPECT_EQ(trace.find(Target{Target::Kind::Text, "", "*gain.lua loaded:"})->y, 30);
+}
+
+TEST(SessionTrace, whatAClosedWindowDrewIsNoLongerATarget)
+{
+    Trace trace("");
+    std::set<unsigned long> open{0x400001, 0x600001};
+    trace.setWindowCheck([&](unsigned long window) { return open.count(window) != 0; });
+    trace.take("text \"OK\" 300 460 20 12");  // the setup window's button
+    trace.take("component Button \"\" 290 450 40 24");
+    trace.take("paint 0x400001 0 0 623 462");
+    trace.take("text \"OK\" 380 300 20 12");  // a dialog over it, drawn later
+    trace.take("paint 0x600001 200 200 400 200");
+    const Target ok{Target::Kind::Text, "", "OK"};
+    ASSERT_TRUE(trace.find(ok));
+    EXPECT_EQ(trace.find(ok)->x, 380) << "the latest drawn of two open windows";
+
+    open.erase(0x600001);
+    ASSERT_TRUE(trace.find(ok));
+    EXPECT_EQ(trace.find(ok)->x, 300) << "the dialog is closed: the window below it is meant";
+    open.erase(0x400001);
+    EXPECT_FALSE(trace.find(ok));
+    EXPECT_FALSE(trace.find(Target{Target::Kind::Component, "Button", ""}));
+
+    // Drawn but not yet followed by its window's paint line: found, whatever the check says.
+    trace.take("text \"Scan complete.\" 10 10 80 12");
+    EXPECT_TRUE(trace.sawText("Scan complete."));
 }
 
 TEST(SessionTrace, takesTheLatestPlaceOfEachTextAndComponent)

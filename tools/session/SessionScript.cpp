@@ -62,6 +62,13 @@ public:
             return target;
         }
         const std::string kind = word();
+        if (kind == "left") {
+            target = this->target();
+            if (target.kind != Target::Kind::Component)
+                fail("\"left\" takes a component");
+            target.leftPart = true;
+            return target;
+        }
         if (kind == "window") {
             target.kind = Target::Kind::Window;
             target.text = quoted();
@@ -246,44 +253,69 @@ void Trace::readMore()
 
 void Trace::take(const std::string& line)
 {
-    // "text "T" X Y W H" and "component TYPE "NAME" X Y W H"; anything else (paints) is skipped.
+    // "text "T" X Y W H", "component TYPE "NAME" X Y W H" and "paint 0xID X Y W H"; anything else is
+    // skipped.
     try {
         Reader reader(line, 0);
         const std::string kind = reader.word();
+        if (kind == "paint") {
+            const unsigned long window = std::stoul(reader.word(), nullptr, 16);
+            for (const Key& key : m_unpainted) {
+                const auto found = m_drawn.find(key);
+                if (found == m_drawn.end())
+                    continue;
+                Drawn drawn = found->second;
+                m_drawn.erase(found);
+                drawn.window = window;
+                m_drawn[Key{drawn.type, drawn.name, window}] = std::move(drawn);
+            }
+            m_unpainted.clear();
+            return;
+        }
         if (kind != "text" && kind != "component")
             return;
-        const std::string type = kind == "component" ? reader.word() : std::string();
-        const std::string text = reader.quoted();
-        Box box;
-        box.x = std::stod(reader.word());
-        box.y = std::stod(reader.word());
-        box.width = std::stod(reader.word());
-        box.height = std::stod(reader.word());
-        if (kind == "text")
-            m_texts[text] = DrawnText{box, ++m_order};
-        else
-            m_components[{type, text}] = Drawn{type, text, box, ++m_order};
+        Drawn drawn;
+        drawn.type = kind == "component" ? reader.word() : std::string();
+        drawn.name = reader.quoted();
+        drawn.box.x = std::stod(reader.word());
+        drawn.box.y = std::stod(reader.word());
+        drawn.box.width = std::stod(reader.word());
+        drawn.box.height = std::stod(reader.word());
+        store(std::move(drawn));
     } catch (const std::exception&) {
         // A line cut by a crash or an unknown format: skipped, the rest still counts.
     }
 }
 
+void Trace::store(Drawn drawn)
+{
+    drawn.order = ++m_order;
+    Key key{drawn.type, drawn.name, 0};
+    m_drawn[key] = std::move(drawn);
+    m_unpainted.push_back(std::move(key));
+}
+
+bool Trace::shows(const Drawn& drawn) const
+{
+    return drawn.window == 0 || !m_windowShows || m_windowShows(drawn.window);
+}
+
 std::optional<Trace::Drawn> Trace::findComponent(const Target& target) const
 {
     std::optional<Drawn> best;
-    for (const auto& [key, drawn] : m_components)
-        if (typeMatches(target.type, drawn.type) && drawn.name == target.text && (!best || drawn.order > best->order))
+    for (const auto& [key, drawn] : m_drawn)
+        if (!drawn.type.empty() && typeMatches(target.type, drawn.type) && drawn.name == target.text &&
+            (!best || drawn.order > best->order) && shows(drawn))
             best = drawn;
     return best;
 }
 
 std::optional<Box> Trace::findText(const std::string& pattern) const
 {
-    if (const auto exact = m_texts.find(pattern); exact != m_texts.end())
-        return exact->second.box;
-    const DrawnText* latest = nullptr;
-    for (const auto& [text, drawn] : m_texts)
-        if (textMatches(pattern, text) && (!latest || drawn.order > latest->order))
+    const Drawn* latest = nullptr;
+    for (const auto& [key, drawn] : m_drawn)
+        if (drawn.type.empty() && textMatches(pattern, drawn.name) && (!latest || drawn.order > latest->order) &&
+            shows(drawn))
             latest = &drawn;
     if (!latest)
         return std::nullopt;
@@ -309,8 +341,9 @@ std::optional<std::pair<double, double>> Trace::freeSpot(const Target& target) c
     const Box& area = outer->box;
     // Components drawn inside the area after it are on top of it.
     std::vector<Box> covers;
-    for (const auto& [key, drawn] : m_components)
-        if (drawn.order > outer->order && drawn.box.width < area.width && drawn.box.height < area.height)
+    for (const auto& [key, drawn] : m_drawn)
+        if (!drawn.type.empty() && drawn.order > outer->order && drawn.box.width < area.width &&
+            drawn.box.height < area.height && shows(drawn))
             covers.push_back(drawn.box);
     const auto clear = [&](double x, double y) {
         return std::none_of(covers.begin(), covers.end(), [&](const Box& b) {

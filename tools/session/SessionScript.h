@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace session {
@@ -29,6 +30,9 @@ struct Target {
     Kind kind = Kind::Text;
     std::string type;  // components: class name, "*" for any; a template's name matches all its kinds
     std::string text;  // the text, the component's name or the window's title ("*" at the end: a prefix)
+    /// "left component ...": a point inside the component near its left edge (an eighth of its
+    /// width in) instead of its centre, where a knob's ring starts a connection.
+    bool leftPart = false;
 };
 
 struct Step {
@@ -52,31 +56,37 @@ std::optional<std::string> environmentVariable(const std::string& name);
 /// Raises std::runtime_error naming the line for anything it cannot read, an unset variable included.
 std::vector<Step> parseSteps(const std::string& text, const Variables& variables = environmentVariable);
 
-/// The trace as read so far; `readMore` takes what the editor appended since.
+/// The trace as read so far; `readMore` takes what the editor appended since. Each drawn text and
+/// component belongs to the window whose "paint" line follows it; a window that is gone (see
+/// `setWindowCheck`) no longer shows what it drew, so a closed dialog's "OK" is never taken for the
+/// "OK" of the window that is still open.
 class Trace {
 public:
     explicit Trace(std::string path) : m_path(std::move(path)) {}
     void readMore();
     /// Reads one line of the trace (public for tests).
     void take(const std::string& line);
+    /// Whether a window (by id) still shows; without a check every window does.
+    void setWindowCheck(std::function<bool(unsigned long window)> check) { m_windowShows = std::move(check); }
 
     std::optional<Box> find(const Target& target) const;
     /// A point inside the component's box that no other component drawn inside it covers.
     std::optional<std::pair<double, double>> freeSpot(const Target& target) const;
-    /// Whether a text matching `pattern` (see textMatches) was drawn.
+    /// Whether a text matching `pattern` (see textMatches) was drawn in a window that still shows.
     bool sawText(const std::string& pattern) const { return findText(pattern).has_value(); }
 
 private:
     struct Drawn {
-        std::string type;
-        std::string name;
+        std::string type;  // empty for a text
+        std::string name;  // the component's name or the text
         Box box;
         std::uint64_t order = 0;
+        unsigned long window = 0;  // 0 until its window's paint line is read
     };
-    struct DrawnText {
-        Box box;
-        std::uint64_t order = 0;
-    };
+    using Key = std::tuple<std::string, std::string, unsigned long>;  // type, name, window
+
+    void store(Drawn drawn);
+    bool shows(const Drawn& drawn) const;
     std::optional<Drawn> findComponent(const Target& target) const;
     std::optional<Box> findText(const std::string& pattern) const;
 
@@ -84,8 +94,9 @@ private:
     std::uint64_t m_offset = 0;
     std::string m_partial;
     std::uint64_t m_order = 0;
-    std::map<std::string, DrawnText> m_texts;
-    std::map<std::pair<std::string, std::string>, Drawn> m_components;
+    std::map<Key, Drawn> m_drawn;
+    std::vector<Key> m_unpainted;  // drawn since the last paint line
+    std::function<bool(unsigned long)> m_windowShows;
 };
 
 /// "KelConcreteIO<...>" names its template "KelConcreteIO"; an exact name or the template's name matches.

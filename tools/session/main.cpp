@@ -1,5 +1,10 @@
 // corvane-session: drives a program's windows as a user would, from a file of steps that name what
 // the user sees (a window by title, a drawn text, a drawn component), never a pixel position.
+// Steps: wait|click|right-click|double-click TARGET, drag TARGET to TARGET, type "TEXT", key NAME,
+// shot "TITLE" FILE, close "TITLE", gone "TITLE", sleep MS. Targets: "drawn text" ('*' at either end
+// matches a part), component TYPE "NAME", left component TYPE "NAME" (near its left edge), empty
+// TYPE "NAME" (a free spot inside it), window "TITLE" ('*' at the end: a prefix). ${NAME} in a line
+// is the environment variable's value.
 //
 //   corvane-session [--trace FILE] STEPS [-- PROGRAM ARGS...]
 //
@@ -135,7 +140,7 @@ private:
         if (target.kind == Target::Kind::EmptyIn)
             return m_trace.freeSpot(target);
         if (auto box = m_trace.find(target))
-            return std::pair{box->centreX(), box->centreY()};
+            return std::pair{target.leftPart ? box->x + box->width / 8 : box->centreX(), box->centreY()};
         return std::nullopt;
     }
 
@@ -292,6 +297,7 @@ private:
         XSync(m_display, False);
     }
 
+public:
     bool shoot(::Window window, const std::string& file)
     {
         bool settled = false;
@@ -299,6 +305,7 @@ private:
         return image && cairo_surface_write_to_png(image->getCairoSurface(), file.c_str()) == CAIRO_STATUS_SUCCESS;
     }
 
+private:
     Display* m_display;
     Trace& m_trace;
 };
@@ -387,7 +394,13 @@ int main(int argc, char** argv)
         }
     }
 
+    // A window can go between finding it and asking about it: its errors are answers, not faults.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     Trace trace(tracePath);
+    trace.setWindowCheck([display](unsigned long window) {
+        XWindowAttributes attributes;
+        return XGetWindowAttributes(display, ::Window(window), &attributes) != 0 && attributes.map_state == IsViewable;
+    });
     Driver driver(display, trace);
     bool passed = true;
     for (std::size_t i = 0; i < steps.size(); ++i) {
@@ -399,6 +412,10 @@ int main(int argc, char** argv)
         }
         std::cout << "step " << i + 1 << ": " << steps[i].line << (ok ? " ok" : " not found") << std::endl;
         if (!ok) {
+            // What the screen showed, for whoever reads the log.
+            const std::string picture = tracePath + ".failed.png";
+            if (driver.shoot(DefaultRootWindow(display), picture))
+                std::cout << "the screen at that step: " << picture << std::endl;
             passed = false;
             break;
         }
