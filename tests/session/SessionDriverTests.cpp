@@ -32,8 +32,10 @@ TEST(SessionSteps, readsEveryVerbAndTarget)
                                   "close \"corvane-host 0\"\n"
                                   "gone \"Scene Browser:\"\n"
                                   "sleep 250\n"
-                                  "drag left component KelConcreteParameter \"host par. 1\" to component * \"gain\"\n");
-    ASSERT_EQ(steps.size(), 12u);
+                                  "drag left component KelConcreteParameter \"host par. 1\" to component * \"gain\"\n"
+                                  "drag component KelConcreteIO \"Plugin_output_1\" near component * \"3 Band EQ\" "
+                                  "to component KelConcreteIO \"Plugin_input_1\" near component * \"gain\"\n");
+    ASSERT_EQ(steps.size(), 13u);
     EXPECT_EQ(steps[0].verb, Step::Verb::Wait);
     EXPECT_EQ(steps[0].target.kind, Target::Kind::Window);
     EXPECT_EQ(steps[0].lineNumber, 2);
@@ -50,9 +52,14 @@ TEST(SessionSteps, readsEveryVerbAndTarget)
     EXPECT_EQ(steps[7].target.text, "corvane-host 0");
     EXPECT_EQ(steps[9].verb, Step::Verb::Gone);
     EXPECT_EQ(steps[10].milliseconds, 250);
-    EXPECT_TRUE(steps[11].target.leftPart);
+    EXPECT_EQ(steps[11].target.part, Target::Part::Left);
     EXPECT_EQ(steps[11].target.text, "host par. 1");
-    EXPECT_FALSE(steps[11].to.leftPart);
+    EXPECT_EQ(steps[11].to.part, Target::Part::Centre);
+    EXPECT_EQ(steps[12].target.text, "Plugin_output_1");
+    ASSERT_TRUE(steps[12].target.near);
+    EXPECT_EQ(steps[12].target.near->text, "3 Band EQ");
+    ASSERT_TRUE(steps[12].to.near);
+    EXPECT_EQ(steps[12].to.near->text, "gain");
 }
 
 TEST(SessionSteps, namesTheLineOfAStepItCannotRead)
@@ -70,6 +77,7 @@ TEST(SessionSteps, namesTheLineOfAStepItCannotRead)
         {"sleep 99999999\n", "0 to 60000"},
         {"click \"a\" extra\n", "unexpected text"},
         {"click left \"a\"\n", "takes a component"},
+        {"click component A \"a\" near\n", "a word is missing"},
         {"# fine\nclick \"a\"\nshot \"w\"\n", "line 3"},
     };
     for (const auto& c : cases) {
@@ -160,6 +168,23 @@ TEST(SessionTrace, whatAClosedWindowDrewIsNoLongerATarget)
     // Drawn but not yet followed by its window's paint line: found, whatever the check says.
     trace.take("text \"Scan complete.\" 10 10 80 12");
     EXPECT_TRUE(trace.sawText("Scan complete."));
+}
+
+TEST(SessionTrace, ofComponentsSharingANameNearPicksTheOneByItsNode)
+{
+    Trace trace("");
+    trace.take("component KelConcreteProcessor<Plugin> \"3 Band EQ\" 100 300 60 60");
+    trace.take("component KelConcreteIO<Input> \"Plugin_input_1\" 170 300 24 24");
+    trace.take("component KelConcreteProcessor<Plugin> \"gain\" 500 300 60 60");
+    trace.take("component KelConcreteIO<Input> \"Plugin_input_1\" 570 300 24 24");
+    Target port{Target::Kind::Component, "KelConcreteIO", "Plugin_input_1"};
+    EXPECT_EQ(trace.find(port)->x, 570) << "without near: the latest drawn";
+    port.near = std::make_shared<Target>(Target{Target::Kind::Component, "*", "3 Band EQ"});
+    EXPECT_EQ(trace.find(port)->x, 170);
+    port.near->text = "gain";
+    EXPECT_EQ(trace.find(port)->x, 570);
+    port.near->text = "no such node";
+    EXPECT_FALSE(trace.find(port));
 }
 
 TEST(SessionTrace, takesTheLatestPlaceOfEachTextAndComponent)

@@ -1,6 +1,7 @@
 #include "tools/session/SessionScript.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -62,11 +63,11 @@ public:
             return target;
         }
         const std::string kind = word();
-        if (kind == "left") {
+        if (kind == "left" || kind == "right") {
             target = this->target();
             if (target.kind != Target::Kind::Component)
-                fail("\"left\" takes a component");
-            target.leftPart = true;
+                fail("\"" + kind + "\" takes a component");
+            target.part = kind == "left" ? Target::Part::Left : Target::Part::Right;
             return target;
         }
         if (kind == "window") {
@@ -76,10 +77,21 @@ public:
             target.kind = kind == "component" ? Target::Kind::Component : Target::Kind::EmptyIn;
             target.type = word();
             target.text = quoted();
+            if (kind == "component" && nextWordIs("near")) {
+                word();
+                target.near = std::make_shared<Target>(this->target());
+            }
         } else {
             fail("unknown target \"" + kind + "\"");
         }
         return target;
+    }
+
+    bool nextWordIs(const std::string& wanted)
+    {
+        skipSpace();
+        return m_text.compare(m_at, wanted.size(), wanted) == 0 &&
+               (m_at + wanted.size() == m_text.size() || m_text[m_at + wanted.size()] == ' ' || m_text[m_at + wanted.size()] == '\t');
     }
 
     [[noreturn]] void fail(const std::string& why) const
@@ -267,7 +279,7 @@ void Trace::take(const std::string& line)
                 Drawn drawn = found->second;
                 m_drawn.erase(found);
                 drawn.window = window;
-                m_drawn[Key{drawn.type, drawn.name, window}] = std::move(drawn);
+                m_drawn[keyOf(drawn)] = std::move(drawn);
             }
             m_unpainted.clear();
             return;
@@ -290,9 +302,14 @@ void Trace::take(const std::string& line)
 void Trace::store(Drawn drawn)
 {
     drawn.order = ++m_order;
-    Key key{drawn.type, drawn.name, 0};
+    const Key key = keyOf(drawn);
     m_drawn[key] = std::move(drawn);
     m_unpainted.push_back(std::move(key));
+}
+
+Trace::Key Trace::keyOf(const Drawn& drawn)
+{
+    return Key{drawn.type, drawn.name, drawn.window, std::lround(drawn.box.x), std::lround(drawn.box.y)};
 }
 
 bool Trace::shows(const Drawn& drawn) const
@@ -302,11 +319,20 @@ bool Trace::shows(const Drawn& drawn) const
 
 std::optional<Trace::Drawn> Trace::findComponent(const Target& target) const
 {
+    std::optional<Box> anchor;
+    if (target.near && !(anchor = find(*target.near)))
+        return std::nullopt;
+    const auto distance = [&](const Box& box) {
+        return std::hypot(box.centreX() - anchor->centreX(), box.centreY() - anchor->centreY());
+    };
     std::optional<Drawn> best;
-    for (const auto& [key, drawn] : m_drawn)
-        if (!drawn.type.empty() && typeMatches(target.type, drawn.type) && drawn.name == target.text &&
-            (!best || drawn.order > best->order) && shows(drawn))
+    for (const auto& [key, drawn] : m_drawn) {
+        if (drawn.type.empty() || !typeMatches(target.type, drawn.type) || drawn.name != target.text)
+            continue;
+        const bool better = !best || (anchor ? distance(drawn.box) < distance(best->box) : drawn.order > best->order);
+        if (better && shows(drawn))
             best = drawn;
+    }
     return best;
 }
 
@@ -339,27 +365,41 @@ std::optional<std::pair<double, double>> Trace::freeSpot(const Target& target) c
     if (!outer)
         return std::nullopt;
     const Box& area = outer->box;
-    // Components drawn inside the area after it are on top of it.
+    // What shows inside the area: every smaller component drawn there (the area's own background and
+    // containers are as large as it or larger).
     std::vector<Box> covers;
     for (const auto& [key, drawn] : m_drawn)
-        if (!drawn.type.empty() && drawn.order > outer->order && drawn.box.width < area.width &&
-            drawn.box.height < area.height && shows(drawn))
+        if (!drawn.type.empty() && drawn.box.width < area.width && drawn.box.height < area.height &&
+            area.holds(drawn.box.centreX(), drawn.box.centreY()) && shows(drawn))
             covers.push_back(drawn.box);
-    const auto clear = [&](double x, double y) {
-        return std::none_of(covers.begin(), covers.end(), [&](const Box& b) {
-            return x > b.x - 20 && y > b.y - 20 && x < b.x + b.width + 20 && y < b.y + b.height + 20;
-        });
+    // The spot farthest from everything and from the area's edges, so that whatever is put there
+    // has room around it; of equal ones the nearest to the centre.
+    const auto clearance = [&](double x, double y) {
+        double nearest = std::min({x - area.x, area.x + area.width - x, y - area.y, area.y + area.height - y});
+        for (const Box& b : covers) {
+            const double dx = std::max({b.x - x, 0.0, x - (b.x + b.width)});
+            const double dy = std::max({b.y - y, 0.0, y - (b.y + b.height)});
+            nearest = std::min(nearest, std::hypot(dx, dy));
+        }
+        return nearest;
     };
-    // From the centre outwards, so the spot is well inside.
-    for (int ring = 0; ring < 20; ++ring)
-        for (int i = -ring; i <= ring; ++i)
-            for (const auto& [dx, dy] : {std::pair{i, -ring}, {i, ring}, {-ring, i}, {ring, i}}) {
-                const double x = area.centreX() + dx * area.width / 42;
-                const double y = area.centreY() + dy * area.height / 42;
-                if (area.holds(x, y) && clear(x, y))
-                    return std::pair{x, y};
+    std::optional<std::pair<double, double>> best;
+    double bestClearance = -1;
+    double bestFromCentre = 0;
+    constexpr int kSteps = 40;
+    for (int i = 1; i < kSteps; ++i)
+        for (int j = 1; j < kSteps; ++j) {
+            const double x = area.x + area.width * i / kSteps;
+            const double y = area.y + area.height * j / kSteps;
+            const double c = clearance(x, y);
+            const double fromCentre = std::hypot(x - area.centreX(), y - area.centreY());
+            if (c > bestClearance + 0.5 || (std::abs(c - bestClearance) <= 0.5 && fromCentre < bestFromCentre)) {
+                best = std::pair{x, y};
+                bestClearance = c;
+                bestFromCentre = fromCentre;
             }
-    return std::nullopt;
+        }
+    return best;
 }
 
 }  // namespace session

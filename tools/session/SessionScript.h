@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -30,9 +31,14 @@ struct Target {
     Kind kind = Kind::Text;
     std::string type;  // components: class name, "*" for any; a template's name matches all its kinds
     std::string text;  // the text, the component's name or the window's title ("*" at the end: a prefix)
-    /// "left component ...": a point inside the component near its left edge (an eighth of its
-    /// width in) instead of its centre, where a knob's ring starts a connection.
-    bool leftPart = false;
+    /// "left component ..." / "right component ...": a point inside the component near that edge (an
+    /// eighth of its width in) instead of its centre: a knob's ring starts a connection on its left
+    /// and moves the knob on its right, a node's ring moves the node.
+    enum class Part { Centre, Left, Right };
+    Part part = Part::Centre;
+    /// "component ... near TARGET": of the components of that type and name, the one nearest to
+    /// TARGET (the input of one of two plug-ins whose ports share a name).
+    std::shared_ptr<Target> near;
 };
 
 struct Step {
@@ -83,8 +89,11 @@ private:
         std::uint64_t order = 0;
         unsigned long window = 0;  // 0 until its window's paint line is read
     };
-    using Key = std::tuple<std::string, std::string, unsigned long>;  // type, name, window
+    // type, name, window and place: two components of one name (the ports of two plug-ins) are two
+    // entries; the latest drawing wins where one name is asked for.
+    using Key = std::tuple<std::string, std::string, unsigned long, long, long>;
 
+    static Key keyOf(const Drawn& drawn);
     void store(Drawn drawn);
     bool shows(const Drawn& drawn) const;
     std::optional<Drawn> findComponent(const Target& target) const;

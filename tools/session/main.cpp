@@ -2,7 +2,8 @@
 // the user sees (a window by title, a drawn text, a drawn component), never a pixel position.
 // Steps: wait|click|right-click|double-click TARGET, drag TARGET to TARGET, type "TEXT", key NAME,
 // shot "TITLE" FILE, close "TITLE", gone "TITLE", sleep MS. Targets: "drawn text" ('*' at either end
-// matches a part), component TYPE "NAME", left component TYPE "NAME" (near its left edge), empty
+// matches a part), component TYPE "NAME" [near TARGET] (of several, the one nearest TARGET),
+// left|right component ... (near that edge inside it), empty
 // TYPE "NAME" (a free spot inside it), window "TITLE" ('*' at the end: a prefix). ${NAME} in a line
 // is the environment variable's value.
 //
@@ -90,7 +91,7 @@ public:
             break;
         }
         std::optional<std::pair<double, double>> at;
-        if (!waitFor([&] { return bool(at = locate(step.target)); }))
+        if (!waitFor([&] { return bool(at = settled(step.target)); }))
             return false;
         switch (step.verb) {
         case Step::Verb::Wait:
@@ -106,7 +107,7 @@ public:
             return true;
         case Step::Verb::Drag: {
             std::optional<std::pair<double, double>> to;
-            if (!waitFor([&] { return bool(to = locate(step.to)); }))
+            if (!waitFor([&] { return bool(to = settled(step.to)); }))
                 return false;
             drag(*at, *to);
             return true;
@@ -130,6 +131,19 @@ private:
         }
     }
 
+    /// The target's place once it has stayed there a moment: a list still scrolling or a window
+    /// still moving would take the click to where the target was.
+    std::optional<std::pair<double, double>> settled(const Target& target)
+    {
+        const auto first = locate(target);
+        if (!first)
+            return std::nullopt;
+        sleepMs(120);
+        m_trace.readMore();
+        const auto second = locate(target);
+        return second == first ? second : std::nullopt;
+    }
+
     std::optional<std::pair<double, double>> locate(const Target& target)
     {
         if (target.kind == Target::Kind::Window) {
@@ -140,7 +154,10 @@ private:
         if (target.kind == Target::Kind::EmptyIn)
             return m_trace.freeSpot(target);
         if (auto box = m_trace.find(target))
-            return std::pair{target.leftPart ? box->x + box->width / 8 : box->centreX(), box->centreY()};
+            return std::pair{target.part == Target::Part::Left    ? box->x + box->width / 8
+                             : target.part == Target::Part::Right ? box->x + box->width * 7 / 8
+                                                                  : box->centreX(),
+                             box->centreY()};
         return std::nullopt;
     }
 
