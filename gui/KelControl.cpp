@@ -7,6 +7,7 @@
 #include <typeindex>
 
 #include "gui/KelUpdaters.h"
+#include "gui/KelWindows.h"
 #include "gui/ViewModelMap.h"
 #include "gui/components/KelCircuidView.h"
 #include "gui/components/KelConcreteConnection.h"
@@ -14,6 +15,8 @@
 #include "gui/components/KelConcreteParameter.h"
 #include "gui/components/KelConcreteProcessor.h"
 #include "gui/components/KelHover.h"
+#include "gui/components/KelPluginEditor.h"
+#include "gui/components/KelPluginEditorCtrl.h"
 #include "gui/components/KelSelection.h"
 #include "gui/components/SetupCtrl.h"
 #include "gui/components/SetupWindow.h"
@@ -23,6 +26,7 @@
 #include "processing/INode.h"
 #include "processing/IParameter.h"
 #include "processing/IParameterConnection.h"
+#include "processing/IPluginAdapter.h"
 #include "processing/IProcessor.h"
 #include "processing/ModelController.h"
 #include "processing/ParameterAdapter.h"
@@ -667,8 +671,9 @@ void KelControl::handleMouseEvent(vardun::tavik::components::events::MouseEvent&
 
 KelControl::PopupPtr KelControl::createMainMenu(ViewPtr view)
 {
-    // The main menu's entries open the editor's windows, which come with the editor.
-    return vardun::tavik::components::PopupMenu::create(view);
+    MenuEntries entries;
+    fillMainMenu(view, entries);
+    return buildMenu(view, entries);
 }
 
 KelControl::Action KelControl::createAction(std::weak_ptr<KelCircuidView> view, std::weak_ptr<KelComponent> component,
@@ -685,21 +690,25 @@ KelControl::Action KelControl::createAction(std::weak_ptr<KelCircuidView> view, 
     };
 }
 
-// ---- windows (shown by the editor) ----------------------------------------------------------
+// ---- windows --------------------------------------------------------------------------------
 
-void KelControl::showSceneBrowser(ViewPtr, std::string) {}
+void KelControl::showSceneBrowser(ViewPtr view, std::string path)
+{
+    openSceneBrowserAt(view, path);
+}
+
 void KelControl::showSetupWindow(ViewPtr view)
 {
+    if (!view)
+        return;  // a menu or script outliving its view opens nothing
     try {
-        const auto parent = view ? view->getFirstContainer<vardun::tavik::components::Window>() : nullptr;
+        const auto parent = view->getFirstContainer<vardun::tavik::components::Window>();
         auto window = components::SetupWindow::create(parent);
         window->setName("KelControl.extraWindow");
         auto controller = std::make_shared<components::SetupCtrl>();
-        if (view) {
-            if (const auto model = processing::getModelControllerForComponent(view)) {
-                controller->setHostInfo(model->getHostInfo());
-                controller->setCircuitView(view);
-            }
+        if (const auto model = processing::getModelControllerForComponent(view)) {
+            controller->setHostInfo(model->getHostInfo());
+            controller->setCircuitView(view);
         }
         window->setController(controller);
         window->validate();
@@ -711,9 +720,54 @@ void KelControl::showSetupWindow(ViewPtr view)
         components::KelCircuidView::showError("opening setup window failed: unknown error.");
     }
 }
-void KelControl::showAboutWindow(ViewPtr) {}
-void KelControl::showProcessorDetails(ViewPtr, ProcessorNodePtr) {}
-void KelControl::showConnectionDetails(ViewPtr, ConnectionPtr) {}
-void KelControl::togglePluginEditor(ViewPtr, ComponentPtr) {}
+
+void KelControl::showAboutWindow(ViewPtr view)
+{
+    createAboutWindow(view, {});
+}
+
+void KelControl::showProcessorDetails(ViewPtr view, ProcessorNodePtr node)
+{
+    openDetailsWindow(view, node, true);
+}
+
+void KelControl::showConnectionDetails(ViewPtr view, ConnectionPtr connection)
+{
+    openDetailsWindow(view, connection, false);
+}
+
+void KelControl::togglePluginEditor(ViewPtr view, ComponentPtr component)
+{
+    auto node = std::dynamic_pointer_cast<KelComponent>(component);
+    if (!view || !node)
+        return;
+    auto maps = getControllerMap(view);
+    auto plugin = std::dynamic_pointer_cast<processing::IPluginAdapter>(maps.viewModelMap->getModel(viewObjectOf(node)));
+    if (!plugin || !plugin->hasEditor())
+        return;
+    using vardun::tavik::components::Window;
+    std::weak_ptr<Window> open;
+    node->getClientProperty(kPluginEditorKey, open);
+    if (auto window = open.lock()) {
+        node->putClientProperty(kPluginEditorKey, std::weak_ptr<Window>());
+        window->close();
+        return;
+    }
+    const auto parent = outermostWindow(view);
+    KelPluginEditor::Ptr window;
+    if (auto remote = plugin->getBridgeWindow())
+        window = KelPluginEditor::create(remote, parent);
+    else
+        window = KelPluginEditor::create(parent, !plugin->isScript());
+    window->setTitle(node->getName() + " editor");
+    node->putClientProperty(kPluginEditorKey, std::weak_ptr<Window>(window));
+    bindWindowToView(window, view, node);
+    auto editorCtrl = KelPluginEditorCtrl::create();
+    editorCtrl->setPlugin(std::shared_ptr<processing::IPluginAdapter>(plugin));
+    window->setEditorCtrl(editorCtrl);
+    window->centerTo({});
+    plugin->setEditorWindow(window);
+    window->open();
+}
 
 }  // namespace kel::gui

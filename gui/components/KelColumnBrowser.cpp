@@ -1,6 +1,6 @@
 #include "gui/components/KelColumnBrowser.h"
 
-#include "gui/components/BrowserLookAndFeel.h"
+#include "gui/components/ui/KelLookAndFeel.h"
 #include "gui/components/IKelColumnBrowserCtrl.h"
 #include "gui/components/KelStatusBar.h"
 #include "vardun/tavik/components/BorderLayout.h"
@@ -25,9 +25,7 @@ KelColumnBrowser::~KelColumnBrowser()
 void KelColumnBrowser::postConstructor()
 {
     vtc::FramedWindow::postConstructor();
-    auto lookAndFeel = std::make_shared<BrowserLookAndFeel>();
-    lookAndFeel->install();
-    vtc::ui::UIManager::instance().installLookAndFeel(getRootPane(), lookAndFeel);
+    vtc::ui::UIManager::instance().installLookAndFeel(getRootPane(), ui::KelLookAndFeel::create());
 
     const auto content = getContentPane();
     m_columnBrowser = KelBrowser::create();

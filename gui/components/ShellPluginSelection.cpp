@@ -1,6 +1,6 @@
 #include "gui/components/ShellPluginSelection.h"
 
-#include "gui/components/BrowserLookAndFeel.h"
+#include "gui/components/ui/KelLookAndFeel.h"
 #include "processing/ObjectAddress.h"
 #include "vardun/tavik/components/BorderLayout.h"
 #include "vardun/tavik/components/Button.h"
@@ -25,9 +25,7 @@ ShellPluginSelection::Ptr ShellPluginSelection::create(const vtc::Window::Ptr& p
 void ShellPluginSelection::postConstructor()
 {
     vtc::FramedWindow::postConstructor();
-    auto lookAndFeel = std::make_shared<BrowserLookAndFeel>();
-    lookAndFeel->install();
-    vtc::ui::UIManager::instance().installLookAndFeel(getRootPane(), lookAndFeel);
+    vtc::ui::UIManager::instance().installLookAndFeel(getRootPane(), ui::KelLookAndFeel::create());
 
     const auto content = getContentPane();
     m_list = vtc::List<std::string>::create();

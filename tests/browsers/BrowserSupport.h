@@ -38,6 +38,7 @@
 #include "processing/ShellPluginException.h"
 #include "support/PrivateXServer.h"
 #include "support/ScriptedDialogs.h"
+#include "support/SuiteSettings.h"
 #include "tools/capture/WindowCapture.h"
 #include "vardun/tavik/components/BorderLayout.h"
 #include "vardun/tavik/components/FramedWindow.h"
@@ -126,23 +127,7 @@ private:
 /// build's styles linked in.
 inline const fs::path& suiteBase()
 {
-    struct Folder {
-        fs::path path;
-        ~Folder()
-        {
-            std::error_code ignored;
-            fs::remove_all(path, ignored);
-        }
-    };
-    static const Folder base{[] {
-        const fs::path folder = fs::temp_directory_path() / ("corvane_browsers_" + std::to_string(::getpid()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        fs::create_directory_symlink(fs::path(CORVANE_DIST_DIR) / "styles", folder / "styles");
-        ::com::initiateModule(::com::getModuleHandle(), folder.string());
-        return folder;
-    }()};
-    return base.path;
+    return corvane::test::suiteSettings("corvane_browsers");
 }
 
 class BrowserFixture : public ::testing::Test {

@@ -172,7 +172,7 @@ TEST(CircuitLookAndFeel, theDelegateTableReplacesTheBasicKnobAndAddsTheCircuitCl
     auto lookAndFeel = corvane::test::freshLookAndFeel();
     vardun::tavik::components::ui::basic::BasicLookAndFeel basic;
     basic.install();
-    EXPECT_EQ(lookAndFeel->countCreators(), basic.countCreators() + 29);
+    EXPECT_EQ(lookAndFeel->countCreators(), basic.countCreators() + 32);
     const std::string text = lookAndFeel->toString();
     const std::string knobLine = "vardun::tavik::components::Knob => "
                                  "kel::gui::components::ui::KelKnobUI<vardun::tavik::components::DefaultBoundedRangeModel>\n";
@@ -197,7 +197,8 @@ TEST(CircuitLookAndFeel, theDelegateTableReplacesTheBasicKnobAndAddsTheCircuitCl
           "kel::gui::components::ui::KelPacketUI>\n",
           "kel::gui::components::KelCircuidView => kel::gui::components::ui::KelCircuidViewUI\n",
           "kel::gui::components::KelSelection => kel::gui::components::ui::KelSelectionUI\n",
-          "kel::gui::components::KelHover => kel::gui::components::ui::KelHoverUI\n"})
+          "kel::gui::components::KelHover => kel::gui::components::ui::KelHoverUI\n",
+          "=> kel::gui::components::ui::KelBrowserListUI\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\nin\n" << text;
     // Every creation is a new delegate; a class outside the table gets none.
     using Volume = kel::gui::components::KelConcreteProcessor<kel::gui::components::processorTypes::Volume>;

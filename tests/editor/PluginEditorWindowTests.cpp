@@ -18,7 +18,7 @@
 #include "gui/components/KelPluginEditorCtrl.h"
 #include "hosting/HostingRig.h"
 #include "processing/IPluginAdapter.h"
-#include "processing/interprocess/BridgeSessionManager.h"
+#include "support/BridgedModules.h"
 #include "processing/ModelFactory.h"
 #include "processing/Plugin.h"
 #include "processing/PluginAdapter.h"
@@ -178,20 +178,7 @@ TEST_F(PluginEditorWindow, aBridgedEditorsWindowIsTheBridgesSessionAndHoldsOnlyT
 {
     if (::access(kThreeBandEq.c_str(), R_OK) != 0)
         GTEST_SKIP() << kThreeBandEq << " is not installed (dpf-plugins-vst)";
-    using kel::processing::interprocess::BridgeSessionManager;
-    BridgeSessionManager::Instance().setProgramPath(std::string(CORVANE_DIST_DIR) + "/Corvane.bridge");
-    ::setenv("CORVANE_BRIDGE_MODULES", kThreeBandEq.c_str(), 1);
-    struct Restore {
-        ~Restore()
-        {
-            ::unsetenv("CORVANE_BRIDGE_MODULES");
-            if (const int pid = BridgeSessionManager::Instance().getBridgePid()) {
-                ::kill(pid, SIGKILL);
-                pumpUntil([] { return BridgeSessionManager::Instance().getBridgePid() == 0; }, 5000);
-            }
-            BridgeSessionManager::Instance().setProgramPath({});
-        }
-    } restore;
+    corvane::test::BridgedModules bridged(kThreeBandEq);
     makePlugin(kThreeBandEq);
     ASSERT_TRUE(adapter->isBridged());
     auto remote = adapter->getBridgeWindow();

@@ -14,6 +14,7 @@
 #include "gui/components/KelHover.h"
 #include "gui/components/ui/KelHoverUI.h"
 #include "gui/components/ui/KelNodeUI.h"
+#include "gui/components/ui/KelProcessorNodeUI.h"
 #include "vardun/tavik/CairoImageSurface.h"
 
 namespace {
@@ -85,6 +86,8 @@ TEST_F(Hover, theMarkerCarriesItsNodeUnderThePointerUntilTheFirstClick)
 TEST_F(Hover, aCoronaFadesInAroundANodeWhileThePointerIsOverIt)
 {
     auto node = addVolume("glowing", Point2D(300, 200));
+    // The drawn delegate (the default style would give the node its SVG look).
+    node->setCustomUI(kc::ui::KelProcessorNodeUI<Volume>::create());
     auto ui = std::dynamic_pointer_cast<kc::ui::KelNodeUI>(node->getUI());
     ASSERT_NE(ui, nullptr);
     moveTo(contentOnScreen(visibleOrigin() + Point2D(40, 40)));

@@ -14,6 +14,8 @@
 //     size, suspend/resume, chunk) to the file CORVANE_TEST_OPCODE_LOG names, one line each, and
 //     aborts the process on a sample rate or block size of 0, as some real plug-ins do. With
 //     CORVANE_TEST_HANG_IN=entry its entry, with =open its effOpen, logs and never returns.
+//   7 hostingPrograms: kind 0 whose three programs are named "Soft", "Half" and "Loud" and set the
+//     gain parameter to 0.1, 0.25 and 0.5.
 
 #include <X11/Xlib.h>
 
@@ -197,8 +199,28 @@ public:
     {
         std::snprintf(text, 16, "%.3f", index >= 0 && index < 2 ? m_values[index] : 0.0f);
     }
+#if HT_KIND == 7
+    void setProgram(vst2::VstInt32 program) override
+    {
+        if (program < 0 || program >= 3)
+            return;
+        AudioEffectX::setProgram(program);
+        setParameter(0, kProgramGains[program]);
+    }
+    void getProgramName(char* name) override { std::strcpy(name, kProgramNames[getProgram()]); }
+    bool getProgramNameIndexed(vst2::VstInt32, vst2::VstInt32 index, char* text) override
+    {
+        if (index < 0 || index >= 3)
+            return false;
+        std::strcpy(text, kProgramNames[index]);
+        return true;
+    }
+    static constexpr const char* kProgramNames[3] = {"Soft", "Half", "Loud"};
+    static constexpr float kProgramGains[3] = {0.1f, 0.25f, 0.5f};
+#else
     // Three programs without names: hosts show their own.
     void getProgramName(char* name) override { *name = 0; }
+#endif
     vst2::VstInt32 getChunk(void** data, bool) override
     {
         char text[64];

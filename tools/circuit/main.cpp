@@ -1,5 +1,5 @@
 // corvane-circuit-view [--base DIR] [--style NAME] [--shot FILE] [--hold] [--demo [--unwired] [--knob-link OPS]]
-//                      [--save FILE]
+//                      [--save FILE] [--window KIND]
 // Opens a framed window of the settings' editor size showing a circuit view that belongs to a plug-in
 // instance of its own. After the first paint it prints, one flushed line each, where every component
 // of the circuit is on screen ("layout TYPENAME NAME x y w h"; TYPENAME "-" when the component has
@@ -15,6 +15,9 @@
 // --window setup opens the setup window over the view as the circuit controller does and prints
 // "widget X Y W H TEXT" (screen) for each of its buttons and visible list rows once it is laid out;
 // --shot then writes the setup window.
+// --window scene or details opens that extra window over the view after "ready", as the circuit
+// controller does, then prints "widget X Y W H TEXT" for every button and visible list row of the
+// extra windows whenever they change, and a "layout" line for every component the view gains.
 
 #include <cairo.h>
 
@@ -26,6 +29,7 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sstream>
 #include <stdexcept>
@@ -55,6 +59,7 @@
 #include "processing/CorvanePlug.h"
 #include "tools/capture/WindowCapture.h"
 #include "tools/circuit/DemoCircuit.h"
+#include "tools/circuit/ExtraWindows.h"
 #include "vardun/tavik/components/BorderLayout.h"
 #include "vardun/tavik/components/FramedWindow.h"
 #include "vardun/tavik/components/Panel.h"
@@ -78,7 +83,7 @@ std::intptr_t hostCallback(vst2::AEffect*, std::int32_t opcode, std::int32_t, st
 int usage()
 {
     std::cerr << "usage: corvane-circuit-view [--base DIR] [--style NAME] [--shot FILE] [--hold] [--demo [--unwired]"
-                 " [--knob-link OPS]] [--save FILE] [--window setup]\n";
+                 " [--knob-link OPS]] [--save FILE] [--window setup|scene|details]\n";
     return 2;
 }
 
@@ -101,11 +106,11 @@ struct Options {
     std::string style;
     std::string shot;
     std::string save;
+    std::string window;
     bool hold = false;
     bool demo = false;
     bool unwired = false;
     std::vector<std::string> knobLink;
-    std::string window;
 };
 
 /// A knob for host parameter 0 above the Volume, connected to the Volume's knob with `operators`.
@@ -153,19 +158,21 @@ bool saveChunk(kel::processing::CorvanePlug& plug, const std::string& file)
     return true;
 }
 
-std::string spaced(std::string text)
-{
-    if (text.empty())
-        return "-";
-    for (char& c : text)
-        if (c == ' ' || c == '\t' || c == '\n')
-            c = '_';
-    return text;
-}
-
 std::string number(double value)
 {
     return std::to_string(static_cast<long long>(value));
+}
+
+std::string layoutLine(const std::shared_ptr<vardun::tavik::components::AComponent>& child)
+{
+    std::string typeName = "-";
+    if (auto component = std::dynamic_pointer_cast<kel::gui::components::KelComponent>(child))
+        if (!component->getTypeName().empty())
+            typeName = component->getTypeName();
+    const auto origin = child->convertPointToScreen(vardun::tavik::Point2D(0, 0));
+    using circuit_tool::underscored;
+    return "layout " + underscored(typeName) + " " + underscored(child->getName()) + " " + number(origin.x) + " " +
+           number(origin.y) + " " + number(child->getWidth()) + " " + number(child->getHeight());
 }
 
 void printLayout(const KelCircuidView& view)
@@ -175,13 +182,7 @@ void printLayout(const KelCircuidView& view)
         const auto child = reference.get();
         if (!child || static_cast<const void*>(child.get()) == static_cast<const void*>(selection.get()))
             continue;
-        std::string typeName = "-";
-        if (auto component = std::dynamic_pointer_cast<kel::gui::components::KelComponent>(child))
-            if (!component->getTypeName().empty())
-                typeName = component->getTypeName();
-        const auto origin = child->convertPointToScreen(vardun::tavik::Point2D(0, 0));
-        printLine("layout " + spaced(typeName) + " " + spaced(child->getName()) + " " + number(origin.x) + " " +
-                  number(origin.y) + " " + number(child->getWidth()) + " " + number(child->getHeight()));
+        printLine(layoutLine(child));
     }
 }
 
@@ -269,6 +270,13 @@ int run(const Options& options, Display* display)
     if (options.window == "setup" && showSetupWindow(view, shown) != 0)
         return 1;
     printLine("ready");
+    std::optional<circuit_tool::ExtraWindowReporter> reporter;
+    if (circuit_tool::windowOpeners().count(options.window)) {
+        reporter.emplace(view, &printLine, &layoutLine);
+        circuit_tool::windowOpeners().at(options.window)(view);
+        pumpUntil(300, [] { return false; });  // the window opens, lays out and paints
+        reporter->report();
+    }
     if (!shot.empty()) {
         XSync(display, False);
         const auto image = capture::captureWindow(display, capture::nativeWindowId(shown));
@@ -278,7 +286,11 @@ int run(const Options& options, Display* display)
         }
     }
     if (options.hold)
-        pumpUntil(24 * 3600 * 1000, [&] { return s_terminate.load() || !window->isOpen(); });
+        pumpUntil(24 * 3600 * 1000, [&] {
+            if (reporter)
+                reporter->report();
+            return s_terminate.load() || !window->isOpen();
+        });
     int status = 0;
     if (!options.save.empty()) {
         try {
@@ -326,7 +338,8 @@ int main(int argc, char** argv)
                 if (!name.empty())
                     options.knobLink.push_back(name);
         }
-        else if (argument == "--window" && i + 1 < argc && std::string(argv[i + 1]) == "setup")
+        else if (argument == "--window" && i + 1 < argc &&
+                 (std::string(argv[i + 1]) == "setup" || circuit_tool::windowOpeners().count(argv[i + 1])))
             options.window = argv[++i];
         else
             return usage();

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "com/Settings.h"
+#include "gui/components/KelBrowser.h"
 #include "gui/components/KelConcreteConnection.h"
 #include "gui/components/KelConcreteIO.h"
 #include "gui/components/KelConcreteParameter.h"
@@ -14,6 +15,7 @@
 #include "gui/components/KelPacket.h"
 #include "gui/components/KelParameterLabel.h"
 #include "gui/components/KelTooltipManager.h"
+#include "gui/components/ui/KelBrowserListUI.h"
 #include "gui/components/ui/KelCircuidViewUI.h"
 #include "gui/components/ui/KelConnectionUI.h"
 #include "gui/components/ui/KelDualUI.h"
@@ -35,8 +37,10 @@
 #include "vardun/tavik/Dimension.h"
 #include "vardun/tavik/FileResourceManager.h"
 #include "vardun/tavik/components/ITooltipManager.h"
+#include "vardun/tavik/components/ColumnView.h"
 #include "vardun/tavik/components/Knob.h"
 #include "vardun/tavik/components/ui/UIManager.h"
+#include "vardun/tavik/components/ui/basic/BasicColumnViewUI.h"
 #include "vardun/tavik/svg/Image.h"
 #include "vardun/tavik/svg/Style.h"
 #include "vardun/tavik/svg/graphicElements/SceneGraph.h"
@@ -306,6 +310,11 @@ void KelLookAndFeel::installComponents()
     registerComponentUI<KelPacket, KelDualUI<KelSvgPacketUI, KelPacketUI>>();
     registerComponentUI<KelFlag, KelFlagUI>();
     registerComponentUI<KelParameterLabel, KelParameterLabelUI>();
+    // The browsers' column lists and their column view.
+    using BrowserList = KelBrowser::ListType;
+    registerComponentUI<BrowserList, KelBrowserListUI>();
+    registerComponentUI<vardun::tavik::components::ColumnView<BrowserList>,
+                        vardun::tavik::components::ui::basic::BasicColumnViewUI<vardun::tavik::components::ColumnView<BrowserList>>>();
 }
 
 void KelLookAndFeel::installProcessorUIs(KelLookAndFeel& lookAndFeel)

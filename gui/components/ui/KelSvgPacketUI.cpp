@@ -2,10 +2,9 @@
 
 #include <string>
 
-#include "gui/KelControl.h"
 #include "gui/components/KelCircuidView.h"
 #include "gui/components/KelPacket.h"
-#include "vardun/com/Dialogs.h"
+#include "gui/components/ui/KelPacketUI.h"
 #include "vardun/tavik/components/MenuItem.h"
 #include "vardun/tavik/components/PopupMenu.h"
 
@@ -34,28 +33,6 @@ void KelSvgPacketUI::fillPopupMenu(const MenuPtr& menu, const ViewPtr& view, con
     auto unpack = vardun::tavik::components::MenuItem::create("unpack");
     unpack->action = [weakView, weakComponent] { unpackPacket(weakView, weakComponent); };
     menu->add(unpack);
-}
-
-void renameComponent(const std::weak_ptr<KelComponent>& weakComponent)
-{
-    const auto component = weakComponent.lock();
-    if (!component || !component->getRootPane())
-        return;
-    std::string name = component->getName();
-    vardun::com::showInputDialog("Name", name);
-    // The dialog answers a cancel with an empty text: a name the user gave is not thrown away.
-    if (!name.empty())
-        component->setName(name);
-}
-
-void unpackPacket(const std::weak_ptr<KelCircuidView>& weakView, const std::weak_ptr<KelComponent>& weakComponent)
-{
-    const auto view = weakView.lock();
-    const auto packet = std::dynamic_pointer_cast<KelPacket>(weakComponent.lock());
-    if (!view || !packet)
-        return;
-    packet->unpack();
-    getControlForComponent(view)->removeComponent(view, packet);
 }
 
 }  // namespace kel::gui::components::ui

@@ -23,11 +23,4 @@ public:
     void endConnection(const MouseEvent&) override {}
 };
 
-/// Asks for a new name in the input dialog "Name"; a cancelled dialog (empty answer) keeps the name.
-/// Nothing when the component is gone or lies in no window.
-void renameComponent(const std::weak_ptr<KelComponent>& component);
-/// Unpacks the packet and removes it through the controller; nothing when either is gone or the
-/// component is not a packet.
-void unpackPacket(const std::weak_ptr<KelCircuidView>& view, const std::weak_ptr<KelComponent>& component);
-
 }  // namespace kel::gui::components::ui

@@ -200,6 +200,10 @@ void X11WindowImpl::createNativeWindow(NativeHandle owner)
     }
     XStoreName(dpy, window, m_title.c_str());
     XMapRaised(dpy, window);
+    // The open listeners may hand the id to another client (a plug-in's editor nests its window in
+    // ours): the server must know the window first. Xlib answers cached atoms without a round trip,
+    // so nothing above has flushed the creation for a second window.
+    XSync(dpy, False);
 
     m_window = window;
     m_parentWindow = owner;
