@@ -45,7 +45,7 @@ awk -F, '
   {
     name = $1; gsub(/"/, "", name); sub(/\/.*/, "", name)
     if ($column["error_occurred"] == "true") { printf "| %s | skipped: %s | | |\n", label(name), $column["error_message"]; next }
-    if ($column["frame_ns"] != "") { printf "| %s | %s | | |\n", label(name), duration($column["frame_ns"]); next }
+    if (("frame_ns" in column) && $column["frame_ns"] != "") { printf "| %s | %s | | |\n", label(name), duration($column["frame_ns"]); next }
     printf "| %s | %s | %.3f %% | %s |\n", label(name), duration($column["block_ns"]), $column["block_share"], $column["allocs"]
   }' <<<"$CSV"
 echo

@@ -185,6 +185,17 @@ TEST(SessionTrace, ofComponentsSharingANameNearPicksTheOneByItsNode)
     EXPECT_EQ(trace.find(port)->x, 570);
     port.near->text = "no such node";
     EXPECT_FALSE(trace.find(port));
+
+    // The EQ dragged away: its port drawn on the way, then both at their new place. What was drawn
+    // on the way, before the node came to its place, no longer counts, however near it is.
+    trace.take("paint 0x400001 0 0 800 600");
+    trace.take("component KelConcreteIO<Input> \"Plugin_input_1\" 170 200 24 24");
+    trace.take("paint 0x400001 0 0 800 600");
+    trace.take("component KelConcreteProcessor<Plugin> \"3 Band EQ\" 100 100 60 60");
+    trace.take("component KelConcreteIO<Input> \"Plugin_input_1\" 170 60 24 24");
+    trace.take("paint 0x400001 0 0 800 600");
+    port.near->text = "3 Band EQ";
+    EXPECT_EQ(trace.find(port)->y, 60);
 }
 
 TEST(SessionTrace, takesTheLatestPlaceOfEachTextAndComponent)
@@ -211,9 +222,21 @@ TEST(SessionTrace, takesTheLatestPlaceOfEachTextAndComponent)
     EXPECT_TRUE(trace.find(Target{Target::Kind::Component, "Label", "a \"b\""}));
 
     // A free spot in the view keeps clear of the entry drawn on top of it.
-    const auto spot = trace.freeSpot(Target{Target::Kind::EmptyIn, "KelCircuidView", "KelCircuidView"});
+    Target empty{Target::Kind::EmptyIn, "KelCircuidView", "KelCircuidView"};
+    const auto spot = trace.freeSpot(empty);
     ASSERT_TRUE(spot);
     EXPECT_FALSE(spot->first > 340 && spot->first < 420 && spot->second < 60);
+    // A half of the view, the freest spot there: clear of what is drawn and of the edges.
+    for (const auto part : {Target::Part::Left, Target::Part::Right}) {
+        empty.part = part;
+        const auto inHalf = trace.freeSpot(empty);
+        ASSERT_TRUE(inHalf);
+        EXPECT_EQ(inHalf->first < 400, part == Target::Part::Left) << inHalf->first;
+        EXPECT_GT(inHalf->first, 100);
+        EXPECT_LT(inHalf->first, 700);
+        EXPECT_GT(inHalf->second, 150);
+        EXPECT_LT(inHalf->second, 450);
+    }
     EXPECT_TRUE(titleMatches("Corvane*", "Corvane 1.0"));
     EXPECT_FALSE(titleMatches("Corvane", "Corvane 1.0"));
 }

@@ -65,7 +65,7 @@ public:
         const std::string kind = word();
         if (kind == "left" || kind == "right") {
             target = this->target();
-            if (target.kind != Target::Kind::Component)
+            if (target.kind != Target::Kind::Component && target.kind != Target::Kind::EmptyIn)
                 fail("\"" + kind + "\" takes a component");
             target.part = kind == "left" ? Target::Part::Left : Target::Part::Right;
             return target;
@@ -272,6 +272,7 @@ void Trace::take(const std::string& line)
         const std::string kind = reader.word();
         if (kind == "paint") {
             const unsigned long window = std::stoul(reader.word(), nullptr, 16);
+            ++m_paints;
             for (const Key& key : m_unpainted) {
                 const auto found = m_drawn.find(key);
                 if (found == m_drawn.end())
@@ -279,7 +280,11 @@ void Trace::take(const std::string& line)
                 Drawn drawn = found->second;
                 m_drawn.erase(found);
                 drawn.window = window;
-                m_drawn[keyOf(drawn)] = std::move(drawn);
+                drawn.firstPaint = drawn.lastPaint = m_paints;
+                const Key painted = keyOf(drawn);
+                if (const auto before = m_drawn.find(painted); before != m_drawn.end())
+                    drawn.firstPaint = before->second.firstPaint;
+                m_drawn[painted] = std::move(drawn);
             }
             m_unpainted.clear();
             return;
@@ -302,6 +307,7 @@ void Trace::take(const std::string& line)
 void Trace::store(Drawn drawn)
 {
     drawn.order = ++m_order;
+    drawn.firstPaint = drawn.lastPaint = m_paints + 1;  // the paint this drawing is part of
     const Key key = keyOf(drawn);
     m_drawn[key] = std::move(drawn);
     m_unpainted.push_back(std::move(key));
@@ -319,15 +325,22 @@ bool Trace::shows(const Drawn& drawn) const
 
 std::optional<Trace::Drawn> Trace::findComponent(const Target& target) const
 {
-    std::optional<Box> anchor;
-    if (target.near && !(anchor = find(*target.near)))
+    // Near another component: of those drawn since it came to its place (a dragged group leaves
+    // drawings of its ports all along the way), the nearest.
+    std::optional<Drawn> anchorDrawn;
+    if (target.near && !(anchorDrawn = findComponent(*target.near)))
         return std::nullopt;
+    std::optional<Box> anchor;
+    if (anchorDrawn)
+        anchor = anchorDrawn->box;
     const auto distance = [&](const Box& box) {
         return std::hypot(box.centreX() - anchor->centreX(), box.centreY() - anchor->centreY());
     };
     std::optional<Drawn> best;
     for (const auto& [key, drawn] : m_drawn) {
         if (drawn.type.empty() || !typeMatches(target.type, drawn.type) || drawn.name != target.text)
+            continue;
+        if (anchorDrawn && drawn.lastPaint < anchorDrawn->firstPaint)
             continue;
         const bool better = !best || (anchor ? distance(drawn.box) < distance(best->box) : drawn.order > best->order);
         if (better && shows(drawn))
@@ -387,7 +400,10 @@ std::optional<std::pair<double, double>> Trace::freeSpot(const Target& target) c
     double bestClearance = -1;
     double bestFromCentre = 0;
     constexpr int kSteps = 40;
-    for (int i = 1; i < kSteps; ++i)
+    // "left empty ..." / "right empty ...": a spot in that half.
+    const int from = target.part == Target::Part::Right ? kSteps / 2 : 1;
+    const int to = target.part == Target::Part::Left ? kSteps / 2 : kSteps - 1;
+    for (int i = from; i <= to; ++i)
         for (int j = 1; j < kSteps; ++j) {
             const double x = area.x + area.width * i / kSteps;
             const double y = area.y + area.height * j / kSteps;

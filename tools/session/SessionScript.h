@@ -33,7 +33,8 @@ struct Target {
     std::string text;  // the text, the component's name or the window's title ("*" at the end: a prefix)
     /// "left component ..." / "right component ...": a point inside the component near that edge (an
     /// eighth of its width in) instead of its centre: a knob's ring starts a connection on its left
-    /// and moves the knob on its right, a node's ring moves the node.
+    /// and moves the knob on its right, a node's ring moves the node. With "empty": a free spot in
+    /// that half of the component.
     enum class Part { Centre, Left, Right };
     Part part = Part::Centre;
     /// "component ... near TARGET": of the components of that type and name, the one nearest to
@@ -88,6 +89,8 @@ private:
         Box box;
         std::uint64_t order = 0;
         unsigned long window = 0;  // 0 until its window's paint line is read
+        std::uint64_t firstPaint = 0;  // the paint it was first drawn in at this place
+        std::uint64_t lastPaint = 0;   // the latest paint it was drawn in there
     };
     // type, name, window and place: two components of one name (the ports of two plug-ins) are two
     // entries; the latest drawing wins where one name is asked for.
@@ -103,6 +106,7 @@ private:
     std::uint64_t m_offset = 0;
     std::string m_partial;
     std::uint64_t m_order = 0;
+    std::uint64_t m_paints = 0;
     std::map<Key, Drawn> m_drawn;
     std::vector<Key> m_unpainted;  // drawn since the last paint line
     std::function<bool(unsigned long)> m_windowShows;

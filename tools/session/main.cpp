@@ -3,7 +3,7 @@
 // Steps: wait|click|right-click|double-click TARGET, drag TARGET to TARGET, type "TEXT", key NAME,
 // shot "TITLE" FILE, close "TITLE", gone "TITLE", sleep MS. Targets: "drawn text" ('*' at either end
 // matches a part), component TYPE "NAME" [near TARGET] (of several, the one nearest TARGET),
-// left|right component ... (near that edge inside it), empty
+// left|right component ... (near that edge inside it), [left|right] empty
 // TYPE "NAME" (a free spot inside it), window "TITLE" ('*' at the end: a prefix). ${NAME} in a line
 // is the environment variable's value.
 //
