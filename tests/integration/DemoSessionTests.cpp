@@ -3,13 +3,14 @@
 // database empty); the saved circuit is then heard in new host processes, in process and with the EQ
 // in the bridge, and opened again in a third one.
 
+#include <gtest/gtest.h>
+
+#include "editor/Screen.h"
 #include "support/PrivateXServer.h"
 #include "support/ProgramRun.h"
 #include "tools/host/AudioFiles.h"
 #include "tools/session/SessionScript.h"
 
-#include <cairo.h>
-#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,51 +26,29 @@ namespace {
 
 namespace fs = std::filesystem;
 using corvane::test::runCommand;
+using corvane::test::Picture;
 using session::Box;
 using session::Target;
 
 const std::string kEq = "/usr/lib/vst/3BandEQ-vst.so";
 
-/// A PNG's pixels, compared area by area.
-class Picture {
-public:
-    explicit Picture(const std::string& path) : m_surface(cairo_image_surface_create_from_png(path.c_str())) {}
-    ~Picture() { cairo_surface_destroy(m_surface); }
-    Picture(const Picture&) = delete;
-    Picture& operator=(const Picture&) = delete;
-
-    bool ok() const { return cairo_surface_status(m_surface) == CAIRO_STATUS_SUCCESS; }
-    int width() const { return cairo_image_surface_get_width(m_surface); }
-    int height() const { return cairo_image_surface_get_height(m_surface); }
-
-    /// The mean difference of the colour channels over `area` (0..255), both pictures of one size.
-    double difference(const Picture& other, const Box& area) const
-    {
-        cairo_surface_flush(m_surface);
-        cairo_surface_flush(other.m_surface);
-        const int x0 = std::max(0, int(area.x));
-        const int y0 = std::max(0, int(area.y));
-        const int x1 = std::min(width(), int(area.x + area.width));
-        const int y1 = std::min(height(), int(area.y + area.height));
-        double sum = 0;
-        long count = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x)
-                for (int c = 0; c < 3; ++c) {
-                    sum += std::abs(int(byte(x, y, c)) - int(other.byte(x, y, c)));
-                    ++count;
-                }
-        return count == 0 ? 0 : sum / double(count);
-    }
-
-private:
-    unsigned char byte(int x, int y, int channel) const
-    {
-        return cairo_image_surface_get_data(m_surface)[y * cairo_image_surface_get_stride(m_surface) + x * 4 + channel];
-    }
-
-    cairo_surface_t* m_surface;
-};
+/// The mean difference of the colour channels of two pictures of one size over `area` (0..255).
+double difference(const Picture& one, const Picture& other, const Box& area)
+{
+    const int x0 = std::max(0, int(area.x));
+    const int y0 = std::max(0, int(area.y));
+    const int x1 = std::min(one.width(), int(area.x + area.width));
+    const int y1 = std::min(one.height(), int(area.y + area.height));
+    double sum = 0;
+    long count = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            for (int shift : {0, 8, 16}) {
+                sum += std::abs(int((one.at(x, y) >> shift) & 0xff) - int((other.at(x, y) >> shift) & 0xff));
+                ++count;
+            }
+    return count == 0 ? 0 : sum / double(count);
+}
 
 /// The right channel's and the left's peak over the second second of a render.
 std::pair<double, double> lateLevels(const corvane::host::AudioBuffer& audio)
@@ -97,8 +76,13 @@ protected:
     }
     void TearDown() override
     {
-        if (!m_folder.empty())
-            fs::remove_all(m_folder);
+        if (m_folder.empty())
+            return;
+        // The pictures stay for whoever looks at the run.
+        for (const char* picture : {"demo-editor.png", "demo-eq-editor.png", "demo-script.png", "demo-reloaded.png"})
+            if (fs::exists(m_folder / picture))
+                fs::copy_file(m_folder / picture, corvane::test::screenshotPath(picture), fs::copy_options::overwrite_existing);
+        fs::remove_all(m_folder);
     }
 
     std::string home() const { return (m_folder / "home").string(); }
@@ -187,8 +171,8 @@ TEST_F(DemoSession, DISABLED_aUserBuildsTheFirstCircuitHearsItAndOpensItAgain)
     // there from the start; every added element's place differs from the empty circuit.
     for (std::size_t i = 0; i < placed.size(); ++i) {
         if (placed[i].type != "KelConcreteIO")
-            EXPECT_GT(editor.difference(background, boxes[i]), 10.0) << placed[i].text << " is not drawn where the trace put it";
-        EXPECT_LT(editor.difference(reloaded, boxes[i]), 6.0) << placed[i].text << " looks otherwise after reopening";
+            EXPECT_GT(difference(editor, background, boxes[i]), 10.0) << placed[i].text << " is not drawn where the trace put it";
+        EXPECT_LT(difference(editor, reloaded, boxes[i]), 6.0) << placed[i].text << " looks otherwise after reopening";
     }
     for (const char* other : {"demo-eq-editor.png", "demo-script.png"}) {
         const Picture window(file(other));
