@@ -244,7 +244,8 @@ private:
     void drag(const std::pair<double, double>& from, const std::pair<double, double>& to)
     {
         moveTo(from);
-        sleepMs(80);
+        // A node's ring takes presses only once it shows, and it fades in while the pointer rests.
+        sleepMs(400);
         button(1, true);
         sleepMs(80);
         constexpr int kSteps = 16;
