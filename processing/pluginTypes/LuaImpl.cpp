@@ -22,6 +22,7 @@
 #include "processing/StateInputArchive.h"
 #include "processing/dspTools/PitchEstimate.h"
 #include "processing/parameter/Parameter.h"
+#include "processing/pluginTypes/ScriptLogViewFactory.h"
 #include "processing/pluginTypes/ScriptMidiEvents.h"
 #include "scripts/PluginScriptCtrl.h"
 #include "vardun/com/TimedLock.h"
@@ -197,6 +198,10 @@ LuaImpl::LuaImpl(const std::shared_ptr<IHostInfo>& hostInfo, const std::string& 
 
 LuaImpl::~LuaImpl()
 {
+    {
+        std::lock_guard guard(m_editorRelay->lock);
+        m_editorRelay->view = nullptr;
+    }
     m_roomRequest.reset();
     for (auto& [name, entry] : m_parameterEntries)
         entry.connection.disconnect();
@@ -602,6 +607,48 @@ void LuaImpl::setAudioConfig()
     } catch (const std::exception&) {
         logFailure("calling lcSetAudioConfig failed");
     }
+}
+
+bool LuaImpl::hasEditor()
+{
+    return ScriptLogViewFactory::hasMaker();
+}
+
+void LuaImpl::openEditor(WindowPtr window)
+{
+    closeEditor(window);
+    auto editor = ScriptLogViewFactory::make(window, kEditorWidth, kEditorHeight);
+    if (!editor)
+        return;
+    const std::weak_ptr<ALuaObject> self = weak_from_this();
+    editor->setReloadAction([self] {
+        if (auto impl = std::dynamic_pointer_cast<LuaImpl>(self.lock()))
+            impl->reload();
+    });
+    m_editor = editor;
+    {
+        std::lock_guard guard(m_editorRelay->lock);
+        m_editorRelay->view = editor.get();
+    }
+    // The kept lines come first, then every new one.
+    m_log.setListener([relay = m_editorRelay](const std::string& line) {
+        std::lock_guard guard(relay->lock);
+        if (relay->view)
+            relay->view->appendLog(line);
+    });
+    firePropertyChanged("editor size", std::pair<int, int>{0, 0}, std::pair<int, int>{kEditorWidth, kEditorHeight});
+}
+
+void LuaImpl::closeEditor(WindowPtr)
+{
+    if (!m_editor)
+        return;
+    m_log.setListener({});
+    {
+        std::lock_guard guard(m_editorRelay->lock);
+        m_editorRelay->view = nullptr;
+    }
+    m_editor.reset();
 }
 
 void LuaImpl::close()

@@ -36,6 +36,7 @@
 
 #include "processing/APluginImpl.h"
 #include "processing/pluginTypes/LuaImplBase.h"
+#include "processing/pluginTypes/IScriptLogView.h"
 #include "processing/pluginTypes/ScriptLog.h"
 #include "scripts/ScriptContext.h"
 #include "scripts/LuaUserData.h"
@@ -61,6 +62,9 @@ public:
     /// The most samples fft and getFrequency take inside an audio callback (reserved buffers).
     static constexpr std::size_t kMaxFftSamples = 16384;
     static constexpr std::size_t kMaxFrequencySamples = 4096;
+    /// The log editor's size.
+    static constexpr int kEditorWidth = 730;
+    static constexpr int kEditorHeight = 300;
 
     /// Splits `location` into the script path (before the first "////") and its arguments, makes
     /// the plug-in and starts the script. Problems of the script never make it fail: they are
@@ -85,11 +89,16 @@ public:
     int getNumOutputs() override { return static_cast<int>(m_numOutChannels.load()); }
 
     // --- APluginImpl: editor ---------------------------------------------------------------------
-    /// False until the script plug-in editor window exists; the log is kept for it (getLog).
-    bool hasEditor() override { return false; }
+    /// The editor is the log view (ScriptLogViewFactory): there is one once the window layer filed its maker.
+    bool hasEditor() override;
     void setEditorWindow(WindowPtr) override {}
-    void openEditor(WindowPtr) override {}
-    void closeEditor(WindowPtr) override {}
+    /// A log view of kEditorWidth x kEditorHeight in the window, given every kept line and every new
+    /// one; its button reloads the script. "editor size" announces the size. Window thread.
+    void openEditor(WindowPtr window) override;
+    /// Stops the lines and drops the log view. Window thread.
+    void closeEditor(WindowPtr window) override;
+    /// The open editor's log view; empty while none is open. Window thread.
+    const std::shared_ptr<IScriptLogView>& getEditor() const { return m_editor; }
     void editorIdle() override {}
     /// The script declared itself a script plug-in ("kel_lua_plugin").
     bool isLoaded() override;
@@ -222,6 +231,14 @@ private:
 
     std::map<std::string, std::string> m_arguments;
     ScriptLog m_log;
+    /// Hands log lines to the open editor. The log's listener may run on any thread, so it reaches
+    /// the view through a plain pointer under a lock, and only the window thread ever owns the view.
+    struct EditorRelay {
+        std::mutex lock;
+        IScriptLogView* view = nullptr;
+    };
+    std::shared_ptr<EditorRelay> m_editorRelay = std::make_shared<EditorRelay>();
+    std::shared_ptr<IScriptLogView> m_editor;  // window thread
     scripts::LuaUserData m_userData;
     std::mutex m_stateTextLock;  // guards m_stateText between two savers
     std::string m_stateText;

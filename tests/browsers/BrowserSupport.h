@@ -349,4 +349,16 @@ protected:
     std::shared_ptr<RecordingCircuit> circuit = std::make_shared<RecordingCircuit>();
 };
 
+/// The fixture with the circuit window and a scene browser over it open before the test starts.
+class OpenSceneBrowserFixture : public BrowserFixture {
+protected:
+    void SetUp() override
+    {
+        BrowserFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        openSceneBrowser();
+    }
+};
+
 }  // namespace browsers_test

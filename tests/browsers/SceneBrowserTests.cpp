@@ -16,15 +16,8 @@ namespace browsers_test {
 
 using corvane::test::ScriptedDialogs;
 
-class SceneBrowser : public BrowserFixture {
+class SceneBrowser : public OpenSceneBrowserFixture {
 protected:
-    void SetUp() override
-    {
-        BrowserFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        openSceneBrowser();
-    }
     const gc::KelMainBrowserCtrl::Sections& sections() const { return controller->getSections(); }
     ScriptedDialogs::Scope dialogs;
 };

@@ -2,8 +2,16 @@
 // kinds without outputs, receivers, knobs for free and host parameters, the list of kinds, and the
 // failures that must leave graph and map as they were.
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <optional>
 #include <sstream>
+#include <thread>
 
 #include <boost/archive/text_oarchive.hpp>
 #include <memory>
@@ -24,6 +32,11 @@
 #include "processing/PluginFormat.h"
 #include "processing/PluginInfo.h"
 #include "processing/IProcessor.h"
+#include "processing/ProcessorAdapter.h"
+#include "processing/interprocess/BridgeSessionManager.h"
+#include "processing/interprocess/RemoteChReceiver.h"
+#include "../interprocess/InterprocessSupport.h"
+#include "support/BridgedModules.h"
 
 using namespace kel::gui;
 using namespace kel::gui::components;
@@ -181,4 +194,87 @@ TEST_F(Factory, AHostedPluginNodeTakesThePluginsNameAndAFlag)
     ASSERT_NE(processor, nullptr);
     EXPECT_EQ(static_cast<int>(node->getInputPorts().size()), processor->getNumInputs());
     EXPECT_EQ(static_cast<int>(node->getOutputPorts().size()), processor->getNumOutputs());
+}
+
+TEST_F(Factory, HostedAndRemoteKindsComeWithOneFlagTheirNamesAndPairedPorts)
+{
+    const std::string threeBandEq = "/usr/lib/vst/3BandEQ-vst.so";
+    const std::string gain = std::string(CORVANE_TEST_PLUGIN_DIR) + "/gain.vst3";
+    const std::string channel = "a')(b";
+    corvane::test::ChildProcess sender({CORVANE_TEST_SENDER, channel, "factory", "512", "2"});
+    ASSERT_EQ(sender.readLine(), "ready") << "the sender did not publish its channel";
+    const bool haveEq = ::access(threeBandEq.c_str(), R_OK) == 0;
+    std::optional<corvane::test::BridgedModules> bridged;
+    if (haveEq)
+        bridged.emplace(threeBandEq);
+
+    struct Case {
+        std::string what;
+        std::function<std::shared_ptr<KelProcessorNode>()> create;
+        std::string typeName;
+        std::function<std::string(const std::shared_ptr<kel::processing::IProcessor>&)> expectedName;
+    };
+    const auto pluginName = [](const std::shared_ptr<kel::processing::IProcessor>& model) {
+        auto plugin = std::dynamic_pointer_cast<kel::processing::IPluginAdapter>(model);
+        return plugin ? plugin->getName() : std::string("<no plug-in>");
+    };
+    std::vector<Case> cases;
+    if (haveEq)
+        cases.push_back({"3BandEQ bridged",
+                         [&] {
+                             ::processing::PluginInfo info;
+                             info.location = threeBandEq;
+                             info.plugin_type = kel::processing::kFormatVst2;
+                             return factory().getPluginCreator()(view, info);
+                         },
+                         "kel.gui.vst2x.Plugin", [](const auto&) { return std::string("3 Band EQ - bridged"); }});
+    cases.push_back({"gain.vst3",
+                     [&] {
+                         ::processing::PluginInfo info;
+                         info.location = gain;
+                         info.plugin_type = kel::processing::kFormatVst3;
+                         return factory().getPluginCreator()(view, info);
+                     },
+                     "kel.gui.vst3x.Plugin", pluginName});
+    cases.push_back({"receiver", [&] { return factory().getRemoteChReceiverCreator(channel)(view); },
+                     "kel.gui.interprocess.RemoteChReceiver", [](const auto&) { return std::string(); }});
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto nodesBefore = graphNodes();
+        auto node = c.create();
+        ASSERT_NE(node, nullptr);
+        EXPECT_GT(graphNodes(), nodesBefore);  // the processor and its port nodes
+        EXPECT_EQ(node->getTypeName(), c.typeName);
+        EXPECT_EQ(flagsOn(node), 1u);
+        auto processor = std::dynamic_pointer_cast<kel::processing::IProcessor>(map().getModel(node));
+        ASSERT_NE(processor, nullptr);
+        ASSERT_EQ(static_cast<int>(node->getInputPorts().size()), processor->getNumInputs());
+        ASSERT_EQ(static_cast<int>(node->getOutputPorts().size()), processor->getNumOutputs());
+        for (int i = 0; i < processor->getNumInputs(); ++i)
+            EXPECT_EQ(map().getModel(node->getInputPorts()[static_cast<std::size_t>(i)]), processor->getInput(i));
+        for (int i = 0; i < processor->getNumOutputs(); ++i)
+            EXPECT_EQ(map().getModel(node->getOutputPorts()[static_cast<std::size_t>(i)]), processor->getOutput(i));
+        const std::string name = c.expectedName(processor);
+        if (!name.empty()) {
+            EXPECT_EQ(node->getName(), name);
+            EXPECT_EQ(node->getUpperFlagText(), name);
+        }
+        if (c.what == "3BandEQ bridged") {
+            auto plugin = std::dynamic_pointer_cast<kel::processing::IPluginAdapter>(processor);
+            ASSERT_NE(plugin, nullptr);
+            EXPECT_TRUE(plugin->isBridged());
+        }
+        if (c.what == "receiver") {
+            // The channel's name is kept exactly as given, quote and brackets included.
+            auto adapter = std::dynamic_pointer_cast<kel::processing::ProcessorAdapter>(processor);
+            ASSERT_NE(adapter, nullptr);
+            auto receiver = std::dynamic_pointer_cast<kel::processing::interprocess::RemoteChReceiver>(adapter->getProcessor());
+            ASSERT_NE(receiver, nullptr);
+            EXPECT_EQ(receiver->getChannelName(), channel);
+        }
+    }
+    if (!haveEq)
+        std::fprintf(stderr, "%s is not installed (dpf-plugins-vst): the bridged row did not run\n", threeBandEq.c_str());
+    sender.kill(SIGTERM);  // it unpublishes its channel and leaves
 }

@@ -20,6 +20,8 @@
 #include "gui/components/KelConcreteProcessor.h"
 #include "processing/IParameter.h"
 #include "processing/ParameterAdapter.h"
+#include "processing/ProcessorAdapter.h"
+#include "processing/concreteAdapter/InputSwitch.h"
 
 using namespace kel::gui;
 using namespace kel::gui::components;
@@ -104,4 +106,32 @@ TEST_F(Updaters, SwitchMarksFollowTheNewestPortOfEachSideOnly)
     EXPECT_TRUE(node->getInputPorts()[1]->testFlag(1));
     node.reset();
     EXPECT_TRUE(slot->apply());
+}
+
+TEST_F(Updaters, ARealSwitchsTwoChangesBeforeOneTickMarkOnlyTheNewestInput)
+{
+    // A circuit's input switch with three inputs; input 2 was the selected one.
+    auto node = getComponentFactory(view).getProcessorCreator("internal.InputSwitch(3,0)")(view);
+    ASSERT_NE(node, nullptr);
+    control().addNode(view, node);
+    ASSERT_EQ(node->getInputPorts().size(), 3u);
+    node->getInputPorts()[2]->setFlag(1, true);
+    auto adapter = std::dynamic_pointer_cast<kel::processing::ProcessorAdapter>(map().getModel(node));
+    ASSERT_NE(adapter, nullptr);
+    auto inputSwitch = std::dynamic_pointer_cast<::processing::InputSwitch>(adapter->getProcessor());
+    ASSERT_NE(inputSwitch, nullptr);
+
+    // The switch announces 2 -> 0, then 0 -> 1 from another thread before the window thread ticks.
+    std::thread announcer([&] {
+        inputSwitch->onSelectionChanged(2, 0);
+        inputSwitch->onSelectionChanged(0, 1);
+    });
+    announcer.join();
+    EXPECT_TRUE(node->getInputPorts()[2]->testFlag(1)) << "marks changed before the tick";
+
+    SwitchUpdater::instance().onTimer();
+    EXPECT_FALSE(node->getInputPorts()[0]->testFlag(1));
+    EXPECT_TRUE(node->getInputPorts()[1]->testFlag(1));
+    EXPECT_FALSE(node->getInputPorts()[2]->testFlag(1));
+    EXPECT_FALSE(node->getOutputPorts()[0]->testFlag(1)) << "the output side was touched";
 }
