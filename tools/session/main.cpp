@@ -154,8 +154,8 @@ private:
         if (target.kind == Target::Kind::EmptyIn)
             return m_trace.freeSpot(target);
         if (auto box = m_trace.find(target))
-            return std::pair{target.part == Target::Part::Left    ? box->x + box->width / 8
-                             : target.part == Target::Part::Right ? box->x + box->width * 7 / 8
+            return std::pair{target.part == Target::Part::Left    ? box->x + box->width / 12
+                             : target.part == Target::Part::Right ? box->x + box->width * 11 / 12
                                                                   : box->centreX(),
                              box->centreY()};
         return std::nullopt;
