@@ -31,8 +31,8 @@ struct Target {
     Kind kind = Kind::Text;
     std::string type;  // components: class name, "*" for any; a template's name matches all its kinds
     std::string text;  // the text, the component's name or the window's title ("*" at the end: a prefix)
-    /// "left component ..." / "right component ...": a point inside the component near that edge (an
-    /// eighth of its width in) instead of its centre: a knob's ring starts a connection on its left
+    /// "left component ..." / "right component ...": a point inside the component near that edge (a
+    /// twelfth of its width in) instead of its centre: a knob's ring starts a connection on its left
     /// and moves the knob on its right, a node's ring moves the node. With "empty": a free spot in
     /// that half of the component.
     enum class Part { Centre, Left, Right };
