@@ -34,8 +34,10 @@ TEST(SessionSteps, readsEveryVerbAndTarget)
                                   "sleep 250\n"
                                   "drag left component KelConcreteParameter \"host par. 1\" to component * \"gain\"\n"
                                   "drag component KelConcreteIO \"Plugin_output_1\" near component * \"3 Band EQ\" "
-                                  "to component KelConcreteIO \"Plugin_input_1\" near component * \"gain\"\n");
-    ASSERT_EQ(steps.size(), 13u);
+                                  "to component KelConcreteIO \"Plugin_input_1\" near component * \"gain\"\n"
+                                  "hover component KelConcreteParameter \"host par. 1\"\n");
+    ASSERT_EQ(steps.size(), 14u);
+    EXPECT_EQ(steps[13].verb, Step::Verb::Hover);
     EXPECT_EQ(steps[0].verb, Step::Verb::Wait);
     EXPECT_EQ(steps[0].target.kind, Target::Kind::Window);
     EXPECT_EQ(steps[0].lineNumber, 2);

@@ -118,8 +118,9 @@ Step parseStep(const std::string& line, int lineNumber)
     step.line = line;
     step.lineNumber = lineNumber;
     const std::string verb = reader.word();
-    if (verb == "wait" || verb == "click" || verb == "right-click" || verb == "double-click") {
+    if (verb == "wait" || verb == "hover" || verb == "click" || verb == "right-click" || verb == "double-click") {
         step.verb = verb == "wait"          ? Step::Verb::Wait
+                    : verb == "hover"       ? Step::Verb::Hover
                     : verb == "click"       ? Step::Verb::Click
                     : verb == "right-click" ? Step::Verb::RightClick
                                             : Step::Verb::DoubleClick;

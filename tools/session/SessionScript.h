@@ -43,7 +43,7 @@ struct Target {
 };
 
 struct Step {
-    enum class Verb { Wait, Click, RightClick, DoubleClick, Drag, Type, Key, Shot, Close, Gone, Sleep };
+    enum class Verb { Wait, Hover, Click, RightClick, DoubleClick, Drag, Type, Key, Shot, Close, Gone, Sleep };
     Verb verb = Verb::Wait;
     Target target;
     Target to;         // Drag

@@ -1,6 +1,6 @@
 // corvane-session: drives a program's windows as a user would, from a file of steps that name what
 // the user sees (a window by title, a drawn text, a drawn component), never a pixel position.
-// Steps: wait|click|right-click|double-click TARGET, drag TARGET to TARGET, type "TEXT", key NAME,
+// Steps: wait|hover|click|right-click|double-click TARGET, drag TARGET to TARGET, type "TEXT", key NAME,
 // shot "TITLE" FILE, close "TITLE", gone "TITLE", sleep MS. Targets: "drawn text" ('*' at either end
 // matches a part), component TYPE "NAME" [near TARGET] (of several, the one nearest TARGET),
 // left|right component ... (near that edge inside it), [left|right] empty
@@ -95,6 +95,10 @@ public:
             return false;
         switch (step.verb) {
         case Step::Verb::Wait:
+            return true;
+        case Step::Verb::Hover:
+            moveTo(*at);
+            sleepMs(400);
             return true;
         case Step::Verb::Click:
             click(*at, 1, 1);
