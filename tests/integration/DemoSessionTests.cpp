@@ -114,8 +114,9 @@ protected:
     fs::path m_folder;
 };
 
-// The wiring steps of tools/demo-session.txt do not connect yet (see the session's log): until they
-// do, this test stays off instead of failing the suite.
+// Every step of tools/demo-session.txt passes, but its drag from the script's input to the EQ's
+// output does not connect them yet, so the circuit is silent: until it does, this test stays off
+// instead of failing the suite.
 TEST_F(DemoSession, DISABLED_aUserBuildsTheFirstCircuitHearsItAndOpensItAgain)
 {
     // The editor before anything is added: the background every node's place is compared with.
