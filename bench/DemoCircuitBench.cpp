@@ -4,27 +4,46 @@
 // script node alone, Volume + Pan, and the EQ node bridged (Corvane.bridge); and as yardsticks in
 // the same run: 3BandEQ hosted directly and gain.lua's loop in a bare Lua state. Counters:
 // block_ns (best of rounds), block_share (% of the block's time), allocs (operator new per block
-// on the calling thread, first blocks included). tools/bench-table.sh turns the run into the
-// README's table.
+// on the calling thread, first blocks included).
+// The editor of the circuit the demo session saved (build/demo-circuit.bin, or CORVANE_DEMO_CHUNK;
+// tools/demo.sh makes it), open at 800 x 600 in a window of the bench's own on the display
+// (xvfb-run): a full paint of the view into the window's off-screen image, a full paint copied to
+// the X server, and one idle pump with nothing to redraw (counter frame_ns, best of rounds).
+// tools/bench-table.sh turns the run into the README's table.
 
 #include <benchmark/benchmark.h>
+
+#include <X11/Xlib.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/BareLuaGain.h"
 #include "bench/BestOfRounds.h"
+#include "com/ModuleDirectory.h"
+#include "com/ModuleStartup.h"
+#include "gui/components/CorvaneEditor.h"
+#include "gui/components/KelCircuidView.h"
 #include "plugin/CorvaneWrapper.h"
 #include "processing/CorvanePlug.h"
 #include "tests/processing/AllocationCounter.h"
 #include "tools/demo/DemoCircuit.h"
 #include "tools/host/HostedPlugin.h"
+#include "vardun/com/Stopwatch.h"
+#include "vardun/tavik/components/RedrawManager.h"
+#include "vardun/tavik/components/RootPane.h"
+#include "vardun/tavik/components/Window.h"
+#include "vardun/tavik/components/WindowToolkit.h"
+#include "vardun/tavik/components/windowImpl/X11BufferedDraw.h"
 
 namespace {
 
@@ -180,5 +199,136 @@ void bareLuaLoop(benchmark::State& state)
     });
 }
 BENCHMARK(bareLuaLoop)->Iterations(3000);
+
+// ---- the demo view ------------------------------------------------------------------------
+
+namespace vtc = vardun::tavik::components;
+
+std::string demoChunkPath()
+{
+    if (const char* path = std::getenv("CORVANE_DEMO_CHUNK"))
+        return path;
+    return (std::filesystem::path(CORVANE_DIST_DIR) / ".." / ".." / "demo-circuit.bin").lexically_normal().string();
+}
+
+/// An instance of the effect build holding the demo session's circuit, its editor open in an
+/// 800 x 600 parent window on the display and painted once.
+struct DemoView {
+    Display* display = nullptr;
+    ::Window parent = 0;
+    std::unique_ptr<Plug> plug;
+    kel::gui::components::CorvaneEditor* editor = nullptr;
+    vtc::Window::Ptr window;
+    std::string problem;
+
+    DemoView()
+    {
+        setenv("CORVANE_NO_DIALOGS", "1", 0);
+        std::ifstream in(demoChunkPath(), std::ios::binary);
+        if (!in) {
+            problem = demoChunkPath() + " is missing: tools/demo.sh saves it";
+            return;
+        }
+        const std::vector<char> chunk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        display = XOpenDisplay(nullptr);
+        if (display == nullptr) {
+            problem = "no display (run under xvfb-run)";
+            return;
+        }
+        com::initiateModule(com::getModuleHandle(), CORVANE_DIST_DIR);
+        vtc::RedrawManager::installResolver();
+        parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 800, 600, 0, 0, 0);
+        XMapWindow(display, parent);
+        XSync(display, False);
+        plug = std::make_unique<Plug>(&silentHost);
+        plug->open();
+        plug->setSampleRate(44100.0f);
+        plug->setBlockSize(kBlock);
+        std::vector<char> bytes = chunk;
+        if (plug->setChunk(bytes.data(), static_cast<std::int32_t>(bytes.size()), false) == 0) {
+            problem = "the demo circuit was refused";
+            return;
+        }
+        editor = dynamic_cast<kel::gui::components::CorvaneEditor*>(plug->getEditor());
+        if (editor == nullptr || !editor->open(reinterpret_cast<void*>(static_cast<std::uintptr_t>(parent)))) {
+            problem = "the editor did not open";
+            editor = nullptr;
+            return;
+        }
+        const auto view = editor->getMainView();
+        window = view ? std::dynamic_pointer_cast<vtc::Window>(view->getRoot()) : nullptr;
+        if (!window) {
+            problem = "the editor shows no view";
+            return;
+        }
+        // The first paints, the start-up script and the images loaded.
+        vardun::com::Stopwatch waited;
+        while (waited.elapsedNanoseconds() < 1'000'000'000)
+            editor->idle();
+    }
+    ~DemoView()
+    {
+        window.reset();
+        if (editor != nullptr)
+            editor->close();
+        plug.reset();
+        if (display != nullptr)
+            XCloseDisplay(display);
+    }
+};
+
+void frames(benchmark::State& state, const std::function<void()>& frame)
+{
+    for (auto _ : state)
+        frame();
+    state.counters["frame_ns"] = corvane::bench::nsPerCall(frame, 20);
+}
+
+void demoViewPaintOffscreen(benchmark::State& state)
+{
+    DemoView demo;
+    if (!demo.problem.empty()) {
+        state.SkipWithError(demo.problem.c_str());
+        return;
+    }
+    vtc::X11BufferedDraw buffer;
+    frames(state, [&] {
+        // A new image and the whole tree drawn into it, as at the first open or a resize.
+        buffer.attachRoot(demo.window->getRootPane());
+        buffer.update();
+        benchmark::DoNotOptimize(buffer.getBuffer().get());
+    });
+    buffer.releaseRoot();
+}
+BENCHMARK(demoViewPaintOffscreen)->Unit(benchmark::kMillisecond);
+
+void demoViewPaintToDisplay(benchmark::State& state)
+{
+    DemoView demo;
+    if (!demo.problem.empty()) {
+        state.SkipWithError(demo.problem.c_str());
+        return;
+    }
+    frames(state, [&] {
+        // Everything dirty and the whole window to be painted: every component drawn, every pixel
+        // copied to the X server, and the server done with it.
+        demo.window->getRootPane()->redraw();
+        demo.window->getWindowImpl()->invalidate(vardun::tavik::Rectangle());
+        demo.editor->idle();
+        XSync(demo.display, False);
+    });
+}
+BENCHMARK(demoViewPaintToDisplay)->Unit(benchmark::kMillisecond);
+
+void demoViewIdlePump(benchmark::State& state)
+{
+    DemoView demo;
+    if (!demo.problem.empty()) {
+        state.SkipWithError(demo.problem.c_str());
+        return;
+    }
+    frames(state, [&] { demo.editor->idle(); });
+}
+BENCHMARK(demoViewIdlePump)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,50 +1,109 @@
 #!/usr/bin/env bash
-# The main job: builds the plug-in, loads it in our own host, shows what the host sees, builds a
-# small circuit (input -> Volume -> Pan -> output) into a state chunk, loads that chunk into the
-# plug-in and runs a generated sine through the circuit into a WAV file; then does the same with a
-# circuit that hosts a VST 2 plug-in from Debian's dpf-plugins-vst (input -> 3 Band EQ -> output).
+# The main job, done as a user does it: installs what is missing, builds, copies the install into a
+# fresh folder of its own (build/demo-home/: its settings, plug-in database and log start empty and
+# stay there afterwards), and then drives our host's editor window through real mouse and keyboard
+# input (tools/demo-session.txt, run by corvane-session): the setup window scans /usr/lib/vst and
+# the install's scripts/, the scene browser adds 3 Band EQ, gain.lua, Volume, Pan and two host
+# knobs, drags wire them, the EQ's editor and the script's log are opened from their nodes and
+# photographed, and closing the window saves the circuit. A new host process then renders 2 s of a
+# 0.5 sine at 440 Hz through the saved circuit with the knobs at 0.5 and 0.75, and another one
+# reopens it and photographs the editor again.
+#
+# Writes into build/: demo-session.log, demo-circuit.bin, demo-editor.png, demo-eq-editor.png,
+# demo-script.png, demo-out.wav, demo-reloaded.png. Fails on a failed step, a silent output, a
+# wrong channel level or ratio, or a missing picture, and names a missing package.
+# Without a display, the windows run on a virtual one (xvfb-run -a).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
 bash tools/build.sh
 BUILD_DIR=${BUILD_DIR:-build}
-HOST="$BUILD_DIR/tools/host/corvane-host"
-MODULE="$BUILD_DIR/dist/Corvane/corvane.so"
-CHUNK="$BUILD_DIR/demo-circuit.bin"
-OUT="$BUILD_DIR/demo-out.wav"
-"$HOST" info "$MODULE"
-"$BUILD_DIR/tools/demo/corvane-demo-circuit" "$CHUNK"
-REPORT=$("$HOST" process "$MODULE" --load "$CHUNK" --signal sine:440 --seconds 2 --out "$OUT")
-echo "$REPORT"
-# A silent result means the circuit did not reach the plug-in.
-if grep -q '(peak 0)' <<<"$REPORT"; then
-  echo "demo: the output is silent" >&2
+BUILD=$(cd "$BUILD_DIR" && pwd)
+HOST="$BUILD/tools/host/corvane-host"
+SESSION="$BUILD/tools/session/corvane-session"
+DIST="$BUILD/dist/Corvane"
+HOME_DIR="$BUILD/demo-home"
+CHUNK="$BUILD/demo-circuit.bin"
+OUT="$BUILD/demo-out.wav"
+LOG="$BUILD/demo-session.log"
+EQ=/usr/lib/vst/3BandEQ-vst.so
+
+fail() {
+  echo "demo: $*" >&2
   exit 1
+}
+
+installed() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+}
+
+# What the session needs from the system, each with the package that brings it.
+[[ -e "$EQ" ]] || fail "$EQ is missing: install dpf-plugins-vst"
+installed libgl1-mesa-dri || fail "3BandEQ's editor needs OpenGL: install libgl1-mesa-dri"
+if [[ -z "${DISPLAY:-}" ]]; then
+  command -v xvfb-run >/dev/null || fail "there is no display and no xvfb-run: install xvfb"
 fi
+
+# Runs a command on the display, or on a virtual one large enough for the setup and browser windows.
+onDisplay() {
+  if [[ -n "${DISPLAY:-}" ]]; then
+    "$@"
+  else
+    xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
+  fi
+}
+
+"$HOST" info "$DIST/corvane.so"
+
+# A fresh copy of the install: files, not links, since corvane.so finds its settings, database,
+# styles and scripts next to the file it was loaded from.
+rm -rf "$HOME_DIR"
+cp -rL "$DIST" "$HOME_DIR"
+rm -f "$CHUNK" "$OUT" "$BUILD"/demo-{editor,eq-editor,script,reloaded}.png
+
+export CORVANE_DEMO_HOME="$HOME_DIR" CORVANE_DEMO_PICTURES="$BUILD"
+status=0
+onDisplay "$SESSION" --trace "$BUILD/demo-session.trace" tools/demo-session.txt -- \
+  "$HOST" editor "$HOME_DIR/corvane.so" --signal sine:440 --save "$CHUNK" 2>&1 | tee "$LOG" || status=$?
+if grep -q "could not load $EQ" "$LOG" "$HOME_DIR/corvane.log" 2>/dev/null; then
+  fail "the EQ did not load: is dpf-plugins-vst installed?"
+fi
+grep -q " not found$" "$LOG" && fail "a step of the session failed (see $LOG)"
+[[ $status -eq 0 ]] || fail "the session ended with status $status (see $LOG)"
+[[ -s "$CHUNK" ]] || fail "the host saved no circuit"
+
+# The saved circuit heard in a new host process, the knobs set as a host automates them.
+REPORT=$("$HOST" process "$HOME_DIR/corvane.so" --load "$CHUNK" --param 0=0.5 --param 1=0.75 \
+  --signal sine:440 --seconds 2 --out "$OUT")
+echo "$REPORT"
+grep -q '(peak 0)' <<<"$REPORT" && fail "the output is silent"
+# 0.5 (sine) x 1 (EQ at its defaults) x 0.5 (gain) x 1 (Volume) x 0.75 (Pan, right): 0.1875; left 0.0625.
+LEFT=$(awk '/^channel 0:/ { print $NF }' <<<"$REPORT")
+RIGHT=$(awk '/^channel 1:/ { print $NF }' <<<"$REPORT")
+[[ -n "$LEFT" && -n "$RIGHT" ]] || fail "the render has no two channels"
+awk -v l="$LEFT" -v r="$RIGHT" 'BEGIN {
+  if (l <= 0 || r <= 0) { print "demo: a channel is silent (left " l ", right " r ")" > "/dev/stderr"; exit 1 }
+  if (r < 0.1875 * 0.99 || r > 0.1875 * 1.01) { print "demo: the right channel is at " r ", not 0.1875" > "/dev/stderr"; exit 1 }
+  if (r / l < 3 * 0.99 || r / l > 3 * 1.01) { print "demo: right/left is " r / l ", not 3" > "/dev/stderr"; exit 1 }
+  printf "levels: left %.4f right %.4f (ratio %.3f)\n", l, r, r / l
+}' || exit 1
 echo "wrote $OUT"
 
-# The second circuit hosts another plug-in inside ours.
-EQ=/usr/lib/vst/3BandEQ-vst.so
-EQ_CHUNK="$BUILD_DIR/demo-eq-circuit.bin"
-EQ_OUT="$BUILD_DIR/demo-eq-out.wav"
-"$BUILD_DIR/tools/demo/corvane-demo-circuit" --plugin "$EQ" "$EQ_CHUNK"
-REPORT=$("$HOST" process "$MODULE" --load "$EQ_CHUNK" --signal sine:440 --seconds 2 --out "$EQ_OUT")
-echo "$REPORT"
-if grep -q '(peak 0)' <<<"$REPORT"; then
-  echo "demo: the hosted plug-in's output is silent" >&2
-  exit 1
-fi
-echo "wrote $EQ_OUT"
+# The saved circuit opened again in another host process.
+status=0
+onDisplay "$SESSION" --trace "$BUILD/demo-reload.trace" tools/demo-reload.txt -- \
+  "$HOST" editor "$HOME_DIR/corvane.so" --signal sine:440 --load "$CHUNK" 2>&1 | tee -a "$LOG" || status=$?
+[[ $status -eq 0 ]] || fail "reopening the circuit failed (see $LOG)"
 
-# The third circuit runs one of the shipped Lua scripts as a plug-in: gain.lua at its default 0.5.
-SCRIPT="$PWD/$BUILD_DIR/dist/Corvane/scripts/gain.lua"
-LUA_CHUNK="$BUILD_DIR/demo-lua-circuit.bin"
-LUA_OUT="$BUILD_DIR/demo-lua-out.wav"
-"$BUILD_DIR/tools/demo/corvane-demo-circuit" --plugin "$SCRIPT" "$LUA_CHUNK"
-REPORT=$("$HOST" process "$MODULE" --load "$LUA_CHUNK" --signal sine:440 --seconds 2 --out "$LUA_OUT")
-echo "$REPORT"
-if grep -q '(peak 0)' <<<"$REPORT"; then
-  echo "demo: the script plug-in's output is silent" >&2
-  exit 1
-fi
-echo "wrote $LUA_OUT"
+# Width and height from a PNG's header.
+pngSize() {
+  od -An -tu1 -j16 -N8 "$1" | awk '{ printf "%dx%d", $1*16777216 + $2*65536 + $3*256 + $4, $5*16777216 + $6*65536 + $7*256 + $8 }'
+}
+for picture in demo-editor demo-eq-editor demo-script demo-reloaded; do
+  [[ -s "$BUILD/$picture.png" ]] || fail "$BUILD/$picture.png is missing"
+done
+for picture in demo-editor demo-reloaded; do
+  size=$(pngSize "$BUILD/$picture.png")
+  [[ "$size" == 800x600 ]] || fail "$picture.png is $size, not 800x600"
+done
+echo "wrote $LOG, $CHUNK and the pictures $BUILD/demo-{editor,eq-editor,script,reloaded}.png"

@@ -13,6 +13,8 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libfuzzer-14-dev
   dpf-plugins-vst
+  # 3BandEQ's editor draws with OpenGL: Mesa's software renderer serves it under Xvfb.
+  libgl1-mesa-dri
 )
 # What Corvane.bridge32 links (headers that are the same on both architectures come with the
 # native packages above).

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 namespace {
 
@@ -30,8 +31,13 @@ TEST(SessionSteps, readsEveryVerbAndTarget)
                                   "shot \"corvane-host 0\" out.png\n"
                                   "close \"corvane-host 0\"\n"
                                   "gone \"Scene Browser:\"\n"
-                                  "sleep 250\n");
-    ASSERT_EQ(steps.size(), 11u);
+                                  "sleep 250\n"
+                                  "drag left component KelConcreteParameter \"host par. 1\" to component * \"gain\"\n"
+                                  "drag component KelConcreteIO \"Plugin_output_1\" near component * \"3 Band EQ\" "
+                                  "to component KelConcreteIO \"Plugin_input_1\" near component * \"gain\"\n"
+                                  "hover component KelConcreteParameter \"host par. 1\"\n");
+    ASSERT_EQ(steps.size(), 14u);
+    EXPECT_EQ(steps[13].verb, Step::Verb::Hover);
     EXPECT_EQ(steps[0].verb, Step::Verb::Wait);
     EXPECT_EQ(steps[0].target.kind, Target::Kind::Window);
     EXPECT_EQ(steps[0].lineNumber, 2);
@@ -48,6 +54,14 @@ TEST(SessionSteps, readsEveryVerbAndTarget)
     EXPECT_EQ(steps[7].target.text, "corvane-host 0");
     EXPECT_EQ(steps[9].verb, Step::Verb::Gone);
     EXPECT_EQ(steps[10].milliseconds, 250);
+    EXPECT_EQ(steps[11].target.part, Target::Part::Left);
+    EXPECT_EQ(steps[11].target.text, "host par. 1");
+    EXPECT_EQ(steps[11].to.part, Target::Part::Centre);
+    EXPECT_EQ(steps[12].target.text, "Plugin_output_1");
+    ASSERT_TRUE(steps[12].target.near);
+    EXPECT_EQ(steps[12].target.near->text, "3 Band EQ");
+    ASSERT_TRUE(steps[12].to.near);
+    EXPECT_EQ(steps[12].to.near->text, "gain");
 }
 
 TEST(SessionSteps, namesTheLineOfAStepItCannotRead)
@@ -64,6 +78,8 @@ TEST(SessionSteps, namesTheLineOfAStepItCannotRead)
         {"sleep soon\n", "milliseconds"},
         {"sleep 99999999\n", "0 to 60000"},
         {"click \"a\" extra\n", "unexpected text"},
+        {"click left \"a\"\n", "takes a component"},
+        {"click component A \"a\" near\n", "a word is missing"},
         {"# fine\nclick \"a\"\nshot \"w\"\n", "line 3"},
     };
     for (const auto& c : cases) {
@@ -74,6 +90,114 @@ TEST(SessionSteps, namesTheLineOfAStepItCannotRead)
             EXPECT_NE(std::string(e.what()).find(c.why), std::string::npos) << c.text << " gave " << e.what();
         }
     }
+}
+
+TEST(SessionSteps, putsVariablesInBeforeReadingAndKeepsTheLineAsWritten)
+{
+    const Variables variables = [](const std::string& name) -> std::optional<std::string> {
+        if (name == "HOME_DIR")
+            return std::string("/tmp/demo home");
+        if (name == "OUT")
+            return std::string("/tmp/out");
+        return std::nullopt;
+    };
+    const auto steps = parseSteps("type \"${HOME_DIR}/scripts\\n\"\n"
+                                  "shot \"corvane-host 0\" ${OUT}/x.png\n",
+                                  variables);
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(steps[0].text, "/tmp/demo home/scripts\n");
+    EXPECT_EQ(steps[0].line, "type \"${HOME_DIR}/scripts\\n\"");
+    EXPECT_EQ(steps[1].text, "/tmp/out/x.png");
+
+    for (const char* bad : {"type \"${NOT_SET}\"\n", "type \"${HOME_DIR\"\n"}) {
+        try {
+            parseSteps(bad, variables);
+            ADD_FAILURE() << bad << " was read";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("line 1"), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(SessionTrace, textPatternsMatchTheLatestDrawnText)
+{
+    const struct {
+        const char* wanted;
+        const char* text;
+        bool matches;
+    } cases[] = {
+        {"gain.lua loaded:", "gain.lua loaded:", true},
+        {"gain.lua loaded:", " 11:02:03 [INFO] /x/gain.lua loaded:", false},
+        {"*gain.lua loaded:", " 11:02:03 [INFO] /x/gain.lua loaded:", true},
+        {"*gain.lua loaded:*", " 11:02:03 [INFO] /x/gain.lua loaded: 2 ins", true},
+        {"*gain.lua loaded:", " 11:02:03 [INFO] /x/gain.lua loaded: 2 ins", false},
+        {"Host Parameter: *", "Host Parameter: 1", true},
+        {"Host Parameter: *", "Free Parameter", false},
+        {"*", "*", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(textMatches(c.wanted, c.text), c.matches) << c.wanted << " / " << c.text;
+
+    Trace trace("");
+    trace.take("text \" 11:00:00 [INFO] /a/gain.lua loaded:\" 10 10 200 12");
+    trace.take("text \" 11:00:01 [INFO] /b/gain.lua loaded:\" 10 30 200 12");
+    ASSERT_TRUE(trace.sawText("*gain.lua loaded:"));
+    EXPECT_FALSE(trace.sawText("gain.lua loaded:"));
+    EXPECT_EQ(trace.find(Target{Target::Kind::Text, "", "*gain.lua loaded:"})->y, 30);
+}
+
+TEST(SessionTrace, whatAClosedWindowDrewIsNoLongerATarget)
+{
+    Trace trace("");
+    std::set<unsigned long> open{0x400001, 0x600001};
+    trace.setWindowCheck([&](unsigned long window) { return open.count(window) != 0; });
+    trace.take("text \"OK\" 300 460 20 12");  // the setup window's button
+    trace.take("component Button \"\" 290 450 40 24");
+    trace.take("paint 0x400001 0 0 623 462");
+    trace.take("text \"OK\" 380 300 20 12");  // a dialog over it, drawn later
+    trace.take("paint 0x600001 200 200 400 200");
+    const Target ok{Target::Kind::Text, "", "OK"};
+    ASSERT_TRUE(trace.find(ok));
+    EXPECT_EQ(trace.find(ok)->x, 380) << "the latest drawn of two open windows";
+
+    open.erase(0x600001);
+    ASSERT_TRUE(trace.find(ok));
+    EXPECT_EQ(trace.find(ok)->x, 300) << "the dialog is closed: the window below it is meant";
+    open.erase(0x400001);
+    EXPECT_FALSE(trace.find(ok));
+    EXPECT_FALSE(trace.find(Target{Target::Kind::Component, "Button", ""}));
+
+    // Drawn but not yet followed by its window's paint line: found, whatever the check says.
+    trace.take("text \"Scan complete.\" 10 10 80 12");
+    EXPECT_TRUE(trace.sawText("Scan complete."));
+}
+
+TEST(SessionTrace, ofComponentsSharingANameNearPicksTheOneByItsNode)
+{
+    Trace trace("");
+    trace.take("component KelConcreteProcessor<Plugin> \"3 Band EQ\" 100 300 60 60");
+    trace.take("component KelConcreteIO<Input> \"Plugin_input_1\" 170 300 24 24");
+    trace.take("component KelConcreteProcessor<Plugin> \"gain\" 500 300 60 60");
+    trace.take("component KelConcreteIO<Input> \"Plugin_input_1\" 570 300 24 24");
+    Target port{Target::Kind::Component, "KelConcreteIO", "Plugin_input_1"};
+    EXPECT_EQ(trace.find(port)->x, 570) << "without near: the latest drawn";
+    port.near = std::make_shared<Target>(Target{Target::Kind::Component, "*", "3 Band EQ"});
+    EXPECT_EQ(trace.find(port)->x, 170);
+    port.near->text = "gain";
+    EXPECT_EQ(trace.find(port)->x, 570);
+    port.near->text = "no such node";
+    EXPECT_FALSE(trace.find(port));
+
+    // The EQ dragged away: its port drawn on the way, then both at their new place. What was drawn
+    // on the way, before the node came to its place, no longer counts, however near it is.
+    trace.take("paint 0x400001 0 0 800 600");
+    trace.take("component KelConcreteIO<Input> \"Plugin_input_1\" 170 200 24 24");
+    trace.take("paint 0x400001 0 0 800 600");
+    trace.take("component KelConcreteProcessor<Plugin> \"3 Band EQ\" 100 100 60 60");
+    trace.take("component KelConcreteIO<Input> \"Plugin_input_1\" 170 60 24 24");
+    trace.take("paint 0x400001 0 0 800 600");
+    port.near->text = "3 Band EQ";
+    EXPECT_EQ(trace.find(port)->y, 60);
 }
 
 TEST(SessionTrace, takesTheLatestPlaceOfEachTextAndComponent)
@@ -100,9 +224,21 @@ TEST(SessionTrace, takesTheLatestPlaceOfEachTextAndComponent)
     EXPECT_TRUE(trace.find(Target{Target::Kind::Component, "Label", "a \"b\""}));
 
     // A free spot in the view keeps clear of the entry drawn on top of it.
-    const auto spot = trace.freeSpot(Target{Target::Kind::EmptyIn, "KelCircuidView", "KelCircuidView"});
+    Target empty{Target::Kind::EmptyIn, "KelCircuidView", "KelCircuidView"};
+    const auto spot = trace.freeSpot(empty);
     ASSERT_TRUE(spot);
     EXPECT_FALSE(spot->first > 340 && spot->first < 420 && spot->second < 60);
+    // A half of the view, the freest spot there: clear of what is drawn and of the edges.
+    for (const auto part : {Target::Part::Left, Target::Part::Right}) {
+        empty.part = part;
+        const auto inHalf = trace.freeSpot(empty);
+        ASSERT_TRUE(inHalf);
+        EXPECT_EQ(inHalf->first < 400, part == Target::Part::Left) << inHalf->first;
+        EXPECT_GT(inHalf->first, 100);
+        EXPECT_LT(inHalf->first, 700);
+        EXPECT_GT(inHalf->second, 150);
+        EXPECT_LT(inHalf->second, 450);
+    }
     EXPECT_TRUE(titleMatches("Corvane*", "Corvane 1.0"));
     EXPECT_FALSE(titleMatches("Corvane", "Corvane 1.0"));
 }

@@ -260,6 +260,19 @@ void process(HostedPlugin& plugin, const Options& options)
             peak = std::max(peak, static_cast<double>(std::abs(sample)));
     std::cout << "processed " << output.frames() << " frames in blocks of " << options.block << " into "
               << output.channels.size() << " channels of " << options.out << " (peak " << peak << ")\n";
+    // Per channel, and once any start-up transient has passed: what tells the channels apart.
+    for (std::size_t c = 0; c < output.channels.size(); ++c) {
+        const auto& channel = output.channels[c];
+        double whole = 0;
+        double late = 0;
+        for (std::size_t i = 0; i < channel.size(); ++i) {
+            const double level = std::abs(static_cast<double>(channel[i]));
+            whole = std::max(whole, level);
+            if (i >= channel.size() / 2)
+                late = std::max(late, level);
+        }
+        std::cout << "channel " << c << ": peak " << whole << ", second half " << late << "\n";
+    }
 }
 
 void printCalls(const HostedPlugin& plugin)

@@ -1,6 +1,8 @@
 #include "tools/session/SessionScript.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -61,6 +63,13 @@ public:
             return target;
         }
         const std::string kind = word();
+        if (kind == "left" || kind == "right") {
+            target = this->target();
+            if (target.kind != Target::Kind::Component && target.kind != Target::Kind::EmptyIn)
+                fail("\"" + kind + "\" takes a component");
+            target.part = kind == "left" ? Target::Part::Left : Target::Part::Right;
+            return target;
+        }
         if (kind == "window") {
             target.kind = Target::Kind::Window;
             target.text = quoted();
@@ -68,10 +77,21 @@ public:
             target.kind = kind == "component" ? Target::Kind::Component : Target::Kind::EmptyIn;
             target.type = word();
             target.text = quoted();
+            if (kind == "component" && nextWordIs("near")) {
+                word();
+                target.near = std::make_shared<Target>(this->target());
+            }
         } else {
             fail("unknown target \"" + kind + "\"");
         }
         return target;
+    }
+
+    bool nextWordIs(const std::string& wanted)
+    {
+        skipSpace();
+        return m_text.compare(m_at, wanted.size(), wanted) == 0 &&
+               (m_at + wanted.size() == m_text.size() || m_text[m_at + wanted.size()] == ' ' || m_text[m_at + wanted.size()] == '\t');
     }
 
     [[noreturn]] void fail(const std::string& why) const
@@ -98,8 +118,9 @@ Step parseStep(const std::string& line, int lineNumber)
     step.line = line;
     step.lineNumber = lineNumber;
     const std::string verb = reader.word();
-    if (verb == "wait" || verb == "click" || verb == "right-click" || verb == "double-click") {
+    if (verb == "wait" || verb == "hover" || verb == "click" || verb == "right-click" || verb == "double-click") {
         step.verb = verb == "wait"          ? Step::Verb::Wait
+                    : verb == "hover"       ? Step::Verb::Hover
                     : verb == "click"       ? Step::Verb::Click
                     : verb == "right-click" ? Step::Verb::RightClick
                                             : Step::Verb::DoubleClick;
@@ -142,7 +163,41 @@ Step parseStep(const std::string& line, int lineNumber)
 
 }  // namespace
 
-std::vector<Step> parseSteps(const std::string& text)
+std::optional<std::string> environmentVariable(const std::string& name)
+{
+    if (const char* value = std::getenv(name.c_str()))
+        return std::string(value);
+    return std::nullopt;
+}
+
+namespace {
+
+std::string expand(const std::string& line, int lineNumber, const Variables& variables)
+{
+    std::string out;
+    for (std::size_t at = 0; at < line.size();) {
+        const auto start = line.find("${", at);
+        if (start == std::string::npos) {
+            out.append(line, at, std::string::npos);
+            break;
+        }
+        const auto end = line.find('}', start + 2);
+        if (end == std::string::npos)
+            throw std::runtime_error("line " + std::to_string(lineNumber) + ": a variable is not closed: " + line);
+        const std::string name = line.substr(start + 2, end - start - 2);
+        const auto value = variables ? variables(name) : std::nullopt;
+        if (!value)
+            throw std::runtime_error("line " + std::to_string(lineNumber) + ": ${" + name + "} is not set: " + line);
+        out.append(line, at, start - at);
+        out += *value;
+        at = end + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<Step> parseSteps(const std::string& text, const Variables& variables)
 {
     std::vector<Step> steps;
     std::istringstream lines(text);
@@ -156,7 +211,9 @@ std::vector<Step> parseSteps(const std::string& text)
         line = line.substr(first);
         while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
             line.pop_back();
-        steps.push_back(parseStep(line, number));
+        Step step = parseStep(expand(line, number, variables), number);
+        step.line = line;  // as written, so a log reads the same on every machine
+        steps.push_back(std::move(step));
     }
     return steps;
 }
@@ -167,6 +224,20 @@ bool typeMatches(const std::string& wanted, const std::string& drawn)
         return true;
     const auto angle = drawn.find('<');
     return angle != std::string::npos && drawn.compare(0, angle, wanted) == 0 && angle == wanted.size();
+}
+
+bool textMatches(const std::string& wanted, const std::string& text)
+{
+    const bool tail = wanted.size() > 1 && wanted.back() == '*';
+    const bool head = wanted.size() > 1 && wanted.front() == '*';
+    if (!head && !tail)
+        return wanted == text;
+    const std::string part = wanted.substr(head ? 1 : 0, wanted.size() - (head ? 1 : 0) - (tail ? 1 : 0));
+    if (head && tail)
+        return text.find(part) != std::string::npos;
+    if (tail)
+        return text.compare(0, part.size(), part) == 0;
+    return text.size() >= part.size() && text.compare(text.size() - part.size(), part.size(), part) == 0;
 }
 
 bool titleMatches(const std::string& wanted, const std::string& title)
@@ -195,45 +266,106 @@ void Trace::readMore()
 
 void Trace::take(const std::string& line)
 {
-    // "text "T" X Y W H" and "component TYPE "NAME" X Y W H"; anything else (paints) is skipped.
+    // "text "T" X Y W H", "component TYPE "NAME" X Y W H" and "paint 0xID X Y W H"; anything else is
+    // skipped.
     try {
         Reader reader(line, 0);
         const std::string kind = reader.word();
+        if (kind == "paint") {
+            const unsigned long window = std::stoul(reader.word(), nullptr, 16);
+            ++m_paints;
+            for (const Key& key : m_unpainted) {
+                const auto found = m_drawn.find(key);
+                if (found == m_drawn.end())
+                    continue;
+                Drawn drawn = found->second;
+                m_drawn.erase(found);
+                drawn.window = window;
+                drawn.firstPaint = drawn.lastPaint = m_paints;
+                const Key painted = keyOf(drawn);
+                if (const auto before = m_drawn.find(painted); before != m_drawn.end())
+                    drawn.firstPaint = before->second.firstPaint;
+                m_drawn[painted] = std::move(drawn);
+            }
+            m_unpainted.clear();
+            return;
+        }
         if (kind != "text" && kind != "component")
             return;
-        const std::string type = kind == "component" ? reader.word() : std::string();
-        const std::string text = reader.quoted();
-        Box box;
-        box.x = std::stod(reader.word());
-        box.y = std::stod(reader.word());
-        box.width = std::stod(reader.word());
-        box.height = std::stod(reader.word());
-        if (kind == "text")
-            m_texts[text] = box;
-        else
-            m_components[{type, text}] = Drawn{type, text, box, ++m_order};
+        Drawn drawn;
+        drawn.type = kind == "component" ? reader.word() : std::string();
+        drawn.name = reader.quoted();
+        drawn.box.x = std::stod(reader.word());
+        drawn.box.y = std::stod(reader.word());
+        drawn.box.width = std::stod(reader.word());
+        drawn.box.height = std::stod(reader.word());
+        store(std::move(drawn));
     } catch (const std::exception&) {
         // A line cut by a crash or an unknown format: skipped, the rest still counts.
     }
 }
 
+void Trace::store(Drawn drawn)
+{
+    drawn.order = ++m_order;
+    drawn.firstPaint = drawn.lastPaint = m_paints + 1;  // the paint this drawing is part of
+    const Key key = keyOf(drawn);
+    m_drawn[key] = std::move(drawn);
+    m_unpainted.push_back(std::move(key));
+}
+
+Trace::Key Trace::keyOf(const Drawn& drawn)
+{
+    return Key{drawn.type, drawn.name, drawn.window, std::lround(drawn.box.x), std::lround(drawn.box.y)};
+}
+
+bool Trace::shows(const Drawn& drawn) const
+{
+    return drawn.window == 0 || !m_windowShows || m_windowShows(drawn.window);
+}
+
 std::optional<Trace::Drawn> Trace::findComponent(const Target& target) const
 {
+    // Near another component: of those drawn since it came to its place (a dragged group leaves
+    // drawings of its ports all along the way), the nearest.
+    std::optional<Drawn> anchorDrawn;
+    if (target.near && !(anchorDrawn = findComponent(*target.near)))
+        return std::nullopt;
+    std::optional<Box> anchor;
+    if (anchorDrawn)
+        anchor = anchorDrawn->box;
+    const auto distance = [&](const Box& box) {
+        return std::hypot(box.centreX() - anchor->centreX(), box.centreY() - anchor->centreY());
+    };
     std::optional<Drawn> best;
-    for (const auto& [key, drawn] : m_components)
-        if (typeMatches(target.type, drawn.type) && drawn.name == target.text && (!best || drawn.order > best->order))
+    for (const auto& [key, drawn] : m_drawn) {
+        if (drawn.type.empty() || !typeMatches(target.type, drawn.type) || drawn.name != target.text)
+            continue;
+        if (anchorDrawn && drawn.lastPaint < anchorDrawn->firstPaint)
+            continue;
+        const bool better = !best || (anchor ? distance(drawn.box) < distance(best->box) : drawn.order > best->order);
+        if (better && shows(drawn))
             best = drawn;
+    }
     return best;
+}
+
+std::optional<Box> Trace::findText(const std::string& pattern) const
+{
+    const Drawn* latest = nullptr;
+    for (const auto& [key, drawn] : m_drawn)
+        if (drawn.type.empty() && textMatches(pattern, drawn.name) && (!latest || drawn.order > latest->order) &&
+            shows(drawn))
+            latest = &drawn;
+    if (!latest)
+        return std::nullopt;
+    return latest->box;
 }
 
 std::optional<Box> Trace::find(const Target& target) const
 {
-    if (target.kind == Target::Kind::Text) {
-        const auto found = m_texts.find(target.text);
-        if (found == m_texts.end())
-            return std::nullopt;
-        return found->second;
-    }
+    if (target.kind == Target::Kind::Text)
+        return findText(target.text);
     if (target.kind == Target::Kind::Component || target.kind == Target::Kind::EmptyIn) {
         if (auto drawn = findComponent(target))
             return drawn->box;
@@ -247,26 +379,44 @@ std::optional<std::pair<double, double>> Trace::freeSpot(const Target& target) c
     if (!outer)
         return std::nullopt;
     const Box& area = outer->box;
-    // Components drawn inside the area after it are on top of it.
+    // What shows inside the area: every smaller component drawn there (the area's own background and
+    // containers are as large as it or larger).
     std::vector<Box> covers;
-    for (const auto& [key, drawn] : m_components)
-        if (drawn.order > outer->order && drawn.box.width < area.width && drawn.box.height < area.height)
+    for (const auto& [key, drawn] : m_drawn)
+        if (!drawn.type.empty() && drawn.box.width < area.width && drawn.box.height < area.height &&
+            area.holds(drawn.box.centreX(), drawn.box.centreY()) && shows(drawn))
             covers.push_back(drawn.box);
-    const auto clear = [&](double x, double y) {
-        return std::none_of(covers.begin(), covers.end(), [&](const Box& b) {
-            return x > b.x - 20 && y > b.y - 20 && x < b.x + b.width + 20 && y < b.y + b.height + 20;
-        });
+    // The spot farthest from everything and from the area's edges, so that whatever is put there
+    // has room around it; of equal ones the nearest to the centre.
+    const auto clearance = [&](double x, double y) {
+        double nearest = std::min({x - area.x, area.x + area.width - x, y - area.y, area.y + area.height - y});
+        for (const Box& b : covers) {
+            const double dx = std::max({b.x - x, 0.0, x - (b.x + b.width)});
+            const double dy = std::max({b.y - y, 0.0, y - (b.y + b.height)});
+            nearest = std::min(nearest, std::hypot(dx, dy));
+        }
+        return nearest;
     };
-    // From the centre outwards, so the spot is well inside.
-    for (int ring = 0; ring < 20; ++ring)
-        for (int i = -ring; i <= ring; ++i)
-            for (const auto& [dx, dy] : {std::pair{i, -ring}, {i, ring}, {-ring, i}, {ring, i}}) {
-                const double x = area.centreX() + dx * area.width / 42;
-                const double y = area.centreY() + dy * area.height / 42;
-                if (area.holds(x, y) && clear(x, y))
-                    return std::pair{x, y};
+    std::optional<std::pair<double, double>> best;
+    double bestClearance = -1;
+    double bestFromCentre = 0;
+    constexpr int kSteps = 40;
+    // "left empty ..." / "right empty ...": a spot in that half.
+    const int from = target.part == Target::Part::Right ? kSteps / 2 : 1;
+    const int to = target.part == Target::Part::Left ? kSteps / 2 : kSteps - 1;
+    for (int i = from; i <= to; ++i)
+        for (int j = 1; j < kSteps; ++j) {
+            const double x = area.x + area.width * i / kSteps;
+            const double y = area.y + area.height * j / kSteps;
+            const double c = clearance(x, y);
+            const double fromCentre = std::hypot(x - area.centreX(), y - area.centreY());
+            if (c > bestClearance + 0.5 || (std::abs(c - bestClearance) <= 0.5 && fromCentre < bestFromCentre)) {
+                best = std::pair{x, y};
+                bestClearance = c;
+                bestFromCentre = fromCentre;
             }
-    return std::nullopt;
+        }
+    return best;
 }
 
 }  // namespace session

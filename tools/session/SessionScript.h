@@ -3,9 +3,12 @@
 // can read them without a server.
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace session {
@@ -28,10 +31,19 @@ struct Target {
     Kind kind = Kind::Text;
     std::string type;  // components: class name, "*" for any; a template's name matches all its kinds
     std::string text;  // the text, the component's name or the window's title ("*" at the end: a prefix)
+    /// "left component ..." / "right component ...": a point inside the component near that edge (a
+    /// twelfth of its width in) instead of its centre: a knob's ring starts a connection on its left
+    /// and moves the knob on its right, a node's ring moves the node. With "empty": a free spot in
+    /// that half of the component.
+    enum class Part { Centre, Left, Right };
+    Part part = Part::Centre;
+    /// "component ... near TARGET": of the components of that type and name, the one nearest to
+    /// TARGET (the input of one of two plug-ins whose ports share a name).
+    std::shared_ptr<Target> near;
 };
 
 struct Step {
-    enum class Verb { Wait, Click, RightClick, DoubleClick, Drag, Type, Key, Shot, Close, Gone, Sleep };
+    enum class Verb { Wait, Hover, Click, RightClick, DoubleClick, Drag, Type, Key, Shot, Close, Gone, Sleep };
     Verb verb = Verb::Wait;
     Target target;
     Target to;         // Drag
@@ -41,43 +53,71 @@ struct Step {
     int lineNumber = 0;
 };
 
-/// Reads a steps file: one step a line, '#' starts a comment. Raises std::runtime_error naming the
-/// line for anything it cannot read.
-std::vector<Step> parseSteps(const std::string& text);
+/// What `${NAME}` in a step stands for; nothing for a name that is not set.
+using Variables = std::function<std::optional<std::string>(const std::string& name)>;
+/// The process environment.
+std::optional<std::string> environmentVariable(const std::string& name);
 
-/// The trace as read so far; `readMore` takes what the editor appended since.
+/// Reads a steps file: one step a line, '#' starts a comment, `${NAME}` is replaced by the
+/// variable's value before the line is read (so a step can name folders of the machine it runs on).
+/// Raises std::runtime_error naming the line for anything it cannot read, an unset variable included.
+std::vector<Step> parseSteps(const std::string& text, const Variables& variables = environmentVariable);
+
+/// The trace as read so far; `readMore` takes what the editor appended since. Each drawn text and
+/// component belongs to the window whose "paint" line follows it; a window that is gone (see
+/// `setWindowCheck`) no longer shows what it drew, so a closed dialog's "OK" is never taken for the
+/// "OK" of the window that is still open.
 class Trace {
 public:
     explicit Trace(std::string path) : m_path(std::move(path)) {}
     void readMore();
     /// Reads one line of the trace (public for tests).
     void take(const std::string& line);
+    /// Whether a window (by id) still shows; without a check every window does.
+    void setWindowCheck(std::function<bool(unsigned long window)> check) { m_windowShows = std::move(check); }
 
     std::optional<Box> find(const Target& target) const;
     /// A point inside the component's box that no other component drawn inside it covers.
     std::optional<std::pair<double, double>> freeSpot(const Target& target) const;
-    bool sawText(const std::string& text) const { return m_texts.count(text) != 0; }
+    /// Whether a text matching `pattern` (see textMatches) was drawn in a window that still shows.
+    bool sawText(const std::string& pattern) const { return findText(pattern).has_value(); }
 
 private:
     struct Drawn {
-        std::string type;
-        std::string name;
+        std::string type;  // empty for a text
+        std::string name;  // the component's name or the text
         Box box;
         std::uint64_t order = 0;
+        unsigned long window = 0;  // 0 until its window's paint line is read
+        std::uint64_t firstPaint = 0;  // the paint it was first drawn in at this place
+        std::uint64_t lastPaint = 0;   // the latest paint it was drawn in there
     };
+    // type, name, window and place: two components of one name (the ports of two plug-ins) are two
+    // entries; the latest drawing wins where one name is asked for.
+    using Key = std::tuple<std::string, std::string, unsigned long, long, long>;
+
+    static Key keyOf(const Drawn& drawn);
+    void store(Drawn drawn);
+    bool shows(const Drawn& drawn) const;
     std::optional<Drawn> findComponent(const Target& target) const;
+    std::optional<Box> findText(const std::string& pattern) const;
 
     std::string m_path;
     std::uint64_t m_offset = 0;
     std::string m_partial;
     std::uint64_t m_order = 0;
-    std::map<std::string, Box> m_texts;
-    std::map<std::pair<std::string, std::string>, Drawn> m_components;
+    std::uint64_t m_paints = 0;
+    std::map<Key, Drawn> m_drawn;
+    std::vector<Key> m_unpainted;  // drawn since the last paint line
+    std::function<bool(unsigned long)> m_windowShows;
 };
 
 /// "KelConcreteIO<...>" names its template "KelConcreteIO"; an exact name or the template's name matches.
 bool typeMatches(const std::string& wanted, const std::string& drawn);
 /// Exact, or a prefix when `wanted` ends with '*'.
 bool titleMatches(const std::string& wanted, const std::string& title);
+/// Exact; a '*' at the end makes `wanted` a prefix, at the start a suffix, at both ends a part of
+/// the text (a log line drawn with its time in front, say).
+bool textMatches(const std::string& wanted, const std::string& text);
 
 }  // namespace session

@@ -1,5 +1,11 @@
 // corvane-session: drives a program's windows as a user would, from a file of steps that name what
 // the user sees (a window by title, a drawn text, a drawn component), never a pixel position.
+// Steps: wait|hover|click|right-click|double-click TARGET, drag TARGET to TARGET, type "TEXT", key NAME,
+// shot "TITLE" FILE, close "TITLE", gone "TITLE", sleep MS. Targets: "drawn text" ('*' at either end
+// matches a part), component TYPE "NAME" [near TARGET] (of several, the one nearest TARGET),
+// left|right component ... (near that edge inside it), [left|right] empty
+// TYPE "NAME" (a free spot inside it), window "TITLE" ('*' at the end: a prefix). ${NAME} in a line
+// is the environment variable's value.
 //
 //   corvane-session [--trace FILE] STEPS [-- PROGRAM ARGS...]
 //
@@ -85,10 +91,14 @@ public:
             break;
         }
         std::optional<std::pair<double, double>> at;
-        if (!waitFor([&] { return bool(at = locate(step.target)); }))
+        if (!waitFor([&] { return bool(at = settled(step.target)); }))
             return false;
         switch (step.verb) {
         case Step::Verb::Wait:
+            return true;
+        case Step::Verb::Hover:
+            moveTo(*at);
+            sleepMs(400);
             return true;
         case Step::Verb::Click:
             click(*at, 1, 1);
@@ -101,7 +111,7 @@ public:
             return true;
         case Step::Verb::Drag: {
             std::optional<std::pair<double, double>> to;
-            if (!waitFor([&] { return bool(to = locate(step.to)); }))
+            if (!waitFor([&] { return bool(to = settled(step.to)); }))
                 return false;
             drag(*at, *to);
             return true;
@@ -125,6 +135,19 @@ private:
         }
     }
 
+    /// The target's place once it has stayed there a moment: a list still scrolling or a window
+    /// still moving would take the click to where the target was.
+    std::optional<std::pair<double, double>> settled(const Target& target)
+    {
+        const auto first = locate(target);
+        if (!first)
+            return std::nullopt;
+        sleepMs(120);
+        m_trace.readMore();
+        const auto second = locate(target);
+        return second == first ? second : std::nullopt;
+    }
+
     std::optional<std::pair<double, double>> locate(const Target& target)
     {
         if (target.kind == Target::Kind::Window) {
@@ -135,7 +158,10 @@ private:
         if (target.kind == Target::Kind::EmptyIn)
             return m_trace.freeSpot(target);
         if (auto box = m_trace.find(target))
-            return std::pair{box->centreX(), box->centreY()};
+            return std::pair{target.part == Target::Part::Left    ? box->x + box->width / 12
+                             : target.part == Target::Part::Right ? box->x + box->width * 11 / 12
+                                                                  : box->centreX(),
+                             box->centreY()};
         return std::nullopt;
     }
 
@@ -222,7 +248,8 @@ private:
     void drag(const std::pair<double, double>& from, const std::pair<double, double>& to)
     {
         moveTo(from);
-        sleepMs(80);
+        // A node's ring takes presses only once it shows, and it fades in while the pointer rests.
+        sleepMs(400);
         button(1, true);
         sleepMs(80);
         constexpr int kSteps = 16;
@@ -292,6 +319,7 @@ private:
         XSync(m_display, False);
     }
 
+public:
     bool shoot(::Window window, const std::string& file)
     {
         bool settled = false;
@@ -299,6 +327,7 @@ private:
         return image && cairo_surface_write_to_png(image->getCairoSurface(), file.c_str()) == CAIRO_STATUS_SUCCESS;
     }
 
+private:
     Display* m_display;
     Trace& m_trace;
 };
@@ -387,7 +416,13 @@ int main(int argc, char** argv)
         }
     }
 
+    // A window can go between finding it and asking about it: its errors are answers, not faults.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     Trace trace(tracePath);
+    trace.setWindowCheck([display](unsigned long window) {
+        XWindowAttributes attributes;
+        return XGetWindowAttributes(display, ::Window(window), &attributes) != 0 && attributes.map_state == IsViewable;
+    });
     Driver driver(display, trace);
     bool passed = true;
     for (std::size_t i = 0; i < steps.size(); ++i) {
@@ -399,6 +434,10 @@ int main(int argc, char** argv)
         }
         std::cout << "step " << i + 1 << ": " << steps[i].line << (ok ? " ok" : " not found") << std::endl;
         if (!ok) {
+            // What the screen showed, for whoever reads the log.
+            const std::string picture = tracePath + ".failed.png";
+            if (driver.shoot(DefaultRootWindow(display), picture))
+                std::cout << "the screen at that step: " << picture << std::endl;
             passed = false;
             break;
         }
