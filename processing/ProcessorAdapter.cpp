@@ -316,13 +316,41 @@ void ProcessorAdapter::refillParameterCache()
 }
 
 template <class Archive>
-void ProcessorAdapter::serialize(Archive& archive, const unsigned int)
+void ProcessorAdapter::serialize(Archive& archive, const unsigned int version)
 {
     archive & boost::serialization::base_object<IProcessor>(*this);
     archive & m_processor;
     archive & m_inputs;
     archive & m_outputs;
-    archive & m_parameterGroups;
+    if (version == 0) {
+        // States written before version 1 hold the table in the container's own form.
+        archive & m_parameterGroups;
+    } else if constexpr (Archive::is_saving::value) {
+        // A plain list of (group, adapter): the container's own form restores its second order
+        // through pointers to its entries, which a checking reader cannot tell from a pointer to
+        // an object of another class, and refuses.
+        std::size_t count = m_parameterGroups.size();
+        archive & count;
+        for (const auto& relation : m_parameterGroups.left) {
+            std::string group = relation.first;
+            std::shared_ptr<ParameterAdapter> adapter = relation.second;
+            archive & group;
+            archive & adapter;
+        }
+    } else {
+        std::size_t count = 0;
+        archive & count;
+        m_parameterGroups.clear();
+        for (std::size_t i = 0; i < count; ++i) {
+            std::string group;
+            std::shared_ptr<ParameterAdapter> adapter;
+            archive & group;
+            archive & adapter;
+            if (!adapter)
+                VARDUN_THROW(vardun::com::exceptions::IllegalStateException, "damaged processor adapter record");
+            m_parameterGroups.insert(ParameterGroups::value_type(std::move(group), std::move(adapter)));
+        }
+    }
     if constexpr (Archive::is_loading::value) {
         if (!m_processor)
             VARDUN_THROW(vardun::com::exceptions::IllegalStateException, "damaged processor adapter record");

@@ -16,6 +16,7 @@
 #include <boost/bimap.hpp>
 #include <boost/bimap/multiset_of.hpp>
 #include <boost/bimap/set_of.hpp>
+#include <boost/serialization/version.hpp>
 
 #include "processing/IProcessor.h"
 #include "processing/NodeAdapter.h"
@@ -114,3 +115,5 @@ private:
 };
 
 }  // namespace kel::processing
+
+BOOST_CLASS_VERSION(kel::processing::ProcessorAdapter, 1)

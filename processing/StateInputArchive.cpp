@@ -153,7 +153,9 @@ void StateInputArchive::vload(boost::archive::object_id_type& value)
     // the pointer's class, so the classes must agree. (A reference read by value only skips the read.)
     if (pointer && m_objectClasses[number] != m_pointerClass && !(valueReference && m_objectClasses[number] == kByValue))
         QEB_THROW(com::qebError::SerializationError, "the state refers to object " + std::to_string(number) +
-                                                         " as an object of another class");
+                                                         " as an object of another class (read as class " +
+                                                         std::to_string(m_objectClasses[number]) + ", referred to as class " +
+                                                         std::to_string(m_pointerClass) + ")");
 }
 
 }  // namespace kel::processing

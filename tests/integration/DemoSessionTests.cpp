@@ -71,6 +71,7 @@ protected:
         ASSERT_TRUE(m_server.ok()) << m_server.error();
         m_folder = fs::temp_directory_path() / ("corvane-demo-session-" + std::to_string(::getpid()));
         fs::remove_all(m_folder);
+        fs::create_directories(m_folder);
         // Files, not links: corvane.so finds its settings and database next to the file it was loaded from.
         fs::copy(CORVANE_DIST_DIR, home(), fs::copy_options::recursive);
     }
@@ -92,7 +93,8 @@ protected:
     corvane::test::ProgramRun session(const std::string& steps, const std::string& trace, const std::string& hostOptions,
                                       int seconds)
     {
-        return runCommand("env DISPLAY=" + m_server.name() + " CORVANE_DEMO_HOME=" + home() +
+        // The session answers the folder chooser with the keyboard: dialogs on, whatever the suite sets.
+        return runCommand("env -u CORVANE_NO_DIALOGS DISPLAY=" + m_server.name() + " CORVANE_DEMO_HOME=" + home() +
                               " CORVANE_DEMO_PICTURES=" + m_folder.string() + " " + CORVANE_SESSION_PROGRAM + " --trace " +
                               trace + " " + steps + " -- " + CORVANE_HOST_PROGRAM + " editor " + home() +
                               "/corvane.so --signal sine:440 " + hostOptions,
@@ -114,10 +116,7 @@ protected:
     fs::path m_folder;
 };
 
-// Every step of tools/demo-session.txt passes, but its drag from the script's input to the EQ's
-// output does not connect them yet, so the circuit is silent: until it does, this test stays off
-// instead of failing the suite.
-TEST_F(DemoSession, DISABLED_aUserBuildsTheFirstCircuitHearsItAndOpensItAgain)
+TEST_F(DemoSession, aUserBuildsTheFirstCircuitHearsItAndOpensItAgain)
 {
     // The editor before anything is added: the background every node's place is compared with.
     std::ofstream(file("empty.txt")) << "wait window \"corvane-host 0\"\nwait component KelConcreteIO \"in 1\"\n"

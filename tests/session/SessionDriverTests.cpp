@@ -200,6 +200,28 @@ TEST(SessionTrace, ofComponentsSharingANameNearPicksTheOneByItsNode)
     EXPECT_EQ(trace.find(port)->y, 60);
 }
 
+// A plug-in is added in the middle of the view, next to the EQ, and then dragged away. Its port's
+// drawing next to the EQ is gone from the screen: the EQ's own port, farther away, is meant.
+TEST(SessionTrace, aComponentThatMovedCountsOnlyAtItsLatestPlace)
+{
+    Trace trace("");
+    trace.take("component KelConcreteProcessor<Plugin> \"3 Band EQ\" 100 300 60 60 @0x10");
+    trace.take("component KelConcreteIO<Output> \"Plugin_output_1\" 200 300 24 24 @0x11");
+    trace.take("component KelConcreteProcessor<Plugin> \"gain\" 170 300 60 60 @0x20");
+    trace.take("component KelConcreteIO<Output> \"Plugin_output_1\" 165 310 24 24 @0x21");
+    trace.take("paint 0x400001 0 0 800 600");
+    trace.take("component KelConcreteProcessor<Plugin> \"gain\" 600 300 60 60 @0x20");
+    trace.take("component KelConcreteIO<Output> \"Plugin_output_1\" 700 300 24 24 @0x21");
+    trace.take("paint 0x400001 0 0 800 600");
+
+    Target port{Target::Kind::Component, "KelConcreteIO", "Plugin_output_1"};
+    port.near = std::make_shared<Target>(Target{Target::Kind::Component, "*", "3 Band EQ"});
+    ASSERT_TRUE(trace.find(port));
+    EXPECT_EQ(trace.find(port)->x, 200);
+    port.near->text = "gain";
+    EXPECT_EQ(trace.find(port)->x, 700);
+}
+
 TEST(SessionTrace, takesTheLatestPlaceOfEachTextAndComponent)
 {
     Trace trace("");

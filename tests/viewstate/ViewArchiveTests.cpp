@@ -4,6 +4,7 @@
 // current one is refused before anything is registered.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <list>
 #include <memory>
@@ -28,7 +29,14 @@
 #include "gui/components/KelFlag.h"
 #include "gui/components/KelHover.h"
 #include "gui/components/KelSelection.h"
+#include "gui/KelBrowserCircuit.h"
+#include "gui/components/KelComponentFactory.h"
+#include "processing/IProcessor.h"
+#include "processing/ParameterAdapter.h"
+#include "processing/PluginFormat.h"
+#include "processing/PluginInfo.h"
 #include "processing/StateInputArchive.h"
+#include "support/ScriptedDialogs.h"
 #include "viewstate/ViewStateRig.h"
 
 namespace {
@@ -62,6 +70,18 @@ std::vector<Fields> fieldsOf(const KelCircuidView& view)
     return fields;
 }
 
+/// The first editor's instance saved and its chunk loaded into the second's, as a host copies a
+/// plug-in. A refused chunk fails with the text of the box it shows.
+template <class Editors>
+void copyFirstIntoSecond(Editors& editors)
+{
+    const corvane::test::ScriptedDialogs::Scope dialogs;
+    const auto chunk = onChunkThread([&] { return chunkOf(*editors[0].instance); });
+    ASSERT_GT(onChunkThread([&] { return loadInto(*editors[1].instance, chunk); }), 0)
+        << (dialogs->requests().empty() ? std::string() : dialogs->requests().front().text);
+    EXPECT_TRUE(dialogs->requests().empty());
+}
+
 template <class T>
 std::shared_ptr<T> firstOf(const KelCircuidView& view)
 {
@@ -89,8 +109,7 @@ TEST_F(ViewArchive, aViewComesBackThroughTheChunkWithEveryFieldAndTheSameSharing
     knob->setVisible(false);
     const auto before = fieldsOf(*view);
 
-    const auto chunk = onChunkThread([&] { return chunkOf(*editors[0].instance); });
-    ASSERT_GT(onChunkThread([&] { return loadInto(*editors[1].instance, chunk); }), 0);
+    ASSERT_NO_FATAL_FAILURE(copyFirstIntoSecond(editors));
     auto read = editors[1].editor->getMainView();
     ASSERT_TRUE(read);
     EXPECT_EQ(fieldsOf(*read), before);
@@ -112,6 +131,50 @@ TEST_F(ViewArchive, aViewComesBackThroughTheChunkWithEveryFieldAndTheSameSharing
     EXPECT_TRUE(editors[1].instance->getViewModelMap()->getModel(link)) << "the connection is paired again";
     EXPECT_EQ(read->getContentPanel()->getComponents().size(), view->getContentPanel()->getComponents().size())
         << "the selection is made by the view, never read";
+}
+
+// Hosted plug-ins and a script plug-in in the view, with a knob on a parameter of each. Their models
+// file parameters under several groups ("midi config", "editor" and their own), a table whose
+// order the state must carry in a form the checking reader accepts.
+TEST_F(ViewArchive, hostedAndScriptNodesWithKnobsOnTheirParametersComeBackThroughTheChunk)
+{
+    open(0);
+    open(1);
+    auto view = editors[0].editor->getMainView();
+    auto* control = kel::gui::getControlForComponent(view);
+    auto& factory = kel::gui::components::getComponentFactory(view);
+    struct Plugin {
+        const char* location;
+        int format;
+    };
+    int made = 0;
+    for (const Plugin plugin : {Plugin{"/usr/lib/vst/3BandEQ-vst.so", kel::processing::kFormatVst2},
+                                Plugin{CORVANE_DIST_DIR "/scripts/gain.lua", kel::processing::kFormatLua}}) {
+        if (::access(plugin.location, R_OK) != 0)
+            continue;
+        ::processing::PluginInfo info;
+        info.location = plugin.location;
+        info.plugin_type = plugin.format;
+        auto node = factory.getPluginCreator()(view, info);
+        ASSERT_TRUE(node) << plugin.location;
+        control->addNode(view, node);
+        node->setLocation(Point2D(5200 + 200 * made, 5200));
+        auto model = std::dynamic_pointer_cast<kel::processing::IProcessor>(editors[0].instance->getViewModelMap()->getModel(node));
+        ASSERT_TRUE(model);
+        kel::processing::ModelObject::ParameterList parameters;
+        model->getParameters("*", parameters);
+        ASSERT_FALSE(parameters.empty()) << plugin.location;
+        kel::gui::getBrowserCircuit()->connectParameter(view, node, std::static_pointer_cast<kel::processing::IParameter>(parameters.front()));
+        ++made;
+    }
+    if (made == 0)
+        GTEST_SKIP() << "neither 3BandEQ-vst.so nor the shipped gain.lua is there";
+    const auto before = fieldsOf(*view);
+
+    ASSERT_NO_FATAL_FAILURE(copyFirstIntoSecond(editors));
+    auto read = editors[1].editor->getMainView();
+    ASSERT_TRUE(read);
+    EXPECT_EQ(fieldsOf(*read), before);
 }
 
 /// The current fixed classes as a version-1 writer registered them (no packet), then the view

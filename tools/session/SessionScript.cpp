@@ -266,8 +266,8 @@ void Trace::readMore()
 
 void Trace::take(const std::string& line)
 {
-    // "text "T" X Y W H", "component TYPE "NAME" X Y W H" and "paint 0xID X Y W H"; anything else is
-    // skipped.
+    // "text "T" X Y W H", "component TYPE "NAME" X Y W H [@ADDRESS]" and "paint 0xID X Y W H";
+    // anything else is skipped.
     try {
         Reader reader(line, 0);
         const std::string kind = reader.word();
@@ -283,7 +283,9 @@ void Trace::take(const std::string& line)
                 drawn.window = window;
                 drawn.firstPaint = drawn.lastPaint = m_paints;
                 const Key painted = keyOf(drawn);
-                if (const auto before = m_drawn.find(painted); before != m_drawn.end())
+                const auto before = m_drawn.find(painted);
+                if (before != m_drawn.end() && std::lround(before->second.box.x) == std::lround(drawn.box.x) &&
+                    std::lround(before->second.box.y) == std::lround(drawn.box.y))
                     drawn.firstPaint = before->second.firstPaint;
                 m_drawn[painted] = std::move(drawn);
             }
@@ -299,6 +301,11 @@ void Trace::take(const std::string& line)
         drawn.box.y = std::stod(reader.word());
         drawn.box.width = std::stod(reader.word());
         drawn.box.height = std::stod(reader.word());
+        if (!drawn.type.empty() && !reader.atEnd()) {
+            const std::string identity = reader.word();
+            if (identity.size() > 1 && identity[0] == '@')
+                drawn.identity = identity;
+        }
         store(std::move(drawn));
     } catch (const std::exception&) {
         // A line cut by a crash or an unknown format: skipped, the rest still counts.
@@ -316,7 +323,9 @@ void Trace::store(Drawn drawn)
 
 Trace::Key Trace::keyOf(const Drawn& drawn)
 {
-    return Key{drawn.type, drawn.name, drawn.window, std::lround(drawn.box.x), std::lround(drawn.box.y)};
+    if (!drawn.identity.empty())
+        return Key{drawn.type, drawn.name, drawn.window, drawn.identity, 0, 0};
+    return Key{drawn.type, drawn.name, drawn.window, std::string(), std::lround(drawn.box.x), std::lround(drawn.box.y)};
 }
 
 bool Trace::shows(const Drawn& drawn) const

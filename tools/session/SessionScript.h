@@ -86,15 +86,17 @@ private:
     struct Drawn {
         std::string type;  // empty for a text
         std::string name;  // the component's name or the text
+        std::string identity;  // a component's address while it lives; empty for a text
         Box box;
         std::uint64_t order = 0;
         unsigned long window = 0;  // 0 until its window's paint line is read
         std::uint64_t firstPaint = 0;  // the paint it was first drawn in at this place
         std::uint64_t lastPaint = 0;   // the latest paint it was drawn in there
     };
-    // type, name, window and place: two components of one name (the ports of two plug-ins) are two
-    // entries; the latest drawing wins where one name is asked for.
-    using Key = std::tuple<std::string, std::string, unsigned long, long, long>;
+    // type, name, window and identity (a text: its place): two components of one name (the ports
+    // of two plug-ins) are two entries, a component that moved is one, at its latest place; the
+    // latest drawing wins where one name is asked for.
+    using Key = std::tuple<std::string, std::string, unsigned long, std::string, long, long>;
 
     static Key keyOf(const Drawn& drawn);
     void store(Drawn drawn);

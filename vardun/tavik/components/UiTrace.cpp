@@ -47,7 +47,7 @@ double whole(double value)
 std::string box(const Rectangle& r)
 {
     char text[96];
-    std::snprintf(text, sizeof text, " %.0f %.0f %.0f %.0f\n", whole(r.getX()), whole(r.getY()), whole(r.getWidth()),
+    std::snprintf(text, sizeof text, " %.0f %.0f %.0f %.0f", whole(r.getX()), whole(r.getY()), whole(r.getWidth()),
                   whole(r.getHeight()));
     return text;
 }
@@ -70,7 +70,7 @@ void onText(void*, const std::string& text, const Rectangle& deviceBox)
     const Frame& frame = t_frames.back();
     const Rectangle onScreen(frame.screen.x + deviceBox.getX() - frame.device.x, frame.screen.y + deviceBox.getY() - frame.device.y,
                              deviceBox.getWidth(), deviceBox.getHeight());
-    writeLine("text " + UiTrace::quote(text) + box(onScreen));
+    writeLine("text " + UiTrace::quote(text) + box(onScreen) + "\n");
 }
 
 }  // namespace
@@ -109,8 +109,10 @@ UiTrace::Scope::Scope(const AComponent& component, const std::shared_ptr<IDrawCo
         TextTrace::setSink(&onText, nullptr);
     t_frames.push_back(Frame{screen, device});
     m_pushed = true;
+    char identity[32];
+    std::snprintf(identity, sizeof identity, " @%p", static_cast<const void*>(&component));
     writeLine("component " + typeName(component) + " " + quote(component.getName()) +
-              box(Rectangle(screen.x, screen.y, component.getWidth(), component.getHeight())));
+              box(Rectangle(screen.x, screen.y, component.getWidth(), component.getHeight())) + identity + "\n");
 }
 
 UiTrace::Scope::~Scope()
@@ -128,7 +130,7 @@ void UiTrace::windowPainted(unsigned long windowId, const Rectangle& screenBound
         return;
     char head[48];
     std::snprintf(head, sizeof head, "paint 0x%lx", windowId);
-    writeLine(head + box(screenBounds));
+    writeLine(head + box(screenBounds) + "\n");
     std::lock_guard<std::mutex> lock(s_fileMutex);
     if (s_file != nullptr)
         std::fflush(s_file);

@@ -4,9 +4,10 @@
 // ink box, in root-window coordinates, one line each:
 //
 //   paint 0xID X Y W H
-//   component TYPE "NAME" X Y W H
+//   component TYPE "NAME" X Y W H @ADDRESS
 //   text "TEXT" X Y W H
 //
+// ADDRESS tells one component from another of the same type and name while it lives.
 // Quotes, backslashes and line breaks inside quotes are escaped with a backslash (\n for a break).
 // Off until `start` names a file; while off, drawing pays one atomic read per component.
 
