@@ -130,13 +130,16 @@ TEST_F(Factory, FailuresLeaveGraphAndMapAsTheyWere)
     // A failure after the model object exists: the map is closed, so pairing fails; the new
     // processor leaves the graph again.
     std::ostringstream ignored;
-    auto saved = plug.getViewModelMap()->clone();
     {
         boost::archive::text_oarchive archive(ignored);
-        plug.getViewModelMap()->lock(archive);
+        map().lock(archive);
     }
+    const auto lockedModels = map().getModelObjects();
+    ASSERT_EQ(lockedModels.size(), pairs) << "the closed map keeps each pair's model for the reading";
     EXPECT_THROW(factory().getProcessorCreator("internal.Volume")(view), std::exception);
     EXPECT_EQ(graphNodes(), nodes);
+    EXPECT_EQ(map().getModelObjects(), lockedModels) << "the failed node's model is not kept for the reading";
+    EXPECT_TRUE(map().getPairs().empty()) << "nor half paired";
 }
 
 TEST_F(Factory, KnobsForParametersAndOnlyOnePerHostParameter)
