@@ -229,10 +229,15 @@ TEST(ParameterConnectionThreads, ConcurrentWritesWhileGliding)
     a.join();
     b.join();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (connection->getAnimation()->isRunning() && std::chrono::steady_clock::now() < deadline)
+    // The last tick stops the animation first and lets its parameter go just after, outside the
+    // animation's lock: both must have happened by the deadline.
+    const auto settled = [&] {
+        return !connection->getAnimation()->isRunning() && connection->getAnimation()->getTarget() == nullptr;
+    };
+    while (!settled() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_FALSE(connection->getAnimation()->isRunning());
-    EXPECT_EQ(connection->getAnimation()->getTarget(), nullptr);
+    EXPECT_FALSE(connection->getAnimation()->isRunning()) << "the glide did not end within 5 s";
+    EXPECT_EQ(connection->getAnimation()->getTarget(), nullptr) << "the glide ended but kept its parameter";
 }
 
 template <class Archive>
