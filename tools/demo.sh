@@ -59,6 +59,8 @@ onDisplay() {
 # styles and scripts next to the file it was loaded from.
 rm -rf "$HOME_DIR"
 cp -rL "$DIST" "$HOME_DIR"
+# Settings, database and log start empty, whatever an earlier test run left in the install.
+rm -f "$HOME_DIR"/corvane.conf "$HOME_DIR"/corvane.log "$HOME_DIR"/corvane_plugin_db_dump*
 rm -f "$CHUNK" "$OUT" "$BUILD"/demo-{editor,eq-editor,script,reloaded}.png
 
 export CORVANE_DEMO_HOME="$HOME_DIR" CORVANE_DEMO_PICTURES="$BUILD"

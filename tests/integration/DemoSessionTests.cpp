@@ -71,9 +71,16 @@ protected:
         ASSERT_TRUE(m_server.ok()) << m_server.error();
         m_folder = fs::temp_directory_path() / ("corvane-demo-session-" + std::to_string(::getpid()));
         fs::remove_all(m_folder);
-        fs::create_directories(m_folder);
-        // Files, not links: corvane.so finds its settings and database next to the file it was loaded from.
-        fs::copy(CORVANE_DIST_DIR, home(), fs::copy_options::recursive);
+        fs::create_directories(home());
+        // Files, not links: corvane.so finds its settings and database next to the file it was loaded
+        // from. Those of the install itself stay behind: the session starts from none, and other
+        // tests may be writing them meanwhile.
+        for (const auto& entry : fs::directory_iterator(CORVANE_DIST_DIR)) {
+            const std::string name = entry.path().filename().string();
+            if (name == "corvane.conf" || name == "corvane.log" || name.rfind("corvane_plugin_db_dump", 0) == 0)
+                continue;
+            fs::copy(entry.path(), fs::path(home()) / name, fs::copy_options::recursive);
+        }
     }
     void TearDown() override
     {
