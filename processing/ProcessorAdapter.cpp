@@ -332,10 +332,8 @@ void ProcessorAdapter::serialize(Archive& archive, const unsigned int version)
         std::size_t count = m_parameterGroups.size();
         archive & count;
         for (const auto& relation : m_parameterGroups.left) {
-            std::string group = relation.first;
-            std::shared_ptr<ParameterAdapter> adapter = relation.second;
-            archive & group;
-            archive & adapter;
+            archive & relation.first;
+            archive & relation.second;
         }
     } else {
         std::size_t count = 0;
@@ -345,9 +343,7 @@ void ProcessorAdapter::serialize(Archive& archive, const unsigned int version)
             std::string group;
             std::shared_ptr<ParameterAdapter> adapter;
             archive & group;
-            archive & adapter;
-            if (!adapter)
-                VARDUN_THROW(vardun::com::exceptions::IllegalStateException, "damaged processor adapter record");
+            archive & adapter;  // a missing one is refused below
             m_parameterGroups.insert(ParameterGroups::value_type(std::move(group), std::move(adapter)));
         }
     }

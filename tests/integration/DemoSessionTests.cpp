@@ -103,7 +103,8 @@ protected:
         // The session answers the folder chooser with the keyboard: dialogs on, whatever the suite sets.
         // Under AddressSanitizer the host's leak check is off: the EQ's editor loads a GL driver that
         // is unloaded again before the exit, so what it keeps cannot be named or suppressed.
-        return runCommand("env -u CORVANE_NO_DIALOGS ASAN_OPTIONS=detect_leaks=0 DISPLAY=" + m_server.name() + " CORVANE_DEMO_HOME=" + home() +
+        return runCommand("env -u CORVANE_NO_DIALOGS ASAN_OPTIONS=detect_leaks=0 DISPLAY=" + m_server.name() +
+                              " CORVANE_DEMO_HOME=" + home() +
                               " CORVANE_DEMO_PICTURES=" + m_folder.string() + " " + CORVANE_SESSION_PROGRAM + " --trace " +
                               trace + " " + steps + " -- " + CORVANE_HOST_PROGRAM + " editor " + home() +
                               "/corvane.so --signal sine:440 " + hostOptions,

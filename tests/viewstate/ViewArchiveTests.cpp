@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <list>
+#include <map>
+#include <iterator>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -28,6 +31,7 @@
 #include "gui/components/KelConcreteProcessor.h"
 #include "gui/components/KelFlag.h"
 #include "gui/components/KelHover.h"
+#include "gui/components/KelProcessorNode.h"
 #include "gui/components/KelSelection.h"
 #include "gui/KelBrowserCircuit.h"
 #include "gui/components/KelComponentFactory.h"
@@ -70,16 +74,33 @@ std::vector<Fields> fieldsOf(const KelCircuidView& view)
     return fields;
 }
 
+/// The first parameter of the processor model paired with `node` in `instance`'s map, or null.
+template <class Node>
+std::shared_ptr<kel::processing::IParameter> firstParameterOf(Instance& instance, const Node& node)
+{
+    auto model = std::dynamic_pointer_cast<kel::processing::IProcessor>(instance.getViewModelMap()->getModel(node));
+    if (!model)
+        return nullptr;
+    kel::processing::ModelObject::ParameterList parameters;
+    model->getParameters("*", parameters);
+    return parameters.empty() ? nullptr : std::static_pointer_cast<kel::processing::IParameter>(parameters.front());
+}
+
+/// The host's setChunk on its chunk thread. A refused chunk fails with the text of the box it shows.
+void load(Instance& instance, const Chunk& chunk)
+{
+    const corvane::test::ScriptedDialogs::Scope dialogs;
+    ASSERT_GT(onChunkThread([&] { return loadInto(instance, chunk); }), 0)
+        << (dialogs->requests().empty() ? std::string() : dialogs->requests().front().text);
+    EXPECT_TRUE(dialogs->requests().empty());
+}
+
 /// The first editor's instance saved and its chunk loaded into the second's, as a host copies a
-/// plug-in. A refused chunk fails with the text of the box it shows.
+/// plug-in.
 template <class Editors>
 void copyFirstIntoSecond(Editors& editors)
 {
-    const corvane::test::ScriptedDialogs::Scope dialogs;
-    const auto chunk = onChunkThread([&] { return chunkOf(*editors[0].instance); });
-    ASSERT_GT(onChunkThread([&] { return loadInto(*editors[1].instance, chunk); }), 0)
-        << (dialogs->requests().empty() ? std::string() : dialogs->requests().front().text);
-    EXPECT_TRUE(dialogs->requests().empty());
+    load(*editors[1].instance, onChunkThread([&] { return chunkOf(*editors[0].instance); }));
 }
 
 template <class T>
@@ -159,12 +180,9 @@ TEST_F(ViewArchive, hostedAndScriptNodesWithKnobsOnTheirParametersComeBackThroug
         ASSERT_TRUE(node) << plugin.location;
         control->addNode(view, node);
         node->setLocation(Point2D(5200 + 200 * made, 5200));
-        auto model = std::dynamic_pointer_cast<kel::processing::IProcessor>(editors[0].instance->getViewModelMap()->getModel(node));
-        ASSERT_TRUE(model);
-        kel::processing::ModelObject::ParameterList parameters;
-        model->getParameters("*", parameters);
-        ASSERT_FALSE(parameters.empty()) << plugin.location;
-        kel::gui::getBrowserCircuit()->connectParameter(view, node, std::static_pointer_cast<kel::processing::IParameter>(parameters.front()));
+        auto parameter = firstParameterOf(*editors[0].instance, node);
+        ASSERT_TRUE(parameter) << plugin.location;
+        kel::gui::getBrowserCircuit()->connectParameter(view, node, parameter);
         ++made;
     }
     if (made == 0)
@@ -175,6 +193,33 @@ TEST_F(ViewArchive, hostedAndScriptNodesWithKnobsOnTheirParametersComeBackThroug
     auto read = editors[1].editor->getMainView();
     ASSERT_TRUE(read);
     EXPECT_EQ(fieldsOf(*read), before);
+}
+
+// A chunk of the demo circuit (entry, Volume 0.6, Pan 0.75, exit, in the editor's view) saved by
+// corvane-circuit-view before a processor's parameter table was written as a list: the table in
+// the container's own form still reads.
+TEST_F(ViewArchive, aChunkWithTheOlderParameterTableStillLoads)
+{
+    open(0);
+    std::ifstream file(CORVANE_SOURCE_DIR "/tests/viewstate/data/demo-view-table-v0.chunk", std::ios::binary);
+    ASSERT_TRUE(file) << "the fixture is missing";
+    const Chunk chunk((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_NO_FATAL_FAILURE(load(*editors[0].instance, chunk));
+
+    auto view = editors[0].editor->getMainView();
+    ASSERT_TRUE(view);
+    std::map<std::string, float> firstValues;
+    for (const auto& reference : view->getContentPanel()->getComponents()) {
+        auto node = std::dynamic_pointer_cast<gc::KelProcessorNode>(reference.get());
+        if (!node)
+            continue;
+        auto parameter = firstParameterOf(*editors[0].instance, node);
+        ASSERT_TRUE(parameter) << node->getName() << " is not paired with a processor that has parameters";
+        firstValues[node->getName()] = parameter->getValue();
+    }
+    ASSERT_EQ(firstValues.size(), 2u);
+    EXPECT_FLOAT_EQ(firstValues["Volume"], 0.6f);
+    EXPECT_FLOAT_EQ(firstValues["Pan"], 0.75f);
 }
 
 /// The current fixed classes as a version-1 writer registered them (no packet), then the view
