@@ -29,8 +29,7 @@
 
 #include "bench/BareLuaGain.h"
 #include "bench/BestOfRounds.h"
-#include "com/ModuleDirectory.h"
-#include "com/ModuleStartup.h"
+#include "bench/EditorHost.h"
 #include "gui/components/CorvaneEditor.h"
 #include "gui/components/KelCircuidView.h"
 #include "plugin/CorvaneWrapper.h"
@@ -39,7 +38,6 @@
 #include "tools/demo/DemoCircuit.h"
 #include "tools/host/HostedPlugin.h"
 #include "vardun/com/Stopwatch.h"
-#include "vardun/tavik/components/RedrawManager.h"
 #include "vardun/tavik/components/RootPane.h"
 #include "vardun/tavik/components/Window.h"
 #include "vardun/tavik/components/WindowToolkit.h"
@@ -55,14 +53,9 @@ constexpr double kBlockNs = 1e9 * kBlock / 44100.0;
 const std::string kEq = "/usr/lib/vst/3BandEQ-vst.so";
 const std::string kGain = std::string(CORVANE_DIST_DIR) + "/scripts/gain.lua";
 
-std::intptr_t silentHost(platform::vst2::AEffect*, std::int32_t opcode, std::int32_t, std::intptr_t, void*, float)
-{
-    return opcode == platform::vst2::audioMasterVersion ? 2400 : 0;
-}
-
 std::vector<std::uint8_t> chunkOf(const SessionCircuit& circuit)
 {
-    Plug plug(&silentHost);
+    Plug plug(&corvane::bench::versionOnlyHost);
     plug.open();
     plug.setSampleRate(44100.0f);
     plug.setBlockSize(kBlock);
@@ -214,47 +207,35 @@ std::string demoChunkPath()
 /// An instance of the effect build holding the demo session's circuit, its editor open in an
 /// 800 x 600 parent window on the display and painted once.
 struct DemoView {
-    Display* display = nullptr;
-    ::Window parent = 0;
-    std::unique_ptr<Plug> plug;
+    std::unique_ptr<corvane::bench::EditorHost> host;
     kel::gui::components::CorvaneEditor* editor = nullptr;
     vtc::Window::Ptr window;
     std::string problem;
 
     DemoView()
     {
-        setenv("CORVANE_NO_DIALOGS", "1", 0);
         std::ifstream in(demoChunkPath(), std::ios::binary);
         if (!in) {
             problem = demoChunkPath() + " is missing: tools/demo.sh saves it";
             return;
         }
-        const std::vector<char> chunk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        display = XOpenDisplay(nullptr);
-        if (display == nullptr) {
+        std::vector<char> chunk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        host = std::make_unique<corvane::bench::EditorHost>();
+        if (host->display == nullptr) {
             problem = "no display (run under xvfb-run)";
             return;
         }
-        com::initiateModule(com::getModuleHandle(), CORVANE_DIST_DIR);
-        vtc::RedrawManager::installResolver();
-        parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 800, 600, 0, 0, 0);
-        XMapWindow(display, parent);
-        XSync(display, False);
-        plug = std::make_unique<Plug>(&silentHost);
-        plug->open();
-        plug->setSampleRate(44100.0f);
-        plug->setBlockSize(kBlock);
-        std::vector<char> bytes = chunk;
-        if (plug->setChunk(bytes.data(), static_cast<std::int32_t>(bytes.size()), false) == 0) {
+        host->instance->setSampleRate(44100.0f);
+        host->instance->setBlockSize(kBlock);
+        if (host->instance->setChunk(chunk.data(), static_cast<std::int32_t>(chunk.size()), false) == 0) {
             problem = "the demo circuit was refused";
             return;
         }
-        editor = dynamic_cast<kel::gui::components::CorvaneEditor*>(plug->getEditor());
-        if (editor == nullptr || !editor->open(reinterpret_cast<void*>(static_cast<std::uintptr_t>(parent)))) {
+        if (!host->openEditor()) {
             problem = "the editor did not open";
-            editor = nullptr;
             return;
         }
+        editor = host->editor;
         const auto view = editor->getMainView();
         window = view ? std::dynamic_pointer_cast<vtc::Window>(view->getRoot()) : nullptr;
         if (!window) {
@@ -266,15 +247,7 @@ struct DemoView {
         while (waited.elapsedNanoseconds() < 1'000'000'000)
             editor->idle();
     }
-    ~DemoView()
-    {
-        window.reset();
-        if (editor != nullptr)
-            editor->close();
-        plug.reset();
-        if (display != nullptr)
-            XCloseDisplay(display);
-    }
+    ~DemoView() { window.reset(); }
 };
 
 void frames(benchmark::State& state, const std::function<void()>& frame)
@@ -315,7 +288,7 @@ void demoViewPaintToDisplay(benchmark::State& state)
         demo.window->getRootPane()->redraw();
         demo.window->getWindowImpl()->invalidate(vardun::tavik::Rectangle());
         demo.editor->idle();
-        XSync(demo.display, False);
+        XSync(demo.host->display, False);
     });
 }
 BENCHMARK(demoViewPaintToDisplay)->Unit(benchmark::kMillisecond);

@@ -4,62 +4,19 @@
 
 #include <benchmark/benchmark.h>
 
-#include <X11/Xlib.h>
-
-#include <cstdint>
-#include <cstdlib>
 #include <memory>
 
-#include "com/ModuleDirectory.h"
-#include "com/ModuleStartup.h"
+#include "bench/EditorHost.h"
 #include "gui/components/CorvaneEditor.h"
 #include "gui/components/KelCircuidView.h"
 #include "gui/components/KelConcreteIO.h"
-#include "plugin/CorvaneWrapper.h"
-#include "vardun/tavik/components/RedrawManager.h"
 #include "vardun/tavik/components/WindowToolkit.h"
 
 namespace {
 
-namespace vst2 = platform::vst2;
 using kel::gui::components::CorvaneEditor;
-using Instance = corvane::plugin::CorvaneWrapper<2, 0, 0>;
 
-std::intptr_t hostCallback(vst2::AEffect*, std::int32_t opcode, std::int32_t, std::intptr_t, void*, float)
-{
-    return opcode == vst2::audioMasterVersion ? vst2::kVstVersion : 0;
-}
-
-struct Rig {
-    Display* display = nullptr;
-    ::Window parent = 0;
-    std::unique_ptr<Instance> instance;
-    CorvaneEditor* editor = nullptr;
-
-    Rig()
-    {
-        setenv("CORVANE_NO_DIALOGS", "1", 0);
-        com::initiateModule(com::getModuleHandle(), CORVANE_DIST_DIR);
-        vardun::tavik::components::RedrawManager::installResolver();
-        display = XOpenDisplay(nullptr);
-        if (display == nullptr)
-            return;
-        parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 800, 600, 0, 0, 0);
-        XMapWindow(display, parent);
-        XSync(display, False);
-        instance = std::make_unique<Instance>(&hostCallback);
-        instance->open();
-        editor = dynamic_cast<CorvaneEditor*>(instance->getEditor());
-    }
-    ~Rig()
-    {
-        if (editor != nullptr)
-            editor->close();
-        instance.reset();
-        if (display != nullptr)
-            XCloseDisplay(display);
-    }
-    void* handle() const { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(parent)); }
+struct Rig : corvane::bench::EditorHost {
     void pump(int times)
     {
         for (int i = 0; i < times; ++i)

@@ -5,18 +5,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <X11/Xlib.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <thread>
 
-#include "com/ModuleDirectory.h"
-#include "com/ModuleStartup.h"
+#include "bench/EditorHost.h"
 #include "gui/KelControl.h"
 #include "gui/components/BgPane.h"
 #include "gui/components/KelSelection.h"
@@ -24,50 +19,21 @@
 #include "gui/components/KelCircuidView.h"
 #include "gui/components/KelComponentFactory.h"
 #include "gui/components/KelProcessorNode.h"
-#include "plugin/CorvaneWrapper.h"
-#include "vardun/tavik/components/RedrawManager.h"
 #include "vardun/tavik/components/UILock.h"
 #include "vardun/tavik/components/WindowToolkit.h"
 
 namespace {
 
-namespace vst2 = platform::vst2;
-using kel::gui::components::CorvaneEditor;
 using vardun::tavik::components::UILock;
-using Instance = corvane::plugin::CorvaneWrapper<2, 0, 0>;
 using Clock = std::chrono::steady_clock;
-
-std::intptr_t hostCallback(vst2::AEffect*, std::int32_t opcode, std::int32_t, std::intptr_t, void*, float)
-{
-    return opcode == vst2::audioMasterVersion ? vst2::kVstVersion : 0;
-}
 
 /// An instance with its editor open in a parent window, showing `nodes` Volume nodes. Made and
 /// used on one thread: that thread is the window thread.
-struct Rig {
-    Display* display = nullptr;
-    ::Window parent = 0;
-    std::unique_ptr<Instance> instance;
-    CorvaneEditor* editor = nullptr;
-
+struct Rig : corvane::bench::EditorHost {
     explicit Rig(int nodes)
     {
-        setenv("CORVANE_NO_DIALOGS", "1", 0);
-        com::initiateModule(com::getModuleHandle(), CORVANE_DIST_DIR);
-        vardun::tavik::components::RedrawManager::installResolver();
-        display = XOpenDisplay(nullptr);
-        if (display == nullptr)
+        if (!openEditor())
             return;
-        parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 800, 600, 0, 0, 0);
-        XMapWindow(display, parent);
-        XSync(display, False);
-        instance = std::make_unique<Instance>(&hostCallback);
-        instance->open();
-        editor = dynamic_cast<CorvaneEditor*>(instance->getEditor());
-        if (editor == nullptr || !editor->open(reinterpret_cast<void*>(static_cast<std::uintptr_t>(parent)))) {
-            editor = nullptr;
-            return;
-        }
         auto view = editor->getMainView();
         auto* control = kel::gui::getControlForComponent(view);
         auto create = kel::gui::components::getComponentFactory(view).getProcessorCreator("internal.Volume");
@@ -82,14 +48,6 @@ struct Rig {
         }
         view->getSelection()->clear();
         editor->idle();
-    }
-    ~Rig()
-    {
-        if (editor != nullptr)
-            editor->close();
-        instance.reset();
-        if (display != nullptr)
-            XCloseDisplay(display);
     }
 };
 

@@ -12,11 +12,16 @@ if [[ ! -x "$BENCH" ]]; then
   exit 1
 fi
 LOAD=$(cut -d' ' -f1-3 /proc/loadavg)
-if [[ -n "${DISPLAY:-}" ]]; then
-  CSV=$("$BENCH" --benchmark_format=csv 2>/dev/null)
-else
-  CSV=$(xvfb-run -a -s "-screen 0 1280x1024x24" "$BENCH" --benchmark_format=csv 2>/dev/null)
-fi
+# Two runs: the CSV reporter wants the same counters in every row, and the audio rows and the
+# view's rows count different things.
+run() {
+  if [[ -n "${DISPLAY:-}" ]]; then
+    "$BENCH" --benchmark_format=csv --benchmark_filter="$1" 2>/dev/null
+  else
+    xvfb-run -a -s "-screen 0 1280x1024x24" "$BENCH" --benchmark_format=csv --benchmark_filter="$1" 2>/dev/null
+  fi
+}
+CSV=$(run '^(wholeCircuit|eqNode|scriptNode|volumePan|eqAlone|bareLuaLoop)'; run '^demoView')
 
 echo "| What runs, per 512-sample block or per frame | Time | Share of the block | Allocations |"
 echo "|---|---:|---:|---:|"
@@ -38,7 +43,8 @@ awk -F, '
     if (ns >= 1000000) return sprintf("%.2f ms", ns / 1000000)
     return ns >= 1000 ? sprintf("%.1f µs", ns / 1000) : sprintf("%.0f ns", ns)
   }
-  NR == 1 {
+  $1 == "name" {
+    delete column
     for (i = 1; i <= NF; ++i) { gsub(/"/, "", $i); column[$i] = i }
     next
   }
