@@ -24,11 +24,17 @@ namespace mouse = vardun::tavik::components::events;
 
 namespace {
 
-constexpr double kFullCircle = 6.283185307179586;
-
 Point2D centreOf(const KelComponent& end)
 {
     return end.getLocation() + end.getCenter();
+}
+
+/// The radius of the circle an end draws when it is a node; 0 for other ends.
+double nodeRadius(const std::shared_ptr<KelComponent>& end)
+{
+    const auto node = std::dynamic_pointer_cast<KelNode>(end);
+    const double radius = node ? node->getRadius() : 0.0;
+    return std::isfinite(radius) && radius > 0 ? radius : 0.0;
 }
 
 /// A stroke width that can widen bounds: an unset (or otherwise unusable) width counts 0.
@@ -80,24 +86,6 @@ bool KelConnectionUIBase::contains(const AComponent& component, const Point2D& p
     return std::sqrt(off.x * off.x + off.y * off.y) < hitDistance;
 }
 
-void KelConnectionUIBase::clipEndNodes(const ContextPtr& context, const KelConnection& connection)
-{
-    const auto source = std::dynamic_pointer_cast<KelNode>(connection.getSource());
-    const auto target = std::dynamic_pointer_cast<KelNode>(connection.getTarget());
-    if (!source && !target)
-        return;
-    context->setFillRule(vardun::tavik::IDrawContext::FillRule::EVEN_ODD);
-    for (const auto& node : {source, target}) {
-        if (!node)
-            continue;
-        context->rect(Rectangle(0, 0, connection.getWidth(), connection.getHeight()));
-        const Point2D centre = centreOf(*node) - connection.getLocation();
-        context->newSubPath();
-        context->arc(centre, node->getRadius(), 0, kFullCircle);
-        context->clip();
-    }
-}
-
 void KelConnectionUIBase::draw(const ContextPtr& context, AComponent& component)
 {
     auto* connection = dynamic_cast<KelConnection*>(&component);
@@ -106,11 +94,27 @@ void KelConnectionUIBase::draw(const ContextPtr& context, AComponent& component)
         return;
     if (line.start.x == line.end.x && line.start.y == line.end.y)
         return;
+    // The line stops at the circle of each end that is a node. It runs through the circles'
+    // centres, so it is cut where it meets them (the stroke ends square there). A clip to the
+    // connection's box minus the discs draws the same but composites a mask over the whole box,
+    // which took a fifth of a full paint of the demo circuit.
+    const Point2D d = line.end - line.start;
+    const double length = std::hypot(d.x, d.y);
+    const double startCut = nodeRadius(connection->getSource());
+    const double endCut = nodeRadius(connection->getTarget());
+    if (startCut + endCut >= length)
+        return;
+    const Point2D u(d.x / length, d.y / length);
     const Point2D origin = component.getLocation();
-    clipEndNodes(context, *connection);
-    context->moveTo(line.start - origin);
-    context->lineTo(line.end - origin);
+    context->moveTo(Point2D(line.start.x + u.x * startCut, line.start.y + u.y * startCut) - origin);
+    context->lineTo(Point2D(line.end.x - u.x * endCut, line.end.y - u.y * endCut) - origin);
     getCurrentStyle().intoContext(context);
+    // Dashes keep the phase they have from the source's centre.
+    if (const auto dash = context->getDash(); startCut > 0 && dash && !dash->dashes.empty()) {
+        auto shifted = std::make_shared<vardun::tavik::Dash>(*dash);
+        shifted->offset += startCut;
+        context->setDash(shifted);
+    }
     context->stroke();
 }
 

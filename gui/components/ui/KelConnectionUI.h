@@ -58,8 +58,6 @@ public:
     static void refillRemoveOperatorMenu(const ViewPtr& view, const std::shared_ptr<KelConnection>& connection);
 
 private:
-    void clipEndNodes(const ContextPtr& context, const KelConnection& connection);
-
     const char* m_styleKey;
     const char* m_hoverStyleKey;
     bool m_reactsToMouse;
