@@ -259,6 +259,29 @@ TEST_F(ToolkitTimers, invokeLaterCallsOnceAfterTheDelayAndSkipsADeadTrackedObjec
     EXPECT_EQ(toolkit.registeredCount(), 0u);
 }
 
+TEST_F(ToolkitTimers, callsPostedWithTheSameDelayRunInTheOrderTheyWerePosted)
+{
+    // Timers freed in address order leave their memory to be handed out again in reverse, so the
+    // posted calls' timers lie at falling addresses: an order by address would run them backwards.
+    {
+        std::vector<std::shared_ptr<ToolkitTimerType>> earlier;
+        for (int i = 0; i < 20; ++i)
+            earlier.push_back(ToolkitTimerType::create(10));
+        for (auto& timer : earlier)
+            timer.reset();
+    }
+    std::vector<int> ran;
+    for (int i = 0; i < 20; ++i)
+        toolkit.invokeLater([&ran, i] { ran.push_back(i); }, 10);
+    toolkit.invokeLater([&ran] { ran.push_back(-1); }, 5);  // a shorter delay comes first
+    toolkit.pump();
+    step(10);
+    std::vector<int> expected{-1};
+    for (int i = 0; i < 20; ++i)
+        expected.push_back(i);
+    EXPECT_EQ(ran, expected);
+}
+
 TEST_F(ToolkitTimers, invokeLaterFromAnotherThreadRunsOnThePumpingThread)
 {
     std::thread::id ranOn;

@@ -1,5 +1,6 @@
 #include "vardun/tavik/components/windowImpl/X11TimerImpl.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <exception>
@@ -99,11 +100,20 @@ void X11TimerImpl::pumpTimers()
         }
     }
 
+    // Due timers tick by deadline, and those with the same deadline in the order they were
+    // started: calls posted one after another with one delay run in that order.
     const std::int64_t now = vardun::com::Stopwatch::now();
-    std::vector<TimerPtr> due;
+    std::vector<const Entry*> dueEntries;
     for (const auto& [key, entry] : m_registry)
         if (entry.deadline <= now)
-            due.push_back(entry.timer);
+            dueEntries.push_back(&entry);
+    std::sort(dueEntries.begin(), dueEntries.end(), [](const Entry* a, const Entry* b) {
+        return a->deadline != b->deadline ? a->deadline < b->deadline : a->started < b->started;
+    });
+    std::vector<TimerPtr> due;
+    due.reserve(dueEntries.size());
+    for (const Entry* entry : dueEntries)
+        due.push_back(entry->timer);
     for (const TimerPtr& timer : due) {
         // A listener of an earlier timer may have stopped or restarted this one.
         auto found = m_registry.find(timer.get());
@@ -133,7 +143,7 @@ void X11TimerImpl::processStart(const TimerPtr& timer)
         return;
     const std::int64_t delay = readShared(timer->initialDelay());
     const std::int64_t deadline = vardun::com::Stopwatch::now() + (delay < 0 ? 0 : delay) * kNanosPerMilli;
-    m_registry[timer.get()] = Entry{timer, deadline};
+    m_registry[timer.get()] = Entry{timer, deadline, m_starts++};
     timer->setRunning(true);
 }
 

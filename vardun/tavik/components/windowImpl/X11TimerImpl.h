@@ -65,6 +65,7 @@ private:
     struct Entry {
         TimerPtr timer;
         std::int64_t deadline;
+        std::uint64_t started;  // order of the starts: equal deadlines tick in it
     };
 
     void processStart(const TimerPtr& timer);
@@ -77,6 +78,7 @@ private:
     std::vector<Request> m_requests;
     // Window thread only: keyed by the timer's identity.
     std::map<const vardun::com::ITimer*, Entry> m_registry;
+    std::uint64_t m_starts = 0;
     std::atomic<bool> m_pumpRunning{false};
     std::atomic<std::thread::id> m_windowThread{};
 };
