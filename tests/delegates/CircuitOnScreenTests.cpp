@@ -99,6 +99,13 @@ TEST_F(CircuitOnScreen, aDragInTheCoronaMovesTheNodeAndOneOnThePortDrawsAConnect
     const auto output = circuit.volume->getOutputPorts().front();
     const auto input = circuit.equalizer->getInputPorts().front();
     const auto otherOutput = circuit.equalizer->getOutputPorts().front();
+    auto connections = [this] {
+        int count = 0;
+        for (const auto& child : view->getContentPanel()->getComponents())
+            count += std::dynamic_pointer_cast<kel::gui::components::KelConnection>(child.get()) != nullptr;
+        return count;
+    };
+    const int connectionsBefore = connections();
     moveTo(onScreen(output));
     button(1, true);
     moveTo(onScreen(output) + Point2D(20, 20));
@@ -118,6 +125,8 @@ TEST_F(CircuitOnScreen, aDragInTheCoronaMovesTheNodeAndOneOnThePortDrawsAConnect
     button(1, false);
     EXPECT_FALSE(ui->getConnector()->isVisible());
     EXPECT_EQ(view->getStatusMessage(), "");
+    corvane::test::pumpFor(50);
+    EXPECT_EQ(connections(), connectionsBefore) << "released over an output, something connected";
 }
 
 TEST_F(CircuitOnScreen, aRightClickOpensTheNodesMenuWithItsNameAndRemove)

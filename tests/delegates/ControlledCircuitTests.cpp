@@ -1,10 +1,16 @@
 // The delegates with the circuit controller behind them, on a view that a plug-in instance of its own
-// registered: a line dragged from the entry onto the exit becomes a graph connection with its view
-// connection, and the connection's "remove" takes it out of view and map again. Real X input.
+// registered: a line dragged from the entry onto the exit, or from an output port onto an input port,
+// becomes a graph connection with its view connection; the connection's "remove" takes it out of view
+// and map again, a node's "remove" takes the node with its ports, knobs, links and flag out of view,
+// map and graph. Real X input.
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include <boost/graph/adjacency_list.hpp>
 #include <gtest/gtest.h>
 
 #include "OnScreenSupport.h"
@@ -12,14 +18,22 @@
 #include "gui/ViewModelMap.h"
 #include "gui/components/BgPane.h"
 #include "gui/components/KelComponentFactory.h"
+#include "gui/components/KelFlag.h"
 #include "gui/components/KelParameter.h"
 #include "gui/components/KelProcessorNode.h"
+#include "gui/components/KelSelection.h"
 #include "gui/components/ui/KelConnectionUI.h"
 #include "platform/vst2/Vst2.h"
 #include "plugin/CorvaneWrapper.h"
 #include "processing/CorvanePlug.h"
+#include "processing/Graph.h"
 #include "processing/IConnection.h"
 #include "processing/IParameter.h"
+#include "processing/IProcessor.h"
+#include "processing/NodeAdapter.h"
+#include "processing/ProcessAdapter.h"
+#include "processing/ProcessAdapterNode.h"
+#include "processing/ProcessorAdapter.h"
 #include "support/Pump.h"
 #include "vardun/tavik/components/MenuItem.h"
 #include "vardun/tavik/components/PopupMenu.h"
@@ -71,16 +85,155 @@ protected:
     template <class T>
     std::shared_ptr<T> firstInView() const
     {
+        const auto all = inView<T>();
+        return all.empty() ? nullptr : all.front();
+    }
+    template <class T>
+    std::vector<std::shared_ptr<T>> inView() const
+    {
+        std::vector<std::shared_ptr<T>> found;
         for (const auto& child : view->getContentPanel()->getComponents())
             if (auto typed = std::dynamic_pointer_cast<T>(child.get()))
-                return typed;
-        return {};
+                found.push_back(typed);
+        return found;
     }
+    bool isInView(const std::shared_ptr<vardun::tavik::components::AComponent>& component) const
+    {
+        return component->getParent() == std::static_pointer_cast<vardun::tavik::components::AContainer>(
+                                              view->getContentPanel());
+    }
+
+    const ::processing::NodeGraph& graph() const
+    {
+        return static_cast<kel::processing::CorvanePlug&>(*instance).getGraph()->getNodeGraph();
+    }
+    /// The model object paired with `component` as T; empty when there is none.
+    template <class T>
+    std::shared_ptr<T> modelOf(const std::shared_ptr<kc::KelComponent>& component) const
+    {
+        return std::dynamic_pointer_cast<T>(kel::gui::getControllerMap(view).viewModelMap->getModel(
+            std::static_pointer_cast<kel::gui::ViewObject>(component)));
+    }
+    /// The graph node a port or an IO stands for.
+    std::shared_ptr<::processing::ProcessorNode> graphNodeOf(const std::shared_ptr<kc::KelComponent>& component) const
+    {
+        const auto adapter = modelOf<kel::processing::NodeAdapter>(component);
+        return adapter ? adapter->getNode() : nullptr;
+    }
+    bool inGraph(const std::shared_ptr<::processing::ProcessorNode>& node) const
+    {
+        const auto& g = graph();
+        for (auto [it, end] = boost::vertices(g); it != end; ++it)
+            if (boost::get(::processing::bgl::processor_node_t(), g, *it) == node)
+                return true;
+        return false;
+    }
+    bool hasEdge(const std::shared_ptr<::processing::ProcessorNode>& from,
+                 const std::shared_ptr<::processing::ProcessorNode>& to) const
+    {
+        const auto& g = graph();
+        for (auto [it, end] = boost::edges(g); it != end; ++it)
+            if (boost::get(::processing::bgl::processor_node_t(), g, boost::source(*it, g)) == from &&
+                boost::get(::processing::bgl::processor_node_t(), g, boost::target(*it, g)) == to)
+                return true;
+        return false;
+    }
+
+    /// Right click on `node`, "remove": the node, its ports, its knobs, every link that ends on one
+    /// of them and every flag on node or knob leave the view and the map; the processor's nodes
+    /// leave the graph and the graph no longer owns the processor. The menu's entries go to `texts`.
+    void removeThroughItsMenu(const std::shared_ptr<kc::KelProcessorNode>& node,
+                              std::vector<std::string>* texts = nullptr);
 
     std::unique_ptr<Instance> instance;
     std::shared_ptr<kc::KelIO> entry;
     std::shared_ptr<kc::KelIO> exit;
 };
+
+void ControlledCircuit::removeThroughItsMenu(const std::shared_ptr<kc::KelProcessorNode>& node,
+                                             std::vector<std::string>* texts)
+{
+    using Part = std::shared_ptr<kc::KelComponent>;
+    std::vector<Part> parts{node};
+    for (const auto& port : node->getInputPorts())
+        parts.push_back(port);
+    for (const auto& port : node->getOutputPorts())
+        parts.push_back(port);
+    auto isPart = [&parts](const Part& component) {
+        return std::find(parts.begin(), parts.end(), component) != parts.end();
+    };
+    // Knobs hang on the node by their owner link; links to the rest of the circuit end on a port.
+    for (const auto& link : inView<kc::KelConnection>())
+        if (link->getSource() == node)
+            if (auto knob = std::dynamic_pointer_cast<kc::KelParameter>(link->getTarget()))
+                parts.push_back(knob);
+    std::vector<Part> links;
+    for (const auto& link : inView<kc::KelConnection>())
+        if (isPart(link->getSource()) || isPart(link->getTarget()))
+            links.push_back(link);
+    std::vector<Part> flags;
+    for (const auto& flag : inView<kc::KelFlag>())
+        if (isPart(flag->getTarget()))
+            flags.push_back(flag);
+    const auto maps = kel::gui::getControllerMap(view);
+    std::vector<std::shared_ptr<kel::processing::ModelObject>> models;
+    for (const auto* group : {&parts, &links})
+        for (const auto& part : *group)
+            if (auto model = maps.viewModelMap->getModel(std::static_pointer_cast<kel::gui::ViewObject>(part)))
+                models.push_back(model);
+    const auto adapter = std::dynamic_pointer_cast<kel::processing::ProcessorAdapter>(
+        kel::gui::getModelObject<kel::processing::IProcessor>(view, node));
+    ASSERT_NE(adapter, nullptr);
+    const std::shared_ptr<::processing::ProcessAdapter> processor = adapter->getProcessor();
+    std::vector<std::shared_ptr<::processing::ProcessorNode>> graphNodes{processor->getAdapterNode()};
+    for (const auto& input : processor->getInputNodes())
+        graphNodes.push_back(input);
+    for (const auto& output : processor->getOutputNodes())
+        graphNodes.push_back(output);
+    for (const auto& graphNode : graphNodes)
+        ASSERT_TRUE(inGraph(graphNode)) << "the processor was never in the graph";
+    ASSERT_FALSE(links.empty()) << "nothing links the node";
+    const auto& g = graph();
+    const auto vertices = boost::num_vertices(g);
+    const auto edges = boost::num_edges(g);
+    std::size_t ownEdges = 0;
+    for (auto [it, end] = boost::edges(g); it != end; ++it) {
+        const auto& from = boost::get(::processing::bgl::processor_node_t(), g, boost::source(*it, g));
+        const auto& to = boost::get(::processing::bgl::processor_node_t(), g, boost::target(*it, g));
+        ownEdges += std::find(graphNodes.begin(), graphNodes.end(), from) != graphNodes.end() ||
+                    std::find(graphNodes.begin(), graphNodes.end(), to) != graphNodes.end();
+    }
+
+    const auto menu = openMenuAt(onScreen(node));
+    ASSERT_NE(menu, nullptr) << "the node's menu did not open";
+    ASSERT_EQ(menu, node->getComponentPopupMenu());
+    std::shared_ptr<vardun::tavik::components::MenuItem> remove;
+    for (const auto& child : menu->getComponents())
+        if (auto item = std::dynamic_pointer_cast<vardun::tavik::components::MenuItem>(child.get())) {
+            if (texts)
+                texts->push_back(item->getText());
+            if (item->getText() == "remove")
+                remove = item;
+        }
+    ASSERT_NE(remove, nullptr) << "the node's menu has no \"remove\"";
+    choose(remove);
+    ASSERT_TRUE(corvane::test::pumpUntil([&] { return !isInView(node); })) << "the node stayed in the view";
+
+    for (const auto* group : {&parts, &links, &flags})
+        for (const auto& part : *group) {
+            EXPECT_FALSE(isInView(part)) << part->getName() << " stayed in the view";
+            EXPECT_EQ(maps.viewModelMap->getModel(std::static_pointer_cast<kel::gui::ViewObject>(part)), nullptr)
+                << part->getName() << " kept its model";
+        }
+    for (const auto& model : models)
+        EXPECT_EQ(maps.viewModelMap->getView(model), nullptr) << "a model kept its view";
+    for (const auto& graphNode : graphNodes)
+        EXPECT_FALSE(inGraph(graphNode)) << "a node of the processor stayed in the graph";
+    EXPECT_EQ(boost::num_vertices(g), vertices - graphNodes.size());
+    EXPECT_EQ(boost::num_edges(g), edges - ownEdges);
+    EXPECT_FALSE(static_cast<kel::processing::CorvanePlug&>(*instance).getGraph()->isOwned(processor.get()))
+        << "the graph still owns the processor";
+}
 
 using IOConnection = kc::KelConcreteConnection<kc::connectionTypes::IO>;
 
@@ -104,6 +257,7 @@ TEST_F(ControlledCircuit, aLineFromTheEntryDroppedOnTheExitConnectsThemAndRemove
     auto edge = std::dynamic_pointer_cast<kel::processing::IConnection>(
         maps.viewModelMap->getModel(std::static_pointer_cast<kel::gui::ViewObject>(connection)));
     ASSERT_NE(edge, nullptr) << "the view connection is not paired with a graph connection";
+    EXPECT_TRUE(hasEdge(graphNodeOf(entry), graphNodeOf(exit))) << "no edge in the graph";
     keep(settledCapture(), "connected");
 
     // A right click on the line opens its menu; "remove" takes it out of the view and the map.
@@ -119,6 +273,62 @@ TEST_F(ControlledCircuit, aLineFromTheEntryDroppedOnTheExitConnectsThemAndRemove
         << "the connection stayed in the view";
     EXPECT_EQ(maps.viewModelMap->getModel(std::static_pointer_cast<kel::gui::ViewObject>(connection)), nullptr);
     EXPECT_EQ(maps.viewModelMap->getView(edge), nullptr);
+    EXPECT_FALSE(hasEdge(graphNodeOf(entry), graphNodeOf(exit))) << "the edge stayed in the graph";
+}
+
+TEST_F(ControlledCircuit, anOutputPortDroppedOnAnInputPortConnectsThemInTheGraph)
+{
+    auto& factory = kc::getComponentFactory(view);
+    auto volume = factory.getProcessorCreator("internal.Volume")(view);
+    auto pan = factory.getProcessorCreator("internal.Pan")(view);
+    ASSERT_TRUE(volume && pan);
+    control()->addNode(view, volume);
+    control()->addNode(view, pan);
+    view->getSelection()->clear();
+    const Point2D visible(kc::KelCircuidView::kStartPosition, kc::KelCircuidView::kStartPosition);
+    volume->setLocation(visible + Point2D(260, 60));
+    pan->setLocation(visible + Point2D(400, 300));
+    volume->layoutPorts();
+    pan->layoutPorts();
+    int row = 0;
+    for (const auto& knob : inView<kc::KelParameter>())
+        knob->setLocation(visible + Point2D(620, 80 + 90 * row++));
+    corvane::test::pumpFor(100);
+    const auto output = volume->getOutputPorts().front();
+    const auto input = pan->getInputPorts().front();
+    const auto otherOutput = pan->getOutputPorts().front();
+    ASSERT_FALSE(hasEdge(graphNodeOf(output), graphNodeOf(input)));
+    const auto linksBefore = inView<IOConnection>().size();
+
+    // Over another output the connector warns; over an input it names the port it would take.
+    moveTo(onScreen(output));
+    button(1, true);
+    moveTo(onScreen(output) + Point2D(20, 20));
+    moveTo(onScreen(otherOutput));
+    EXPECT_EQ(view->getStatusMessage(), "unable connecting to..." + otherOutput->getName());
+    moveTo(onScreen(input));
+    EXPECT_EQ(view->getStatusMessage(), "connecting to..." + input->getName());
+    button(1, false);
+    EXPECT_EQ(view->getStatusMessage(), "");
+
+    const auto links = inView<IOConnection>();
+    ASSERT_EQ(links.size(), linksBefore + 1) << "the drop made no connection";
+    std::shared_ptr<IOConnection> connection;
+    for (const auto& link : links)
+        if (link->getSource() == output)
+            connection = link;
+    ASSERT_NE(connection, nullptr) << "no connection starts at the output";
+    EXPECT_EQ(connection->getTarget(), input);
+    float z = 0;
+    ASSERT_TRUE(connection->getClientProperty(kc::kZOrderKey, z));
+    EXPECT_EQ(z, 5.0f);
+    const auto model = modelOf<kel::processing::IConnection>(connection);
+    ASSERT_NE(model, nullptr) << "the view connection is not paired with a graph connection";
+    EXPECT_EQ(model->getSource(), modelOf<kel::processing::ModelObject>(output));
+    EXPECT_EQ(model->getTarget(), modelOf<kel::processing::ModelObject>(input));
+    EXPECT_TRUE(hasEdge(graphNodeOf(output), graphNodeOf(input))) << "no edge in the graph";
+    EXPECT_FALSE(hasEdge(graphNodeOf(output), graphNodeOf(otherOutput)));
+    keep(settledCapture(), "port_connected");
 }
 
 TEST_F(ControlledCircuit, aVolumeKnobDragged50PixelsRightRaisesItsParameterByAQuarter)
@@ -142,27 +352,38 @@ TEST_F(ControlledCircuit, aVolumeKnobDragged50PixelsRightRaisesItsParameterByAQu
     EXPECT_NEAR(parameter->getValue(), before + 0.25f, 1e-4);
     keep(settledCapture(), "volume_knob");
 
-    // Right click on the node, "remove": node, ports, knob and links leave the view and the map.
-    const auto menu = openMenuAt(onScreen(volume));
-    ASSERT_NE(menu, nullptr) << "the node's menu did not open";
-    ASSERT_EQ(menu, volume->getComponentPopupMenu());
-    std::shared_ptr<vardun::tavik::components::MenuItem> remove;
+    // The menu of a built-in processor; its "remove" takes node, ports, knob and links out of view,
+    // map and graph, the link from the entry included.
+    ASSERT_NE(control()->connect(view, entry, volume->getInputPorts().front()), nullptr);
+    corvane::test::pumpFor(50);
     std::vector<std::string> texts;
-    for (const auto& child : menu->getComponents())
-        if (auto item = std::dynamic_pointer_cast<vardun::tavik::components::MenuItem>(child.get())) {
-            texts.push_back(item->getText());
-            if (item->getText() == "remove")
-                remove = item;
-        }
+    removeThroughItsMenu(volume, &texts);
     EXPECT_EQ(texts, (std::vector<std::string>{"remove", "show details..."}));
-    ASSERT_NE(remove, nullptr);
-    choose(remove);
-    EXPECT_TRUE(corvane::test::pumpUntil([&] { return firstInView<kc::KelProcessorNode>() == nullptr; }))
-        << "the node stayed";
-    EXPECT_EQ(firstInView<kc::KelParameter>(), nullptr);
-    EXPECT_EQ(firstInView<kc::KelConnection>(), nullptr);
-    const auto maps = kel::gui::getControllerMap(view);
-    EXPECT_EQ(maps.viewModelMap->getModel(std::static_pointer_cast<kel::gui::ViewObject>(volume)), nullptr);
+}
+
+TEST_F(ControlledCircuit, removeTakesAHostedPluginNodeWithItsPortsLinksAndFlagOutOfViewMapAndGraph)
+{
+    if (!std::filesystem::exists(corvane::test::kEqualizerModule))
+        GTEST_SKIP() << corvane::test::kEqualizerModule << " is not installed (dpf-plugins-vst)";
+    auto equalizer = corvane::test::createEqualizerNode(view);
+    ASSERT_NE(equalizer, nullptr);
+    control()->addNode(view, equalizer);
+    view->getSelection()->clear();
+    const Point2D visible(kc::KelCircuidView::kStartPosition, kc::KelCircuidView::kStartPosition);
+    equalizer->setLocation(visible + Point2D(320, 200));
+    equalizer->layoutPorts();
+    ASSERT_FALSE(equalizer->getInputPorts().empty());
+    ASSERT_FALSE(equalizer->getOutputPorts().empty());
+    ASSERT_NE(control()->connect(view, entry, equalizer->getInputPorts().front()), nullptr);
+    ASSERT_NE(control()->connect(view, equalizer->getOutputPorts().front(), exit), nullptr);
+    corvane::test::pumpFor(100);
+    bool flagged = false;
+    for (const auto& flag : inView<kc::KelFlag>())
+        flagged = flagged || flag->getTarget() == equalizer;
+    ASSERT_TRUE(flagged) << "the plug-in node came without its flag";
+    keep(settledCapture(), "plugin_before_remove");
+
+    removeThroughItsMenu(equalizer);
 }
 
 TEST_F(ControlledCircuit, theRemoveOperatorMenuOfAParameterLinkListsTheChainWhenItOpens)

@@ -97,13 +97,16 @@ void link(const kc::KelCircuidView::Ptr& view, const std::shared_ptr<kc::KelComp
 
 }  // namespace
 
-void CircuitOnScreen::buildCircuit()
+std::shared_ptr<kc::KelProcessorNode> createEqualizerNode(const kc::KelCircuidView::Ptr& view)
 {
-    using namespace kc;
-    circuit.entry = KelConcreteIO<ioTypes::Entry>::create();
-    circuit.exit = KelConcreteIO<ioTypes::Exit>::create();
-    circuit.volume = KelConcreteProcessor<processorTypes::Volume>::create();
-    circuit.dcTester = KelConcreteProcessor<processorTypes::DCTester>::create();
+    ::processing::PluginInfo equalizer;
+    equalizer.location = kEqualizerModule;
+    equalizer.plugin_type = kel::processing::kFormatVst2;
+    return kc::getComponentFactory(view).getPluginCreator()(view, equalizer);
+}
+
+kel::processing::CorvanePlug& CircuitOnScreen::openInstance()
+{
     auto instance = std::make_shared<Instance>(&hostCallback);
     instance->open();
     instance->registerView(view);
@@ -111,11 +114,18 @@ void CircuitOnScreen::buildCircuit()
         kel::processing::CorvanePlug::unregisterView(view);
         instance->close();
     };
-    ::processing::PluginInfo equalizer;
-    equalizer.location = "/usr/lib/vst/3BandEQ-vst.so";
-    equalizer.plugin_type = kel::processing::kFormatVst2;
-    // Its two inputs and outputs, its name and its flag come from the module.
-    circuit.equalizer = getComponentFactory(view).getPluginCreator()(view, equalizer);
+    return *instance;
+}
+
+void CircuitOnScreen::buildCircuit()
+{
+    using namespace kc;
+    circuit.entry = KelConcreteIO<ioTypes::Entry>::create();
+    circuit.exit = KelConcreteIO<ioTypes::Exit>::create();
+    circuit.volume = KelConcreteProcessor<processorTypes::Volume>::create();
+    circuit.dcTester = KelConcreteProcessor<processorTypes::DCTester>::create();
+    openInstance();
+    circuit.equalizer = createEqualizerNode(view);
     circuit.knob1 = KelConcreteParameter<contollerTypes::StdKnob>::create();
     circuit.knob2 = KelConcreteParameter<contollerTypes::StdKnob>::create();
     circuit.volume->createPorts(1, 1);

@@ -23,6 +23,10 @@
 
 struct _XDisplay;
 
+namespace kel::processing {
+class CorvanePlug;
+}
+
 namespace corvane::test {
 
 namespace kc = kel::gui::components;
@@ -37,6 +41,12 @@ struct Circuit {
     std::shared_ptr<kc::KelConcreteParameter<kc::contollerTypes::StdKnob>> knob2;
 };
 
+/// The hosted equaliser of dpf-plugins-vst.
+inline constexpr const char* kEqualizerModule = "/usr/lib/vst/3BandEQ-vst.so";
+/// A plug-in node of kEqualizerModule from the view's component factory, its ports, name and flag
+/// from the module; not placed. The view must be registered with a plug-in instance.
+std::shared_ptr<kc::KelProcessorNode> createEqualizerNode(const kc::KelCircuidView::Ptr& view);
+
 class CircuitOnScreen : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -46,6 +56,8 @@ protected:
     /// instance of its own, whose component factory makes the equaliser from the installed
     /// 3BandEQ-vst.so (a real hosted plug-in node, drawn by the drawn plug-in delegate).
     void buildCircuit();
+    /// Registers the view with a plug-in instance of its own, closed in TearDown; that instance.
+    kel::processing::CorvanePlug& openInstance();
     /// The window once two reads 60 ms apart agree.
     vardun::tavik::CairoImageSurface::Ptr settledCapture();
     /// Writes the shot to build/screenshots/delegates/NAME.png.
@@ -70,7 +82,7 @@ protected:
     vardun::tavik::components::FramedWindow::Ptr window;
     kc::KelCircuidView::Ptr view;
     Circuit circuit;
-    /// Unregisters the view and closes the instance buildCircuit made; empty before.
+    /// Unregisters the view and closes the instance openInstance made; empty before.
     std::function<void()> releaseInstance;
 };
 
