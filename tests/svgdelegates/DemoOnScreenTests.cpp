@@ -1,12 +1,18 @@
 // The demonstration circuit in the default style, built by the controller in a window on an X
 // server of the test's own and driven with real input (XTest): every node is drawn by its SVG
-// delegate; a corona fades in over a core; Pan's output port dragged onto the exit and the Volume
-// knob dragged to the right change what the saved state renders in corvane-host.
+// delegate (a hosted plug-in node of a real module by the plug-in one); a corona fades in over a
+// core; Pan's output port dragged onto the exit and the Volume knob dragged to the right change
+// what the saved state renders in corvane-host; a switch's mark follows the audio thread on the
+// next tick of its updater.
 
 #include <cairo.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -23,6 +29,7 @@
 #include "gui/components/KelConnection.h"
 #include "gui/components/KelFlag.h"
 #include "gui/components/KelPacket.h"
+#include "gui/components/KelSelection.h"
 #include "gui/components/ui/AKelDualUI.h"
 #include "gui/components/ui/KelSvgIOUI.h"
 #include "gui/components/ui/KelSvgKnobUI.h"
@@ -30,10 +37,12 @@
 #include "gui/components/ui/KelProcessorNodeUI.h"
 #include "gui/components/ui/KelSvgNodeUI.h"
 #include "gui/components/ui/KelSvgPacketUI.h"
+#include "gui/components/ui/KelSvgPluginUI.h"
 #include "gui/components/ui/KelSvgProcessorUI.h"
 #include "platform/vst2/Vst2.h"
 #include "plugin/CorvaneWrapper.h"
 #include "processing/CorvanePlug.h"
+#include "processing/HandOver.h"
 #include "processing/IProcessor.h"
 #include "processing/ProcessorAdapter.h"
 #include "processing/concreteAdapter/InputSwitch.h"
@@ -41,10 +50,12 @@
 #include "support/Pump.h"
 #include "support/ScriptedDialogs.h"
 #include "tools/circuit/DemoCircuit.h"
+#include "vardun/com/Stopwatch.h"
 #include "vardun/tavik/components/DefaultBoundedRangeModel.h"
 #include "vardun/tavik/components/MenuItem.h"
 #include "vardun/tavik/components/PopupMenu.h"
 #include "vardun/tavik/components/Viewport.h"
+#include "vardun/tavik/components/WindowToolkit.h"
 
 namespace {
 
@@ -75,6 +86,27 @@ std::shared_ptr<vardun::tavik::components::ui::AComponentUI> activeUI(const std:
     auto dual = std::dynamic_pointer_cast<kui::AKelDualUI>(component->getUI());
     return dual ? dual->getActiveUI() : nullptr;
 }
+
+/// The tick within which a switch mark follows the audio thread.
+constexpr int kSwitchTickMs = 5;
+
+/// The process clock held where the steady clock stood when it was made and moved only by hand:
+/// deadlines the toolkit's timers already have stay in line, and none falls due until the test says.
+class HeldClock {
+public:
+    HeldClock()
+    {
+        s_now.store(vardun::com::Stopwatch::now());
+        vardun::com::Stopwatch::setTestClock(+[] { return s_now.load(); });
+    }
+    ~HeldClock() { vardun::com::Stopwatch::setTestClock(nullptr); }
+    HeldClock(const HeldClock&) = delete;
+    HeldClock& operator=(const HeldClock&) = delete;
+    void advanceMs(std::int64_t milliseconds) { s_now.fetch_add(milliseconds * 1'000'000); }
+
+private:
+    static inline std::atomic<std::int64_t> s_now{0};
+};
 
 class DemoOnScreen : public corvane::test::CircuitOnScreen {
 protected:
@@ -134,14 +166,36 @@ protected:
 
 TEST_F(DemoOnScreen, everyNodeIsDrawnFromItsDocumentWithCoresLinksAndFlagsOnScreen)
 {
-    // Every node of the circuit is served by an SVG delegate.
+    // Beside the demo, a hosted plug-in node of a real module, as the plug-in browser adds one.
+    if (!std::filesystem::exists(corvane::test::kEqualizerModule))
+        GTEST_SKIP() << corvane::test::kEqualizerModule << " is not installed (dpf-plugins-vst)";
+    const auto equalizer = corvane::test::createEqualizerNode(view);
+    ASSERT_NE(equalizer, nullptr);
+    kel::gui::getControlForComponent(view)->addNode(view, equalizer);
+    view->getSelection()->clear();
+    view->getSelection()->setVisible(false);
+    equalizer->setLocation(view->getViewport()->getViewPosition() + Point2D(390, 390));
+    equalizer->layoutPorts();
+    // Its default knobs, one per parameter of the module, in a row beside it.
+    int equalizerKnobs = 0;
+    for (const auto& child : view->getContentPanel()->getComponents())
+        if (auto link = std::dynamic_pointer_cast<kc::KelConnection>(child.get()); link && link->getSource() == equalizer)
+            if (auto knob = std::dynamic_pointer_cast<kc::KelParameter>(link->getTarget()))
+                knob->setLocation(equalizer->getLocation() + Point2D(100 + 70 * equalizerKnobs++, 10));
+    corvane::test::pumpFor(150);
+
+    // Every node of the circuit is served by an SVG delegate, the plug-in by the plug-in one.
     int nodes = 0;
     for (const auto& child : view->getContentPanel()->getComponents())
         if (auto node = std::dynamic_pointer_cast<kc::KelNode>(child.get())) {
             ++nodes;
             EXPECT_NE(std::dynamic_pointer_cast<kui::KelSvgNodeUI>(activeUI(node)), nullptr) << node->getName();
         }
-    EXPECT_EQ(nodes, 10) << "entry, exit, two processors with two ports each, two knobs";
+    const int equalizerNodes =
+        1 + static_cast<int>(equalizer->getInputPorts().size() + equalizer->getOutputPorts().size()) + equalizerKnobs;
+    EXPECT_EQ(nodes, 10 + equalizerNodes)
+        << "entry, exit, two processors with two ports each, two knobs, the plug-in with its ports and knobs";
+    EXPECT_NE(std::dynamic_pointer_cast<kui::KelSvgPluginUI>(activeUI(equalizer)), nullptr);
     auto flag = kc::KelFlag::create();
     flag->setTarget(demo.volume);
     view->addAtZOrder(flag, 1.0f, false);
@@ -159,6 +213,10 @@ TEST_F(DemoOnScreen, everyNodeIsDrawnFromItsDocumentWithCoresLinksAndFlagsOnScre
     EXPECT_LT(difference(entryCore, {0x4c, 0xaf, 0x50}), 30);
     const Rgb inputCore = rgbAt(shot, demo.volume->getInputPorts().front(), Point2D(0, 4));
     EXPECT_LT(difference(inputCore, {0xd8, 0xdd, 0xe3}), 30);
+    // The plug-in's core left of its picture and above its editor button.
+    const Rgb pluginCore = rgbAt(shot, equalizer, Point2D(-14, 0));
+    EXPECT_LT(difference(pluginCore, {0x5a, 0x64, 0x70}), 30)
+        << pluginCore.r << "," << pluginCore.g << "," << pluginCore.b;
     // At rest no corona shows: just beyond the core lies the background.
     EXPECT_LT(difference(rgbAt(shot, demo.volume, Point2D(-24, 0)), rgbAt(shot, demo.volume, Point2D(-45, 0))), 30);
     // The link from the Volume's output to the Pan's input: grey over the background half way.
@@ -322,7 +380,7 @@ TEST_F(DemoOnScreen, aPacketsMenuRenamesKeepsTheNameWhenCancelledAndUnpacks)
     EXPECT_EQ(packet->getParent(), nullptr) << "the packet left the view";
 }
 
-TEST_F(DemoOnScreen, aSwitchSelectedOnTheAudioThreadShowsItsActiveMarkAtTheNextTick)
+TEST_F(DemoOnScreen, aSwitchSelectedOnTheAudioThreadShowsItsActiveMarkOnTheUpdatersNextTick)
 {
     auto* control = kel::gui::getControlForComponent(view);
     auto node = kc::getComponentFactory(view).getProcessorCreator("internal.InputSwitch")(view);
@@ -347,21 +405,36 @@ TEST_F(DemoOnScreen, aSwitchSelectedOnTheAudioThreadShowsItsActiveMarkAtTheNextT
     auto inputSwitch = std::dynamic_pointer_cast<::processing::InputSwitch>(model->getProcessor());
     ASSERT_NE(inputSwitch, nullptr);
 
-    // The host's audio thread: the selection is taken at the start of its next block.
+    // The host's audio thread: the selection is taken at the start of its next block, and the
+    // switch's announcement leaves through the hand-over thread. The clock is held meanwhile, so the
+    // mark can only come with a tick of the switch updater that the test lets fall due.
     auto& plug = static_cast<kel::processing::CorvanePlug&>(*instance);
     plug.setSampleRate(48000.0f);
     plug.setBlockSize(64);
-    std::thread audio([&] {
-        std::vector<float> in(64, 0.0f), left(64), right(64);
-        float* inputs[2] = {in.data(), in.data()};
-        float* outputs[2] = {left.data(), right.data()};
-        inputSwitch->setState(1);
-        for (int i = 0; i < 4; ++i)
-            plug.processReplacing(inputs, outputs, 64);
-    });
-    audio.join();
-    ASSERT_TRUE(corvane::test::pumpUntil([&] { return graphs[1]->isVisible(marks[1]); }))
-        << "the second input's mark never showed; its flag " << node->getInputPorts()[1]->testFlag(1);
+    auto* toolkit = vardun::tavik::components::WindowToolkit::getDefaultToolkit();
+    {
+        HeldClock clock;
+        toolkit->pump();  // whatever was due has run: the updater's next tick lies at most one interval ahead
+        ASSERT_FALSE(graphs[1]->isVisible(marks[1]));
+        std::thread audio([&] {
+            std::vector<float> in(64, 0.0f), left(64), right(64);
+            float* inputs[2] = {in.data(), in.data()};
+            float* outputs[2] = {left.data(), right.data()};
+            inputSwitch->setState(1);
+            for (int i = 0; i < 4; ++i)
+                plug.processReplacing(inputs, outputs, 64);
+        });
+        audio.join();
+        ASSERT_TRUE(::processing::HandOver::waitIdle(std::chrono::milliseconds(2000)))
+            << "the switch's announcement never left the hand-over thread";
+        toolkit->pump();
+        EXPECT_FALSE(graphs[1]->isVisible(marks[1])) << "the mark showed before the updater's tick";
+        clock.advanceMs(kSwitchTickMs);
+        toolkit->pump();
+        EXPECT_TRUE(graphs[1]->isVisible(marks[1]))
+            << "the second input's mark did not show on the next " << kSwitchTickMs << " ms tick; its flag "
+            << node->getInputPorts()[1]->testFlag(1);
+    }
     EXPECT_FALSE(graphs[0]->isVisible(marks[0])) << "the first input's mark went";
     EXPECT_TRUE(node->getInputPorts()[1]->testFlag(1));
     keep(settledCapture(), "switch");

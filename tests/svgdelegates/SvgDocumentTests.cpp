@@ -54,6 +54,13 @@ std::shared_ptr<Volume> makeVolume()
     return volume;
 }
 
+std::shared_ptr<Plugin> makePlugin()
+{
+    auto plugin = Plugin::create();
+    plugin->setTypeName("kel.gui.vst2x.Plugin");
+    return plugin;
+}
+
 class SvgDocuments : public ::testing::Test {
 protected:
     /// Installs the look and feel's delegate for the component's class on it; the delegate actually serving.
@@ -172,19 +179,18 @@ TEST_F(SvgDocuments, everyFaultyStyleAndAnOutsideTypeNameEndInTheDrawnLook)
     };
     auto drawnProcessor = [](const auto& ui) { return std::dynamic_pointer_cast<kui::KelProcessorNodeUI<Volume>>(ui) != nullptr; };
     auto svgProcessor = [](const auto& ui) { return std::dynamic_pointer_cast<kui::KelSvgProcessorUI>(ui) != nullptr; };
+    auto drawnPlugin = [](const auto& ui) {
+        return std::dynamic_pointer_cast<kui::KelProcessorNodeUI<Plugin>>(ui) != nullptr;
+    };
+    auto svgPlugin = [](const auto& ui) { return std::dynamic_pointer_cast<kui::KelSvgPluginUI>(ui) != nullptr; };
     const Row rows[] = {
         {"no-corona", [] { return makeVolume(); }, drawnProcessor, svgProcessor},
         {"two-knobs", [] { return Knob::create(); },
          [](const auto& ui) { return std::dynamic_pointer_cast<kui::KelParameterUI<kc::contollerTypes::StdKnob>>(ui) != nullptr; },
          [](const auto& ui) { return std::dynamic_pointer_cast<kui::KelSvgKnobUI>(ui) != nullptr; }},
-        {"no-pressed",
-         [] {
-             auto plugin = Plugin::create();
-             plugin->setTypeName("kel.gui.vst2x.Plugin");
-             return plugin;
-         },
-         [](const auto& ui) { return std::dynamic_pointer_cast<kui::KelProcessorNodeUI<Plugin>>(ui) != nullptr; },
-         [](const auto& ui) { return std::dynamic_pointer_cast<kui::KelSvgPluginUI>(ui) != nullptr; }},
+        {"no-pressed", [] { return makePlugin(); }, drawnPlugin, svgPlugin},
+        {"no-button", [] { return makePlugin(); }, drawnPlugin, svgPlugin},
+        {"two-buttons", [] { return makePlugin(); }, drawnPlugin, svgPlugin},
         {"malformed", [] { return Input::create(); },
          [](const auto& ui) { return std::dynamic_pointer_cast<kui::KelIOUI<kc::ioTypes::Input>>(ui) != nullptr; },
          [](const auto& ui) { return std::dynamic_pointer_cast<kui::KelSvgIOUI>(ui) != nullptr; }},
@@ -234,6 +240,31 @@ TEST_F(SvgDocuments, aMissingElementNamesTheDocumentAndTheElement)
     } catch (const std::runtime_error& error) {
         EXPECT_STREQ(error.what(), "KelSvgNodeUI: missing image component");
     }
+}
+
+TEST_F(SvgDocuments, aPluginDocumentWithoutOrWithTwoEditorButtonsIsRefusedWithItsText)
+{
+    const struct {
+        const char* style;
+        const char* text;
+    } rows[] = {
+        {"no-button", "KelSvgPluginUI no tavik-button defined"},
+        {"two-buttons", "KelSvgPluginUI more than one tavik-button defined"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.style);
+        useStyle(row.style);
+        auto plugin = makePlugin();
+        try {
+            kui::KelSvgPluginUI::create()->installUI(*plugin);
+            ADD_FAILURE() << "installed";
+        } catch (const std::runtime_error& error) {
+            EXPECT_STREQ(error.what(), row.text);
+        }
+    }
+    // The same document with exactly one button installs.
+    useStyle("default");
+    EXPECT_NO_THROW(kui::KelSvgPluginUI::create()->installUI(*makePlugin()));
 }
 
 TEST_F(SvgDocuments, theSvgKnobTurnsTheWidgetsModelAndAFallbackOrUninstallKeepsTheWidget)
