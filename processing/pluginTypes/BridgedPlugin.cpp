@@ -106,9 +106,14 @@ void BridgedPlugin::openEditor(WindowPtr window)
 {
     if (!window || !window->getWindowImpl())
         return;
-    getEditorWindow();
+    // The bridge's window is nested in the session client's own frame: only a window made over the
+    // client can hold the editor.
+    if (window->getWindowImpl() != getEditorWindow())
+        throw vardun::com::exceptions::IllegalStateException(
+            "a bridged editor opens only in a window over its window session", "processing/pluginTypes/BridgedPlugin",
+            std::to_string(__LINE__));
     m_editorFrame = window;
-    m_editorWindow->follow(window->getWindowImpl());  // opcode 0 with the frame's id
+    m_editorWindow->sendFrame();  // sent when the frame opened; a refusal is told here
     m_session->openEditor();
 }
 

@@ -44,12 +44,12 @@ public:
 
     bool hasEditor() override;
     void setEditorWindow(WindowPtr) override {}
-    /// Opens the real editor in the bridge, in a window nested in `window` (the editor's frame here):
-    /// the frame's id goes to the bridge through the editor's window session, then opcode 13. The
-    /// editor's sizes come back as "editor size" and resize the frame. Window thread.
+    /// Opens the real editor in the bridge (opcode 13), in a window nested in the window session's own
+    /// frame; `window` is the window made over getEditorWindow() (IllegalStateException for any
+    /// other). The editor's sizes come back as "editor size" and resize the frame. Window thread.
     void openEditor(WindowPtr window) override;
     void closeEditor(WindowPtr window) override;
-    /// The editor's window session client (made on the first call); it wraps the frame.
+    /// The editor's window session client (made on the first call) with its own local frame.
     std::shared_ptr<vardun::tavik::components::AWindowImpl> getEditorWindow() override;
     void editorIdle() override {}
     bool isLoaded() override { return false; }

@@ -101,9 +101,10 @@ protected:
         XCloseDisplay(display);
     }
 
+    /// A frame over the plug-in's window session (the bridged editor's only window), opened.
     void openFrame()
     {
-        frame = tc::FramedWindow::create(tc::Window::Ptr());
+        frame = tc::FramedWindow::create(plugin->getEditorWindow(), tc::Window::Ptr());
         frame->setWindowBounds(vardun::tavik::Rectangle(40, 30, 300, 200));
         frame->open();
         ASSERT_TRUE(pumpUntil([&] { return frame->isOpen(); })) << "the frame did not open";
@@ -187,6 +188,21 @@ TEST_F(BridgeEditor, theBridgedEditorLivesInTheFrameFollowsItAndGoesWithIt)
     plugin->openEditor(frame);
     EXPECT_NE(awaitNested(), 0u) << "no editor in the second frame";
     plugin->closeEditor(frame);
+}
+
+TEST_F(BridgeEditor, aFrameNotMadeOverTheWindowSessionIsRefusedAndGetsNoEditor)
+{
+    plugin = PluginFactory::instance().create(host, &parameters, module, 0);
+    ASSERT_TRUE(plugin->isBridged());
+    plugin->open();
+    ASSERT_TRUE(plugin->hasEditor());
+    frame = tc::FramedWindow::create(tc::Window::Ptr());
+    frame->setWindowBounds(vardun::tavik::Rectangle(40, 30, 300, 200));
+    frame->open();
+    ASSERT_TRUE(pumpUntil([&] { return frame->isOpen(); })) << "the frame did not open";
+    EXPECT_THROW(plugin->openEditor(frame), std::exception);
+    pumpFor(500);
+    EXPECT_TRUE(childrenOf(display, frameId()).empty()) << "the bridge nested its window in an outside frame";
 }
 
 TEST_F(BridgeEditor, withoutADisplayTheBridgeRunsAudioAndRefusesTheEditorClearly)

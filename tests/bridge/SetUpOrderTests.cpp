@@ -18,18 +18,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using corvane::test::linesOf;
 
 const std::string kCorvane = std::string(CORVANE_DIST_DIR) + "/corvane.so";
 const std::string kLogger = std::string(CORVANE_TEST_PLUGIN_DIR) + "/hostingLogger.so";
-
-std::vector<std::string> linesOf(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 std::string joined(const std::vector<std::string>& lines)
 {

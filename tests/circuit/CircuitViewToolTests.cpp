@@ -1,6 +1,7 @@
-// corvane-circuit-view as a person or a script runs it, on the suite's display: its printed lines,
-// its screenshot (the default style's background with the logo in the middle) and a style without a
-// background document (one error, the fallback grid).
+// corvane-circuit-view as a person or a script runs it, on the suite's display: its printed lines
+// (the plug-in's editor with its entry and exit, in the editor's own framed window), its screenshot
+// (the default style's background with the logo in the middle) and a style without a background
+// document (one error, the fallback grid).
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -21,16 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 using corvane::test::near;
 using corvane::test::Pixel;
+using corvane::test::linesOf;
 using corvane::test::pixelAt;
-
-std::vector<std::string> linesOf(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 /// The program's own report lines ("layout ...", "ready"), whatever else went to its streams (a
 /// sanitizer's summary, say).
@@ -57,6 +50,45 @@ fs::path shotPath(const std::string& name)
     return folder / (name + ".png");
 }
 
+const std::vector<std::string> kNewCircuit = {"layout kel.gui.io.Entry in_1 360 100 40 40",
+                                              "layout kel.gui.io.Exit out_1 360 600 40 40", "ready"};
+
+/// The first `count` words of `line` (all of them by default).
+std::vector<std::string> wordsOf(const std::string& line, std::size_t count = std::string::npos)
+{
+    std::vector<std::string> words;
+    std::istringstream in(line);
+    for (std::string word; words.size() < count && in >> word;)
+        words.push_back(word);
+    return words;
+}
+
+/// Whether the report lines match `expected`, places within a pixel (the screen conversion rounds);
+/// only the first `count` words of each line are compared.
+bool sameReport(const std::vector<std::string>& report, const std::vector<std::string>& expected,
+                std::size_t count = std::string::npos)
+{
+    if (report.size() != expected.size())
+        return false;
+    for (std::size_t i = 0; i < report.size(); ++i) {
+        const auto a = wordsOf(report[i], count);
+        const auto b = wordsOf(expected[i], count);
+        if (a.size() != b.size())
+            return false;
+        for (std::size_t n = 0; n < a.size(); ++n) {
+            if (a[n] == b[n])
+                continue;
+            try {
+                if (std::abs(std::stod(a[n]) - std::stod(b[n])) > 1.0)
+                    return false;
+            } catch (const std::exception&) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 corvane::test::ProgramRun runTool(const std::string& arguments)
 {
     // Every box goes to stderr instead of a window that nobody would close.
@@ -71,8 +103,9 @@ TEST(CircuitViewTool, showsTheDefaultStyleWithTheLogoInTheMiddleAndSaysReady)
     fs::remove(shot);
     const auto run = runTool("--shot " + shot.string());
     ASSERT_EQ(run.status, 0) << run.output;
-    // A new instance's circuit is empty: no layout line, only the selection, which is not listed.
-    EXPECT_EQ(reportOf(run.output), std::vector<std::string>{"ready"}) << run.output;
+    // A new instance's editor shows its circuit's one entry and one exit (the selection is not
+    // listed), in the editor's framed window at (0, 100).
+    EXPECT_TRUE(sameReport(reportOf(run.output), kNewCircuit)) << run.output;
     EXPECT_EQ(run.output.find("[Error:]"), std::string::npos) << run.output;
 
     const auto image = readPng(shot);
@@ -118,7 +151,8 @@ TEST(CircuitViewTool, aStyleWithoutBackgroundGivesOneErrorAndTheFallbackGrid)
         if (line.rfind("[Error:] ", 0) == 0)
             ++errors;
     EXPECT_EQ(errors, 1) << run.output;
-    EXPECT_EQ(reportOf(run.output), std::vector<std::string>{"ready"}) << run.output;
+    // The same entry and exit at the same places; their size is the style's.
+    EXPECT_TRUE(sameReport(reportOf(run.output), kNewCircuit, 5)) << run.output;
 
     const auto image = readPng(shot);
     ASSERT_EQ(cairo_surface_status(image.get()), CAIRO_STATUS_SUCCESS) << shot;

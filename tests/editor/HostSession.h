@@ -55,15 +55,16 @@ inline std::vector<std::string> readLinesUntil(int fd, std::string& buffer, int 
 
 class HostSession {
 public:
-    /// Starts `corvane-host editor ARGUMENTS --commands` (words split at blanks).
-    explicit HostSession(const std::string& arguments)
+    /// Starts `corvane-host editor ARGUMENTS --commands` (words split at blanks); without `commands`
+    /// the program runs on its own (`--after`, or until a window's close request).
+    explicit HostSession(const std::string& arguments, bool commands = true)
     {
         int in[2];
         int out[2];
         if (::pipe(in) != 0 || ::pipe(out) != 0)
             return;
         std::vector<std::string> words = {CORVANE_HOST_PROGRAM, "editor"};
-        std::istringstream split(arguments + " --commands");
+        std::istringstream split(commands ? arguments + " --commands" : arguments);
         for (std::string word; split >> word;)
             words.push_back(word);
         std::vector<char*> argv;

@@ -7,14 +7,20 @@
 #include <X11/extensions/XTest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "editor/HostSession.h"
 #include "editor/Screen.h"
+#include "support/ModuleFolder.h"
 #include "support/PrivateXServer.h"
+#include "support/ProgramRun.h"
 
 namespace {
 
@@ -104,6 +110,17 @@ protected:
         ::usleep(40'000);
     }
 
+    /// Connects the first editor's entry (360, 0) and exit (360, 500), radius 20, by hand, then moves
+    /// the pointer away so that no hover mark is left in the pictures.
+    void connectEntryToExit(HostSession& host)
+    {
+        ASSERT_FALSE(host.command("idle 800").empty()) << host.log();
+        drag(380, 20, 380, 520);
+        XTestFakeMotionEvent(display, -1, 700, 300, CurrentTime);
+        XFlush(display);
+        ASSERT_FALSE(host.command("idle 1200").empty()) << host.log();
+    }
+
     PrivateXServer server{"1600x600x24"};
     DisplayOverride override{server.name()};
     Display* display = nullptr;
@@ -126,14 +143,11 @@ TEST_F(HostToolEditor, twoInstancesOfTheEffectEachShowTheirCircuitInTheHostsWind
         EXPECT_EQ(size.width, 800);
         EXPECT_EQ(size.height, 600);
     }
-    ASSERT_FALSE(host.command("idle 800").empty()) << host.log();
-    // The entry (360, 0) and the exit (360, 500), radius 20: a line drawn from one to the other
-    // connects the first instance's graph, and its signal reaches the output.
-    drag(380, 20, 380, 520);
-    // Away from the nodes, so no hover mark is left in the pictures.
-    XTestFakeMotionEvent(display, -1, 700, 300, CurrentTime);
-    XFlush(display);
-    ASSERT_FALSE(host.command("idle 1200").empty()) << host.log();
+    // A line drawn from the entry to the exit connects the first instance's graph, and its signal
+    // reaches the output.
+    connectEntryToExit(host);
+    if (HasFatalFailure())
+        return;
     EXPECT_NEAR(peakIn(host.command("peak 0")), 0.5, 0.02) << host.log();
     const auto peak = host.command("peak 1");
     ASSERT_FALSE(peak.empty()) << host.log();
@@ -215,6 +229,121 @@ TEST_F(HostToolEditor, aStateSavedAndLoadedThroughTheCommandsKeepsTheEditorOpen)
     EXPECT_NE(host.log().find("error load"), std::string::npos);
     ASSERT_FALSE(host.command("quit").empty());
     EXPECT_EQ(host.waitExit(), 0) << host.log();
+    std::remove(chunk.c_str());
+}
+
+TEST_F(HostToolEditor, aScreenshotAfterSomeIdleShowsTheEditorsWindowAndTheHostEnds)
+{
+    const auto shot = screenshotPath("screenshot-after.png");
+    std::remove(shot.c_str());
+    const auto run = runProgram(CORVANE_HOST_PROGRAM, "editor " + kDist + "/corvane.so --screenshot " + shot +
+                                                          " --after 1000", 60);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto opened = openedIn(linesOf(run.output));
+    ASSERT_EQ(opened.size(), 1u) << run.output;
+    // The window's part of the screen (the screen is twice as wide), drawn: grid, entry, status bar.
+    Picture picture(shot);
+    ASSERT_TRUE(picture.ok()) << shot;
+    EXPECT_EQ(picture.width(), opened[0].width);
+    EXPECT_EQ(picture.height(), opened[0].height);
+    EXPECT_GT(picture.colours(0, 0, picture.width(), picture.height()), 4) << "the editor drew nothing";
+}
+
+TEST_F(HostToolEditor, withoutCommandsTheHostRunsUntilItsWindowIsAskedToCloseAndThenEndsCleanly)
+{
+    HostSession host(kDist + "/corvane.so", false);
+    ASSERT_TRUE(host.started());
+    const auto opened = openedIn(host.readUntil("editor 0 window"));
+    ASSERT_EQ(opened.size(), 1u) << host.log();
+    EXPECT_EQ(host.waitExit(2), -1) << "the host ended before anything asked it to\n" << host.log();
+
+    // What a window manager sends when a person closes the window.
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = opened[0].window;
+    request.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    request.xclient.format = 32;
+    request.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    request.xclient.data.l[1] = CurrentTime;
+    ASSERT_NE(XSendEvent(display, opened[0].window, False, NoEventMask, &request), 0);
+    XFlush(display);
+    EXPECT_EQ(host.waitExit(10), 0) << "the host did not end on the close request\n" << host.log();
+}
+
+TEST_F(HostToolEditor, aSizeRequestGoesToTheHostThatCanTakeItElseOurWindowAndTheHostsWindowTakeIt)
+{
+    // The start-up script asks for the new size once the circuit is shown, as a person's script does.
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("corvane-size-window-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    const auto module = makeModuleFolder(folder, kDist);
+    std::ofstream(folder / "scripts" / "corvane-init.lua") << "kel.view:setSize(640, 480)\n";
+
+    for (const bool hostCan : {true, false}) {
+        SCOPED_TRACE(hostCan ? "--size-window yes" : "--size-window no");
+        HostSession host(module.string() + " --size-window " + (hostCan ? "yes" : "no"));
+        ASSERT_TRUE(host.started());
+        const auto opened = openedIn(host.readUntil("editor 0 window"));
+        ASSERT_EQ(opened.size(), 1u) << host.log();
+        EXPECT_EQ(opened[0].width, 800);
+        if (hostCan) {
+            // The host got the size and resized its window itself.
+            const auto answer = host.readUntil("size-window ");
+            ASSERT_FALSE(answer.empty()) << "the host was not asked\n" << host.log();
+            EXPECT_EQ(answer.back(), "size-window 0 640 480");
+        }
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto resized = [&] {
+            const auto children = childrenOf(display, opened[0].window);
+            const auto parent = sizeOf(display, opened[0].window);
+            return children.size() == 1 && parent.width == 640 && parent.height == 480 &&
+                   sizeOf(display, children[0]).width == 640 && sizeOf(display, children[0]).height == 480;
+        };
+        while (!resized() && std::chrono::steady_clock::now() < end)
+            host.command("idle 50");
+        EXPECT_TRUE(resized()) << "the host's window and ours did not take 640 x 480\n" << host.log();
+        if (!hostCan) {
+            EXPECT_EQ(host.log().find("size-window "), std::string::npos) << "a host that cannot was asked";
+        }
+        ASSERT_FALSE(host.command("quit").empty()) << host.log();
+        EXPECT_EQ(host.waitExit(), 0) << host.log();
+    }
+    std::error_code error;
+    fs::remove_all(folder, error);
+}
+
+TEST_F(HostToolEditor, aStateSavedAtTheEndOfOneRunIsShownByTheNextRunThatLoadsIt)
+{
+    const std::string chunk = screenshotPath("editor-save-load.chunk");
+    const std::string drawn = screenshotPath("editor-save.png");
+    const std::string loaded = screenshotPath("editor-load.png");
+    std::remove(chunk.c_str());
+    {
+        HostSession host(kDist + "/corvane.so --save " + chunk);
+        ASSERT_TRUE(host.started());
+        ASSERT_EQ(start(host, 1).size(), 1u) << host.log();
+        connectEntryToExit(host);
+        if (HasFatalFailure())
+            return;
+        ASSERT_FALSE(host.command("shot " + drawn).empty()) << host.log();
+        ASSERT_FALSE(host.command("quit").empty()) << host.log();
+        ASSERT_EQ(host.waitExit(), 0) << host.log();
+    }
+    {
+        HostSession host(kDist + "/corvane.so --load " + chunk);
+        ASSERT_TRUE(host.started());
+        ASSERT_EQ(start(host, 1).size(), 1u) << host.log();
+        ASSERT_FALSE(host.command("idle 1500").empty()) << host.log();
+        // The circuit sounds as saved, and the editor shows the connection drawn in the first run.
+        EXPECT_NEAR(peakIn(host.command("peak 0")), 0.5, 0.02) << host.log();
+        ASSERT_FALSE(host.command("shot " + loaded).empty()) << host.log();
+        ASSERT_FALSE(host.command("quit").empty()) << host.log();
+        EXPECT_EQ(host.waitExit(), 0) << host.log();
+    }
+    Picture before(drawn);
+    Picture after(loaded);
+    ASSERT_TRUE(before.ok() && after.ok());
+    EXPECT_TRUE(before.sameArea(after, 0, 0, 800, 550)) << "the loaded editor shows another circuit";
     std::remove(chunk.c_str());
 }
 

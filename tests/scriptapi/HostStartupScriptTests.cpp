@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "editor/HostSession.h"
+#include "support/ModuleFolder.h"
 #include "support/PrivateXServer.h"
 
 namespace {
@@ -49,15 +50,7 @@ protected:
                ("corvane-startup-" + std::to_string(::getpid()) + "-" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         folder = root / "it's-Corvane";
-        fs::create_directories(folder / "scripts");
-        // The module finds its folder through its own file: a link to the built module would lead
-        // back to the build's folder, a hard link (or a copy) stays here.
-        const fs::path dist = CORVANE_DIST_DIR;
-        std::error_code error;
-        fs::create_hard_link(dist / "corvane.so", folder / "corvane.so", error);
-        if (error)
-            fs::copy_file(dist / "corvane.so", folder / "corvane.so");
-        fs::create_directory_symlink(dist / "styles", folder / "styles");
+        corvane::test::makeModuleFolder(folder, CORVANE_DIST_DIR);
         writeText(folder / "scripts" / "helper.lua",
                   "return { write = function(path, text) local f = assert(io.open(path, 'w')) f:write(text) f:close() end }\n");
         out = folder / "out.txt";

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "editor/HostSession.h"
+#include "support/ModuleFolder.h"
 #include "support/PrivateXServer.h"
 #include "support/ProgramRun.h"
 
@@ -48,15 +49,8 @@ protected:
         // its styles and the start-up script.
         folder = std::filesystem::current_path() / ("corvane-scriptview-" + std::to_string(::getpid()));
         std::filesystem::remove_all(folder);
-        const auto dist = std::filesystem::path(CORVANE_DIST_DIR);
-        std::filesystem::create_directories(folder / "Corvane");
-        std::error_code error;
-        std::filesystem::create_hard_link(dist / "corvane.so", folder / "Corvane" / "corvane.so", error);
-        if (error)
-            std::filesystem::copy_file(dist / "corvane.so", folder / "Corvane" / "corvane.so");
-        std::filesystem::copy(dist / "styles", folder / "Corvane" / "styles", std::filesystem::copy_options::recursive);
+        makeModuleFolder(folder / "Corvane", CORVANE_DIST_DIR, StylesIn::Copy);
         report = (folder / "report.txt").string();
-        std::filesystem::create_directories(folder / "Corvane" / "scripts");
         std::ofstream(folder / "Corvane" / "scripts" / "corvane-init.lua")
             << "REPORT = '" << report << "'\n" << kInitScript;
     }

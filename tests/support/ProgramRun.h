@@ -1,7 +1,7 @@
 #pragma once
 // Runs one of our programs for a test: its exit status and everything it wrote (both streams), with
 // a bound on its time so that a hung program fails the test instead of reaching CTest's time-out;
-// one started to run beside the test; and a file's bytes.
+// one started to run beside the test; its output's lines; and a file's bytes.
 
 #include <spawn.h>
 #include <sys/types.h>
@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace corvane::test {
 
@@ -52,6 +53,16 @@ inline pid_t startCommand(const std::string& command)
 inline ProgramRun runProgram(const std::string& program, const std::string& arguments, int seconds = 60)
 {
     return runCommand(program + " " + arguments, seconds);
+}
+
+/// The lines of a program's output, without their line ends.
+inline std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
 }
 
 inline std::string readFile(const std::string& path)

@@ -156,10 +156,10 @@ TEST(ViewProgram, theHeldDemoWiredAndTurnedByHandSavesAStateThatPeaksHigher)
         ASSERT_FALSE(lines.empty()) << "the program never got ready";
         const auto boxes = layoutOf(lines);
         ASSERT_TRUE(boxes.count("kel.gui.io.Output Pan_output_1"));
-        ASSERT_TRUE(boxes.count("kel.gui.io.Exit KelExit"));
+        ASSERT_TRUE(boxes.count("kel.gui.io.Exit out_1"));
         ASSERT_TRUE(boxes.count("kel.gui.parameter.StdKnob Volume"));
         const Box port = boxes.at("kel.gui.io.Output Pan_output_1");
-        const Box exit = boxes.at("kel.gui.io.Exit KelExit");
+        const Box exit = boxes.at("kel.gui.io.Exit out_1");
         const Box knob = boxes.at("kel.gui.parameter.StdKnob Volume");
         std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the window is mapped and painted
         drag(display, port.cx(), port.cy(), exit.cx(), exit.cy());

@@ -3,6 +3,7 @@
 #include "gui/KelControl.h"
 #include "gui/components/BgPane.h"
 #include "gui/components/KelComponentFactory.h"
+#include "gui/components/KelConcreteIO.h"
 #include "gui/components/KelConnection.h"
 #include "gui/components/KelSelection.h"
 #include "vardun/tavik/components/DefaultBoundedRangeModel.h"
@@ -39,12 +40,21 @@ DemoCircuit buildDemoCircuit(const kc::KelCircuidView::Ptr& view, bool wired)
     DemoCircuit demo;
     auto* control = kel::gui::getControlForComponent(view);
     auto& factory = kc::getComponentFactory(view);
-    kel::gui::IKelControl::Components entries, exits;
-    control->createIOComponents(view, entries, exits);
-    for (const auto& entry : entries)
-        demo.entries.push_back(std::dynamic_pointer_cast<kc::KelIO>(entry));
-    for (const auto& exit : exits)
-        demo.exits.push_back(std::dynamic_pointer_cast<kc::KelIO>(exit));
+    // An editor's view already shows the circuit's entries and exits: the demo moves those.
+    for (const auto& child : view->getContentPanel()->getComponents()) {
+        if (auto entry = std::dynamic_pointer_cast<kc::KelEntry>(child.get()))
+            demo.entries.push_back(entry);
+        else if (auto exit = std::dynamic_pointer_cast<kc::KelExit>(child.get()))
+            demo.exits.push_back(exit);
+    }
+    if (demo.entries.empty() && demo.exits.empty()) {
+        kel::gui::IKelControl::Components entries, exits;
+        control->createIOComponents(view, entries, exits);
+        for (const auto& entry : entries)
+            demo.entries.push_back(std::dynamic_pointer_cast<kc::KelIO>(entry));
+        for (const auto& exit : exits)
+            demo.exits.push_back(std::dynamic_pointer_cast<kc::KelIO>(exit));
+    }
     demo.volume = factory.getProcessorCreator("internal.Volume")(view);
     control->addNode(view, demo.volume);
     demo.pan = factory.getProcessorCreator("internal.Pan")(view);

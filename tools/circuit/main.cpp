@@ -1,17 +1,19 @@
 // corvane-circuit-view [--base DIR] [--style NAME] [--shot FILE] [--hold] [--demo [--unwired] [--knob-link OPS]]
 //                      [--save FILE] [--window KIND]
-// Opens a framed window of the settings' editor size showing a circuit view that belongs to a plug-in
-// instance of its own. After the first paint it prints, one flushed line each, where every component
-// of the circuit is on screen ("layout TYPENAME NAME x y w h"; TYPENAME "-" when the component has
-// none, blanks in NAME as "_"), then "ready". --shot writes the window as the X server shows it to a
-// PNG; the program then ends unless --hold keeps the window open until it is closed.
+// Opens the editor of a plug-in instance of its own in the editor's own framed window (the settings'
+// editor size, at (0, 100)), as the script API opens it. After the first paint it prints, one flushed
+// line each, where every component of the circuit is on screen ("layout TYPENAME NAME x y w h";
+// TYPENAME "-" when the component has none, blanks in NAME as "_"), then "ready". --shot writes the
+// window as the X server shows it to a PNG; the program then ends unless --hold keeps the window open
+// until it is closed.
 // --base is the settings folder (default: the build's dist/Corvane), --style the style to show.
-// The window runs the circuit look and feel (values, images, delegates).
+// The editor's window runs the circuit look and feel (values, images, delegates).
 // --demo builds entry -> Volume 0.6 -> Pan 0.75 -> exit through the component factory and the circuit
-// controller (entries left, exits right); --unwired leaves out the link from Pan to the exit. --save
-// writes the instance's state chunk to FILE when the program ends, also on SIGTERM, with the view part
-// (the circuit as shown, as the editor writes it). --knob-link OPS joins a knob for host parameter 0
-// to the Volume's gain knob and puts the named operators (comma separated) on that connection.
+// controller on the editor's view (its entries moved left, its exits right); --unwired leaves out the
+// link from Pan to the exit. --save writes the instance's state chunk to FILE when the program ends,
+// also on SIGTERM, with the view part (the live view, or the text the editor kept when its window was
+// closed). --knob-link OPS joins a knob for host parameter 0 to the Volume's gain knob and puts the
+// named operators (comma separated) on that connection.
 // --window setup opens the setup window over the view as the circuit controller does and prints
 // "widget X Y W H TEXT" (screen) for each of its buttons and visible list rows once it is laid out;
 // --shot then writes the setup window.
@@ -53,19 +55,15 @@
 #include "gui/components/SetupWindow.h"
 #include "vardun/tavik/components/Button.h"
 #include "vardun/tavik/components/CheckBox.h"
-#include "gui/components/ui/KelLookAndFeel.h"
 #include "platform/vst2/Vst2.h"
 #include "plugin/CorvaneWrapper.h"
 #include "processing/CorvanePlug.h"
 #include "tools/capture/WindowCapture.h"
 #include "tools/circuit/DemoCircuit.h"
 #include "tools/circuit/ExtraWindows.h"
-#include "vardun/tavik/components/BorderLayout.h"
-#include "vardun/tavik/components/FramedWindow.h"
 #include "vardun/tavik/components/Panel.h"
 #include "vardun/tavik/components/WindowToolkit.h"
 #include "vardun/tavik/components/RootPane.h"
-#include "vardun/tavik/components/ui/UIManager.h"
 
 namespace {
 
@@ -129,21 +127,6 @@ void linkHostKnob(const KelCircuidView::Ptr& view, const kel::gui::components::K
         throw std::runtime_error("--knob-link: the knobs could not be connected");
     for (const auto& name : operators)
         control->addConnectionOperator(view, connection, name);
-}
-
-/// The view as the editor writes it at close: the instance's map locked beside it, the text kept by
-/// the editor, so the state written next carries the view part.
-void keepViewState(kel::processing::CorvanePlug& plug, const KelCircuidView::Ptr& view)
-{
-    auto* editor = dynamic_cast<kel::gui::components::CorvaneEditor*>(plug.getEditor());
-    if (editor == nullptr)
-        return;
-    std::ostringstream text;
-    {
-        boost::archive::text_oarchive archive(text);
-        editor->saveView(archive, view);
-    }
-    editor->setStoredViewState(text.str(), kel::gui::components::CorvaneEditor::kViewStateVersion);
 }
 
 bool saveChunk(kel::processing::CorvanePlug& plug, const std::string& file)
@@ -239,30 +222,26 @@ int run(const Options& options, Display* display)
     auto instance = std::make_unique<Instance>(&hostCallback);
     instance->open();
 
-    auto& settings = com::Settings::instance();
-    auto window = vardun::tavik::components::FramedWindow::create(nullptr);
-    window->setTitle("Corvane circuit");
-    window->setWindowBounds(vardun::tavik::Rectangle(40, 40, settings.getEditorWidth(), settings.getEditorHeight()));
-    // The window's own look and feel: the circuit's values, images and delegates.
-    vardun::tavik::components::ui::UIManager::instance().installLookAndFeel(
-        std::static_pointer_cast<vardun::tavik::components::AComponent>(window->getRootPane()),
-        kel::gui::components::ui::KelLookAndFeel::create());
-    auto view = KelCircuidView::create();
-    instance->registerView(view);
-    auto content = window->getContentPane();
-    content->setLayout(vardun::tavik::components::BorderLayout::create());
-    content->add(view, vardun::tavik::components::BorderLayout::CENTER);
+    // The plug-in's own editor in its own framed window, as the script API opens it: the editor
+    // makes the view (its entries and exits laid out) and the window's circuit look and feel.
+    auto* editor = dynamic_cast<kel::gui::components::CorvaneEditor*>(instance->getEditor());
+    if (editor == nullptr) {
+        std::cerr << "the instance has no editor\n";
+        return 1;
+    }
+    editor->createMainWindow();
+    if (!pumpUntil(3000, [&] { return editor->isOpen(); })) {
+        std::cerr << "the window did not open\n";
+        return 1;
+    }
+    const vardun::tavik::components::Window::Ptr window = editor->getMainWindow();
     window->setExitOnClose(true);
+    auto view = editor->getMainView();
     if (options.demo)
     {
         const auto demo = corvane::tools::buildDemoCircuit(view, !options.unwired);
         if (!options.knobLink.empty())
             linkHostKnob(view, demo.volume, options.knobLink);
-    }
-    window->open();
-    if (!pumpUntil(3000, [&] { return window->isOpen(); })) {
-        std::cerr << "the window did not open\n";
-        return 1;
     }
     pumpUntil(300, [] { return false; });  // let the first paints reach the server
     printLayout(*view);
@@ -291,21 +270,16 @@ int run(const Options& options, Display* display)
                 reporter->report();
             return s_terminate.load() || !window->isOpen();
         });
+    reporter.reset();
+    shown.reset();
+    view.reset();
     int status = 0;
-    if (!options.save.empty()) {
-        try {
-            keepViewState(*instance, view);
-        } catch (const std::exception& error) {
-            std::cerr << "the view could not be written: " << error.what() << "\n";
-            status = 1;
-        }
-        if (!saveChunk(*instance, options.save))
-            status = 1;
-    }
-    if (window->isOpen())
-        window->close();
+    // The state as a host saves it: the open editor writes its live view, a closed one the text it
+    // kept at its close.
+    if (!options.save.empty() && !saveChunk(*instance, options.save))
+        status = 1;
+    editor->close();
     pumpUntil(100, [] { return false; });
-    kel::processing::CorvanePlug::unregisterView(view);
     instance->close();
     return status;
 }

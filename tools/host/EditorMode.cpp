@@ -45,6 +45,8 @@ constexpr const char* kUsage =
     "                           [--chunk-thread]\n"
     "commands (with --commands, one a line): open I, close I, idle MS, shot FILE, peak I, save I F,\n"
     "  load I F, destroy-parent I, quit\n"
+    "--screenshot PNG --after MS: after MS of editor idle, the part of the screen the editors' windows\n"
+    "  cover goes to PNG and the host ends; without --after or --commands it runs until a window is closed\n"
     "--chunk-thread: commands are read on a second thread, which runs save and load itself while the\n"
     "  main thread idles the editors (also while a box is up); the other commands go to the main thread\n";
 
@@ -187,7 +189,10 @@ private:
     void idleFor(int milliseconds);
     /// One 60 Hz frame: X events of our windows, then effEditIdle for every open editor.
     void frame();
-    void shot(const std::string& path);
+    /// The screen's area (x, y, width, height) as a PNG: the whole screen when `width` is 0.
+    void shot(const std::string& path, int x = 0, int y = 0, int width = 0, int height = 0);
+    /// The part of the screen our editors' windows cover, as a PNG.
+    void shotOfWindows(const std::string& path);
     bool command(const std::string& line);
     /// --chunk-thread: reads the commands on a second thread; save and load run there, the rest is
     /// handed to the main thread's loop.
@@ -389,24 +394,34 @@ void EditorHost::idleFor(int milliseconds)
     } while (Clock::now() < end);
 }
 
-void EditorHost::shot(const std::string& path)
+void EditorHost::shot(const std::string& path, int x, int y, int width, int height)
 {
     XSync(m_display, False);
     const ::Window root = DefaultRootWindow(m_display);
     XWindowAttributes attributes{};
     XGetWindowAttributes(m_display, root, &attributes);
-    XImage* image = XGetImage(m_display, root, 0, 0, static_cast<unsigned>(attributes.width),
-                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    // Only what lies on the screen can be read.
+    if (width <= 0 || height <= 0) {
+        x = y = 0;
+        width = attributes.width;
+        height = attributes.height;
+    }
+    x = std::clamp(x, 0, attributes.width - 1);
+    y = std::clamp(y, 0, attributes.height - 1);
+    width = std::min(width, attributes.width - x);
+    height = std::min(height, attributes.height - y);
+    XImage* image = XGetImage(m_display, root, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                              AllPlanes, ZPixmap);
     if (image == nullptr)
         throw std::runtime_error("could not read the screen");
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, attributes.width, attributes.height);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
     cairo_surface_flush(surface);
     auto* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < attributes.height; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(data + y * stride);
-        for (int x = 0; x < attributes.width; ++x)
-            row[x] = static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xffffffu;
+    for (int row = 0; row < height; ++row) {
+        auto* pixels = reinterpret_cast<std::uint32_t*>(data + row * stride);
+        for (int column = 0; column < width; ++column)
+            pixels[column] = static_cast<std::uint32_t>(XGetPixel(image, column, row)) & 0xffffffu;
     }
     cairo_surface_mark_dirty(surface);
     const auto status = cairo_surface_write_to_png(surface, path.c_str());
@@ -414,6 +429,24 @@ void EditorHost::shot(const std::string& path)
     XDestroyImage(image);
     if (status != CAIRO_STATUS_SUCCESS)
         throw std::runtime_error("could not write " + path);
+}
+
+void EditorHost::shotOfWindows(const std::string& path)
+{
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool any = false;
+    for (const auto& instance : m_instances) {
+        if (instance->window == 0)
+            continue;
+        left = any ? std::min(left, instance->x) : instance->x;
+        top = any ? std::min(top, instance->y) : instance->y;
+        right = any ? std::max(right, instance->x + instance->width) : instance->x + instance->width;
+        bottom = any ? std::max(bottom, instance->y + instance->height) : instance->y + instance->height;
+        any = true;
+    }
+    if (!any)
+        throw std::runtime_error("no editor window to show");
+    shot(path, left, top, right - left, bottom - top);
 }
 
 std::size_t EditorHost::instanceIndex(const std::string& text) const
@@ -574,7 +607,7 @@ int EditorHost::run()
     } else if (m_options.afterMs >= 0) {
         idleFor(m_options.afterMs);
         if (!m_options.screenshot.empty())
-            shot(m_options.screenshot);
+            shotOfWindows(m_options.screenshot);
     } else {
         while (!m_closeRequested)
             idleFor(1000 / kIdleHz);

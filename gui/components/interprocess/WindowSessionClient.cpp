@@ -20,7 +20,7 @@ std::shared_ptr<WindowSessionClient> WindowSessionClient::create(const std::stri
     client->startWorker();
     // A frame of its own: a window made over the client (the plug-in editor window) lives in it, and
     // the bridge's window is nested in it once it is open.
-    client->follow(vardun::tavik::components::WindowToolkit::getDefaultToolkit()->createWindowImpl({}));
+    client->adoptFrame(vardun::tavik::components::WindowToolkit::getDefaultToolkit()->createWindowImpl({}));
     return client;
 }
 
@@ -32,44 +32,42 @@ WindowSessionClient::~WindowSessionClient()
     m_frameConnections.clear();
 }
 
-void WindowSessionClient::follow(const AWindowImpl::Ptr& frame)
+void WindowSessionClient::adoptFrame(const AWindowImpl::Ptr& frame)
 {
-    if (frame.get() == this)
+    m_frame = frame;
+    if (!m_frame)
         return;
-    if (frame != m_frame) {
-        m_frameConnections.clear();
-        m_frame = frame;
-        m_sentFrame = nullptr;
-        if (!m_frame)
-            return;
-        std::weak_ptr<WindowSessionClient> weak = m_self;
-        // The frame's events are this window's; they also tell the bridge what its window must do.
-        m_frameConnections.emplace_back(static_cast<OpenSender&>(*m_frame).addEventListener([weak](void*, const tc::OnOpenEvent&) {
-            if (auto self = weak.lock()) {
+    std::weak_ptr<WindowSessionClient> weak = m_self;
+    // The frame's events are this window's; they also tell the bridge what its window must do.
+    m_frameConnections.emplace_back(static_cast<OpenSender&>(*m_frame).addEventListener([weak](void*, const tc::OnOpenEvent&) {
+        if (auto self = weak.lock()) {
+            try {
                 self->sendFrame();
-                self->fireOpen();
+            } catch (const std::exception&) {
+                // The editor's opening sends it again and reports the bridge's reason.
             }
-        }));
-        m_frameConnections.emplace_back(static_cast<CloseSender&>(*m_frame).addEventListener([weak](void*, const tc::OnCloseEvent&) {
-            if (auto self = weak.lock()) {
-                try {
-                    self->release();
-                } catch (const std::exception&) {
-                    // The bridge's window ends with the frame on the server anyway.
-                }
-                self->fireClose();
+            self->fireOpen();
+        }
+    }));
+    m_frameConnections.emplace_back(static_cast<CloseSender&>(*m_frame).addEventListener([weak](void*, const tc::OnCloseEvent&) {
+        if (auto self = weak.lock()) {
+            try {
+                self->release();
+            } catch (const std::exception&) {
+                // The bridge's window ends with the frame on the server anyway.
             }
-        }));
-        m_frameConnections.emplace_back(static_cast<BoundsSender&>(*m_frame).addEventListener([weak](void*, const tc::OnBoundsChanged& event) {
-            if (auto self = weak.lock()) {
-                try {
-                    self->sendSize(Dimension(event.bounds.getWidth(), event.bounds.getHeight()));
-                } catch (const std::exception&) {
-                }
-                self->fireBounds(event.bounds);
+            self->fireClose();
+        }
+    }));
+    m_frameConnections.emplace_back(static_cast<BoundsSender&>(*m_frame).addEventListener([weak](void*, const tc::OnBoundsChanged& event) {
+        if (auto self = weak.lock()) {
+            try {
+                self->sendSize(Dimension(event.bounds.getWidth(), event.bounds.getHeight()));
+            } catch (const std::exception&) {
             }
-        }));
-    }
+            self->fireBounds(event.bounds);
+        }
+    }));
     sendFrame();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The plug-in side's end of a window session: the native window of a bridged plug-in's editor. It
-// makes its own local frame (its inner implementation; follow may hand it another): every
-// operation acts on that frame, its X11 id goes to the bridge (opcode 0) once the frame exists, and
+// makes its own local frame (its inner implementation, the only one it ever has): every operation
+// acts on that frame, its X11 id goes to the bridge (opcode 0) once the frame exists, and
 // its sizes go on (opcode 6), so that the bridge's window nested in it follows; when the frame ends,
 // the bridge is told (opcode 1). The frame's events are passed on with the client as source.
 //
@@ -26,10 +26,11 @@ public:
     static std::shared_ptr<WindowSessionClient> create(const std::string& name);
     ~WindowSessionClient() override;
 
-    /// The frame this editor lives in from now on; an open frame's id goes to the bridge at once.
-    /// Window thread.
-    void follow(const AWindowImpl::Ptr& frame);
-    /// Tells the bridge that the editor's frame is gone (opcode 1) and lets go of the frame.
+    /// Opcode 0 with the frame's X11 id, unless the bridge has it already; nothing while the frame has
+    /// no native window. The session's exception, with the bridge's reason, when the bridge refuses
+    /// it (a bridge without a display). Window thread.
+    void sendFrame();
+    /// Tells the bridge that the editor's frame is gone (opcode 1).
     void release();
     AWindowImpl::Ptr getFrame() const { return m_frame; }
 
@@ -62,8 +63,8 @@ protected:
 
 private:
     explicit WindowSessionClient(const std::string& name);
-    /// Opcode 0 with the frame's X11 id; nothing without a native frame.
-    void sendFrame();
+    /// Takes `frame` as the client's own and listens to it; an open frame's id goes to the bridge at once.
+    void adoptFrame(const AWindowImpl::Ptr& frame);
     void sendSize(const vardun::tavik::Dimension& size);
 
     AWindowImpl::Ptr m_frame;
