@@ -55,12 +55,16 @@ void ScanningDialog::postConstructor()
     getWindowImpl()->setFlag(vtc::WindowFlags::WND_ALWAYS_ON_TOP, true);
 
     m_sink = std::make_shared<ScanSink>(std::weak_ptr<void>(AComponent::getPtr()));
-    // Closed other than by its buttons (its parent went): the scan need not go on for nobody.
+    // Closed other than by its buttons (its parent went): the scan need not go on for nobody. As
+    // with "Cancel", a refusal may still wait in the sink: then the running scan is another's.
     addTrackedOnCloseListener(
         [this](void*, const vtc::OnCloseEvent&) {
             if (m_refreshTimer)
                 m_refreshTimer->stop();
-            if (m_controller && !m_ended && !m_failed)
+            if (!m_controller || m_ended || m_failed)
+                return;
+            flushPending();
+            if (!m_ended && !m_failed)
                 m_controller->stopScan();
         },
         std::weak_ptr<void>(AComponent::getPtr()));

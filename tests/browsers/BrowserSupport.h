@@ -11,6 +11,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -24,6 +25,7 @@
 #include "com/ModuleDirectory.h"
 #include "com/ModuleStartup.h"
 #include "com/Settings.h"
+#include "gui/KelBrowserCircuit.h"
 #include "gui/ViewFactory.h"
 #include "gui/components/BgPane.h"
 #include "gui/components/IBrowserCircuit.h"
@@ -34,7 +36,10 @@
 #include "gui/components/KelStatusBar.h"
 #include "platform/vst2/Vst2.h"
 #include "plugin/CorvaneWrapper.h"
+#include "processing/Graph.h"
 #include "processing/ModelObject.h"
+#include "processing/ProcessAdapter.h"
+#include "processing/ProcessorAdapter.h"
 #include "processing/ShellPluginException.h"
 #include "support/PrivateXServer.h"
 #include "support/ScriptedDialogs.h"
@@ -56,66 +61,89 @@ namespace gc = kel::gui::components;
 using vardun::tavik::Point2D;
 using vardun::tavik::Rectangle;
 
-/// The circuit controller's part, as the browser sees it: components from the view factory, placed
-/// in the view; every call written down.
+/// The circuit controller's part, as the browser sees it: every call written down. By default
+/// components come from the view factory and are only placed in the view; with `real` set, creation,
+/// placement and lookup are that circuit's (the circuit controller's own: component factory,
+/// view-model map, graph).
 class RecordingCircuit : public gc::IBrowserCircuit {
 public:
-    ComponentPtr createProcessor(const ViewPtr&, const std::string& typeName) override
+    ComponentPtr createProcessor(const ViewPtr& view, const std::string& typeName) override
     {
         calls.push_back("processor " + typeName);
-        return kel::gui::ViewFactory::instance().createView("kel.gui." + typeName);
+        throwIfAsked();
+        return real ? real->createProcessor(view, typeName)
+                    : kel::gui::ViewFactory::instance().createView("kel.gui." + typeName);
     }
-    ComponentPtr createRemoteReceiver(const ViewPtr&, const std::string& channel) override
+    ComponentPtr createRemoteReceiver(const ViewPtr& view, const std::string& channel) override
     {
         calls.push_back("receiver " + channel);
-        return kel::gui::ViewFactory::instance().createView("kel.gui.internal.RemoteChReceiver");
+        return real ? real->createRemoteReceiver(view, channel)
+                    : kel::gui::ViewFactory::instance().createView("kel.gui.internal.RemoteChReceiver");
     }
-    ComponentPtr createFreeKnob(const ViewPtr&) override
+    ComponentPtr createFreeKnob(const ViewPtr& view) override
     {
         calls.push_back("free knob");
-        return node("Free Parameter");
+        return real ? real->createFreeKnob(view) : node("Free Parameter");
     }
-    ComponentPtr createHostKnob(const ViewPtr&, int n) override
+    ComponentPtr createHostKnob(const ViewPtr& view, int n) override
     {
         calls.push_back("host knob " + std::to_string(n));
-        return node("Host Parameter: " + std::to_string(n));
+        return real ? real->createHostKnob(view, n) : node("Host Parameter: " + std::to_string(n));
     }
-    ComponentPtr createPlugin(const ViewPtr&, const ::processing::PluginInfo& plugin) override
+    ComponentPtr createPlugin(const ViewPtr& view, const ::processing::PluginInfo& plugin) override
     {
         calls.push_back("plugin " + plugin.location);
         if (shell && plugin.location == shell->first)
             throw ::processing::ShellPluginException(plugin.location, shell->second);
-        if (throwText)
-            throw std::runtime_error(*throwText);
-        return node(plugin.name);
+        throwIfAsked();
+        return real ? real->createPlugin(view, plugin) : node(plugin.name);
     }
     void addNode(const ViewPtr& view, const ComponentPtr& node) override
     {
         calls.push_back("addNode " + node->getName());
-        view->addAtZOrder(node, 4.0f, true);
+        if (real)
+            real->addNode(view, node);
+        else
+            view->addAtZOrder(node, 4.0f, true);
     }
     void placeComponent(const ViewPtr& view, const ComponentPtr& component) override
     {
         calls.push_back("place " + component->getName());
-        view->addAtZOrder(component, 4.0f, true);
+        if (real)
+            real->placeComponent(view, component);
+        else
+            view->addAtZOrder(component, 4.0f, true);
     }
-    std::shared_ptr<kel::processing::ModelObject> findModel(const ViewPtr&, const ComponentPtr& component) override
+    std::shared_ptr<kel::processing::ModelObject> findModel(const ViewPtr& view, const ComponentPtr& component) override
     {
+        if (findModelThrows)
+            throw std::runtime_error(*findModelThrows);
+        if (real)
+            return real->findModel(view, component);
         const auto found = models.find(component.get());
         return found == models.end() ? nullptr : found->second;
     }
-    void connectParameter(const ViewPtr&, const ComponentPtr& component,
-                          const std::shared_ptr<kel::processing::IParameter>&) override
+    void connectParameter(const ViewPtr& view, const ComponentPtr& component,
+                          const std::shared_ptr<kel::processing::IParameter>& parameter) override
     {
         calls.push_back("connect " + component->getName());
+        if (real)
+            real->connectParameter(view, component, parameter);
     }
 
     std::vector<std::string> calls;
     std::map<const void*, std::shared_ptr<kel::processing::ModelObject>> models;
     std::optional<std::pair<std::string, ::processing::ShellPluginException::Plugins>> shell;
-    std::optional<std::string> throwText;
+    std::optional<std::string> throwText;        // the processor and plug-in creators raise it
+    std::optional<std::string> findModelThrows;  // the model lookup raises it
+    std::shared_ptr<gc::IBrowserCircuit> real;
 
 private:
+    void throwIfAsked() const
+    {
+        if (throwText)
+            throw std::runtime_error(*throwText);
+    }
     static ComponentPtr node(const std::string& name)
     {
         auto component = kel::gui::ViewFactory::instance().createView("kel.gui.internal.Volume");
@@ -228,6 +256,54 @@ protected:
         return 0;
     }
 
+    /// The components the children of `node` stand for, in order (empty for entries of none).
+    std::vector<vtc::AComponent::Ptr> componentsUnder(unsigned int node) const
+    {
+        const auto tree = browser->getColumnBrowser();
+        std::vector<unsigned int> children;
+        tree->getChildren(node, children);
+        std::vector<vtc::AComponent::Ptr> components;
+        for (const auto child : children)
+            components.push_back(tree->getNode(child).component.lock());
+        return components;
+    }
+    /// The child of `node` that stands for `component`.
+    unsigned int childFor(unsigned int node, const vtc::AComponent::Ptr& component) const
+    {
+        const auto tree = browser->getColumnBrowser();
+        std::vector<unsigned int> children;
+        tree->getChildren(node, children);
+        for (const auto child : children)
+            if (tree->getNode(child).component.lock() == component)
+                return child;
+        ADD_FAILURE() << "no child for " << (component ? component->getName() : std::string("nothing"));
+        return 0;
+    }
+
+    // ---- the circuit ---------------------------------------------------------------------------
+    struct ShownProcessor {
+        std::shared_ptr<gc::KelProcessorNode> node;
+        std::shared_ptr<kel::processing::ProcessorAdapter> model;  // empty when the map pairs none
+        bool inGraph = false;                                        // the graph owns the model's processor
+    };
+    /// The processor nodes the view shows, in the view's order, with what the circuit holds behind them.
+    std::vector<ShownProcessor> shownProcessors() const
+    {
+        std::vector<ShownProcessor> shown;
+        const auto& owned = instance->getGraph()->getOwnedObjects();
+        for (const auto& child : view->getContentPanel()->getComponents()) {
+            const auto node = std::dynamic_pointer_cast<gc::KelProcessorNode>(child.get());
+            if (!node)
+                continue;
+            const auto model = std::dynamic_pointer_cast<kel::processing::ProcessorAdapter>(
+                kel::gui::getBrowserCircuit()->findModel(view, node));
+            const auto processor = model ? model->getProcessor() : nullptr;
+            const bool inGraph = processor && std::find(owned.begin(), owned.end(), processor) != owned.end();
+            shown.push_back({node, model, inGraph});
+        }
+        return shown;
+    }
+
     // ---- real input ----------------------------------------------------------------------------
     unsigned long windowUnder(const Point2D& screen)
     {
@@ -264,6 +340,17 @@ protected:
             return -1;
         for (int i = 0; i < list->gc::KelBrowser::ListType::Model::getSize(); ++i)
             if (list->getElementAt(i).data.name == text)
+                return i;
+        return -1;
+    }
+    /// The row of column `column` that stands for `component`, or -1.
+    int rowFor(int column, const vtc::AComponent::Ptr& component) const
+    {
+        const auto list = browser->getColumnBrowser()->getColumnView()->getList(column);
+        if (!list)
+            return -1;
+        for (int i = 0; i < list->gc::KelBrowser::ListType::Model::getSize(); ++i)
+            if (list->getElementAt(i).data.component.lock() == component)
                 return i;
         return -1;
     }

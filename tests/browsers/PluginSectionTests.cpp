@@ -3,12 +3,18 @@
 // their answer, and picking one plug-in out of a shell module through real clicks.
 
 #include <algorithm>
+#include <cmath>
 #include <regex>
 
 #include "browsers/BrowserSupport.h"
 #include "com/PluginCollection.h"
 #include "gui/components/ShellPluginSelection.h"
+#include "processing/IPluginAdapter.h"
+#include "processing/IProcessor.h"
+#include "processing/ModelController.h"
 #include "support/FakeHostInfo.h"
+#include "support/SqliteShell.h"
+#include "vardun/com/TimedLock.h"
 
 namespace browsers_test {
 
@@ -126,6 +132,157 @@ TEST_F(PluginSections, anAddedPluginGetsOneHistoryRowAndReselectingDuplicatesNot
     EXPECT_EQ(childNames(sections().history).size(), history.size()) << "History piled its rows up";
     EXPECT_EQ(childNames(sections().favourites).size(), favourites.size()) << "Favourites piled its rows up";
     screenshot(browser, "history.png");
+}
+
+namespace {
+
+constexpr int kBlock = 256;
+
+std::size_t historyRows()
+{
+    com::PluginCollection::PluginList plugins;
+    com::PluginCollection::Labels labels;
+    com::PluginCollection::instance()->getRecentlyUsed(plugins, labels);
+    return plugins.size();
+}
+
+}  // namespace
+
+/// The plug-in sections adding through the circuit controller's own road (component factory,
+/// view-model map, graph).
+class PluginSectionsInTheCircuit : public PluginSections {
+protected:
+    void SetUp() override
+    {
+        PluginSections::SetUp();
+        if (HasFatalFailure())
+            return;
+        circuit->real = kel::gui::getBrowserCircuit();
+        instance->setSampleRate(44100.0f);
+        instance->setBlockSize(kBlock);
+    }
+    /// Real clicks down to the fixture folder's 3BandEQ, which arms "add to scene".
+    void selectThreeBandEq()
+    {
+        ASSERT_TRUE(clickEntry(0, "Main Scene"));
+        ASSERT_TRUE(clickEntry(1, "Plugins"));
+        ASSERT_TRUE(clickEntry(2, "Add Plugin"));
+        ASSERT_TRUE(pumpUntil([&] { return !childNames(sections().addPlugin).empty(); })) << "nothing was listed";
+        ASSERT_TRUE(clickEntry(3, childNames(sections().addPlugin).front()));
+        ASSERT_TRUE(clickEntry(4, "3BandEQ-vst.so"));
+        ASSERT_TRUE(pumpUntil([&] { return browser->getAddButton()->isEnabled(); })) << "3BandEQ armed nothing";
+    }
+    /// Blocks of a 440 Hz sine at 0.5 through the plug-in's own processReplacing; the RMS of the last
+    /// block's left output.
+    float renderRms(int blocks)
+    {
+        std::vector<float> left(kBlock), right(kBlock), outLeft(kBlock), outRight(kBlock);
+        for (int b = 0; b < blocks; ++b) {
+            for (int i = 0; i < kBlock; ++i)
+                left[std::size_t(i)] = right[std::size_t(i)] =
+                    0.5f * float(std::sin(2.0 * M_PI * 440.0 * double(b * kBlock + i) / 44100.0));
+            float* inputs[2] = {left.data(), right.data()};
+            float* outputs[2] = {outLeft.data(), outRight.data()};
+            instance->processReplacing(inputs, outputs, kBlock);
+        }
+        double sum = 0.0;
+        for (const float sample : outLeft)
+            sum += double(sample) * sample;
+        return float(std::sqrt(sum / kBlock));
+    }
+    /// The one node the view shows, a hosted plug-in in the graph.
+    std::shared_ptr<kel::processing::IProcessor> shownPlugin()
+    {
+        const auto shown = shownProcessors();
+        EXPECT_EQ(shown.size(), 1u) << "not one node in the view";
+        if (shown.size() != 1)
+            return nullptr;
+        EXPECT_TRUE(shown[0].inGraph) << "the node's processor is not in the graph";
+        const auto plugin = std::dynamic_pointer_cast<kel::processing::IPluginAdapter>(shown[0].model);
+        EXPECT_TRUE(plugin) << "the node's model is no hosted plug-in";
+        if (plugin)
+            EXPECT_EQ(plugin->getPluginLocation(), (scannedFolder() / "3BandEQ-vst.so").string());
+        return shown[0].model;
+    }
+};
+
+TEST_F(PluginSectionsInTheCircuit, threeBandEqAddedByRealClicksProcessesAudioAndGetsOneHistoryRow)
+{
+    const auto before = historyRows();
+    selectThreeBandEq();
+    ASSERT_FALSE(HasFatalFailure());
+    clickButton(browser->getAddButton());
+    ASSERT_TRUE(pumpUntil([&] { return shownProcessors().size() == 1; })) << "the add button added nothing";
+    const auto plugin = shownPlugin();
+    ASSERT_TRUE(plugin);
+    EXPECT_EQ(statusText(), shownProcessors()[0].node->getName() + " added to scene.");
+    EXPECT_EQ(historyRows(), before + 1);
+
+    // Nothing reaches the output until the EQ stands between input and output.
+    EXPECT_EQ(renderRms(4), 0.0f) << "the circuit sounds without a connection";
+    const auto models = instance->getModelController();
+    ASSERT_TRUE(models->connectNodes(models->getEntry(0), plugin->getInput(0)));
+    ASSERT_TRUE(models->connectNodes(plugin->getOutput(0), models->getExit(0)));
+    // The sine's RMS is 0.35; the EQ's defaults leave it about as it is.
+    const float rms = renderRms(16);
+    EXPECT_GT(rms, 0.17f) << "the EQ let no audio through";
+    EXPECT_LT(rms, 0.7f);
+}
+
+TEST_F(PluginSectionsInTheCircuit, aHistoryInsertionThatFailsShowsTheErrorAndKeepsTheAddedNode)
+{
+    selectThreeBandEq();
+    ASSERT_FALSE(HasFatalFailure());
+    const auto before = historyRows();
+    // Another process holds the collection's write lock beyond the (shortened) busy wait.
+    vardun::com::LockWaits::setTestDivisor(100);
+    struct RestoreWaits {
+        ~RestoreWaits() { vardun::com::LockWaits::setTestDivisor(1); }
+    } restore;
+    {
+        const fs::path db = com::Settings::instance().getDbDumpPath();
+        corvane::test::ForeignLock lock(db);
+        bool held = false;
+        for (int i = 0; i < 100 && !held; ++i) {
+            held = corvane::test::sqliteShell(db, "BEGIN IMMEDIATE; ROLLBACK;").find("locked") != std::string::npos;
+            if (!held)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_TRUE(held) << "sqlite3 did not take the lock within 5 s";
+        clickButton(browser->getAddButton());
+        ASSERT_TRUE(pumpUntil([&] { return !dialogs->requests().empty(); }, 10000)) << "the failure showed nothing";
+    }
+    pumpFor(100);
+    ASSERT_EQ(dialogs->requests().size(), 1u);
+    EXPECT_EQ(dialogs->requests()[0].caption, "Error:");
+    EXPECT_TRUE(shownPlugin()) << "the failed insertion took the node with it";
+    EXPECT_EQ(historyRows(), before);
+}
+
+TEST_F(PluginSectionsInTheCircuit, aListedPluginNodeReadsItsParametersWhenFirstOpenedOnly)
+{
+    ASSERT_TRUE(clickEntry(0, "Main Scene"));
+    controller->addPlugin(pluginAt("3BandEQ-vst.so"));
+    const auto plugin = shownPlugin();
+    ASSERT_TRUE(plugin);
+    const auto shown = shownProcessors()[0].node;
+    const auto node = childFor(sections().plugins, shown);
+    const std::string name = browser->getColumnBrowser()->getNode(node).name;
+    EXPECT_EQ(browser->getColumnBrowser()->getNumChildren(node), 0) << "the plug-in was read before it was opened";
+
+    ASSERT_TRUE(clickEntry(1, "Plugins"));
+    ASSERT_TRUE(clickEntry(2, name));
+    kel::processing::ModelObject::ParameterList parameters;
+    plugin->getParameters(".", parameters);
+    ASSERT_FALSE(parameters.empty());
+    const auto listed = childNames(node);
+    ASSERT_GE(listed.size(), parameters.size());
+    for (std::size_t i = 0; i < parameters.size(); ++i)
+        EXPECT_EQ(listed[i], parameters[i]->getName());
+
+    ASSERT_TRUE(clickEntry(2, "Internal"));
+    ASSERT_TRUE(clickEntry(2, name));
+    EXPECT_EQ(childNames(node), listed) << "opened again, the node was filled again";
 }
 
 class ShellDialog : public PluginSections {

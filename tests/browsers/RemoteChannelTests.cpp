@@ -24,22 +24,6 @@ using corvane::test::RegionNames;
 using Table = ip::SessionManager;
 constexpr int kBlock = 256;
 
-/// The stand-in circuit, but receivers are the real ones the component factory makes, placed by the
-/// circuit controller.
-class ReceiverCircuit : public RecordingCircuit {
-public:
-    ComponentPtr createRemoteReceiver(const ViewPtr& view, const std::string& channel) override
-    {
-        calls.push_back("receiver " + channel);
-        return kel::gui::getBrowserCircuit()->createRemoteReceiver(view, channel);
-    }
-    void addNode(const ViewPtr& view, const ComponentPtr& node) override
-    {
-        calls.push_back("addNode " + node->getName());
-        kel::gui::getBrowserCircuit()->addNode(view, node);
-    }
-};
-
 }  // namespace
 
 class RemoteChannels : public OpenSceneBrowserFixture {
@@ -49,6 +33,8 @@ protected:
         OpenSceneBrowserFixture::SetUp();
         if (HasFatalFailure())
             return;
+        // Receivers are the real ones the component factory makes, placed by the circuit controller.
+        receivers->real = kel::gui::getBrowserCircuit();
         controller->setCircuit(receivers);
         // The host's settings, as a host gives them before the editor opens: the receiver takes the
         // sender's stream only at the host's block size.
@@ -125,7 +111,7 @@ protected:
     RegionNames names;
     std::vector<std::unique_ptr<ChildProcess>> senders;
     std::vector<std::string> fillers;
-    std::shared_ptr<ReceiverCircuit> receivers = std::make_shared<ReceiverCircuit>();
+    std::shared_ptr<RecordingCircuit> receivers = std::make_shared<RecordingCircuit>();
 };
 
 TEST_F(RemoteChannels, aSenderProcessStartedAfterTheSectionOpenedIsListedAndAddsItsReceiver)
@@ -167,6 +153,23 @@ TEST_F(RemoteChannels, aChannelInSlotFiveIsListedAfterTheSlotsBeforeItWereTaken)
     ASSERT_TRUE(startSender(channel));
     ASSERT_EQ(slotName(table, 5), channel) << "the sender's channel did not land in slot 5";
     ASSERT_TRUE(listed(channel)) << "the channel in slot 5 was not listed after a poll";
+    addAndCheckReceiver(channel);
+}
+
+}  // namespace browsers_test
+
+namespace browsers_test {
+
+TEST_F(RemoteChannels, aChannelNamedWithQuotesAndParenthesesMakesAReceiverOfExactlyThatChannel)
+{
+    ASSERT_TRUE(clickEntry(0, "Main Scene"));
+    ASSERT_TRUE(clickEntry(1, "Remote Channel Receivers"));
+
+    // Written into an address as it stands, the name would end the argument early.
+    const std::string channel = "q'(\")x') ('y\\" + ip::createUniqueName();
+    ASSERT_LT(channel.size(), Table::kFieldSize);
+    ASSERT_TRUE(startSender(channel));
+    ASSERT_TRUE(listed(channel)) << "the channel was not listed after a poll";
     addAndCheckReceiver(channel);
 }
 

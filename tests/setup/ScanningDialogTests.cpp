@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "setup/SetupSupport.h"
 #include "com/PluginCollection.h"
@@ -31,7 +32,7 @@ public:
     void install(com::PluginCollection& collection)
     {
         collection.setProbe([this](const std::shared_ptr<kel::processing::IHostInfo>& host, ::processing::PluginInfo& info) {
-            m_entered = true;
+            ++m_entries;
             {
                 std::unique_lock lock(m_mutex);
                 m_changed.wait_for(lock, std::chrono::seconds(20), [this] { return m_open; });
@@ -39,13 +40,15 @@ public:
             com::PluginCollection::defaultProbe(host, info);
         });
     }
-    bool entered() const { return m_entered.load(); }
+    bool entered() const { return m_entries.load() > 0; }
+    /// How many files the probe was asked for.
+    int entries() const { return m_entries.load(); }
 
 private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_open = false;
-    std::atomic<bool> m_entered{false};
+    std::atomic<int> m_entries{0};
 };
 
 /// What one scan's callbacks received, from the scan thread.
@@ -112,6 +115,72 @@ protected:
         if (!collection)
             collection = com::PluginCollection::instance();
         return *collection;
+    }
+
+    /// The fixture folder's modules, each of which a whole scan probes.
+    std::set<std::string> fixtureModules() const
+    {
+        std::set<std::string> modules;
+        for (const char* name : {"3BandEQ-vst.so", "PingPongPan-vst.so", "hostingNoMagic.so", "hostingShell.so"})
+            modules.insert((base.plugins / name).string());
+        return modules;
+    }
+    /// Waits for the held lock of another process on the collection's file: a write of ours is refused.
+    bool writeLockHeld()
+    {
+        for (int i = 0; i < 100; ++i) {
+            if (sqliteShell(base.db(), "BEGIN IMMEDIATE; ROLLBACK;").find("locked") != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    /// The dialog's failure: "Scan Failed:" and `message` as its last rows, "OK" disabled, and
+    /// "Cancel" the way out.
+    void expectFailureWithCancelAsTheOnlyWayOut(const gc::ScanningDialog::Ptr& dialog, const std::string& message)
+    {
+        const auto listed = rows(dialog->getList());
+        ASSERT_GE(listed.size(), 2u);
+        EXPECT_EQ(std::vector<std::string>(listed.end() - 2, listed.end()),
+                  (std::vector<std::string>{"Scan Failed:", message}));
+        EXPECT_FALSE(dialog->getOkButton()->isEnabled());
+        EXPECT_TRUE(dialog->getCancelButton()->isEnabled());
+        click(dialog->getCancelButton());
+        EXPECT_TRUE(pumpUntil([&] { return !dialog->isOpen(); })) << "Cancel did not close the failed dialog";
+    }
+    /// Over the editor, a scanning dialog whose scan of the fixture folder is held at its first
+    /// file; empty on failure.
+    gc::ScanningDialog::Ptr dialogScanHeldAtItsFirstFile()
+    {
+        configure({base.plugins}, false);
+        gate.install(heldCollection());
+        openEditor();
+        if (HasFatalFailure())
+            return nullptr;
+        auto dialog = openDialog();
+        dialog->setController(controller());
+        EXPECT_TRUE(pumpUntil([&] { return gate.entered(); }, 10000)) << "the scan never reached a file";
+        return gate.entered() ? dialog : nullptr;
+    }
+    /// A rescan from the setup window, held at its first file; then the setup window's "Cancel",
+    /// and the scanning dialog goes with it while the scan still runs.
+    void closeTheSetupWindowMidScan()
+    {
+        configure({base.plugins}, false);
+        gate.install(heldCollection());
+        openEditor();
+        openSetup();
+        ASSERT_FALSE(HasFatalFailure());
+        click(button("rescan"));
+        gc::ScanningDialog::Ptr dialog;
+        ASSERT_TRUE(pumpUntil([&] { return (dialog = findWindow<gc::ScanningDialog>()) != nullptr; }));
+        EXPECT_FALSE(setup->getRescanButton()->isEnabled());
+        ASSERT_TRUE(pumpUntil([&] { return gate.entered(); }, 10000)) << "the scan never reached a file";
+
+        click(button("Cancel"));  // the setup window's: the dialog goes with it
+        ASSERT_TRUE(pumpUntil([&] { return !dialog->isOpen() && !setup->isOpen(); })) << "the dialog outlived its parent";
+        setup.reset();
     }
 
     Gate gate;
@@ -204,13 +273,8 @@ TEST_F(ScanningDialogTest, aSecondScanWhileOneRunsIsRefusedByNameAndTheFirstRuns
 
 TEST_F(ScanningDialogTest, cancelDuringAScanKeepsTheWindowThreadRunningAndClosesOnceTheScanEnded)
 {
-    configure({base.plugins}, false);
-    gate.install(heldCollection());
-    openEditor();
-    ASSERT_FALSE(HasFatalFailure());
-    auto dialog = openDialog();
-    dialog->setController(controller());
-    ASSERT_TRUE(pumpUntil([&] { return gate.entered(); }, 10000)) << "the scan never reached a file";
+    const auto dialog = dialogScanHeldAtItsFirstFile();
+    ASSERT_TRUE(dialog);
     ASSERT_TRUE(pumpUntil([&] { return !rows(dialog->getList()).empty(); })) << "the loading file was not listed";
 
     click(dialog->getCancelButton());
@@ -259,31 +323,15 @@ TEST_F(ScanningDialogTest, aDatabaseHeldByAnotherProcessShowsTheFailureWithCance
     dialog->setController(controller());
     ASSERT_TRUE(pumpUntil([&] { return dialog->hasFailed(); }, 20000)) << "no failure reported";
     EXPECT_EQ(rows(dialog->getList()), (std::vector<std::string>{"Scan Failed:", "database access failed."}));
-    EXPECT_FALSE(dialog->getOkButton()->isEnabled());
-    EXPECT_TRUE(dialog->getCancelButton()->isEnabled());
-    click(dialog->getCancelButton());
-    EXPECT_TRUE(pumpUntil([&] { return !dialog->isOpen(); })) << "Cancel did not close the failed dialog";
+    expectFailureWithCancelAsTheOnlyWayOut(dialog, "database access failed.");
 }
 
 TEST_F(ScanningDialogTest, aSetupWindowClosedMidScanStopsItsDialogAndTheModulesEndJoinsTheScan)
 {
-    configure({base.plugins}, false);
-    gate.install(heldCollection());
-    openEditor();
-    openSetup();
+    closeTheSetupWindowMidScan();
     ASSERT_FALSE(HasFatalFailure());
-    click(button("rescan"));
-    gc::ScanningDialog::Ptr dialog;
-    ASSERT_TRUE(pumpUntil([&] { return (dialog = findWindow<gc::ScanningDialog>()) != nullptr; }));
-    EXPECT_FALSE(setup->getRescanButton()->isEnabled());
-    ASSERT_TRUE(pumpUntil([&] { return gate.entered(); }, 10000)) << "the scan never reached a file";
-
-    click(button("Cancel"));  // the setup window's: the dialog goes with it
-    EXPECT_TRUE(pumpUntil([&] { return !dialog->isOpen() && !setup->isOpen(); })) << "the dialog outlived its parent";
     EXPECT_EQ(gc::SetupWindow::getCurrentScanningDialog(), nullptr);
     EXPECT_FALSE(gc::SetupCtrl::isScanFinished());
-    dialog.reset();
-    setup.reset();
 
     // The last instance goes while the scan still runs: its end waits for the scan.
     std::thread opener([this] {
@@ -297,6 +345,79 @@ TEST_F(ScanningDialogTest, aSetupWindowClosedMidScanStopsItsDialogAndTheModulesE
     opener.join();
     EXPECT_TRUE(gc::SetupCtrl::isScanFinished());
     EXPECT_EQ(readFile(com::Settings::instance().getLogFilePath()).find("did not end"), std::string::npos);
+}
+
+TEST_F(ScanningDialogTest, aFailingDatabaseDuringTheScanShowsTheUpdateFailureWithCancelAsTheOnlyWayOut)
+{
+    vardun::com::LockWaits::setTestDivisor(100);
+    struct RestoreWaits {
+        ~RestoreWaits() { vardun::com::LockWaits::setTestDivisor(1); }
+    } restore;
+    const auto dialog = dialogScanHeldAtItsFirstFile();
+    ASSERT_TRUE(dialog);
+    {
+        // While the first file is probed another process takes the write lock: its row cannot be
+        // written beyond the (shortened) busy wait.
+        ForeignLock lock(base.db());
+        ASSERT_TRUE(writeLockHeld()) << "sqlite3 did not take the lock within 5 s";
+        gate.open();
+        ASSERT_TRUE(pumpUntil([&] { return dialog->hasFailed(); }, 20000)) << "no failure reported";
+    }
+    EXPECT_TRUE(pumpUntil([] { return gc::SetupCtrl::isScanFinished(); })) << "the failed scan's thread did not end";
+    expectFailureWithCancelAsTheOnlyWayOut(dialog, "database update failed.");
+}
+
+TEST_F(ScanningDialogTest, aDialogClosedWithItsParentAsksTheScanToStopBeforeItsNextFile)
+{
+    closeTheSetupWindowMidScan();
+    ASSERT_FALSE(HasFatalFailure());
+    gate.open();
+    ASSERT_TRUE(pumpUntil([] { return gc::SetupCtrl::isScanFinished(); }, 30000)) << "the scan did not end";
+    EXPECT_EQ(gate.entries(), 1) << "the scan went on to further files after its dialog was gone";
+}
+
+TEST_F(ScanningDialogTest, aRefusedDialogsCancelAndItsCloseWithItsParentLeaveTheRunningScanAlone)
+{
+    configure({base.plugins}, false);
+    gate.install(heldCollection());
+    openEditor();
+    ASSERT_FALSE(HasFatalFailure());
+    const auto running = controller();
+    Recorder recorder;
+    running->startScan(recorder.file(), recorder.finished(), recorder.error());
+    ASSERT_TRUE(pumpUntil([&] { return gate.entered(); }, 10000)) << "the scan never reached a file";
+
+    // Refused, then "Cancel".
+    auto cancelled = openDialog();
+    cancelled->setController(controller());
+    click(cancelled->getCancelButton());
+    EXPECT_TRUE(pumpUntil([&] { return !cancelled->isOpen(); })) << "Cancel left the refused dialog open";
+
+    // Refused, then closed with its parent before its first tick showed the refusal.
+    auto parent = vtc::FramedWindow::create(nullptr);
+    parent->setWindowBounds(Rectangle(100, 100, 300, 200));
+    parent->open();
+    ASSERT_TRUE(pumpUntil([&] { return parent->isOpen(); }));
+    auto closed = gc::ScanningDialog::create(parent);
+    closed->validate();
+    closed->pack();
+    closed->open();
+    ASSERT_TRUE(pumpUntil([&] { return closed->isOpen(); }));
+    closed->setController(controller());
+    parent->close();
+    EXPECT_TRUE(pumpUntil([&] { return !closed->isOpen(); })) << "the dialog outlived its parent";
+
+    gate.open();
+    ASSERT_TRUE(pumpUntil([] { return gc::SetupCtrl::isScanFinished(); }, 60000)) << "the scan did not end";
+    running->joinScan();
+    std::lock_guard lock(recorder.mutex);
+    EXPECT_TRUE(recorder.errors.empty());
+    EXPECT_EQ(recorder.done.size(), 1u);
+    std::set<std::string> finished;
+    for (const auto& [path, status] : recorder.files)
+        if (status != gc::SetupCtrl::Loading)
+            finished.insert(path);
+    EXPECT_EQ(finished, fixtureModules()) << "the running scan was stopped by a dialog it never belonged to";
 }
 
 }  // namespace setup_test

@@ -30,6 +30,15 @@ bool near(std::uint32_t colour, std::uint32_t wanted, int tolerance = 24)
 class SetupWindowTest : public SetupFixture {
 protected:
     std::pair<double, double> editorSize() const { return setup->getController()->getEditorSize(); }
+    /// One click of a size button per width, each followed by the editor's width it must give.
+    void expectWidthsAfterClicks(const gc::SetupWindow::ButtonPtr& sizeButton, std::initializer_list<int> widths)
+    {
+        for (const int expected : widths) {
+            click(sizeButton);
+            EXPECT_TRUE(pumpUntil([&] { return editorSize().first == expected; }, 1000))
+                << "expected " << expected << ", got " << editorSize().first;
+        }
+    }
     std::vector<std::string> boxes(const std::string& caption) const
     {
         std::vector<std::string> texts;
@@ -233,17 +242,29 @@ TEST_F(SetupWindowTest, minusStopsAtTheSmallestEditorAndOkStoresTheSize)
     openSetup();
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(editorSize().first, 110);
-    const auto widthMinus = button("-", 0);
-    for (int expected : {105, 100, 100, 100}) {
-        click(widthMinus);
-        EXPECT_TRUE(pumpUntil([&] { return editorSize().first == expected; }, 1000))
-            << "expected " << expected << ", got " << editorSize().first;
-    }
+    expectWidthsAfterClicks(button("-", 0), {105, 100, 100, 100});
     EXPECT_EQ(hostSizes.back().first, 100);
     click(button("OK"));
     EXPECT_TRUE(pumpUntil([&] { return !setup->isOpen(); }));
     EXPECT_EQ(com::Settings::instance().getEditorWidth(), 100u);
     EXPECT_NE(readFile(base.conf()).find("window_width=100\n"), std::string::npos);
+}
+
+TEST_F(SetupWindowTest, plusStopsAtTheLargestEditor)
+{
+    configure({}, true, 8185, 100);
+    openEditor();
+    ASSERT_FALSE(HasFatalFailure());
+    // The setup window is centred over the editor, so the editor's middle goes to the screen's. The
+    // editor spans the screen's width and is raised at each resize (a top-level window here, not
+    // one nested in a host's): a short editor leaves the size buttons below it.
+    editor->setWindowLocation(Point2D(400 - 8185 / 2, 200));
+    openSetup();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(editorSize().first, 8185);
+    expectWidthsAfterClicks(button("+", 0), {8190, 8192, 8192, 8192});
+    ASSERT_FALSE(hostSizes.empty());
+    EXPECT_EQ(hostSizes.back(), (std::pair<int, int>(8192, 100)));
 }
 
 TEST_F(SetupWindowTest, anotherStyleShowsItsPreviewAndOkRestylesTheOpenEditorOnce)

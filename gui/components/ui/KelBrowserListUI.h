@@ -74,6 +74,12 @@ private:
         if (event.getType() == ev::TAVIK_MOUSE_PRESSED) {
             const auto list = getList();
             m_pressedIndex = list ? locationToIndex(list, event.getLocation()) : -1;
+            if (m_pressedIndex >= 0 && m_pressedIndex < list->ListType::Model::getSize()) {
+                const auto& pressed = list->getElementAt(m_pressedIndex);
+                m_pressedEntry = PressedEntry{pressed.browser, pressed.node};
+            } else {
+                m_pressedIndex = -1;
+            }
         } else if (event.getType() == ev::TAVIK_MOUSE_RELEASED) {
             m_pressedIndex = -1;
         } else if (event.getType() == ev::TAVIK_MOUSE_DRAGGED) {
@@ -86,17 +92,29 @@ private:
             const auto list = std::dynamic_pointer_cast<ListType>(source);
             if (!list || m_pressedIndex >= list->ListType::Model::getSize())
                 return;
+            // The row alone is no proof: a refilled list may show another entry there.
+            const auto& entry = list->getElementAt(m_pressedIndex);
+            if (entry.browser != m_pressedEntry.browser || entry.node != m_pressedEntry.node)
+                return;
             // Copied: the callback may refill the list the entry lives in.
-            const auto drag = list->getElementAt(m_pressedIndex).data.onDragValue;
+            const auto drag = entry.data.onDragValue;
             if (drag)
                 drag(value);
         }
     }
 
+    // A tree node keeps its index for the tree's life (removal only detaches it), so browser and
+    // node name the pressed entry even after its list was refilled.
+    struct PressedEntry {
+        const void* browser = nullptr;
+        KelBrowser::NodeIndex node = 0;
+    };
+
     std::weak_ptr<KelBrowserListUI> m_weakSelf;
     vardun::tavik::svg::Style m_selectedEntryStyle;
     boost::signals2::scoped_connection m_mouseConnection;
     int m_pressedIndex = -1;
+    PressedEntry m_pressedEntry;
 };
 
 }  // namespace kel::gui::components::ui
