@@ -11,7 +11,8 @@
 #
 # Writes into build/: demo-session.log, demo-circuit.bin, demo-editor.png, demo-eq-editor.png,
 # demo-script.png, demo-out.wav, demo-reloaded.png. Fails on a failed step, a silent output, a
-# wrong channel level or ratio, or a missing picture, and names a missing package.
+# wrong channel level or ratio, a gain knob that does not halve the output at 0.25, or a missing
+# picture, and names a missing package.
 # Without a display, the windows run on a virtual one (xvfb-run -a).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -90,6 +91,20 @@ awk -v l="$LEFT" -v r="$RIGHT" 'BEGIN {
   printf "levels: left %.4f right %.4f (ratio %.3f)\n", l, r, r / l
 }' || exit 1
 echo "wrote $OUT"
+
+# Knob 0 turns the gain: at 0.25 both channels are at half their level.
+QUARTER=$(mktemp --suffix=.wav)
+trap 'rm -f "$QUARTER"' EXIT
+REPORT=$("$HOST" process "$HOME_DIR/corvane.so" --load "$CHUNK" --param 0=0.25 --param 1=0.75 \
+  --signal sine:440 --seconds 2 --out "$QUARTER")
+awk -v l="$LEFT" -v r="$RIGHT" '
+  /^channel 0:/ { ql = $NF } /^channel 1:/ { qr = $NF }
+  END {
+    if (ql / l < 0.5 * 0.99 || ql / l > 0.5 * 1.01 || qr / r < 0.5 * 0.99 || qr / r > 0.5 * 1.01) {
+      print "demo: with the gain knob at 0.25 the levels are " ql " and " qr ", not half of " l " and " r > "/dev/stderr"; exit 1
+    }
+    printf "gain knob at 0.25: left %.4f right %.4f\n", ql, qr
+  }' <<<"$REPORT" || exit 1
 
 # The saved circuit opened again in another host process.
 status=0

@@ -1,7 +1,9 @@
 // A user's first circuit end to end: tools/demo-session.txt, driven by corvane-session with real X
 // input, builds the circuit in corvane-host's editor on a fresh copy of the install (settings and
 // database empty); the saved circuit is then heard in new host processes, in process and with the EQ
-// in the bridge, and opened again in a third one.
+// in the bridge, and opened again in a third one, which saves it once more. The EQ's editor, opened
+// from its node, is the plug-in's own window in our frame; with the EQ in the bridge, the bridge's
+// window in ours holds it.
 
 #include <gtest/gtest.h>
 
@@ -11,15 +13,22 @@
 #include "tools/host/AudioFiles.h"
 #include "tools/session/SessionScript.h"
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -48,6 +57,222 @@ double difference(const Picture& one, const Picture& other, const Box& area)
                 ++count;
             }
     return count == 0 ? 0 : sum / double(count);
+}
+
+const std::string kIoLink = "KelConcreteConnection<kel::gui::components::connectionTypes::IO>";
+const std::string kParameterLink = "KelConcreteConnection<kel::gui::components::connectionTypes::Parameter>";
+const std::string kEqEditorButton = "<rect id='' class='.tavik .tavik-button-handle .editor-handle '/>";
+
+Target component(const std::string& type, const std::string& name)
+{
+    Target target;
+    target.kind = Target::Kind::Component;
+    target.type = type;
+    target.text = name;
+    return target;
+}
+
+/// A port of a hosted plug-in: the EQ's and the script's share their names.
+Target portOf(const std::string& name, const std::string& node)
+{
+    Target port = component("KelConcreteIO", name);
+    port.near = std::make_shared<Target>(component("KelConcreteProcessor", node));
+    return port;
+}
+
+/// The seven connections the user draws: the audio chain and the two knobs.
+struct Link {
+    std::string kind;
+    Target from;
+    Target to;
+};
+const std::vector<Link>& drawnLinks()
+{
+    static const std::vector<Link> links = {
+        {kIoLink, component("KelConcreteIO", "in 1"), portOf("Plugin_input_1", "3 Band EQ")},
+        {kIoLink, portOf("Plugin_output_1", "3 Band EQ"), portOf("Plugin_input_1", "gain")},
+        {kIoLink, portOf("Plugin_output_1", "gain"), component("KelConcreteIO", "Volume_input_1")},
+        {kIoLink, component("KelConcreteIO", "Volume_output_1"), component("KelConcreteIO", "Pan_input_1")},
+        {kIoLink, component("KelConcreteIO", "Pan_output_1"), component("KelConcreteIO", "out 1")},
+        {kParameterLink, component("KelConcreteParameter", "host par. 1"), component("KelConcreteParameter", "gain")},
+        {kParameterLink, component("KelConcreteParameter", "host par. 2"), component("KelConcreteParameter", "Pan")},
+    };
+    return links;
+}
+
+/// The editor the trace shows has the seven connections, each between its two ends where the trace
+/// put them, and no other connection of their kinds.
+void expectDrawnLinks(const session::Trace& trace, const std::string& editor)
+{
+    for (const std::string& kind : {kIoLink, kParameterLink}) {
+        const auto lines = trace.components(kind);
+        std::string names;
+        for (const auto& line : lines)
+            names += " " + line.name;
+        const auto wanted = std::count_if(drawnLinks().begin(), drawnLinks().end(), [&](const Link& l) { return l.kind == kind; });
+        EXPECT_EQ(lines.size(), std::size_t(wanted)) << editor << ": " << kind << ":" << names;
+    }
+    for (const auto& link : drawnLinks()) {
+        const auto from = trace.find(link.from);
+        const auto to = trace.find(link.to);
+        if (!from || !to) {
+            ADD_FAILURE() << editor << ": " << link.from.text << " or " << link.to.text << " was never drawn";
+            continue;
+        }
+        // A connection's box spans its ends' centres, widened by the line's width.
+        constexpr double kSlack = 6;
+        const auto spans = [&](const Box& box) {
+            return std::abs(box.x - std::min(from->centreX(), to->centreX())) <= kSlack &&
+                   std::abs(box.x + box.width - std::max(from->centreX(), to->centreX())) <= kSlack &&
+                   std::abs(box.y - std::min(from->centreY(), to->centreY())) <= kSlack &&
+                   std::abs(box.y + box.height - std::max(from->centreY(), to->centreY())) <= kSlack;
+        };
+        const std::string forth = "\"" + link.from.text + "\" to \"" + link.to.text + "\"";
+        const std::string back = "\"" + link.to.text + "\" to \"" + link.from.text + "\"";
+        const auto lines = trace.components(link.kind);
+        const auto between = std::count_if(lines.begin(), lines.end(), [&](const session::Trace::Component& line) {
+            return (line.name == forth || line.name == back) && spans(line.box);
+        });
+        EXPECT_EQ(between, 1) << editor << ": no connection " << forth << " between its ends";
+    }
+}
+
+/// A window of the X server and the windows inside it.
+struct WindowTree {
+    unsigned long id = 0;
+    int width = 0;
+    int height = 0;
+    std::string windowClass;  // WM_CLASS's class name; empty without
+    std::vector<WindowTree> children;
+
+    std::string describe(const std::string& indent = "") const
+    {
+        std::ostringstream text;
+        text << indent << "0x" << std::hex << id << std::dec << " " << width << "x" << height << " \"" << windowClass << "\"\n";
+        for (const auto& child : children)
+            text << child.describe(indent + "  ");
+        return text.str();
+    }
+};
+
+/// Watches the X server from a connection and a thread of its own while a session runs, for the
+/// top-level window titled `title`: keeps the latest tree below it that had a child, since a
+/// plug-in puts its window into ours a moment after ours opened.
+class WindowWatch {
+public:
+    WindowWatch(const std::string& display, std::string title) : m_title(std::move(title))
+    {
+        m_thread = std::thread([this, display] { watch(display); });
+    }
+    ~WindowWatch() { finish(); }
+    WindowWatch(const WindowWatch&) = delete;
+    WindowWatch& operator=(const WindowWatch&) = delete;
+
+    /// Ends the watch: the tree last seen with a child, if any.
+    std::optional<WindowTree> finish()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_seen;
+    }
+    /// The bits of a window id that name the X client that made it.
+    unsigned long clientOf(unsigned long window) const { return window & ~m_resourceMask; }
+
+private:
+    static int ignore(Display*, XErrorEvent*) { return 0; }  // windows come and go while we look
+
+    void watch(const std::string& name)
+    {
+        Display* display = XOpenDisplay(name.c_str());
+        if (display == nullptr)
+            return;
+        const auto previous = XSetErrorHandler(&ignore);
+        // Every client's ids share the server's resource mask; the bits above it name the client.
+        m_resourceMask = reinterpret_cast<_XPrivDisplay>(display)->private4;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(10);
+        while (!m_stop && std::chrono::steady_clock::now() < end) {
+            for (const auto window : childrenOf(display, DefaultRootWindow(display))) {
+                char* title = nullptr;
+                const bool named = XFetchName(display, window, &title) != 0 && title != nullptr && m_title == title;
+                if (title != nullptr)
+                    XFree(title);
+                if (!named)
+                    continue;
+                auto tree = treeOf(display, window, 3);
+                if (!tree.children.empty())
+                    m_seen = std::move(tree);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        XSetErrorHandler(previous);
+        XCloseDisplay(display);
+    }
+
+    static WindowTree treeOf(Display* display, ::Window window, int levels)
+    {
+        WindowTree tree;
+        tree.id = window;
+        const auto size = corvane::test::sizeOf(display, window);
+        tree.width = size.width;
+        tree.height = size.height;
+        XClassHint hint{};
+        if (XGetClassHint(display, window, &hint) != 0) {
+            if (hint.res_class != nullptr)
+                tree.windowClass = hint.res_class;
+            XFree(hint.res_name);
+            XFree(hint.res_class);
+        }
+        if (levels > 1)
+            for (const auto child : childrenOf(display, window))
+                tree.children.push_back(treeOf(display, child, levels - 1));
+        return tree;
+    }
+
+    static std::vector<::Window> childrenOf(Display* display, ::Window window)
+    {
+        return corvane::test::childrenOf(display, window);
+    }
+
+    std::string m_title;
+    std::atomic<bool> m_stop{false};
+    std::atomic<unsigned long> m_resourceMask{0};
+    std::optional<WindowTree> m_seen;  // written by the watch's thread until it is joined
+    std::thread m_thread;
+};
+
+/// The EQ's editor as the watch saw it and as the session photographed it: our frame holds the
+/// plug-in's window (the window class names the plug-in), made by another client, directly or,
+/// bridged, inside the bridge's window; the picture is the frame's, and the plug-in drew in it.
+void expectEqEditorInOurFrame(const std::optional<WindowTree>& seen, const WindowWatch& watch, bool bridged,
+                              const std::string& picture)
+{
+    ASSERT_TRUE(seen) << "the EQ's editor window never held a window";
+    const WindowTree& frame = *seen;
+    ASSERT_EQ(frame.children.size(), 1u) << frame.describe();
+    const WindowTree& child = frame.children[0];
+    EXPECT_NE(watch.clientOf(child.id), watch.clientOf(frame.id)) << "the frame's child is our own window\n" << frame.describe();
+    EXPECT_EQ(child.width, frame.width) << frame.describe();
+    EXPECT_EQ(child.height, frame.height) << frame.describe();
+    const WindowTree* plugin = &child;
+    if (bridged) {
+        // The bridge's toolkit window, in which the plug-in opened its editor.
+        EXPECT_EQ(child.windowClass.find("3 Band EQ"), std::string::npos) << "the EQ's window is in ours without the bridge's\n"
+                                                                           << frame.describe();
+        ASSERT_EQ(child.children.size(), 1u) << "the bridge's window holds no editor\n" << frame.describe();
+        plugin = &child.children[0];
+        EXPECT_NE(watch.clientOf(plugin->id), watch.clientOf(child.id)) << frame.describe();
+        EXPECT_NE(watch.clientOf(plugin->id), watch.clientOf(frame.id)) << frame.describe();
+    } else {
+        EXPECT_TRUE(child.children.empty()) << "a window between ours and the EQ's\n" << frame.describe();
+    }
+    EXPECT_NE(plugin->windowClass.find("3 Band EQ"), std::string::npos) << "not the EQ's window\n" << frame.describe();
+
+    const Picture shot(picture);
+    ASSERT_TRUE(shot.ok()) << picture;
+    EXPECT_EQ(shot.width(), frame.width) << picture;
+    EXPECT_EQ(shot.height(), frame.height) << picture;
+    EXPECT_GE(shot.colours(0, 0, shot.width(), shot.height()), 16) << picture << " is (nearly) uniform";
 }
 
 /// The right channel's and the left's peak over the second second of a render.
@@ -87,7 +312,8 @@ protected:
         if (m_folder.empty())
             return;
         // The pictures stay for whoever looks at the run.
-        for (const char* picture : {"demo-editor.png", "demo-eq-editor.png", "demo-script.png", "demo-reloaded.png"})
+        for (const char* picture :
+             {"demo-editor.png", "demo-eq-editor.png", "demo-script.png", "demo-reloaded.png", "demo-bridged-eq-editor.png"})
             if (fs::exists(m_folder / picture))
                 fs::copy_file(m_folder / picture, corvane::test::screenshotPath(picture), fs::copy_options::overwrite_existing);
         fs::remove_all(m_folder);
@@ -96,14 +322,15 @@ protected:
     std::string home() const { return (m_folder / "home").string(); }
     std::string file(const std::string& name) const { return (m_folder / name).string(); }
 
-    /// Runs a steps file against corvane-host's editor of the copied install, at most `seconds`.
+    /// Runs a steps file against corvane-host's editor of the copied install, at most `seconds`;
+    /// `environment` (NAME=VALUE ...) is the host's too.
     corvane::test::ProgramRun session(const std::string& steps, const std::string& trace, const std::string& hostOptions,
-                                      int seconds)
+                                      int seconds, const std::string& environment = {})
     {
         // The session answers the folder chooser with the keyboard: dialogs on, whatever the suite sets.
         // Under AddressSanitizer the host's leak check is off: the EQ's editor loads a GL driver that
         // is unloaded again before the exit, so what it keeps cannot be named or suppressed.
-        return runCommand("env -u CORVANE_NO_DIALOGS ASAN_OPTIONS=detect_leaks=0 DISPLAY=" + m_server.name() +
+        return runCommand("env -u CORVANE_NO_DIALOGS ASAN_OPTIONS=detect_leaks=0 " + environment + " DISPLAY=" + m_server.name() +
                               " CORVANE_DEMO_HOME=" + home() +
                               " CORVANE_DEMO_PICTURES=" + m_folder.string() + " " + CORVANE_SESSION_PROGRAM + " --trace " +
                               trace + " " + steps + " -- " + CORVANE_HOST_PROGRAM + " editor " + home() +
@@ -111,12 +338,15 @@ protected:
                           seconds);
     }
 
-    /// Renders 2 s of the 440 Hz sine through the saved circuit, the knobs at 0.5 and 0.75.
-    corvane::host::AudioBuffer render(const std::string& out, const std::string& environment = {})
+    /// Renders 2 s of the 440 Hz sine through a saved circuit in a new host process, the knobs at
+    /// 0.5 and 0.75 unless `knobs` says otherwise.
+    corvane::host::AudioBuffer render(const std::string& out, const std::string& chunk = "circuit.bin",
+                                      const std::string& environment = {},
+                                      const std::string& knobs = "--param 0=0.5 --param 1=0.75")
     {
         const auto run = runCommand(environment + " " + std::string(CORVANE_HOST_PROGRAM) + " process " + home() +
-                                        "/corvane.so --load " + file("circuit.bin") +
-                                        " --param 0=0.5 --param 1=0.75 --signal sine:440 --seconds 2 --out " + file(out),
+                                        "/corvane.so --load " + file(chunk) + " " + knobs +
+                                        " --signal sine:440 --seconds 2 --out " + file(out),
                                     120);
         EXPECT_EQ(run.status, 0) << run.output;
         return corvane::host::readAudioFile(file(out));
@@ -135,8 +365,10 @@ TEST_F(DemoSession, aUserBuildsTheFirstCircuitHearsItAndOpensItAgain)
     const auto empty = session(file("empty.txt"), file("empty.trace"), "", 60);
     ASSERT_EQ(empty.status, 0) << empty.output;
 
+    WindowWatch eqEditor(m_server.name(), "3 Band EQ editor");
     const auto built = session(std::string(CORVANE_SOURCE_DIR) + "/tools/demo-session.txt", file("session.trace"),
                                "--save " + file("circuit.bin"), 400);
+    const auto eqTree = eqEditor.finish();
     ASSERT_EQ(built.status, 0) << built.output;
     EXPECT_EQ(built.output.find(" not found"), std::string::npos) << built.output;
     ASSERT_GT(fs::file_size(file("circuit.bin")), 0u) << "the host saved no circuit at the close";
@@ -146,14 +378,14 @@ TEST_F(DemoSession, aUserBuildsTheFirstCircuitHearsItAndOpensItAgain)
     trace.readMore();
     EXPECT_TRUE(trace.sawText("*gain.lua loaded:*")) << "the script's log did not show its loading";
     const std::vector<Target> placed = {
-        {Target::Kind::Component, "KelConcreteIO", "in 1"},
-        {Target::Kind::Component, "KelConcreteProcessor", "3 Band EQ"},
-        {Target::Kind::Component, "KelConcreteProcessor", "gain"},
-        {Target::Kind::Component, "KelConcreteProcessor", "Volume"},
-        {Target::Kind::Component, "KelConcreteProcessor", "Pan"},
-        {Target::Kind::Component, "KelConcreteIO", "out 1"},
-        {Target::Kind::Component, "KelConcreteParameter", "host par. 1"},
-        {Target::Kind::Component, "KelConcreteParameter", "host par. 2"},
+        component("KelConcreteIO", "in 1"),
+        component("KelConcreteProcessor", "3 Band EQ"),
+        component("KelConcreteProcessor", "gain"),
+        component("KelConcreteProcessor", "Volume"),
+        component("KelConcreteProcessor", "Pan"),
+        component("KelConcreteIO", "out 1"),
+        component("KelConcreteParameter", "host par. 1"),
+        component("KelConcreteParameter", "host par. 2"),
     };
     std::vector<Box> boxes;
     for (const auto& target : placed) {
@@ -162,10 +394,17 @@ TEST_F(DemoSession, aUserBuildsTheFirstCircuitHearsItAndOpensItAgain)
         boxes.push_back(*box);
     }
 
-    // Saved and reopened in another host process: the same circuit where it was.
+    expectDrawnLinks(trace, "the saved editor");
+    expectEqEditorInOurFrame(eqTree, eqEditor, false, file("demo-eq-editor.png"));
+
+    // Saved and reopened in another host process: the same circuit where it was. Closed, that host
+    // saves it again, as a second run of the demo would after its session.
     const auto reopened = session(std::string(CORVANE_SOURCE_DIR) + "/tools/demo-reload.txt", file("reload.trace"),
-                                  "--load " + file("circuit.bin"), 120);
+                                  "--load " + file("circuit.bin") + " --save " + file("resaved.bin"), 120);
     ASSERT_EQ(reopened.status, 0) << reopened.output;
+    session::Trace reloadTrace(file("reload.trace"));
+    reloadTrace.readMore();
+    expectDrawnLinks(reloadTrace, "the reloaded editor");
 
     const Picture background(file("empty.png"));
     const Picture editor(file("demo-editor.png"));
@@ -180,14 +419,15 @@ TEST_F(DemoSession, aUserBuildsTheFirstCircuitHearsItAndOpensItAgain)
     // The host's window sits at (0, 0): root coordinates are the picture's. The entry and exit are
     // there from the start; every added element's place differs from the empty circuit.
     for (std::size_t i = 0; i < placed.size(); ++i) {
-        if (placed[i].type != "KelConcreteIO")
+        if (placed[i].type != "KelConcreteIO") {
             EXPECT_GT(difference(editor, background, boxes[i]), 10.0) << placed[i].text << " is not drawn where the trace put it";
+        }
         EXPECT_LT(difference(editor, reloaded, boxes[i]), 6.0) << placed[i].text << " looks otherwise after reopening";
     }
-    for (const char* other : {"demo-eq-editor.png", "demo-script.png"}) {
-        const Picture window(file(other));
-        EXPECT_TRUE(window.ok()) << other;
-        EXPECT_GT(window.width() * window.height(), 0) << other;
+    {
+        const Picture script(file("demo-script.png"));
+        EXPECT_TRUE(script.ok());
+        EXPECT_GT(script.width() * script.height(), 0);
     }
 
     // Heard: 0.5 x 1 (EQ at its defaults) x 0.5 (gain) x 1 (Volume) x 0.75 (Pan, right) = 0.1875, left 0.0625.
@@ -197,11 +437,18 @@ TEST_F(DemoSession, aUserBuildsTheFirstCircuitHearsItAndOpensItAgain)
     EXPECT_NEAR(right, 0.1875, 0.1875 * 0.01);
     ASSERT_GT(left, 0.0);
     EXPECT_NEAR(right / left, 3.0, 0.03);
-    // Rendered again: the same samples.
-    const auto again = render("again.wav");
+    // The gain knob at 0.25: both channels at half their level.
+    const auto quieter = render("quarter.wav", "circuit.bin", {}, "--param 0=0.25 --param 1=0.75");
+    ASSERT_EQ(quieter.channels.size(), 2u);
+    const auto [quieterRight, quieterLeft] = lateLevels(quieter);
+    EXPECT_NEAR(quieterRight / right, 0.5, 0.005) << quieterRight;
+    EXPECT_NEAR(quieterLeft / left, 0.5, 0.005) << quieterLeft;
+    // Saved again by the host that reopened it and rendered by yet another: the same samples.
+    ASSERT_GT(fs::file_size(file("resaved.bin")), 0u) << "the reopening host saved no circuit";
+    const auto again = render("again.wav", "resaved.bin");
     EXPECT_EQ(again.channels, local.channels);
     // The EQ in the bridge program: the same sound.
-    const auto bridged = render("bridged.wav", "env CORVANE_BRIDGE_MODULES=" + kEq);
+    const auto bridged = render("bridged.wav", "circuit.bin", "env CORVANE_BRIDGE_MODULES=" + kEq);
     ASSERT_EQ(bridged.channels.size(), local.channels.size());
     ASSERT_EQ(bridged.frames(), local.frames());
     double worst = 0;
@@ -209,6 +456,25 @@ TEST_F(DemoSession, aUserBuildsTheFirstCircuitHearsItAndOpensItAgain)
         for (std::size_t i = 0; i < local.frames(); ++i)
             worst = std::max(worst, double(std::abs(bridged.channels[c][i] - local.channels[c][i])));
     EXPECT_LE(worst, 1e-6) << "the bridged render departs from the local one";
+
+    // The EQ's editor opened from its node with the EQ in the bridge: the bridge's window in ours.
+    std::ofstream(file("bridged.txt")) << "wait window \"corvane-host 0\"\n"
+                                          "wait component KelConcreteProcessor \"3 Band EQ\"\n"
+                                          "click component Dummy \""
+                                       << kEqEditorButton
+                                       << "\" near component KelConcreteProcessor \"3 Band EQ\"\n"
+                                          "wait window \"3 Band EQ editor\"\n"
+                                          "sleep 1000\n"
+                                          "shot \"3 Band EQ editor\" "
+                                       << file("demo-bridged-eq-editor.png")
+                                       << "\nclose \"3 Band EQ editor\"\ngone \"3 Band EQ editor\"\n"
+                                          "close \"corvane-host 0\"\ngone \"corvane-host 0\"\n";
+    WindowWatch bridgedEditor(m_server.name(), "3 Band EQ editor");
+    const auto opened = session(file("bridged.txt"), file("bridged.trace"), "--load " + file("circuit.bin"), 120,
+                                "CORVANE_BRIDGE_MODULES=" + kEq);
+    const auto bridgedTree = bridgedEditor.finish();
+    ASSERT_EQ(opened.status, 0) << opened.output;
+    expectEqEditorInOurFrame(bridgedTree, bridgedEditor, true, file("demo-bridged-eq-editor.png"));
 }
 
 }  // namespace

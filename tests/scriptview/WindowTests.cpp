@@ -3,7 +3,7 @@
 
 #include <cairo.h>
 
-#include <thread>
+#include <chrono>
 
 #include "ScriptViewRig.h"
 #include "vardun/tavik/components/Button.h"
@@ -59,6 +59,7 @@ protected:
 
 TEST_F(ScriptWindows, AListWindowFillsLaterRunsItsButtonsAndClosesWhenCollected)
 {
+    const auto beforeAdd = std::chrono::steady_clock::now();
     run("w = kel.view:createListWindow()\n"
         "w:setTitle('Script list')\n"
         "w:setSize(320, 240)\n"
@@ -75,6 +76,8 @@ TEST_F(ScriptWindows, AListWindowFillsLaterRunsItsButtonsAndClosesWhenCollected)
     EXPECT_EQ(global("right_after"), "0") << "rows come after the call returned";
     EXPECT_EQ(eval("w:getTitle()"), "Script list");
     ASSERT_TRUE(pumpUntil([&] { return eval("w:getNumElements()") == "3"; })) << "the rows never came";
+    // Posted with the list window's delay: not one pass of the window thread later, but 50 ms on.
+    EXPECT_GE(std::chrono::steady_clock::now() - beforeAdd, std::chrono::milliseconds(50)) << "the rows came at once";
     EXPECT_EQ(eval("w:getElementAt(1) .. w:getElementAt(2) .. w:getElementAt(3)"), "alphabeta7");
     EXPECT_EQ(eval("w:getSelectedIndex() .. '/' .. w:getSelection() .. '/'"), "0//");
     EXPECT_EQ(failure("w:getElementAt(4)"), "failed: out of bounds");
@@ -114,11 +117,13 @@ TEST_F(ScriptWindows, AListWindowFillsLaterRunsItsButtonsAndClosesWhenCollected)
     if (const auto image = capture::captureWindow(display, capture::nativeWindowId(window)))
         cairo_surface_write_to_png(image->getCairoSurface(), screenshotPath("list-window.png").c_str());
 
-    // Off the window thread the window's methods refuse.
-    std::string offThread;
-    std::thread timer([&] { offThread = failure("w:setTitle('x')"); });
-    timer.join();
-    EXPECT_EQ(offThread.find("this function need to be called from main thread"), 0u) << offThread;
+    // In timer code (the timer worker's thread) the window's methods refuse.
+    run("t = kel.addTimer([[titled, why = pcall(function() w:setTitle('x') end)]], 5, 1)\n"
+        "t:start()");
+    ASSERT_TRUE(pumpUntil([&] { return eval("titled") != "nil"; })) << "the timer never ran";
+    EXPECT_EQ(eval("titled"), "false");
+    EXPECT_EQ(global("why").find("this function need to be called from main thread"), 0u) << global("why");
+    EXPECT_EQ(eval("w:getTitle()"), "Script list");
 
     // Dropping the table closes the window and runs the close listener.
     run("w = nil; collectgarbage(); collectgarbage()");

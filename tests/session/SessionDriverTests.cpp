@@ -222,6 +222,34 @@ TEST(SessionTrace, aComponentThatMovedCountsOnlyAtItsLatestPlace)
     EXPECT_EQ(trace.find(port)->x, 700);
 }
 
+// The connections of a circuit listed from the trace: one entry per live component of the kind
+// asked for, at its latest place (a line follows its ends), none of a window that is gone.
+TEST(SessionTrace, listsEachComponentOfAKindOnceAtItsLatestPlace)
+{
+    Trace trace("");
+    std::set<unsigned long> open{0x400001, 0x600001};
+    trace.setWindowCheck([&](unsigned long window) { return open.count(window) != 0; });
+    trace.take("component KelConcreteConnection<IO> \"\\\"in 1\\\" to \\\"a\\\"\" 10 10 100 50 @0x30");
+    trace.take("component KelConcreteConnection<Parameter> \"\\\"k\\\" to \\\"gain\\\"\" 5 5 20 20 @0x31");
+    trace.take("paint 0x400001 0 0 800 600");
+    trace.take("component KelConcreteConnection<IO> \"\\\"in 1\\\" to \\\"a\\\"\" 10 10 300 50 @0x30");
+    trace.take("component KelConcreteConnection<IO> \"\\\"a\\\" to \\\"out 1\\\"\" 300 10 20 400 @0x32");
+    trace.take("paint 0x400001 0 0 800 600");
+    trace.take("component KelConcreteConnection<IO> \"in a dialog\" 1 1 2 2 @0x40");
+    trace.take("paint 0x600001 0 0 100 100");
+
+    auto lines = trace.components("KelConcreteConnection<IO>");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].name, "\"in 1\" to \"a\"");
+    EXPECT_EQ(lines[0].box.width, 300) << "the latest place";
+    EXPECT_EQ(lines[1].name, "\"a\" to \"out 1\"");
+    EXPECT_EQ(trace.components("KelConcreteConnection").size(), 4u) << "a template's name takes every kind";
+    open.erase(0x600001);
+    lines = trace.components("KelConcreteConnection<IO>");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].box.height, 400);
+}
+
 TEST(SessionTrace, takesTheLatestPlaceOfEachTextAndComponent)
 {
     Trace trace("");

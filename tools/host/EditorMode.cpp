@@ -44,7 +44,9 @@ constexpr const char* kUsage =
     "                           [--size-window yes|no] [--screenshot PNG --after MS] [--commands]\n"
     "                           [--chunk-thread]\n"
     "commands (with --commands, one a line): open I, close I, idle MS, shot FILE, peak I, save I F,\n"
-    "  load I F, destroy-parent I, quit\n"
+    "  load I F, destroy-parent I, automate I P FROM TO MS, quit\n"
+    "automate: the audio thread moves parameter P of instance I from FROM to TO over MS, one value\n"
+    "  before each block, as a host plays back automation; done once the last value was set\n"
     "--screenshot PNG --after MS: after MS of editor idle, the part of the screen the editors' windows\n"
     "  cover goes to PNG and the host ends; without --after or --commands it runs until a window is closed\n"
     "--chunk-thread: commands are read on a second thread, which runs save and load itself while the\n"
@@ -160,6 +162,15 @@ struct Instance {
     int height = 0;
     std::array<std::atomic<float>, kPeakBlocks> peaks{};
     std::atomic<std::size_t> peakIndex{0};
+    /// An automation ramp (automate): written by the command while no ramp runs, then armed by
+    /// storing the blocks left; the audio thread counts them down.
+    struct Ramp {
+        std::atomic<int> parameter{0};
+        std::atomic<float> from{0.0f};
+        std::atomic<float> to{0.0f};
+        std::atomic<int> blocks{0};
+        std::atomic<int> left{0};
+    } ramp;
 
     float lastSecondPeak() const
     {
@@ -186,6 +197,8 @@ private:
     void openEditor(std::size_t index);
     void closeEditor(std::size_t index);
     void destroyParent(std::size_t index);
+    /// Hands a ramp of one parameter to the audio thread and idles the editors until it was played.
+    void automate(std::size_t index, int parameter, float from, float to, int milliseconds);
     void idleFor(int milliseconds);
     /// One 60 Hz frame: X events of our windows, then effEditIdle for every open editor.
     void frame();
@@ -286,6 +299,15 @@ void EditorHost::audioLoop()
                 in[c][std::size_t(f)] = signal.channels[c][(position + std::size_t(f)) % signal.frames()];
         position = (position + kBlock) % signal.frames();
         for (auto& instance : m_instances) {
+            auto& ramp = instance->ramp;
+            if (const int left = ramp.left.load(std::memory_order_acquire); left > 0) {
+                const int blocks = ramp.blocks.load(std::memory_order_relaxed);
+                const float from = ramp.from.load(std::memory_order_relaxed);
+                const float to = ramp.to.load(std::memory_order_relaxed);
+                instance->plugin->setParameter(ramp.parameter.load(std::memory_order_relaxed),
+                                               from + (to - from) * float(blocks - left + 1) / float(blocks));
+                ramp.left.store(left - 1, std::memory_order_release);
+            }
             for (auto& channel : out)
                 std::fill(channel.begin(), channel.end(), 0.0f);
             instance->plugin->process(inputs.data(), outputs.data(), kBlock);
@@ -361,6 +383,31 @@ void EditorHost::destroyParent(std::size_t index)
         XSync(m_display, False);
         instance.window = 0;
     }
+}
+
+void EditorHost::automate(std::size_t index, int parameter, float from, float to, int milliseconds)
+{
+    auto& instance = *m_instances[index];
+    if (parameter < 0 || parameter >= instance.plugin->numParameters())
+        throw std::invalid_argument("no parameter " + std::to_string(parameter));
+    auto& ramp = instance.ramp;
+    if (ramp.left.load(std::memory_order_acquire) > 0)
+        throw std::runtime_error("a ramp is still playing");
+    const int blocks = std::max(1, int(double(milliseconds) / 1000.0 * kRate / kBlock));
+    ramp.parameter.store(parameter, std::memory_order_relaxed);
+    ramp.from.store(from, std::memory_order_relaxed);
+    ramp.to.store(to, std::memory_order_relaxed);
+    ramp.blocks.store(blocks, std::memory_order_relaxed);
+    ramp.left.store(blocks, std::memory_order_release);
+    // The audio thread plays a block every 11.6 ms; a second more is its bound.
+    const auto end = Clock::now() + std::chrono::milliseconds(milliseconds + 1000);
+    while (ramp.left.load(std::memory_order_acquire) > 0) {
+        if (Clock::now() >= end)
+            throw std::runtime_error("the audio thread did not play the ramp");
+        idleFor(1000 / kIdleHz);
+    }
+    say("automated " + std::to_string(index) + " parameter " + std::to_string(parameter) + " in " +
+        std::to_string(blocks) + " blocks");
 }
 
 void EditorHost::frame()
@@ -497,6 +544,13 @@ bool EditorHost::command(const std::string& line)
             m_instances[instanceIndex(first)]->plugin->setChunk(readFile(second));
         } else if (verb == "destroy-parent") {
             destroyParent(instanceIndex(first));
+        } else if (verb == "automate") {
+            std::string from, to, milliseconds;
+            words >> from >> to >> milliseconds;
+            if (milliseconds.empty())
+                throw std::invalid_argument("automate needs I P FROM TO MS");
+            automate(instanceIndex(first), std::stoi(second), std::stof(from), std::stof(to),
+                     std::max(0, std::stoi(milliseconds)));
         } else {
             say("error unknown command " + verb);
             return true;

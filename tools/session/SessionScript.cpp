@@ -371,6 +371,32 @@ std::optional<Box> Trace::findText(const std::string& pattern) const
     return latest->box;
 }
 
+std::vector<Trace::Component> Trace::components(const std::string& type) const
+{
+    // A component drawn before its window's paint line was read and again after it is one entry
+    // per window: the latest drawing of each identity counts.
+    std::map<std::string, const Drawn*> latest;
+    std::vector<const Drawn*> unnamed;
+    for (const auto& [key, drawn] : m_drawn) {
+        if (drawn.type.empty() || !typeMatches(type, drawn.type) || !shows(drawn))
+            continue;
+        if (drawn.identity.empty()) {
+            unnamed.push_back(&drawn);
+            continue;
+        }
+        const Drawn*& known = latest[drawn.identity];
+        if (!known || drawn.order > known->order)
+            known = &drawn;
+    }
+    for (const auto& [identity, drawn] : latest)
+        unnamed.push_back(drawn);
+    std::sort(unnamed.begin(), unnamed.end(), [](const Drawn* a, const Drawn* b) { return a->order < b->order; });
+    std::vector<Component> found;
+    for (const Drawn* drawn : unnamed)
+        found.push_back(Component{drawn->type, drawn->name, drawn->box});
+    return found;
+}
+
 std::optional<Box> Trace::find(const Target& target) const
 {
     if (target.kind == Target::Kind::Text)

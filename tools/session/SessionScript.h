@@ -82,6 +82,15 @@ public:
     /// Whether a text matching `pattern` (see textMatches) was drawn in a window that still shows.
     bool sawText(const std::string& pattern) const { return findText(pattern).has_value(); }
 
+    struct Component {
+        std::string type;
+        std::string name;
+        Box box;
+    };
+    /// Every component of `type` (see typeMatches) drawn in a window that still shows, once each,
+    /// at its latest place, in the order they were last drawn.
+    std::vector<Component> components(const std::string& type) const;
+
 private:
     struct Drawn {
         std::string type;  // empty for a text
