@@ -140,13 +140,16 @@ void GraphPlan::resolveBlocks()
 {
     for (Step& step : m_steps) {
         ProcessAdapter* adapter = step.adapter;
-        if (step.run != Run::Adapter || step.numFeeds != 0 || !adapter->processesOutOfPlace() ||
+        if (step.run != Run::Adapter || step.numFeeds != 0 || !adapter->processesResolved() ||
             adapter->getNumInputNodes() != 1 || adapter->getNumOutputNodes() != 1)
             continue;
         ProcessAdapter::InputNode& input = *adapter->getInputNode(0);
         ProcessorNode* source = input.getReadsFrom();
         if (source == nullptr || !source->handsOn())
             continue;  // its block comes through the frame stack
+        // A processor working in place only on a block that is its alone (forwarded to it).
+        if (!adapter->processesOutOfPlace() && source->getForward() != &input)
+            continue;
         ProcessAdapter::OutputNode& output = *adapter->getOutputNode(0);
         step.run = Run::Resolved;
         step.input = source->handedBlock();

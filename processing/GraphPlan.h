@@ -23,8 +23,9 @@
 // others) its result straight into the destination's block or the host's output pair (Direct): the
 // same additions in the same order, without the intermediate blocks, and nothing is pushed or popped
 // between them.
-// A processor working out of place whose input its source hands out (a Forward, or a sharing
-// fan-out) gets its blocks resolved when the plan is compiled: where its source leaves the block,
+// A processor that can run on resolved blocks (processesResolved: Volume, Pan, the peak tracker, the
+// envelope trigger) whose input its source hands out (a Forward, or for one working out of place a
+// sharing fan-out) gets its blocks resolved when the plan is compiled: where its source leaves the block,
 // where its result goes (in place, its input node's own block, or a Direct destination) and where it
 // hands the result on (its output node's hand-out place, or a push where its consumers need copies).
 // Its step then runs it on those blocks with one load and one store, touching neither node's frame
@@ -123,8 +124,9 @@ private:
     void shareReadOnlyFanOuts(const Graph& graph);
     /// Notes whether the plan only passes graph input 0 on (passesInputThrough).
     void notePassThrough(const Graph& graph);
-    /// Makes Resolved every step of a processor working out of place whose one input has nothing
-    /// to run (its source hands its block out); after every mark is set.
+    /// Makes Resolved every step of a processor with processesResolved whose one input has nothing
+    /// to run (its source hands its block out, forwarded to it unless it works out of place); after
+    /// every mark is set.
     void resolveBlocks();
     void feedInput(const Feed& feed, std::int32_t n) const;
     void writeOutput(const Feed& feed, float* left, float* right, std::int32_t n) const;
