@@ -91,9 +91,10 @@ std::unique_ptr<GraphPlan> GraphPlan::compile(Graph& graph)
     for (ProcessorNode* node : order) {
         if (dynamic_cast<ProcessAdapter::PortNode*>(node) != nullptr)
             continue;  // run by its adapter's step
-        Step step{StepKind::Node, node, nullptr, static_cast<std::uint32_t>(plan->m_feeds.size()), 0, -1};
+        Step step{StepKind::Node, Run::Node, false, node, nullptr, static_cast<std::uint32_t>(plan->m_feeds.size()), 0, -1};
         if (graph.isOutputNode(node)) {
             step.kind = StepKind::Output;
+            step.run = Run::Output;
             for (int i = 0; i < graph.getNumOutputs(); ++i)
                 if (graph.getOutputNode(static_cast<unsigned>(i)).get() == node)
                     step.outputPair = i;
@@ -107,6 +108,7 @@ std::unique_ptr<GraphPlan> GraphPlan::compile(Graph& graph)
             if (adapter == nullptr)
                 continue;  // nothing to run
             step.kind = StepKind::Adapter;
+            step.run = Run::Adapter;
             step.adapter = adapter;
             const auto& inputs = adapter->getInputNodes();
             // One input is aligned to its own delay; several to the processor's input alignment,
@@ -130,7 +132,41 @@ std::unique_ptr<GraphPlan> GraphPlan::compile(Graph& graph)
             plan->m_silentPairs.push_back(i);
     plan->shareReadOnlyFanOuts(graph);
     plan->notePassThrough(graph);
+    plan->resolveBlocks();
     return plan;
+}
+
+void GraphPlan::resolveBlocks()
+{
+    for (Step& step : m_steps) {
+        ProcessAdapter* adapter = step.adapter;
+        if (step.run != Run::Adapter || step.numFeeds != 0 || !adapter->processesResolved() ||
+            adapter->getNumInputNodes() != 1 || adapter->getNumOutputNodes() != 1)
+            continue;
+        ProcessAdapter::InputNode& input = *adapter->getInputNode(0);
+        ProcessorNode* source = input.getReadsFrom();
+        if (source == nullptr || !source->handsOn())
+            continue;  // its block comes through the frame stack
+        // A processor working in place only on a block that is its alone (forwarded to it).
+        if (!adapter->processesOutOfPlace() && source->getForward() != &input)
+            continue;
+        ProcessAdapter::OutputNode& output = *adapter->getOutputNode(0);
+        step.run = Run::Resolved;
+        step.input = source->handedBlock();
+        step.inputNode = &input;
+        // As the processor's own cycle decides it: a Direct term writes or adds into its
+        // destination and hands nothing on; a block other consumers read is left as it is.
+        if (Frames* direct = input.getResultTarget()) {
+            step.result = direct;
+            step.adds = input.addsToResultTarget();
+            continue;
+        }
+        step.result = input.readsShared() ? &input.getOwnFrames() : nullptr;
+        if (output.handsOn())
+            step.handOut = output.handedBlock();
+        else
+            step.pushTo = &output;
+    }
 }
 
 void GraphPlan::notePassThrough(const Graph& graph)
@@ -289,16 +325,28 @@ void GraphPlan::run(float** outputs, std::int32_t n) const
         m_outputBlocks[pair]->rebind(outputs[2 * pair], outputs[2 * pair + 1], n);
     const Feed* feeds = m_feeds.data();
     for (const Step& step : m_steps) {
-        switch (step.kind) {
-        case StepKind::Adapter:
+        switch (step.run) {
+        case Run::Resolved: {
+            Frames* const handed = *step.input;
+            // Nothing handed out (a source that failed to give a block): the pop reports it.
+            Frames& block = handed != nullptr ? *handed : step.inputNode->popFrames();
+            step.adapter->processResolved(block, step.result, step.adds, n);
+            Frames& result = step.result != nullptr ? *step.result : block;
+            if (step.handOut != nullptr)
+                *step.handOut = &result;
+            else if (step.pushTo != nullptr)
+                step.pushTo->pushAndCopy(result, n);
+            break;
+        }
+        case Run::Adapter:
             for (std::uint32_t f = 0; f < step.numFeeds; ++f)
                 feedInput(feeds[step.firstFeed + f], n);
             step.adapter->process(n);
             break;
-        case StepKind::Output:
+        case Run::Output:
             writeOutput(feeds[step.firstFeed], outputs[2 * step.outputPair], outputs[2 * step.outputPair + 1], n);
             break;
-        case StepKind::Node:
+        case Run::Node:
             step.node->processNext(n);
             break;
         }

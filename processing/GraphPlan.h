@@ -23,9 +23,16 @@
 // others) its result straight into the destination's block or the host's output pair (Direct): the
 // same additions in the same order, without the intermediate blocks, and nothing is pushed or popped
 // between them.
+// A processor that can run on resolved blocks (processesResolved: Volume, Pan, the peak tracker, the
+// envelope trigger) whose input its source hands out (a Forward, or for one working out of place a
+// sharing fan-out) gets its blocks resolved when the plan is compiled: where its source leaves the block,
+// where its result goes (in place, its input node's own block, or a Direct destination) and where it
+// hands the result on (its output node's hand-out place, or a push where its consumers need copies).
+// Its step then runs it on those blocks with one load and one store, touching neither node's frame
+// stack nor its marks.
 // A graph output writes its sum straight into the host's output pair. Any other kind of node runs
-// its own processNext. Activity, delays and the frame-stack contract between adapters are those of
-// the order the plan was compiled from: an adapter still pops its input nodes and pushes its output
+// its own processNext. Activity, delays and the frame-stack contract between the other adapters are
+// those of the order the plan was compiled from: they pop their input nodes and push their output
 // nodes.
 
 #include <cstdint>
@@ -82,13 +89,27 @@ private:
         std::int32_t alignTo;  // the delay a Ring feed aligns its sources to
         FeedKind kind;
     };
+    // How a step runs: as its kind says, or (Resolved, an Adapter step) on the blocks resolved
+    // by resolveBlocks.
+    enum class Run : std::uint8_t { Adapter, Output, Node, Resolved };
     struct Step {
         StepKind kind;
+        Run run;
+        bool adds;                   // Resolved: the result is added to `result`
         ProcessorNode* node;         // the adapter node, graph output or other node
         ProcessAdapter* adapter;     // Adapter steps
         std::uint32_t firstFeed;     // Adapter: its input nodes; Output: one feed
         std::uint32_t numFeeds;
         std::int32_t outputPair;     // Output steps: the host output pair
+        // Resolved steps: where the source hands out the input block, the processor's input node
+        // (popped only to report a missing block as a pop would), where the result goes (null: in
+        // place), and where it is handed on (the output node's hand-out place) or pushed (its
+        // output node); neither for a Direct result.
+        Frames* const* input = nullptr;
+        ProcessorNode* inputNode = nullptr;
+        Frames* result = nullptr;
+        Frames** handOut = nullptr;
+        ProcessorNode* pushTo = nullptr;
     };
 
     /// Classifies and files the feed of `destination`; false when it is forwarded (nothing to run).
@@ -103,6 +124,10 @@ private:
     void shareReadOnlyFanOuts(const Graph& graph);
     /// Notes whether the plan only passes graph input 0 on (passesInputThrough).
     void notePassThrough(const Graph& graph);
+    /// Makes Resolved every step of a processor with processesResolved whose one input has nothing
+    /// to run (its source hands its block out, forwarded to it unless it works out of place); after
+    /// every mark is set.
+    void resolveBlocks();
     void feedInput(const Feed& feed, std::int32_t n) const;
     void writeOutput(const Feed& feed, float* left, float* right, std::int32_t n) const;
 

@@ -12,6 +12,7 @@
 #include "com/qebError/QEBError.h"
 #include "processing/IHostInfo.h"
 #include "processing/ProcessAdapterNode.h"
+#include "vardun/com/exceptions/Exceptions.h"
 
 namespace processing {
 
@@ -32,6 +33,11 @@ ProcessAdapter::ProcessAdapter(const std::shared_ptr<kel::processing::IHostInfo>
 }
 
 ProcessAdapter::~ProcessAdapter() = default;
+
+void ProcessAdapter::processResolved(Frames&, Frames*, bool, int)
+{
+    VARDUN_THROW(vardun::com::exceptions::IllegalStateException, "processResolved without processesOutOfPlace");
+}
 
 void ProcessAdapter::throwNodeIndex(bool input)
 {

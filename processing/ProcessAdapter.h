@@ -90,6 +90,16 @@ public:
     /// pushed on (the plan's feed of that block expects nothing). Single-input, single-output
     /// processors only.
     virtual bool processesOutOfPlace() const { return false; }
+    /// True for a single-input, single-output processor whose cycle the graph's plan may run on
+    /// blocks it resolved when it was compiled (processResolved) instead of through its nodes' frame
+    /// stacks. Every processor working out of place does.
+    virtual bool processesResolved() const { return processesOutOfPlace(); }
+    /// The cycle on blocks the plan resolved, instead of popping the input node and pushing the
+    /// output node: with no `result`, works on `input` in place (the block is this processor's
+    /// alone); a processor working out of place may also be given a `result` block, which it
+    /// writes, or adds to when `adds`, leaving `input` as it is. The caller hands the result on.
+    /// Called only where processesResolved is true, which every override of it provides.
+    virtual void processResolved(Frames& input, Frames* result, bool adds, int n);
     /// False for a processor that never asks the host information for the time: while a graph
     /// owns none that does, its blocks do not fetch the host's time information.
     virtual bool readsHostTime() const { return true; }

@@ -69,6 +69,13 @@ public:
     }
     /// Forgets the block a forwarding or sharing node handed out: the cycle that read it has ended.
     void dropSharedBlock() noexcept { m_shared = nullptr; }
+    /// Where a forwarding or sharing node keeps the block it hands out in the running cycle: the
+    /// plan resolves its readers (and a processor writing this node's block) to this place once,
+    /// so a block passes from processor to processor with one store and one load. Null while no
+    /// block is handed out. Stays valid as long as the node.
+    Frames** handedBlock() noexcept { return &m_shared; }
+    /// True when pushAndCopy hands the block out (forwarding or sharing) instead of pushing it.
+    bool handsOn() const noexcept { return m_handsOn; }
     /// True when popFrames has a block to give.
     bool hasBlock() const noexcept
     {

@@ -50,6 +50,12 @@ void ADSRTrigger::hostSettingsChanged()
 void ADSRTrigger::process(int n)
 {
     Frames& block = getInputNode(0)->popFrames();
+    processResolved(block, nullptr, false, n);
+    getOutputNode(0)->pushAndCopy(block, n);
+}
+
+void ADSRTrigger::processResolved(Frames& block, Frames*, bool, int n)
+{
     const int count = std::clamp(n, 0, block.getLength());
     float* left = block.channel(0);
     float* right = block.channel(1);
@@ -79,7 +85,6 @@ void ADSRTrigger::process(int n)
                 showStage();
         }
     }
-    getOutputNode(0)->pushAndCopy(block, n);
 }
 
 void ADSRTrigger::showStage()

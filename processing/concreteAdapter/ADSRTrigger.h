@@ -40,6 +40,9 @@ public:
     void hostSettingsChanged() override;
     /// Audio thread; allocates nothing.
     void process(int n) override;
+    /// The same cycle on a block of its own that the plan resolved (in place). Audio thread.
+    void processResolved(Frames& block, Frames* result, bool adds, int n) override;
+    bool processesResolved() const override { return true; }
     /// Never asks for the host's time.
     bool readsHostTime() const override { return false; }
 

@@ -36,6 +36,12 @@ Pan::~Pan() = default;
 void Pan::process(int n)
 {
     Frames& block = getInputNode(0)->popFrames();
+    processResolved(block, nullptr, false, n);
+    getOutputNode(0)->pushAndCopy(block, n);
+}
+
+void Pan::processResolved(Frames& block, Frames*, bool, int n)
+{
     const int count = std::clamp(n, 0, block.getLength());
     float* left = block.channel(0);
     float* right = block.channel(1);
@@ -46,7 +52,6 @@ void Pan::process(int n)
         const float p = m_pan->getValue();
         gainLoops::scale(left + done, right + done, 1.f - p, p, std::min(kPiece, count - done));
     }
-    getOutputNode(0)->pushAndCopy(block, n);
 }
 
 std::shared_ptr<parameter::Parameter> Pan::getParameter(int) const

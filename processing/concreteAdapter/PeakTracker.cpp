@@ -33,6 +33,12 @@ PeakTracker::~PeakTracker() = default;
 void PeakTracker::process(int n)
 {
     Frames& block = getInputNode(0)->popFrames();
+    processResolved(block, nullptr, false, n);
+    getOutputNode(0)->pushAndCopy(block, n);
+}
+
+void PeakTracker::processResolved(Frames& block, Frames*, bool, int n)
+{
     const int count = std::clamp(n, 0, block.getLength());
     float* left = block.channel(0);
     float* right = block.channel(1);
@@ -50,7 +56,6 @@ void PeakTracker::process(int n)
         m_counter = 0;
         m_output->setValue(sum / static_cast<float>(count) + m_offset->getValue());
     }
-    getOutputNode(0)->pushAndCopy(block, n);
 }
 
 std::shared_ptr<parameter::Parameter> PeakTracker::getParameter(int) const

@@ -81,31 +81,35 @@ void Volume::process(int n)
 {
     InputNode& input = *m_input;
     Frames& block = input.popFrames();
-    takePendingTarget();
     // A result target: the graph's plan wants the result in a sum's destination or the host's
     // output, written (the first term) or added, and that destination's feed knows, so nothing is
     // pushed on. A shared block that other consumers read: the result goes into the input node's
     // own block.
     Frames* const direct = input.getResultTarget();
     Frames* const target = direct != nullptr ? direct : input.readsShared() ? &input.getOwnFrames() : nullptr;
-    if (target != nullptr) {
-        Frames& out = *target;
+    processResolved(block, target, direct != nullptr && input.addsToResultTarget(), n);
+    if (direct == nullptr)
+        m_output->pushAndCopy(target != nullptr ? *target : block, n);
+}
+
+void Volume::processResolved(Frames& block, Frames* result, bool adds, int n)
+{
+    takePendingTarget();
+    if (result != nullptr) {
+        Frames& out = *result;
         const int length = std::clamp(n, 0, out.getLength());
         const int count = std::min(length, block.getLength());
-        if (input.addsToResultTarget()) {
+        if (adds) {
             addGain(m_fade, block.channel(0), block.channel(1), out.channel(0), out.channel(1), count);
         } else {
             writeGain(m_fade, block.channel(0), block.channel(1), out.channel(0), out.channel(1), count);
             for (int c = 0; c < 2; ++c)
                 std::fill(out.channel(c) + count, out.channel(c) + length, 0.0f);
         }
-        if (direct == nullptr)
-            m_output->pushAndCopy(out, n);
         return;
     }
     const int count = std::clamp(n, 0, block.getLength());
     applyGain(m_fade, block.channel(0), block.channel(1), count);
-    m_output->pushAndCopy(block, n);
 }
 
 namespace {

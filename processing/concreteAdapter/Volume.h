@@ -34,6 +34,8 @@ public:
     /// Multiplies both channels of input 0's block by the fade, sample by sample; when the input
     /// node reads a shared block, writes the product into the input node's own block. Audio thread.
     void process(int n) override;
+    /// The same cycle on blocks the plan resolved (see ProcessAdapter). Audio thread.
+    void processResolved(Frames& input, Frames* result, bool adds, int n) override;
     /// Never asks for the host's time.
     bool readsHostTime() const override { return false; }
 

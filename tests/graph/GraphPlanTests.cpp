@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "com/qebError/QEBError.h"
 #include "graph/GraphTestSupport.h"
 #include "processing/GraphPlan.h"
 #include "processing/ProcessAdapterNode.h"
+#include "processing/concreteAdapter/Pan.h"
 #include "processing/concreteAdapter/Volume.h"
 #include "processing/parameter/Parameter.h"
 #include "support/DelayAdapter.h"
@@ -438,6 +440,141 @@ TEST(GraphPlan, volumesSummedIntoADestinationWriteStraightIntoIt)
         EXPECT_EQ(left, sumLeft);
         EXPECT_EQ(right, sumRight);
     }
+}
+
+/// Built-ins that the plan runs on the blocks it resolved (Volume, Pan) give, branch by branch, what
+/// their own cycles give: a processor working in place gets a block of its own (a fan-out copies
+/// for it), a Volume that reads a shared block leaves it to its neighbours, and a result that fans
+/// out into processors working in place is pushed with copies.
+TEST(GraphPlan, processorsRunOnResolvedBlocksKeepEveryBranchExact)
+{
+    struct Gains {
+        float left;
+        float right;
+    };
+    struct Case {
+        std::string name;
+        // Builds the circuit; gives each branch from the input to the output as its gains in order.
+        std::function<void(GraphFixture&, processing::Graph::Janitor&, std::vector<std::vector<Gains>>&)> build;
+    };
+    const auto volume = [](GraphFixture& f, processing::Graph::Janitor& j, float gain) {
+        auto v = processing::makeObject<processing::Volume>(f.host, gain);
+        j.addProcessAdapter(v);
+        return std::shared_ptr<processing::ProcessAdapter>(v);
+    };
+    const auto pan = [](GraphFixture& f, processing::Graph::Janitor& j, float position) {
+        auto p = processing::makeObject<processing::Pan>(f.host);
+        p->getParameter(0)->setValue(position);
+        j.addProcessAdapter(p);
+        return std::shared_ptr<processing::ProcessAdapter>(p);
+    };
+    const auto link = [](processing::Graph::Janitor& j, const std::shared_ptr<processing::ProcessAdapter>& a,
+                         const std::shared_ptr<processing::ProcessAdapter>& b) {
+        j.connect(a->getOutputNode(0), b->getInputNode(0));
+    };
+    const std::vector<Case> cases = {
+        {"Pans and Volumes in a chain",
+         [&](GraphFixture& f, auto& j, auto& branches) {
+             const std::vector<std::shared_ptr<processing::ProcessAdapter>> chain = {
+                 pan(f, j, 0.25f), volume(f, j, 2.0f), pan(f, j, 0.5f), volume(f, j, 0.5f), pan(f, j, 0.125f)};
+             j.connect(f.graph->getStartNode(), chain.front()->getInputNode(0));
+             for (std::size_t k = 0; k + 1 < chain.size(); ++k)
+                 link(j, chain[k], chain[k + 1]);
+             j.connect(chain.back()->getOutputNode(0), f.graph->getEndNode());
+             branches = {{{0.75f, 0.25f}, {2.0f, 2.0f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.875f, 0.125f}}};
+         }},
+        {"a Volume's result into a Pan beside a Volume",
+         [&](GraphFixture& f, auto& j, auto& branches) {
+             auto first = volume(f, j, 0.5f);
+             auto p = pan(f, j, 0.25f);
+             auto second = volume(f, j, 4.0f);
+             j.connect(f.graph->getStartNode(), first->getInputNode(0));
+             link(j, first, p);
+             link(j, first, second);
+             j.connect(p->getOutputNode(0), f.graph->getEndNode());
+             j.connect(second->getOutputNode(0), f.graph->getEndNode());
+             branches = {{{0.5f, 0.5f}, {0.75f, 0.25f}}, {{0.5f, 0.5f}, {4.0f, 4.0f}}};
+         }},
+        {"the input shared by Volumes, one of which feeds two Pans",
+         [&](GraphFixture& f, auto& j, auto& branches) {
+             auto side = volume(f, j, 8.0f);
+             auto first = volume(f, j, 2.0f);
+             auto a = pan(f, j, 0.25f);
+             auto b = pan(f, j, 0.5f);
+             j.connect(f.graph->getStartNode(), side->getInputNode(0));
+             j.connect(f.graph->getStartNode(), first->getInputNode(0));
+             link(j, first, a);
+             link(j, first, b);
+             for (const auto& last : {side, a, b})
+                 j.connect(last->getOutputNode(0), f.graph->getEndNode());
+             branches = {{{8.0f, 8.0f}}, {{2.0f, 2.0f}, {0.75f, 0.25f}}, {{2.0f, 2.0f}, {0.5f, 0.5f}}};
+         }},
+    };
+    constexpr int kBlocks = 3;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GraphFixture f;
+        std::vector<std::vector<Gains>> branches;
+        {
+            auto janitor = f.graph->getJanitor();
+            c.build(f, *janitor, branches);
+        }
+        std::vector<float> right;
+        const auto left = runRamp(*f.graph, kBlocks, &right);
+        // Each branch's gains applied in its order, the branches added in the order they were built.
+        std::vector<float> expectedLeft(kBlocks * kBlock, 0.0f), expectedRight(kBlocks * kBlock, 0.0f);
+        for (int i = 0; i < kBlocks * kBlock; ++i) {
+            for (const auto& branch : branches) {
+                float l = static_cast<float>(i + 1);
+                float r = -static_cast<float>(i + 1);
+                for (const Gains& g : branch) {
+                    l *= g.left;
+                    r *= g.right;
+                }
+                expectedLeft[static_cast<std::size_t>(i)] += l;
+                expectedRight[static_cast<std::size_t>(i)] += r;
+            }
+        }
+        EXPECT_EQ(left, expectedLeft);
+        EXPECT_EQ(right, expectedRight);
+    }
+}
+
+/// A source that hands no block on in a cycle fails that cycle as a pop would: the processor after
+/// it never runs on the block of an earlier cycle.
+TEST(GraphPlan, aProcessorAfterASourceThatGaveNoBlockFailsTheCycle)
+{
+    class Skipping : public processing::ProcessAdapter {
+    public:
+        Skipping(const std::shared_ptr<kel::processing::IHostInfo>& host) : ProcessAdapter(host, 1, 1) {}
+        void process(int n) override
+        {
+            Frames& block = getInputNode(0)->popFrames();
+            if (m_hands)
+                getOutputNode(0)->pushAndCopy(block, n);
+        }
+        bool m_hands = true;
+    };
+    GraphFixture f;
+    auto skipping = processing::makeObject<Skipping>(f.host);
+    auto v = processing::makeObject<processing::Volume>(f.host, 2.0f);
+    {
+        auto janitor = f.graph->getJanitor();
+        janitor->addProcessAdapter(skipping);
+        janitor->addProcessAdapter(v);
+        janitor->connect(f.graph->getStartNode(), skipping->getInputNode(0));
+        janitor->connect(skipping->getOutputNode(0), v->getInputNode(0));
+        janitor->connect(v->getOutputNode(0), f.graph->getEndNode());
+    }
+    ASSERT_EQ(f.graph->getPlan()->getFeedKind(v->getInputNode(0).get()), Feed::Forward);
+    EXPECT_EQ(runRamp(*f.graph, 1), delayedRamp(kBlock, 0, 2.0f));
+    skipping->m_hands = false;
+    Frames input;
+    input.resize(kBlock);
+    std::vector<float> left(kBlock), right(kBlock);
+    float* outputs[2] = {left.data(), right.data()};
+    f.graph->pushInput(&input, kBlock, 0);
+    EXPECT_THROW(f.graph->process(outputs, kBlock), com::qebError::StackUnderflow);
 }
 
 TEST(GraphPlan, aProcessorIsOneStepAndAnOtherNodeRunsItself)
