@@ -1,5 +1,6 @@
 #include "scripts/PluginScriptCtrl.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <filesystem>
@@ -231,15 +232,19 @@ bool isSet(const std::weak_ptr<void>& owner)
     return owner.owner_before(none) || none.owner_before(owner);
 }
 
-/// Polls `done` every 100 ms for at most kEditorWait; false when it never came true.
+/// Polls `done` every 100 ms (at most until the deadline) for at most kEditorWait, one of the
+/// product's waits that tests shorten; false when it never came true.
 template <class Predicate>
 bool waitFor(Predicate done)
 {
-    const auto deadline = std::chrono::steady_clock::now() + PluginScriptCtrl::kEditorWait;
+    const auto wait = vardun::com::LockWaits::effective(
+        std::chrono::duration_cast<std::chrono::microseconds>(PluginScriptCtrl::kEditorWait).count());
+    const auto deadline = std::chrono::steady_clock::now() + wait;
     while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline)
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline)
             return false;
-        std::this_thread::sleep_for(kPollStep);
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kPollStep, deadline - now));
     }
     return true;
 }

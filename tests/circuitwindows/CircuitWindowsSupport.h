@@ -1,7 +1,8 @@
 #pragma once
 // What the circuit-window tests share: an X server of the test's own, a plug-in instance whose
 // circuit view (circuit look and feel installed) sits in a framed window, the controller, real
-// pointer input through XTest and look-ups among the toolkit's open windows.
+// pointer input through XTest (menus opened and their entries chosen with it) and look-ups among
+// the toolkit's open windows.
 
 #include <gtest/gtest.h>
 
@@ -16,8 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "com/Settings.h"
 #include "gui/KelControl.h"
 #include "gui/components/KelCircuidView.h"
+#include "gui/components/KelMainBrowser.h"
+#include "gui/components/KelProcessorNode.h"
 #include "gui/components/ui/KelLookAndFeel.h"
 #include "platform/vst2/Vst2.h"
 #include "plugin/CorvaneWrapper.h"
@@ -29,7 +33,9 @@
 #include "widgets/XGeometrySupport.h"
 #include "vardun/tavik/components/BorderLayout.h"
 #include "vardun/tavik/components/FramedWindow.h"
+#include "vardun/tavik/components/MenuItem.h"
 #include "vardun/tavik/components/Panel.h"
+#include "vardun/tavik/components/PopupMenu.h"
 #include "vardun/tavik/components/RedrawManager.h"
 #include "vardun/tavik/components/RootPane.h"
 #include "vardun/tavik/components/WindowToolkit.h"
@@ -42,6 +48,20 @@ namespace tc = vardun::tavik::components;
 namespace kc = kel::gui::components;
 using vardun::tavik::Point2D;
 using vardun::tavik::Rectangle;
+
+/// Nodes made while it lives take the delegates that draw in code: a style name without a folder
+/// leaves every kind without its document. Their menus carry the node's own entries (the drawn
+/// documents' menus carry none).
+class PlainNodes {
+public:
+    PlainNodes() : m_style(::com::Settings::instance().getStyle()) { ::com::Settings::instance().setString("style", "no-documents"); }
+    ~PlainNodes() { ::com::Settings::instance().setString("style", m_style); }
+    PlainNodes(const PlainNodes&) = delete;
+    PlainNodes& operator=(const PlainNodes&) = delete;
+
+private:
+    std::string m_style;
+};
 
 class CircuitWindows : public corvane::test::ToolkitServerTest<2000> {
 protected:
@@ -131,6 +151,77 @@ protected:
     {
         return component->convertPointToScreen(Point2D(component->getWidth() / 2, component->getHeight() / 2));
     }
+    /// The menu a real right click at `screen` shows; empty when none showed.
+    std::shared_ptr<tc::PopupMenu> openMenuAt(const Point2D& screen)
+    {
+        clickAt(screen, 3);
+        pumpUntil([&] { return control()->getCurrentPopup() && control()->getCurrentPopup()->isPopupVisible(); });
+        const auto menu = control()->getCurrentPopup();
+        return menu && menu->isPopupVisible() ? menu : nullptr;
+    }
+    /// A real left click on the shown menu's entry `text`; false when the menu has no such entry.
+    bool choose(const std::shared_ptr<tc::PopupMenu>& menu, const std::string& text)
+    {
+        const auto item = itemNamed(menu, text);
+        if (!item)
+            return false;
+        pumpFor(100);  // the menu's window reaches the server
+        clickAt(centreOnScreen(item));
+        return true;
+    }
+    static std::vector<std::string> itemTexts(const std::shared_ptr<tc::PopupMenu>& menu)
+    {
+        std::vector<std::string> texts;
+        for (const auto& child : menu->getComponents())
+            if (auto item = std::dynamic_pointer_cast<tc::MenuItem>(child.get()))
+                texts.push_back(item->getText());
+        return texts;
+    }
+    static std::shared_ptr<tc::MenuItem> itemNamed(const std::shared_ptr<tc::PopupMenu>& menu, const std::string& text)
+    {
+        for (const auto& child : menu->getComponents())
+            if (auto item = std::dynamic_pointer_cast<tc::MenuItem>(child.get()); item && item->getText() == text)
+                return item;
+        return nullptr;
+    }
+
+    /// "show details..." chosen in the node's menu by real clicks: the window it opens names the
+    /// node and lists its parameters; closed again.
+    void showDetailsThroughTheMenu(const std::shared_ptr<kc::KelProcessorNode>& node)
+    {
+        const auto menu = openMenuAt(centreOnScreen(node));
+        ASSERT_TRUE(menu) << "no menu after a right click on the node";
+        ASSERT_EQ(menu, node->getComponentPopupMenu()) << "the menu is not the node's";
+        ASSERT_TRUE(choose(menu, "show details...")) << "the node's menu has no \"show details...\"";
+        const auto details = detailsWindowOf(node);
+        ASSERT_TRUE(details) << "\"show details...\" opened no details window";
+        details->close();
+        ASSERT_TRUE(closes(details));
+    }
+    /// The processor details window once one is open, checked to name `node` and to list its
+    /// parameters; empty when none opened.
+    static std::shared_ptr<kc::KelProcessorBrowser> detailsWindowOf(const std::shared_ptr<kc::KelProcessorNode>& node)
+    {
+        const auto details = waitForWindow<kc::KelProcessorBrowser>();
+        if (!details)
+            return nullptr;
+        EXPECT_EQ(details->getTitle(), node->getName() + " details");
+        const auto tree = details->getColumnBrowser();
+        std::vector<unsigned int> top;
+        tree->getChildren(tree->getRootNode(), top);
+        EXPECT_EQ(top.size(), 1u);
+        if (!top.empty())
+            EXPECT_EQ(tree->getNode(top[0]).name, node->getName() + " parameters");
+        return details;
+    }
+    /// "open/close editor..." chosen in the node's menu by real clicks.
+    void toggleEditorThroughTheMenu(const std::shared_ptr<kc::KelProcessorNode>& node)
+    {
+        const auto menu = openMenuAt(centreOnScreen(node));
+        ASSERT_TRUE(menu) << "no menu after a right click on the node";
+        ASSERT_TRUE(choose(menu, "open/close editor...")) << "the node's menu has no \"open/close editor...\"";
+    }
+
     /// A point of the empty circuit on the screen.
     Point2D emptyCircuit() const { return view->convertPointToScreen(Point2D(150, 120)); }
 

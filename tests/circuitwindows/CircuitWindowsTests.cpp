@@ -1,7 +1,8 @@
 // The circuit's extra windows opened through the controller on a real circuit window: the main menu
 // by a real right click, the scene browser and its remembered selection, the details browsers and
 // their closing, About closed by a click into the circuit, the browsers adding through the circuit,
-// and the builders and menu actions of a view that is gone.
+// a script plug-in's node menu (its details, its editor in the plain window form), and the builders
+// and menu actions of a view that is gone.
 
 #include <algorithm>
 #include <string>
@@ -21,9 +22,13 @@
 #include "gui/components/KelMainBrowser.h"
 #include "gui/components/KelMainBrowserCtrl.h"
 #include "gui/components/KelParameter.h"
+#include "gui/components/KelPluginEditor.h"
+#include "gui/components/KelPluginEditorCtrl.h"
 #include "gui/components/KelProcessorBrowserCtrl.h"
 #include "gui/components/KelProcessorNode.h"
+#include "gui/components/KelSelection.h"
 #include "processing/IParameter.h"
+#include "processing/IPluginAdapter.h"
 #include "processing/IProcessor.h"
 #include "processing/IPlugin.h"
 #include "processing/PluginAdapter.h"
@@ -43,23 +48,6 @@ namespace circuitwindows_test {
 namespace {
 
 using kc::KelMainBrowser;
-
-std::vector<std::string> itemTexts(const std::shared_ptr<tc::PopupMenu>& menu)
-{
-    std::vector<std::string> texts;
-    for (const auto& child : menu->getComponents())
-        if (auto item = std::dynamic_pointer_cast<tc::MenuItem>(child.get()))
-            texts.push_back(item->getText());
-    return texts;
-}
-
-std::shared_ptr<tc::MenuItem> itemNamed(const std::shared_ptr<tc::PopupMenu>& menu, const std::string& text)
-{
-    for (const auto& child : menu->getComponents())
-        if (auto item = std::dynamic_pointer_cast<tc::MenuItem>(child.get()); item && item->getText() == text)
-            return item;
-    return nullptr;
-}
 
 kc::KelProcessorNode::Ptr addVolume(const kc::KelCircuidView::Ptr& view)
 {
@@ -193,14 +181,8 @@ TEST_F(CircuitWindows, detailsWindowsCloseWithTheirComponentAndWhenTheViewIsDeac
     const auto other = addVolume(view);
 
     control()->showProcessorDetails(view, volume);
-    auto details = waitForWindow<kc::KelProcessorBrowser>();
+    auto details = detailsWindowOf(volume);
     ASSERT_TRUE(details) << "no details window";
-    EXPECT_EQ(details->getTitle(), volume->getName() + " details");
-    const auto tree = details->getColumnBrowser();
-    std::vector<unsigned int> top;
-    tree->getChildren(tree->getRootNode(), top);
-    ASSERT_EQ(top.size(), 1u);
-    EXPECT_EQ(tree->getNode(top[0]).name, volume->getName() + " parameters");
     screenshot(DefaultRootWindow(display), "processor-details.png");
 
     control()->removeComponent(view, other);
@@ -295,6 +277,45 @@ TEST_F(CircuitWindows, aDetailsWindowListsAPluginsNamedProgramsAndAClickOnOneApp
     EXPECT_EQ(parameters[0]->getValue(), 0.25f);
     EXPECT_EQ(parameters[0]->getDisplay(), "0.250");
     screenshot(DefaultRootWindow(display), "details-presets.png");
+}
+
+TEST_F(CircuitWindows, aScriptPluginsNodeMenuShowsItsDetailsAndTogglesItsEditorInThePlainWindowForm)
+{
+    ::processing::PluginInfo info;
+    info.location = CORVANE_DIST_DIR "/scripts/gain.lua";
+    info.plugin_type = kel::processing::kFormatLua;
+    const auto circuit = kel::gui::getBrowserCircuit();
+    kc::KelProcessorNode::Ptr node;
+    {
+        const PlainNodes plain;
+        node = std::dynamic_pointer_cast<kc::KelProcessorNode>(circuit->createPlugin(view, info));
+        ASSERT_TRUE(node);
+        circuit->addNode(view, node);
+    }
+    view->getSelection()->setVisible(false);
+    pumpFor(100);
+    const auto adapter = std::dynamic_pointer_cast<kel::processing::IPluginAdapter>(circuit->findModel(view, node));
+    ASSERT_TRUE(adapter && adapter->isScript());
+    ASSERT_EQ(itemTexts(node->getComponentPopupMenu()),
+              (std::vector<std::string>{"remove", "show details...", "open/close editor..."}));
+
+    ASSERT_NO_FATAL_FAILURE(showDetailsThroughTheMenu(node));
+
+    ASSERT_NO_FATAL_FAILURE(toggleEditorThroughTheMenu(node));
+    auto editor = waitForWindow<kc::KelPluginEditor>(5000);
+    ASSERT_TRUE(editor) << "\"open/close editor...\" opened no editor";
+    EXPECT_EQ(editor->getTitle(), node->getName() + " editor");
+    // The script's log view is one of our components: the window paints it, no bridge window in it.
+    EXPECT_FALSE(editor->doesNotPaint());
+    EXPECT_EQ(editor->getParentWindow(), frame);
+    const auto controller = std::dynamic_pointer_cast<kc::KelPluginEditorCtrl>(editor->getEditorCtrl());
+    ASSERT_TRUE(controller);
+    EXPECT_TRUE(pumpUntil([&] { return controller->isEditorOpen(); }, 3000)) << "the script's editor did not open";
+    pumpFor(300);
+    screenshot(DefaultRootWindow(display), "script-plugin-editor-from-menu.png");
+
+    ASSERT_NO_FATAL_FAILURE(toggleEditorThroughTheMenu(node));
+    EXPECT_TRUE(closes(editor)) << "the second \"open/close editor...\" left the editor open";
 }
 
 TEST_F(CircuitWindows, aboutClosesOnAClickIntoTheCircuit)

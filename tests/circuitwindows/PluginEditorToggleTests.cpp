@@ -1,6 +1,7 @@
 // A hosted plug-in's editor opened and closed from its node in the circuit: the node's (e) button
 // (drawn or plain) pressed through XTest opens "<name> editor" with the equaliser drawn in it, the next press closes
-// it, a third opens a new window; removing the node closes an open editor. Bridged through the real
+// it, a third opens a new window; removing the node closes an open editor. The node's menu, chosen
+// from by real clicks, shows its details and opens and closes the same editor. Bridged through the real
 // Corvane.bridge, the frame's only child is the bridge's window, made by another X client.
 
 #include <signal.h>
@@ -60,15 +61,21 @@ std::shared_ptr<tc::AComponent> editorButtonOf(const kc::KelProcessorNode::Ptr& 
     return nullptr;
 }
 
+// The equaliser's OpenGL driver leaks when the equaliser is unloaded: under AddressSanitizer only the
+// bridged equaliser (loaded in the bridge's process) runs.
+#if defined(__SANITIZE_ADDRESS__)
+#define SKIP_THE_EQUALISER_IN_THIS_PROCESS() \
+    GTEST_SKIP() << "the equaliser's OpenGL driver leaks when it is unloaded from this process"
+#else
+#define SKIP_THE_EQUALISER_IN_THIS_PROCESS() (void)0
+#endif
+
 class PluginEditorToggle : public CircuitWindows {
 protected:
     void SetUp() override
     {
         if (::access(kThreeBandEq.c_str(), R_OK) != 0)
             GTEST_SKIP() << kThreeBandEq << " is not installed (dpf-plugins-vst)";
-#if defined(__SANITIZE_ADDRESS__)
-        GTEST_SKIP() << "the equaliser's OpenGL driver leaks when it is unloaded";
-#endif
         CircuitWindows::SetUp();
     }
 
@@ -116,6 +123,7 @@ protected:
 
 TEST_F(PluginEditorToggle, theEditorButtonOpensClosesAndReopensTheEqualisersEditor)
 {
+    SKIP_THE_EQUALISER_IN_THIS_PROCESS();
     addEqualiser();
     ASSERT_FALSE(HasFatalFailure());
     pressEditorButton();
@@ -144,6 +152,30 @@ TEST_F(PluginEditorToggle, theEditorButtonOpensClosesAndReopensTheEqualisersEdit
     // Removing the node closes its editor.
     kel::gui::getControlForComponent(view)->removeComponent(view, node);
     EXPECT_TRUE(closes(second)) << "the editor outlived its node";
+}
+
+TEST_F(PluginEditorToggle, theNodesMenuShowsTheEqualisersDetailsAndOpensAndClosesItsEditor)
+{
+    SKIP_THE_EQUALISER_IN_THIS_PROCESS();
+    {
+        const PlainNodes plain;
+        addEqualiser();
+    }
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NO_FATAL_FAILURE(showDetailsThroughTheMenu(node));
+
+    ASSERT_NO_FATAL_FAILURE(toggleEditorThroughTheMenu(node));
+    const auto editor = waitForOpenEditor();
+    ASSERT_TRUE(editor) << "\"open/close editor...\" opened no editor";
+    EXPECT_EQ(editor->getTitle(), node->getName() + " editor");
+    EXPECT_EQ(editorOfNode(), editor);
+    EXPECT_TRUE(editor->doesNotPaint());
+    ASSERT_TRUE(pumpUntil([&] { return !childrenOf(display, nativeId(editor)).empty(); }, 3000))
+        << "the equaliser put no window into ours";
+
+    ASSERT_NO_FATAL_FAILURE(toggleEditorThroughTheMenu(node));
+    EXPECT_TRUE(closes(editor)) << "the second \"open/close editor...\" left the editor open";
+    EXPECT_FALSE(editorOfNode());
 }
 
 TEST_F(PluginEditorToggle, aBridgedEqualisersEditorIsTheBridgesWindowInOurFrame)

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -10,6 +11,7 @@
 #include "scriptapi/ScriptApiRig.h"
 #include "scripts/LuaUserData.h"
 #include "scripts/SceneBrowserSelection.h"
+#include "vardun/com/TimedLock.h"
 
 namespace {
 
@@ -185,6 +187,38 @@ TEST_F(ApiFunctionTest, anUnrestrictedControllerDrivesThePluginAndTheEditor)
     EXPECT_TRUE(plug.isOpened());
     unrestricted->executeString("kel.closePlugin()");
     EXPECT_FALSE(plug.isOpened());
+}
+
+TEST_F(ApiFunctionTest, openEditorAndCloseEditorGiveUpOnAnEditorThatDoesNotFollowWithinTheirWait)
+{
+    auto unrestricted = std::make_shared<kel::scripts::PluginScriptCtrl>(false);
+    unrestricted->init(&plug, &editor);
+    lua_State* L = unrestricted->getLuaState().get();
+    editor.stuck = true;
+    struct ShortWaits {
+        ShortWaits() { vardun::com::LockWaits::setTestDivisor(300); }  // 30 s become 100 ms
+        ~ShortWaits() { vardun::com::LockWaits::setTestDivisor(1); }
+    } shortWaits;
+    struct Case {
+        const char* call;
+        bool openBefore;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"kel.openEditor", false, "openEditor: the editor did not open within 30 s"},
+        {"kel.closeEditor", true, "closeEditor: the editor did not close within 30 s"},
+    };
+    for (const auto& c : cases) {
+        editor.open = c.openBefore;
+        const auto start = std::chrono::steady_clock::now();
+        unrestricted->executeString(std::string("ok, message = pcall(") + c.call + ")");
+        const auto waited = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(global(L, "ok"), "false") << c.call;
+        EXPECT_THAT(global(L, "message"), HasSubstr(c.message)) << c.call;
+        EXPECT_GE(waited, std::chrono::milliseconds(100)) << c.call << " gave up before its wait";
+        EXPECT_LT(waited, std::chrono::seconds(10)) << c.call << " did not take the shortened wait";
+        EXPECT_EQ(editor.open.load(), c.openBefore);
+    }
 }
 
 TEST_F(ApiFunctionTest, getGraphDelayNeedsAViewWithAModelController)

@@ -188,7 +188,9 @@ TEST_F(ControllerTest, waitTakesItsLastArgument)
 {
     const auto start = std::chrono::steady_clock::now();
     run("kel.wait(1000, 10)");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000)) << "waited the first argument";
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(10)) << "did not wait the last argument";
+    EXPECT_LT(waited, std::chrono::milliseconds(1000)) << "waited the first argument";
 }
 
 TEST_F(ControllerTest, windowFunctionsOffTheWindowThreadRaiseTheMainThreadTextAndPostedOnesShowTheirBox)
@@ -237,7 +239,12 @@ TEST_F(ControllerTest, programEntriesRunUnderTheStatesLockWithATimeBudget)
     EXPECT_EQ(global("after"), "runs on");
 
     auto empty = std::make_shared<PluginScriptCtrl>(true);
-    EXPECT_THROW(empty->executeString("x = 1"), vardun::com::exceptions::IllegalStateException);
+    try {
+        empty->executeString("x = 1");
+        ADD_FAILURE() << "a controller without a state ran code";
+    } catch (const vardun::com::exceptions::IllegalStateException& e) {
+        EXPECT_STREQ(e.what(), "no Lua state");
+    }
     EXPECT_THROW(empty->init(&plug, nullptr), vardun::com::exceptions::IllegalStateException);
     EXPECT_EQ(empty->getLuaState(), nullptr);
 }

@@ -1,8 +1,9 @@
 // The editor's start-up script as a DAW runs it: corvane.so in our host tool on a private X server,
 // from a folder of its own (named with a quote) whose scripts/corvane-init.lua the test writes. The
 // script runs on the editor's window thread once the circuit is shown; its failures reach the one
-// box (printed as "[caption] text" without dialogs) and the host runs on. The scripts' persistent
-// data travels in the chunk from one host run to the next.
+// box (printed as "[caption] text" without dialogs) and the host runs on. It runs about 50 ms after
+// each opening of the editor. The scripts' persistent data travels in the chunk from one host run
+// to the next.
 
 #include <gtest/gtest.h>
 
@@ -70,13 +71,15 @@ protected:
     {
         return "require('helper').write([[" + out.string() + "]], " + text + ")\n";
     }
-    /// The report's text once the script wrote it; empty after `seconds`.
+    /// The report's text once the script wrote it (the file is there before its text); empty after
+    /// `seconds`.
     std::string waitForReport(HostSession& host, int seconds = 20)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (std::chrono::steady_clock::now() < end) {
             if (fs::exists(out))
-                return readText(out);
+                if (auto text = readText(out); !text.empty())
+                    return text;
             host.command("idle 50");
         }
         return {};
@@ -98,6 +101,35 @@ TEST_F(StartupScriptInHost, runsOnTheWindowThreadOnceTheCircuitIsShownFromAFolde
     ASSERT_FALSE(host.readUntil("editor 0 window").empty()) << host.log();
     EXPECT_EQ(waitForReport(host), "1.0.72 172") << host.log();
     EXPECT_EQ(host.log().find("[Error]"), std::string::npos) << host.log();
+    ASSERT_FALSE(host.command("quit").empty()) << host.log();
+    EXPECT_EQ(host.waitExit(), 0) << host.log();
+}
+
+TEST_F(StartupScriptInHost, runsAboutFiftyMillisecondsAfterTheEditorOpens)
+{
+    writeInitScript(report("'ran'"));
+    HostSession host(module());
+    ASSERT_TRUE(host.started());
+    ASSERT_FALSE(host.readUntil("editor 0 window").empty()) << host.log();
+    ASSERT_EQ(waitForReport(host), "ran") << "the first opening ran no script: " << host.log();
+    ASSERT_FALSE(host.command("close 0").empty()) << host.log();
+    fs::remove(out);
+
+    // Timed on this side of the pipe: the request leaves before the editor opens, the answer comes
+    // after it has. Between commands the host idles its editor by itself, so the file is polled.
+    using Clock = std::chrono::steady_clock;
+    const auto asked = Clock::now();
+    ASSERT_FALSE(host.command("open 0").empty()) << host.log();
+    const auto answered = Clock::now();
+    const auto end = answered + std::chrono::seconds(10);
+    while (Clock::now() < end && !(fs::exists(out) && readText(out) == "ran"))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto ran = Clock::now();
+    ASSERT_EQ(readText(out), "ran") << "the second opening ran no script within 10 s: " << host.log();
+    const auto milliseconds = [](Clock::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
+    EXPECT_GE(ran - asked, std::chrono::milliseconds(50)) << "ran " << milliseconds(ran - asked) << " ms after the request";
+    EXPECT_LT(ran - answered, std::chrono::milliseconds(1500))
+        << "ran " << milliseconds(ran - answered) << " ms after the editor had opened";
     ASSERT_FALSE(host.command("quit").empty()) << host.log();
     EXPECT_EQ(host.waitExit(), 0) << host.log();
 }

@@ -38,9 +38,17 @@ public:
         return showsView.load() ? view : nullptr;
     }
     bool isOpen() override { return open.load(); }
-    void openMainWindow() override { open = true; }
+    void openMainWindow() override
+    {
+        if (!stuck)
+            open = true;
+    }
     bool isMainWindowOpen() override { return open.load(); }
-    void close() override { open = false; }
+    void close() override
+    {
+        if (!stuck)
+            open = false;
+    }
     void setExitOnClose(bool on) override { exitOnClose = on; }
     void openSceneBrowser(const std::string& path) override { browserPath = path; }
     void openSetup() override { ++setups; }
@@ -49,6 +57,8 @@ public:
     std::shared_ptr<vardun::tavik::components::AComponent> view;
     std::atomic<bool> showsView{true};
     std::atomic<bool> open{false};
+    /// An editor that neither opens nor closes when asked.
+    std::atomic<bool> stuck{false};
     std::atomic<bool> exitOnClose{false};
     std::string browserPath;
     std::atomic<int> setups{0};

@@ -1,7 +1,10 @@
 // The script API in a script plug-in's state: the same 24 functions bound to the plug-in's own
-// context, one persistent store with the editor's scripts, failures in its log, and the refusals of
-// its audio callbacks.
+// context, one persistent store with the editor's scripts, a state restore left to the window
+// thread, failures in its log, and the refusals of its audio callbacks.
 #include <gmock/gmock.h>
+
+#include <string>
+#include <vector>
 
 #include "processing/CorvanePlug.h"
 #include "scriptplugin/ScriptRig.h"
@@ -37,6 +40,14 @@ protected:
         controllerHost = std::make_shared<ControllerHost>();
         host = controllerHost;
     }
+    /// What the instance's persistent store holds under `key`.
+    std::vector<std::string> persisted(const std::string& key) const
+    {
+        std::vector<std::string> values;
+        controllerHost->plug.getScriptData()->getData(key, values);
+        return values;
+    }
+
     std::shared_ptr<ControllerHost> controllerHost;
 };
 
@@ -53,9 +64,20 @@ TEST_F(ScriptPluginApiTest, persistentDataIsOneStoreWithTheEditorsScripts)
 {
     auto impl = makeScript(stereoScript(""));
     EXPECT_EQ(run(*impl, "kel.setPersistData('colors', {'red', 'green'})"), "");
-    std::vector<std::string> values;
-    controllerHost->plug.getScriptData()->getData("colors", values);
-    EXPECT_EQ(values, (std::vector<std::string>{"red", "green"}));
+    EXPECT_EQ(persisted("colors"), (std::vector<std::string>{"red", "green"}));
+}
+
+TEST_F(ScriptPluginApiTest, deserializePluginReturnsAtOnceAndTheWindowThreadRestoresTheStateLater)
+{
+    // The restore replaces the graph that holds the calling plug-in: it cannot happen inside the call.
+    auto impl = makeScript(stereoScript(""));
+    ASSERT_EQ(run(*impl, "kel.setPersistData('colors', {'red'}) saved = kel.serializePlugin()"
+                         " kel.setPersistData('colors', {'blue'}) kel.deserializePlugin(saved)"
+                         " local now = kel.getPersistData('colors') assert(now[1] == 'blue', now[1])"),
+              "");
+    EXPECT_EQ(persisted("colors"), (std::vector<std::string>{"blue"})) << "the state was restored inside the call";
+    EXPECT_TRUE(pumpUntil([&] { return persisted("colors") == std::vector<std::string>{"red"}; }, 3000))
+        << "the window thread never restored the saved state";
 }
 
 TEST_F(ScriptPluginApiTest, aFailingTickReachesThePluginsLogAndTheTimerGoesOn)

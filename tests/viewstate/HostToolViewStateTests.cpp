@@ -1,5 +1,6 @@
 // The view part through the host tools, as a DAW uses them: our host saves and loads on a chunk
-// thread of its own while its main thread idles two editors and the pointer drags in one of them;
+// thread of its own while its main thread idles two editors and the pointer drags in one of them,
+// and saves while that thread waits in an "Error:" box;
 // the circuit tool's chunk with a host knob joined to the Volume through two operators sounds at two
 // levels, the same after a round trip into a new instance, and its connection still lists both
 // operators for removal.
@@ -8,12 +9,18 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,12 +35,17 @@
 #include "gui/components/CorvaneEditor.h"
 #include "gui/components/KelCircuidView.h"
 #include "gui/components/KelConcreteConnection.h"
+#include "gui/components/ui/KelConnectionUI.h"
 #include "platform/vst2/Vst2.h"
 #include "plugin/CorvaneWrapper.h"
+#include "support/ModuleFolder.h"
 #include "support/PrivateXServer.h"
 #include "support/ProgramRun.h"
 #include "support/Pump.h"
+#include "tools/capture/WindowCapture.h"
 #include "viewstate/ViewStateRig.h"
+#include "vardun/tavik/components/MenuItem.h"
+#include "vardun/tavik/components/PopupMenu.h"
 #include "vardun/tavik/components/RedrawManager.h"
 #include "vardun/tavik/components/WindowToolkit.h"
 
@@ -179,6 +191,150 @@ TEST_F(HostToolViewState, savingOnTheChunkThreadDuringADragCarriesTheViewIntoThe
     }
 }
 
+/// Sets an environment variable (or, given null, removes it) for its lifetime; the old value comes back.
+class EnvironmentVariable {
+public:
+    EnvironmentVariable(const char* name, const char* value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        if (value != nullptr)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~EnvironmentVariable()
+    {
+        if (m_old)
+            ::setenv(m_name, m_old->c_str(), 1);
+        else
+            ::unsetenv(m_name);
+    }
+    EnvironmentVariable(const EnvironmentVariable&) = delete;
+    EnvironmentVariable& operator=(const EnvironmentVariable&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+/// The viewable top-level window titled `title`; 0 when there is none.
+::Window topLevelTitled(Display* display, const std::string& title)
+{
+    // Other clients' windows may go while they are asked about.
+    XSync(display, False);
+    const auto previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    struct Restore {
+        Display* display;
+        XErrorHandler previous;
+        ~Restore()
+        {
+            XSync(display, False);
+            XSetErrorHandler(previous);
+        }
+    } restore{display, previous};
+    for (const ::Window window : childrenOf(display, DefaultRootWindow(display))) {
+        char* name = nullptr;
+        const bool named = XFetchName(display, window, &name) != 0 && name != nullptr && title == name;
+        if (name != nullptr)
+            XFree(name);
+        XWindowAttributes attributes{};
+        if (named && XGetWindowAttributes(display, window, &attributes) != 0 && attributes.map_state == IsViewable)
+            return window;
+    }
+    return 0;
+}
+
+/// The centre of the newest box the UI trace gives the drawn text `text`.
+std::optional<std::pair<int, int>> tracedText(const std::string& traceFile, const std::string& text)
+{
+    std::ifstream in(traceFile);
+    std::optional<std::pair<int, int>> found;
+    const std::string prefix = "text \"" + text + "\" ";
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(prefix, 0) != 0)
+            continue;
+        std::istringstream box(line.substr(prefix.size()));
+        int x = 0, y = 0, w = 0, h = 0;
+        if (box >> x >> y >> w >> h)
+            found = std::pair{x + w / 2, y + h / 2};
+    }
+    return found;
+}
+
+TEST_F(HostToolViewState, aSaveOnTheChunkThreadCompletesWhileAnErrorBoxIsUp)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("corvane-viewstate-box-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    const auto module = makeModuleFolder(root / "Corvane", kDist);
+    // The start-up script gives the circuit a menu whose entry fails, as a script's action may: the
+    // failure shows the "Error:" box from inside the window thread's unit of UI work.
+    const auto ready = root / "ready.txt";
+    std::ofstream(root / "Corvane" / "scripts" / "corvane-init.lua")
+        << "kel.view:setMenu({{name = 'fail here', action = \"error('on purpose')\"}})\n"
+        << "local f = assert(io.open([[" << ready.string() << "]], 'w')) f:write('ready') f:close()\n";
+    const auto trace = root / "trace.txt";
+    const auto saved = screenshotPath("saved-while-error-box.chunk");
+    std::remove(saved.c_str());
+    {
+        const EnvironmentVariable realBoxes("CORVANE_NO_DIALOGS", nullptr);
+        const EnvironmentVariable traced("CORVANE_UI_TRACE", trace.c_str());
+        HostSession host(module.string() + " --instances 2 --chunk-thread");
+        ASSERT_TRUE(host.started());
+        ASSERT_FALSE(host.readUntil("editor 1").empty()) << host.log();
+        for (int i = 0; i < 200 && !fs::exists(ready); ++i)
+            ASSERT_FALSE(host.command("idle 50").empty()) << host.log();
+        ASSERT_TRUE(fs::exists(ready)) << "the start-up script did not run: " << host.log();
+
+        // A right click on instance 0's empty circuit shows the script's menu; a click on its entry.
+        XTestFakeMotionEvent(display, -1, 300, 200, 0);
+        XTestFakeButtonEvent(display, 3, True, 0);
+        XTestFakeButtonEvent(display, 3, False, 0);
+        XFlush(display);
+        std::optional<std::pair<int, int>> entry;
+        for (int i = 0; i < 100 && !(entry = tracedText(trace.string(), "fail here")); ++i)
+            ASSERT_FALSE(host.command("idle 50").empty()) << host.log();
+        ASSERT_TRUE(entry) << "the menu never showed its entry: " << host.log();
+        XTestFakeMotionEvent(display, -1, entry->first, entry->second, 0);
+        XFlush(display);
+        ASSERT_FALSE(host.command("idle 150").empty()) << host.log();
+        XTestFakeButtonEvent(display, 1, True, 0);
+        XTestFakeButtonEvent(display, 1, False, 0);
+        XFlush(display);
+        // The host's window thread is in the box's loop now: only the X server is asked.
+        ::Window box = 0;
+        for (int i = 0; i < 500 && (box = topLevelTitled(display, "Error:")) == 0; ++i)
+            ::usleep(20'000);
+        ASSERT_NE(box, 0u) << "no \"Error:\" box came up: " << host.log();
+
+        ASSERT_FALSE(host.command("save 0 " + saved, 30).empty()) << "the save did not end: " << host.log();
+        EXPECT_NE(topLevelTitled(display, "Error:"), 0u) << "the box went before the save ended";
+        if (const auto image = capture::captureWindow(display, DefaultRootWindow(display)))
+            cairo_surface_write_to_png(image->getCairoSurface(), screenshotPath("save-while-error-box.png").c_str());
+
+        // Return on the box (it takes the focus when it shows) lets the window thread go on.
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(display, box, &attributes);
+        XTestFakeMotionEvent(display, -1, attributes.x + attributes.width / 2, attributes.y + attributes.height / 2, 0);
+        const auto enter = XKeysymToKeycode(display, XK_Return);
+        XTestFakeKeyEvent(display, enter, True, 0);
+        XTestFakeKeyEvent(display, enter, False, 0);
+        XFlush(display);
+        for (int i = 0; i < 500 && topLevelTitled(display, "Error:") != 0; ++i)
+            ::usleep(20'000);
+        EXPECT_EQ(topLevelTitled(display, "Error:"), 0u) << "the box did not close";
+        ASSERT_FALSE(host.command("idle 100").empty()) << "the window thread did not run on: " << host.log();
+        ASSERT_FALSE(host.command("quit").empty()) << host.log();
+        EXPECT_EQ(host.waitExit(), 0) << host.log();
+        // The writer had the live view: it never fell back on the editor's last text.
+        EXPECT_EQ(host.log().find("state: "), std::string::npos) << host.log();
+    }
+    EXPECT_EQ(countOf(readAll(saved), "serialization::archive"), 2u) << "the chunk and the view archive in it";
+    std::error_code error;
+    fs::remove_all(root, error);
+}
+
 /// The peak corvane-host reports for the chunk with host parameter 0 at `value`; -1 on failure.
 double peakWith(const std::string& chunk, const std::string& value, std::string& log)
 {
@@ -233,6 +389,8 @@ TEST_F(KnobLinkInTheEditor, afterTheRoundTripTheConnectionOffersBothOperatorsFor
     ASSERT_EQ(run.status, 0) << run.output;
 
     open(0);
+    XRaiseWindow(display, editors[0].parent);  // the rig's second parent lies over the first
+    XSync(display, False);
     ASSERT_GT(viewstate::loadInto(*editors[0].instance, readAll(again)), 0);
     auto view = editors[0].editor->getMainView();
     ASSERT_TRUE(view);
@@ -243,12 +401,44 @@ TEST_F(KnobLinkInTheEditor, afterTheRoundTripTheConnectionOffersBothOperatorsFor
                 reference.get()))
             link = connection;
     ASSERT_TRUE(link) << "the knob's connection is shown";
-    // What the connection's "remove operator" submenu lists.
-    std::vector<std::pair<unsigned, std::string>> operators;
-    kel::gui::getControlForComponent(view)->getConnectionOperators(view, link, operators);
-    ASSERT_EQ(operators.size(), 2u);
-    EXPECT_EQ(operators[0].second, "EXP Operator");
-    EXPECT_EQ(operators[1].second, "Offset Operator");
+    pumpFor(200);
+
+    using vardun::tavik::Point2D;
+    // A right click on the connection's line opens its menu; the pointer on "remove operator"
+    // opens the submenu, filled anew as it opens.
+    const auto moveTo = [&](const Point2D& at) {
+        XTestFakeMotionEvent(display, -1, int(at.x), int(at.y), 0);
+        XFlush(display);
+        pumpFor(50);
+    };
+    kel::gui::components::ui::KelConnectionUIBase::Line line;
+    ASSERT_TRUE(kel::gui::components::ui::KelConnectionUIBase::getLine(*link, line));
+    const Point2D middle((line.start.x + line.end.x) / 2, (line.start.y + line.end.y) / 2);
+    moveTo(link->getParent()->convertPointToScreen(middle));
+    XTestFakeButtonEvent(display, 3, True, 0);
+    XTestFakeButtonEvent(display, 3, False, 0);
+    XFlush(display);
+    auto* control = kel::gui::getControlForComponent(view);
+    ASSERT_TRUE(pumpUntil([&] { return control->getCurrentPopup() && control->getCurrentPopup()->isPopupVisible(); }))
+        << "no menu after the right click on the connection";
+    const auto menu = control->getCurrentPopup();
+    ASSERT_EQ(menu, link->getComponentPopupMenu()) << "the menu is not the connection's";
+    vardun::tavik::components::Menu::Ptr removeMenu;
+    for (const auto& child : menu->getComponents())
+        if (auto entry = std::dynamic_pointer_cast<vardun::tavik::components::Menu>(child.get());
+            entry && entry->getText() == "remove operator")
+            removeMenu = entry;
+    ASSERT_TRUE(removeMenu) << "the connection's menu has no \"remove operator\"";
+    pumpFor(100);  // the popup's window reaches the server
+    moveTo(removeMenu->convertPointToScreen(Point2D(removeMenu->getWidth() / 2, removeMenu->getHeight() / 2)));
+    ASSERT_TRUE(pumpUntil([&] { return removeMenu->isPopupMenuVisible(); })) << "the submenu did not open";
+    std::vector<std::string> entries;
+    for (const auto& child : removeMenu->getPopupMenu()->getComponents())
+        if (auto item = std::dynamic_pointer_cast<vardun::tavik::components::MenuItem>(child.get()))
+            entries.push_back(item->getText());
+    EXPECT_EQ(entries, (std::vector<std::string>{"EXP Operator", "Offset Operator"}));
+    if (const auto image = capture::captureWindow(display, DefaultRootWindow(display)))
+        cairo_surface_write_to_png(image->getCairoSurface(), screenshotPath("knob-link-remove-operator-menu.png").c_str());
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The view part of the state with the editor open, saved and loaded from a host thread while the
 // test's thread is the window thread: the live view goes into the chunk and comes back in another
 // instance's editor, the working map stays open, a box on the window thread holds nobody up, and a
-// window thread that keeps the UI lock costs the chunk its live view, not the save.
+// window thread that keeps the UI lock costs the chunk its live view, not the save; a host saving
+// under its own lock and the window thread calling into that host do not wait for each other.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -30,6 +32,8 @@
 #include "gui/components/KelProcessorNode.h"
 #include "platform/vst2/Vst2.h"
 #include "plugin/CorvaneWrapper.h"
+#include "processing/IParameter.h"
+#include "processing/ModelController.h"
 #include "support/PrivateXServer.h"
 #include "viewstate/ViewStateRig.h"
 #include "support/Pump.h"
@@ -217,6 +221,96 @@ TEST_F(ViewStateThreads, aWindowThreadThatKeepsTheUILockCostsTheLiveViewNotTheSa
     // The reader handed the view to the editor, which shows it once the window thread runs again.
     EXPECT_TRUE(pumpUntil([&] { return pictureOf(*editors[1].editor->getMainView()) == picture0; }, 5000))
         << "instance 1 did not show the loaded view";
+}
+
+/// A host whose automation and window-size callbacks take its own lock, which its chunk thread holds
+/// while it saves, as DAWs guard their project.
+struct LockingHost {
+    static inline std::timed_mutex projectLock;
+    static inline std::atomic<int> calls{0};
+    static inline std::atomic<int> served{0};
+
+    static std::intptr_t callback(vst2::AEffect*, std::int32_t opcode, std::int32_t, std::intptr_t, void* ptr, float)
+    {
+        switch (opcode) {
+        case vst2::audioMasterVersion:
+            return vst2::kVstVersion;
+        case vst2::audioMasterCanDo:
+            return ptr != nullptr && std::string(static_cast<const char*>(ptr)) == "sizeWindow";
+        case vst2::audioMasterAutomate:
+        case vst2::audioMasterSizeWindow:
+            ++calls;
+            // Bounded, so that a window thread keeping the UI lock fails the test instead of hanging it.
+            if (!vardun::com::detail::acquireWithin(projectLock, 5'000'000))
+                return 0;
+            ++served;
+            projectLock.unlock();
+            return 1;
+        default:
+            return 0;
+        }
+    }
+};
+
+TEST_F(ViewStateThreads, aHostSavingUnderItsOwnLockAndTheWindowThreadCallingIntoItDoNotWaitForEachOther)
+{
+    // The host's chunk thread holds its lock and waits for the UI lock; the window thread, inside a
+    // unit of UI work, calls the host, which waits for its lock. Only the UI lock let go of around
+    // the call lets both go on.
+    ::Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 800, 600, 0, 0, 0);
+    XMapWindow(display, parent);
+    XSync(display, False);
+    auto instance = std::make_unique<Instance>(&LockingHost::callback);
+    instance->open();
+    auto* editor = dynamic_cast<CorvaneEditor*>(instance->getEditor());
+    ASSERT_NE(editor, nullptr);
+    struct Closing {
+        std::unique_ptr<Instance>& instance;
+        CorvaneEditor* editor;
+        ~Closing()
+        {
+            editor->close();
+            pumpFor(60);
+            instance.reset();
+        }
+    } closing{instance, editor};
+    ASSERT_TRUE(editor->open(reinterpret_cast<void*>(static_cast<std::uintptr_t>(parent))));
+    const auto view = editor->getMainView();
+    ASSERT_TRUE(view);
+    const auto knob = instance->getModelController()->getHostParameter(0);
+    ASSERT_TRUE(knob);
+
+    struct Case {
+        const char* call;
+        std::function<void()> onWindowThread;
+    };
+    const Case cases[] = {
+        {"automation", [&] { knob->setValue(knob->getValue() < 0.5f ? 0.75f : 0.25f); }},
+        {"sizeWindow", [&] { view->setEditorSize(vardun::tavik::Dimension(820, 640)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        const int callsBefore = LockingHost::calls;
+        const int servedBefore = LockingHost::served;
+        std::promise<void> holding;
+        auto held = holding.get_future();
+        auto saver = std::async(std::launch::async, [&] {
+            const std::lock_guard project(LockingHost::projectLock);
+            holding.set_value();
+            return chunkOf(*instance);
+        });
+        ASSERT_EQ(held.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "the host never took its lock";
+        {
+            const UILock::Guard unit;  // a knob's drag or the view's resize
+            c.onWindowThread();
+        }
+        ASSERT_EQ(saver.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "the host's save never ended";
+        const Chunk chunk = saver.get();
+        EXPECT_EQ(countOf(chunk, "serialization::archive"), 2u);
+        EXPECT_GT(LockingHost::calls - callsBefore, 0) << "the window thread did not call the host";
+        EXPECT_EQ(LockingHost::calls - callsBefore, LockingHost::served - servedBefore)
+            << "a call into the host waited in vain for the host's lock";
+    }
 }
 
 TEST(UILock, isRecursivePerThreadAndLetsOthersInOnlyWhenReleased)
