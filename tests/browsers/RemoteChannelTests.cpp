@@ -142,12 +142,18 @@ TEST_F(RemoteChannels, aChannelInSlotFiveIsListedAfterTheSlotsBeforeItWereTaken)
     for (std::size_t slot = 0; slot < 5; ++slot)
         ASSERT_FALSE(slotName(table, slot).empty()) << "slot " << slot << " stayed free";
     ASSERT_TRUE(slotName(table, 5).empty()) << "slot 5 is taken by another program: " << slotName(table, 5);
-    std::vector<std::string> before;
-    channels.listChannels(before);
-    ASSERT_TRUE(pumpUntil([&] {
-        return browser->getColumnBrowser()->getNumChildren(controller->getSections().remoteChannels) ==
-               int(before.size());
-    }, gc::KelMainBrowserCtrl::kChannelPollMs + 3000)) << "the fillers were not listed";
+    // Counted by their rows, not by the table's length: tests beside this one publish and leave
+    // channels of their own meanwhile.
+    const auto fillerRows = [&] {
+        const auto list = browser->getColumnBrowser()->getColumnView()->getList(2);
+        int count = 0;
+        for (int i = 0; list && i < list->gc::KelBrowser::ListType::Model::getSize(); ++i)
+            count += list->getElementAt(i).data.name == "filler";
+        return count;
+    };
+    ASSERT_TRUE(pumpUntil([&] { return fillerRows() >= int(fillers.size()) && !scrolling(); },
+                          gc::KelMainBrowserCtrl::kChannelPollMs + 3000))
+        << "the fillers were not listed";
 
     const std::string channel = "browser-ch-" + ip::createUniqueName();
     ASSERT_TRUE(startSender(channel));
