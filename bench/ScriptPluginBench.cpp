@@ -25,20 +25,9 @@
 #include "vardun/lua/LuaState.h"
 #include "vardun/lua/TimeBudget.h"
 
-namespace {
-thread_local bool t_countMallocs = false;
-thread_local long t_mallocs = 0;
-}  // namespace
-
-// Counts on the measuring thread only; the pool among the rest reaches these too.
-void onMalloc() noexcept
-{
-    if (t_countMallocs)
-        ++t_mallocs;
-}
-
 #include "BareLuaGain.h"
-#include "MallocHooks.h"
+// Counts on the measuring thread only; the pool among the rest reaches these too.
+#include "ThreadMallocCount.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "gui/components/KelConcreteIO.h"
 #include "gui/components/KelConcreteParameter.h"
 #include "gui/components/KelConcreteProcessor.h"
+#include "gui/components/KelFlag.h"
 #include "gui/components/KelHover.h"
 #include "gui/components/KelPluginEditor.h"
 #include "gui/components/KelPluginEditorCtrl.h"
@@ -76,6 +77,65 @@ private:
     std::shared_ptr<void> m_batch;
 };
 thread_local int BatchScope::s_depth = 0;
+
+/// Error boxes of the controller's operations, shown once the outermost operation of this thread has
+/// let go of its tree lock and its batch: a modal box inside them would hold the window's components
+/// and the graph for as long as the user reads it. Nested operations (the connection removals of a
+/// removal) leave their boxes to the outermost one, which shows them in the order they failed.
+/// Declare it before the lock and the batch, so that it ends after them.
+class ErrorsAfterwards {
+public:
+    ErrorsAfterwards() : m_nested(s_outermost != nullptr)
+    {
+        if (!m_nested)
+            s_outermost = this;
+    }
+    ~ErrorsAfterwards()
+    {
+        if (m_nested)
+            return;
+        s_outermost = nullptr;
+        for (const auto& text : m_pending) {
+            try {
+                KelCircuidView::showError(text);
+            } catch (...) {
+                // A box that cannot be shown leaves nothing else to tell.
+            }
+        }
+    }
+    ErrorsAfterwards(const ErrorsAfterwards&) = delete;
+    ErrorsAfterwards& operator=(const ErrorsAfterwards&) = delete;
+
+    void report(std::string text) { s_outermost->m_pending.push_back(std::move(text)); }
+
+private:
+    bool m_nested;
+    std::vector<std::string> m_pending;
+    static thread_local ErrorsAfterwards* s_outermost;
+};
+thread_local ErrorsAfterwards* ErrorsAfterwards::s_outermost = nullptr;
+
+/// Takes out of the view what a failing operation had added to it. Best effort: the failure being
+/// undone is what the caller hears of.
+void takeOut(const IKelControl::ViewPtr& view, const AComponent::Ptr& component) noexcept
+{
+    if (!component || !component->getParent())
+        return;
+    try {
+        view->remove(component);
+    } catch (...) {
+    }
+}
+
+/// Drops a pair a failing operation had made; best effort as takeOut.
+void unpair(ViewModelMap& map, const std::shared_ptr<ViewObject>& view,
+            const std::shared_ptr<processing::ModelObject>& model) noexcept
+{
+    try {
+        map.unregisterPair(view, model);
+    } catch (...) {
+    }
+}
 
 std::unique_lock<AComponent::TreeLock> lockTree(const AComponent& root)
 {
@@ -181,6 +241,8 @@ template std::shared_ptr<processing::IParameter> getModelObject<processing::IPar
 
 void KelControl::prepareComponent(ViewPtr view, ComponentPtr component)
 {
+    if (!view)
+        return;
     if (auto knob = std::dynamic_pointer_cast<KelParameter>(component))
         prepareParameterComponent(view, knob);
     else if (auto node = std::dynamic_pointer_cast<KelProcessorNode>(component))
@@ -189,6 +251,8 @@ void KelControl::prepareComponent(ViewPtr view, ComponentPtr component)
 
 void KelControl::placeComponent(ViewPtr view, ComponentPtr component)
 {
+    if (!view || !component)
+        return;
     prepareComponent(view, component);
     view->addAtZOrder(component, kKnobLayer, false);
     selectAll(view, {component});
@@ -389,6 +453,7 @@ void KelControl::removeComponent(ViewPtr view, KelComponentPtr component)
     auto root = view->getRootPane();
     if (!root)
         return;
+    ErrorsAfterwards errors;
     auto treeLock = lockTree(*root);
     auto maps = getControllerMap(view);
     auto model = maps.viewModelMap->getModel(viewObjectOf(component));
@@ -400,14 +465,16 @@ void KelControl::removeComponent(ViewPtr view, KelComponentPtr component)
         view->remove(component);
         view->redraw();
     } catch (const std::exception& e) {
-        KelCircuidView::showError("removing of " + component->getName() + " failed: " + e.what());
+        errors.report("removing of " + component->getName() + " failed: " + e.what());
     } catch (...) {
-        KelCircuidView::showError("removing of " + component->getName() + " failed: unkown error");
+        errors.report("removing of " + component->getName() + " failed: unkown error");
     }
 }
 
 void KelControl::createIOComponents(ViewPtr view, Components& entries, Components& exits)
 {
+    if (!view)
+        return;
     auto maps = getControllerMap(view);
     auto& controller = *maps.modelController;
     auto add = [&](auto create, int count, auto fetch, Components& list) {
@@ -443,39 +510,48 @@ KelControl::KelComponentPtr KelControl::addPort(const ViewPtr& view, const Compo
                                                 bool input)
 {
     auto node = std::dynamic_pointer_cast<KelProcessorNode>(component);
-    if (!node)
+    if (!view || !node)
         return nullptr;
     auto maps = getControllerMap(view);
     auto processor = std::dynamic_pointer_cast<processing::IProcessor>(maps.viewModelMap->getModel(viewObjectOf(node)));
-    if (!processor)
+    if (!processor || !(input ? processor->hasVariableInputs() : processor->hasVariableOutputs()))
         return nullptr;
-    auto modelNode = input ? maps.modelController->addInput(processor) : maps.modelController->addOutput(processor);
-    if (!modelNode)
-        return nullptr;
-    KelIO::Ptr port;
+    // A processor's new input or output cannot be taken back, so whatever can fail (the map's lock,
+    // the view's) comes before it: the port and its hover are shown first and go again when the
+    // model refuses; after the model's change only the pairing runs, under the map's lock held here.
+    const auto mapHold = maps.viewModelMap->hold();
+    KelIO::Ptr port = input ? KelIO::Ptr(KelConcreteIO<ioTypes::Input>::create())
+                            : KelIO::Ptr(KelConcreteIO<ioTypes::Output>::create());
+    KelHover::Ptr hover;
+    const auto takeBack = [&] {
+        takeOut(view, hover);
+        takeOut(view, port);  // its link to the node goes with it
+        node->dropPort(port);
+    };
+    std::shared_ptr<processing::INode> modelNode;
     try {
-        port = input ? KelIO::Ptr(KelConcreteIO<ioTypes::Input>::create())
-                     : KelIO::Ptr(KelConcreteIO<ioTypes::Output>::create());
-        maps.viewModelMap->registerPair(viewObjectOf(port), modelNode);
         if (input)
             node->addInputPort(view, port);
         else
             node->addOutputPort(view, port);
-    } catch (...) {
-        // No half-made port: the model's new node, the pair and the view's port all go.
-        if (port) {
-            maps.viewModelMap->unregisterPair(viewObjectOf(port), modelNode);
-            view->remove(port);
+        if (showHover) {
+            hover = KelHover::create();
+            view->addAtZOrder(hover, kOverlayLayer, false);
         }
-        modelNode->remove(maps.modelController);
+        modelNode = input ? maps.modelController->addInput(processor) : maps.modelController->addOutput(processor);
+    } catch (...) {
+        takeBack();
         throw;
     }
+    if (!modelNode) {
+        takeBack();
+        return nullptr;
+    }
+    maps.viewModelMap->registerPair(viewObjectOf(port), modelNode);
     const auto count = input ? node->getInputPorts().size() : node->getOutputPorts().size();
     port->setDisplayText(std::to_string(count));
     watchRemoval(modelNode, view);
-    if (showHover) {
-        auto hover = KelHover::create();
-        view->addAtZOrder(hover, kOverlayLayer, false);
+    if (hover) {
         hover->add(port, vardun::tavik::nullPoint2D);
         hover->setVisible(true);
     }
@@ -514,8 +590,9 @@ KelConnection::Ptr connectComponents(const IKelControl::ViewPtr& view, const Kel
         return connection;
     } catch (...) {
         // The view shows no connection, so the model keeps none either.
+        takeOut(view, connection);
         if (paired)
-            maps.viewModelMap->unregisterPair(viewObjectOf(connection), edge);
+            unpair(*maps.viewModelMap, viewObjectOf(connection), edge);
         maps.modelController->removeConnection(edge);
         throw;
     }
@@ -547,6 +624,8 @@ KelControl::ConnectionPtr KelControl::connect(ViewPtr view, NodePtr a, NodePtr b
 KelControl::KelComponentPtr KelControl::addParameterComponent(const ViewPtr& view, const KelComponentPtr& owner,
                                                               const std::shared_ptr<processing::IParameter>& parameter)
 {
+    if (!view)
+        return nullptr;
     auto maps = getControllerMap(view);
     KelConnection::Ptr link;
     if (std::dynamic_pointer_cast<KelProcessorNode>(owner))
@@ -559,19 +638,24 @@ KelControl::KelComponentPtr KelControl::addParameterComponent(const ViewPtr& vie
     knob->setUpperFlagText(parameter->getName());
     knob->setLowerFlagText(parameter->getDisplay());
     knob->setName(parameter->getName());
-    // Paired first: a parameter already shown gets no second knob, and nothing is left in the view.
+    // Paired before the flag exists: a parameter already shown gets no second knob, and nothing is
+    // left in the view.
     if (!maps.viewModelMap->registerPair(viewObjectOf(knob), parameter))
         return nullptr;
+    KelFlag::Ptr flag;
     try {
+        flag = KelFlag::attach(*view, knob);
         link->setSource(owner);
         link->setTarget(knob);
         view->addAtZOrder(link, kConnectionLayer, false);
         view->addAtZOrder(knob, kKnobLayer, false);
         prepareComponent(view, knob);
     } catch (...) {
-        maps.viewModelMap->unregisterPair(viewObjectOf(knob), parameter);
-        view->remove(link);
-        view->remove(knob);
+        // No half-shown knob: its link, flag and pair go before the failure passes on.
+        takeOut(view, link);
+        takeOut(view, flag);
+        takeOut(view, knob);
+        unpair(*maps.viewModelMap, viewObjectOf(knob), parameter);
         throw;
     }
     return knob;
@@ -580,6 +664,8 @@ KelControl::KelComponentPtr KelControl::addParameterComponent(const ViewPtr& vie
 KelControl::KelComponentPtr KelControl::createParameterComponent(ViewPtr view, KelComponentPtr owner,
                                                                  std::shared_ptr<processing::IParameter> parameter)
 {
+    if (!view)
+        return nullptr;
     auto knob = addParameterComponent(view, owner, parameter);
     if (knob)
         selectAll(view, {knob});
@@ -599,6 +685,8 @@ void KelControl::getOperatorNames(ComponentPtr component, std::vector<std::strin
 void KelControl::getConnectionOperators(ViewPtr view, ConnectionPtr connection,
                                         std::vector<std::pair<unsigned, std::string>>& operators)
 {
+    if (!view)
+        return;
     auto maps = getControllerMap(view);
     auto model = std::dynamic_pointer_cast<processing::IParameterConnection>(
         maps.viewModelMap->getModel(viewObjectOf(connection)));
@@ -610,6 +698,8 @@ void KelControl::getConnectionOperators(ViewPtr view, ConnectionPtr connection,
 
 void KelControl::removeConnectionOperator(ViewPtr view, ConnectionPtr connection, unsigned index)
 {
+    if (!view)
+        return;
     auto maps = getControllerMap(view);
     auto model = std::dynamic_pointer_cast<processing::IParameterConnection>(
         maps.viewModelMap->getModel(viewObjectOf(connection)));
@@ -619,6 +709,8 @@ void KelControl::removeConnectionOperator(ViewPtr view, ConnectionPtr connection
 
 void KelControl::addConnectionOperator(ViewPtr view, ConnectionPtr connection, std::string name)
 {
+    if (!view)
+        return;
     auto maps = getControllerMap(view);
     auto model = std::dynamic_pointer_cast<processing::IConnection>(maps.viewModelMap->getModel(viewObjectOf(connection)));
     if (!model)

@@ -7,6 +7,11 @@
 // the plug-in instance that owns the view it is given (getControllerMap), so one controller serves
 // every plug-in instance and every editor of the process. Reach it with getControlForComponent.
 //
+// An operation given an empty view returns at once (an empty result where it has one): a menu or a
+// script may outlive its view. A step that fails after the operation changed the model or paired a
+// component (a connection, a port, a knob) takes those changes out again before its failure passes
+// on, so the circuit never holds a part the view does not show.
+//
 // Threads: window thread only. Values that change on other threads (host parameters, a processor's
 // switch state) reach the components through the updaters in gui/KelUpdaters.h.
 
@@ -108,7 +113,8 @@ public:
     virtual void showSetupWindow(ViewPtr view) = 0;
     virtual void showAboutWindow(ViewPtr view) = 0;
     /// Takes a component out of model, map and view (with its connections) in one graph change;
-    /// failures show "removing of NAME failed: ...". IO components are never removed.
+    /// failures show "removing of NAME failed: ..." once the tree lock and the graph change are
+    /// over. IO components are never removed.
     virtual void removeComponent(ViewPtr view, KelComponentPtr component) = 0;
     virtual void showProcessorDetails(ViewPtr view, ProcessorNodePtr node) = 0;
     virtual void showConnectionDetails(ViewPtr view, ConnectionPtr connection) = 0;
@@ -158,8 +164,9 @@ public:
     /// The node's wiring: removal of its ports, status message, switch state.
     void prepareProcessorNode(const ViewPtr& view, const ProcessorNodePtr& node);
 
-    /// A knob for `parameter` beside `owner` (a processor node or a connection) with its owner link,
-    /// prepared, not selected; empty when the parameter is already shown or the owner has no kind.
+    /// A knob for `parameter` beside `owner` (a processor node or a connection) with its flag and
+    /// owner link, prepared, not selected; empty when the parameter is already shown or the owner
+    /// has no kind.
     KelComponentPtr addParameterComponent(const ViewPtr& view, const KelComponentPtr& owner,
                                           const std::shared_ptr<processing::IParameter>& parameter);
 

@@ -44,6 +44,11 @@ public:
     std::size_t size() const override;
     std::string toString() const override;
 
+    /// Takes the map's mutex for the caller's scope, so that the map's calls made under it (on this
+    /// thread: the mutex is recursive) neither wait nor find the map closed. "tried to acces
+    /// ViewModelMap in closed state." on a closed map, DeadLockException after 30 s.
+    std::unique_lock<std::recursive_timed_mutex> hold() const { return openAccess(); }
+
     /// A new map with the same pairs, model objects and lock state (nothing deep-copied).
     virtual std::shared_ptr<ViewModelMap> clone() const;
 

@@ -29,8 +29,6 @@ using vardun::com::exceptions::IllegalStateException;
 
 namespace {
 
-constexpr float kFlagLayer = 1.0f;
-
 /// What a creator has made so far; dropped again unless the creator completes.
 class Undo {
 public:
@@ -67,12 +65,7 @@ public:
     {
         m_pairs.emplace_back(view, model);
     }
-    void addFlag(const KelComponent::Ptr& target)
-    {
-        m_flag = KelFlag::create();
-        m_flag->setTarget(target);
-        m_view->addAtZOrder(m_flag, kFlagLayer, true);
-    }
+    void addFlag(const KelComponent::Ptr& target) { m_flag = KelFlag::attach(*m_view, target); }
     void done() { m_done = true; }
     const ControllerMap& maps() const { return m_maps; }
 

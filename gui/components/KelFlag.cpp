@@ -16,6 +16,14 @@ using vardun::tavik::components::AComponent;
 KelFlag::KelFlag() = default;
 KelFlag::~KelFlag() = default;
 
+KelFlag::Ptr KelFlag::attach(KelCircuidView& view, const KelComponent::Ptr& target)
+{
+    auto flag = create();
+    flag->setTarget(target);
+    view.addAtZOrder(flag, overlayLayer, true);
+    return flag;
+}
+
 KelFlag::UIPtr KelFlag::createUI(const LookAndFeelPtr& lookAndFeel)
 {
     return lookAndFeel ? lookAndFeel->createComponentUI<KelFlag>() : UIPtr();
@@ -75,6 +83,9 @@ void KelFlag::load(Archive& archive, const unsigned int)
 {
     archive >> boost::serialization::base_object<KelComponent>(*this);
     archive >> m_target;
+    // A record without its target (a view archive cut short or edited) would show a loose tag.
+    if (!m_target)
+        setVisible(false);
     connectToTarget();
 }
 

@@ -12,6 +12,8 @@
 
 namespace kel::gui::components {
 
+class KelCircuidView;
+
 class KelFlag : public KelComponent {
 public:
     using Ptr = std::shared_ptr<KelFlag>;
@@ -20,6 +22,9 @@ public:
     static constexpr const char* kFlagTarget = "flag_target";
 
     static Ptr create() { return createComponent<KelFlag>(); }
+    /// A new flag on `target`, added to `view` on the overlay layer (1.0) shifted by the view
+    /// position. When adding throws, the flag is not in the view.
+    static Ptr attach(KelCircuidView& view, const KelComponent::Ptr& target);
     ~KelFlag() override;
 
     UIPtr createUI(const LookAndFeelPtr& lookAndFeel) override;
@@ -29,7 +34,8 @@ public:
 
     void setTarget(const KelComponent::Ptr& target);
     const KelComponent::Ptr& getTarget() const { return m_target; }
-    /// Follows the target's removal and visibility (again after a load).
+    /// Follows the target's removal and visibility (again after a load). A flag read without a
+    /// target has nothing to follow and stays hidden.
     void connectToTarget();
 
 protected:

@@ -1,5 +1,6 @@
 #include "gui/components/KelProcessorNode.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -77,6 +78,12 @@ void KelProcessorNode::addOutputPort(const ViewPtr& view, const KelIO::Ptr& port
 {
     m_outputPorts.push_back(port);
     connectOutputPort(view, port);
+}
+
+void KelProcessorNode::dropPort(const KelIO::Ptr& port)
+{
+    for (Ports* ports : {&m_inputPorts, &m_outputPorts})
+        ports->erase(std::remove(ports->begin(), ports->end(), port), ports->end());
 }
 
 void KelProcessorNode::connectInputPort(const ViewPtr& view, const KelIO::Ptr& port)

@@ -44,6 +44,9 @@ public:
     /// Appends `port` and links it in `view`; the port keeps its location.
     void addInputPort(const ViewPtr& view, const KelIO::Ptr& port);
     void addOutputPort(const ViewPtr& view, const KelIO::Ptr& port);
+    /// Takes `port` out of the ports again (an addition that did not complete); the view is left
+    /// to the caller.
+    void dropPort(const KelIO::Ptr& port);
     /// Adds `port` (layer 4.5, shifted by the view position) and a link from it to the node (layer
     /// 5.0) to `view`; nothing when the port already lies in `view`.
     void connectInputPort(const ViewPtr& view, const KelIO::Ptr& port);

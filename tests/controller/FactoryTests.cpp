@@ -28,6 +28,7 @@
 #include "gui/components/KelParameter.h"
 #include "processing/IParameter.h"
 #include "processing/INode.h"
+#include "processing/NodeAdapter.h"
 #include "processing/IPluginAdapter.h"
 #include "processing/PluginFormat.h"
 #include "processing/PluginInfo.h"
@@ -47,12 +48,11 @@ namespace {
 class Factory : public ::testing::Test, public corvane::test::ControllerFixture {
 protected:
     IKelComponentFactory& factory() { return getComponentFactory(view); }
-    std::size_t flagsOn(const KelComponent::Ptr& target) const
+    /// The graph node behind a model input or output.
+    static std::shared_ptr<::processing::ProcessorNode> graphNodeOf(const std::shared_ptr<kel::processing::INode>& node)
     {
-        std::size_t count = 0;
-        for (const auto& flag : contentOf<KelFlag>(*view))
-            count += flag->getTarget() == target ? 1 : 0;
-        return count;
+        auto adapter = std::dynamic_pointer_cast<kel::processing::NodeAdapter>(node);
+        return adapter ? adapter->getNode() : nullptr;
     }
 };
 
@@ -66,16 +66,27 @@ TEST_F(Factory, BuiltInKindsComeWithPortsPairedToTheModelsInputsAndOutputs)
         int inputs;  // -1: as the model
         bool outputs;
     };
+    // Every built-in kind the model and the view factory both know.
     const Case cases[] = {
         {"internal.Volume", "kel.gui.internal.Volume", -1, true},
         {"internal.Pan", "kel.gui.internal.Pan", -1, true},
         {"internal.InputStep(3,0)", "kel.gui.internal.InputStep", 3, true},
+        {"internal.OutputStep(0,3)", "kel.gui.internal.OutputStep", -1, true},
+        {"internal.InputSwitch(2,0)", "kel.gui.internal.InputSwitch", 2, true},
+        {"internal.OutputSwitch(0,2)", "kel.gui.internal.OutputSwitch", -1, true},
+        {"internal.MidiProcessor", "kel.gui.internal.MidiProcessor", -1, true},
+        {"internal-private.DCTester", "kel.gui.internal-private.DCTester", -1, true},
         {"internal.PeakTracker", "kel.gui.internal.PeakTracker", -1, false},
         {"internal.FrqDetector", "kel.gui.internal.FrqDetector", -1, false},
         {"internal.ADSRTrigger", "kel.gui.internal.ADSRTrigger", -1, false},
     };
+    std::vector<std::string> listed;
+    factory().getProcessorTypes(listed, "internal.*");
+    ASSERT_EQ(listed.size(), std::size(cases)) << "a built-in kind is missing from the table";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
+        const std::string type = c.type;
+        EXPECT_NE(std::find(listed.begin(), listed.end(), type.substr(0, type.find('('))), listed.end());
         auto node = factory().getProcessorCreator(c.type)(view);
         ASSERT_NE(node, nullptr);
         EXPECT_EQ(node->getTypeName(), c.typeName);
@@ -90,7 +101,10 @@ TEST_F(Factory, BuiltInKindsComeWithPortsPairedToTheModelsInputsAndOutputs)
             for (int i = 0; i < processor->getNumOutputs(); ++i)
                 EXPECT_EQ(map().getModel(node->getOutputPorts()[static_cast<std::size_t>(i)]), processor->getOutput(i));
         } else {
+            // Nothing to connect in the view, while the model's first output feeds the circuit's end.
             EXPECT_TRUE(node->getOutputPorts().empty());
+            ASSERT_GE(processor->getNumOutputs(), 1);
+            EXPECT_TRUE(hasEdge(graphNodeOf(processor->getOutput(0)), plug.getGraph()->getEndNode()));
         }
         EXPECT_EQ(flagsOn(node), 0u);
         EXPECT_EQ(node->getParent(), nullptr);  // the caller places it
@@ -277,7 +291,7 @@ TEST_F(Factory, HostedAndRemoteKindsComeWithOneFlagTheirNamesAndPairedPorts)
             EXPECT_EQ(receiver->getChannelName(), channel);
         }
     }
-    if (!haveEq)
-        std::fprintf(stderr, "%s is not installed (dpf-plugins-vst): the bridged row did not run\n", threeBandEq.c_str());
     sender.kill(SIGTERM);  // it unpublishes its channel and leaves
+    if (!haveEq)
+        GTEST_SKIP() << threeBandEq << " is not installed (dpf-plugins-vst): the bridged row did not run";
 }

@@ -1,9 +1,10 @@
 // Values changed on other threads reach the circuit only on a tick of the window thread: a knob shows
 // the newest of many changes once, a switch node marks the newest port of a side only, and the
-// producing thread neither waits nor allocates.
+// producing thread (another thread, or the host's audio thread running blocks) neither waits nor
+// allocates.
 
+#include <algorithm>
 #include <atomic>
-#include "processing/IProcessor.h"
 #include <cmath>
 #include <memory>
 #include <thread>
@@ -19,6 +20,7 @@
 #include "gui/components/KelConcreteParameter.h"
 #include "gui/components/KelConcreteProcessor.h"
 #include "processing/IParameter.h"
+#include "processing/IProcessor.h"
 #include "processing/ParameterAdapter.h"
 #include "processing/ProcessorAdapter.h"
 #include "processing/concreteAdapter/InputSwitch.h"
@@ -32,6 +34,9 @@ namespace {
 using Knob = KelConcreteParameter<contollerTypes::StdKnob>;
 
 class Updaters : public ::testing::Test, public corvane::test::ControllerFixture {
+};
+
+class AudioUpdaters : public ::testing::Test, public corvane::test::BasicControllerFixture<corvane::test::HostedPlug> {
 };
 
 }  // namespace
@@ -134,4 +139,59 @@ TEST_F(Updaters, ARealSwitchsTwoChangesBeforeOneTickMarkOnlyTheNewestInput)
     EXPECT_TRUE(node->getInputPorts()[1]->testFlag(1));
     EXPECT_FALSE(node->getInputPorts()[2]->testFlag(1));
     EXPECT_FALSE(node->getOutputPorts()[0]->testFlag(1)) << "the output side was touched";
+}
+
+TEST_F(AudioUpdaters, BlocksMovingTwentyKnobsOutputParametersAllocateNothingAndATickShowsTheirValues)
+{
+    constexpr int kBlock = corvane::test::HostedPlug::kBlock;
+    plug.setSampleRate(44100.0f);
+    plug.setBlockSize(kBlock);
+    // Twenty level followers on the circuit's entry: each shows its output parameter as a knob.
+    std::vector<vardun::tavik::components::AComponent::Ptr> entries, exits;
+    control().createIOComponents(view, entries, exits);
+    auto entry = std::dynamic_pointer_cast<KelNode>(entries.at(0));
+    for (int i = 0; i < 20; ++i) {
+        auto node = getComponentFactory(view).getProcessorCreator("internal.PeakTracker")(view);
+        control().addNode(view, node);
+        ASSERT_NE(control().connect(view, entry, node->getInputPorts().at(0)), nullptr);
+    }
+    auto knobs = contentOf<Knob>(*view);
+    ASSERT_EQ(knobs.size(), 20u);
+    std::vector<std::shared_ptr<kel::processing::IParameter>> outputs;
+    std::vector<double> shown;
+    for (const auto& knob : knobs) {
+        outputs.push_back(std::dynamic_pointer_cast<kel::processing::IParameter>(map().getModel(knob)));
+        ASSERT_NE(outputs.back(), nullptr);
+        shown.push_back(knob->getRangeModel()->getValue());
+    }
+    KnobUpdater::instance().onTimer();  // whatever the additions queued
+
+    // The host's audio thread: blocks of a level that grows, through the effect's record.
+    auto* effect = plug.getAeffect();
+    long allocations = -1;
+    std::thread audio([&] {
+        std::vector<float> left(kBlock), right(kBlock), outLeft(kBlock), outRight(kBlock);
+        float* inputs[2] = {left.data(), right.data()};
+        float* outputsOfBlock[2] = {outLeft.data(), outRight.data()};
+        corvane::test::AllocationScope scope;
+        for (int block = 0; block < 64; ++block) {
+            const float level = 0.005f * static_cast<float>(block + 1);
+            std::fill(left.begin(), left.end(), level);
+            std::fill(right.begin(), right.end(), level);
+            effect->processReplacing(effect, inputs, outputsOfBlock, kBlock);
+        }
+        allocations = scope.count();
+    });
+    audio.join();
+    if (corvane::test::AllocationScope::available()) {
+        EXPECT_EQ(allocations, 0) << "the audio thread allocated";
+    }
+    for (std::size_t i = 0; i < knobs.size(); ++i) {
+        EXPECT_GT(outputs[i]->getValue(), 0.0f) << "the blocks did not move output " << i;
+        EXPECT_EQ(knobs[i]->getRangeModel()->getValue(), shown[i]) << "knob " << i << " changed before the tick";
+    }
+
+    KnobUpdater::instance().onTimer();
+    for (std::size_t i = 0; i < knobs.size(); ++i)
+        EXPECT_NEAR(knobs[i]->getRangeModel()->getValue(), outputs[i]->getValue(), 1e-6) << "knob " << i;
 }

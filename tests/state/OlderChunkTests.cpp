@@ -1,5 +1,7 @@
-// A chunk as the oldest writer made it: the host information record at class version 0, the older
-// class numbers, the view part, and no script data. Written here with the older registration order.
+// Chunks as older writers made them: the oldest (the host information record at class version 0,
+// the older class numbers, the view part, and no script data), and those of versions 1 to 3 written
+// before the circuit component classes came ahead of the view-model map (the map straight after the
+// graph). Written here with their own registration orders.
 
 #include <gtest/gtest.h>
 
@@ -61,18 +63,32 @@ public:
     }
 };
 
+// A host information record of a later writer: the empty base, at the state's version.
+template <int Version>
+class HostAtVersion : public FakeHostInfo {
+public:
+    template <class Archive>
+    void serialize(Archive& archive, const unsigned int)
+    {
+        archive & boost::serialization::base_object<kel::processing::IHostInfo>(*this);
+    }
+};
+
 }  // namespace corvane::test
 
 BOOST_CLASS_VERSION(corvane::test::OldHost, 0)
+BOOST_CLASS_VERSION(corvane::test::HostAtVersion<1>, 1)
+BOOST_CLASS_VERSION(corvane::test::HostAtVersion<2>, 2)
+BOOST_CLASS_VERSION(corvane::test::HostAtVersion<3>, 3)
 
 namespace {
 
 using namespace corvane::test;
 namespace pp = ::processing;
 
-std::string olderChunk()
+/// The input through a Volume at 0.25 to the output.
+std::shared_ptr<pp::Graph> volumeGraph(const std::shared_ptr<kel::processing::IHostInfo>& host)
 {
-    auto host = std::make_shared<OldHost>();
     auto graph = pp::Graph::create(host, 1, 1);
     auto volume = pp::makeObject<pp::Volume>(host, 0.25f);
     {
@@ -81,7 +97,33 @@ std::string olderChunk()
         janitor->connect(graph->getStartNode(), volume->getInputNode(0));
         janitor->connect(volume->getOutputNode(0), graph->getEndNode());
     }
-    return writeOlderChunk<OldSlot<15>>(host, graph);
+    return graph;
+}
+
+std::string olderChunk()
+{
+    auto host = std::make_shared<OldHost>();
+    return writeOlderChunk<OldSlot<15>>(host, volumeGraph(host));
+}
+
+template <int Version>
+std::string chunkWithMapAfterGraph(const std::vector<std::pair<std::string, std::string>>& scriptData)
+{
+    auto host = std::make_shared<HostAtVersion<Version>>();
+    return writeChunkWithMapAfterGraph(host, volumeGraph(host), Version, scriptData);
+}
+
+/// The one Volume of the plug-in's graph is at 0.25 and the constant input comes out at that volume.
+void expectTheVolumeCircuit(kel::processing::CorvanePlug& plug)
+{
+    int volumes = 0;
+    for (const auto& object : plug.getGraph()->getOwnedObjects())
+        if (auto volume = std::dynamic_pointer_cast<pp::Volume>(object)) {
+            ++volumes;
+            EXPECT_FLOAT_EQ(volume->getParameter(0)->getValue(), 0.25f);
+        }
+    EXPECT_EQ(volumes, 1);
+    EXPECT_NEAR(render(plug, 8).back(), 0.125f, 1e-6f);
 }
 
 TEST(OlderChunk, aVersionZeroChunkIsReadAgainWithTheOlderTypes)
@@ -92,20 +134,42 @@ TEST(OlderChunk, aVersionZeroChunkIsReadAgainWithTheOlderTypes)
     auto plug = makeStatePlug();
     ASSERT_EQ(load(*plug, chunk), static_cast<std::int32_t>(chunk.size()));
     EXPECT_TRUE(dialogs->requests().empty());
-    int volumes = 0;
-    for (const auto& object : plug->getGraph()->getOwnedObjects())
-        if (auto volume = std::dynamic_pointer_cast<pp::Volume>(object)) {
-            ++volumes;
-            EXPECT_FLOAT_EQ(volume->getParameter(0)->getValue(), 0.25f);
-        }
-    EXPECT_EQ(volumes, 1);
-    // The constant input comes out at the stored volume.
-    EXPECT_NEAR(render(*plug, 8).back(), 0.125f, 1e-6f);
+    expectTheVolumeCircuit(*plug);
     // Written again it is a current chunk, which reads without a retry.
     const std::string current = chunkOf(*plug);
     EXPECT_EQ(current.substr(0, current.find('\n')).back(), '3');
     auto again = makeStatePlug();
     EXPECT_GT(load(*again, current), 0);
+}
+
+TEST(OlderChunk, chunksWithTheMapStraightAfterTheGraphLoadWithTheirScriptData)
+{
+    const std::vector<std::pair<std::string, std::string>> scriptData{{"kept.key", "kept text"}};
+    struct Case {
+        int version;
+        std::string chunk;
+    };
+    const Case cases[] = {{1, chunkWithMapAfterGraph<1>(scriptData)},
+                          {2, chunkWithMapAfterGraph<2>(scriptData)},
+                          {3, chunkWithMapAfterGraph<3>(scriptData)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("version " + std::to_string(c.version));
+        ScriptedDialogs::Scope dialogs;
+        FakeHost fakeHost;
+        auto plug = makeStatePlug();
+        ASSERT_EQ(load(*plug, c.chunk), static_cast<std::int32_t>(c.chunk.size()))
+            << (dialogs->requests().empty() ? std::string() : dialogs->requests().front().text);
+        EXPECT_TRUE(dialogs->requests().empty());
+        expectTheVolumeCircuit(*plug);
+        // What follows the map was read in its place: the scripts' data came back.
+        std::vector<std::string> texts;
+        plug->getScriptData()->getData("kept.key", texts);
+        EXPECT_EQ(texts, std::vector<std::string>{"kept text"});
+        EXPECT_EQ(plug->getViewModelMap()->size(), 0u);
+        // Written again it is a current chunk.
+        auto again = makeStatePlug();
+        EXPECT_GT(load(*again, chunkOf(*plug)), 0);
+    }
 }
 
 }  // namespace

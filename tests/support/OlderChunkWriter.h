@@ -1,7 +1,12 @@
 #pragma once
-// Writes a chunk as the oldest writer made it: the host information record (at class version 0, as
-// the test's host class declares), the older class numbers, the graph, and an empty view part (the
-// older view classes registered before the map, as that writer did); no script data. Slot 15 held that writer's VST 2 node; slot 24 a class this build does not have.
+// Writes chunks as older writers made them.
+//   - writeOlderChunk: the oldest writer: the host information record (at class version 0, as the
+//     test's host class declares), the older class numbers, the graph, and an empty view part (the
+//     older view classes registered before the map, as that writer did); no script data. Slot 15
+//     held that writer's VST 2 node; slot 24 a class this build does not have.
+//   - writeChunkWithMapAfterGraph: the writers of versions 1 to 3 before the circuit component
+//     classes came ahead of the view-model map: the current class numbers, the graph, the map
+//     registered straight after it (empty view text, no pairs), then that version's script data.
 
 #include <memory>
 #include <sstream>
@@ -10,9 +15,14 @@
 #include <boost/archive/text_oarchive.hpp>
 #include <boost/serialization/shared_ptr.hpp>
 #include <boost/serialization/string.hpp>
+#include <boost/serialization/utility.hpp>
+#include <boost/serialization/vector.hpp>
+#include <utility>
+#include <vector>
 
 #include "gui/ViewArchiveTypes.h"
 #include "gui/ViewModelMap.h"
+#include "processing/ArchiveRegistration.h"
 #include "processing/EndNode.h"
 #include "processing/Graph.h"
 #include "processing/NodeConnection.h"
@@ -44,6 +54,7 @@
 #include "processing/parameter/MultiplierConnection.h"
 #include "processing/parameter/OffsetConnection.h"
 #include "processing/parameter/Parameter.h"
+#include "scripts/LuaUserData.h"
 
 namespace corvane::test {
 
@@ -108,6 +119,35 @@ std::string writeOlderChunk(const std::shared_ptr<Host>& host, const std::shared
     const auto map = kel::gui::ViewModelMap::create();
     ar << viewText;
     ar << map;
+    return out.str();
+}
+
+/// `Host` is the test's host record class, at class version `version` (1 to 3); `scriptData` the
+/// key and text pairs of the scripts, written as a list (versions 1 and 2) or as the store (3).
+template <class Host>
+std::string writeChunkWithMapAfterGraph(const std::shared_ptr<Host>& host, const std::shared_ptr<::processing::Graph>& graph,
+                                        int version, const std::vector<std::pair<std::string, std::string>>& scriptData)
+{
+    std::ostringstream out;
+    boost::archive::text_oarchive ar(out);
+    ar.template register_type<Host>();
+    kel::processing::registerArchiveTypes(ar, 3);  // versions 1 to 3 read with the current set
+    const std::shared_ptr<kel::processing::IHostInfo> stored = host;
+    ar << stored;
+    ar << graph;
+    ar.register_type<kel::gui::ViewModelMap>();
+    const std::string viewText;
+    const auto map = kel::gui::ViewModelMap::create();
+    ar << viewText;
+    ar << map;
+    if (version >= 3) {
+        kel::scripts::LuaUserData store;
+        for (const auto& [key, value] : scriptData)
+            store.add(key, value);
+        ar << store;
+    } else {
+        ar << scriptData;
+    }
     return out.str();
 }
 

@@ -244,31 +244,40 @@ void registerVersion1(boost::archive::text_oarchive& archive)
     kel::gui::ViewFactory::instance().registerArchiveTypes(archive);
 }
 
-/// A view archive of an older writer: its registration, no map views, the view record, then a
-/// Volume node with its input port and an entry joined to the port.
-std::string olderViewArchive(int version)
+using ViewStatePairs = std::list<std::pair<std::shared_ptr<KelComponent>, float>>;
+
+/// A view archive as the writer of `version` made it: its registration, no map views, the view
+/// record, then the view state `pairs`.
+std::string viewArchive(int version, const ViewStatePairs& pairs)
 {
     auto view = KelCircuidView::create();
+    std::ostringstream text;
+    {
+        boost::archive::text_oarchive archive(text);
+        if (version == 0)
+            kel::gui::registerVersion0ViewTypes(archive);
+        else if (version == 1)
+            registerVersion1(archive);
+        else
+            kel::gui::registerViewArchiveTypes(archive, version);
+        const std::list<std::shared_ptr<kel::gui::ViewObject>> mapViews;
+        archive << mapViews;
+        archive << view;
+        archive << pairs;
+    }
+    return text.str();
+}
+
+/// A view archive of an older writer: a Volume node with its input port and an entry joined to the port.
+std::string olderViewArchive(int version)
+{
     auto node = gc::KelConcreteProcessor<gc::processorTypes::Volume>::create();
     node->setName("old volume");
     node->setBounds(vardun::tavik::Rectangle(5100, 5100, 57, 57));
     auto entry = gc::KelConcreteIO<gc::ioTypes::Entry>::create();
     entry->setName("old entry");
     entry->setBounds(vardun::tavik::Rectangle(5000, 5000, 40, 40));
-    std::ostringstream text;
-    {
-        boost::archive::text_oarchive archive(text);
-        if (version == 0)
-            kel::gui::registerVersion0ViewTypes(archive);
-        else
-            registerVersion1(archive);
-        const std::list<std::shared_ptr<kel::gui::ViewObject>> mapViews;
-        archive << mapViews;
-        archive << view;
-        std::list<std::pair<std::shared_ptr<KelComponent>, float>> pairs{{node, 4.0f}, {entry, 4.5f}};
-        archive << pairs;
-    }
-    return text.str();
+    return viewArchive(version, {{node, 4.0f}, {entry, 4.5f}});
 }
 
 TEST_F(ViewArchive, archivesOfTheOlderVersionsReadWithTheirOwnClassOrder)
@@ -298,6 +307,41 @@ TEST_F(ViewArchive, archivesOfTheOlderVersionsReadWithTheirOwnClassOrder)
         if (misread)
             kel::processing::CorvanePlug::unregisterView(misread);
     }
+}
+
+TEST_F(ViewArchive, aFlagReadWithoutItsTargetStaysHiddenAndUnconnected)
+{
+    open(0);
+    auto node = gc::KelConcreteProcessor<gc::processorTypes::Volume>::create();
+    node->setName("tagged");
+    node->setBounds(vardun::tavik::Rectangle(5100, 5100, 57, 57));
+    auto tag = gc::KelFlag::create();
+    tag->setTarget(node);
+    auto loose = gc::KelFlag::create();  // its target was never written
+    ASSERT_TRUE(tag->isVisible() && loose->isVisible());
+    const auto text = viewArchive(3, {{node, 4.0f}, {tag, 1.0f}, {loose, 1.0f}});
+
+    std::istringstream in(text);
+    kel::processing::StateInputArchive archive(in);
+    auto view = editors[0].editor->loadView(archive, 3);
+    ASSERT_TRUE(view) << "the archive was not read";
+    auto readNode = firstOf<gc::KelConcreteProcessor<gc::processorTypes::Volume>>(*view);
+    ASSERT_TRUE(readNode);
+    std::shared_ptr<gc::KelFlag> readTag, readLoose;
+    for (const auto& reference : view->getContentPanel()->getComponents())
+        if (auto flag = std::dynamic_pointer_cast<gc::KelFlag>(reference.get()))
+            (flag->getTarget() ? readTag : readLoose) = flag;
+    ASSERT_TRUE(readTag && readLoose) << "both flags come back";
+    EXPECT_EQ(readTag->getTarget(), readNode);
+    EXPECT_TRUE(readTag->isVisible());
+    EXPECT_FALSE(readLoose->isVisible()) << "a flag without target shows a loose tag";
+    // Unconnected: the tagged node's visibility reaches its own flag only.
+    readNode->setVisible(false);
+    EXPECT_FALSE(readTag->isVisible());
+    readNode->setVisible(true);
+    EXPECT_TRUE(readTag->isVisible());
+    EXPECT_FALSE(readLoose->isVisible());
+    kel::processing::CorvanePlug::unregisterView(view);
 }
 
 TEST_F(ViewArchive, aViewKeptFromAnOlderChunkIsSavedAtTheCurrentVersion)

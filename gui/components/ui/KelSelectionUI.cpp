@@ -140,9 +140,7 @@ std::shared_ptr<KelPacket> KelSelectionUI::createPacket(const std::shared_ptr<Ke
             packet->add(component);
     packet->pack();
     view->addAtZOrder(packet, 4.0f, false);
-    auto flag = KelFlag::create();
-    flag->setTarget(packet);
-    view->addAtZOrder(flag, 1.0f, true);
+    KelFlag::attach(*view, packet);
     packet->setName("Packet [" + std::to_string(packet->getCount()) + " items]");
     return packet;
 }
