@@ -153,11 +153,19 @@ struct WindowTree {
             text << child.describe(indent + "  ");
         return text.str();
     }
+    /// Levels of windows, this one included.
+    int depth() const
+    {
+        int below = 0;
+        for (const auto& child : children)
+            below = std::max(below, child.depth());
+        return 1 + below;
+    }
 };
 
 /// Watches the X server from a connection and a thread of its own while a session runs, for the
-/// top-level window titled `title`: keeps the latest tree below it that had a child, since a
-/// plug-in puts its window into ours a moment after ours opened.
+/// top-level window titled `title`: keeps the latest tree below it that had a child and was no
+/// shallower than the one kept, since a plug-in puts its window into ours a moment after ours opened.
 class WindowWatch {
 public:
     WindowWatch(const std::string& display, std::string title) : m_title(std::move(title))
@@ -199,8 +207,10 @@ private:
                     XFree(title);
                 if (!named)
                     continue;
+                // Never a shallower tree over a deeper one: on closing, a bridged editor's window
+                // goes a moment before the bridge's window that held it.
                 auto tree = treeOf(display, window, 3);
-                if (!tree.children.empty())
+                if (!tree.children.empty() && (!m_seen || tree.depth() >= m_seen->depth()))
                     m_seen = std::move(tree);
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
