@@ -48,6 +48,7 @@
 #include "vardun/tavik/components/PopupMenu.h"
 #include "vardun/tavik/components/RedrawManager.h"
 #include "vardun/tavik/components/WindowToolkit.h"
+#include "vardun/tavik/components/ui/UIManager.h"
 
 namespace {
 
@@ -437,6 +438,49 @@ TEST_F(KnobLinkInTheEditor, afterTheRoundTripTheConnectionOffersBothOperatorsFor
         if (auto item = std::dynamic_pointer_cast<vardun::tavik::components::MenuItem>(child.get()))
             entries.push_back(item->getText());
     EXPECT_EQ(entries, (std::vector<std::string>{"EXP Operator", "Offset Operator"}));
+
+    // The submenu is placed by the toolkit's rule for a submenu entry, from where the server has the
+    // menu's window: the connection's place in the view must not count into it. It fits right of and
+    // below the entry here, so it opens there, the look's offsets away from the entry's right edge
+    // and top.
+    const auto serverRect = [&](const vardun::tavik::components::PopupMenu::Ptr& popup, int& x, int& y, int& width,
+                                int& height) {
+        const auto window = popup ? popup->getWindow() : nullptr;
+        const unsigned long id = window ? capture::nativeWindowId(window) : 0;
+        XSync(display, False);
+        ::Window root = 0, child = 0;
+        unsigned w = 0, h = 0, border = 0, depth = 0;
+        if (id == 0 || !XGetGeometry(display, id, &root, &x, &y, &w, &h, &border, &depth)
+            || !XTranslateCoordinates(display, id, root, 0, 0, &x, &y, &child))
+            return false;
+        // The corner outside the border, where the toolkit places the window.
+        x -= int(border);
+        y -= int(border);
+        width = int(w);
+        height = int(h);
+        return true;
+    };
+    int xo = 0, yo = 0;
+    ASSERT_TRUE(vardun::tavik::components::ui::UIManager::instance().getProperty("Menu.submenuPopupOffsetX", xo));
+    ASSERT_TRUE(vardun::tavik::components::ui::UIManager::instance().getProperty("Menu.submenuPopupOffsetY", yo));
+    const Point2D entryInWindow =
+        removeMenu->convertPointToScreen(Point2D(0, 0)) - menu->getWindow()->convertPointToScreen(Point2D(0, 0));
+    int menuX = 0, menuY = 0, menuWidth = 0, menuHeight = 0;
+    ASSERT_TRUE(serverRect(menu, menuX, menuY, menuWidth, menuHeight)) << "the server has no window of the menu";
+    const int entryRight = menuX + int(entryInWindow.x + removeMenu->getWidth());
+    const int entryTop = menuY + int(entryInWindow.y);
+    int subX = -1, subY = -1, subWidth = 0, subHeight = 0;
+    const bool placed = pumpUntil([&] {
+        return serverRect(removeMenu->getPopupMenu(), subX, subY, subWidth, subHeight) && subX == entryRight + xo
+               && subY == entryTop + yo;
+    });
+    const auto screen = vardun::tavik::components::WindowToolkit::getDefaultToolkit()->getScreenSize();
+    ASSERT_LT(entryRight + xo + subWidth, int(screen.width)) << "the submenu would not fit on the right";
+    ASSERT_LT(entryTop + yo + subHeight, int(screen.height)) << "the submenu would not fit below";
+    EXPECT_TRUE(placed) << "the submenu lies at (" << subX << ", " << subY << "), not at (" << entryRight + xo << ", "
+                        << entryTop + yo << "): the menu's window is at (" << menuX << ", " << menuY << ") "
+                        << menuWidth << " wide, the entry " << entryInWindow.x << ", " << entryInWindow.y
+                        << " inside it";
     if (const auto image = capture::captureWindow(display, DefaultRootWindow(display)))
         cairo_surface_write_to_png(image->getCairoSurface(), screenshotPath("knob-link-remove-operator-menu.png").c_str());
 }
