@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <type_traits>
 
 #include <boost/interprocess/mapped_region.hpp>
 #include <boost/interprocess/shared_memory_object.hpp>
@@ -168,45 +169,51 @@ inline std::int32_t saturate(std::int64_t value) noexcept
 }
 
 // --- In-region locks -----------------------------------------------------------------------------
-// Boost's spin locks change their word in assembly, which ThreadSanitizer cannot see: these wrappers
-// tell it where a lock is taken and given back, so that what the locks order is not reported.
+// Boost's spin locks change their word in assembly, which ThreadSanitizer cannot see. Every call on
+// such a lock, taken or not, passes through that word (the upgradable mutex also reads and writes its
+// counters under an inner spin lock of its own), so each call is told to ThreadSanitizer as taking the
+// lock's address before and giving it back after: what the locks order is then not reported, and
+// neither are the upgradable mutex's own counters.
+
+template <class Call>
+auto orderedOn(const void* lock, Call&& call) noexcept
+{
+#if defined(__SANITIZE_THREAD__)
+    __tsan_acquire(const_cast<void*>(lock));
+    if constexpr (std::is_void_v<decltype(call())>) {
+        call();
+        __tsan_release(const_cast<void*>(lock));
+    } else {
+        const auto result = call();
+        __tsan_release(const_cast<void*>(lock));
+        return result;
+    }
+#else
+    (void)lock;
+    return call();
+#endif
+}
 
 template <class Mutex>
 bool tryLock(Mutex& mutex) noexcept
 {
-    const bool taken = mutex.try_lock();
-#if defined(__SANITIZE_THREAD__)
-    if (taken)
-        __tsan_acquire(&mutex);
-#endif
-    return taken;
+    return orderedOn(&mutex, [&] { return mutex.try_lock(); });
 }
 
 template <class Mutex>
 void unlock(Mutex& mutex) noexcept
 {
-#if defined(__SANITIZE_THREAD__)
-    __tsan_release(&mutex);
-#endif
-    mutex.unlock();
+    orderedOn(&mutex, [&] { mutex.unlock(); });
 }
 
 inline bool tryLockSharable(UpgradableMutex& mutex) noexcept
 {
-    const bool taken = mutex.try_lock_sharable();
-#if defined(__SANITIZE_THREAD__)
-    if (taken)
-        __tsan_acquire(&mutex);
-#endif
-    return taken;
+    return orderedOn(&mutex, [&] { return mutex.try_lock_sharable(); });
 }
 
 inline void unlockSharable(UpgradableMutex& mutex) noexcept
 {
-#if defined(__SANITIZE_THREAD__)
-    __tsan_release(&mutex);
-#endif
-    mutex.unlock_sharable();
+    orderedOn(&mutex, [&] { mutex.unlock_sharable(); });
 }
 
 // --- Bounded waits -------------------------------------------------------------------------------
