@@ -8,6 +8,7 @@
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -337,6 +338,37 @@ TEST(UILock, isRecursivePerThreadAndLetsOthersInOnlyWhenReleased)
     EXPECT_EQ(UILock::heldLevels(), 0);
     const UILock::Release nothingHeld;  // on a thread holding nothing it takes nothing
     EXPECT_EQ(UILock::heldLevels(), 0);
+}
+
+TEST(UILock, aWaitingThreadIsServedBeforeUnitsOfWorkThatFollowEachOtherWithoutAPause)
+{
+    // A window thread repainting slower than its frame rate never pauses between units of work; a
+    // host thread saving the state meanwhile must still get in after the unit under way.
+    std::atomic<bool> stop{false};
+    std::atomic<long> units{0};
+    std::thread window([&] {
+        while (!stop.load()) {
+            const UILock::Guard unit;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            ++units;
+        }
+    });
+    for (int i = 0; i < 400 && units.load() < 3; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    long most = 0;
+    bool started = units.load() >= 3;
+    for (int i = 0; started && i < 20; ++i) {
+        const long before = units.load();
+        {
+            const UILock::Guard host(UILock::kStateWait);
+            most = std::max(most, units.load() - before);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+    stop = true;
+    window.join();
+    ASSERT_TRUE(started) << "the window thread's units never ran";
+    EXPECT_LE(most, 3) << "a host thread waited for " << most << " units of UI work";
 }
 
 }  // namespace

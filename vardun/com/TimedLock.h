@@ -37,12 +37,12 @@ private:
 
 namespace detail {
 
+/// Takes `lockable` before the steady-clock `deadline`; false when it passed.
 template <class Lockable>
-bool acquireWithin(Lockable& lockable, std::int64_t microseconds)
+bool acquireUntil(Lockable& lockable, std::chrono::steady_clock::time_point deadline)
 {
     if (lockable.try_lock())
         return true;
-    const auto deadline = std::chrono::steady_clock::now() + LockWaits::effective(microseconds);
 #if defined(__SANITIZE_THREAD__)
     // ThreadSanitizer does not intercept pthread_mutex_clocklock, which timed waits on the steady
     // clock use: it would take such a lock for never taken and report every access under it. Under
@@ -56,6 +56,14 @@ bool acquireWithin(Lockable& lockable, std::int64_t microseconds)
 #else
     return lockable.try_lock_until(deadline);
 #endif
+}
+
+template <class Lockable>
+bool acquireWithin(Lockable& lockable, std::int64_t microseconds)
+{
+    if (lockable.try_lock())
+        return true;
+    return acquireUntil(lockable, std::chrono::steady_clock::now() + LockWaits::effective(microseconds));
 }
 
 }  // namespace detail

@@ -16,7 +16,8 @@
 //   back afterwards. A Release on a thread that holds nothing does nothing.
 // - The audio thread never takes it.
 //
-// Any thread. The lock is not fair: a thread waits at most one unit of the holder's work.
+// Any thread. A thread taking its first level lets the threads that were already waiting go first,
+// so a waiting thread is not kept out by units of work that follow each other without a pause.
 
 #include <cstdint>
 
