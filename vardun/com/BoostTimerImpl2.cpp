@@ -88,7 +88,16 @@ struct BoostTimerImpl2::State : std::enable_shared_from_this<State> {
         } catch (...) {
             std::fprintf(stderr, "timer listener failed: unknown exception\n");
         }
-        const int ticks = std::atomic_ref<int>(owner->tickCounter()).fetch_add(1) + 1;
+        // Counted under the lock a stop takes to end the chain. A stop and a new start while the
+        // listeners ran would otherwise find this tick counted in the new run, whose count the start
+        // had just set to 0; a listener's own stop leaves the timer stopped and its last tick counted.
+        int ticks = 0;
+        {
+            std::lock_guard lock(mutex);
+            if (g != generation && owner->isRunning())
+                return;
+            ticks = std::atomic_ref<int>(owner->tickCounter()).fetch_add(1) + 1;
+        }
         const int repetitions = owner->getRepetitions();
         if ((repetitions >= 0 && ticks >= repetitions) || (owner->hasNoListener() && ticks > 0))
             return;
