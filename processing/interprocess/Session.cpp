@@ -339,6 +339,8 @@ void Session::stopWorker()
         m_running.store(false, std::memory_order_release);
     }
     m_wake.notify_all();
+    if (m_incoming.record != nullptr)
+        wakeWord(&m_incoming.record->opcode);
     if (!m_worker.joinable())
         return;
     if (m_worker.get_id() == std::this_thread::get_id())
@@ -354,7 +356,7 @@ void Session::run()
         while (!isStopping()) {
             const std::int32_t opcode = loadWord(&incoming.opcode);
             if (opcode == kIdle || opcode == kFailed) {
-                pollPause();
+                awaitChange(&incoming.opcode, opcode, std::chrono::steady_clock::now() + kIdleWait);
             } else if (opcode == kChunk) {
                 serveChunk(incoming);
             } else if (opcode == kReset) {
@@ -366,13 +368,18 @@ void Session::run()
                 } catch (...) {
                     outcome = kFailed;  // the sender reports it
                 }
-                storeWord(&incoming.opcode, outcome);
-                pollPause();
+                answer(incoming, outcome);
             }
         }
     } catch (...) {
         // Nothing leaves a thread entry; the session's requests then time out.
     }
+}
+
+void Session::answer(Record& record, std::int32_t outcome) noexcept
+{
+    storeWord(&record.opcode, outcome);
+    wakeWord(&record.opcode);
 }
 
 void Session::serveChunk(Record& record)
@@ -395,7 +402,7 @@ void Session::serveChunk(Record& record)
             }
         }
     }
-    storeWord(&record.opcode, outcome);
+    answer(record, outcome);
 }
 
 void Session::serveReset()
@@ -408,7 +415,7 @@ void Session::serveReset()
             m_receiveBuffer.shrink_to_fit();
         outcome = kIdle;
     }
-    storeWord(&m_incoming.record->opcode, outcome);
+    answer(*m_incoming.record, outcome);
 }
 
 std::int64_t Session::pollPause()
@@ -424,17 +431,30 @@ std::int64_t Session::pollPause()
     return 50000;
 }
 
-bool Session::pauseUntil(std::chrono::steady_clock::time_point deadline) noexcept
+bool Session::awaitChange(std::int32_t* word, std::int32_t seen, std::chrono::steady_clock::time_point deadline) noexcept
 {
-    const auto now = std::chrono::steady_clock::now();
+    auto now = std::chrono::steady_clock::now();
     if (now >= deadline)
         return false;
+    // Fast polling looks again for a moment first: the next block's request, or the answer to this
+    // one, usually comes within it, and a sleep and wake-up would cost more than the look.
     if (m_pollingMode != nullptr && loadWord(m_pollingMode) == 1) {
-        std::this_thread::yield();
-        return true;
+        const auto spinEnd = std::min(deadline, now + kSpin);
+        while (loadWord(word) == seen && !isPeerGone() && !isStopping()) {
+            now = std::chrono::steady_clock::now();
+            if (now >= spinEnd)
+                break;
+            std::this_thread::yield();
+        }
+        if (loadWord(word) != seen)
+            return true;
+        if (now >= deadline)
+            return false;
     }
-    std::unique_lock<std::mutex> lock(m_wakeMutex);
-    m_wake.wait_until(lock, std::min(deadline, now + std::chrono::milliseconds(50)), [this] { return isPeerGone(); });
+    if (isPeerGone() || isStopping())
+        return true;
+    // Bounded even so: a peer that writes the word without waking us is still seen.
+    waitWord(word, seen, std::min(deadline, now + kWakeLimit));
     return true;
 }
 
@@ -445,6 +465,11 @@ void Session::markPeerGone() noexcept
         m_peerGone.store(true, std::memory_order_release);
     }
     m_wake.notify_all();
+    // Our senders wait on the outgoing word, our worker on the incoming one.
+    if (m_outgoing.record != nullptr)
+        wakeWord(&m_outgoing.record->opcode);
+    if (m_incoming.record != nullptr)
+        wakeWord(&m_incoming.record->opcode);
 }
 
 void Session::setPollingMode(std::int32_t mode) noexcept
@@ -557,7 +582,7 @@ Session::RequestStatus Session::exchange(std::int32_t opcode, std::chrono::stead
             break;
         if (isPeerGone())
             return RequestStatus::PeerGone;
-        if (!pauseUntil(deadline))
+        if (!awaitChange(&out.opcode, state, deadline))
             return RequestStatus::TimedOut;
     }
     if (isPeerGone())
@@ -565,6 +590,7 @@ Session::RequestStatus Session::exchange(std::int32_t opcode, std::chrono::stead
     if (fill != nullptr)
         (*fill)(out);
     storeWord(&out.opcode, opcode);
+    wakeWord(&out.opcode);
     for (;;) {
         const std::int32_t state = loadWord(&out.opcode);
         if (state == kIdle)
@@ -575,9 +601,17 @@ Session::RequestStatus Session::exchange(std::int32_t opcode, std::chrono::stead
         }
         if (isPeerGone())
             return RequestStatus::PeerGone;
-        if (!pauseUntil(deadline))
+        if (!awaitChange(&out.opcode, state, deadline))
             return RequestStatus::TimedOut;
     }
+}
+
+bool Session::isOutgoingBusy() const noexcept
+{
+    if (m_outgoing.record == nullptr)
+        return false;
+    const std::int32_t state = loadWord(&m_outgoing.record->opcode);
+    return state != kIdle && state != kFailed;
 }
 
 // --- Transfers -------------------------------------------------------------------------------------

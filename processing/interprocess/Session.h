@@ -222,7 +222,14 @@ public:
     static std::vector<std::string> removeStaleRegions();
 
     // --- Session state -------------------------------------------------------------------------
-    /// Writes the shared polling-mode word: 1 = fast polling, anything else = 50 ms pauses.
+    /// How long fast polling looks again before it sleeps, and the longest sleep of a wait (each
+    /// side wakes the other when it writes a record's opcode; the limit only bounds a missed wake).
+    static constexpr std::chrono::microseconds kSpin{30};
+    static constexpr std::chrono::milliseconds kWakeLimit{50};
+    /// The longest sleep of an idle worker between two looks at its record.
+    static constexpr std::chrono::milliseconds kIdleWait{100};
+    /// Writes the shared polling-mode word: 1 = fast polling (a short look again before each sleep),
+    /// anything else = straight to sleep. Either way a wait sleeps until the peer's write wakes it.
     void setPollingMode(std::int32_t mode) noexcept;
     /// One pause of a poll; returns its nominal length in microseconds (10 fast, 50000 normal or
     /// while the worker stops). Wakes early when the session stops or the peer is marked gone.
@@ -230,6 +237,9 @@ public:
     /// From now on every pending and later request, lock wait and transfer fails at once (the
     /// owner learnt by other means that the peer process ended). Any thread.
     void markPeerGone() noexcept;
+    /// Whether the outgoing record still holds a request the peer has not answered (one that timed
+    /// out earlier, say). Any thread; a snapshot.
+    bool isOutgoingBusy() const noexcept;
     bool isPeerGone() const noexcept { return m_peerGone.load(std::memory_order_acquire); }
 
     /// "session-host NAME" or "session-client NAME"; "session-? NAME" before the region is claimed.
@@ -284,7 +294,12 @@ private:
     void run();
     void serveChunk(Record& record);
     void serveReset();
-    bool pauseUntil(std::chrono::steady_clock::time_point deadline) noexcept;
+    /// Marks the incoming request done (or failed) and wakes its sender.
+    void answer(Record& record, std::int32_t outcome) noexcept;
+    /// Waits until the shared `word` no longer holds `seen`, the steady-clock `deadline` passes, the
+    /// peer is marked gone or the worker stops: a short look first under fast polling, then a sleep
+    /// that the peer's write wakes. False once the deadline has passed.
+    bool awaitChange(std::int32_t* word, std::int32_t seen, std::chrono::steady_clock::time_point deadline) noexcept;
     bool isStopping() const noexcept { return !m_running.load(std::memory_order_acquire); }
 
     std::string m_name;

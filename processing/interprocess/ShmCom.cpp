@@ -1,7 +1,9 @@
 #include "processing/interprocess/ShmCom.h"
 
+#include <linux/futex.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -231,5 +233,24 @@ std::int32_t decrementCount(void* word) noexcept
     }
     return value;
 }
+
+// The words live in shared mappings that the i386 bridge maps too: the futex calls are the shared
+// (not process-private) ones, which the kernel keys by the page, not by the address. The time-out
+// is the kernel's own two-long record, which the plain futex call takes in both builds.
+bool waitWord(void* word, std::int32_t expected, std::chrono::steady_clock::time_point until) noexcept
+{
+    const auto left = until - std::chrono::steady_clock::now();
+    if (left <= std::chrono::steady_clock::duration::zero())
+        return false;
+    const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+    struct {
+        long seconds;
+        long nanoseconds;
+    } timeout{long(nanoseconds / 1'000'000'000), long(nanoseconds % 1'000'000'000)};
+    ::syscall(SYS_futex, word, FUTEX_WAIT, expected, &timeout, nullptr, 0);
+    return true;
+}
+
+void wakeWord(void* word) noexcept { ::syscall(SYS_futex, word, FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0); }
 
 }  // namespace kel::processing::interprocess

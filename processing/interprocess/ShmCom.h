@@ -156,6 +156,16 @@ inline bool exchangeWord(void* word, std::int32_t expected, std::int32_t desired
 /// the new value, or the old one when nothing was taken.
 std::int32_t decrementCount(void* word) noexcept;
 
+/// Sleeps while the shared word still holds `expected`, until wakeWord is called on it (by any
+/// thread of any process that maps it) or the steady-clock `until` passes; returns at once when the
+/// word holds another value already. A wake-up between the caller's read and this call is not lost:
+/// the kernel compares the word before it sleeps. Returns false once `until` has passed. Callers
+/// read the word again afterwards (a return may be spurious). Any thread, the audio thread
+/// included: it neither allocates nor throws, and the wait is bounded.
+bool waitWord(void* word, std::int32_t expected, std::chrono::steady_clock::time_point until) noexcept;
+/// Wakes every thread that sleeps in waitWord on `word`, in this process and in the peer's.
+void wakeWord(void* word) noexcept;
+
 /// The reader/writer lock that lives in a region's 32 bytes (zero-filled = unlocked).
 inline UpgradableMutex* upgradableMutexAt(std::uint8_t* bytes) noexcept
 {
