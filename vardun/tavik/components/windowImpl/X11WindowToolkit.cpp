@@ -105,7 +105,9 @@ void X11WindowToolkit::waitForWork()
 {
     int timeout = kPumpIntervalMs;
     if (auto deadline = nextDeadline()) {
-        const auto left = (*deadline - vardun::com::Stopwatch::now()) / 1'000'000;
+        // Rounded up: a timer less than a millisecond away would otherwise make the wait 0 and the
+        // loop spin until it is due.
+        const auto left = (*deadline - vardun::com::Stopwatch::now() + 999'999) / 1'000'000;
         timeout = static_cast<int>(std::clamp<std::int64_t>(left, 0, kPumpIntervalMs));
     }
     const int fd = X11WindowImpl::connectionNumber();
