@@ -13,6 +13,7 @@
 #include "processing/interprocess/BridgePluginDelegate.h"
 #include "processing/interprocess/BridgeSession.h"
 #include "processing/parameter/Parameter.h"
+#include "processing/pluginTypes/ModuleFiles.h"
 #include "vardun/com/exceptions/Exceptions.h"
 #include "vardun/dsp/DefaultMidiEvents.h"
 #include "vardun/tavik/components/WindowToolkit.h"
@@ -591,6 +592,34 @@ std::string PluginSessionClient::getKnownEditorSessionName() const
     return m_editorSessionName;
 }
 
+void PluginSessionClient::setLabel(const std::string& label)
+{
+    const std::lock_guard lock(m_mutex);
+    m_label = label;
+}
+
+void PluginSessionClient::onWorkerTick() noexcept
+{
+    const std::uint64_t lost = m_lostBlocks.load(std::memory_order_relaxed);
+    const auto now = std::chrono::steady_clock::now();
+    if (lost == m_loggedLostBlocks || now - m_lastLostLog < std::chrono::seconds(1))
+        return;
+    try {
+        std::string label;
+        {
+            const std::lock_guard lock(m_mutex);
+            label = m_label;
+        }
+        ::processing::writeModuleLog("bridged plug-in " + label + ": " + std::to_string(lost - m_loggedLostBlocks) +
+                                     " block(s) not answered in time and played silent (" + std::to_string(lost) +
+                                     " in all)");
+    } catch (...) {
+        // No room for the line: the count stays readable.
+    }
+    m_loggedLostBlocks = lost;
+    m_lastLostLog = now;
+}
+
 std::string PluginSessionClient::getEndText() const
 {
     const std::lock_guard lock(m_mutex);
@@ -599,12 +628,23 @@ std::string PluginSessionClient::getEndText() const
 
 void PluginSessionClient::markBridgeEnded(const std::string& text) noexcept
 {
+    bool first = false;
+    std::string label;
     try {
         const std::lock_guard lock(m_mutex);
-        m_endText = text;
+        first = m_endText.empty();
+        if (first)
+            m_endText = text;
+        label = m_label;
     } catch (...) {
     }
     markPeerGone();
+    if (!first)
+        return;  // told once
+    try {
+        ::processing::writeModuleLog("bridged plug-in " + label + ": " + text + "; it stays silent until it is loaded again");
+    } catch (...) {
+    }
 }
 
 void PluginSessionClient::processRequest(std::int32_t opcode, std::uint8_t* arguments, std::uint8_t* results)

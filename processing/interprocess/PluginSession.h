@@ -12,6 +12,7 @@
 // channels and kMaxParameters parameters, texts read within their fields).
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -166,6 +167,13 @@ public:
     /// sent for an empty list. Audio thread: like process.
     bool processMidi(const vardun::dsp::IMidiEvents& events, std::int64_t waitMs) noexcept;
 
+    /// A block played silent because the bridge did not answer it in time. Audio thread: it only
+    /// counts; the worker writes at most one log line a second naming the count and `label`.
+    void noteLostBlock() noexcept { m_lostBlocks.fetch_add(1, std::memory_order_relaxed); }
+    std::uint64_t getLostBlocks() const noexcept { return m_lostBlocks.load(std::memory_order_relaxed); }
+    /// What the log lines call the plug-in (its location).
+    void setLabel(const std::string& label);
+
     /// Why the session ended for good ("bridge program ended: signal 11"); empty while it works.
     std::string getEndText() const;
     /// The bridge process ended: every request fails at once from now on.
@@ -176,6 +184,7 @@ public:
 
 protected:
     void processRequest(std::int32_t opcode, std::uint8_t* arguments, std::uint8_t* results) override;
+    void onWorkerTick() noexcept override;
 
 private:
     explicit PluginSessionClient(const std::string& name);
@@ -183,9 +192,13 @@ private:
 
     std::atomic<int> m_numInputs{-1};
     std::atomic<int> m_numOutputs{-1};
-    mutable std::mutex m_mutex;  // guards m_hostInfo, m_endText and m_editorSessionName
+    mutable std::mutex m_mutex;  // guards m_hostInfo, m_endText, m_editorSessionName and m_label
     std::shared_ptr<IHostInfo> m_hostInfo;
     std::string m_endText;
+    std::string m_label;
+    std::atomic<std::uint64_t> m_lostBlocks{0};
+    std::uint64_t m_loggedLostBlocks = 0;                    // worker only
+    std::chrono::steady_clock::time_point m_lastLostLog{};  // worker only
     std::string m_editorSessionName;
     std::weak_ptr<PluginSessionClient> m_self;
 };

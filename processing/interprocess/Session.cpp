@@ -353,7 +353,12 @@ void Session::run()
 {
     try {
         Record& incoming = *m_incoming.record;
+        auto lastTick = std::chrono::steady_clock::now();
         while (!isStopping()) {
+            if (const auto now = std::chrono::steady_clock::now(); now - lastTick >= kIdleWait) {
+                lastTick = now;
+                onWorkerTick();
+            }
             const std::int32_t opcode = loadWord(&incoming.opcode);
             if (opcode == kIdle || opcode == kFailed) {
                 awaitChange(&incoming.opcode, opcode, std::chrono::steady_clock::now() + kIdleWait);

@@ -256,6 +256,9 @@ protected:
     /// The session kind's handler, on the worker thread: reads the arguments and writes the results
     /// in place (null where an area has size 0). An exception marks the request failed for the sender.
     virtual void processRequest(std::int32_t opcode, std::uint8_t* arguments, std::uint8_t* results) = 0;
+    /// Called on the worker thread at least every kIdleWait while it runs, between requests: room for
+    /// a session kind's housekeeping (a log line the audio thread may not write).
+    virtual void onWorkerTick() noexcept {}
     /// Stops and joins the worker; nothing when it does not run. Session kinds call it first in their
     /// destructors.
     void stopWorker();

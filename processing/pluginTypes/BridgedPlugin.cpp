@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "gui/components/interprocess/WindowSessionClient.h"
+#include "platform/vst2/AudioEffectX.h"
 #include "processing/HostedAudioSetup.h"
 #include "processing/IHostInfo.h"
 #include "processing/interprocess/BridgeSessionManager.h"
@@ -25,9 +26,12 @@ BridgedPlugin::BridgedPlugin(const std::shared_ptr<IHostInfo>& hostInfo, const s
     : APluginImpl(hostInfo, location, parameters)
 {
     auto host = KEL_REQUIRE_HOST_INFO();
-    m_sampleRate.store(hostedSampleRate(*host));
+    if (auto* effect = host->getEffect()) {
+        m_hostCallback = host->getAudioMaster();
+        m_hostEffect = effect->getAeffect();
+    }
     m_session = BridgeSessionManager::Instance().createPluginSession(location, host, kind);
-    m_lateText = "bridge did not answer a block in time (block period, at least " + std::to_string(kMinProcessWaitMs) + " ms)";
+    m_session->setLabel(location);
     // The editor's size arrives on the window thread: passed on, and the frame takes it.
     m_propertyConnection = m_session->addEventListener([this](void*, const vardun::com::events::PropertyChanged& event) {
         std::pair<std::pair<int, int>, std::pair<int, int>> sizes;
@@ -59,9 +63,7 @@ void BridgedPlugin::setAudioConfig()
     auto host = getHostInfo();
     if (!host)
         return;
-    const float rate = hostedSampleRate(*host);
-    m_session->setAudioConfig(rate, hostedBlockSize(*host));
-    m_sampleRate.store(rate);
+    m_session->setAudioConfig(hostedSampleRate(*host), hostedBlockSize(*host));
 }
 
 void BridgedPlugin::suspend() { m_session->suspend(); }
@@ -168,46 +170,70 @@ void BridgedPlugin::fillPluginInfo(::processing::PluginInfo& info)
     m_session->fillPluginInfo(info);
 }
 
-void BridgedPlugin::process(float** inputs, float** outputs, int count) noexcept
+std::int32_t BridgedPlugin::hostProcessLevel() const noexcept
 {
-    const float rate = m_sampleRate.load(std::memory_order_relaxed);
-    const std::int64_t period = rate > 0.0f ? std::int64_t(std::ceil(double(count) * 1000.0 / rate)) : 0;
-    const std::int64_t wait = std::max(kMinProcessWaitMs, period + 1);
-    m_waitMs.store(wait, std::memory_order_relaxed);
-    const int failure = m_failure.load(std::memory_order_relaxed);
-    if (failure != kEnded && m_session->process(inputs, outputs, count, wait)) {
-        if (failure == kLate)
-            m_failure.store(kWorking, std::memory_order_release);
-        return;
-    }
+    if (m_hostCallback == nullptr || m_hostEffect == nullptr)
+        return 0;
+    return std::int32_t(m_hostCallback(m_hostEffect, platform::vst2::audioMasterGetCurrentProcessLevel, 0, 0, nullptr, 0.0f));
+}
+
+std::int64_t BridgedPlugin::blockWaitMs() const noexcept
+{
+    constexpr std::int32_t kOffline = 4;
+    return hostProcessLevel() == kOffline ? kOfflineProcessWaitMs : kProcessWaitMs;
+}
+
+void BridgedPlugin::silenceBlock(float** outputs, int count) noexcept
+{
     // A block not served is silent (it may have been partly copied).
     const int nOut = m_session->getKnownOutputs();
     for (int i = 0; i < nOut; ++i)
         std::memset(outputs[i], 0, std::size_t(std::max(count, 0)) * sizeof(float));
+    m_session->noteLostBlock();
     // Only the code changes here: no text is made or written on the audio thread.
     m_failure.store(m_session->isPeerGone() ? kEnded : kLate, std::memory_order_release);
 }
 
+void BridgedPlugin::process(float** inputs, float** outputs, int count) noexcept
+{
+    const int failure = m_failure.load(std::memory_order_relaxed);
+    // A block of a stuck bridge is still out: this one does not wait for it.
+    if (failure == kEnded || (failure == kLate && m_session->isOutgoingBusy())) {
+        silenceBlock(outputs, count);
+        return;
+    }
+    const std::int64_t wait = blockWaitMs();
+    m_waitMs.store(wait, std::memory_order_relaxed);
+    if (m_session->process(inputs, outputs, count, wait)) {
+        if (failure == kLate)
+            m_failure.store(kWorking, std::memory_order_release);
+        return;
+    }
+    silenceBlock(outputs, count);
+}
+
+std::uint64_t BridgedPlugin::getLostBlocks() const noexcept { return m_session->getLostBlocks(); }
+
 std::string BridgedPlugin::getErrorText() const
 {
-    switch (m_failure.load(std::memory_order_acquire)) {
-    case kLate:
-        return m_lateText;
-    case kEnded: {
+    if (m_failure.load(std::memory_order_acquire) == kEnded || m_session->isPeerGone()) {
         auto text = m_session->getEndText();
         return text.empty() ? "bridge program ended" : text;
     }
-    default:
-        return APluginImpl::getErrorText();
-    }
+    if (m_failure.load(std::memory_order_acquire) == kLate)
+        return "bridge did not answer a block within " + std::to_string(m_waitMs.load(std::memory_order_relaxed)) +
+               " ms: " + std::to_string(getLostBlocks()) + " block(s) silent";
+    return APluginImpl::getErrorText();
 }
 
 bool BridgedPlugin::acceptsMidi() { return m_session->acceptsMidi(); }
 
 void BridgedPlugin::processMidi(const std::shared_ptr<vardun::dsp::IMidiEvents>& events) noexcept
 {
-    if (events && m_failure.load(std::memory_order_relaxed) != kEnded)
-        m_session->processMidi(*events, m_waitMs.load(std::memory_order_relaxed));
+    const int failure = m_failure.load(std::memory_order_relaxed);
+    if (!events || failure == kEnded || (failure == kLate && m_session->isOutgoingBusy()))
+        return;
+    m_session->processMidi(*events, blockWaitMs());
 }
 
 BridgedPlugin::State BridgedPlugin::getState()

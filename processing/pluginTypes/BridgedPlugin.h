@@ -2,9 +2,13 @@
 // A hosted plug-in that runs in the bridge program: every operation becomes one request of its
 // plug-in session. The factory makes it when a module cannot run in this process.
 //
-// Audio thread: process never throws, allocates per block or waits longer than about one block
-// period (kMinProcessWaitMs at least); a block the bridge does not serve in time is silent. When the
-// bridge program has ended, every block is silent and the error text says how it ended.
+// Audio thread: process never throws and allocates nothing. A block takes as long as the bridge
+// needs, as it would in process, up to kProcessWaitMs (kOfflineProcessWaitMs while the host reports
+// an offline render): a slow block is late, never silent. Only a bridge past that bound is taken
+// as stuck: that block is silent and counted, and while the stuck block is still out every further
+// block is silent at once (counted too), so the host goes on; the first block after the bridge has
+// answered waits again. When the bridge program has ended, every block is silent and the error text
+// says how it ended.
 
 #include <atomic>
 #include <memory>
@@ -13,6 +17,7 @@
 
 #include <boost/signals2/connection.hpp>
 
+#include "platform/vst2/Vst2.h"
 #include "processing/APluginImpl.h"
 #include "processing/interprocess/BridgeSessionManager.h"
 
@@ -27,7 +32,10 @@ namespace kel::processing {
 
 class BridgedPlugin : public APluginImpl {
 public:
-    static constexpr std::int64_t kMinProcessWaitMs = 2;
+    /// How long a block waits for the bridge; while the host reports an offline render
+    /// (audioMasterGetCurrentProcessLevel 4), as long as any request of the session may take.
+    static constexpr std::int64_t kProcessWaitMs = 1000;
+    static constexpr std::int64_t kOfflineProcessWaitMs = 30000;
 
     /// Asks the bridge of that kind (started when none runs) for a plug-in session of `location`.
     BridgedPlugin(const std::shared_ptr<IHostInfo>& hostInfo, const std::string& location, ParameterList* parameters,
@@ -69,14 +77,23 @@ public:
     State getState() override;
     void setState(int size, const void* data) override;
     bool isBridged() const override { return true; }
-    /// The end text of the bridge, the late-block text, or the base's text, by what the audio thread last saw.
+    /// The end text of the bridge (also before a block saw it), the late-block text, or the base's text.
     std::string getErrorText() const override;
+    /// Blocks played silent because the bridge did not answer them within the bound. Any thread.
+    std::uint64_t getLostBlocks() const noexcept;
 
     const std::shared_ptr<interprocess::PluginSessionClient>& getSession() const noexcept { return m_session; }
     void onParameterChanged(int index);
 
 private:
     void initParameters();
+    /// What the host says of its processing (audioMasterGetCurrentProcessLevel); 0 without a host.
+    /// Audio thread: a host call that allocates nothing on our side.
+    std::int32_t hostProcessLevel() const noexcept;
+    /// The bound of this block's wait.
+    std::int64_t blockWaitMs() const noexcept;
+    /// A block not served: silent outputs, counted, the failure noted. Audio thread.
+    void silenceBlock(float** outputs, int count) noexcept;
 
     std::shared_ptr<interprocess::PluginSessionClient> m_session;
     std::shared_ptr<gui::components::interprocess::WindowSessionClient> m_editorWindow;  // window thread
@@ -84,13 +101,15 @@ private:
     std::vector<boost::signals2::scoped_connection> m_parameterConnections;  // one per mirrored parameter
     boost::signals2::scoped_connection m_propertyConnection;
     std::vector<std::uint8_t> m_state;  // what the last getState handed out
-    // What the audio thread saw last: kWorking, kLate or kEnded (for good). The audio thread only
-    // stores this code; the text is made by getErrorText on its caller's thread.
+    // What the audio thread saw last: kWorking, kLate (a block is out past its bound) or kEnded (for
+    // good). The audio thread only stores this code; the text is made by getErrorText.
     static constexpr int kWorking = 0, kLate = 1, kEnded = 2;
     std::atomic<int> m_failure{kWorking};
-    std::string m_lateText;  // set in the constructor, read-only afterwards
-    std::atomic<float> m_sampleRate{0.0f};
-    std::atomic<std::int64_t> m_waitMs{kMinProcessWaitMs};  // the last block's wait
+    // The real host's callback and the effect it knows, taken at construction (null in the bridge
+    // program and for tools without a host): asked for the process level once per block.
+    platform::vst2::HostCallback m_hostCallback = nullptr;
+    platform::vst2::AEffect* m_hostEffect = nullptr;
+    std::atomic<std::int64_t> m_waitMs{kProcessWaitMs};  // the last block's bound
 };
 
 }  // namespace kel::processing

@@ -27,6 +27,7 @@
 #include "processing/pluginTypes/PluginFactory.h"
 #include "bridge/BridgeTestSupport.h"
 #include "support/FakeHostInfo.h"
+#include "support/SessionRegions.h"
 #include "support/ProgramRun.h"
 #include "tools/host/AudioFiles.h"
 
@@ -46,18 +47,6 @@ const std::string kEq = "/usr/lib/vst/3BandEQ-vst.so";
 constexpr int kBlock = 512;
 
 BridgeSessionManager& manager() { return BridgeSessionManager::Instance(); }
-
-/// The bridge and plug-in session regions in /dev/shm (other programs on the machine may have some).
-std::set<std::string> sessionRegions()
-{
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator("/dev/shm")) {
-        const auto name = entry.path().filename().string();
-        if (name.rfind("bs-", 0) == 0 || name.rfind("ps-", 0) == 0)
-            names.insert(name);
-    }
-    return names;
-}
 
 /// The program file a process runs.
 std::string programOf(int pid)
@@ -111,7 +100,7 @@ protected:
     void SetUp() override
     {
         host = std::make_shared<corvane::test::FakeHostInfo>(48000.0f, kBlock);
-        regionsBefore = sessionRegions();
+        regionsBefore = corvane::test::sessionRegions();
         manager().setProgramPath(CORVANE_BRIDGE_PROGRAM, BridgeKind::kNative);
         manager().setProgramPath(CORVANE_BRIDGE32_PROGRAM, BridgeKind::kI386);
     }
@@ -124,14 +113,9 @@ protected:
         manager().setProgramPath({}, BridgeKind::kI386);
         EXPECT_TRUE(waitFor([this] { return regionsLeft() == 0; })) << "regions left in /dev/shm";
     }
-    /// Regions made since the test began that are still there.
-    std::size_t regionsLeft() const
-    {
-        std::size_t count = 0;
-        for (const auto& name : sessionRegions())
-            count += regionsBefore.count(name) == 0;
-        return count;
-    }
+    /// Regions this test's sessions made that are still there (those of other tests and programs
+    /// running beside it are not counted).
+    std::size_t regionsLeft() const { return corvane::test::regionsLeftSince(regionsBefore).size(); }
     static bool skipWithoutBridge32()
     {
         return CORVANE_BRIDGE32_BUILT == 0;

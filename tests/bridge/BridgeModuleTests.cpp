@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -100,21 +101,13 @@ protected:
         return runProgram("env CORVANE_BRIDGE_MODULES=" + bridged + " " + CORVANE_HOST_PROGRAM + " " + arguments);
     }
 
-    /// Renders `chunk` in corvane.so with `bridged` sent to the bridge. A bridge that misses a block's
-    /// period gives that block silent by design, which a machine busy with other work causes now and
-    /// then: a result unlike `expected` is rendered again, three times at most.
+    /// Renders `chunk` in corvane.so with `bridged` sent to the bridge.
     corvane::host::AudioBuffer renderBridged(const std::string& bridged, const std::string& chunk,
-                                             const std::string& arguments, const std::vector<std::vector<float>>& expected)
+                                             const std::string& arguments)
     {
-        corvane::host::AudioBuffer result;
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            const auto run = host(bridged, "process " + kCorvane + " --load " + chunk + arguments + file("inside.wav"));
-            EXPECT_EQ(run.status, 0) << run.output;
-            result = readAudioFile(file("inside.wav"));
-            if (run.status != 0 || result.channels == expected)
-                break;
-        }
-        return result;
+        const auto run = host(bridged, "process " + kCorvane + " --load " + chunk + arguments + file("inside.wav"));
+        EXPECT_EQ(run.status, 0) << run.output;
+        return readAudioFile(file("inside.wav"));
     }
 
     fs::path folder;
@@ -127,7 +120,7 @@ TEST_F(BridgeModule, aBridgedEqualizerInsideCorvaneSoundsAsTheEqualizerAlone)
                           file("alone.wav"));
     ASSERT_EQ(run.status, 0) << run.output;
     const auto alone = readAudioFile(file("alone.wav"));
-    const auto inside = renderBridged(kEq, chunk, " --signal noise --seconds 0.5 --out ", alone.channels);
+    const auto inside = renderBridged(kEq, chunk, " --signal noise --seconds 0.5 --out ");
     ASSERT_EQ(inside.channels.size(), 2u);
     EXPECT_GT(peakOf(alone.channels[0], 0, alone.channels[0].size()), 0.1f);
     EXPECT_EQ(inside.channels[0], alone.channels[0]);
@@ -151,7 +144,7 @@ TEST_F(BridgeModule, theHostsSampleRateReachesTheBridgedEqualizer)
     ASSERT_FALSE(std::equal(other.channels[0].begin(), other.channels[0].begin() + std::ptrdiff_t(n),
                             alone.channels[0].begin()))
         << "both rates give the same samples: the comparison below would show nothing";
-    const auto inside = renderBridged(kEq, chunk, signal, alone.channels);
+    const auto inside = renderBridged(kEq, chunk, signal);
     ASSERT_EQ(inside.channels.size(), 2u);
     EXPECT_EQ(inside.channels[0], alone.channels[0]);
     EXPECT_EQ(inside.channels[1], alone.channels[1]);
@@ -165,7 +158,7 @@ TEST_F(BridgeModule, aBridgedKarsPlaysTheHostsNoteAsKarsAlone)
     auto run = runProgram(std::string(CORVANE_HOST_PROGRAM) + " process " + kars + note + file("alone.wav"));
     ASSERT_EQ(run.status, 0) << run.output;
     const auto alone = readAudioFile(file("alone.wav"));
-    const auto inside = renderBridged(kars, chunk, note, {alone.channels[0], alone.channels[0]});
+    const auto inside = renderBridged(kars, chunk, note);
     ASSERT_EQ(inside.channels.size(), 2u);
     EXPECT_GT(peakOf(alone.channels[0], 0, alone.channels[0].size()), 0.01f);
     EXPECT_EQ(inside.channels[0], alone.channels[0]);
@@ -210,7 +203,7 @@ TEST_F(BridgeModule, regionsOfAHostAndBridgeKilledTogetherGoAtTheNextStart)
     const std::string hang = std::string(CORVANE_TEST_PLUGIN_DIR) + "/hostingHang.so";
     const auto chunk = chunkWith(hang);
     std::thread rendering([&] {
-        host(hang, "process " + kCorvane + " --load " + chunk + " --block 512 --signal noise --seconds 20 --out " +
+        host(hang, "process " + kCorvane + " --load " + chunk + " --realtime --block 512 --signal noise --seconds 20 --out " +
                        file("long.wav"));
     });
     // The host's bridge session records the host and the bridge; the plug-in session the bridge as
@@ -286,6 +279,76 @@ TEST_F(BridgeModule, aHangingPluginFallsSilentWhileTheHostGoesOn)
     for (std::size_t b = 0; b < blocks; ++b)
         silentBlocks += peakOf(left, b * 512, (b + 1) * 512) == 0.0f;
     EXPECT_GE(silentBlocks * 10, blocks * 9) << silentBlocks << " of " << blocks << " blocks silent";
+}
+
+}  // namespace
+
+namespace {
+
+// A block past the real-time bound (1 s) is silent when the host says nothing of its processing (as
+// many do); a host that reports an offline render gets it late, as in process.
+TEST_F(BridgeModule, aBlockPastTheBoundIsSilentUnlessTheHostRendersOffline)
+{
+    const std::string slow = std::string(CORVANE_TEST_PLUGIN_DIR) + "/hostingHang.so";
+    const auto chunk = chunkWith(slow);
+    ::setenv("CORVANE_TEST_SLOW_BLOCK", "2:130", 1);  // block 2 takes 130 periods of 512 frames: 1.5 s
+    const std::string render = " --block 512 --signal noise --seconds 0.25 --out ";
+    auto run = runProgram(std::string(CORVANE_HOST_PROGRAM) + " process " + kCorvane + " --load " + chunk + render +
+                          file("direct.wav"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto direct = readAudioFile(file("direct.wav"));
+    const auto offline = renderBridged(slow, chunk, " --process-level 4" + render);
+    const auto unknown = renderBridged(slow, chunk, render);
+    ::unsetenv("CORVANE_TEST_SLOW_BLOCK");
+    ASSERT_EQ(direct.channels.size(), 2u);
+    ASSERT_GT(peakOf(direct.channels[0], 2 * 512, 3 * 512), 0.05f);
+    EXPECT_EQ(offline.channels, direct.channels);
+    ASSERT_EQ(unknown.channels.size(), 2u);
+    EXPECT_EQ(peakOf(unknown.channels[0], 2 * 512, 3 * 512), 0.0f) << "the block past the bound sounded";
+    EXPECT_GT(peakOf(unknown.channels[0], 0, 2 * 512), 0.05f);
+}
+
+// Four bridged plug-ins in a row, rendered offline ten times while every core is busy: each render
+// is the in-process render, sample for sample.
+TEST_F(BridgeModule, fourBridgedPluginsInARowRenderAsInProcessOnABusyMachine)
+{
+    const std::vector<std::string> chain = {kEq, "/usr/lib/vst/PingPongPan-vst.so", "/usr/lib/vst/MVerb-vst.so", kEq};
+    std::string plugins, bridged;
+    for (const auto& plugin : chain) {
+        if (!fs::exists(plugin))
+            GTEST_SKIP() << plugin << " not installed";
+        plugins += " --plugin " + plugin;
+        bridged += (bridged.empty() ? "" : ":") + plugin;
+    }
+    auto made = runProgram(std::string(CORVANE_DEMO_PROGRAM) + plugins + " " + file("chain.bin"));
+    ASSERT_EQ(made.status, 0) << made.output;
+    const std::string render = " process " + kCorvane + " --load " + file("chain.bin") +
+                               " --block 512 --signal noise --seconds 2 --out ";
+    const auto run = runProgram(std::string(CORVANE_HOST_PROGRAM) + render + file("direct.wav"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto direct = readAudioFile(file("direct.wav"));
+    ASSERT_EQ(direct.channels.size(), 2u);
+    ASSERT_GT(peakOf(direct.channels[0], 0, direct.channels[0].size()), 0.05f);
+
+    // A busy loop on every core, for the renders only.
+    std::atomic<bool> busy{true};
+    std::vector<std::thread> load;
+    for (unsigned i = 0; i < std::max(2u, std::thread::hardware_concurrency()); ++i)
+        load.emplace_back([&busy] {
+            volatile unsigned long spin = 0;
+            while (busy.load(std::memory_order_relaxed))
+                spin = spin + 1;
+        });
+    std::vector<bool> equal;
+    for (int i = 0; i < 10; ++i) {
+        const auto out = host(bridged, render + file("bridged.wav"));
+        equal.push_back(out.status == 0 && readAudioFile(file("bridged.wav")).channels == direct.channels);
+    }
+    busy.store(false);
+    for (auto& thread : load)
+        thread.join();
+    for (std::size_t i = 0; i < equal.size(); ++i)
+        EXPECT_TRUE(equal[i]) << "render " << i << " differs from the in-process render";
 }
 
 }  // namespace

@@ -352,28 +352,63 @@ TEST_F(Bridge, aCrashedBridgeSilencesItsPluginsOnlyAndTheNextStartsANewOne)
     EXPECT_GT(*std::max_element(again.begin(), again.end()), 0.01f);
 }
 
-TEST_F(Bridge, aHungBridgeLeavesTheAudioThreadWaitingNoLongerThanABlock)
+// A slow block takes the time it needs, as in process: three block periods late, not silent.
+TEST_F(Bridge, aBlockThatTakesThreeBlockPeriodsIsLateNotSilent)
 {
-    ::setenv("CORVANE_BRIDGE_MODULES", kEq.c_str(), 1);
-    PluginFactory::ParameterList parameters;
-    auto bridged = make(kEq, parameters);
+    const std::string slow = std::string(CORVANE_TEST_PLUGIN_DIR) + "/hostingHang.so";
+    ::setenv("CORVANE_TEST_SLOW_BLOCK", "4:3", 1);  // block 4 of each process sleeps 3 periods
+    PluginFactory::ParameterList directParameters, bridgedParameters;
+    auto direct = make(slow, directParameters);
+    ::setenv("CORVANE_BRIDGE_MODULES", slow.c_str(), 1);
+    auto bridged = make(slow, bridgedParameters);
+    ::unsetenv("CORVANE_TEST_SLOW_BLOCK");
+    ASSERT_TRUE(bridged->isBridged());
+    start(*direct);
     start(*bridged);
-    const int pid = manager().getBridgePid();
-    ::kill(pid, SIGSTOP);  // the bridge stops answering
-    ASSERT_TRUE(waitFor([pid] {
-        std::ifstream status("/proc/" + std::to_string(pid) + "/stat");
-        std::string skip, state;
-        status >> skip >> skip >> state;
-        return state == "T";
-    }));
+    const auto expected = run(*direct, 10);
+    ASSERT_GT(*std::max_element(expected.begin(), expected.end()), 0.1f);
     const auto begin = std::chrono::steady_clock::now();
-    const auto out = run(*bridged, 4);
-    const auto took = std::chrono::steady_clock::now() - begin;
-    ::kill(pid, SIGCONT);
-    EXPECT_LT(took, std::chrono::milliseconds(4 * 30));
-    const auto sounding = std::find_if(out.begin(), out.end(), [](float v) { return v != 0.0f; });
-    EXPECT_EQ(sounding, out.end()) << "sample " << (sounding - out.begin()) << " sounds";
-    EXPECT_NE(bridged->getErrorText().find("in time"), std::string::npos) << bridged->getErrorText();
+    EXPECT_EQ(run(*bridged, 10), expected) << bridged->getErrorText();
+    EXPECT_GE(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(3 * kBlock * 1000 / 48000))
+        << "the slow block was not slow";
+    EXPECT_EQ(static_cast<BridgedPlugin&>(*bridged).getLostBlocks(), 0u);
+    EXPECT_EQ(bridged->getErrorText(), "");
+}
+
+// A plug-in that never comes back from a block: that block waits its bound once and is silent; the
+// blocks after it do not wait for it and are silent too, counted; the host goes on.
+TEST_F(Bridge, aBlockNeverAnsweredCostsOneBoundedWaitThenSilenceAndTheHostGoesOn)
+{
+    const std::string hang = std::string(CORVANE_TEST_PLUGIN_DIR) + "/hostingHang.so";
+    ::setenv("CORVANE_TEST_SLOW_BLOCK", "3:-1", 1);  // block 3 never returns
+    ::setenv("CORVANE_BRIDGE_MODULES", hang.c_str(), 1);
+    PluginFactory::ParameterList parameters;
+    auto bridged = make(hang, parameters);
+    ::unsetenv("CORVANE_TEST_SLOW_BLOCK");
+    start(*bridged);
+    auto& plugin = static_cast<BridgedPlugin&>(*bridged);
+    using Clock = std::chrono::steady_clock;
+    std::vector<Clock::duration> took;
+    std::vector<float> peaks;
+    for (int b = 0; b < 10; ++b) {
+        const auto begin = Clock::now();
+        const auto out = run(*bridged, 1);
+        took.push_back(Clock::now() - begin);
+        peaks.push_back(*std::max_element(out.begin(), out.end()));
+    }
+    for (int b = 0; b < 3; ++b)
+        EXPECT_GT(peaks[std::size_t(b)], 0.1f) << "block " << b;
+    EXPECT_GE(took[3], std::chrono::milliseconds(BridgedPlugin::kProcessWaitMs)) << "the stuck block did not wait";
+    EXPECT_LT(took[3], std::chrono::milliseconds(BridgedPlugin::kProcessWaitMs + 1500)) << "the wait was not bounded";
+    for (int b = 3; b < 10; ++b) {
+        EXPECT_EQ(peaks[std::size_t(b)], 0.0f) << "block " << b;
+        if (b > 3)
+            EXPECT_LT(took[std::size_t(b)], std::chrono::milliseconds(100)) << "block " << b << " waited for the stuck one";
+    }
+    EXPECT_EQ(plugin.getLostBlocks(), 7u);
+    EXPECT_NE(bridged->getErrorText().find("within 1000 ms: 7 block(s) silent"), std::string::npos)
+        << bridged->getErrorText();
+    endBridge();  // the plug-in never comes back: its bridge goes before the session is dropped
 }
 
 }  // namespace

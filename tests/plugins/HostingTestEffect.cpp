@@ -9,7 +9,9 @@
 //   2 hostingNoMagic: the entry returns a record without the VST magic.
 //   3 hostingThrowing: the entry throws.
 //   4 hostingCrash: kind 0 that dies of SIGSEGV in its 50th block (for the bridge).
-//   5 hostingHang: kind 0 that sleeps 1 s in every block (for the bridge).
+//   5 hostingHang: kind 0 that sleeps 3 s in every block (for the bridge); with
+//     CORVANE_TEST_SLOW_BLOCK=N:P only its block N (counted from 0 in each process) sleeps, P block
+//     periods at the sample rate it was given, or for ever when P is negative.
 //   6 hostingLogger: kind 0 that appends the set-up calls it gets (open, close, sample rate, block
 //     size, suspend/resume, chunk) to the file CORVANE_TEST_OPCODE_LOG names, one line each, and
 //     aborts the process on a sample rate or block size of 0, as some real plug-ins do. With
@@ -154,8 +156,31 @@ public:
         canProcessReplacing(true);
         programsAreChunks(true);
         setEditor(m_editor = new X11Editor());
+#if HT_KIND == 5
+        if (const char* only = std::getenv("CORVANE_TEST_SLOW_BLOCK"))
+            if (std::sscanf(only, "%d:%d", &m_slowBlock, &m_slowPeriods) != 2)
+                m_slowBlock = -1;
+#endif
     }
 
+#if HT_KIND == 5
+    void slowBlock(vst2::VstInt32 frames)
+    {
+        ++m_block;
+        if (m_slowBlock < 0) {
+            std::this_thread::sleep_for(std::chrono::seconds(3));
+            return;
+        }
+        if (m_block != m_slowBlock)
+            return;
+        if (m_slowPeriods < 0)
+            for (;;)
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+        std::this_thread::sleep_for(std::chrono::duration<double>(double(m_slowPeriods) * frames / m_sampleRate));
+    }
+    // Read when the effect is made: CORVANE_TEST_SLOW_BLOCK=N:P, else every block is slow (-1).
+    int m_slowBlock = -1, m_slowPeriods = 0, m_block = -1;
+#endif
     void processReplacing(float** inputs, float** outputs, vst2::VstInt32 frames) override
     {
 #if HT_KIND == 4
@@ -166,7 +191,7 @@ public:
             std::raise(SIGSEGV);
         }
 #elif HT_KIND == 5
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+        slowBlock(frames);
 #endif
         const float gain = 2.0f * m_values[0];
         for (int c = 0; c < HT_OUTPUTS; ++c)

@@ -261,10 +261,11 @@ std::intptr_t HostedPlugin::answer(std::int32_t opcode, std::int32_t index, std:
     if (opcode == vst2::audioMasterCanDo && ptr != nullptr)
         call.text = static_cast<const char*>(ptr);
     {
-        // The time is asked for every block: its records stop at the room reserved up front, so a
-        // long run neither grows the record nor allocates on the audio thread.
+        // The time and the process level are asked for every block: their records stop at the room
+        // reserved up front, so a long run neither grows the record nor allocates on the audio thread.
         std::lock_guard lock(m_callsMutex);
-        if (opcode != vst2::audioMasterGetTime || m_calls.size() < m_calls.capacity())
+        const bool perBlock = opcode == vst2::audioMasterGetTime || opcode == vst2::audioMasterGetCurrentProcessLevel;
+        if (!perBlock || m_calls.size() < m_calls.capacity())
             m_calls.push_back(call);
     }
     switch (opcode) {
@@ -273,6 +274,7 @@ std::intptr_t HostedPlugin::answer(std::int32_t opcode, std::int32_t index, std:
     case vst2::audioMasterGetTime: return m_timeInfoMissing ? 0 : reinterpret_cast<std::intptr_t>(&m_timeInfo);
     case vst2::audioMasterGetSampleRate: return static_cast<std::intptr_t>(m_sampleRate);
     case vst2::audioMasterGetBlockSize: return m_blockSize;
+    case vst2::audioMasterGetCurrentProcessLevel: return m_processLevel.load(std::memory_order_relaxed);
     case vst2::audioMasterCanDo: return m_hostCanDo.count(call.text) != 0 ? 1 : 0;
     case vst2::audioMasterGetVendorString:
         if (ptr != nullptr)

@@ -106,6 +106,8 @@ public:
     /// the editor opens.
     void setSizeWindowHandler(std::function<bool(int, int)> handler) { m_sizeWindow = std::move(handler); }
     platform::vst2::VstTimeInfo& timeInfo() noexcept { return m_timeInfo; }
+    /// What audioMasterGetCurrentProcessLevel answers (0 unknown, as many hosts; 2 real time; 4 offline).
+    void setProcessLevel(std::int32_t level) noexcept { m_processLevel.store(level, std::memory_order_relaxed); }
     float sampleRate() const noexcept { return m_sampleRate; }
     std::int32_t blockSize() const noexcept { return m_blockSize; }
 
@@ -122,6 +124,7 @@ private:
     float m_sampleRate = 44100.0f;
     std::int32_t m_blockSize = 512;
     bool m_timeInfoMissing = false;
+    std::atomic<std::int32_t> m_processLevel{0};
     platform::vst2::VstTimeInfo m_timeInfo{};
     std::set<std::string> m_hostCanDo;
     std::function<bool(int, int)> m_sizeWindow;

@@ -1,11 +1,14 @@
 #include "tools/host/Renderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 namespace corvane::host {
 
-AudioBuffer render(HostedPlugin& plugin, const AudioBuffer& input, std::int32_t blockSize, const MidiSchedule& midi)
+AudioBuffer render(HostedPlugin& plugin, const AudioBuffer& input, std::int32_t blockSize, const MidiSchedule& midi,
+                   bool realTime)
 {
     if (blockSize < 1)
         throw std::invalid_argument("block size must be at least 1");
@@ -27,7 +30,14 @@ AudioBuffer render(HostedPlugin& plugin, const AudioBuffer& input, std::int32_t 
     for (std::size_t c = 0; c < outputs; ++c)
         outPointers[c] = outBlocks[c].data();
 
+    const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(double(blockSize) / std::max(double(plugin.sampleRate()), 1.0)));
+    auto next = std::chrono::steady_clock::now();
     for (std::size_t start = 0; start < frames; start += static_cast<std::size_t>(blockSize)) {
+        if (realTime) {
+            std::this_thread::sleep_until(next);
+            next += period;
+        }
         const auto n = std::min<std::size_t>(static_cast<std::size_t>(blockSize), frames - start);
         std::vector<MidiMessage> due;
         for (const auto& message : midi)

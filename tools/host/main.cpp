@@ -40,6 +40,8 @@ options:
   --param I=V          sets parameter I to V after the chunk is loaded (repeatable)
   --load FILE          sets the state chunk from FILE before processing
   --load-first         sets that chunk right after open, before the rate and block size (some DAWs do)
+  --realtime           process: one block per block period, as a real-time engine (reports process level 2)
+  --process-level N    what audioMasterGetCurrentProcessLevel answers (0 unknown, as many hosts; 4 offline)
   --save FILE          writes the state chunk to FILE at the end
   --signal KIND        process: sine:FREQ, noise, impulse or silence (sine:440)
   --in FILE            process: a sound file as input instead of a signal
@@ -60,6 +62,8 @@ struct Options {
     std::vector<std::pair<int, float>> params;
     std::string load;
     bool loadFirst = false;
+    bool realTime = false;
+    int processLevel = -1;  // -1: 2 with --realtime, else 0
     std::string save;
     std::string signal = "sine:440";
     std::string in;
@@ -124,6 +128,8 @@ Options parse(int argc, char** argv)
                 options.params.emplace_back(std::stoi(text.substr(0, eq)), std::stof(text.substr(eq + 1)));
             } else if (arg == "--load") options.load = value();
             else if (arg == "--load-first") options.loadFirst = true;
+            else if (arg == "--realtime") options.realTime = true;
+            else if (arg == "--process-level") options.processLevel = std::stoi(value());
             else if (arg == "--save") options.save = value();
             else if (arg == "--signal") options.signal = value();
             else if (arg == "--in") options.in = value();
@@ -252,7 +258,7 @@ void process(HostedPlugin& plugin, const Options& options)
         input = corvane::host::generateSignal(options.signal, static_cast<std::size_t>(std::max(plugin.numInputs(), 1)), frames,
                                               options.rate);
     }
-    const auto output = corvane::host::render(plugin, input, options.block, options.midi);
+    const auto output = corvane::host::render(plugin, input, options.block, options.midi, options.realTime);
     corvane::host::writeWavFile(options.out, output);
     double peak = 0;
     for (const auto& channel : output.channels)
@@ -290,6 +296,7 @@ int run(const Options& options)
 {
     auto plugin = HostedPlugin::load(options.module);
     plugin->timeInfo().tempo = options.tempo;
+    plugin->setProcessLevel(options.processLevel >= 0 ? options.processLevel : options.realTime ? 2 : 0);
     plugin->open();
     auto loadChunk = [&] {
         const auto bytes = readFile(options.load);
