@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include "processing/interprocess/BridgeSession.h"
 #include "processing/interprocess/PluginSession.h"
@@ -19,6 +20,12 @@ namespace kel::processing::interprocess {
 namespace ex = vardun::com::exceptions;
 
 namespace {
+
+bool isProgram(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
 
 std::string endText(int status)
 {
@@ -50,11 +57,26 @@ BridgeSessionManager::~BridgeSessionManager()
     }
 }
 
+std::vector<std::string> BridgeSessionManager::getProgramFolders()
+{
+    std::vector<std::string> folders{vardun::com::getModuleFolder()};
+#ifdef CORVANE_INSTALL_FOLDER
+    std::error_code error;
+    if (!std::filesystem::equivalent(folders.front(), CORVANE_INSTALL_FOLDER, error))
+        folders.emplace_back(CORVANE_INSTALL_FOLDER);
+#endif
+    return folders;
+}
+
 std::string BridgeSessionManager::getProgramPath(BridgeKind kind) const
 {
     if (const auto& path = m_programPath[std::size_t(kind)]; !path.empty())
         return path;
-    return vardun::com::getModuleFolder() + "/" + programName(kind);
+    const auto folders = getProgramFolders();
+    for (const auto& folder : folders)
+        if (isProgram(folder + "/" + programName(kind)))
+            return folder + "/" + programName(kind);
+    return folders.front() + "/" + programName(kind);
 }
 
 void BridgeSessionManager::setProgramPath(const std::string& path, BridgeKind kind)
@@ -83,10 +105,14 @@ std::shared_ptr<BridgeSessionClient> BridgeSessionManager::getClient(BridgeKind 
                                         std::to_string(__LINE__));
     // Only a regular file we may run: the program is started without a shell from the module's folder.
     const std::string path = getProgramPath(kind);
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || ::access(path.c_str(), X_OK) != 0)
-        throw ex::IllegalStateException(path + " not found.", "processing/interprocess/BridgeSessionManager",
-                                        std::to_string(__LINE__));
+    if (!isProgram(path)) {
+        std::string where;
+        if (m_programPath[std::size_t(kind)].empty())
+            for (const auto& folder : getProgramFolders())
+                where += (where.empty() ? " (looked in " : ", ") + folder;
+        throw ex::IllegalStateException(path + " not found." + (where.empty() ? "" : where + ")"),
+                                        "processing/interprocess/BridgeSessionManager", std::to_string(__LINE__));
+    }
     // Regions that an earlier host and its bridge left when both died go before a new bridge starts.
     Session::removeStaleRegions();
     // The session exists before the program runs: the program only opens it.

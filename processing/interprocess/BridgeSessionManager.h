@@ -1,6 +1,6 @@
 #pragma once
-// Starts a bridge program once per loaded module and program kind (module folder + "/Corvane.bridge"
-// for modules of this processor, "/Corvane.bridge32" for i386 modules), keeps the plug-in side of its
+// Starts a bridge program once per loaded module and program kind ("Corvane.bridge" for modules of this
+// processor, "Corvane.bridge32" for i386 modules, beside the modules: see getProgramFolders), keeps the plug-in side of its
 // bridge session and asks it for plug-in sessions. The two kinds run side by side, each on its own. When the bridge process ends
 // (crash or not) every session of it is marked gone, its regions are removed and the next request
 // starts a new bridge. A bridge that announces its end (its table was empty for a while) is retired
@@ -37,7 +37,8 @@ public:
     ~BridgeSessionManager();
 
     /// The kind's bridge session client; starts its bridge first when none runs. IllegalStateException
-    /// "bridge recursion error." with the guard set, the program path + " not found." without one.
+    /// "bridge recursion error." with the guard set, the program path + " not found." without one
+    /// (followed by the folders looked in, when no path was set).
     std::shared_ptr<BridgeSessionClient> getClient(BridgeKind kind = BridgeKind::kNative);
     std::shared_ptr<PluginSessionClient> createPluginSession(const std::string& location,
                                                              const std::shared_ptr<IHostInfo>& hostInfo,
@@ -48,7 +49,12 @@ public:
     /// Set in the bridge program: it must not start bridges nor make bridged plug-ins.
     void setRecursionGuard(bool set) noexcept { m_recursionGuard = set; }
     bool isRecursionGuard() const noexcept { return m_recursionGuard; }
+    /// The kind's program: the path set for it, else the first of getProgramFolders that holds
+    /// it, else where the module folder would hold it.
     std::string getProgramPath(BridgeKind kind = BridgeKind::kNative) const;
+    /// Where the bridge programs are looked for: the module folder (an installed module's own), then
+    /// the folder this build puts the modules in (for programs that load the core from elsewhere).
+    static std::vector<std::string> getProgramFolders();
     /// Overrides the kind's program path (tests); empty restores the module folder's program.
     void setProgramPath(const std::string& path, BridgeKind kind = BridgeKind::kNative);
     /// The process id of the kind's running bridge; 0 when none.

@@ -402,4 +402,24 @@ TEST_F(Bridge32, withoutBridge32TheErrorNamesTheMissingProgramAndNothingStarts)
     fs::remove_all(folder);
 }
 
+// A program that loads the core from the build's library folder (this test, the tools) finds both
+// bridges where the build installs them, beside the modules.
+TEST_F(Bridge32, programsOutsideTheModuleFolderFindTheBridgesBesideTheModules)
+{
+    SKIP_WITHOUT_BRIDGE32();
+    manager().setProgramPath({}, BridgeKind::kNative);
+    manager().setProgramPath({}, BridgeKind::kI386);
+    const fs::path dist = fs::path(CORVANE_BRIDGE32_PROGRAM).parent_path();
+    EXPECT_TRUE(fs::equivalent(manager().getProgramPath(BridgeKind::kI386), dist / "Corvane.bridge32"));
+    EXPECT_TRUE(fs::equivalent(manager().getProgramPath(BridgeKind::kNative), dist / "Corvane.bridge"));
+    // The demo tool builds a circuit around an i386 plug-in: its bridge starts from there.
+    const auto chunk = (fs::temp_directory_path() / ("corvane-i386-" + std::to_string(::getpid()) + ".bin")).string();
+    const auto run = corvane::test::runCommand(std::string(CORVANE_DEMO_PROGRAM) + " --plugin " + kPlugins32 +
+                                               "/hostingTest.so " + chunk);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("not found"), std::string::npos) << run.output;
+    EXPECT_GT(fs::file_size(chunk), 0u);
+    fs::remove(chunk);
+}
+
 }  // namespace
