@@ -139,13 +139,14 @@ std::shared_ptr<PluginSessionHost> PluginSessionHost::create(const std::shared_p
     std::shared_ptr<PluginSessionHost> host(
         new PluginSessionHost("ps-" + createUniqueName(), delegate, argumentBytes, resultBytes));
     host->m_bridge = bridge;
+    host->m_self = host;
     host->startWorker();
     return host;
 }
 
 PluginSessionHost::PluginSessionHost(const std::string& name, const std::shared_ptr<BridgePluginDelegate>& delegate,
                                      std::uint32_t argumentBytes, std::uint32_t resultBytes)
-    : Session(name, argumentBytes, resultBytes, 8, kInfoResultBytes), m_delegate(delegate)
+    : Session(name, argumentBytes, resultBytes, kNoticeBytes, kInfoResultBytes), m_delegate(delegate)
 {
     setPollingMode(1);
     m_inputs.resize(kMaxIO);
@@ -165,6 +166,39 @@ PluginSessionHost::~PluginSessionHost()
 {
     stopWorker();
     m_propertyConnection.disconnect();
+    m_parameterConnections.clear();
+}
+
+void PluginSessionHost::watchParameters()
+{
+    m_parameterConnections.clear();
+    auto& parameters = m_delegate->getParameters();
+    std::weak_ptr<PluginSessionHost> weak = m_self;
+    for (std::size_t i = 0; i < parameters.size(); ++i) {
+        if (!parameters[i])
+            continue;
+        auto* parameter = parameters[i].get();
+        m_parameterConnections.emplace_back(parameter->addValueChangedListener([weak, i, parameter](void*, const float& value) {
+            auto self = weak.lock();
+            if (!self || int(i) == self->m_settingIndex.load() || self->isPeerGone())
+                return;
+            try {
+                self->notifyParameter(int(i), value, parameter->getDisplay());
+            } catch (const std::exception&) {
+                // The plug-in side did not take it: its mirror keeps the older value.
+            }
+        }));
+    }
+}
+
+void PluginSessionHost::notifyParameter(int index, float value, const std::string& display)
+{
+    auto guard = getRequestMemory(kWaitMs);
+    auto* arguments = need(guard->getArguments(), guard->getArgumentSize(), kNoticeBytes, "notifyParameter");
+    writeInt(arguments, 0, index);
+    writeFloat(arguments, 4, value);
+    writeText(arguments, 8, display);
+    request(2, guard, kWaitMs);
 }
 
 void PluginSessionHost::noteEditorRegion()
@@ -227,7 +261,10 @@ void PluginSessionHost::processRequest(std::int32_t opcode, std::uint8_t* argume
         return *parameters[std::size_t(index)];
     };
     switch (opcode) {
-    case kOpOpen: impl.open(); break;
+    case kOpOpen:
+        impl.open();
+        watchParameters();
+        break;
     case kOpClose: impl.close(); break;
     case kOpFillPluginInfo: {
         auto* out = need(results, resultSize, kInfoResultBytes, "fillPluginInfo");
@@ -265,6 +302,11 @@ void PluginSessionHost::processRequest(std::int32_t opcode, std::uint8_t* argume
         float value = readFloat(in, 4);
         if (!std::isfinite(value))
             value = 0.0f;
+        m_settingIndex.store(readInt(in, 0));
+        struct Clear {
+            std::atomic<int>& index;
+            ~Clear() { index.store(-1); }
+        } clear{m_settingIndex};
         parameter.setValue(std::clamp(value, parameter.getMinimum(), parameter.getMaximum()));
         writeText(need(results, resultSize, 128, "parameter"), 0, parameter.getDisplay());
         break;
@@ -682,10 +724,51 @@ void PluginSessionClient::processRequest(std::int32_t opcode, std::uint8_t* argu
             50, m_self.lock());
         break;
     }
+    case 2: {
+        // The plug-in's own change, for the window thread: the request is answered at once.
+        auto* in = need(arguments, getIncomingArgumentSize(), PluginSessionHost::kNoticeBytes, "parameter notice");
+        const int index = readInt(in, 0);
+        const float value = readFloat(in, 4);
+        if (index < 0 || index >= kMaxParameters || !std::isfinite(value))
+            throw ex::IllegalStateException("parameter notice out of range", "processing/interprocess/PluginSession",
+                                            std::to_string(__LINE__));
+        const auto display = readText(in, 8);
+        const std::lock_guard lock(m_noticeMutex);
+        m_notices[index] = Notice{value, display};
+        if (m_noticesPosted)
+            break;
+        m_noticesPosted = true;
+        std::weak_ptr<PluginSessionClient> weak = m_self;
+        vardun::tavik::components::WindowToolkit::getDefaultToolkit()->invokeLater(
+            [weak] {
+                auto self = weak.lock();
+                if (!self)
+                    return;
+                std::map<int, Notice> notices;
+                ParameterListener listener;
+                {
+                    const std::lock_guard lock(self->m_noticeMutex);
+                    notices.swap(self->m_notices);
+                    self->m_noticesPosted = false;
+                    listener = self->m_parameterListener;
+                }
+                if (listener)
+                    for (const auto& [index, notice] : notices)
+                        listener(index, notice.value, notice.display);
+            },
+            0, m_self.lock());
+        break;
+    }
     default:
         throw ex::IllegalStateException("unsupported opc", "processing/interprocess/PluginSession",
                                         std::to_string(__LINE__));
     }
+}
+
+void PluginSessionClient::setParameterListener(ParameterListener listener)
+{
+    const std::lock_guard lock(m_noticeMutex);
+    m_parameterListener = std::move(listener);
 }
 
 }  // namespace kel::processing::interprocess

@@ -13,6 +13,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <map>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -98,6 +100,11 @@ public:
     void notifyEditorSize(int width, int height);
     /// Record-B opcode 1: the plug-in side's time information for `flags`.
     vardun::dsp::HostTimeInfo requestTimeInfo(std::int32_t flags);
+    /// Record-B opcode 2: the plug-in changed parameter `index` itself (its editor, its automation, a
+    /// state it took): the value and display text for the plug-in side's mirror.
+    void notifyParameter(int index, float value, const std::string& display);
+    /// Record-B argument bytes: index, value, a 128-byte display text.
+    static constexpr std::uint32_t kNoticeBytes = 8 + kTextField;
 
 protected:
     void processRequest(std::int32_t opcode, std::uint8_t* arguments, std::uint8_t* results) override;
@@ -108,10 +115,15 @@ private:
     void serveProcess(std::uint8_t* arguments, std::uint8_t* results);
     /// Files the editor's region with the bridge session once the delegate made it. Worker.
     void noteEditorRegion();
+    /// Listens to the delegate's parameters (filled when the plug-in opened). Worker.
+    void watchParameters();
 
     BridgeSession* m_bridge = nullptr;
     std::shared_ptr<BridgePluginDelegate> m_delegate;
     boost::signals2::scoped_connection m_propertyConnection;
+    std::vector<boost::signals2::scoped_connection> m_parameterConnections;  // worker
+    std::atomic<int> m_settingIndex{-1};  // the parameter opcode 9 is setting: not told back
+    std::weak_ptr<PluginSessionHost> m_self;
     int m_numInputs = 0;
     int m_numOutputs = 0;
     std::vector<float*> m_inputs;   // reserved for kMaxIO: the block makes no allocation
@@ -174,6 +186,12 @@ public:
     /// What the log lines call the plug-in (its location).
     void setLabel(const std::string& label);
 
+    /// Hears the bridged plug-in's own parameter changes (record-B opcode 2) on the window thread,
+    /// the latest value of each parameter once (changes that come faster than the window thread
+    /// takes them are folded). Any thread; the listener is called on the window thread.
+    using ParameterListener = std::function<void(int index, float value, const std::string& display)>;
+    void setParameterListener(ParameterListener listener);
+
     /// Why the session ended for good ("bridge program ended: signal 11"); empty while it works.
     std::string getEndText() const;
     /// The bridge process ended: every request fails at once from now on.
@@ -197,6 +215,14 @@ private:
     std::string m_endText;
     std::string m_label;
     std::atomic<std::uint64_t> m_lostBlocks{0};
+    struct Notice {
+        float value;
+        std::string display;
+    };
+    std::mutex m_noticeMutex;  // guards the three below: the worker adds, the window thread takes
+    std::map<int, Notice> m_notices;
+    bool m_noticesPosted = false;
+    ParameterListener m_parameterListener;
     std::uint64_t m_loggedLostBlocks = 0;                    // worker only
     std::chrono::steady_clock::time_point m_lastLostLog{};  // worker only
     std::string m_editorSessionName;

@@ -32,6 +32,19 @@ BridgedPlugin::BridgedPlugin(const std::shared_ptr<IHostInfo>& hostInfo, const s
     }
     m_session = BridgeSessionManager::Instance().createPluginSession(location, host, kind);
     m_session->setLabel(location);
+    // The plug-in's own changes (its editor, a state it took) reach the node's parameters, as the
+    // in-process plug-in's audioMasterAutomate does; they are not sent back.
+    m_session->setParameterListener([this](int index, float value, const std::string& display) {
+        auto* parameters = getParameters();
+        if (parameters == nullptr || index < 0 || std::size_t(index) >= parameters->size() ||
+            !(*parameters)[std::size_t(index)])
+            return;
+        auto& parameter = *(*parameters)[std::size_t(index)];
+        m_automating = index;
+        parameter.setValue(value);
+        m_automating = -1;
+        parameter.setDisplayText(display);
+    });
     // The editor's size arrives on the window thread: passed on, and the frame takes it.
     m_propertyConnection = m_session->addEventListener([this](void*, const vardun::com::events::PropertyChanged& event) {
         std::pair<std::pair<int, int>, std::pair<int, int>> sizes;
@@ -45,6 +58,7 @@ BridgedPlugin::BridgedPlugin(const std::shared_ptr<IHostInfo>& hostInfo, const s
 
 BridgedPlugin::~BridgedPlugin()
 {
+    m_session->setParameterListener({});
     m_parameterConnections.clear();
     m_propertyConnection.disconnect();
     try {
@@ -153,6 +167,8 @@ void BridgedPlugin::initParameters()
 
 void BridgedPlugin::onParameterChanged(int index)
 {
+    if (index == m_automating)
+        return;  // the bridge's own change coming in
     auto* parameters = getParameters();
     if (parameters == nullptr || index < 0 || std::size_t(index) >= parameters->size() || !(*parameters)[std::size_t(index)])
         return;

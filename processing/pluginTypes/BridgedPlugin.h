@@ -110,6 +110,7 @@ private:
     platform::vst2::HostCallback m_hostCallback = nullptr;
     platform::vst2::AEffect* m_hostEffect = nullptr;
     std::atomic<std::int64_t> m_waitMs{kProcessWaitMs};  // the last block's bound
+    int m_automating = -1;  // window thread: the parameter the bridge's notice is setting
 };
 
 }  // namespace kel::processing

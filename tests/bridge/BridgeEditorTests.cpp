@@ -17,6 +17,7 @@
 
 #include "processing/APluginImpl.h"
 #include "processing/interprocess/BridgeSessionManager.h"
+#include "processing/parameter/Parameter.h"
 #include "processing/pluginTypes/PluginFactory.h"
 #include "support/FakeHostInfo.h"
 #include "support/Pump.h"
@@ -250,6 +251,33 @@ TEST_F(BridgeEditor, aBridgedVst3ViewLivesInTheFrameAndSizesIt)
         << viewSize.first << " x " << viewSize.second;
     plugin->closeEditor(frame);
     EXPECT_TRUE(pumpUntil([&] { return sizeOf(display, view).first == 0; }, 5000)) << "the view stayed";
+}
+
+}  // namespace
+
+namespace {
+
+// The plug-in's own changes reach the node's parameters, as in process: a state the bridged plug-in
+// takes sets its parameters there, and the mirror here follows on the window thread without sending
+// the values back; the next saved state holds them.
+TEST_F(BridgeEditor, theBridgedPluginsOwnParameterChangesReachTheNodesParameters)
+{
+    ::setenv("CORVANE_BRIDGE_MODULES", module.c_str(), 1);
+    plugin = PluginFactory::instance().create(host, &parameters, module, 0);
+    ASSERT_TRUE(plugin->isBridged());
+    plugin->open();
+    ASSERT_GE(parameters.size(), 2u);
+    const std::string state = "p0=0.3;p1=0.7";
+    plugin->setState(int(state.size()), state.data());
+    EXPECT_TRUE(pumpUntil([&] { return parameters[0]->getValue() == 0.3f && parameters[1]->getValue() == 0.7f; }, 5000))
+        << parameters[0]->getValue() << " " << parameters[1]->getValue();
+    EXPECT_EQ(parameters[0]->getDisplay(), "0.300");
+    // A value set here still reaches the plug-in, and the saved state has it.
+    parameters[1]->setValue(0.25f);
+    pumpFor(200);
+    const auto saved = plugin->getState();
+    EXPECT_EQ(std::string(static_cast<const char*>(saved.data), std::size_t(saved.size)), "p0=0.3;p1=0.25");
+    EXPECT_EQ(parameters[1]->getValue(), 0.25f);
 }
 
 }  // namespace
