@@ -29,6 +29,7 @@ struct StateControl {
     std::atomic<bool> realtime{false};
     std::atomic<bool> hooked{false};     // TimeBudget's hook is installed
     std::atomic<bool> escalated{false};  // a thread of the state runs the hook at every instruction
+    std::atomic<bool> deferredCloses{false};  // RealtimeGuard holds collected files to close
 };
 
 /// The allocator of every state made by createLuaState; `ud` is its StateControl.
