@@ -45,6 +45,8 @@ using vardun::lua::TimeBudget;
 
 constexpr std::chrono::milliseconds kEntryBudget{2000};
 constexpr std::chrono::milliseconds kMinimumAudioBudget{10};
+// How long the hand-over thread waits for the script lock to close collected files (microseconds).
+constexpr std::int64_t kCloseWait = 100'000;
 constexpr const char* kPluginType = "kel_lua_plugin";
 
 // ---- Table work outside a script: always inside a protected call ---------------------------------
@@ -194,6 +196,14 @@ LuaImpl::LuaImpl(const std::shared_ptr<IHostInfo>& hostInfo, const std::string& 
         if (m_pool)
             m_pool->addRoom();
     });
+    m_closeRequest = std::make_unique<::processing::HandOver>([this] {
+        // A short wait only: a state busy for longer is asked again after the next block.
+        if (!vardun::com::detail::acquireWithin(*m_scriptLock, kCloseWait))
+            return;
+        std::unique_lock<vardun::lua::StateMutex> lock(*m_scriptLock, std::adopt_lock);
+        if (m_luaState)
+            RealtimeGuard::closeDeferred(m_luaState.get());
+    });
 }
 
 LuaImpl::~LuaImpl()
@@ -202,6 +212,7 @@ LuaImpl::~LuaImpl()
         std::lock_guard guard(m_editorRelay->lock);
         m_editorRelay->view = nullptr;
     }
+    m_closeRequest.reset();
     m_roomRequest.reset();
     for (auto& [name, entry] : m_parameterEntries)
         entry.connection.disconnect();
@@ -839,8 +850,7 @@ void LuaImpl::process(float** inputs, float** outputs, int count) noexcept
             lua_pop(L, 1);
         }
     }
-    if (m_activePool && m_activePool->needsRoom())
-        m_roomRequest->request();
+    requestUpkeep(lock, L);
 }
 
 void LuaImpl::processMidi(const std::shared_ptr<vardun::dsp::IMidiEvents>& events) noexcept
@@ -883,8 +893,18 @@ void LuaImpl::processMidi(const std::shared_ptr<vardun::dsp::IMidiEvents>& event
             lua_pop(L, 1);
         }
     }
+    requestUpkeep(lock, L);
+}
+
+void LuaImpl::requestUpkeep(std::unique_lock<vardun::lua::StateMutex>& lock, lua_State* L) noexcept
+{
     if (m_activePool && m_activePool->needsRoom())
         m_roomRequest->request();
+    const bool closes = RealtimeGuard::hasDeferred(L);
+    // Asked for once the lock is free again: the hand-over thread would only find it taken.
+    lock.unlock();
+    if (closes)
+        m_closeRequest->request();
 }
 
 // ---- Parameters ----------------------------------------------------------------------------------
