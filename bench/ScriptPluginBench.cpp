@@ -75,29 +75,37 @@ struct Blocks {
     }
 };
 
-void scriptBlocks(benchmark::State& state, const std::string& name)
+/// Blocks of `n` samples through `path`'s script plug-in on a marked audio thread, counted.
+void pathBlocks(benchmark::State& state, const std::string& path, int n)
 {
-    const int n = static_cast<int>(state.range(0));
     auto host = std::make_shared<BenchHost>(44100.0f, 512);
     host->timeInfo().tempo = 120.0;
     kel::processing::APluginImpl::ParameterList parameters;
-    auto plug = kel::processing::LuaImpl::create(host, script(name), &parameters);
+    auto plug = kel::processing::LuaImpl::create(host, path, &parameters);
     Blocks blocks(n);
     blocks.point();
     long allocations = 0;
     long mallocs = 0;
-    processing::AudioThread::Scope audio;
-    for (auto _ : state) {
-        BlockCount count;
-        plug->process(blocks.inputs, blocks.outputs, n);
-        allocations += count.news();
-        mallocs += count.mallocs();
-        benchmark::DoNotOptimize(blocks.outLeft.data());
+    {
+        processing::AudioThread::Scope audio;
+        for (auto _ : state) {
+            BlockCount count;
+            plug->process(blocks.inputs, blocks.outputs, n);
+            allocations += count.news();
+            mallocs += count.mallocs();
+            benchmark::DoNotOptimize(blocks.outLeft.data());
+        }
     }
     state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
     state.counters["mallocs"] = benchmark::Counter(static_cast<double>(mallocs), benchmark::Counter::kAvgIterations);
+    state.counters["valid"] = std::static_pointer_cast<kel::processing::LuaImpl>(plug)->isValid() ? 1 : 0;
     state.SetItemsProcessed(state.iterations() * n);
     plug->close();
+}
+
+void scriptBlocks(benchmark::State& state, const std::string& name)
+{
+    pathBlocks(state, script(name), static_cast<int>(state.range(0)));
 }
 
 void gainScript(benchmark::State& state) { scriptBlocks(state, "gain.lua"); }
@@ -201,28 +209,7 @@ void collectorEveryBlock(benchmark::State& state)
                            "  collectgarbage()\n"
                            "  kel.plug:setChannel(1, kel.plug:getChannel(1))\n"
                            "end\n";
-    auto host = std::make_shared<BenchHost>(44100.0f, 512);
-    kel::processing::APluginImpl::ParameterList parameters;
-    auto plug = kel::processing::LuaImpl::create(host, path, &parameters);
-    Blocks blocks(512);
-    blocks.point();
-    long allocations = 0;
-    long mallocs = 0;
-    {
-        processing::AudioThread::Scope audio;
-        for (auto _ : state) {
-            BlockCount count;
-            plug->process(blocks.inputs, blocks.outputs, 512);
-            allocations += count.news();
-            mallocs += count.mallocs();
-            benchmark::DoNotOptimize(blocks.outLeft.data());
-        }
-    }
-    state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
-    state.counters["mallocs"] = benchmark::Counter(static_cast<double>(mallocs), benchmark::Counter::kAvgIterations);
-    state.counters["valid"] = std::static_pointer_cast<kel::processing::LuaImpl>(plug)->isValid() ? 1 : 0;
-    state.SetItemsProcessed(state.iterations() * 512);
-    plug->close();
+    pathBlocks(state, path, 512);
     std::filesystem::remove_all(folder);
 }
 BENCHMARK(collectorEveryBlock)->Iterations(862);
