@@ -197,12 +197,27 @@ LuaImpl::LuaImpl(const std::shared_ptr<IHostInfo>& hostInfo, const std::string& 
             m_pool->addRoom();
     });
     m_closeRequest = std::make_unique<::processing::HandOver>([this] {
-        // A short wait only: a state busy for longer is asked again after the next block.
-        if (!vardun::com::detail::acquireWithin(*m_scriptLock, kCloseWait))
+        // The block queued the files' streams: taking them needs no script lock, so no block is
+        // held off, and a close that waits (a pipe's) waits here alone.
+        bool more = false;
+        std::vector<RealtimeGuard::DeferredFile> files;
+        {
+            std::lock_guard guard(m_poolLock);
+            if (m_queueState)
+                files = RealtimeGuard::takeQueued(m_queueState, &more);
+        }
+        RealtimeGuard::closeFiles(files);
+        // Files beyond the queue's room wait in the state: a short wait for its lock only, a
+        // state busy for longer is asked again after the next block.
+        if (!more || !vardun::com::detail::acquireWithin(*m_scriptLock, kCloseWait))
             return;
-        std::unique_lock<vardun::lua::StateMutex> lock(*m_scriptLock, std::adopt_lock);
-        if (m_luaState)
-            RealtimeGuard::closeDeferred(m_luaState.get());
+        std::vector<RealtimeGuard::DeferredFile> rest;
+        {
+            std::unique_lock<vardun::lua::StateMutex> lock(*m_scriptLock, std::adopt_lock);
+            if (m_luaState)
+                rest = RealtimeGuard::takeDeferred(m_luaState.get());
+        }
+        RealtimeGuard::closeFiles(rest);
     });
 }
 
@@ -280,12 +295,13 @@ void LuaImpl::start(const Counts* noted)
         options.mutex = m_scriptLock;
         options.pool = pool;
         m_luaState = vardun::lua::createLuaState(options);
+        lua_State* L = m_luaState.get();
         {
             std::lock_guard poolGuard(m_poolLock);
             m_pool = pool;
+            m_queueState = L;
         }
         m_activePool = pool.get();
-        lua_State* L = m_luaState.get();
         RealtimeGuard::install(L);
         initLuaState(L);
         exposeArguments(L);
@@ -579,6 +595,10 @@ void LuaImpl::releaseState() noexcept
         auto guard = vardun::com::timedLock(*m_scriptLock, vardun::com::kLockWaitDefault, __FILE__, __LINE__);
         std::shared_ptr<lua_State> state = std::move(m_luaState);
         m_activePool = nullptr;
+        {
+            std::lock_guard poolGuard(m_poolLock);
+            m_queueState = nullptr;
+        }
         state.reset();
     } catch (...) {
         // a state another thread holds for 30 s stays open

@@ -248,8 +248,9 @@ private:
     std::map<std::string, ParameterEntry, std::less<>> m_parameterEntries;
     std::shared_ptr<vardun::lua::StateMutex> m_scriptLock;  // guards the state and all the script touches
     std::shared_ptr<lua_State> m_luaState;
-    std::mutex m_poolLock;  // guards m_pool between a start and the hand-over thread's addRoom
+    std::mutex m_poolLock;  // guards m_pool and m_queueState between a start and the hand-over thread
     std::shared_ptr<vardun::lua::StatePool> m_pool;
+    lua_State* m_queueState = nullptr;  // m_luaState, whose queue of collected files the hand-over thread empties
     vardun::lua::StatePool* m_activePool = nullptr;  // m_pool, read by the holder of the script lock
     std::string m_scriptPath;
     std::string m_displayName;

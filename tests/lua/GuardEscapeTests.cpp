@@ -146,6 +146,20 @@ TEST_F(GuardEscapeTest, filesCollectedInTheAudioCallbackCloseOutsideItWithoutWai
     EXPECT_FALSE(RealtimeGuard::hasDeferred(L));
     EXPECT_EQ(openDescriptors(), before);
 
+    // More files than the state's queue holds in one callback: the rest wait in the state.
+    run("many = {} for i = 1, 80 do many[i] = io.open([[" + path("data.txt") + "]]) end");
+    EXPECT_EQ(openDescriptors(), before + 80);
+    {
+        RealtimeGuard::Scope realtime(L);
+        EXPECT_NO_THROW(run("many = nil collectgarbage() collectgarbage()"));
+    }
+    bool more = false;
+    RealtimeGuard::closeFiles(RealtimeGuard::takeQueued(L, &more));
+    EXPECT_TRUE(more);
+    EXPECT_GT(openDescriptors(), before) << "the queue took them all";
+    RealtimeGuard::closeDeferred(L);
+    EXPECT_EQ(openDescriptors(), before);
+
     // Called by the script itself, and left to the state's end.
     run("extra = io.open([[" + path("data.txt") + "]]) other = io.open([[" + path("data.txt") + "]])");
     {

@@ -20,10 +20,8 @@ namespace {
 // the library takes at most 17 formats.
 constexpr int kMaxUpvalues = 24;
 
-// Registry keys (their addresses): the table of files whose close waits for closeDeferred, and
-// the wrapped "__gc" of open files, which closes one.
+// Registry key (its address): the table of files whose close waits for takeDeferred.
 const char kDeferredKey = 0;
-const char kCloserKey = 0;
 
 enum class Kind : unsigned char {
     kPlain,
@@ -40,12 +38,23 @@ struct Wrapped {
 
 bool pushGuarded(lua_State* L, int index, const char* name, Kind kind);
 
-/// Keeps the file in argument 1 for closeDeferred. Allocates only from the state's pool, and only
-/// when more than the table's first room of handles wait.
+/// Keeps the file in argument 1 for takeDeferred. Allocates only from the state's pool, and only
+/// when more than the table's first room of handles wait. Anything but an open file is passed over.
 int defer(lua_State* L)
 {
+    auto* stream = static_cast<luaL_Stream*>(luaL_testudata(L, 1, LUA_FILEHANDLE));
+    if (!stream || !stream->closef)
+        return 0;
+    detail::StateControl* control = detail::controlOf(L);
+    const unsigned head = control->closeQueueHead.load(std::memory_order_relaxed);
+    if (head - control->closeQueueTail.load(std::memory_order_acquire) < detail::StateControl::kCloseQueue) {
+        control->closeQueue[head % detail::StateControl::kCloseQueue] = {stream->f, stream->closef};
+        stream->closef = nullptr;  // closed, for Lua
+        control->closeQueueHead.store(head + 1, std::memory_order_release);
+        return 0;
+    }
     lua_rawgetp(L, LUA_REGISTRYINDEX, &kDeferredKey);  // args... pending
-    if (lua_type(L, -1) == LUA_TTABLE && lua_type(L, 1) == LUA_TUSERDATA) {
+    if (lua_type(L, -1) == LUA_TTABLE) {
         lua_pushvalue(L, 1);  // args... pending file
         lua_pushboolean(L, 1);  // args... pending file true
         lua_rawset(L, -3);  // args... pending
@@ -164,24 +173,44 @@ void pushLibrary(lua_State* L, const char* name)
     lua_remove(L, -2);  // library
 }
 
-/// Closes every file of the deferred table (a fresh table takes its place first). Protected.
-int closeAll(lua_State* L)
+/// Takes the streams of the deferred table into the vector of argument 1 (a light userdata),
+/// marking each closed as the library does; a fresh table takes the table's place first. Protected.
+int takeAll(lua_State* L)
 {
-    lua_rawgetp(L, LUA_REGISTRYINDEX, &kDeferredKey);  // pending
+    auto* files = static_cast<std::vector<RealtimeGuard::DeferredFile>*>(lua_touserdata(L, 1));
+    lua_rawgetp(L, LUA_REGISTRYINDEX, &kDeferredKey);  // files pending
     if (lua_type(L, -1) != LUA_TTABLE)
         return 0;
-    lua_createtable(L, 0, 16);  // pending fresh
-    lua_rawsetp(L, LUA_REGISTRYINDEX, &kDeferredKey);  // pending
-    lua_rawgetp(L, LUA_REGISTRYINDEX, &kCloserKey);  // pending closer
-    lua_pushnil(L);  // pending closer nil
-    while (lua_next(L, 1)) {  // pending closer file true
-        lua_settop(L, -2);  // pending closer file
-        lua_pushvalue(L, 2);  // pending closer file closer
-        lua_pushvalue(L, -2);  // pending closer file closer file
-        if (lua_pcallk(L, 1, 0, 0, 0, nullptr) != LUA_OK)  // pending closer file (message)
-            lua_settop(L, -2);  // pending closer file
+    lua_createtable(L, 0, 16);  // files pending fresh
+    lua_rawsetp(L, LUA_REGISTRYINDEX, &kDeferredKey);  // files pending
+    lua_pushnil(L);  // files pending nil
+    while (lua_next(L, 2)) {  // files pending file true
+        lua_settop(L, -2);  // files pending file
+        auto* stream = static_cast<luaL_Stream*>(luaL_testudata(L, -1, LUA_FILEHANDLE));
+        if (stream && stream->closef) {
+            try {
+                files->push_back({stream->f, stream->closef});
+                stream->closef = nullptr;  // closed, for Lua
+            } catch (...) {
+                // No memory for the list: this file stays open.
+            }
+        }
     }
     return 0;
+}
+
+/// Closes the stream of argument 1 (a light userdata: a DeferredFile) through a file handle of
+/// this scratch state, as the library's close does. Protected.
+int closeOne(lua_State* S)
+{
+    const auto* taken = static_cast<const RealtimeGuard::DeferredFile*>(lua_touserdata(S, 1));
+    auto* stream = static_cast<luaL_Stream*>(lua_newuserdata(S, sizeof(luaL_Stream)));  // taken handle
+    stream->f = taken->file;
+    stream->closef = nullptr;
+    luaL_newmetatable(S, LUA_FILEHANDLE);  // taken handle meta (no finalizer: closed once, here)
+    lua_setmetatable(S, -2);  // taken handle
+    lua_replace(S, 1);  // handle
+    return taken->close(S);
 }
 
 }  // namespace
@@ -226,8 +255,6 @@ void RealtimeGuard::install(lua_State* L)
         lua_settop(L, meta);  // ... meta
         lua_createtable(L, 0, 16);  // ... meta pending
         lua_rawsetp(L, LUA_REGISTRYINDEX, &kDeferredKey);  // ... meta
-        lua_getfield(L, meta, "__gc");  // ... meta closer
-        lua_rawsetp(L, LUA_REGISTRYINDEX, &kCloserKey);  // ... meta
     }
     lua_settop(L, top);  //
 }
@@ -250,22 +277,77 @@ void RealtimeGuard::raiseUnavailable(lua_State* L, const char* name)
 bool RealtimeGuard::hasDeferred(lua_State* L) noexcept
 {
     const detail::StateControl* control = detail::controlOf(L);
-    return control && control->deferredCloses.load(std::memory_order_relaxed);
+    return control && (control->deferredCloses.load(std::memory_order_relaxed) ||
+                       control->closeQueueHead.load(std::memory_order_relaxed) !=
+                           control->closeQueueTail.load(std::memory_order_relaxed));
 }
 
-void RealtimeGuard::closeDeferred(lua_State* L) noexcept
+std::vector<RealtimeGuard::DeferredFile> RealtimeGuard::takeQueued(lua_State* L, bool* more) noexcept
 {
+    std::vector<DeferredFile> files;
     detail::StateControl* control = detail::controlOf(L);
-    if (!control || isActive(L) || !control->deferredCloses.exchange(false, std::memory_order_relaxed))
-        return;
+    if (more)
+        *more = control && control->deferredCloses.load(std::memory_order_relaxed);
+    if (!control)
+        return files;
+    try {
+        std::lock_guard taker(control->closeQueueLock);
+        unsigned tail = control->closeQueueTail.load(std::memory_order_relaxed);
+        const unsigned head = control->closeQueueHead.load(std::memory_order_acquire);
+        files.reserve(head - tail);
+        for (; tail != head; ++tail)
+            files.push_back(control->closeQueue[tail % detail::StateControl::kCloseQueue]);
+        control->closeQueueTail.store(tail, std::memory_order_release);
+    } catch (...) {
+        // No memory for the list: the queue keeps them for the next taker.
+    }
+    return files;
+}
+
+std::vector<RealtimeGuard::DeferredFile> RealtimeGuard::takeDeferred(lua_State* L) noexcept
+{
+    if (isActive(L))
+        return {};  // the holder is in the audio callback
+    std::vector<DeferredFile> files = takeQueued(L);
+    detail::StateControl* control = detail::controlOf(L);
+    if (!control || !control->deferredCloses.exchange(false, std::memory_order_relaxed))
+        return files;
     try {
         const int top = lua_gettop(L);
-        lua_pushcclosure(L, closeAll, 0);  // closeAll
-        lua_pcallk(L, 0, 0, 0, 0, nullptr);  // (message)
+        lua_pushcclosure(L, takeAll, 0);  // takeAll
+        lua_pushlightuserdata(L, &files);  // takeAll files
+        lua_pcallk(L, 1, 0, 0, 0, nullptr);  // (message)
         lua_settop(L, top);  //
     } catch (...) {
         // Lua without memory even for the call: the files close with the state.
     }
+    return files;
+}
+
+void RealtimeGuard::closeFiles(const std::vector<DeferredFile>& files) noexcept
+{
+    if (files.empty())
+        return;
+    lua_State* S = nullptr;
+    try {
+        S = luaL_newstate();
+        if (!S)
+            return;
+        for (const DeferredFile& file : files) {
+            lua_pushcclosure(S, closeOne, 0);  // closeOne
+            lua_pushlightuserdata(S, const_cast<DeferredFile*>(&file));  // closeOne file
+            lua_pcallk(S, 1, 0, 0, 0, nullptr);  // (message)
+            lua_settop(S, 0);  //
+        }
+    } catch (...) {
+    }
+    if (S)
+        lua_close(S);
+}
+
+void RealtimeGuard::closeDeferred(lua_State* L) noexcept
+{
+    closeFiles(takeDeferred(L));
 }
 
 RealtimeGuard::Scope::Scope(lua_State* L) noexcept : m_state(L)

@@ -12,11 +12,16 @@
 // on a stack that debug.getinfo or debug.getlocal could read).
 //
 // Finalizers are not calls of the script: the collector closes a file whenever it runs. Inside a
-// Scope the close (which may wait: a pipe's close waits for its program) is deferred: the handle is
-// kept until closeDeferred runs outside the audio callback. A script that calls a file's "__gc"
-// itself gets the same deferral.
+// Scope the close (which may wait: a pipe's close waits for its program) is deferred: the file's
+// stream is taken out of Lua into a queue of the state (a handle beyond its room is kept in the
+// state instead), and takeQueued or takeDeferred hands it on outside the audio callback; closeFiles
+// then closes it without the state, so no lock of the state is held while a close waits. A script
+// that calls a file's "__gc" itself gets the same deferral.
 //
 // Threads: the thread that holds the state. A Scope neither allocates nor locks.
+
+#include <cstdio>
+#include <vector>
 
 struct lua_State;
 
@@ -46,10 +51,26 @@ public:
     /// the heap. Only inside a protected call.
     [[noreturn]] static void raiseUnavailable(lua_State* L, const char* name);
 
+    /// A collected file's stream and the library's function that closes it.
+    struct DeferredFile {
+        std::FILE* file;
+        int (*close)(lua_State*);
+    };
+
     /// Whether files collected inside a Scope wait to be closed. Any thread (a plain flag).
     static bool hasDeferred(lua_State* L) noexcept;
-    /// Closes the files collected inside a Scope. Outside a Scope, by the holder of the state's lock;
-    /// the deleter of createLuaState runs it before the state closes. Never throws.
+    /// Takes the streams of the files collected inside a Scope out of `L` (Lua counts them closed
+    /// from now on). Outside a Scope, by the holder of the state's lock. Never throws.
+    static std::vector<DeferredFile> takeDeferred(lua_State* L) noexcept;
+    /// The part of takeDeferred that needs no lock of the state: the streams the audio callback
+    /// queued already (all but those of a callback that met more files than the queue holds). Any
+    /// thread while `L` lives; `more` (when given) tells whether files beyond the queue's room wait
+    /// for takeDeferred. Never throws.
+    static std::vector<DeferredFile> takeQueued(lua_State* L, bool* more = nullptr) noexcept;
+    /// Closes taken streams, each in a scratch state of its own: no lock, any thread but the audio
+    /// thread.
+    static void closeFiles(const std::vector<DeferredFile>& files) noexcept;
+    /// takeDeferred, then closeFiles (the deleter of createLuaState runs it before the state closes).
     static void closeDeferred(lua_State* L) noexcept;
 };
 
