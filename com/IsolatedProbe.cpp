@@ -129,12 +129,14 @@ bool readAnswer(int fd, std::string& text, Clock::time_point deadline)
     }
 }
 
-/// Waits for the helper until `deadline`; false when it still runs then.
-bool waitForHelper(pid_t pid, int& status, Clock::time_point deadline)
+/// Waits until `deadline` for the helper to end, without reaping it (its process id, and with it
+/// its group's, stays taken until it is reaped); false when it still runs then.
+bool waitForEnd(pid_t pid, Clock::time_point deadline)
 {
     for (;;) {
-        const pid_t result = ::waitpid(pid, &status, WNOHANG);
-        if (result == pid || (result < 0 && errno != EINTR))
+        siginfo_t info{};
+        const int result = ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT);
+        if ((result == 0 && info.si_pid == pid) || (result < 0 && errno != EINTR))
             return true;
         if (Clock::now() >= deadline)
             return false;
@@ -182,12 +184,13 @@ void IsolatedProbe::probe(const std::shared_ptr<kel::processing::IHostInfo>&, pr
 
     std::string text;
     const bool complete = readAnswer(read.fd, text, deadline);
-    int end = 0;
-    const bool ended = complete && waitForHelper(pid, end, deadline);
-    // The helper's group goes in every case: whatever the plug-in started ends with the scan of it.
+    const bool ended = complete && waitForEnd(pid, deadline);
+    // The helper's group goes in every case, before the helper is reaped: whatever the plug-in
+    // started ends with the scan of it.
     ::kill(-pid, SIGKILL);
-    if (!ended)
-        ::waitpid(pid, &end, 0);
+    int end = 0;
+    while (::waitpid(pid, &end, 0) < 0 && errno == EINTR) {
+    }
     const auto answer = ProbeAnswer::decode(text);
     if (!answer) {
         if (!ended)
