@@ -1,6 +1,7 @@
 // The plug-in collection's own cost: scans of 2,000 plug-in files (normal and fast, first scan and
 // rescan) and reading a folder of 1,000 rows. The normal scan's probe is replaced by one that fills
 // the record at once, so the figures are the walk's and the database's, not a plug-in's start-up.
+// Beside them: what one file's probe costs in the scan helper and in process.
 
 #include <benchmark/benchmark.h>
 
@@ -10,8 +11,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "com/IsolatedProbe.h"
 #include "com/PluginCollection.h"
 #include "com/Settings.h"
+#include "processing/Plugin.h"
+#include "processing/interprocess/BridgeSessionManager.h"
 #include "tests/support/FakeHostInfo.h"
 
 namespace {
@@ -113,6 +117,28 @@ void BM_GetPlugins1000(benchmark::State& state)
 }  // namespace
 
 // Wall time: the database's syncs wait for the disk, which CPU time does not count.
+// One plug-in file probed as the scan probes it, in the scan helper (a process of its own, with
+// its start), against the same probe in this process.
+void probeOne(benchmark::State& state, const std::string& file, bool isolated)
+{
+    kel::processing::interprocess::BridgeSessionManager::Instance().setProgramPath(CORVANE_BRIDGE_PROGRAM);
+    auto host = std::make_shared<corvane::test::FakeHostInfo>();
+    for (auto _ : state) {
+        processing::PluginInfo info;
+        info.location = file;
+        if (isolated)
+            com::IsolatedProbe::probe(host, info);
+        else
+            kel::processing::Plugin::probePluginInfo(host, info);
+        benchmark::DoNotOptimize(info.name);
+    }
+    state.SetLabel(isolated ? "scan helper" : "in process");
+}
+void BM_ProbeVst2(benchmark::State& state) { probeOne(state, "/usr/lib/vst/3BandEQ-vst.so", state.range(0) != 0); }
+void BM_ProbeScript(benchmark::State& state) { probeOne(state, CORVANE_SOURCE_DIR "/resources/scripts/gain.lua", state.range(0) != 0); }
+
+BENCHMARK(BM_ProbeVst2)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ProbeScript)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ScanNew2000Normal)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ScanNew2000Fast)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Rescan2000Unchanged)->Unit(benchmark::kMillisecond)->UseRealTime();

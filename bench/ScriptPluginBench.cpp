@@ -4,10 +4,15 @@
 // counts the calling thread's operator new ("allocs" per block) and its calls of the malloc family
 // ("mallocs" per block: the pool's regions would be counted there); 0 is the rule, first blocks
 // included. The pool cannot ask the system for memory inside a block: it only takes a spare region
-// that the hand-over thread prepared.
+// that the hand-over thread prepared. A script that runs the collector in every block, with files
+// opened at start-up left to it, counts the same way.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,29 +75,37 @@ struct Blocks {
     }
 };
 
-void scriptBlocks(benchmark::State& state, const std::string& name)
+/// Blocks of `n` samples through `path`'s script plug-in on a marked audio thread, counted.
+void pathBlocks(benchmark::State& state, const std::string& path, int n)
 {
-    const int n = static_cast<int>(state.range(0));
     auto host = std::make_shared<BenchHost>(44100.0f, 512);
     host->timeInfo().tempo = 120.0;
     kel::processing::APluginImpl::ParameterList parameters;
-    auto plug = kel::processing::LuaImpl::create(host, script(name), &parameters);
+    auto plug = kel::processing::LuaImpl::create(host, path, &parameters);
     Blocks blocks(n);
     blocks.point();
     long allocations = 0;
     long mallocs = 0;
-    processing::AudioThread::Scope audio;
-    for (auto _ : state) {
-        BlockCount count;
-        plug->process(blocks.inputs, blocks.outputs, n);
-        allocations += count.news();
-        mallocs += count.mallocs();
-        benchmark::DoNotOptimize(blocks.outLeft.data());
+    {
+        processing::AudioThread::Scope audio;
+        for (auto _ : state) {
+            BlockCount count;
+            plug->process(blocks.inputs, blocks.outputs, n);
+            allocations += count.news();
+            mallocs += count.mallocs();
+            benchmark::DoNotOptimize(blocks.outLeft.data());
+        }
     }
     state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
     state.counters["mallocs"] = benchmark::Counter(static_cast<double>(mallocs), benchmark::Counter::kAvgIterations);
+    state.counters["valid"] = std::static_pointer_cast<kel::processing::LuaImpl>(plug)->isValid() ? 1 : 0;
     state.SetItemsProcessed(state.iterations() * n);
     plug->close();
+}
+
+void scriptBlocks(benchmark::State& state, const std::string& name)
+{
+    pathBlocks(state, script(name), static_cast<int>(state.range(0)));
 }
 
 void gainScript(benchmark::State& state) { scriptBlocks(state, "gain.lua"); }
@@ -177,5 +190,28 @@ void transposeMidi(benchmark::State& state)
     plug->close();
 }
 BENCHMARK(transposeMidi);
+
+// A script that read a file at start-up and left a second one and a pipe to the collector, which
+// it runs in every block: ten seconds of 512-sample blocks at 44100 Hz. The collected files wait
+// for the hand-over thread ("valid" 1: the script still plays at the end).
+void collectorEveryBlock(benchmark::State& state)
+{
+    const auto folder = std::filesystem::temp_directory_path() / ("corvane-bench-collector-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const auto data = (folder / "data.txt").string();
+    std::ofstream(data) << "level 0.5\n";
+    const auto path = (folder / "collector.lua").string();
+    std::ofstream(path) << "gpConfig = {type = 'kel_lua_plugin', name = 'collector', numInChannels = 2, numOutChannels = 2}\n"
+                           "local f = io.open([[" << data << "]]) f:read('*a') f:close()\n"
+                           "local kept = io.open([[" << data << "]]) kept:read('*l')\n"
+                           "local pipe = io.popen('true')\n"
+                           "function lcProcess(n)\n"
+                           "  collectgarbage()\n"
+                           "  kel.plug:setChannel(1, kel.plug:getChannel(1))\n"
+                           "end\n";
+    pathBlocks(state, path, 512);
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(collectorEveryBlock)->Iterations(862);
 
 }  // namespace

@@ -39,11 +39,15 @@ struct OnLoadFile : events::Event {
     explicit OnLoadFile(std::string path = {}) : file(std::move(path)) {}
     std::string file;
 };
-/// After a plug-in file was examined: the record as stored.
+/// After a plug-in file was examined: the record as stored, and for a failed one (access 2) why.
 struct OnFileLoaded : events::Event {
-    OnFileLoaded(std::string path, processing::PluginInfo stored) : file(std::move(path)), info(std::move(stored)) {}
+    OnFileLoaded(std::string path, processing::PluginInfo stored, std::string failure = {})
+        : file(std::move(path)), info(std::move(stored)), reason(std::move(failure))
+    {
+    }
     std::string file;
     processing::PluginInfo info;
+    std::string reason;
 };
 /// After the walk of all configured folders, before stale rows are deleted.
 struct CleaningUpDataBase : events::Event {
@@ -159,7 +163,8 @@ public:
     /// deferred calls) and makes the asking thread wait for the answer. Only for a scan that runs
     /// while the window thread pumps.
     static Asker windowThreadAsker();
-    /// The probe in use by default: the hosted plug-in node's probe.
+    /// The probe in use by default: the hosted plug-in node's probe, run in the scan helper, a
+    /// process of its own with a time limit (com/IsolatedProbe.h).
     static void defaultProbe(const std::shared_ptr<kel::processing::IHostInfo>& hostInfo, processing::PluginInfo& info);
 
 private:
@@ -203,6 +208,9 @@ private:
     /// The rows of a VST 3 module's classes (locations "FILE@CLASSID"), in table order.
     std::vector<processing::PluginInfo> getClassRows(const std::string& file);
     bool isSkipped(const std::string& file) const;
+    /// Why the file met last failed: the probe's reason, or that it failed before (a row kept
+    /// failed is not probed again).
+    std::string failureText() const;
 
     Settings& m_settings;
     std::shared_ptr<vardun::cpsqlite::DataBase> m_database;
@@ -212,6 +220,7 @@ private:
     // isScanning and a second update may come from the scanning thread itself (an event listener).
     std::atomic<bool> m_scanning{false};
     std::list<std::string> m_skipList;  // scanning thread only
+    std::string m_failure;  // why the latest probe failed; scanning thread only
     std::atomic<bool> m_stop{false};           // the walk's flag, reset for each configured folder
     std::atomic<bool> m_stopRequested{false};  // requestStop during this scan
     bool m_fastScan = false;  // the setting, read once per scan

@@ -11,11 +11,13 @@
 #include <thread>
 
 #include "com/PluginCollection.h"
+#include "com/IsolatedProbe.h"
 #include "com/ScanVisitor.h"
 #include "com/Settings.h"
 #include "com/qebError/QEBError.h"
 #include "processing/Plugin.h"
 #include "processing/ShellPluginException.h"
+#include "processing/pluginTypes/ModuleFiles.h"
 #include "processing/pluginTypes/OS_VSTPlugNode3x.h"
 #include "vardun/com/FileSystem.h"
 #include "vardun/com/MessageBox.h"
@@ -227,6 +229,7 @@ void PluginCollection::addPluginFile(const std::string& file, const PluginFolder
 {
     if (!vardun::com::isPluginFile(file))
         return;
+    m_failure.clear();
     send(OnLoadFile{file});
     auto stored = getPlugin(file);
     const bool found = !stored.location.empty();
@@ -256,15 +259,16 @@ void PluginCollection::addPluginFile(const std::string& file, const PluginFolder
             stored.access = 2;
             insertPlugin(folder, stored);
         }
-        send(OnFileLoaded{file, stored});
+        send(OnFileLoaded{file, stored, "on the skip list: a scan did not come back from it"});
     } else if (found) {
         if (stored.timestamp == lastWriteTime(file))
             touchPlugin(stored.location);
         else
             updatePlugin(stored);
-        send(OnFileLoaded{file, stored});
+        send(OnFileLoaded{file, stored, stored.access == 2 ? failureText() : std::string()});
     } else {
-        send(OnFileLoaded{file, addPlugin(folder, file)});
+        const auto added = addPlugin(folder, file);
+        send(OnFileLoaded{file, added, added.access == 2 ? failureText() : std::string()});
     }
 }
 
@@ -360,6 +364,7 @@ void PluginCollection::probePlugin(processing::PluginInfo& info, const std::shar
     // The start log names the file before foreign code runs: if the process dies in the probe, the
     // next scan finds the name as the log's last line.
     appendInitLog(info.location);
+    std::string failure;
     try {
         probe(hostInfo, info);
         info.timestamp = lastWriteTime(info.location);
@@ -367,6 +372,7 @@ void PluginCollection::probePlugin(processing::PluginInfo& info, const std::shar
             // A module that loads but does not open fails as one that raises: the log says so.
             appendInitLog("?" + info.location);
             info.name = fileStem(info.location);
+            failure = "the plug-in did not load";
         }
     } catch (const processing::ShellPluginException& shell) {
         if (classes != nullptr)
@@ -374,12 +380,26 @@ void PluginCollection::probePlugin(processing::PluginInfo& info, const std::shar
         info.access = 1;
         info.name = fileStem(info.location);
         info.timestamp = lastWriteTime(info.location);
+    } catch (const std::exception& e) {
+        failure = e.what();
     } catch (...) {
+        failure = "unknown failure";
+    }
+    if (failure.empty())
+        return;
+    if (info.access != 2) {
         appendInitLog("?" + info.location);
         info.access = 2;
         info.timestamp = lastWriteTime(info.location);
         info.name = fileStem(info.location);
     }
+    m_failure = failure;
+    ::processing::writeModuleLog("scan: " + info.location + " failed: " + failure);
+}
+
+std::string PluginCollection::failureText() const
+{
+    return m_failure.empty() ? "failed in an earlier scan" : m_failure;
 }
 
 // ---- clean-up ---------------------------------------------------------------------------------
@@ -437,7 +457,7 @@ PluginCollection::Asker PluginCollection::windowThreadAsker()
 
 void PluginCollection::defaultProbe(const std::shared_ptr<kel::processing::IHostInfo>& hostInfo, processing::PluginInfo& info)
 {
-    kel::processing::Plugin::probePluginInfo(hostInfo, info);
+    IsolatedProbe::probe(hostInfo, info);
 }
 
 }  // namespace com

@@ -1,5 +1,6 @@
 // Corvane.bridge: runs hosted plug-ins for a plug-in module in another process. Its one argument is
-// the name of the bridge session that the plug-in side made before starting it.
+// the name of the bridge session that the plug-in side made before starting it. With "--scan" it
+// probes one plug-in file for a folder scan instead (plugin/BridgeScan.h).
 //
 // It ends when the process that started it is gone (the watchdog, whatever the plug-ins are doing),
 // or after its table of plug-in sessions was empty for BridgeSession::idleSeconds() (telling the
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <thread>
 
+#include "plugin/BridgeScan.h"
 #include "processing/interprocess/BridgeSession.h"
 #include "processing/interprocess/BridgeSessionManager.h"
 #include "processing/interprocess/BridgeWatchdog.h"
@@ -40,6 +42,8 @@ int main(int argc, char** argv)
     // Before any thread starts, so that every thread inherits the blocked signal.
     BridgeWatchdog::prepareProcess();
     const pid_t parent = ::getppid();
+    if (argc >= 2 && std::strcmp(argv[1], "--scan") == 0)
+        return corvane::plugin::runBridgeScan(argc, argv);
     if (argc != 2 || std::strncmp(argv[1], "bs-", 3) != 0) {
         std::fprintf(stderr, "usage: Corvane.bridge bs-SESSION\n");
         return 2;

@@ -135,7 +135,8 @@ void Plugin::allocateBuffers()
     m_channels.allocate(getNumInputNodes(), getNumOutputNodes(), host->getBlockSize());
 }
 
-void Plugin::probePluginInfo(const std::shared_ptr<IHostInfo>& hostInfo, ::processing::PluginInfo& info)
+void Plugin::probePluginInfo(const std::shared_ptr<IHostInfo>& hostInfo, ::processing::PluginInfo& info,
+                             std::string* whyNotLoaded)
 {
     if (!hostInfo)
         VARDUN_THROW(IllegalStateException, "Hostinfo == NULL");
@@ -148,6 +149,8 @@ void Plugin::probePluginInfo(const std::shared_ptr<IHostInfo>& hostInfo, ::proce
         impl->fillPluginInfo(info);
         // A bridged plug-in is loaded in its bridge (the bridge refuses a session for one it cannot load).
         info.access = impl->isLoaded() || impl->isBridged() ? 1 : 2;
+        if (info.access == 2 && whyNotLoaded)
+            *whyNotLoaded = impl->getErrorText();
     } catch (...) {
         closeQuietly(impl);
         throw;

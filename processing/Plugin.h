@@ -57,8 +57,10 @@ public:
     ~Plugin() override;
 
     /// Opens the plug-in at info.location for a moment and fills `info` (access 1 when it really
-    /// loaded, else 2). Exceptions of the factory and the implementation pass to the caller.
-    static void probePluginInfo(const std::shared_ptr<IHostInfo>& hostInfo, ::processing::PluginInfo& info);
+    /// loaded, else 2, with the implementation's error text in `whyNotLoaded` when given).
+    /// Exceptions of the factory and the implementation pass to the caller.
+    static void probePluginInfo(const std::shared_ptr<IHostInfo>& hostInfo, ::processing::PluginInfo& info,
+                                std::string* whyNotLoaded = nullptr);
 
     // --- ProcessAdapter --------------------------------------------------------------------------
     void hostSettingsChanged() override;

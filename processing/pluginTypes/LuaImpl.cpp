@@ -45,6 +45,8 @@ using vardun::lua::TimeBudget;
 
 constexpr std::chrono::milliseconds kEntryBudget{2000};
 constexpr std::chrono::milliseconds kMinimumAudioBudget{10};
+// How long the hand-over thread waits for the script lock to close collected files (microseconds).
+constexpr std::int64_t kCloseWait = 100'000;
 constexpr const char* kPluginType = "kel_lua_plugin";
 
 // ---- Table work outside a script: always inside a protected call ---------------------------------
@@ -194,6 +196,29 @@ LuaImpl::LuaImpl(const std::shared_ptr<IHostInfo>& hostInfo, const std::string& 
         if (m_pool)
             m_pool->addRoom();
     });
+    m_closeRequest = std::make_unique<::processing::HandOver>([this] {
+        // The block queued the files' streams: taking them needs no script lock, so no block is
+        // held off, and a close that waits (a pipe's) waits here alone.
+        bool more = false;
+        std::vector<RealtimeGuard::DeferredFile> files;
+        {
+            std::lock_guard guard(m_poolLock);
+            if (m_queueState)
+                files = RealtimeGuard::takeQueued(m_queueState, &more);
+        }
+        RealtimeGuard::closeFiles(files);
+        // Files beyond the queue's room wait in the state: a short wait for its lock only, a
+        // state busy for longer is asked again after the next block.
+        if (!more || !vardun::com::detail::acquireWithin(*m_scriptLock, kCloseWait))
+            return;
+        std::vector<RealtimeGuard::DeferredFile> rest;
+        {
+            std::unique_lock<vardun::lua::StateMutex> lock(*m_scriptLock, std::adopt_lock);
+            if (m_luaState)
+                rest = RealtimeGuard::takeDeferred(m_luaState.get());
+        }
+        RealtimeGuard::closeFiles(rest);
+    });
 }
 
 LuaImpl::~LuaImpl()
@@ -202,6 +227,7 @@ LuaImpl::~LuaImpl()
         std::lock_guard guard(m_editorRelay->lock);
         m_editorRelay->view = nullptr;
     }
+    m_closeRequest.reset();
     m_roomRequest.reset();
     for (auto& [name, entry] : m_parameterEntries)
         entry.connection.disconnect();
@@ -269,12 +295,13 @@ void LuaImpl::start(const Counts* noted)
         options.mutex = m_scriptLock;
         options.pool = pool;
         m_luaState = vardun::lua::createLuaState(options);
+        lua_State* L = m_luaState.get();
         {
             std::lock_guard poolGuard(m_poolLock);
             m_pool = pool;
+            m_queueState = L;
         }
         m_activePool = pool.get();
-        lua_State* L = m_luaState.get();
         RealtimeGuard::install(L);
         initLuaState(L);
         exposeArguments(L);
@@ -568,6 +595,10 @@ void LuaImpl::releaseState() noexcept
         auto guard = vardun::com::timedLock(*m_scriptLock, vardun::com::kLockWaitDefault, __FILE__, __LINE__);
         std::shared_ptr<lua_State> state = std::move(m_luaState);
         m_activePool = nullptr;
+        {
+            std::lock_guard poolGuard(m_poolLock);
+            m_queueState = nullptr;
+        }
         state.reset();
     } catch (...) {
         // a state another thread holds for 30 s stays open
@@ -839,8 +870,7 @@ void LuaImpl::process(float** inputs, float** outputs, int count) noexcept
             lua_pop(L, 1);
         }
     }
-    if (m_activePool && m_activePool->needsRoom())
-        m_roomRequest->request();
+    requestUpkeep(lock, L);
 }
 
 void LuaImpl::processMidi(const std::shared_ptr<vardun::dsp::IMidiEvents>& events) noexcept
@@ -883,8 +913,18 @@ void LuaImpl::processMidi(const std::shared_ptr<vardun::dsp::IMidiEvents>& event
             lua_pop(L, 1);
         }
     }
+    requestUpkeep(lock, L);
+}
+
+void LuaImpl::requestUpkeep(std::unique_lock<vardun::lua::StateMutex>& lock, lua_State* L) noexcept
+{
     if (m_activePool && m_activePool->needsRoom())
         m_roomRequest->request();
+    const bool closes = RealtimeGuard::hasDeferred(L);
+    // Asked for once the lock is free again: the hand-over thread would only find it taken.
+    lock.unlock();
+    if (closes)
+        m_closeRequest->request();
 }
 
 // ---- Parameters ----------------------------------------------------------------------------------

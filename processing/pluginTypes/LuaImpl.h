@@ -13,8 +13,8 @@
 // Real time: process and processMidi only try the script lock (busy: no block, the zeroed outputs
 // stay); inside them the script runs under RealtimeGuard (functions that block or touch files
 // raise), a time budget of four block lengths (at least 10 ms), with its pool closed to the system
-// (the hand-over thread adds room when a block leaves less than 1 MiB) and its log lines in the
-// log's ring. A failed, skipped or over-budget block stays silent; a failure is logged once,
+// (the hand-over thread adds room when a block leaves less than 1 MiB, and closes the files that
+// the collector finalised in a block) and its log lines in the log's ring. A failed, skipped or over-budget block stays silent; a failure is logged once,
 // clears `valid` and is the node's error text until a reload brings the script back. Other entries
 // (start, set-up, state, messages, parameter listeners off the audio thread) have 2 s each.
 //
@@ -224,6 +224,9 @@ private:
     /// An audio callback's failure: logged through the ring, outputs silenced by the caller.
     void failRealtime(const char* message) noexcept;
     std::chrono::milliseconds audioBudget(int count) const noexcept;
+    /// After an audio callback, `lock` (the script lock) held: asks the hand-over thread for pool
+    /// room and to close the files the collector met in the callback, as needed; releases `lock`.
+    void requestUpkeep(std::unique_lock<vardun::lua::StateMutex>& lock, lua_State* L) noexcept;
     void logFromScript(lua_State* L, const char* prefix);
     bool inAudioCallback(lua_State* L) const noexcept;
     ParameterEntry* findEntry(Text name);
@@ -245,8 +248,9 @@ private:
     std::map<std::string, ParameterEntry, std::less<>> m_parameterEntries;
     std::shared_ptr<vardun::lua::StateMutex> m_scriptLock;  // guards the state and all the script touches
     std::shared_ptr<lua_State> m_luaState;
-    std::mutex m_poolLock;  // guards m_pool between a start and the hand-over thread's addRoom
+    std::mutex m_poolLock;  // guards m_pool and m_queueState between a start and the hand-over thread
     std::shared_ptr<vardun::lua::StatePool> m_pool;
+    lua_State* m_queueState = nullptr;  // m_luaState, whose queue of collected files the hand-over thread empties
     vardun::lua::StatePool* m_activePool = nullptr;  // m_pool, read by the holder of the script lock
     std::string m_scriptPath;
     std::string m_displayName;
@@ -264,6 +268,7 @@ private:
     std::shared_ptr<vardun::dsp::IMidiEvents> m_midiOutList;  // the same list, as it is sent
     std::vector<float> m_analysisRe;
     std::vector<float> m_analysisIm;
+    std::unique_ptr<::processing::HandOver> m_closeRequest;  // closes the files collected in blocks
     std::unique_ptr<::processing::HandOver> m_roomRequest;  // last: ends first
 };
 

@@ -13,6 +13,7 @@
 #include "processing/IProcessor.h"
 #include "processing/ModelController.h"
 #include "support/FakeHostInfo.h"
+#include "support/ScanHelpers.h"
 #include "support/SqliteShell.h"
 #include "vardun/com/TimedLock.h"
 
@@ -41,6 +42,7 @@ const fs::path& scannedFolder()
             settings.removePluginFolder(configured);
         settings.addPluginFolder(plugins.string());
         settings.setBool("fastScan", false);  // every module is opened: failures and instruments are known
+        const corvane::test::ScanHelpers helpers;
         com::PluginCollection::instance()->update(std::make_shared<corvane::test::FakeHostInfo>());
         return plugins;
     }();

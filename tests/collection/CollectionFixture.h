@@ -1,6 +1,7 @@
 #pragma once
 // A plug-in collection in a temporary base folder: the settings point at the folder, no plug-in
-// folder is configured, fast scan is off and boxes go to a scripted dialog backend.
+// folder is configured, fast scan is off, boxes go to a scripted dialog backend and the scan helper
+// is the build's bridge program.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 
 #include "com/PluginCollection.h"
 #include "com/Settings.h"
+#include "support/ScanHelpers.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SqliteShell.h"
 #include "vardun/cpsqlite/DataBase.h"
@@ -72,6 +74,7 @@ protected:
 
     fs::path m_base;
     ScriptedDialogs::Scope m_dialogs;
+    ScanHelpers m_helpers;
     std::shared_ptr<com::PluginCollection> m_collection;
 };
 

@@ -49,6 +49,7 @@ std::vector<float> renderModule(corvane::host::HostedPlugin& plugin, int blocks)
 TEST(MovedPluginModule, AChunkWhosePluginMovedPlaysInTheModule)
 {
     ScriptedDialogs::Scope dialogs;
+    ScanHelpers helpers;
     FakeHost host;
     const auto folder = makeTempFolder("moved");
     const auto oldLocation = (folder / "old" / "eq.so").string();

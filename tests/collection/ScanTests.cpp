@@ -342,39 +342,30 @@ TEST_F(ScanTest, SkipDecisionsInTheStartLogSurvive)
     EXPECT_EQ(collection().getSkipList(), (std::list<std::string>{at("Kars-vst.so")}));
 }
 
-// Scans in a child process, which the crashing module brings down. Answers how the child ended.
-int scanInChild(const fs::path& base)
+/// The processes whose command line names `file` (a scan helper probing it).
+std::vector<pid_t> processesNaming(const std::string& file)
 {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        try {
-            com::Settings::instance().init(base.string());
-            auto collection = com::PluginCollection::instance();
-            collection->update(std::make_shared<FakeHostInfo>());
-        } catch (...) {
-            ::_exit(3);
-        }
-        ::_exit(0);
+    std::vector<pid_t> found;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream in(entry.path() / "cmdline");
+        const std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (line.find(file) != std::string::npos && line.find("--scan") != std::string::npos)
+            found.push_back(std::stoi(name));
     }
-    int status = 0;
-    for (int i = 0; i < 400; ++i) {
-        if (::waitpid(child, &status, WNOHANG) == child)
-            return status;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ::kill(child, SIGKILL);
-    ::waitpid(child, &status, 0);
-    ADD_FAILURE() << "the scanning child did not end within 20 s";
-    return status;
+    return found;
 }
 
-TEST_F(ScanTest, AModuleThatCrashedTheProbeIsOfferedForSkipping)
+TEST_F(ScanTest, TheStartLogNamesTheFileWhoseProbeTheScanningProcessDidNotSurvive)
 {
-    const auto crasher = at("crash.so");
-    fs::copy_file(CORVANE_CRASH_MODULE, crasher);
+    // A scanning process killed while its helper waits for a hanging module: the start log ends
+    // with the module, the helper ends with the process, and the next scan offers to skip it.
+    const auto hanging = at("hang.so");
+    fs::copy_file(kTestPlugins / "hostileHang.so", hanging);
     release();  // the child opens its own connection
-    const auto question = "The last try to access on " + crasher + " failed!\n Do you want to skip this file?";
-
     auto lastLogLine = [this] {
         std::ifstream log(logPath());
         std::string line, last;
@@ -383,14 +374,34 @@ TEST_F(ScanTest, AModuleThatCrashedTheProbeIsOfferedForSkipping)
                 last = line;
         return last;
     };
-    // The first child dies in the probe. The second is asked, answers no (its dialogs have no answer
-    // queued), probes the module again and dies again. Then this process answers yes.
-    for (const char* child : {"first", "second"}) {
-        SCOPED_TRACE(child);
-        const int status = scanInChild(m_base);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
-        EXPECT_EQ(lastLogLine(), crasher);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        try {
+            com::Settings::instance().init(m_base.string());
+            com::PluginCollection::instance()->update(std::make_shared<FakeHostInfo>());
+        } catch (...) {
+        }
+        ::_exit(0);
     }
+    bool probing = false;
+    for (int i = 0; i < 400 && !probing; ++i) {
+        probing = lastLogLine() == hanging && !processesNaming(hanging).empty();
+        if (!probing)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(probing) << "the child's helper never probed the hanging module";
+    bool helperGone = false;
+    for (int i = 0; i < 200 && !helperGone; ++i) {
+        helperGone = processesNaming(hanging).empty();
+        if (!helperGone)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    EXPECT_TRUE(helperGone) << "the helper outlived the scanning process by 5 s";
+    EXPECT_EQ(lastLogLine(), hanging);
+
     m_dialogs->answer("1");
     collection().setProbe([this](const auto& host, PluginInfo& info) { countedProbe(&m_probed, host, info); });
     listen();
@@ -398,10 +409,9 @@ TEST_F(ScanTest, AModuleThatCrashedTheProbeIsOfferedForSkipping)
     const auto boxes = m_dialogs->requests();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "Attention!");
-    EXPECT_EQ(boxes[0].kind, 1);
-    EXPECT_EQ(boxes[0].text, question);
-    EXPECT_EQ(std::count(m_probed.begin(), m_probed.end(), crasher), 0);
-    EXPECT_EQ(collection().getPlugin(crasher).access, 2);
+    EXPECT_EQ(boxes[0].text, "The last try to access on " + hanging + " failed!\n Do you want to skip this file?");
+    EXPECT_EQ(std::count(m_probed.begin(), m_probed.end(), hanging), 0);
+    EXPECT_EQ(collection().getPlugin(hanging).access, 2);
     EXPECT_EQ(m_ends, (std::vector<std::string>{"complete"}));
 }
 
@@ -519,25 +529,35 @@ TEST_F(ScanTest, TheScanToolRefusesAMissingOrRelativeFolder)
     }
 }
 
-TEST_F(ScanTest, AHeadlessScanSkipsTheModuleThatCrashedTheLastOne)
+TEST_F(ScanTest, TheScanToolListsACrashingModuleAsFailedAndSkipsOneTheStartLogNames)
 {
     release();
     const auto folder = m_base / "crashing";
     fs::create_directories(folder);
     const auto crasher = (folder / "crash.so").string();
+    const auto eq = (folder / "3BandEQ-vst.so").string();
     fs::copy_file(CORVANE_CRASH_MODULE, crasher);
-    fs::copy_file(kVstFolder / "3BandEQ-vst.so", folder / "3BandEQ-vst.so");
-    const std::vector<std::string> arguments{"--base", m_base.string(), folder.string()};
+    fs::copy_file(kVstFolder / "3BandEQ-vst.so", eq);
+    const std::vector<std::string> arguments{"--base", m_base.string(), "--bridges", CORVANE_DIST_DIR, folder.string()};
 
     const auto first = runScanTool(arguments, m_base / "first.out");
-    ASSERT_TRUE(WIFSIGNALED(first.status)) << "the crashing module did not end the first scan: " << first.output;
+    ASSERT_TRUE(WIFEXITED(first.status)) << "the crashing module ended the scan: " << first.output;
+    EXPECT_EQ(WEXITSTATUS(first.status), 0) << first.output;
+    EXPECT_NE(first.output.find("succeeded 1 failed 1 skipped 0"), std::string::npos) << first.output;
+    EXPECT_NE(first.output.find("failed " + crasher + ": the scan helper died of signal 11 (Segmentation fault)"), std::string::npos)
+        << first.output;
 
+    // A start log left by a scan that did not come back from a module: without a display nobody
+    // is asked, and the module is skipped.
+    std::ofstream(logPath()) << "plugin init log:\n" << eq << "\n";
+    fs::remove(dbPath());
     const auto second = runScanTool(arguments, m_base / "second.out");
-    ASSERT_TRUE(WIFEXITED(second.status)) << "the headless scan died again: " << second.output;
+    ASSERT_TRUE(WIFEXITED(second.status)) << second.output;
     EXPECT_EQ(WEXITSTATUS(second.status), 0) << second.output;
-    EXPECT_NE(second.output.find("The last try to access on " + crasher + " failed!"), std::string::npos) << second.output;
-    EXPECT_NE(second.output.find("succeeded 1 "), std::string::npos) << second.output;
-    EXPECT_EQ(collection().getPlugin(crasher).access, 2);
+    EXPECT_NE(second.output.find("The last try to access on " + eq + " failed!"), std::string::npos) << second.output;
+    EXPECT_NE(second.output.find("succeeded 0 failed 2 skipped 0"), std::string::npos) << second.output;
+    EXPECT_NE(second.output.find("failed " + eq + ": on the skip list"), std::string::npos) << second.output;
+    EXPECT_EQ(collection().getPlugin(eq).access, 2);
     EXPECT_TRUE(m_dialogs->requests().empty());
 }
 

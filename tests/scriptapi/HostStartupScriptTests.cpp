@@ -144,6 +144,11 @@ TEST_F(StartupScriptInHost, aFailingOrEndlessScriptGivesOneErrorBoxAndTheHostRun
         {"error('boom')\n", "boom"},
         // The start-up script's budget is 10 s: the loop is stopped, the window thread goes on.
         {"while true do end\n", "script exceeded its time budget of 10000 ms"},
+        // Nothing in the debug library takes the budget away.
+        {"debug.sethook() while true do end\n", "debug.sethook is not available"},
+        {"debug.sethook(function() end, '', 0) while true do end\n", "debug.sethook is not available"},
+        {"debug.getregistry()[2] = 5\n", "debug.getregistry is not available"},
+        {"debug.setmetatable(kel.view, nil)\n", "debug.setmetatable is not available for this value"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);

@@ -45,7 +45,19 @@ TEST_F(ScriptRig, hostileBlocksEndSilentWithTheirFailureLogged)
         {"io.read()", "io.read is not available in the audio callback"},
         {"os.execute('sleep 5')", "os.execute is not available in the audio callback"},
         {"os.exit(1)", "os.exit is not available in the audio callback"},
+        // What the debug library could undo: the budget's hook, the guard's wrappers, the
+        // program's own frames and objects.
+        {"debug.sethook() while true do end", "debug.sethook is not available"},
+        {"debug.sethook(function() end, '', 0) while true do end", "debug.sethook is not available"},
+        {"pcall(debug.sethook) while true do end", "script exceeded its time budget of 371 ms"},
+        {"debug.getupvalue(os.execute, 1)('sleep 4')", "attempt to call"},
+        {"debug.setupvalue(os.execute, 1, print) os.execute('sleep 4')", "os.execute is not available in the audio callback"},
+        {"debug.getregistry()", "debug.getregistry is not available"},
+        {"debug.setmetatable(kel.plug, nil)", "debug.setmetatable is not available for this value"},
+        {"debug.getinfo(2, 'f').func(1)", "attempt to call"},
     };
+    // A plug-in beside the failing ones plays on.
+    auto beside = makeScript(stereoScript(kLeftGainBody), "beside.lua");
     int index = 0;
     for (const auto& [code, text] : cases) {
         auto plug = makeScript(stereoScript("blocks = 0\nfunction lcProcess(n)\n blocks = blocks + 1\n"
@@ -66,7 +78,46 @@ TEST_F(ScriptRig, hostileBlocksEndSilentWithTheirFailureLogged)
         EXPECT_THAT(logText(*plug), HasSubstr(text)) << code;
         EXPECT_THAT(plug->getErrorText(), HasSubstr(text)) << code;
         plug->close();
+        block(*beside, 64);
+        EXPECT_FLOAT_EQ(outLeft[63], 0.25f) << code << ": the plug-in beside went silent";
     }
+    EXPECT_TRUE(beside->isValid()) << logText(*beside);
+}
+
+TEST_F(ScriptRig, filesLeftToTheCollectorAtStartUpAreClosedOffTheAudioThreadAndTheScriptPlaysOn)
+{
+    if (!AllocationScope::available())
+        GTEST_SKIP() << "the sanitizer's allocator bypasses the counter";
+    const auto countDescriptors = [] {
+        int count = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+            ++count;
+        return count;
+    };
+    const std::string data = write("data.txt", "level 0.5\n");
+    const int before = countDescriptors();
+    auto plug = makeScript(stereoScript("local f = io.open([[" + data + "]]) f:read('*a') f:close()\n"
+                                        "local kept = io.open([[" + data + "]]) kept:read('*l')\n"
+                                        "local pipe = io.popen('true')\n" + kLeftGainBody +
+                                        "local process = lcProcess\n"
+                                        "function lcProcess(n) collectgarbage() process(n) end\n"));
+    ASSERT_TRUE(plug->isValid()) << logText(*plug);
+    // Ten seconds of 512-sample blocks at 44100 Hz, the collector run in every one.
+    host->setBlockSize(512);
+    for (auto* buffer : {&inLeft, &inRight, &outLeft, &outRight})
+        buffer->resize(512);  // the rig's buffers, made before any block is counted
+    long allocations = 0;
+    for (int i = 0; i < 862; ++i) {
+        AllocationScope scope;
+        block(*plug, 512);
+        allocations += scope.count();
+        ASSERT_FLOAT_EQ(outLeft[511], 0.25f) << "block " << i << ": " << logText(*plug);
+    }
+    EXPECT_EQ(allocations, 0) << "system allocations in 862 blocks";
+    ASSERT_TRUE(processing::HandOver::waitIdle(std::chrono::seconds(10))) << "the hand-over thread did not answer";
+    EXPECT_EQ(countDescriptors(), before) << "the collected file and pipe were not closed: " << logText(*plug);
+    EXPECT_TRUE(plug->isValid()) << logText(*plug);
+    EXPECT_EQ(logText(*plug).find("__gc"), std::string::npos) << logText(*plug);
 }
 
 TEST_F(ScriptRig, theShippedScriptsAllocateNothingFromTheSystemInAnyBlock)

@@ -87,6 +87,13 @@ TEST_F(ScriptModuleTest, aHostileScriptEndsSilentWithItsFailureInTheModulesLog)
         {"io.read()", "io.read is not available in the audio callback"},
         {"os.execute('sleep 5')", "os.execute is not available in the audio callback"},
         {"os.exit(1)", "os.exit is not available in the audio callback"},
+        {"debug.sethook() while true do end", "debug.sethook is not available"},
+        {"debug.sethook(function() end, '', 0) while true do end", "debug.sethook is not available"},
+        {"pcall(debug.sethook) while true do end", "script exceeded its time budget of"},
+        {"debug.getupvalue(os.execute, 1)('sleep 4')", "attempt to call"},
+        {"debug.setupvalue(os.execute, 1, print) os.execute('sleep 4')", "os.execute is not available in the audio callback"},
+        {"debug.getregistry()", "debug.getregistry is not available"},
+        {"debug.setmetatable(kel.plug, nil)", "debug.setmetatable is not available for this value"},
     };
     int index = 0;
     for (const auto& [code, text] : cases) {

@@ -27,6 +27,7 @@
 #include "com/ModuleDirectory.h"
 #include "com/ModuleStartup.h"
 #include "com/Settings.h"
+#include "support/ScanHelpers.h"
 #include "gui/KelControl.h"
 #include "gui/components/KelCircuidView.h"
 #include "gui/components/ScanningDialog.h"
@@ -128,6 +129,9 @@ struct BaseFolder {
 
 class SetupFixture : public corvane::test::ToolkitServerTest<5000> {
 protected:
+    // The scan probes every plug-in file in the build's bridge program.
+    corvane::test::ScanHelpers helpers;
+
     /// Writes the settings file (plug-in folders in the given order, fast scan, the size of the
     /// editor) and makes the module read it.
     void configure(const std::vector<fs::path>& folders, bool fastScan = true, int width = 640, int height = 400)

@@ -1,7 +1,9 @@
 // corvane-scan --base DIR [--bridges DIR] [--fast] FOLDER...
 // Scans the plug-in folders into the collection database of the base folder DIR (the module folder
-// a host would give), as the setup window does, and prints the counts. Modules of another processor
-// are probed in the bridge programs of --bridges (default: the base folder), as a module would.
+// a host would give), as the setup window does, and prints the counts, and on the standard error
+// each failed file with its reason. Every file is probed in the bridge programs of --bridges
+// (default: the base folder when it holds Corvane.bridge, else the build's dist folder) in their
+// scan mode, as a module would.
 // Exit status 0 when the scan ran through, 1 when it was interrupted, 2 on wrong arguments (a folder
 // that is missing or not absolute included) or when the database cannot be opened. Without a
 // display, a module that the start log names as having crashed the last scan is skipped (nobody
@@ -14,38 +16,12 @@
 #include <string>
 #include <vector>
 
-#include <boost/signals2/signal.hpp>
-
 #include "com/PluginCollection.h"
+#include "com/ScanHostInfo.h"
 #include "com/Settings.h"
-#include "processing/IHostInfo.h"
 #include "processing/interprocess/BridgeSessionManager.h"
 
 namespace {
-
-// What the probe needs of a host: a sample rate and a block size.
-class ScanHostInfo : public kel::processing::IHostInfo {
-public:
-    float getSampleRate() override { return 44100.0f; }
-    std::int32_t getBlockSize() override { return 512; }
-    const vardun::dsp::HostTimeInfo* getTimeInfo(std::int32_t) override { return &m_timeInfo; }
-    platform::vst2::AudioEffectX* getEffect() override { return nullptr; }
-    platform::vst2::HostCallback getAudioMaster() override { return nullptr; }
-    std::int32_t getHostType() override { return 0; }
-    bool fireHostIOChanged() override { return true; }
-    boost::signals2::connection addHostIOChangedListener(HostIOChangedListener listener) override
-    {
-        return m_signal.connect(std::move(listener));
-    }
-    boost::signals2::connection addTrackedHostIOChangedListener(HostIOChangedListener listener, const std::weak_ptr<void>&) override
-    {
-        return m_signal.connect(std::move(listener));
-    }
-
-private:
-    vardun::dsp::HostTimeInfo m_timeInfo{};
-    boost::signals2::signal<void(void*, const kel::processing::HostIOChanged&)> m_signal;
-};
 
 int usage()
 {
@@ -88,8 +64,13 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    if (bridges.empty())
-        bridges = base;
+    if (bridges.empty()) {
+        // The base folder when it is a module folder with its bridge, else the build's own.
+        std::error_code error;
+        using kel::processing::interprocess::BridgeSessionManager;
+        const bool hasBridge = std::filesystem::exists(std::filesystem::path(base) / BridgeSessionManager::kProgramName, error);
+        bridges = hasBridge ? base : std::string(CORVANE_DIST_DIR);
+    }
     using kel::processing::interprocess::BridgeKind;
     using kel::processing::interprocess::BridgeSessionManager;
     for (const auto kind : {BridgeKind::kNative, BridgeKind::kI386})
@@ -107,7 +88,13 @@ int main(int argc, char** argv)
         std::string interrupted;
         collection->com::events::EventSender<com::ScanInterrupted>::addEventListener(
             [&interrupted](void*, const com::ScanInterrupted& event) { interrupted = event.reason; });
-        collection->update(std::make_shared<ScanHostInfo>());
+        // One line per failed file, with its reason, on the standard error; the counts stay the
+        // standard output's one line.
+        collection->com::events::EventSender<com::OnFileLoaded>::addEventListener([](void*, const com::OnFileLoaded& event) {
+            if (event.info.access == 2)
+                std::fprintf(stderr, "failed %s: %s\n", event.file.c_str(), event.reason.c_str());
+        });
+        collection->update(std::make_shared<com::ScanHostInfo>());
         if (!interrupted.empty()) {
             std::fprintf(stderr, "scan interrupted: %s\n", interrupted.c_str());
             return 1;

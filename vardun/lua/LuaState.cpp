@@ -7,9 +7,11 @@
 #include <unordered_map>
 
 #include "vardun/com/TimedLock.h"
+#include "vardun/lua/DebugGuard.h"
 #include "vardun/lua/Lua.h"
 #include "vardun/lua/LuaException.h"
 #include "vardun/lua/LuaLibrary.h"
+#include "vardun/lua/RealtimeGuard.h"
 #include "vardun/lua/StatePool.h"
 #include "vardun/lua/TimeBudget.h"
 #include "vardun/lua/detail/StateControl.h"
@@ -74,6 +76,8 @@ void closeState(lua_State* L) noexcept
         // Held here so the mutex outlives its registry entry until the guard lets it go.
         const std::shared_ptr<StateMutex> mutex = findMutex(L);
         auto guard = VARDUN_LOCK_STATE(L);
+        // Files collected in an audio callback are no longer the collector's to close.
+        RealtimeGuard::closeDeferred(L);
         lua_close(L);  // finalises every bound object's table
         // The address may be reused by the next state, which must start with a mutex of its own.
         unregisterMutex(L);
@@ -119,6 +123,7 @@ std::shared_ptr<lua_State> createLuaState(const StateOptions& options)
             lua_setfield(L, -2, "exit");  // os
         }
         lua_pop(L, 1);  //
+        DebugGuard::install(L);
     }
     return state;
 }

@@ -4,12 +4,15 @@
 // thread of the state (a coroutine included) reaches it through lua_getallocf without a lookup or a
 // lock. Created with the state, deleted after lua_close.
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "vardun/lua/LuaState.h"
+#include "vardun/lua/RealtimeGuard.h"
 
 struct lua_State;
 
@@ -29,6 +32,14 @@ struct StateControl {
     std::atomic<bool> realtime{false};
     std::atomic<bool> hooked{false};     // TimeBudget's hook is installed
     std::atomic<bool> escalated{false};  // a thread of the state runs the hook at every instruction
+    std::atomic<bool> deferredCloses{false};  // RealtimeGuard's table holds collected files to close
+    // The streams of files finalised in an audio callback, taken out of Lua there: written by the
+    // state's holder (closeQueueHead), read by one taker at a time (closeQueueLock).
+    static constexpr unsigned kCloseQueue = 64;
+    std::array<RealtimeGuard::DeferredFile, kCloseQueue> closeQueue{};
+    std::atomic<unsigned> closeQueueHead{0};
+    std::atomic<unsigned> closeQueueTail{0};
+    std::mutex closeQueueLock;
 };
 
 /// The allocator of every state made by createLuaState; `ud` is its StateControl.
