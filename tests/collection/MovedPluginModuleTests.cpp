@@ -1,37 +1,17 @@
 // The moved plug-in through the real module: a chunk saved with a plug-in at its old place loads
-// into corvane.so, whose collection (the database in the module folder) knows the new place.
+// into corvane.so, whose collection (the database in the module folder) knows the new place. The
+// module runs from a folder of the test's own, so its settings and database are nobody else's.
 
 #include <gtest/gtest.h>
 
 #include "CollectionFixture.h"
 #include "MovedCircuit.h"
 #include "support/FakeHostInfo.h"
+#include "support/ModuleFolder.h"
 #include "tools/host/HostedPlugin.h"
 
 namespace corvane::test {
 namespace {
-
-// The module folder's database for the test's duration; an existing one is put back afterwards.
-class ModuleDatabase {
-public:
-    ModuleDatabase() : m_file(fs::path(CORVANE_DIST_DIR) / "corvane_plugin_db_dump"), m_backup(m_file.string() + ".test-backup")
-    {
-        std::error_code error;
-        if (fs::exists(m_file))
-            fs::rename(m_file, m_backup);
-    }
-    ~ModuleDatabase()
-    {
-        std::error_code error;
-        fs::remove(m_file, error);
-        if (fs::exists(m_backup, error))
-            fs::rename(m_backup, m_file, error);
-    }
-
-private:
-    fs::path m_file;
-    fs::path m_backup;
-};
 
 std::vector<float> renderModule(corvane::host::HostedPlugin& plugin, int blocks)
 {
@@ -67,9 +47,10 @@ TEST(MovedPluginModule, AChunkWhosePluginMovedPlaysInTheModule)
     }
     fs::rename(oldLocation, newLocation);
 
-    ModuleDatabase database;
+    const auto modulePath = makeModuleFolder(folder / "install", CORVANE_DIST_DIR);
     auto& settings = com::Settings::instance();
-    settings.init(CORVANE_DIST_DIR);
+    const std::string previousBase = settings.getBaseFolder();
+    settings.init((folder / "install").string());
     for (const auto& configured : settings.getPluginFolders())
         settings.removePluginFolder(configured);
     settings.addPluginFolder((folder / "new").string());
@@ -81,7 +62,7 @@ TEST(MovedPluginModule, AChunkWhosePluginMovedPlaysInTheModule)
     const auto expected = render(*local, 8, 0.5f);
     EXPECT_NE(expected.back(), 0.0f);
 
-    auto module = corvane::host::HostedPlugin::load(std::string(CORVANE_DIST_DIR) + "/corvane.so");
+    auto module = corvane::host::HostedPlugin::load(modulePath.string());
     module->open();
     module->setSampleRate(48000);
     module->setBlockSize(256);
@@ -91,6 +72,8 @@ TEST(MovedPluginModule, AChunkWhosePluginMovedPlaysInTheModule)
     const auto saved = module->getChunk();
     EXPECT_NE(std::string(saved.begin(), saved.end()).find(newLocation), std::string::npos);
     module.reset();
+    if (!previousBase.empty())
+        settings.init(previousBase);
     fs::remove_all(folder);
 }
 
