@@ -251,7 +251,7 @@ TEST_F(DemoOnScreen, aKnobsOwnCoronaDrawsTheConnectionToAnotherKnob)
     ASSERT_TRUE(corvane::test::pumpUntil([&] { return ui->getCore()->isVisible() && ui->getCorona()->isVisible(); }))
         << "the coronas never showed";
     keep(settledCapture(), "knob-coronas");
-    const Point2D start = onScreen(demo.volumeKnob) + Point2D(-25, 0);
+    const Point2D start = onScreen(demo.volumeKnob) + Point2D(-17, 0);
     moveTo(start);
     button(1, true);
     moveTo(start + Point2D(20, 30));
