@@ -5,6 +5,10 @@
 #include <fstream>
 
 #include "drawing/DrawingSupport.h"
+#include "gui/KelControl.h"
+#include "gui/components/BgPane.h"
+#include "gui/components/KelConnection.h"
+#include "gui/components/KelSelection.h"
 #include "gui/components/ui/AKelDualUI.h"
 #include "processing/CorvanePlug.h"
 #include "support/ProgramRun.h"
@@ -66,6 +70,29 @@ std::string DemoOnScreen::renderedPeak(const std::string& name)
     const auto at = rendered.output.find("(peak ");
     return at == std::string::npos ? rendered.output
                                    : rendered.output.substr(at + 6, rendered.output.find(')', at) - at - 6);
+}
+
+std::shared_ptr<kel::gui::components::KelProcessorNode> DemoOnScreen::addEqualizer()
+{
+    auto node = createEqualizerNode(view);
+    if (!node)
+        return node;
+    kel::gui::getControlForComponent(view)->addNode(view, node);
+    view->getSelection()->clear();
+    view->getSelection()->setVisible(false);
+    return node;
+}
+
+std::vector<std::shared_ptr<kel::gui::components::KelParameter>> DemoOnScreen::knobsOf(
+    const std::shared_ptr<kel::gui::components::KelProcessorNode>& node) const
+{
+    namespace kc = kel::gui::components;
+    std::vector<std::shared_ptr<kc::KelParameter>> knobs;
+    for (const auto& child : view->getContentPanel()->getComponents())
+        if (auto link = std::dynamic_pointer_cast<kc::KelConnection>(child.get()); link && link->getSource() == node)
+            if (auto knob = std::dynamic_pointer_cast<kc::KelParameter>(link->getTarget()))
+                knobs.push_back(knob);
+    return knobs;
 }
 
 }  // namespace corvane::test

@@ -5,8 +5,11 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "../delegates/OnScreenSupport.h"
+#include "gui/components/KelParameter.h"
+#include "gui/components/KelProcessorNode.h"
 #include "tools/circuit/DemoCircuit.h"
 #include "vardun/tavik/components/ui/AComponentUI.h"
 
@@ -36,6 +39,12 @@ protected:
               const std::shared_ptr<vardun::tavik::components::AComponent>& node, vardun::tavik::Point2D offset);
     /// What corvane-host renders from the instance's state: the text of "(peak ...)".
     std::string renderedPeak(const std::string& name);
+    /// A hosted plug-in node of kEqualizerModule added as the plug-in browser adds one (its default
+    /// knobs with it), the selection cleared and hidden; not placed. Empty when it cannot be made.
+    std::shared_ptr<kel::gui::components::KelProcessorNode> addEqualizer();
+    /// The knobs whose owner link starts at `node`, in the view's order.
+    std::vector<std::shared_ptr<kel::gui::components::KelParameter>> knobsOf(
+        const std::shared_ptr<kel::gui::components::KelProcessorNode>& node) const;
 
     kel::processing::CorvanePlug* plug = nullptr;
     corvane::tools::DemoCircuit demo;

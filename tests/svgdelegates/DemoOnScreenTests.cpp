@@ -95,19 +95,14 @@ TEST_F(DemoOnScreen, everyNodeIsDrawnFromItsDocumentWithCoresLinksAndFlagsOnScre
     // Beside the demo, a hosted plug-in node of a real module, as the plug-in browser adds one.
     if (!std::filesystem::exists(corvane::test::kEqualizerModule))
         GTEST_SKIP() << corvane::test::kEqualizerModule << " is not installed (dpf-plugins-vst)";
-    const auto equalizer = corvane::test::createEqualizerNode(view);
+    const auto equalizer = addEqualizer();
     ASSERT_NE(equalizer, nullptr);
-    kel::gui::getControlForComponent(view)->addNode(view, equalizer);
-    view->getSelection()->clear();
-    view->getSelection()->setVisible(false);
     equalizer->setLocation(view->getViewport()->getViewPosition() + Point2D(390, 390));
     equalizer->layoutPorts();
-    // Its default knobs, one per parameter of the module, in a row beside it.
+    // Its default knobs in a row beside it.
     int equalizerKnobs = 0;
-    for (const auto& child : view->getContentPanel()->getComponents())
-        if (auto link = std::dynamic_pointer_cast<kc::KelConnection>(child.get()); link && link->getSource() == equalizer)
-            if (auto knob = std::dynamic_pointer_cast<kc::KelParameter>(link->getTarget()))
-                knob->setLocation(equalizer->getLocation() + Point2D(100 + 70 * equalizerKnobs++, 10));
+    for (const auto& knob : knobsOf(equalizer))
+        knob->setLocation(equalizer->getLocation() + Point2D(100 + 70 * equalizerKnobs++, 10));
     corvane::test::pumpFor(150);
 
     // Every node of the circuit is served by an SVG delegate, the plug-in by the plug-in one.

@@ -117,19 +117,14 @@ TEST_F(DefaultStyleMenus, knobsPortsEntriesAndPluginNodesOpenTheMenusOfTheirDraw
 {
     std::shared_ptr<kc::KelProcessorNode> equalizer;
     if (std::filesystem::exists(corvane::test::kEqualizerModule)) {
-        equalizer = corvane::test::createEqualizerNode(view);
+        equalizer = addEqualizer();
         ASSERT_NE(equalizer, nullptr);
-        control()->addNode(view, equalizer);
-        view->getSelection()->clear();
-        view->getSelection()->setVisible(false);
         equalizer->setLocation(view->getViewport()->getViewPosition() + Point2D(120, 380));
         equalizer->layoutPorts();
         // Its knobs out of the way of the demo.
         int row = 0;
-        for (const auto& child : view->getContentPanel()->getComponents())
-            if (auto link = std::dynamic_pointer_cast<kc::KelConnection>(child.get()); link && link->getSource() == equalizer)
-                if (auto knob = std::dynamic_pointer_cast<kc::KelParameter>(link->getTarget()))
-                    knob->setLocation(equalizer->getLocation() + Point2D(150 + 110 * row++, 40));
+        for (const auto& knob : knobsOf(equalizer))
+            knob->setLocation(equalizer->getLocation() + Point2D(150 + 110 * row++, 40));
         corvane::test::pumpFor(150);
     }
     struct Case {

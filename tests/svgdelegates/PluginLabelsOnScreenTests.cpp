@@ -49,18 +49,10 @@ TEST_F(PluginLabels, aHostedPluginsKnobsAndFlagsAsTheControllerPlacesThemStayCle
     for (const auto& child : view->getContentPanel()->getComponents())
         if (auto node = std::dynamic_pointer_cast<kc::KelComponent>(child.get()))
             node->setVisible(false);
-    auto equalizer = corvane::test::createEqualizerNode(view);
+    const auto equalizer = addEqualizer();
     ASSERT_NE(equalizer, nullptr);
-    equalizer->setName("3 Band EQ - bridged");
     equalizer->setUpperFlagText("3 Band EQ - bridged");
-    kel::gui::getControlForComponent(view)->addNode(view, equalizer);
-    view->getSelection()->clear();
-    view->getSelection()->setVisible(false);
-    std::vector<std::shared_ptr<kc::KelParameter>> knobs;
-    for (const auto& child : view->getContentPanel()->getComponents())
-        if (auto link = std::dynamic_pointer_cast<kc::KelConnection>(child.get()); link && link->getSource() == equalizer)
-            if (auto knob = std::dynamic_pointer_cast<kc::KelParameter>(link->getTarget()))
-                knobs.push_back(knob);
+    const auto knobs = knobsOf(equalizer);
     ASSERT_GE(knobs.size(), 2u) << "the plug-in came with fewer than two knobs";
     // In the upper left of the view, the knobs at the places of the knob table (the selection may
     // line a new group up otherwise).

@@ -93,25 +93,24 @@ KEL_CONNECTION_KEYS(ParameterOP, "ParameterOP")
 /// The part a kind's "remove" takes out. A processor's links to its ports run port -> processor
 /// (inputs) and processor -> port (outputs); a knob is the target of its owner's link.
 template <class Tag>
-constexpr KelConnectionUIBase::Removes kRemovesFor = KelConnectionUIBase::Removes::kLink;
-template <>
-inline constexpr KelConnectionUIBase::Removes kRemovesFor<connectionTypes::ProcessorInput> =
-    KelConnectionUIBase::Removes::kTarget;
-template <>
-inline constexpr KelConnectionUIBase::Removes kRemovesFor<connectionTypes::ProcessorOutput> =
-    KelConnectionUIBase::Removes::kSource;
-template <>
-inline constexpr KelConnectionUIBase::Removes kRemovesFor<connectionTypes::ProcessorParameter> =
-    KelConnectionUIBase::Removes::kTarget;
-template <>
-inline constexpr KelConnectionUIBase::Removes kRemovesFor<connectionTypes::ParameterOP> =
-    KelConnectionUIBase::Removes::kTarget;
+constexpr KelConnectionUIBase::Removes removesFor()
+{
+    using Removes = KelConnectionUIBase::Removes;
+    if constexpr (std::is_same_v<Tag, connectionTypes::ProcessorOutput>)
+        return Removes::kSource;
+    else if constexpr (std::is_same_v<Tag, connectionTypes::ProcessorInput> ||
+                       std::is_same_v<Tag, connectionTypes::ProcessorParameter> ||
+                       std::is_same_v<Tag, connectionTypes::ParameterOP>)
+        return Removes::kTarget;
+    else
+        return Removes::kLink;
+}
 
 template <class Tag>
 class KelConnectionUI : public KelConnectionUIBase {
 public:
     KelConnectionUI()
-        : KelConnectionUIBase(ConnectionStyleKeys<Tag>::kStyle, ConnectionStyleKeys<Tag>::kHoverStyle, kRemovesFor<Tag>,
+        : KelConnectionUIBase(ConnectionStyleKeys<Tag>::kStyle, ConnectionStyleKeys<Tag>::kHoverStyle, removesFor<Tag>(),
                               std::is_same_v<Tag, connectionTypes::Parameter>)
     {
     }
