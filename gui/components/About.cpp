@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -34,14 +35,19 @@ using vardun::tavik::svg::units::Unit;
 
 namespace {
 
-/// A line of the About window: transparent, centred, a little more room than its text needs.
+/// A line of the About window: transparent, centred, a little more room than its text needs. The
+/// room is kept small so that all nine lines fit under the logo (a label's own preferred size
+/// leaves so much that the last lines fell off the window's bottom).
 class AboutLabel : public tc::Label {
 public:
+    static constexpr double kRoomX = 10;
+    static constexpr double kRoomY = 8;
+
     static std::shared_ptr<AboutLabel> create() { return createComponent<AboutLabel>(); }
     Dimension getPreferredSize() override
     {
-        const auto size = Label::getPreferredSize();
-        return Dimension(size.width + 5, size.height + 5);
+        const auto size = Label::getMinimumSize();
+        return Dimension(size.width + kRoomX, size.height + kRoomY);
     }
 
 protected:
@@ -53,6 +59,8 @@ protected:
         setAlignmentY(0.5);
     }
 };
+
+const vardun::tavik::ColorRGBA kTextColor(0.11, 0.15, 0.2, 1);
 
 vardun::math::Matrix product(const vardun::math::Matrix& a, const vardun::math::Matrix& b)
 {
@@ -99,15 +107,18 @@ void About::createContent()
         auto wrapper = tc::ComponentWrapper<vardun::tavik::svg::graphicElements::Image>::create();
         wrapper->disableEvents(wrapper->getEventMask());
         wrapper->setDrawsInOwnCoordinates(true);
+        // The logo at its own size (never stretched to a square), centred in a row of its own with
+        // a margin above and below.
+        const Dimension logoSize = logoSizeIn(logo->getSize(), Dimension(kWidth - 2 * kLogoMargin, kLogoMaxHeight));
+        const Dimension row(kWidth - 2 * kLogoMargin, logoSize.height + 2 * kLogoMargin);
         auto& image = *wrapper->getElement();
-        image.x = Unit(45, Unit::PERCENT);
-        image.y = Unit(10, Unit::PERCENT);
-        image.width = Unit(130, Unit::PIXEL);
-        image.height = Unit(130, Unit::PIXEL);
+        image.x = Unit((row.width - logoSize.width) / 2, Unit::PIXEL);
+        image.y = Unit(kLogoMargin, Unit::PIXEL);
+        image.width = Unit(logoSize.width, Unit::PIXEL);
+        image.height = Unit(logoSize.height, Unit::PIXEL);
         image.setSurface(logo);
-        // The element's place is relative to the wrapper's size: the wrapper takes the size it is laid out at.
-        wrapper->setSize(Dimension(230, 150));
-        wrapper->setPreferredSize(Dimension(230, 150));
+        wrapper->setSize(row);
+        wrapper->setPreferredSize(row);
         panel->add(wrapper);
     }
     if (background) {
@@ -127,7 +138,8 @@ void About::createContent()
     getTextLines(lines);
     for (const auto& line : lines) {
         auto label = AboutLabel::create();
-        label->setForegroundColor(vardun::tavik::ColorRGBA(1, 1, 1, 1));
+        // Dark on the light tiles: white lines vanished into them.
+        label->setForegroundColor(kTextColor);
         label->disableEvents(label->getEventMask());
         label->setFont(vardun::tavik::Font("arial", 12, vardun::tavik::Font::Slant::NORMAL, vardun::tavik::Font::Weight::BOLD));
         label->setText(line);
@@ -141,6 +153,16 @@ void About::createContent()
         if (auto window = self.lock())
             window->close();
     });
+}
+
+Dimension About::logoSizeIn(const vardun::tavik::Rectangle& image, const Dimension& room)
+{
+    const double width = image.getWidth();
+    const double height = image.getHeight();
+    if (!(width > 0) || !(height > 0) || !(room.width > 0) || !(room.height > 0))
+        return Dimension(0, 0);
+    const double scale = std::min({1.0, room.width / width, room.height / height});
+    return Dimension(width * scale, height * scale);
 }
 
 void About::getTextLines(std::vector<std::string>& lines) const

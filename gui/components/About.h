@@ -9,6 +9,8 @@
 
 #include "vardun/com/Stopwatch.h"
 #include "vardun/math/Matrix.h"
+#include "vardun/tavik/Dimension.h"
+#include "vardun/tavik/Rectangle.h"
 #include "vardun/tavik/components/ToolkitTimer.h"
 #include "vardun/tavik/components/Window.h"
 
@@ -20,6 +22,9 @@ public:
     static constexpr double kWidth = 330;
     static constexpr double kHeight = 250;
     static constexpr int kAnimationMs = 50;
+    /// Room around the logo, which is never drawn higher than kLogoMaxHeight.
+    static constexpr double kLogoMargin = 10;
+    static constexpr double kLogoMaxHeight = 90;
 
     /// The window over `parent` (may be empty), built but not opened.
     static Ptr create(const vardun::tavik::components::Window::Ptr& parent);
@@ -32,6 +37,10 @@ public:
     /// The background pattern's matrix `milliseconds` after the window was made: a translation by
     /// 0.01 t both ways, times a scale by sin(0.000003 t), times a rotation by sin(0.000045 t) degrees.
     static vardun::math::Matrix patternTransform(double milliseconds);
+    /// The size the logo is drawn at: its own, shrunk with its proportions kept where it would not
+    /// fit `room`; (0, 0) for an empty image or room.
+    static vardun::tavik::Dimension logoSizeIn(const vardun::tavik::Rectangle& image,
+                                               const vardun::tavik::Dimension& room);
 
 protected:
     friend class vardun::tavik::components::Window;

@@ -64,7 +64,7 @@ void BgPane::drawComponent(const ContextPtr& context)
     context->save();
     context->translate(Point2D(visible.getX() + visible.getWidth() / 2 - logo.getWidth() / 2,
                                visible.getY() + visible.getHeight() / 2 - logo.getHeight() / 2));
-    context->drawSurface(m_logo, 1.0);
+    context->drawSurface(m_logo, kLogoOpacity);
     context->restore();
 }
 

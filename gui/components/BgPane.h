@@ -27,6 +27,8 @@ public:
     static constexpr const char* kInactiveProperty = "KelCircuidView.inactive";
     /// UI store key: the resource manager's image key of the logo.
     static constexpr const char* kLogoKey = "KelCircuidView.logo";
+    /// The logo is a watermark under the circuit, never as strong as the nodes drawn over it.
+    static constexpr double kLogoOpacity = 0.2;
     /// UI store key (double): how much faster than the circuit the background fill moves.
     static constexpr const char* kParallaxKey = "KelCircuidView.bg.parallaxEffect";
     /// The background document's element whose fill the parallax moves.

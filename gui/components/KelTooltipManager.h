@@ -1,7 +1,9 @@
 #pragma once
 // The editor's tooltip manager: entering a component inside a circuit view shows its tooltip text
 // at once as a hint in the view's status bar (no tooltip window, and leaving keeps the hint);
-// elsewhere it behaves as the toolkit's default manager, entry and exit alike. Window thread only.
+// elsewhere it behaves as the toolkit's default manager, entry and exit alike, but opens its window
+// just below and right of the pointer's tip, framed by a thin line and with room around the text.
+// Window thread only.
 
 #include "vardun/tavik/components/DefaultTooltipManager.h"
 
@@ -9,11 +11,22 @@ namespace kel::gui::components {
 
 class KelTooltipManager : public vardun::tavik::components::DefaultTooltipManager {
 public:
+    /// Where the tooltip window opens relative to the pointer (screen): beside the pointer's arrow.
+    static constexpr double kPointerOffsetX = 12;
+    static constexpr double kPointerOffsetY = 18;
+    /// Room between the window's frame and the text, left and right (the label's own height
+    /// already leaves room above and below).
+    static constexpr double kPadding = 6;
+
     /// Created on first use, destroyed at exit; afterwards std::logic_error "Dead Reference Detected".
     static KelTooltipManager& getInstance();
 
+    /// The default handling, with the window's place taken beside the pointer.
+    void onMouseEvent(void* source, const vardun::tavik::components::events::MouseEvent& event) override;
     void mouseEntered(const vardun::tavik::components::events::MouseEvent& event) override;
     void mouseExited(const vardun::tavik::components::events::MouseEvent& event) override;
+    /// The default window, widened by the padding and framed.
+    void showTooltip(const ComponentPtr& component) override;
 
 protected:
     KelTooltipManager() = default;

@@ -545,34 +545,40 @@ TEST_F(ViewOnScreen, theStyleBackgroundFillsTheViewWithTheLogoInTheMiddleOfTheVi
     ASSERT_TRUE(shot);
     keep(shot, "view_default");
 
-    // The default style's tile: dark blue with an orange marker 50 units into each 200-unit tile.
-    // The view starts at (5000, 5000), so with parallax 1.5 the fill is moved by 7500: the markers
-    // land at 150 + 200 k in the viewport.
+    // The default style's tile: dark blue with grid lines 100 units apart and nothing on it that
+    // could pass for a port. The view starts at (5000, 5000), so with parallax 1.5 the fill is moved
+    // by 7500: the middles between the lines land at 150 + 200 k and 50 + 200 k in the viewport.
     const auto viewport = view->getViewport();
     const Point2D origin = viewport->convertPointToScreen(Point2D(0, 0));
     const Point2D windowOrigin = window->convertPointToScreen(Point2D(0, 0));
     const int ox = int(origin.x - windowOrigin.x);
     const int oy = int(origin.y - windowOrigin.y);
-    const Pixel orange{0xe8, 0x9a, 0x2c};
-    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{150, 150}, {550, 150}, {150, 350}, {750, 350}})
-        EXPECT_TRUE(near(pixelAt(shot, ox + x, oy + y), orange)) << x << "," << y;
     const Pixel tile{0x1b, 0x3a, 0x5c};
-    EXPECT_TRUE(near(pixelAt(shot, ox + 60, oy + 250), tile));
-    EXPECT_TRUE(near(pixelAt(shot, ox + 720, oy + 260), tile));
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{
+             {150, 150}, {550, 150}, {150, 350}, {750, 350}, {60, 250}, {720, 260}, {50, 450}})
+        EXPECT_TRUE(near(pixelAt(shot, ox + x, oy + y), tile)) << x << "," << y;
+    // A major line crosses the viewport at x 100 (the tile's edge, moved by 7500).
+    EXPECT_FALSE(near(pixelAt(shot, ox + 100, oy + 250), tile, 8)) << "no grid line at x 100";
 
-    // The logo: its plate spans the image's width and height, centred on the visible part (the
-    // centre may fall between two pixels).
+    // The logo: a faint plate (it lies under the circuit) that spans the image's width and height,
+    // centred on the visible part (the centre may fall between two pixels). The row and column of
+    // the probe miss the grid lines; the plate's left and right edges lie on vertical lines.
     auto logo = std::dynamic_pointer_cast<CairoImageSurface>(image(BgPane::kLogoKey));
     ASSERT_TRUE(logo);
     const double cx = ox + viewport->getWidth() / 2;
     const double cy = oy + viewport->getHeight() / 2;
-    const auto plate = corvane::test::findPlate(shot->getCairoSurface(), logo->getCairoSurface(), int(cy));
+    const auto plate = corvane::test::findPlate(shot->getCairoSurface(), logo->getCairoSurface(), int(cy) - 12,
+                                                BgPane::kLogoOpacity, tile);
     ASSERT_GE(plate.left, 0) << "no logo plate on the middle row";
-    EXPECT_NEAR(plate.centreX(), cx, 1.0);
-    EXPECT_NEAR(plate.right - plate.left + 1, cairo_image_surface_get_width(logo->getCairoSurface()), 2);
+    EXPECT_NEAR(plate.centreX(), cx, 1.5);
+    EXPECT_NEAR(plate.right - plate.left + 1, cairo_image_surface_get_width(logo->getCairoSurface()), 4);
     EXPECT_NEAR(plate.centreY(), cy, 1.5);
     // The plate's rounded corners end before the image does.
     EXPECT_NEAR(plate.bottom - plate.top + 1, cairo_image_surface_get_height(logo->getCairoSurface()), 8);
+    // At full strength the plate would be the logo's own dark grey.
+    const Pixel own =
+        corvane::test::pixelAt(logo->getCairoSurface(), 4, cairo_image_surface_get_height(logo->getCairoSurface()) / 2);
+    EXPECT_FALSE(near(pixelAt(shot, int(plate.left) + 4, int(cy) - 12), own, 8)) << "the logo is drawn at full strength";
 }
 
 /// The horizontal shift in [0, period) that best maps row `y` of `before` onto `after`:
@@ -624,7 +630,8 @@ TEST_F(ViewOnScreen, scrollingMovesTheFillByTheParallaxFactor)
     const Point2D windowOrigin = window->convertPointToScreen(Point2D(0, 0));
     const int ox = int(origin.x - windowOrigin.x);
     const int oy = int(origin.y - windowOrigin.y);
-    // Row through the markers, away from the logo in the middle.
+    // A row between the horizontal grid lines, away from the logo in the middle: the vertical lines
+    // alternate between major and minor, so the shift within a tile is unique.
     EXPECT_EQ(horizontalShift(before, after, oy + 150, ox + 20, ox + 220, 200), 50);
 }
 

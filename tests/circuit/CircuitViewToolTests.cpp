@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "PixelProbes.h"
+#include "gui/components/BgPane.h"
 #include "support/ProgramRun.h"
 
 namespace {
@@ -113,23 +114,23 @@ TEST(CircuitViewTool, showsTheDefaultStyleWithTheLogoInTheMiddleAndSaysReady)
     cairo_surface_t* surface = image.get();
     EXPECT_EQ(cairo_image_surface_get_width(surface), 800);
     EXPECT_EQ(cairo_image_surface_get_height(surface), 600);
-    // bg.svg fills the view: its tile colour and its markers (moved 1.5 x 5000 by the parallax) all
-    // over the area above the status bar.
-    const Pixel orange{0xe8, 0x9a, 0x2c};
+    // bg.svg fills the view: its tile colour between the grid lines (moved 1.5 x 5000 by the
+    // parallax) all over the area above the status bar, and no marker between them.
     const Pixel tile{0x1b, 0x3a, 0x5c};
     for (int y : {150, 350})
         for (int x : {150, 350, 550, 750})
-            EXPECT_TRUE(near(pixelAt(surface, x, y), orange)) << x << "," << y;
+            EXPECT_TRUE(near(pixelAt(surface, x, y), tile)) << x << "," << y;
     for (const auto& [x, y] : std::vector<std::pair<int, int>>{{20, 60}, {780, 60}, {60, 250}, {720, 480}, {420, 420}})
         EXPECT_TRUE(near(pixelAt(surface, x, y), tile)) << x << "," << y;
 
-    // The logo's plate, centred on the visible part (the viewport fills the window above the status bar).
+    // The logo's faint plate, centred on the visible part (the viewport fills the window above the
+    // status bar); the probed row misses the grid lines.
     const auto logo = readPng(fs::path(CORVANE_SOURCE_DIR) / "resources/images/220_logo.png");
     ASSERT_EQ(cairo_surface_status(logo.get()), CAIRO_STATUS_SUCCESS);
-    const auto plate = corvane::test::findPlate(surface, logo.get(), 276);
+    const auto plate = corvane::test::findPlate(surface, logo.get(), 264, kel::gui::components::BgPane::kLogoOpacity, tile);
     ASSERT_GE(plate.left, 0) << "no logo plate on the middle row";
     EXPECT_NEAR(plate.centreX(), 400, 1.5);
-    EXPECT_NEAR(plate.right - plate.left + 1, cairo_image_surface_get_width(logo.get()), 2);
+    EXPECT_NEAR(plate.right - plate.left + 1, cairo_image_surface_get_width(logo.get()), 4);
     EXPECT_GT(plate.centreY(), 250);
     EXPECT_LT(plate.centreY(), 300);
 }

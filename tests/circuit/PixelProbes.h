@@ -30,34 +30,46 @@ inline bool near(const Pixel& a, const Pixel& b, int tolerance = 3)
 
 /// The first and last index along a line of `count` pixels whose colour is near `colour`; -1 when none.
 template <class At>
-void extent(int count, At at, const Pixel& colour, int& first, int& last)
+void extent(int count, At at, const Pixel& colour, int& first, int& last, int tolerance = 6)
 {
     first = last = -1;
     for (int i = 0; i < count; ++i)
-        if (near(at(i), colour, 6)) {
+        if (near(at(i), colour, tolerance)) {
             if (first < 0)
                 first = i;
             last = i;
         }
 }
 
-/// Where the logo's plate (the colour of the logo image's left edge at mid height) lies in `shot`,
-/// searched along the row `y` and then along the column four pixels inside its left end.
+/// Where the logo's plate (the colour of the logo image's left edge at mid height, as drawn over the
+/// background) lies in `shot`, searched along the row `y` and then along the column four pixels
+/// inside its left end.
 struct PlateBounds {
     int left = -1, right = -1, top = -1, bottom = -1;
     double centreX() const { return (left + right + 1) / 2.0; }
     double centreY() const { return (top + bottom + 1) / 2.0; }
 };
 
-inline PlateBounds findPlate(cairo_surface_t* shot, cairo_surface_t* logo, int y)
+/// `top` laid over `bottom` at `alpha`.
+inline Pixel blend(const Pixel& top, const Pixel& bottom, double alpha)
 {
-    const Pixel plate = pixelAt(logo, 4, cairo_image_surface_get_height(logo) / 2);
+    const auto mix = [alpha](int a, int b) { return int(a * alpha + b * (1 - alpha) + 0.5); };
+    return {mix(top.r, bottom.r), mix(top.g, bottom.g), mix(top.b, bottom.b)};
+}
+
+/// The plate of the logo as the view draws it: at `opacity` over the `background` colour. A faint
+/// plate differs little from the background, so its colour is matched closely.
+inline PlateBounds findPlate(cairo_surface_t* shot, cairo_surface_t* logo, int y, double opacity,
+                             const Pixel& background)
+{
+    const Pixel plate = blend(pixelAt(logo, 4, cairo_image_surface_get_height(logo) / 2), background, opacity);
+    const int tolerance = opacity < 1 ? 2 : 6;
     PlateBounds bounds;
     extent(cairo_image_surface_get_width(shot), [&](int x) { return pixelAt(shot, x, y); }, plate, bounds.left,
-           bounds.right);
+           bounds.right, tolerance);
     if (bounds.left >= 0)
         extent(cairo_image_surface_get_height(shot), [&](int row) { return pixelAt(shot, bounds.left + 4, row); },
-               plate, bounds.top, bounds.bottom);
+               plate, bounds.top, bounds.bottom, tolerance);
     return bounds;
 }
 

@@ -13,6 +13,7 @@
 #include <boost/graph/adjacency_list.hpp>
 #include <gtest/gtest.h>
 
+#include "NodeRemoval.h"
 #include "OnScreenSupport.h"
 #include "gui/KelControl.h"
 #include "gui/ViewModelMap.h"
@@ -120,14 +121,6 @@ protected:
         const auto adapter = modelOf<kel::processing::NodeAdapter>(component);
         return adapter ? adapter->getNode() : nullptr;
     }
-    bool inGraph(const std::shared_ptr<::processing::ProcessorNode>& node) const
-    {
-        const auto& g = graph();
-        for (auto [it, end] = boost::vertices(g); it != end; ++it)
-            if (boost::get(::processing::bgl::processor_node_t(), g, *it) == node)
-                return true;
-        return false;
-    }
     bool hasEdge(const std::shared_ptr<::processing::ProcessorNode>& from,
                  const std::shared_ptr<::processing::ProcessorNode>& to) const
     {
@@ -153,57 +146,7 @@ protected:
 void ControlledCircuit::removeThroughItsMenu(const std::shared_ptr<kc::KelProcessorNode>& node,
                                              std::vector<std::string>* texts)
 {
-    using Part = std::shared_ptr<kc::KelComponent>;
-    std::vector<Part> parts{node};
-    for (const auto& port : node->getInputPorts())
-        parts.push_back(port);
-    for (const auto& port : node->getOutputPorts())
-        parts.push_back(port);
-    auto isPart = [&parts](const Part& component) {
-        return std::find(parts.begin(), parts.end(), component) != parts.end();
-    };
-    // Knobs hang on the node by their owner link; links to the rest of the circuit end on a port.
-    for (const auto& link : inView<kc::KelConnection>())
-        if (link->getSource() == node)
-            if (auto knob = std::dynamic_pointer_cast<kc::KelParameter>(link->getTarget()))
-                parts.push_back(knob);
-    std::vector<Part> links;
-    for (const auto& link : inView<kc::KelConnection>())
-        if (isPart(link->getSource()) || isPart(link->getTarget()))
-            links.push_back(link);
-    std::vector<Part> flags;
-    for (const auto& flag : inView<kc::KelFlag>())
-        if (isPart(flag->getTarget()))
-            flags.push_back(flag);
-    const auto maps = kel::gui::getControllerMap(view);
-    std::vector<std::shared_ptr<kel::processing::ModelObject>> models;
-    for (const auto* group : {&parts, &links})
-        for (const auto& part : *group)
-            if (auto model = maps.viewModelMap->getModel(std::static_pointer_cast<kel::gui::ViewObject>(part)))
-                models.push_back(model);
-    const auto adapter = std::dynamic_pointer_cast<kel::processing::ProcessorAdapter>(
-        kel::gui::getModelObject<kel::processing::IProcessor>(view, node));
-    ASSERT_NE(adapter, nullptr);
-    const std::shared_ptr<::processing::ProcessAdapter> processor = adapter->getProcessor();
-    std::vector<std::shared_ptr<::processing::ProcessorNode>> graphNodes{processor->getAdapterNode()};
-    for (const auto& input : processor->getInputNodes())
-        graphNodes.push_back(input);
-    for (const auto& output : processor->getOutputNodes())
-        graphNodes.push_back(output);
-    for (const auto& graphNode : graphNodes)
-        ASSERT_TRUE(inGraph(graphNode)) << "the processor was never in the graph";
-    ASSERT_FALSE(links.empty()) << "nothing links the node";
-    const auto& g = graph();
-    const auto vertices = boost::num_vertices(g);
-    const auto edges = boost::num_edges(g);
-    std::size_t ownEdges = 0;
-    for (auto [it, end] = boost::edges(g); it != end; ++it) {
-        const auto& from = boost::get(::processing::bgl::processor_node_t(), g, boost::source(*it, g));
-        const auto& to = boost::get(::processing::bgl::processor_node_t(), g, boost::target(*it, g));
-        ownEdges += std::find(graphNodes.begin(), graphNodes.end(), from) != graphNodes.end() ||
-                    std::find(graphNodes.begin(), graphNodes.end(), to) != graphNodes.end();
-    }
-
+    const corvane::test::NodeRemoval removal(view, static_cast<kel::processing::CorvanePlug&>(*instance), node);
     const auto menu = openMenuAt(onScreen(node));
     ASSERT_NE(menu, nullptr) << "the node's menu did not open";
     ASSERT_EQ(menu, node->getComponentPopupMenu());
@@ -218,21 +161,7 @@ void ControlledCircuit::removeThroughItsMenu(const std::shared_ptr<kc::KelProces
     ASSERT_NE(remove, nullptr) << "the node's menu has no \"remove\"";
     choose(remove);
     ASSERT_TRUE(corvane::test::pumpUntil([&] { return !isInView(node); })) << "the node stayed in the view";
-
-    for (const auto* group : {&parts, &links, &flags})
-        for (const auto& part : *group) {
-            EXPECT_FALSE(isInView(part)) << part->getName() << " stayed in the view";
-            EXPECT_EQ(maps.viewModelMap->getModel(std::static_pointer_cast<kel::gui::ViewObject>(part)), nullptr)
-                << part->getName() << " kept its model";
-        }
-    for (const auto& model : models)
-        EXPECT_EQ(maps.viewModelMap->getView(model), nullptr) << "a model kept its view";
-    for (const auto& graphNode : graphNodes)
-        EXPECT_FALSE(inGraph(graphNode)) << "a node of the processor stayed in the graph";
-    EXPECT_EQ(boost::num_vertices(g), vertices - graphNodes.size());
-    EXPECT_EQ(boost::num_edges(g), edges - ownEdges);
-    EXPECT_FALSE(static_cast<kel::processing::CorvanePlug&>(*instance).getGraph()->isOwned(processor.get()))
-        << "the graph still owns the processor";
+    removal.expectAllGone();
 }
 
 using IOConnection = kc::KelConcreteConnection<kc::connectionTypes::IO>;

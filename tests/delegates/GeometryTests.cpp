@@ -22,6 +22,8 @@
 #include "gui/components/ui/NodePalette.h"
 #include "toolkit/WindowToolkitSupport.h"
 #include "vardun/tavik/components/Label.h"
+#include "vardun/tavik/components/MenuItem.h"
+#include "vardun/tavik/components/PopupMenu.h"
 #include "vardun/tavik/components/events/MouseEvent.h"
 #include "vardun/tavik/components/ui/UIManager.h"
 #include "vardun/tavik/svg/Style.h"
@@ -192,7 +194,7 @@ TEST(ConnectionDelegate, widensTheBoundsByTheStrokeAndHitsNearTheLineStrictlyIns
     EXPECT_FALSE(nearlyCoincident.hits(Point2D(50, 50)));
 }
 
-TEST(ConnectionDelegate, hoverSwitchesTheStyleForIOAndParameterKindsOnly)
+TEST(ConnectionDelegate, hoverSwitchesTheStyleAndAMoveWhileHoveredTakesTheHoverWidth)
 {
     corvane::test::freshLookAndFeel();
     Link io(Point2D(0, 0), Point2D(100, 0));
@@ -205,16 +207,41 @@ TEST(ConnectionDelegate, hoverSwitchesTheStyleForIOAndParameterKindsOnly)
     EXPECT_EQ(io.connection->getBounds(), Rectangle(-8, -8, 216, 16));
     io.connection->fireMouseEvent(eventAt(io.connection, Point2D(50, 4), mouse::TAVIK_MOUSE_EXITED, 0));
     EXPECT_FALSE(io.ui->isHovered());
+}
 
-    auto input = kc::KelConcreteConnection<kc::connectionTypes::ProcessorInput>::create();
-    auto inputUI = kui::KelConnectionUI<kc::connectionTypes::ProcessorInput>::create();
-    input->setCustomUI(inputUI);
-    input->fireMouseEvent(eventAt(input, Point2D(1, 1), mouse::TAVIK_MOUSE_ENTERED, 0));
-    EXPECT_FALSE(inputUI->isHovered());
-    // No hover style is filed for this kind: an unset stroke width widens nothing.
-    Rectangle box(10, 10, 20, 20);
-    inputUI->adjustBounds(box, input);
-    EXPECT_EQ(box, Rectangle(2, 2, 36, 36)) << "the style's width 8";
+/// Every kind's delegate on a connection of its kind: entering switches to the kind's hover style
+/// (each kind has one filed), leaving back; "remove" is always the first entry after the title.
+template <class Tag>
+void expectHoverAndRemove(double width, double hoverWidth)
+{
+    SCOPED_TRACE(typeid(Tag).name());
+    auto connection = kc::KelConcreteConnection<Tag>::create();
+    auto ui = kui::KelConnectionUI<Tag>::create();
+    connection->setCustomUI(ui);
+    EXPECT_EQ(ui->getCurrentStyle().getStrokeWidth(), width);
+    connection->fireMouseEvent(eventAt(connection, Point2D(1, 1), mouse::TAVIK_MOUSE_ENTERED, 0));
+    EXPECT_TRUE(ui->isHovered());
+    EXPECT_EQ(ui->getCurrentStyle().getStrokeWidth(), hoverWidth);
+    connection->fireMouseEvent(eventAt(connection, Point2D(1, 1), mouse::TAVIK_MOUSE_EXITED, 0));
+    EXPECT_FALSE(ui->isHovered());
+    const auto menu = connection->getComponentPopupMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_GT(menu->getComponentCount(), 1);
+    auto remove = std::dynamic_pointer_cast<vardun::tavik::components::MenuItem>(menu->getComponents()[1].get());
+    ASSERT_NE(remove, nullptr);
+    EXPECT_EQ(remove->getText(), "remove");
+}
+
+TEST(ConnectionDelegate, everyKindHasAHoverLookAndARemoveEntry)
+{
+    corvane::test::freshLookAndFeel();
+    using namespace kc::connectionTypes;
+    expectHoverAndRemove<IO>(4, 8);
+    expectHoverAndRemove<ProcessorInput>(8, 12);
+    expectHoverAndRemove<ProcessorOutput>(8, 12);
+    expectHoverAndRemove<ProcessorParameter>(2, 4);
+    expectHoverAndRemove<Parameter>(4, 8);
+    expectHoverAndRemove<ParameterOP>(4, 8);
 }
 
 TEST(NodePalette, handsOutFifteenKeywordColoursInTurnAtFortyPercent)

@@ -232,17 +232,30 @@ const std::vector<std::pair<std::string, std::string>> kStyleKeys = {
     {"IOCn.style", "stroke-width: 4; stroke: darkgrey; stroke-opacity:0.5;"},
     {"IOCn.hoverStyle", "stroke-width: 8; stroke: darkgrey; stroke-opacity:0.5;"},
     {"ProcessorInputCn.style", "stroke-width: 8; stroke: darkgrey; stroke-opacity:0.5;"},
+    {"ProcessorInputCn.hoverStyle", "stroke-width: 12; stroke: darkgrey; stroke-opacity:0.5;"},
     {"ProcessorOutputCn.style", "stroke-width: 8; stroke: darkgrey; stroke-opacity:0.5;"},
+    {"ProcessorOutputCn.hoverStyle", "stroke-width: 12; stroke: darkgrey; stroke-opacity:0.5;"},
     {"ProcessorParameterCn.style", "stroke-width: 2; stroke: red; purple;stroke-dasharray: 9, 5; stroke-opacity:0.5;"},
+    {"ProcessorParameterCn.hoverStyle", "stroke-width: 4; stroke: red;stroke-dasharray: 9, 5; stroke-opacity:0.5;"},
     {"ParameterCn.style", "stroke-width: 4; stroke: green;stroke-dasharray: 9, 5; stroke-opacity:0.5;"},
     {"ParameterCn.hoverStyle", "stroke-width: 8; stroke: green;stroke-dasharray: 9, 5; stroke-opacity:0.5;"},
     {"ParameterOPCn.style", "stroke-width: 4; stroke: grey;stroke-dasharray: 9, 5; stroke-opacity:0.5;"},
+    {"ParameterOPCn.hoverStyle", "stroke-width: 8; stroke: grey;stroke-dasharray: 9, 5; stroke-opacity:0.5;"},
     {"KelSelection.selectingStyle",
      "stroke-width: 4; stroke: grey; fill: purple;stroke-dasharray: 9, 5; fill-opacity: 0.25"},
     {"KelSelection.selectedStyle", "stroke-width: 4; stroke: black; fill: purple; fill-opacity: 0.25"},
     {"KelFlag.style", "stroke-width: 1; fill: darkgrey; stroke: darkgrey;font-size: 13; font-family: arial"},
     {"KelCircuidView.connector", "stroke-width: 2; stroke: red;"},
 };
+
+std::string cssOf(const std::string& key)
+{
+    for (const auto& [filed, css] : kStyleKeys)
+        if (filed == key)
+            return css;
+    ADD_FAILURE() << "no text for " << key;
+    return {};
+}
 
 Style filedStyle(const std::string& key)
 {
@@ -295,14 +308,14 @@ TEST_F(StyleSheets, withoutASheetEveryKeyHoldsItsTextAndTheFailureIsRemembered)
     lookAndFeel->reloadStyles();
     EXPECT_EQ(UIManager::changeCount, before + 1);
     EXPECT_EQ(lookAndFeel->countStyleSheetLoads(), 1);
-    EXPECT_EQ(filedStyle("KelFlag.style").toString(), Style::fromString(kStyleKeys[10].second).toString());
+    EXPECT_EQ(filedStyle("KelFlag.style").toString(), Style::fromString(cssOf("KelFlag.style")).toString());
 }
 
 TEST_F(StyleSheets, aSheetWithOnlyTheFlagGivesTheFlagWithItsAncestorsAndTextsForTheRest)
 {
     auto lookAndFeel = installWithStyle("flag");
     EXPECT_FALSE(lookAndFeel->hasStyleSheetFailed());
-    EXPECT_EQ(lookAndFeel->countStyleSheetLoads(), 1) << "one read for the twelve rows";
+    EXPECT_EQ(lookAndFeel->countStyleSheetLoads(), 1) << "one read for all rows";
     const Style flag = filedStyle("KelFlag.style");
     EXPECT_EQ(flag.getStrokeWidth(), 3) << "from the group around the element";
     EXPECT_EQ(flag.getFontSize(), 21);

@@ -171,6 +171,30 @@ vardun::tavik::CairoImageSurface::Ptr CircuitOnScreen::settledCapture()
     return shot;
 }
 
+vardun::tavik::CairoImageSurface::Ptr CircuitOnScreen::settledCaptureWithMenus(
+    const std::vector<std::shared_ptr<vardun::tavik::components::PopupMenu>>& menus)
+{
+    auto shot = settledCapture();
+    if (!shot)
+        return shot;
+    const auto frame = capture::nativeWindowId(window);
+    cairo_t* cr = cairo_create(shot->getCairoSurface());
+    for (const auto& menu : menus) {
+        const auto popup = menu && menu->isPopupVisible() ? menu->getWindow() : nullptr;
+        const auto id = popup ? capture::nativeWindowId(popup) : 0;
+        const auto picture = id ? capture::captureWindow(display, id) : nullptr;
+        int x = 0, y = 0;
+        ::Window child = 0;
+        if (!picture || !XTranslateCoordinates(display, id, frame, 0, 0, &x, &y, &child))
+            continue;
+        cairo_set_source_surface(cr, picture->getCairoSurface(), x, y);
+        cairo_paint(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_mark_dirty(shot->getCairoSurface());
+    return shot;
+}
+
 void CircuitOnScreen::keep(const vardun::tavik::CairoImageSurface::Ptr& shot, const std::string& name)
 {
     const std::filesystem::path folder(CORVANE_SCREENSHOT_DIR);

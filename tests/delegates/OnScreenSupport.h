@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,11 @@ protected:
     kel::processing::CorvanePlug& openInstance();
     /// The window once two reads 60 ms apart agree.
     vardun::tavik::CairoImageSurface::Ptr settledCapture();
+    /// The same, with the shown popup menus of `menus` (submenus after their menus) drawn over it
+    /// where the screen shows them: a popup is a window of its own, which a read of the editor's
+    /// window does not contain.
+    vardun::tavik::CairoImageSurface::Ptr settledCaptureWithMenus(
+        const std::vector<std::shared_ptr<vardun::tavik::components::PopupMenu>>& menus);
     /// Writes the shot to build/screenshots/delegates/NAME.png.
     void keep(const vardun::tavik::CairoImageSurface::Ptr& shot, const std::string& name);
     /// A point in the content panel as a point of the captured window.

@@ -178,3 +178,69 @@ TEST(AboutTransform, isTranslationTimesScaleTimesRotation)
 }
 
 }  // namespace
+
+namespace {
+
+int brightness(cairo_surface_t* surface, int x, int y)
+{
+    const unsigned char* p = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface) + 4 * x;
+    return p[0] + p[1] + p[2];
+}
+
+TEST_F(AboutWindow, theLogoIsCentredAtItsOwnProportionsAndTheLinesAreDarkOnTheLightTiles)
+{
+    window = About::create(tc::Window::Ptr());
+    window->open();
+    ASSERT_TRUE(pumpUntil([&] { return window->isOpen(); }, 3000));
+    pumpFor(300);
+    XSync(display, False);
+    const auto shot =
+        capture::captureWindow(display, reinterpret_cast<::Window>(window->getWindowImpl()->getNativeHandle()));
+    ASSERT_TRUE(shot);
+    cairo_surface_write_to_png(shot->getCairoSurface(), screenshotPath("about-look.png").c_str());
+    cairo_surface_t* pixels = shot->getCairoSurface();
+
+    // The logo's dark plate, found on the row through the middle of the logo's component.
+    auto container = std::dynamic_pointer_cast<tc::AContainer>(window->getContentPane()->getComponent(0));
+    ASSERT_TRUE(container);
+    const auto logo = container->getComponent(0);
+    const auto image = kel::CorvaneResourceManager::instance().getImage("About.logo", vardun::tavik::Dimension(0, 0));
+    ASSERT_TRUE(image);
+    const auto origin = logo->convertPointToScreen(vardun::tavik::Point2D(0, 0)) -
+                        window->convertPointToScreen(vardun::tavik::Point2D(0, 0));
+    const int middle = int(origin.y + logo->getHeight() / 2);
+    int left = -1, right = -1;
+    for (int x = 0; x < int(About::kWidth); ++x)
+        if (brightness(pixels, x, middle) < 200) {
+            left = left < 0 ? x : left;
+            right = x;
+        }
+    ASSERT_GE(left, 0) << "no logo on its row";
+    EXPECT_NEAR((left + right + 1) / 2.0, About::kWidth / 2, 2.0) << "the logo is off-centre";
+    EXPECT_NEAR(right - left + 1, image->getSize().getWidth(), 3.0) << "the logo is not at its own width";
+    int top = -1, bottom = -1;
+    for (int y = int(origin.y); y < int(origin.y + logo->getHeight()); ++y)
+        if (brightness(pixels, left + 4, y) < 200) {
+            top = top < 0 ? y : top;
+            bottom = y;
+        }
+    EXPECT_NEAR(bottom - top + 1, image->getSize().getHeight(), 8.0) << "the logo is squashed";
+
+    // Every line shows dark ink on the light tiles, within the window.
+    for (int i = 1; i < container->getComponentCount(); ++i) {
+        const auto label = std::dynamic_pointer_cast<tc::Label>(container->getComponent(i));
+        ASSERT_TRUE(label);
+        const auto at = label->convertPointToScreen(vardun::tavik::Point2D(0, 0)) -
+                        window->convertPointToScreen(vardun::tavik::Point2D(0, 0));
+        ASSERT_GE(at.x, 0) << label->getText();
+        ASSERT_LE(at.x + label->getWidth(), About::kWidth) << label->getText();
+        ASSERT_LE(at.y + label->getHeight(), About::kHeight) << label->getText() << " is cut off";
+        int ink = 0;
+        for (int y = int(at.y); y < int(at.y + label->getHeight()); ++y)
+            for (int x = int(at.x); x < int(at.x + label->getWidth()); ++x)
+                ink += brightness(pixels, x, y) < 250;
+        EXPECT_GT(ink, 20) << label->getText() << " is not readable";
+    }
+}
+
+}  // namespace

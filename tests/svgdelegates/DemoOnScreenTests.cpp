@@ -21,7 +21,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../delegates/OnScreenSupport.h"
+#include "DemoOnScreen.h"
 #include "drawing/DrawingSupport.h"
 #include "gui/KelControl.h"
 #include "gui/components/BgPane.h"
@@ -61,31 +61,13 @@ namespace {
 
 namespace kc = kel::gui::components;
 namespace kui = kel::gui::components::ui;
-namespace vst2 = platform::vst2;
 using vardun::tavik::Point2D;
 using vardun::tavik::components::AComponent;
 
-using Instance = corvane::plugin::CorvaneWrapper<2, 0, 0>;
-
-std::intptr_t hostCallback(vst2::AEffect*, std::int32_t opcode, std::int32_t, std::intptr_t, void*, float)
-{
-    return opcode == vst2::audioMasterVersion ? vst2::kVstVersion : 0;
-}
-
-struct Rgb {
-    int r, g, b;
-};
-
-int difference(const Rgb& a, const Rgb& b)
-{
-    return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
-}
-
-std::shared_ptr<vardun::tavik::components::ui::AComponentUI> activeUI(const std::shared_ptr<AComponent>& component)
-{
-    auto dual = std::dynamic_pointer_cast<kui::AKelDualUI>(component->getUI());
-    return dual ? dual->getActiveUI() : nullptr;
-}
+using corvane::test::activeUI;
+using corvane::test::DemoOnScreen;
+using corvane::test::difference;
+using corvane::test::Rgb;
 
 /// The tick within which a switch mark follows the audio thread.
 constexpr int kSwitchTickMs = 5;
@@ -108,80 +90,19 @@ private:
     static inline std::atomic<std::int64_t> s_now{0};
 };
 
-class DemoOnScreen : public corvane::test::CircuitOnScreen {
-protected:
-    void SetUp() override
-    {
-        CircuitOnScreen::SetUp();
-        if (HasFatalFailure())
-            return;
-        instance = std::make_unique<Instance>(&hostCallback);
-        instance->open();
-        instance->registerView(view);
-        demo = corvane::tools::buildDemoCircuit(view, false);
-        ASSERT_NE(demo.volumeKnob, nullptr);
-        ASSERT_FALSE(demo.exits.empty());
-        view->redraw();
-        corvane::test::pumpFor(200);
-    }
-    void TearDown() override
-    {
-        if (instance) {
-            kel::processing::CorvanePlug::unregisterView(view);
-            instance->close();
-        }
-        CircuitOnScreen::TearDown();
-    }
-
-    Rgb rgbAt(const vardun::tavik::CairoImageSurface::Ptr& shot, const std::shared_ptr<AComponent>& node, Point2D offset)
-    {
-        const Point2D content = node->getLocation() + Point2D(node->getWidth() * 0.5, node->getHeight() * 0.5) + offset;
-        const Point2D at = inShot(content);
-        const auto p = drawing_test::pixelAt(shot, int(std::lround(at.x)), int(std::lround(at.y)));
-        return {p.r, p.g, p.b};
-    }
-    /// What corvane-host renders from the instance's state: the text of "(peak ...)".
-    std::string renderedPeak(const std::string& name)
-    {
-        void* data = nullptr;
-        const auto size = static_cast<kel::processing::CorvanePlug&>(*instance).getChunk(&data);
-        const std::string chunk = "svg-" + name + ".chunk";
-        {
-            std::ofstream out(chunk, std::ios::binary);
-            out.write(static_cast<const char*>(data), size);
-        }
-        const auto rendered = corvane::test::runProgram(
-            CORVANE_HOST_PROGRAM, "process " + std::string(CORVANE_DIST_DIR) + "/corvane.so --load " + chunk +
-                                      " --signal sine:440 --seconds 1 --out svg-" + name + ".wav 2>&1",
-            60);
-        EXPECT_EQ(rendered.status, 0) << rendered.output;
-        const auto at = rendered.output.find("(peak ");
-        return at == std::string::npos ? rendered.output
-                                       : rendered.output.substr(at + 6, rendered.output.find(')', at) - at - 6);
-    }
-
-    std::unique_ptr<Instance> instance;
-    corvane::tools::DemoCircuit demo;
-};
-
 TEST_F(DemoOnScreen, everyNodeIsDrawnFromItsDocumentWithCoresLinksAndFlagsOnScreen)
 {
     // Beside the demo, a hosted plug-in node of a real module, as the plug-in browser adds one.
     if (!std::filesystem::exists(corvane::test::kEqualizerModule))
         GTEST_SKIP() << corvane::test::kEqualizerModule << " is not installed (dpf-plugins-vst)";
-    const auto equalizer = corvane::test::createEqualizerNode(view);
+    const auto equalizer = addEqualizer();
     ASSERT_NE(equalizer, nullptr);
-    kel::gui::getControlForComponent(view)->addNode(view, equalizer);
-    view->getSelection()->clear();
-    view->getSelection()->setVisible(false);
     equalizer->setLocation(view->getViewport()->getViewPosition() + Point2D(390, 390));
     equalizer->layoutPorts();
-    // Its default knobs, one per parameter of the module, in a row beside it.
+    // Its default knobs in a row beside it.
     int equalizerKnobs = 0;
-    for (const auto& child : view->getContentPanel()->getComponents())
-        if (auto link = std::dynamic_pointer_cast<kc::KelConnection>(child.get()); link && link->getSource() == equalizer)
-            if (auto knob = std::dynamic_pointer_cast<kc::KelParameter>(link->getTarget()))
-                knob->setLocation(equalizer->getLocation() + Point2D(100 + 70 * equalizerKnobs++, 10));
+    for (const auto& knob : knobsOf(equalizer))
+        knob->setLocation(equalizer->getLocation() + Point2D(100 + 70 * equalizerKnobs++, 10));
     corvane::test::pumpFor(150);
 
     // Every node of the circuit is served by an SVG delegate, the plug-in by the plug-in one.
@@ -325,7 +246,7 @@ TEST_F(DemoOnScreen, aKnobsOwnCoronaDrawsTheConnectionToAnotherKnob)
     ASSERT_TRUE(corvane::test::pumpUntil([&] { return ui->getCore()->isVisible() && ui->getCorona()->isVisible(); }))
         << "the coronas never showed";
     keep(settledCapture(), "knob-coronas");
-    const Point2D start = onScreen(demo.volumeKnob) + Point2D(-25, 0);
+    const Point2D start = onScreen(demo.volumeKnob) + Point2D(-17, 0);
     moveTo(start);
     button(1, true);
     moveTo(start + Point2D(20, 30));
@@ -408,9 +329,9 @@ TEST_F(DemoOnScreen, aSwitchSelectedOnTheAudioThreadShowsItsActiveMarkOnTheUpdat
     // The host's audio thread: the selection is taken at the start of its next block, and the
     // switch's announcement leaves through the hand-over thread. The clock is held meanwhile, so the
     // mark can only come with a tick of the switch updater that the test lets fall due.
-    auto& plug = static_cast<kel::processing::CorvanePlug&>(*instance);
-    plug.setSampleRate(48000.0f);
-    plug.setBlockSize(64);
+    kel::processing::CorvanePlug& host = *plug;
+    host.setSampleRate(48000.0f);
+    host.setBlockSize(64);
     auto* toolkit = vardun::tavik::components::WindowToolkit::getDefaultToolkit();
     {
         HeldClock clock;
@@ -422,7 +343,7 @@ TEST_F(DemoOnScreen, aSwitchSelectedOnTheAudioThreadShowsItsActiveMarkOnTheUpdat
             float* outputs[2] = {left.data(), right.data()};
             inputSwitch->setState(1);
             for (int i = 0; i < 4; ++i)
-                plug.processReplacing(inputs, outputs, 64);
+                host.processReplacing(inputs, outputs, 64);
         });
         audio.join();
         ASSERT_TRUE(::processing::HandOver::waitIdle(std::chrono::milliseconds(2000)))

@@ -124,8 +124,9 @@ TEST_F(SvgDocuments, aDefaultStyleNodeIsItsDocumentWithOneImageChildAndTheMenuOf
     auto packet = kc::KelPacket::create();
     packet->setName("Packet");
     const Row rows[] = {
-        {volume, "kel.gui.internal.Volume.svg", 60, {"[Volume]"}},
-        {plugin, "kel.gui.vst2x.Plugin.svg", 60, {"[3BandEQ]"}},
+        // As the drawn delegates have them; outside a circuit there is no processor to show.
+        {volume, "kel.gui.internal.Volume.svg", 60, {"[Volume]", "remove"}},
+        {plugin, "kel.gui.vst2x.Plugin.svg", 60, {"[3BandEQ]", "remove"}},
         {input, "kel.gui.io.Input.svg", 24, {"[KelInput]"}},
         {packet, "kel.gui.internal.Packet.svg", 60, {"[Packet]", "rename...", "unpack"}},
     };
@@ -280,7 +281,7 @@ TEST_F(SvgDocuments, theSvgKnobTurnsTheWidgetsModelAndAFallbackOrUninstallKeepsT
     ASSERT_NE(model, nullptr);
     model->setValue(0.4);
     EXPECT_DOUBLE_EQ(knob->getRangeModel()->getValue(), 0.4) << "the proxy edits the widget's own model";
-    EXPECT_EQ(menuRows(*knob), std::vector<std::string>{"[]"}) << "no remove on a knob";
+    EXPECT_EQ(menuRows(*knob), (std::vector<std::string>{"[]", "remove"})) << "the drawn knob's menu";
     EXPECT_EQ(active->getCore(), active->getDummyById("#corona-knob")) << "connections start on the knob's corona";
 
     knob->getUI()->uninstallUI(*knob);

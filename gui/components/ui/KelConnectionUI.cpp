@@ -128,8 +128,6 @@ void KelConnectionUIBase::installDefaults(AComponent& component)
 
 void KelConnectionUIBase::installListeners(AComponent& component)
 {
-    if (!m_reactsToMouse)
-        return;
     const std::weak_ptr<AComponentUI> self = getPtr();
     component.MouseSender::addTrackedEventListener(
         [this](void*, const mouse::MouseEvent& event) { onMouseEvent(event); }, self);
@@ -157,10 +155,23 @@ void KelConnectionUIBase::onMouseEvent(const mouse::MouseEvent& event)
 
 void KelConnectionUIBase::fillPopupMenu(const MenuPtr& menu, const ViewPtr& view, const KelPtr& component)
 {
-    KelComponentUI::fillPopupMenu(menu, view, component);
-    if (!m_parameterMenu || !menu)
+    if (!menu)
         return;
     auto* control = getControlForComponent(view);
+    if (m_removes == Removes::kLink) {
+        KelComponentUI::fillPopupMenu(menu, view, component);
+    } else {
+        auto remove = MenuItem::create("remove");
+        const bool source = m_removes == Removes::kSource;
+        remove->action = control->createAction(view, component, [control, source](const ViewPtr& v, const KelPtr& c) {
+            const auto link = std::dynamic_pointer_cast<KelConnection>(c);
+            if (const KelPtr part = !link ? nullptr : source ? link->getSource() : link->getTarget())
+                control->removeComponent(v, part);
+        });
+        menu->add(remove);
+    }
+    if (!m_parameterMenu)
+        return;
     auto details = MenuItem::create("show details...");
     details->action = control->createAction(view, component, [control](const ViewPtr& v, const KelPtr& c) {
         control->showConnectionDetails(v, std::dynamic_pointer_cast<KelConnection>(c));

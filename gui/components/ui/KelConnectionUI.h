@@ -1,11 +1,14 @@
 #pragma once
 // The delegates of the six connection kinds: one straight line from the centre of the source to the
 // centre of the target, cut away inside end nodes' discs, stroked with the kind's style (its hover
-// style while the pointer is over an IO or parameter connection). A point hits the connection when it
-// lies strictly inside the bounds and nearer than "KelConnection.hitDistance" to the line through the
-// two centres. The bounds reach one stroke width beyond the box of the two centres (adjustBounds).
-// Parameter connections add "show details...", "add operator" and "remove operator" to the menu.
-// Window thread only.
+// style while the pointer is over it). A point hits the connection when it lies strictly inside the
+// bounds and nearer than "KelConnection.hitDistance" to the line through the two centres. The bounds
+// reach one stroke width beyond the box of the two centres (adjustBounds).
+//
+// Every kind hears the mouse (hover, clicks to the controller) and has "remove" in its menu. Links
+// that only hold a part in place take that part with them: a port's link removes its processor (a
+// port never goes alone), a knob's link removes the knob. Parameter connections add "show
+// details...", "add operator" and "remove operator". Window thread only.
 
 #include <memory>
 #include <string>
@@ -32,9 +35,11 @@ public:
         vardun::tavik::Point2D end;
     };
 
-    KelConnectionUIBase(const char* styleKey, const char* hoverStyleKey, bool reactsToMouse, bool parameterMenu)
-        : m_styleKey(styleKey), m_hoverStyleKey(hoverStyleKey), m_reactsToMouse(reactsToMouse),
-          m_parameterMenu(parameterMenu)
+    /// What the menu's "remove" takes out: the link itself, or the part at one of its ends.
+    enum class Removes { kLink, kSource, kTarget };
+
+    KelConnectionUIBase(const char* styleKey, const char* hoverStyleKey, Removes removes, bool parameterMenu)
+        : m_styleKey(styleKey), m_hoverStyleKey(hoverStyleKey), m_removes(removes), m_parameterMenu(parameterMenu)
     {
     }
 
@@ -53,6 +58,7 @@ public:
     const vardun::tavik::svg::Style& getStyle() const { return m_style; }
     const vardun::tavik::svg::Style& getHoverStyle() const { return m_hoverStyle; }
     bool isHovered() const { return m_hovered; }
+    Removes getRemoves() const { return m_removes; }
     void onMouseEvent(const vardun::tavik::components::events::MouseEvent& event);
     /// Fills the "remove operator" submenu of `connection` from the controller's list.
     static void refillRemoveOperatorMenu(const ViewPtr& view, const std::shared_ptr<KelConnection>& connection);
@@ -60,7 +66,7 @@ public:
 private:
     const char* m_styleKey;
     const char* m_hoverStyleKey;
-    bool m_reactsToMouse;
+    Removes m_removes;
     bool m_parameterMenu;
     bool m_hovered = false;
     vardun::tavik::svg::Style m_style;
@@ -84,14 +90,27 @@ KEL_CONNECTION_KEYS(Parameter, "Parameter")
 KEL_CONNECTION_KEYS(ParameterOP, "ParameterOP")
 #undef KEL_CONNECTION_KEYS
 
+/// The part a kind's "remove" takes out. A processor's links to its ports run port -> processor
+/// (inputs) and processor -> port (outputs); a knob is the target of its owner's link.
+template <class Tag>
+constexpr KelConnectionUIBase::Removes removesFor()
+{
+    using Removes = KelConnectionUIBase::Removes;
+    if constexpr (std::is_same_v<Tag, connectionTypes::ProcessorOutput>)
+        return Removes::kSource;
+    else if constexpr (std::is_same_v<Tag, connectionTypes::ProcessorInput> ||
+                       std::is_same_v<Tag, connectionTypes::ProcessorParameter> ||
+                       std::is_same_v<Tag, connectionTypes::ParameterOP>)
+        return Removes::kTarget;
+    else
+        return Removes::kLink;
+}
+
 template <class Tag>
 class KelConnectionUI : public KelConnectionUIBase {
 public:
-    static constexpr bool kReactsToMouse =
-        std::is_same_v<Tag, connectionTypes::IO> || std::is_same_v<Tag, connectionTypes::Parameter>;
-
     KelConnectionUI()
-        : KelConnectionUIBase(ConnectionStyleKeys<Tag>::kStyle, ConnectionStyleKeys<Tag>::kHoverStyle, kReactsToMouse,
+        : KelConnectionUIBase(ConnectionStyleKeys<Tag>::kStyle, ConnectionStyleKeys<Tag>::kHoverStyle, removesFor<Tag>(),
                               std::is_same_v<Tag, connectionTypes::Parameter>)
     {
     }

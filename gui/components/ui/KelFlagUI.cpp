@@ -129,6 +129,13 @@ void KelFlagUI::updateFlagLocation()
                               bounds.getY() + bounds.getHeight() * 0.5 - flag->getHeight()));
 }
 
+Rectangle KelFlagUI::getTextArea(const AComponent& component) const
+{
+    const double width = std::max(0.0, component.getWidth() - std::abs(m_poleX));
+    const double height = std::max(0.0, component.getHeight() - std::abs(m_poleY));
+    return Rectangle(std::abs(m_poleX), 0, width, height);
+}
+
 void KelFlagUI::draw(const ContextPtr& context, AComponent& component)
 {
     if (m_locationPending) {

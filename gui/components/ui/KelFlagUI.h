@@ -33,6 +33,8 @@ public:
 
     void updateFlagSize();
     void updateFlagLocation();
+    /// Where the flag's texts lie, in the flag's coordinates: right of the pole, above its rise.
+    vardun::tavik::Rectangle getTextArea(const AComponent& component) const;
 
 private:
     void connectToTarget(const std::shared_ptr<KelComponent>& target);

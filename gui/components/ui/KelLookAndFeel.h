@@ -32,12 +32,13 @@ public:
     /// The basic defaults, then (first time in the process only) the circuit's values, styles and
     /// images; the UI store's change counter moves once at the end.
     void installDefaults() override;
-    /// The twelve connection, selection, flag and connector styles.
+    /// The sixteen connection, selection, flag and connector styles (a style and a hover style per
+    /// connection kind).
     virtual void installConnectionStyles();
 
     /// Files under `key` the computed style of element `id` of the style sheet, else `css` parsed.
     void installStyle(const std::string& id, const std::string& key, const std::string& css);
-    /// Forgets the sheet, moves the change counter, files the twelve styles again. A sheet that
+    /// Forgets the sheet, moves the change counter, files the sixteen styles again. A sheet that
     /// failed to load once is not tried again.
     void reloadStyles();
     /// Makes the circuit tooltip manager the toolkit's when no factory is set.

@@ -3,7 +3,8 @@
 // parameter's knob widget and edits the widget's value model; "#corona-knob", a second corona that
 // fades with the node's, is where connections are drawn from (the document's "#core" starts none).
 // Every element is looked up before the widget is detached, and uninstalling puts a detached widget
-// back, so a node that falls back to the drawn look keeps a working knob. Window thread only.
+// back, so a node that falls back to the drawn look keeps a working knob. The menu is the drawn
+// knob's: the title row, then "remove". Window thread only.
 
 #include <memory>
 
@@ -23,7 +24,6 @@ public:
     void installUI(AComponent& component) override;
     /// Puts back the knob widget this delegate took out, then the SVG component's uninstall.
     void uninstallUI(AComponent& component) override;
-    void fillPopupMenu(const MenuPtr&, const ViewPtr&, const KelPtr&) override {}
     /// The knob's corona first, then the node's; nothing when the knob's corona is gone.
     void setCoronaAlpha(double alpha) override;
     /// "#corona-knob": connections start there.

@@ -1,7 +1,8 @@
 #pragma once
 // SVG delegate of the built-in processor nodes: the SVG node without the connection gesture on the
-// core (processors are connected through their ports) and without entries of its own in the context
-// menu. Window thread only.
+// core (processors are connected through their ports). Its context menu is the drawn processor
+// delegate's: "remove", then "show details..." for a node paired with a processor (and, for hosted
+// plug-ins, "open/close editor..."). Window thread only.
 
 #include <memory>
 
@@ -16,11 +17,16 @@ public:
     ~KelSvgProcessorUI() override;
 
     void draw(const ContextPtr&, AComponent&) override {}
-    void fillPopupMenu(const MenuPtr&, const ViewPtr&, const KelPtr&) override {}
+    /// "remove", then the processor entries of the drawn processor delegate.
+    void fillPopupMenu(const MenuPtr& menu, const ViewPtr& view, const KelPtr& component) override;
     void beginConnection(const MouseEvent&) override {}
     void dragConnection(const MouseEvent&) override {}
     void endConnection(const MouseEvent&) override {}
     void nodeHook(int) override {}
+
+protected:
+    /// Hosted plug-in nodes add "open/close editor..." to the menu.
+    virtual bool isPluginNode() const { return false; }
 };
 
 }  // namespace kel::gui::components::ui
