@@ -542,8 +542,9 @@ void CorvanePlug::renderBlock(vardun::dsp::IHost* host, float** inputs, float** 
         const std::int32_t slice = std::min(graph.getPreparedBlockSize(), m_inputBlock.getLength());
         const bool fits = numOutputs >= 2 * graph.getNumOutputs() &&
                           m_outputChannels.size() >= static_cast<std::size_t>(numOutputs);
+        // The host's inputs stay as they are: a host may read them again after the block (a send,
+        // a meter, the next plug-in on the track).
         if (!graph.getTerminatorNode()->isActive() || slice <= 0 || !fits || outputs == nullptr) {
-            writeSilence(inputs, 2, frames);
             writeSilence(outputs, numOutputs, frames);
             return;
         }
