@@ -4,6 +4,11 @@
 // process: one pass per gain (per_pass_ns) and one fused loop (fused_ns). ratio = graph / per pass.
 // allocs_per_block counts the heap allocations of the audio thread in the timed blocks.
 //
+// Then what a block costs per processor as the circuit grows: N mixed built-ins (the eight kinds
+// with audio pins, as StateChunkBench loads them) chained from the input to the output, every
+// fourth one's first parameter fed from a host parameter (ns_per_processor is flat when a block's
+// cost is linear in the circuit).
+//
 // Then how building scales: N Volumes created and chained through the model controller, one
 // transaction per call and in one batch, and setChunk of a chained circuit of N Volumes
 // (ns_per_processor shows whether it grows linearly).
@@ -18,6 +23,7 @@
 
 #include "bench/BestOfRounds.h"
 #include "processing/CorvanePlug.h"
+#include "processing/IConnection.h"
 #include "processing/Graph.h"
 #include "processing/IProcessor.h"
 #include "processing/ModelController.h"
@@ -223,6 +229,63 @@ void BM_GraphParallel(benchmark::State& state)
 
 BENCHMARK(BM_GraphChain)->ArgsProduct({{1, 16, 64}, {64, 512}});
 BENCHMARK(BM_GraphParallel)->ArgsProduct({{1, 16, 64}, {64, 512}});
+
+// --- Cost per processor with the circuit's size -------------------------------------------------
+
+constexpr const char* kMixedBuiltins[] = {
+    "kel.processing.internal.Volume",      "kel.processing.internal.Pan",       "kel.processing.internal.InputSwitch",
+    "kel.processing.internal.OutputSwitch", "kel.processing.internal.InputStep", "kel.processing.internal.OutputStep",
+    "kel.processing.internal.ADSRTrigger",  "kel.processing.internal.PeakTracker",
+};
+
+void BM_MixedBuiltinsBlock(benchmark::State& state)
+{
+    const auto count = static_cast<int>(state.range(0));
+    const auto blockSize = static_cast<int>(state.range(1));
+    auto plug = makePlug(blockSize);
+    kel::processing::CorvanePlug& object = *plug;
+    auto& controller = *plug->getModelController();
+    // A parameter connection lives as long as its model object: the circuit keeps them here.
+    std::vector<std::shared_ptr<kel::processing::IConnection>> knobs;
+    {
+        auto batch = controller.beginBatch();
+        std::shared_ptr<kel::processing::INode> previous = controller.getEntry(0);
+        for (int i = 0; i < count; ++i) {
+            auto processor = controller.createProcessor(kMixedBuiltins[i % std::size(kMixedBuiltins)], false);
+            controller.connectNodes(previous, processor->getInput(0));
+            previous = processor->getOutput(0);
+            if (i % 4 == 0) {
+                kel::processing::ModelObject::ParameterList parameters;
+                processor->getParameters("*", parameters);
+                if (!parameters.empty())
+                    knobs.push_back(controller.connectParameters(
+                        controller.getHostParameter(static_cast<std::uint32_t>(i / 4 % 512)), parameters.front()));
+            }
+        }
+        controller.connectNodes(previous, controller.getExit(0));
+    }
+    Buffers b(blockSize);
+    for (int i = 0; i < 48000 / blockSize; ++i)
+        object.processReplacing(b.inputs, b.outputs, blockSize);
+
+    long blocks = 0;
+    long allocations = 0;
+    for (auto _ : state) {
+        corvane::test::AllocationScope scope;
+        object.processReplacing(b.inputs, b.outputs, blockSize);
+        allocations += scope.count();
+        benchmark::DoNotOptimize(b.out[0][0]);
+        ++blocks;
+    }
+    const long calls = std::max(100L, static_cast<long>(2e7 / (static_cast<double>(count) * blockSize)));
+    const double graphNs = corvane::bench::nsPerCall([&] { object.processReplacing(b.inputs, b.outputs, blockSize); }, calls);
+    state.counters["graph_ns"] = graphNs;
+    state.counters["ns_per_processor"] = graphNs / count;
+    state.counters["knobs"] = static_cast<double>(knobs.size());
+    state.counters["allocs_per_block"] = static_cast<double>(allocations) / static_cast<double>(std::max(blocks, 1L));
+}
+
+BENCHMARK(BM_MixedBuiltinsBlock)->ArgsProduct({{100, 400, 800, 1600}, {64, 512}});
 
 // --- Building ------------------------------------------------------------------------------------
 
