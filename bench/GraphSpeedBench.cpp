@@ -174,6 +174,24 @@ void fused(const Buffers& b, float* const* out, const std::vector<float>& gains,
 
 // --- The graph against the bare loops ----------------------------------------------------------------
 
+/// A second of blocks first, past every fade, so the gains are fixed while timed; then the
+/// benchmark's blocks. Answers the audio thread's heap allocations per timed block.
+double timedBlocks(benchmark::State& state, kel::processing::CorvanePlug& object, Buffers& b, int blockSize)
+{
+    for (int i = 0; i < 48000 / blockSize; ++i)
+        object.processReplacing(b.inputs, b.outputs, blockSize);
+    long blocks = 0;
+    long allocations = 0;
+    for (auto _ : state) {
+        corvane::test::AllocationScope scope;
+        object.processReplacing(b.inputs, b.outputs, blockSize);
+        allocations += scope.count();
+        benchmark::DoNotOptimize(b.out[0][0]);
+        ++blocks;
+    }
+    return static_cast<double>(allocations) / static_cast<double>(std::max(blocks, 1L));
+}
+
 void graphAgainstLoops(benchmark::State& state, bool chain)
 {
     const auto count = static_cast<int>(state.range(0));
@@ -188,19 +206,7 @@ void graphAgainstLoops(benchmark::State& state, bool chain)
             setGain(volumes[static_cast<std::size_t>(k)], gains[static_cast<std::size_t>(k)]);
     }
     Buffers b(blockSize);
-    // Past every fade, so the gains are fixed while timed.
-    for (int i = 0; i < 48000 / blockSize; ++i)
-        object.processReplacing(b.inputs, b.outputs, blockSize);
-
-    long blocks = 0;
-    long allocations = 0;
-    for (auto _ : state) {
-        corvane::test::AllocationScope scope;
-        object.processReplacing(b.inputs, b.outputs, blockSize);
-        allocations += scope.count();
-        benchmark::DoNotOptimize(b.out[0][0]);
-        ++blocks;
-    }
+    const double allocationsPerBlock = timedBlocks(state, object, b, blockSize);
 
     // The figures compared are each the best of several rounds, taken one after the other, so that
     // a machine busy with other work disturbs the ratio as little as it can.
@@ -215,7 +221,7 @@ void graphAgainstLoops(benchmark::State& state, bool chain)
     state.counters["graph_ns"] = graphNs;
     state.counters["ratio"] = graphNs / passNs;
     state.counters["over_ns"] = graphNs - passNs;
-    state.counters["allocs_per_block"] = static_cast<double>(allocations) / static_cast<double>(std::max(blocks, 1L));
+    state.counters["allocs_per_block"] = allocationsPerBlock;
 }
 
 void BM_GraphChain(benchmark::State& state)
@@ -265,24 +271,13 @@ void BM_MixedBuiltinsBlock(benchmark::State& state)
         controller.connectNodes(previous, controller.getExit(0));
     }
     Buffers b(blockSize);
-    for (int i = 0; i < 48000 / blockSize; ++i)
-        object.processReplacing(b.inputs, b.outputs, blockSize);
-
-    long blocks = 0;
-    long allocations = 0;
-    for (auto _ : state) {
-        corvane::test::AllocationScope scope;
-        object.processReplacing(b.inputs, b.outputs, blockSize);
-        allocations += scope.count();
-        benchmark::DoNotOptimize(b.out[0][0]);
-        ++blocks;
-    }
+    const double allocationsPerBlock = timedBlocks(state, object, b, blockSize);
     const long calls = std::max(100L, static_cast<long>(2e7 / (static_cast<double>(count) * blockSize)));
     const double graphNs = corvane::bench::nsPerCall([&] { object.processReplacing(b.inputs, b.outputs, blockSize); }, calls);
     state.counters["graph_ns"] = graphNs;
     state.counters["ns_per_processor"] = graphNs / count;
     state.counters["knobs"] = static_cast<double>(knobs.size());
-    state.counters["allocs_per_block"] = static_cast<double>(allocations) / static_cast<double>(std::max(blocks, 1L));
+    state.counters["allocs_per_block"] = allocationsPerBlock;
 }
 
 BENCHMARK(BM_MixedBuiltinsBlock)->ArgsProduct({{100, 400, 800, 1600}, {64, 512}});
