@@ -1,5 +1,6 @@
 // A circuit drawn by the circuit look and feel: 200 processor nodes (half with an image, half the
-// black disc) and 300 connections between them, repainted whole into an image of the visible part;
+// black disc) and 300 connections between them, repainted whole into an image of the visible part
+// (CORVANE_REPAINT_PNG names a file to write the picture to);
 // and the search for the node under the pointer that every step of a connection drag makes.
 
 #include <benchmark/benchmark.h>
@@ -75,7 +76,7 @@ void BM_repaintCircuit(benchmark::State& state)
     auto surface = vardun::tavik::createCairoImageSurface(width, height);
     auto context = std::make_shared<vardun::tavik::CairoDrawContext>(surface);
     const auto panel = circuit.view->getContentPanel();
-    for (auto _ : state) {
+    const auto paint = [&] {
         context->save();
         context->translate(Point2D(-KelCircuidView::kStartPosition, -KelCircuidView::kStartPosition));
         for (const auto& child : panel->getComponents()) {
@@ -87,9 +88,17 @@ void BM_repaintCircuit(benchmark::State& state)
             context->restore();
         }
         context->restore();
-    }
+    };
+    for (auto _ : state)
+        paint();
     state.counters["children"] = panel->getComponentCount();
-    // How much of the image the circuit covers: a check that the delegates really drew.
+    // One paint into a clear image: how much of it the circuit covers (a check that the delegates
+    // really drew), and the picture.
+    cairo_t* cr = cairo_create(surface->getCairoSurface());
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    paint();
     cairo_surface_flush(surface->getCairoSurface());
     const unsigned char* data = cairo_image_surface_get_data(surface->getCairoSurface());
     const int stride = cairo_image_surface_get_stride(surface->getCairoSurface());
@@ -98,6 +107,8 @@ void BM_repaintCircuit(benchmark::State& state)
         for (int x = 0; x < width; ++x)
             inked += data[y * stride + 4 * x + 3] != 0;
     state.counters["inkedPercent"] = 100.0 * double(inked) / double(width * height);
+    if (const char* png = std::getenv("CORVANE_REPAINT_PNG"))
+        cairo_surface_write_to_png(surface->getCairoSurface(), png);
 }
 BENCHMARK(BM_repaintCircuit)->Unit(benchmark::kMillisecond);
 

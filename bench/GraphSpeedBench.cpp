@@ -4,6 +4,11 @@
 // process: one pass per gain (per_pass_ns) and one fused loop (fused_ns). ratio = graph / per pass.
 // allocs_per_block counts the heap allocations of the audio thread in the timed blocks.
 //
+// Then what a block costs per processor as the circuit grows: N mixed built-ins (the eight kinds
+// with audio pins, as StateChunkBench loads them) chained from the input to the output, every
+// fourth one's first parameter fed from a host parameter (ns_per_processor is flat when a block's
+// cost is linear in the circuit).
+//
 // Then how building scales: N Volumes created and chained through the model controller, one
 // transaction per call and in one batch, and setChunk of a chained circuit of N Volumes
 // (ns_per_processor shows whether it grows linearly).
@@ -18,6 +23,7 @@
 
 #include "bench/BestOfRounds.h"
 #include "processing/CorvanePlug.h"
+#include "processing/IConnection.h"
 #include "processing/Graph.h"
 #include "processing/IProcessor.h"
 #include "processing/ModelController.h"
@@ -168,6 +174,24 @@ void fused(const Buffers& b, float* const* out, const std::vector<float>& gains,
 
 // --- The graph against the bare loops ----------------------------------------------------------------
 
+/// A second of blocks first, past every fade, so the gains are fixed while timed; then the
+/// benchmark's blocks. Answers the audio thread's heap allocations per timed block.
+double timedBlocks(benchmark::State& state, kel::processing::CorvanePlug& object, Buffers& b, int blockSize)
+{
+    for (int i = 0; i < 48000 / blockSize; ++i)
+        object.processReplacing(b.inputs, b.outputs, blockSize);
+    long blocks = 0;
+    long allocations = 0;
+    for (auto _ : state) {
+        corvane::test::AllocationScope scope;
+        object.processReplacing(b.inputs, b.outputs, blockSize);
+        allocations += scope.count();
+        benchmark::DoNotOptimize(b.out[0][0]);
+        ++blocks;
+    }
+    return static_cast<double>(allocations) / static_cast<double>(std::max(blocks, 1L));
+}
+
 void graphAgainstLoops(benchmark::State& state, bool chain)
 {
     const auto count = static_cast<int>(state.range(0));
@@ -182,19 +206,7 @@ void graphAgainstLoops(benchmark::State& state, bool chain)
             setGain(volumes[static_cast<std::size_t>(k)], gains[static_cast<std::size_t>(k)]);
     }
     Buffers b(blockSize);
-    // Past every fade, so the gains are fixed while timed.
-    for (int i = 0; i < 48000 / blockSize; ++i)
-        object.processReplacing(b.inputs, b.outputs, blockSize);
-
-    long blocks = 0;
-    long allocations = 0;
-    for (auto _ : state) {
-        corvane::test::AllocationScope scope;
-        object.processReplacing(b.inputs, b.outputs, blockSize);
-        allocations += scope.count();
-        benchmark::DoNotOptimize(b.out[0][0]);
-        ++blocks;
-    }
+    const double allocationsPerBlock = timedBlocks(state, object, b, blockSize);
 
     // The figures compared are each the best of several rounds, taken one after the other, so that
     // a machine busy with other work disturbs the ratio as little as it can.
@@ -209,7 +221,7 @@ void graphAgainstLoops(benchmark::State& state, bool chain)
     state.counters["graph_ns"] = graphNs;
     state.counters["ratio"] = graphNs / passNs;
     state.counters["over_ns"] = graphNs - passNs;
-    state.counters["allocs_per_block"] = static_cast<double>(allocations) / static_cast<double>(std::max(blocks, 1L));
+    state.counters["allocs_per_block"] = allocationsPerBlock;
 }
 
 void BM_GraphChain(benchmark::State& state)
@@ -223,6 +235,52 @@ void BM_GraphParallel(benchmark::State& state)
 
 BENCHMARK(BM_GraphChain)->ArgsProduct({{1, 16, 64}, {64, 512}});
 BENCHMARK(BM_GraphParallel)->ArgsProduct({{1, 16, 64}, {64, 512}});
+
+// --- Cost per processor with the circuit's size -------------------------------------------------
+
+constexpr const char* kMixedBuiltins[] = {
+    "kel.processing.internal.Volume",      "kel.processing.internal.Pan",       "kel.processing.internal.InputSwitch",
+    "kel.processing.internal.OutputSwitch", "kel.processing.internal.InputStep", "kel.processing.internal.OutputStep",
+    "kel.processing.internal.ADSRTrigger",  "kel.processing.internal.PeakTracker",
+};
+
+void BM_MixedBuiltinsBlock(benchmark::State& state)
+{
+    const auto count = static_cast<int>(state.range(0));
+    const auto blockSize = static_cast<int>(state.range(1));
+    auto plug = makePlug(blockSize);
+    kel::processing::CorvanePlug& object = *plug;
+    auto& controller = *plug->getModelController();
+    // A parameter connection lives as long as its model object: the circuit keeps them here.
+    std::vector<std::shared_ptr<kel::processing::IConnection>> knobs;
+    {
+        auto batch = controller.beginBatch();
+        std::shared_ptr<kel::processing::INode> previous = controller.getEntry(0);
+        for (int i = 0; i < count; ++i) {
+            auto processor = controller.createProcessor(kMixedBuiltins[i % std::size(kMixedBuiltins)], false);
+            controller.connectNodes(previous, processor->getInput(0));
+            previous = processor->getOutput(0);
+            if (i % 4 == 0) {
+                kel::processing::ModelObject::ParameterList parameters;
+                processor->getParameters("*", parameters);
+                if (!parameters.empty())
+                    knobs.push_back(controller.connectParameters(
+                        controller.getHostParameter(static_cast<std::uint32_t>(i / 4 % 512)), parameters.front()));
+            }
+        }
+        controller.connectNodes(previous, controller.getExit(0));
+    }
+    Buffers b(blockSize);
+    const double allocationsPerBlock = timedBlocks(state, object, b, blockSize);
+    const long calls = std::max(100L, static_cast<long>(2e7 / (static_cast<double>(count) * blockSize)));
+    const double graphNs = corvane::bench::nsPerCall([&] { object.processReplacing(b.inputs, b.outputs, blockSize); }, calls);
+    state.counters["graph_ns"] = graphNs;
+    state.counters["ns_per_processor"] = graphNs / count;
+    state.counters["knobs"] = static_cast<double>(knobs.size());
+    state.counters["allocs_per_block"] = allocationsPerBlock;
+}
+
+BENCHMARK(BM_MixedBuiltinsBlock)->ArgsProduct({{100, 400, 800, 1600}, {64, 512}});
 
 // --- Building ------------------------------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -238,11 +239,14 @@ void writeSilence(float** channels, std::int32_t count, std::int32_t frames) noe
 /// True when the host's input pair can go into the graph as it is for n samples: both channels are
 /// there and none of the output channels overlaps them (a host that processes in place hands the
 /// same buffers, which the graph's outputs would overwrite while other consumers still read them).
-/// Whether n samples from a and n samples from b share any sample.
+/// Whether n samples from a and n samples from b share any sample (as addresses: buffers of
+/// different arrays compare as well).
 bool overlaps(const float* a, const float* b, std::int32_t n) noexcept
 {
-    const std::less<const float*> before;
-    return !before(a + n, b + 1) && !before(b + n, a + 1);
+    const auto x = reinterpret_cast<std::uintptr_t>(a);
+    const auto y = reinterpret_cast<std::uintptr_t>(b);
+    const auto bytes = sizeof(float) * static_cast<std::uintptr_t>(n);
+    return x < y + bytes && y < x + bytes;
 }
 
 bool overlapsInput(const float* channel, float* const* inputs, std::int32_t n) noexcept
@@ -254,9 +258,17 @@ bool inputUsableInPlace(float* const* inputs, float* const* outputs, std::int32_
 {
     if (inputs == nullptr || inputs[0] == nullptr || inputs[1] == nullptr)
         return false;
-    for (std::int32_t c = 0; c < numOutputs; ++c)
+    // An output wholly before or after both input channels needs no closer look (the usual case).
+    const auto bytes = sizeof(float) * static_cast<std::uintptr_t>(n);
+    const auto first = std::min(reinterpret_cast<std::uintptr_t>(inputs[0]), reinterpret_cast<std::uintptr_t>(inputs[1]));
+    const auto end = std::max(reinterpret_cast<std::uintptr_t>(inputs[0]), reinterpret_cast<std::uintptr_t>(inputs[1])) + bytes;
+    for (std::int32_t c = 0; c < numOutputs; ++c) {
+        const auto output = reinterpret_cast<std::uintptr_t>(outputs[c]);
+        if (output + bytes <= first || output >= end)
+            continue;
         if (outputs[c] != nullptr && overlapsInput(outputs[c], inputs, n))
             return false;
+    }
     return true;
 }
 
@@ -542,8 +554,9 @@ void CorvanePlug::renderBlock(vardun::dsp::IHost* host, float** inputs, float** 
         const std::int32_t slice = std::min(graph.getPreparedBlockSize(), m_inputBlock.getLength());
         const bool fits = numOutputs >= 2 * graph.getNumOutputs() &&
                           m_outputChannels.size() >= static_cast<std::size_t>(numOutputs);
+        // The host's inputs stay as they are: a host may read them again after the block (a send,
+        // a meter, the next plug-in on the track).
         if (!graph.getTerminatorNode()->isActive() || slice <= 0 || !fits || outputs == nullptr) {
-            writeSilence(inputs, 2, frames);
             writeSilence(outputs, numOutputs, frames);
             return;
         }
@@ -554,16 +567,11 @@ void CorvanePlug::renderBlock(vardun::dsp::IHost* host, float** inputs, float** 
             return;
         // Where every consumer of the input only reads it, the host's buffers go in as they are.
         const bool inPlace = plan != nullptr && plan->onlyReadsInput(0) && inputUsableInPlace(inputs, outputs, numOutputs, frames);
-        // A host block longer than announced runs in slices of the prepared size.
-        for (std::int32_t offset = 0; offset < frames; offset += slice) {
-            const std::int32_t n = std::min(slice, frames - offset);
-            for (std::int32_t c = 0; c < numOutputs; ++c)
-                m_outputChannels[static_cast<std::size_t>(c)] = outputs[c] + offset;
+        // The input of the slice at `offset`: a borrowed block over the host's buffers, or a copy.
+        const auto input = [&](std::int32_t offset, std::int32_t n) -> ::processing::Frames* {
             if (inPlace) {
                 m_hostInput.rebind(inputs[0] + offset, inputs[1] + offset, n);
-                graph.pushInput(&m_hostInput, n, 0);
-                graph.process(m_outputChannels.data(), n);
-                continue;
+                return &m_hostInput;
             }
             for (int c = 0; c < 2; ++c) {
                 float* own = m_inputBlock.channel(c);
@@ -573,8 +581,19 @@ void CorvanePlug::renderBlock(vardun::dsp::IHost* host, float** inputs, float** 
                 else
                     std::memset(own, 0, sizeof(float) * static_cast<std::size_t>(n));
             }
-            graph.pushInput(&m_inputBlock, n, 0);
-            graph.process(m_outputChannels.data(), n);
+            return &m_inputBlock;
+        };
+        if (frames > 0 && frames <= slice) {
+            // The usual block, one slice: the host's output channels as they are.
+            graph.processBlock(*input(0, frames), outputs, frames);
+        } else {
+            // A host block longer than announced runs in slices of the prepared size.
+            for (std::int32_t offset = 0; offset < frames; offset += slice) {
+                const std::int32_t n = std::min(slice, frames - offset);
+                for (std::int32_t c = 0; c < numOutputs; ++c)
+                    m_outputChannels[static_cast<std::size_t>(c)] = outputs[c] + offset;
+                graph.processBlock(*input(offset, n), m_outputChannels.data(), n);
+            }
         }
         // The graph writes its own pairs; outputs past them (an effect's state in a build with more
         // outputs) would otherwise hold whatever the host's buffers held.

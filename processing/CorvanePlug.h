@@ -89,7 +89,8 @@ public:
     /// slices of the prepared block size; first copies the host's time information when the graph
     /// holds a processor that may read it (ProcessAdapter::readsHostTime). Never throws: a block that
     /// meets an edit or a load (the lock taken), a failing node, no graph or no prepared block size
-    /// give a silent block.
+    /// give a silent block. Writes nothing into the host's input buffers but those it also passed
+    /// as outputs (a host may read its inputs again after the block).
     void processReplacing(float** inputs, float** outputs, std::int32_t frames);
     /// Audio thread. Copies the host's MIDI events for the graph's next block; takes no lock.
     void processEvents(const platform::vst2::VstEvents& events);

@@ -627,28 +627,11 @@ void Graph::postIdleJob(Job job)
 // Block processing (audio thread, graph lock held)
 // ---------------------------------------------------------------------------------------------
 
-void Graph::pushInput(Frames* block, std::int32_t n, unsigned index)
+void Graph::processWithoutPlan(float** outputs, std::int32_t n)
 {
-    if (!m_terminatorNode->isActive() || block == nullptr)
-        return;
-    ProcessorNode* input = index == 0 ? m_startNode.get()
-                           : index <= m_extraInputNodes.size() ? m_extraInputNodes[index - 1].get()
-                                                               : nullptr;
-    if (input != nullptr)
-        input->pushAndCopy(*block, n);
-}
-
-void Graph::process(float** outputs, std::int32_t n)
-{
-    if (!m_terminatorNode->isActive())
-        return;
-    if (!m_plan) {
-        clearFrameStacks();  // what pushInput left has no consumer
-        for (int i = 0; i < 2 * getNumOutputs(); ++i)
-            std::fill_n(outputs[i], std::max(n, 0), 0.0f);
-        return;
-    }
-    m_plan->run(outputs, n);
+    clearFrameStacks();  // what pushInput left has no consumer
+    for (int i = 0; i < 2 * getNumOutputs(); ++i)
+        std::fill_n(outputs[i], std::max(n, 0), 0.0f);
 }
 
 bool Graph::onlyReadsInput(unsigned index) const noexcept

@@ -32,6 +32,7 @@
 #include "processing/EndNode.h"
 #include "processing/GraphDelayChanged.h"
 #include "processing/GraphLock.h"
+#include "processing/GraphPlan.h"
 #include "processing/HandOver.h"
 #include "processing/ProcessAdapter.h"
 #include "processing/StartNode.h"
@@ -177,6 +178,18 @@ public:
     /// while the terminator is inactive; silence when the last reorder failed. n must not exceed
     /// the prepared block size.
     void process(float** outputs, std::int32_t n);
+    /// pushInput (&input, n, 0), then process (outputs, n): one block of a graph with one input.
+    /// Inline, as both are, so that a block costs little more than its processors' own work.
+    void processBlock(Frames& input, float** outputs, std::int32_t n)
+    {
+        if (!m_terminatorNode->isActive())
+            return;
+        m_startNode->pushAndCopy(input, n);
+        if (m_plan)
+            m_plan->run(outputs, n);
+        else
+            processWithoutPlan(outputs, n);
+    }
     /// True when the consumers of input `index` only read the block pushed there (GraphPlan::
     /// onlyReadsInput), so it may be the host's own buffers; false without a plan.
     bool onlyReadsInput(unsigned index) const noexcept;
@@ -263,7 +276,31 @@ private:
     // A reorder asked for on the audio thread (an adapter's new process delay) is posted from the
     // hand-over thread: posting allocates. Last: ends first.
     HandOver m_reorderRequest{[this] { scheduleReorder(); }};
+
+    /// process without a plan (the last reorder failed): silence.
+    void processWithoutPlan(float** outputs, std::int32_t n);
 };
+
+inline void Graph::pushInput(Frames* block, std::int32_t n, unsigned index)
+{
+    if (!m_terminatorNode->isActive() || block == nullptr)
+        return;
+    ProcessorNode* input = index == 0 ? m_startNode.get()
+                           : index <= m_extraInputNodes.size() ? m_extraInputNodes[index - 1].get()
+                                                               : nullptr;
+    if (input != nullptr)
+        input->pushAndCopy(*block, n);
+}
+
+inline void Graph::process(float** outputs, std::int32_t n)
+{
+    if (!m_terminatorNode->isActive())
+        return;
+    if (m_plan)
+        m_plan->run(outputs, n);
+    else
+        processWithoutPlan(outputs, n);
+}
 
 }  // namespace processing
 

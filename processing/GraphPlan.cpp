@@ -100,9 +100,14 @@ std::unique_ptr<GraphPlan> GraphPlan::compile(Graph& graph)
                     step.outputPair = i;
             plan->addFeed(*node, node->getDelay(), true, true);  // an output is never forwarded to
             step.numFeeds = 1;
-            if (step.outputPair >= 0)
+            if (step.outputPair >= 0) {
                 plan->makeDirect(plan->m_feeds.back(), plan->m_outputBlocks[static_cast<std::size_t>(step.outputPair)].get(),
                                  stepOf);
+                if (plan->m_feeds.back().kind == FeedKind::Direct) {
+                    step.run = Run::Written;
+                    plan->m_directPairs.push_back(step.outputPair);
+                }
+            }
         } else if (auto* adapterNode = dynamic_cast<ProcessAdapterNode*>(node)) {
             ProcessAdapter* adapter = adapterNode->getAdapter();
             if (adapter == nullptr)
@@ -321,8 +326,8 @@ GraphPlan::FeedKind GraphPlan::getFeedKind(const ProcessorNode* destination) con
 
 void GraphPlan::run(float** outputs, std::int32_t n) const
 {
-    for (std::size_t pair = 0; pair < m_outputBlocks.size(); ++pair)
-        m_outputBlocks[pair]->rebind(outputs[2 * pair], outputs[2 * pair + 1], n);
+    for (const std::int32_t pair : m_directPairs)
+        m_outputBlocks[static_cast<std::size_t>(pair)]->rebind(outputs[2 * pair], outputs[2 * pair + 1], n);
     const Feed* feeds = m_feeds.data();
     for (const Step& step : m_steps) {
         switch (step.run) {
@@ -348,6 +353,8 @@ void GraphPlan::run(float** outputs, std::int32_t n) const
             break;
         case Run::Node:
             step.node->processNext(n);
+            break;
+        case Run::Written:
             break;
         }
     }

@@ -90,8 +90,9 @@ private:
         FeedKind kind;
     };
     // How a step runs: as its kind says, or (Resolved, an Adapter step) on the blocks resolved
-    // by resolveBlocks.
-    enum class Run : std::uint8_t { Adapter, Output, Node, Resolved };
+    // by resolveBlocks; Written: a graph output whose sources wrote the host's pair themselves
+    // (a Direct feed), nothing left to do.
+    enum class Run : std::uint8_t { Adapter, Output, Node, Resolved, Written };
     struct Step {
         StepKind kind;
         Run run;
@@ -143,9 +144,10 @@ private:
     std::vector<bool> m_readOnlyInputs;       // per graph input: see onlyReadsInput
     bool m_passesInputThrough = false;
     std::vector<bool> m_passPairs;            // per host output pair: see passesInputTo
-    // Per host output pair, a borrowed block pointed at the pair by every run: the target of a
-    // Direct graph output.
+    // Per host output pair, a borrowed block: the target of a Direct graph output, pointed at the
+    // pair by every run that has such an output (m_directPairs).
     std::vector<std::unique_ptr<Frames>> m_outputBlocks;
+    std::vector<std::int32_t> m_directPairs;
     // Compiling only: for each feed that reads its source's block without writing it, the source
     // and the input node to mark readsShared when its source shares (null: none).
     std::vector<std::pair<ProcessorNode*, ProcessorNode*>> m_readers;

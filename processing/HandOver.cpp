@@ -94,7 +94,11 @@ struct HandOver::Service {
             served = false;
             for (std::size_t i = 0; i < slots.size(); ++i) {
                 HandOver* slot = slots[i];
-                if (!slot->m_pending.exchange(false, std::memory_order_acq_rel))
+                // A plain load first: the flag shares its cache line with its owner's audio state,
+                // which an exchange on every slot of the process would take from the audio thread
+                // at every pass, more often the larger the circuits.
+                if (!slot->m_pending.load(std::memory_order_relaxed) ||
+                    !slot->m_pending.exchange(false, std::memory_order_acq_rel))
                     continue;
                 served = true;
                 running = slot;

@@ -59,11 +59,8 @@ void Volume::parameterChanged(void*, float value)
     m_pendingTarget.store(value, std::memory_order_release);
 }
 
-void Volume::takePendingTarget() noexcept
+void Volume::takePostedTarget() noexcept
 {
-    // Nearly every block finds nothing: a plain load keeps the exchange's bus lock off that path.
-    if (std::isnan(m_pendingTarget.load(std::memory_order_relaxed)))
-        return;
     const float target = m_pendingTarget.exchange(kNoTarget, std::memory_order_acq_rel);
     if (!std::isnan(target))
         m_fade.setTarget(target);
@@ -94,7 +91,9 @@ void Volume::process(int n)
 
 void Volume::processResolved(Frames& block, Frames* result, bool adds, int n)
 {
-    takePendingTarget();
+    // Nearly every block finds nothing: a plain load keeps the exchange's bus lock off that path.
+    if (!std::isnan(m_pendingTarget.load(std::memory_order_relaxed)))
+        takePostedTarget();
     if (result != nullptr) {
         Frames& out = *result;
         const int length = std::clamp(n, 0, out.getLength());

@@ -72,7 +72,8 @@ private:
     friend class boost::serialization::access;
     Volume();  // archives only
 
-    void takePendingTarget() noexcept;
+    /// The target the parameter's handler posted, if one is still there, becomes the fade's.
+    void takePostedTarget() noexcept;
     /// Keeps the two nodes at hand for the block, which then reaches them without the node lists.
     void keepNodes() noexcept
     {

@@ -79,18 +79,12 @@ public:
     template <class Run, class Steady>
     void forEachPiece(int n, Run run, Steady steady) noexcept
     {
-        constexpr int kPiece = 64;
-        float values[kPiece];
-        int done = 0;
-        while (done < n && !hasEnded()) {
-            const int piece = n - done < kPiece ? n - done : kPiece;
-            nextValues(values, piece);
-            run(done, piece, static_cast<const float*>(values));
-            done += piece;
-        }
-        if (done < n) {
-            nextValues(values, 1);  // the current value becomes the target, as next () leaves it
-            steady(done, n - done, values[0]);
+        if (!hasEnded()) [[unlikely]] {
+            runPieces(n, run, steady);
+        } else if (n > 0) {
+            // The usual block: one constant gain, as next () gives it once the fade has ended.
+            m_current = m_target;
+            steady(0, n, m_target);
         }
     }
 
@@ -136,6 +130,25 @@ public:
     }
 
 private:
+    /// forEachPiece while the fade runs: pieces through its buffer, then the steady rest.
+    template <class Run, class Steady>
+    void runPieces(int n, Run& run, Steady& steady) noexcept
+    {
+        constexpr int kPiece = 64;
+        float values[kPiece];
+        int done = 0;
+        while (done < n && !hasEnded()) {
+            const int piece = n - done < kPiece ? n - done : kPiece;
+            nextValues(values, piece);
+            run(done, piece, static_cast<const float*>(values));
+            done += piece;
+        }
+        if (done < n) {
+            m_current = m_target;
+            steady(done, n - done, m_target);
+        }
+    }
+
     float m_start = 0.f;
     float m_target = 0.f;
     float m_duration = 1.f;

@@ -1,6 +1,7 @@
 // The processing graph inside the real modules, driven by our own host library: latency and its
 // report, slicing of long blocks, silence of an idle graph, host parameters and their automation
-// reports, MIDI handed to the graph at the next block.
+// reports, MIDI handed to the graph at the next block (the host's input buffers after a block:
+// HostBufferTests).
 
 #include <gtest/gtest.h>
 
@@ -77,7 +78,7 @@ TEST(GraphInHost, aBlockLongerThanAnnouncedIsProcessedInSlices)
     expectDelayed(sine, corvane::host::render(*plugin, sine, 1000), kProbeLatency);
 }
 
-TEST(GraphInHost, anIdleGraphSilencesInputsAndEveryOutput)
+TEST(GraphInHost, anIdleGraphSilencesEveryOutput)
 {
     auto plugin = started(modulePath("corvaneInstrument_8Out"), 64);
     std::vector<std::vector<float>> out(16, std::vector<float>(64, 7.0f));
@@ -90,8 +91,6 @@ TEST(GraphInHost, anIdleGraphSilencesInputsAndEveryOutput)
     plugin->process(inputs, outputs.data(), 64);
     for (const auto& channel : out)
         EXPECT_EQ(channel, std::vector<float>(64, 0.0f));
-    EXPECT_EQ(left, std::vector<float>(64, 0.0f));
-    EXPECT_EQ(right, std::vector<float>(64, 0.0f));
 }
 
 TEST(GraphInHost, aHostParameterChangeComesBackAsOneAutomationReport)

@@ -2,10 +2,13 @@
 
 #include "processing/IProcessor.h"
 #include "processing/ModelController.h"
+#include "processing/Graph.h"
 #include "processing/NodeAdapter.h"
 #include "processing/ParameterAdapter.h"
+#include "processing/ParameterConnection.h"
 
 #include <stdexcept>
+#include <string>
 
 namespace corvane::demo {
 
@@ -68,7 +71,12 @@ void buildSessionCircuit(kel::processing::CorvanePlug& plug, const SessionCircui
         made.at(static_cast<std::size_t>(of))->getParameters("*", parameters);
         for (const auto& parameter : parameters)
             if (parameter->getName() == name) {
-                controller->connectParameters(controller->getHostParameter(host), parameter);
+                // The model object returned is the connection's only owner: the graph's connection
+                // set keeps it instead, and the chunk holds it from there.
+                const auto connection = std::dynamic_pointer_cast<kel::processing::ParameterConnection>(
+                    controller->connectParameters(controller->getHostParameter(host), parameter));
+                if (!connection || !controller->getGraph()->getParameterConnections().insert(connection->getConnection()))
+                    throw std::runtime_error("host parameter " + std::to_string(host) + " cannot drive " + name);
                 return;
             }
         throw std::runtime_error("no parameter " + name + " in " + circuit.chain.at(static_cast<std::size_t>(of)));

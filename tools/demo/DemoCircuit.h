@@ -24,7 +24,8 @@ void buildPluginChain(kel::processing::CorvanePlug& plug, const std::vector<std:
 /// The circuit of the first session a user builds in the editor (tools/demo-session.txt):
 /// input -> each of `chain` in turn (hosted plug-ins or scripts by location, or built-ins by
 /// type name "internal.NAME") -> output; host parameter 0 drives the parameter `knob0` of the
-/// chain's element `knob0Of`, host parameter 1 `knob1` of `knob1Of` (empty names: no knob).
+/// chain's element `knob0Of`, host parameter 1 `knob1` of `knob1Of` (empty names: no knob). The
+/// graph's parameter-connection set keeps the knobs' connections, so the circuit's chunk holds them.
 struct SessionCircuit {
     std::vector<std::string> chain;
     int knob0Of = -1;
