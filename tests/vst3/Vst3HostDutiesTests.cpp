@@ -13,6 +13,7 @@
 #include <cstring>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include <boost/archive/text_iarchive.hpp>
 #include <boost/serialization/string.hpp>
@@ -23,6 +24,7 @@
 #include "processing/interprocess/BridgeSessionManager.h"
 #include "processing/pluginTypes/VST3PluginImpl.h"
 #include "state/StateRig.h"
+#include "support/Eventually.h"
 #include "support/FakeHostInfo.h"
 #include "vardun/dsp/DefaultMidiEvents.h"
 #include "vst3/Vst3Rig.h"
@@ -37,15 +39,9 @@ constexpr float kPatchLevel = 0.3f;  // the processor's own state; its controlle
 constexpr double kSavedPatchLevel = 0.3;
 
 template <class Condition>
-bool waitUntil(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(5))
+bool waitUntil(Condition&& condition)
 {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+    return eventually(std::forward<Condition>(condition), std::chrono::seconds(5));
 }
 
 std::shared_ptr<Plugin> firstPlugin(kel::processing::CorvanePlug& plug)
