@@ -494,7 +494,7 @@ void VST3PluginImpl::parameterChanged(void* sender, float)
     const int index = parameter->getIndex();
     if ((index == m_editGuard.load() && m_editThread.load() == std::this_thread::get_id()) || index < 0 || index >= static_cast<int>(parameters->size()) || index >= m_slotCount)
         return;
-    const bool audioThread = m_audioThread.load(std::memory_order_relaxed) == std::this_thread::get_id();
+    const bool audioThread = onAudioThread();
     if (audioThread && index == m_audioGuard.load(std::memory_order_relaxed))
         return;  // a mapped controller's value, which the processor has
     const float value = parameter->getValue();
@@ -562,8 +562,12 @@ void VST3PluginImpl::editorIdle()
 
 bool VST3PluginImpl::onAudioThread() const noexcept
 {
-    return m_audioThread.load(std::memory_order_relaxed) == std::this_thread::get_id() ||
-           ::processing::AudioThread::isCurrent();
+    // A thread marked for the host's audio callback, or the one inside this plug-in's block. The
+    // bridge serves its host's requests and the blocks on one thread: a request between blocks is
+    // no audio-thread work.
+    return ::processing::AudioThread::isCurrent() ||
+           (m_processGate.load(std::memory_order_relaxed) == kGateBlock &&
+            m_audioThread.load(std::memory_order_relaxed) == std::this_thread::get_id());
 }
 
 void VST3PluginImpl::requestHostWork() noexcept

@@ -21,7 +21,8 @@
 // for the processor are posted by any thread into one atomic slot per parameter, and the audio thread
 // moves them into the input change list at the start of a block. The plug-in's output changes and
 // its mapped MIDI controllers set the node's parameters on the audio thread; the controller hears of
-// changes made on the audio thread (those, parameter connections, a host's automation), and a
+// changes made on the audio thread (those, parameter connections, a host's automation: a thread
+// marked by processing::AudioThread, or the one inside this plug-in's block), and a
 // restart the plug-in asks for on the audio thread is served, off the audio thread: on the window
 // thread (editorIdle) while the plug-in's view is open, else on the hand-over thread, and always
 // before a state is taken. The editor operations and the run loop on the window thread; the rest on

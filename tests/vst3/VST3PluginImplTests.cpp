@@ -8,6 +8,7 @@
 #include <cmath>
 #include <thread>
 
+#include "processing/AudioThread.h"
 #include "processing/HandOver.h"
 #include "processing/ShellPluginException.h"
 #include "processing/parameter/Parameter.h"
@@ -182,6 +183,7 @@ TEST_F(Vst3Impl, aNodeChangeOnTheAudioThreadReachesTheControllerOffIt)
     auto impl = opened(testBundle("gain"));
     const auto echoes = hooks.query("setParamNormalized");
     std::thread audio([&] {
+        const processing::AudioThread::Scope marked;  // as the plug-in marks its host's audio callbacks
         float left[64] = {}, right[64] = {}, outLeft[64], outRight[64];
         float* inputs[2] = {left, right};
         float* outputs[2] = {outLeft, outRight};

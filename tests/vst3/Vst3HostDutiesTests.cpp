@@ -161,7 +161,6 @@ protected:
         impl = std::dynamic_pointer_cast<kel::processing::VST3PluginImpl>(node->getImpl());
         ASSERT_TRUE(impl);
     }
-    /// Blocks run on this thread: changes made on it afterwards count as the host's automation.
     void renderBlock() { render(*plug, 1, 1.0f); }
 
     ScriptedDialogs::Scope dialogs;
@@ -209,7 +208,10 @@ TEST_F(Vst3Restarts, aProgramChangeReloadsTheNodesValuesWithoutSendingThemToTheP
     // The host's automation during the blocks: the controller hears of it off the audio thread and
     // the node follows its restart without a view open.
     renderBlock();
-    program->setValue(1.0f);
+    {
+        const ::processing::AudioThread::Scope audioThread;  // as the plug-in marks its host's automation
+        program->setValue(1.0f);
+    }
     ASSERT_TRUE(waitUntil([&] { return levelParameter->getValue() == 0.9f; })) << "the node keeps " << levelParameter->getValue();
     EXPECT_NEAR(level(*plug), 0.9f, 1e-6f);
     EXPECT_EQ(hooks.command("level"), 900);
