@@ -8,7 +8,6 @@
 #include <signal.h>
 
 #include <chrono>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -25,7 +24,6 @@
 #include "processing/pluginTypes/VST3PluginImpl.h"
 #include "state/StateRig.h"
 #include "support/Eventually.h"
-#include "support/FakeHostInfo.h"
 #include "vardun/dsp/DefaultMidiEvents.h"
 #include "vst3/Vst3Rig.h"
 
