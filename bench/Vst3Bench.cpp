@@ -1,12 +1,15 @@
 // A hosted VST 3 plug-in's block: the gain test bundle (with 16 spare parameters) processing 64
-// frames with 0 and 8 parameters changed by another writer before each block, and the event list
-// filled with 64 MIDI events and emptied. Each run counts the allocations made inside the measured
-// calls (the tests' allocation counter): the audio thread must make none.
+// frames with 0 and 8 parameters changed by the host's automation on the audio thread before each
+// block (marked as the plug-in marks it: posted for the processor, the controller told off the
+// audio thread), and the event list filled with 64 MIDI events and emptied. Each run counts the
+// allocations made inside the measured calls (the tests' allocation counter): the audio thread must
+// make none.
 
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
+#include "processing/AudioThread.h"
 #include "processing/parameter/Parameter.h"
 #include "processing/pluginTypes/VST3PluginImpl.h"
 #include "vardun/dsp/DefaultMidiEvents.h"
@@ -39,6 +42,7 @@ void BM_Vst3Process(benchmark::State& state)
         if (changed > 0) {
             state.PauseTiming();
             value = value > 0.5f ? 0.1f : value + 0.01f;
+            const processing::AudioThread::Scope automation;
             for (int i = 0; i < changed; ++i)
                 parameters[static_cast<std::size_t>(2 + i)]->setValue(value);
             state.ResumeTiming();

@@ -62,7 +62,8 @@ public:
     APluginImpl(const std::shared_ptr<IHostInfo>& hostInfo, std::string location, ParameterList* parameters);
 
     // --- Set-up (the graph-changing thread) -----------------------------------------------------
-    /// Applies the host's current sample rate and block size.
+    /// Applies the host's current sample rate and block size. A caller that suspends before and
+    /// resumes after gets one deactivation and one activation of the plug-in, never two in a row.
     virtual void setAudioConfig() = 0;
     virtual void suspend() = 0;
     virtual void resume() = 0;

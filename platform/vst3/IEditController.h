@@ -95,6 +95,28 @@ protected:
     ~IEditController() = default;
 };
 
+/// MIDI controller numbers as a controller's MIDI mapping sees them: 0 to 127 are the control
+/// changes of that number; channel pressure and pitch bend follow them.
+using CtrlNumber = std::int16_t;
+inline constexpr CtrlNumber kAfterTouch = 128;
+inline constexpr CtrlNumber kPitchBend = 129;
+/// The number of controller numbers a host maps (0 to kPitchBend).
+inline constexpr int kMappedControllers = 130;
+
+/// The controller's answer to which of its parameters a MIDI controller of an event bus and channel
+/// moves. A host asks it off the audio thread and turns the controller's messages into changes of
+/// that parameter.
+class IMidiMapping : public FUnknown {
+public:
+    virtual tresult getMidiControllerAssignment(int32 busIndex, std::int16_t channel, CtrlNumber midiControllerNumber,
+                                                ParamID& id) = 0;
+
+    static constexpr InterfaceId iid{0xDF0FF9F7, 0x49B74669, 0xB63AB732, 0x7ADBF5E5};
+
+protected:
+    ~IMidiMapping() = default;
+};
+
 /// The view name a host asks createView for.
 inline constexpr const char* kEditorViewName = "editor";
 

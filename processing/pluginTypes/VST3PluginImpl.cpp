@@ -1,12 +1,14 @@
 #include "processing/pluginTypes/VST3PluginImpl.h"
 
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
 
 #include "platform/vst3/Fuid.h"
 #include "platform/vst3/IConnectionPoint.h"
 #include "platform/vst3/IPluginFactory.h"
 #include "platform/vst3/Vst3Strings.h"
+#include "processing/AudioThread.h"
 #include "processing/HostedAudioSetup.h"
 #include "processing/IHostInfo.h"
 #include "processing/ObjectAddress.h"
@@ -38,6 +40,11 @@ constexpr float kUnclampedMaximum = 2147483648.0f;
 constexpr vst3::int32 kMostBuses = 32;
 constexpr vst3::int32 kMostParameters = 1 << 16;
 constexpr int kResizeDelayMs = 50;
+// The process gate: free, a block in the plug-in, a flush in it.
+constexpr int kGateFree = 0;
+constexpr int kGateBlock = 1;
+constexpr int kGateFlush = 2;
+constexpr int kFlushTries = 200;  // of 1 ms each
 
 vst3::int32 busCount(vst3::IComponent* component, vst3::int32 type, vst3::int32 direction)
 {
@@ -150,6 +157,7 @@ VST3PluginImpl::VST3PluginImpl(const std::shared_ptr<IHostInfo>& hostInfo, Param
         for (std::size_t i = 0; i < m_classes.size(); ++i)
             if (m_classes[i].first == m_classId)
                 m_subCategories = m_classSubCategories[i];
+        m_hostWork = std::make_unique<::processing::HandOver>([this] { serveHostWork(); });
     } catch (...) {
         unload();
         throw;
@@ -158,6 +166,7 @@ VST3PluginImpl::VST3PluginImpl(const std::shared_ptr<IHostInfo>& hostInfo, Param
 
 VST3PluginImpl::~VST3PluginImpl()
 {
+    m_hostWork.reset();  // waits for a run under way: nothing below may be served any more
     m_parameterConnections.clear();
     m_windowSubscription.disconnect();
     m_runLoop.dropAll();
@@ -216,10 +225,13 @@ void VST3PluginImpl::open()
     // A plug-in adds its buses in initialize: they are counted from here on.
     readEventInputs();
     createController();
+    VST3PluginState(m_component, m_controller, !m_controllerIsComponent).handToController();
     readBusArrangements();
     readEventInputs();
     setAudioConfig();
+    resume();
     mapParameters();
+    readMidiAssignments();
 }
 
 void VST3PluginImpl::createComponent()
@@ -336,8 +348,9 @@ void VST3PluginImpl::mapParameters()
         slot.inputQueue = m_inputChanges->prepare(info.id);
         m_outputChanges->prepare(info.id);
         m_parameterMap[info.id] = i;
+        // What the controller shows now is what the processor has: nothing is posted.
         const double value = m_controller->getParamNormalized(info.id);
-        post(i, value);
+        slot.value.store(value, std::memory_order_relaxed);
         if (parameters == nullptr)
             continue;
         auto& parameter = (*parameters)[static_cast<std::size_t>(i)];
@@ -358,6 +371,7 @@ void VST3PluginImpl::mapParameters()
 
 void VST3PluginImpl::close()
 {
+    const std::lock_guard<std::recursive_mutex> lock(m_hostWorkMutex);
     m_parameterConnections.clear();
     if (m_component != nullptr && m_active)
         suspend();
@@ -391,6 +405,8 @@ void VST3PluginImpl::releaseAll() noexcept
 void VST3PluginImpl::setAudioConfig()
 {
     auto host = requireHostInfo("processing/pluginTypes/VST3xImpl", 287);
+    // Set up inactive; a plug-in that was active before is active again after, once.
+    const bool wasActive = m_active.load();
     suspend();
     if (m_processor != nullptr) {
         vst3::ProcessSetup setup{};
@@ -401,7 +417,8 @@ void VST3PluginImpl::setAudioConfig()
         m_sampleRate.store(setup.sampleRate, std::memory_order_relaxed);
         m_processor->setupProcessing(setup);
     }
-    resume();
+    if (wasActive)
+        resume();
 }
 
 void VST3PluginImpl::setBusesActive(bool active)
@@ -414,7 +431,7 @@ void VST3PluginImpl::setBusesActive(bool active)
 
 void VST3PluginImpl::suspend()
 {
-    if (m_component == nullptr)
+    if (m_component == nullptr || !m_active.load())
         return;
     // A plug-in that keeps to the protocol outputs silence unless it was told it processes.
     if (m_processor != nullptr)
@@ -426,7 +443,7 @@ void VST3PluginImpl::suspend()
 
 void VST3PluginImpl::resume()
 {
-    if (m_component == nullptr)
+    if (m_component == nullptr || m_active.load())
         return;
     setBusesActive(true);
     m_component->setActive(1);
@@ -477,13 +494,17 @@ void VST3PluginImpl::parameterChanged(void* sender, float)
     const int index = parameter->getIndex();
     if ((index == m_editGuard.load() && m_editThread.load() == std::this_thread::get_id()) || index < 0 || index >= static_cast<int>(parameters->size()) || index >= m_slotCount)
         return;
+    const bool audioThread = onAudioThread();
+    if (audioThread && index == m_audioGuard.load(std::memory_order_relaxed))
+        return;  // a mapped controller's value, which the processor has
     const float value = parameter->getValue();
     post(index, value);
     auto& slot = m_slots[static_cast<std::size_t>(index)];
-    if (m_audioThread.load(std::memory_order_relaxed) == std::this_thread::get_id()) {
+    if (audioThread) {
         // A change on the audio thread (the processor's own, a parameter connection's, a host's
         // automation): the controller hears of it later, off the audio thread.
         slot.controllerPending.store(true, std::memory_order_release);
+        requestHostWork();
         return;
     }
     m_controller->setParamNormalized(slot.id, value);
@@ -536,7 +557,39 @@ void VST3PluginImpl::refreshDisplay(int index)
 
 void VST3PluginImpl::editorIdle()
 {
-    flushControllerUpdates();
+    serveHostWork();
+}
+
+bool VST3PluginImpl::onAudioThread() const noexcept
+{
+    // A thread marked for the host's audio callback, or the one inside this plug-in's block. The
+    // bridge serves its host's requests and the blocks on one thread: a request between blocks is
+    // no audio-thread work.
+    return ::processing::AudioThread::isCurrent() ||
+           (m_processGate.load(std::memory_order_relaxed) == kGateBlock &&
+            m_audioThread.load(std::memory_order_relaxed) == std::this_thread::get_id());
+}
+
+void VST3PluginImpl::requestHostWork() noexcept
+{
+    // With the view open the window thread's idle serves it, where the plug-in's editor runs.
+    if (!m_viewOpen.load(std::memory_order_relaxed) && m_hostWork)
+        m_hostWork->request();
+}
+
+void VST3PluginImpl::serveHostWork()
+{
+    try {
+        const std::lock_guard<std::recursive_mutex> lock(m_hostWorkMutex);
+        const auto flags = m_pendingRestart.exchange(0);
+        if (m_component == nullptr)
+            return;  // closed: nothing is left to catch up with
+        flushControllerUpdates();
+        if (flags != 0)
+            restart(flags);
+    } catch (...) {
+        // the hand-over thread and the editor's idle are not the place to report a plug-in's failure
+    }
 }
 
 void VST3PluginImpl::flushControllerUpdates()
@@ -554,17 +607,76 @@ void VST3PluginImpl::flushControllerUpdates()
 
 vst3::tresult VST3PluginImpl::restartComponent(vst3::int32 flags)
 {
+    constexpr vst3::int32 kServed =
+        vst3::kParamValuesChanged | vst3::kParamTitlesChanged | vst3::kLatencyChanged | vst3::kMidiCCAssignmentChanged;
+    flags &= kServed;
+    if (flags == 0)
+        return vst3::kResultOk;
+    if (onAudioThread()) {
+        // Re-reading calls the controller, sends events and may allocate: not here.
+        m_pendingRestart.fetch_or(flags);
+        requestHostWork();
+        return vst3::kResultOk;
+    }
     try {
-        if ((flags & vst3::kLatencyChanged) != 0) {
-            const int old = m_latency.load();
-            const int now = getLatency();
-            if (old != now)
-                firePropertyChanged("process delay", old, now);
-        }
+        restart(flags);
     } catch (...) {
         // the plug-in is not the place to report a listener's failure
     }
     return vst3::kResultOk;
+}
+
+void VST3PluginImpl::restart(vst3::int32 flags)
+{
+    if (m_controller != nullptr) {
+        if ((flags & vst3::kParamTitlesChanged) != 0)
+            readParameterTitles();
+        if ((flags & vst3::kParamValuesChanged) != 0)
+            readParameterValues();
+        if ((flags & vst3::kMidiCCAssignmentChanged) != 0)
+            readMidiAssignments();
+    }
+    if ((flags & vst3::kLatencyChanged) != 0) {
+        const int old = m_latency.load();
+        const int now = getLatency();
+        if (old != now)
+            firePropertyChanged("process delay", old, now);
+    }
+}
+
+void VST3PluginImpl::readParameterTitles()
+{
+    auto* parameters = getParameters();
+    if (parameters == nullptr)
+        return;
+    for (int i = 0; i < m_slotCount && i < static_cast<int>(parameters->size()); ++i) {
+        vst3::ParameterInfo info{};
+        if (m_controller->getParameterInfo(i, info) != vst3::kResultOk || info.id != m_slots[static_cast<std::size_t>(i)].id)
+            continue;  // a parameter that is not the one mapped here is left as it is
+        if (auto& parameter = (*parameters)[static_cast<std::size_t>(i)]) {
+            parameter->setName(vst3::toUtf8(info.title, 128));
+            parameter->setUnitText(vst3::toUtf8(info.units, 128));
+        }
+    }
+}
+
+void VST3PluginImpl::readMidiAssignments()
+{
+    if (!m_events)
+        return;
+    auto* mapping = queryFrom<vst3::IMidiMapping>(m_controller);
+    for (int channel = 0; channel < vardun::dsp::Vst3MidiAdapter::kChannels; ++channel) {
+        for (vst3::CtrlNumber controller = 0; controller < vst3::kMappedControllers; ++controller) {
+            vst3::ParamID id = 0;
+            // Only parameters the node has: a change needs its queue made beforehand.
+            const bool mapped = mapping != nullptr &&
+                                mapping->getMidiControllerAssignment(0, static_cast<std::int16_t>(channel), controller, id) ==
+                                    vst3::kResultOk &&
+                                m_parameterMap.count(id) != 0;
+            m_events->setAssignment(channel, controller, mapped ? std::optional<vst3::ParamID>(id) : std::nullopt);
+        }
+    }
+    releaseInto(mapping);
 }
 
 vst3::tresult VST3PluginImpl::setDirty(vst3::TBool state)
@@ -595,17 +707,37 @@ void VST3PluginImpl::processMidi(const std::shared_ptr<vardun::dsp::IMidiEvents>
         m_events->addEvents(events);
 }
 
+void VST3PluginImpl::takePendingChanges() noexcept
+{
+    for (int i = 0; i < m_slotCount; ++i) {
+        auto& slot = m_slots[static_cast<std::size_t>(i)];
+        if (slot.pending.exchange(false, std::memory_order_acquire))
+            m_inputChanges->addPoint(slot.inputQueue, 0, slot.value.load(std::memory_order_relaxed));
+    }
+}
+
 void VST3PluginImpl::process(float** inputs, float** outputs, int count) noexcept
 {
     if (m_processor == nullptr)
         return;
     m_audioThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    if (int free = kGateFree; !m_processGate.compare_exchange_strong(free, kGateBlock, std::memory_order_acquire)) {
+        // A flush of edits before a save holds the plug-in for a moment: this block is silent.
+        for (int c = 0; c < m_numOutputs; ++c)
+            std::fill(outputs[c], outputs[c] + std::max(count, 0), 0.0f);
+        return;
+    }
     if (m_inputChanges != nullptr) {
-        for (int i = 0; i < m_slotCount; ++i) {
-            auto& slot = m_slots[static_cast<std::size_t>(i)];
-            if (!slot.pending.exchange(false, std::memory_order_acquire))
-                continue;
-            m_inputChanges->addPoint(slot.inputQueue, 0, slot.value.load(std::memory_order_relaxed));
+        takePendingChanges();
+        // Mapped MIDI controllers, each at its message's place in the block.
+        if (m_events) {
+            const vst3::int32 last = std::max(count - 1, 0);
+            for (const auto& change : m_events->getParameterChanges()) {
+                const auto found = m_parameterMap.find(change.id);
+                if (found != m_parameterMap.end() && found->second >= 0 && found->second < m_slotCount)
+                    m_inputChanges->addPoint(m_slots[static_cast<std::size_t>(found->second)].inputQueue,
+                                             std::min(change.sampleOffset, last), change.value);
+            }
         }
     }
     fillProcessContext(count);
@@ -638,6 +770,7 @@ void VST3PluginImpl::process(float** inputs, float** outputs, int count) noexcep
     } catch (...) {
         // a plug-in's exception must not reach the host's audio thread
     }
+    followMappedChanges();
     if (m_events)
         m_events->clear();
     applyOutputChanges();
@@ -645,6 +778,46 @@ void VST3PluginImpl::process(float** inputs, float** outputs, int count) noexcep
         m_inputChanges->clearPoints();
     if (m_outputChanges != nullptr)
         m_outputChanges->clearPoints();
+    m_processGate.store(kGateFree, std::memory_order_release);
+}
+
+void VST3PluginImpl::flushPendingChanges()
+{
+    auto hasPending = [this] {
+        for (int i = 0; i < m_slotCount; ++i)
+            if (m_slots[static_cast<std::size_t>(i)].pending.load(std::memory_order_acquire))
+                return true;
+        return false;
+    };
+    if (m_processor == nullptr || m_inputChanges == nullptr || !m_active.load() || !hasPending())
+        return;
+    // Between blocks: a block under way ends soon; blocks that keep running would deliver the
+    // edits themselves.
+    for (int tries = 0;; ++tries) {
+        if (int free = kGateFree; m_processGate.compare_exchange_strong(free, kGateFlush, std::memory_order_acquire))
+            break;
+        if (tries == kFlushTries)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    takePendingChanges();
+    // A flush as hosts make it: the edits, no audio buffers, no samples.
+    vst3::ProcessData data{};
+    data.processMode = vst3::kRealtime;
+    data.symbolicSampleSize = vst3::kSample32;
+    data.inputParameterChanges = m_inputChanges;
+    data.outputParameterChanges = m_outputChanges;
+    data.processContext = &m_processContext;
+    try {
+        m_processor->process(data);
+    } catch (...) {
+        // the state is taken all the same
+    }
+    applyOutputChanges();
+    m_inputChanges->clearPoints();
+    if (m_outputChanges != nullptr)
+        m_outputChanges->clearPoints();
+    m_processGate.store(kGateFree, std::memory_order_release);
 }
 
 void VST3PluginImpl::fillProcessContext(int count) noexcept
@@ -694,6 +867,33 @@ void VST3PluginImpl::fillProcessContext(int count) noexcept
     m_samplesPlayed = context.projectTimeSamples + count;
 }
 
+void VST3PluginImpl::followMappedChanges() noexcept
+{
+    // The node's parameter shows what the processor was given; the controller hears of it later.
+    auto* parameters = getParameters();
+    if (!m_events || parameters == nullptr || m_events->getParameterChanges().empty())
+        return;
+    for (const auto& change : m_events->getParameterChanges()) {
+        const auto found = m_parameterMap.find(change.id);
+        if (found == m_parameterMap.end() || found->second < 0 || found->second >= m_slotCount ||
+            found->second >= static_cast<int>(parameters->size()))
+            continue;
+        const int index = found->second;
+        auto& slot = m_slots[static_cast<std::size_t>(index)];
+        slot.value.store(change.value, std::memory_order_relaxed);
+        if (auto& parameter = (*parameters)[static_cast<std::size_t>(index)]) {
+            m_audioGuard.store(index, std::memory_order_relaxed);
+            try {
+                parameter->setValue(static_cast<float>(change.value));
+            } catch (...) {
+            }
+            m_audioGuard.store(-1, std::memory_order_relaxed);
+        }
+        slot.controllerPending.store(true, std::memory_order_release);
+    }
+    requestHostWork();
+}
+
 void VST3PluginImpl::applyOutputChanges() noexcept
 {
     auto* parameters = getParameters();
@@ -704,7 +904,9 @@ void VST3PluginImpl::applyOutputChanges() noexcept
         auto* queue = m_outputChanges->listedAt(q);
         vst3::int32 offset = 0;
         vst3::ParamValue value = 0.0;
-        if (queue == nullptr || queue->getPointCount() == 0 || queue->getPoint(0, offset, value) != vst3::kResultOk)
+        // The value at the end of the block: the last point.
+        if (queue == nullptr || queue->getPointCount() == 0 ||
+            queue->getPoint(queue->getPointCount() - 1, offset, value) != vst3::kResultOk)
             continue;
         const auto found = m_parameterMap.find(queue->getParameterId());
         if (found == m_parameterMap.end() || found->second < 0 || found->second >= static_cast<int>(parameters->size()))
@@ -741,8 +943,10 @@ void VST3PluginImpl::fillPluginInfo(::processing::PluginInfo& info)
 
 APluginImpl::State VST3PluginImpl::getState()
 {
-    // The controller's state must hold what changed on the audio thread.
-    flushControllerUpdates();
+    // The controller's state must hold what changed on the audio thread, and the component's the
+    // edits no block has delivered yet.
+    serveHostWork();
+    flushPendingChanges();
     m_stateBuffer = VST3PluginState(m_component, m_controller).getState();
     m_dirty = false;
     return {static_cast<int>(m_stateBuffer.size()), m_stateBuffer.data()};
@@ -752,29 +956,38 @@ void VST3PluginImpl::setState(int size, const void* data)
 {
     if (size <= 0 || data == nullptr)
         return;
-    VST3PluginState(m_component, m_controller).setState(size, data);
-    readParametersBack();
+    VST3PluginState(m_component, m_controller, !m_controllerIsComponent).setState(size, data);
+    // The restored processor has its values: what was posted before (the node's stored values) must
+    // not reach it, and the parameters follow the restored controller without telling it.
+    for (int i = 0; i < m_slotCount; ++i)
+        m_slots[static_cast<std::size_t>(i)].pending.store(false, std::memory_order_release);
+    if (m_controller != nullptr)
+        readParameterValues();
 }
 
-void VST3PluginImpl::readParametersBack()
+void VST3PluginImpl::readParameterValues()
 {
-    // The restored controller's values are the parameters' now; values posted before the state
-    // (at open) must not reach the restored processor.
     auto* parameters = getParameters();
-    if (m_controller == nullptr)
-        return;
     for (int i = 0; i < m_slotCount; ++i) {
-        const double value = m_controller->getParamNormalized(m_slots[static_cast<std::size_t>(i)].id);
+        auto& slot = m_slots[static_cast<std::size_t>(i)];
+        const double value = m_controller->getParamNormalized(slot.id);
+        slot.value.store(value, std::memory_order_relaxed);
+        slot.controllerPending.store(false, std::memory_order_relaxed);
         if (parameters != nullptr && i < static_cast<int>(parameters->size())) {
             if (auto& parameter = (*parameters)[static_cast<std::size_t>(i)]) {
                 m_editThread = std::this_thread::get_id();
                 m_editGuard = i;
-                parameter->setValue(static_cast<float>(value));
+                try {
+                    parameter->setValue(static_cast<float>(value));
+                } catch (...) {
+                    m_editGuard = -1;
+                    m_editThread = std::thread::id{};
+                    throw;
+                }
                 m_editGuard = -1;
                 m_editThread = std::thread::id{};
             }
         }
-        post(i, value);
         refreshDisplay(i);
     }
 }
@@ -826,6 +1039,7 @@ void VST3PluginImpl::openEditor(WindowPtr window)
         window->setWindowSize(vardun::tavik::Dimension(width, height));
     m_view->attached(window->getWindowImpl()->getNativeHandle(), vst3::kPlatformTypeX11EmbedWindowID);
     m_viewWindows[m_view] = window;
+    m_viewOpen = true;
     m_windowSubscription = window->addPropertyChangeListener(
         [this](void*, const vardun::com::events::PropertyChanged& event) { onWindowProperty(event); });
 }
@@ -846,6 +1060,8 @@ void VST3PluginImpl::releaseView()
     m_viewWindows.erase(m_view);
     m_windowSubscription.disconnect();
     releaseInto(m_view);
+    m_viewOpen = false;
+    requestHostWork();  // what the idle would have served
     // A view that left its timers registered would be called after its code is gone.
     m_runLoop.dropAll();
 }

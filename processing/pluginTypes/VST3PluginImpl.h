@@ -4,17 +4,31 @@
 // controller's parameters onto the node's in both directions, runs the processor with parameter
 // changes, MIDI events and the host's time, shows the plug-in's view in a toolkit window and keeps
 // the plug-in's two states as one blob. Towards the plug-in it is the host: its component handler
-// (grouped edits, the dirty mark) and its plug-in frame (which also offers the Linux run loop), with
-// a host context that is the host application (its name; messages and attribute lists it makes).
-// A processor is handed only the parameter queues that hold points in a block.
+// (grouped edits, the dirty mark, restarts) and its plug-in frame (which also offers the Linux run
+// loop), with a host context that is the host application (its name; messages and attribute lists
+// it makes). A processor is handed only the parameter queues that hold points in a block.
+//
+// As hosts do: once both halves are initialised and connected the controller is given the
+// component's state, and a restored state goes to the component, then (the same bytes) to the
+// controller's setComponentState, then to the controller. The processor hears only of real edits
+// (the node's parameters set by a user, a connection or the host, the controller's performEdit, MIDI
+// controllers the controller maps), never of the values the controller shows after open or restore.
+// Activation is counted: set-up happens inactive, and the plug-in is never activated twice without
+// a deactivation between. A restart re-reads what its flags name (values, titles, latency, the MIDI
+// mapping).
 //
 // Threads: process and processMidi on the audio thread, which never locks or allocates here: values
 // for the processor are posted by any thread into one atomic slot per parameter, and the audio thread
-// moves them into the input change list at the start of a block. The plug-in's output changes set
-// the node's parameters on the audio thread; the controller hears of changes made on the audio
-// thread (output changes, parameter connections, a host's automation) on the window thread
-// (editorIdle) or before a state is taken. The editor operations and the run loop on the window thread; the rest on the thread
-// that changes or saves the graph. The plug-in's handler calls may come from any thread.
+// moves them into the input change list at the start of a block. The plug-in's output changes and
+// its mapped MIDI controllers set the node's parameters on the audio thread; the controller hears of
+// changes made on the audio thread (those, parameter connections, a host's automation: a thread
+// marked by processing::AudioThread, or the one inside this plug-in's block), and a
+// restart the plug-in asks for on the audio thread is served, off the audio thread: on the window
+// thread (editorIdle) while the plug-in's view is open, else on the hand-over thread, and always
+// before a state is taken. The editor operations and the run loop on the window thread; the rest on
+// the thread that changes or saves the graph. The plug-in's handler calls may come from any thread.
+// Before a state is taken, edits no block has delivered yet reach the processor in a flush (no
+// samples, no buffers) made between blocks; a block that meets that flush under way is silent.
 
 #include <atomic>
 #include <memory>
@@ -33,6 +47,7 @@
 #include "platform/vst3/IEditController.h"
 #include "platform/vst3/IPlugView.h"
 #include "processing/APluginImpl.h"
+#include "processing/HandOver.h"
 #include "processing/pluginTypes/OS_VSTPlugNode3x.h"
 #include "processing/pluginTypes/VST3RunLoop.h"
 
@@ -79,7 +94,8 @@ public:
     void setEditorWindow(WindowPtr) override {}
     void openEditor(WindowPtr window) override;
     void closeEditor(WindowPtr window) override;
-    /// Tells the controller the values changed on the audio thread since the last call.
+    /// Tells the controller the values changed on the audio thread since the last call and serves the
+    /// restarts asked for on the audio thread. Window thread.
     void editorIdle() override;
     bool isLoaded() override;
 
@@ -105,7 +121,9 @@ public:
     platform::vst3::tresult beginEdit(platform::vst3::ParamID) override { return platform::vst3::kResultOk; }
     platform::vst3::tresult performEdit(platform::vst3::ParamID id, platform::vst3::ParamValue value) override;
     platform::vst3::tresult endEdit(platform::vst3::ParamID) override { return platform::vst3::kResultOk; }
-    /// The latency flag sends "process delay" when the latency changed; other flags are ignored.
+    /// Re-reads what the flags name: the parameters' values (the node's parameters follow, the
+    /// processor is not told) and titles, the MIDI mapping, the latency ("process delay" when it
+    /// changed). Other flags are ignored. Asked on the audio thread, it is served later off it.
     platform::vst3::tresult restartComponent(platform::vst3::int32 flags) override;
     platform::vst3::tresult resizeView(platform::vst3::IPlugView* view, platform::vst3::ViewRect* newSize) override;
     /// Marks the plug-in's state as changed (isDirty); a save clears the mark.
@@ -130,6 +148,10 @@ public:
     platform::vst3::IPlugView* getView() const noexcept { return m_view; }
     /// The host application the plug-in finds in its context.
     platform::vst3::IHostApplication* getHostContext() noexcept { return &m_hostContext; }
+    /// The event list (null for a plug-in without an event input).
+    vardun::dsp::Vst3MidiAdapter* getEvents() const noexcept { return m_events.get(); }
+    /// Whether the plug-in is active (between setActive true and false).
+    bool isActive() const noexcept { return m_active.load(); }
     /// Whether the plug-in said its state changed since the last getState.
     bool isDirty() const noexcept { return m_dirty.load(); }
     /// How deep the plug-in's grouped edits are nested now.
@@ -164,7 +186,21 @@ private:
     void readEventInputs();
     void fillProcessContext(int count) noexcept;
     void mapParameters();
-    void readParametersBack();
+    void readParameterValues();
+    void readParameterTitles();
+    void readMidiAssignments();
+    void restart(platform::vst3::int32 flags);
+    /// The controller's catching up (audio-thread changes, restarts asked there). Any thread but the audio thread.
+    void serveHostWork();
+    /// Asks for serveHostWork off the audio thread: the view's idle serves it while the view is open.
+    void requestHostWork() noexcept;
+    bool onAudioThread() const noexcept;
+    void followMappedChanges() noexcept;
+    /// Moves the posted values into the input change list. Inside the process gate.
+    void takePendingChanges() noexcept;
+    /// Hands edits no block has delivered to the processor in a flush (no samples, no buffers),
+    /// between blocks; nothing while the plug-in is inactive or when blocks keep the gate.
+    void flushPendingChanges();
     void setBusesActive(bool active);
     void post(int index, double value) noexcept;
     void refreshDisplay(int index);
@@ -215,10 +251,16 @@ private:
     platform::vst3::ProcessContext m_processContext{};  // the audio thread's
     platform::vst3::TSamples m_samplesPlayed = 0;       // the audio thread's, without host time
     std::atomic<double> m_sampleRate{0.0};  // of the last set-up
-    bool m_active = false;
+    std::atomic<bool> m_active{false};
+    std::atomic<int> m_audioGuard{-1};  // the node parameter the audio thread sets from a mapped controller
+    std::atomic<platform::vst3::int32> m_pendingRestart{0};  // flags asked for on the audio thread
+    std::atomic<bool> m_viewOpen{false};
+    std::atomic<int> m_processGate{0};  // free, a block or a flush in the plug-in's process
+    std::recursive_mutex m_hostWorkMutex;  // serveHostWork against close; never taken on the audio thread
     VST3RunLoop m_runLoop;
     std::vector<boost::signals2::scoped_connection> m_parameterConnections;
     std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);  // deferred calls end with it
+    std::unique_ptr<::processing::HandOver> m_hostWork;  // ended first in the destructor
 };
 
 }  // namespace kel::processing

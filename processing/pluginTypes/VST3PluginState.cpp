@@ -40,7 +40,35 @@ void restore(Part* part, const std::string& state)
         throw std::runtime_error("VST3PluginState::setState failed");
 }
 
+void handComponentState(vst3::IEditController* controller, const std::string& state) noexcept
+{
+    if (controller == nullptr || state.empty())
+        return;
+    vst3::MemoryStream stream(state.data(), state.size());
+    try {
+        controller->setComponentState(&stream);
+    } catch (...) {
+        // a plug-in's exception is not the caller's failure
+    }
+}
+
 }  // namespace
+
+void VST3PluginState::handToController() const noexcept
+{
+    if (m_component == nullptr || m_controller == nullptr || !m_separateController)
+        return;
+    std::string state;
+    try {
+        vst3::MemoryStream stream;
+        if (m_component->getState(&stream) == vst3::kResultFalse)
+            return;
+        state = stream.bytes();
+    } catch (...) {
+        return;
+    }
+    handComponentState(m_controller, state);
+}
 
 std::string VST3PluginState::getState() const
 {
@@ -75,6 +103,8 @@ void VST3PluginState::setState(int size, const void* data) const
     if (text.fail())
         throw boost::archive::archive_exception(boost::archive::archive_exception::input_stream_error);
     restore(m_component, component);
+    if (m_separateController)
+        handComponentState(m_controller, component);
     restore(m_controller, controller);
 }
 

@@ -1,7 +1,9 @@
-// The lists a VST 3 plug-in's process call gets: per-parameter queues of one point, the change list
-// that hands over only the queues with points,
-// and the event list made from the program's MIDI lists.
+// The lists a VST 3 plug-in's process call gets: per-parameter queues of points in offset order, the
+// change list that hands over only the queues with points, and the event list made from the
+// program's MIDI lists with the changes of the MIDI controllers a plug-in maps.
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 #include "processing/pluginTypes/VST3ParamValueQueue.h"
 #include "processing/pluginTypes/VST3ParameterChanges.h"
@@ -19,25 +21,50 @@ struct ChangesFixture : ::testing::Test {
     VST3ParameterChanges* changes = new VST3ParameterChanges();
 };
 
-TEST_F(ChangesFixture, aQueueKeepsTheFirstOffsetAndTheLastValueGivenForIt)
+std::vector<std::pair<vst3::int32, double>> pointsOf(vst3::IParamValueQueue& queue)
 {
+    std::vector<std::pair<vst3::int32, double>> points;
+    for (vst3::int32 i = 0; i < queue.getPointCount(); ++i) {
+        vst3::int32 offset = -1;
+        double value = -1;
+        EXPECT_EQ(queue.getPoint(i, offset, value), vst3::kResultOk);
+        points.emplace_back(offset, value);
+    }
+    return points;
+}
+
+TEST_F(ChangesFixture, aQueueKeepsItsPointsInOffsetOrderOneValuePerOffset)
+{
+    using Points = std::vector<std::pair<vst3::int32, double>>;
     vst3::int32 index = -1;
     auto* queue = changes->addParameterData(5, index);
     ASSERT_NE(queue, nullptr);
-    EXPECT_EQ(queue->addPoint(0, 0.2, index), vst3::kResultOk);
-    EXPECT_EQ(queue->addPoint(0, 0.7, index), vst3::kResultOk);
-    EXPECT_EQ(queue->addPoint(32, 0.9, index), vst3::kResultOk);
-    EXPECT_EQ(index, 0);
-    ASSERT_EQ(queue->getPointCount(), 1);
-    vst3::int32 offset = -1;
+    // (offset, value, the place it answers)
+    const std::tuple<vst3::int32, double, vst3::int32> given[] = {{0, 0.2, 0}, {0, 0.7, 0}, {32, 0.9, 1}, {16, 0.4, 1}, {32, 0.1, 2}};
+    for (const auto& [offset, value, place] : given) {
+        EXPECT_EQ(queue->addPoint(offset, value, index), vst3::kResultOk);
+        EXPECT_EQ(index, place) << offset;
+    }
+    EXPECT_EQ(pointsOf(*queue), (Points{{0, 0.7}, {16, 0.4}, {32, 0.1}}));
+    vst3::int32 offset = 99;
     double value = -1;
-    EXPECT_EQ(queue->getPoint(0, offset, value), vst3::kResultOk);
-    EXPECT_EQ(offset, 0);
-    EXPECT_DOUBLE_EQ(value, 0.7);
-    offset = 99;
-    EXPECT_EQ(queue->getPoint(1, offset, value), vst3::kResultFalse);
+    EXPECT_EQ(queue->getPoint(3, offset, value), vst3::kResultFalse);
     EXPECT_EQ(queue->getPoint(-1, offset, value), vst3::kResultFalse);
     EXPECT_EQ(offset, 99);
+
+    // Full: a later point takes the last one's place (the block ends on the newest value), an
+    // earlier one is refused.
+    auto* full = changes->addParameterData(6, index);
+    for (vst3::int32 i = 0; i < VST3ParamValueQueue::kMaxPoints; ++i)
+        full->addPoint(i * 2, i, index);
+    EXPECT_EQ(full->addPoint(1000, 0.5, index), vst3::kResultOk);
+    EXPECT_EQ(index, VST3ParamValueQueue::kMaxPoints - 1);
+    EXPECT_EQ(full->addPoint(3, 0.5, index), vst3::kResultFalse);
+    EXPECT_EQ(index, -1);
+    const auto points = pointsOf(*full);
+    ASSERT_EQ(points.size(), static_cast<std::size_t>(VST3ParamValueQueue::kMaxPoints));
+    EXPECT_EQ(points.back(), std::make_pair(1000, 0.5));
+    EXPECT_EQ(points[1], std::make_pair(2, 1.0));
 }
 
 TEST_F(ChangesFixture, onlyQueuesWithPointsAreListedAndClearingKeepsThemForTheNextBlock)
@@ -145,6 +172,33 @@ TEST(Vst3MidiAdapter, messagesBecomeTheirEventsAndOthersAreLeftOut)
     EXPECT_EQ(adapter.getEvent(5, event), vst3::kResultFalse);
     EXPECT_EQ(adapter.getEvent(-1, event), vst3::kResultFalse);
     EXPECT_EQ(adapter.addEvent(event), vst3::kResultFalse);
+}
+
+TEST(Vst3MidiAdapter, mappedControllersBecomeParameterChangesAtTheirOffsets)
+{
+    vardun::dsp::Vst3MidiAdapter adapter;
+    adapter.setAssignment(0, vst3::kPitchBend, 40u);
+    adapter.setAssignment(2, 7, 41u);
+    adapter.setAssignment(2, vst3::kAfterTouch, 42u);
+    adapter.setAssignment(16, 7, 43u);   // no such channel: ignored
+    adapter.setAssignment(0, 130, 44u);  // no such controller: ignored
+    EXPECT_EQ(adapter.getAssignment(0, vst3::kPitchBend), 40u);
+    EXPECT_FALSE(adapter.getAssignment(1, vst3::kPitchBend));
+    // Bend up fully, centre, down fully; volume on channel 3; pressure; unmapped messages; a note.
+    adapter.addEvents(midi({{0xE0, 0x7F, 0x7F}, {0xE0, 0x00, 0x40}, {0xE0, 0x00, 0x00}, {0xB2, 7, 127}, {0xD2, 64},
+                            {0xB2, 8, 10}, {0xE1, 0, 0}, {0xC2, 5}, {0x90, 60, 100}}));
+    using Change = std::tuple<vst3::ParamID, vst3::int32, double>;
+    std::vector<Change> changes;
+    for (const auto& change : adapter.getParameterChanges())
+        changes.emplace_back(change.id, change.sampleOffset, change.value);
+    const std::vector<Change> expected{{40u, 0, 1.0}, {40u, 1, 8192.0 / 16383.0}, {40u, 2, 0.0}, {41u, 3, 1.0}, {42u, 4, 64.0 / 127.0}};
+    EXPECT_EQ(changes, expected);
+    EXPECT_EQ(adapter.getEventCount(), 1) << "the note stays an event";
+    adapter.clear();
+    EXPECT_TRUE(adapter.getParameterChanges().empty());
+    adapter.setAssignment(0, vst3::kPitchBend, std::nullopt);
+    adapter.addEvents(midi({{0xE0, 0x7F, 0x7F}}));
+    EXPECT_TRUE(adapter.getParameterChanges().empty());
 }
 
 TEST(Vst3MidiAdapter, eventsAccumulateUntilEmptiedAndTheReservedRoomIsNotExceeded)

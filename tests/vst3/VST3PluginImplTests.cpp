@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <thread>
 
+#include "processing/AudioThread.h"
+#include "processing/HandOver.h"
 #include "processing/ShellPluginException.h"
 #include "processing/parameter/Parameter.h"
 #include "processing/pluginTypes/PluginFactory.h"
@@ -106,16 +109,16 @@ TEST_F(Vst3Impl, openConnectsAndActivatesAndCloseUndoesItInOrder)
     EXPECT_TRUE(impl->isLoaded());
     impl->close();
     const auto log = hooks.log().substr(before);
-    // Connected both ways; set up inactive, then active and processing; the close undoes it all.
+    // Connected both ways; set up inactive, then active and processing once; the close undoes it all.
     EXPECT_EQ(log,
-              "controller-connect;component-connect;not-processing;inactive;active;processing;"
+              "controller-connect;component-connect;active;processing;"
               "not-processing;inactive;controller-disconnect;component-disconnect;"
               "controller-terminate;component-terminate;");
     EXPECT_EQ(impl->getComponent(), nullptr);
     EXPECT_EQ(impl->getInputChanges(), nullptr);
 }
 
-TEST_F(Vst3Impl, theFirstBlockCarriesEveryParameterAndLaterBlocksOnlyTheChangedOnes)
+TEST_F(Vst3Impl, blocksCarryOnlyTheChangedParametersNeverTheValuesTheControllerShows)
 {
     BundleHooks hooks("gain");
     auto impl = opened(testBundle("gain"));
@@ -125,10 +128,6 @@ TEST_F(Vst3Impl, theFirstBlockCarriesEveryParameterAndLaterBlocksOnlyTheChangedO
     EXPECT_EQ(parameter(0)->getDisplayText(), "0.50");
     EXPECT_EQ(parameter(1)->getName(), "Latency");
     EXPECT_FLOAT_EQ(block(*impl), 0.5f);
-    EXPECT_EQ(hooks.command("lastQueues"), 2);
-    EXPECT_EQ(hooks.command("lastPoints"), 2);
-    EXPECT_EQ(hooks.command("lastOffsets"), 0);
-    block(*impl);
     EXPECT_EQ(hooks.command("lastQueues"), 0) << "a queue without points was handed over";
     EXPECT_EQ(hooks.command("lastPoints"), 0);
 
@@ -168,9 +167,8 @@ TEST_F(Vst3Impl, anOutputChangeReachesTheNodeAndIsQueuedBack)
     EXPECT_EQ(hooks.query("last-event-offset"), 5);
     EXPECT_FLOAT_EQ(parameter(0)->getValue(), 64.0f / 127.0f);
     EXPECT_NE(out[0][10], 0.0f) << "the held note does not sound";
-    // The controller hears of it on the window thread, once.
-    EXPECT_EQ(hooks.query("setParamNormalized"), echoes);
-    impl->editorIdle();
+    // The controller hears of it off the audio thread, once.
+    ASSERT_TRUE(::processing::HandOver::waitIdle(std::chrono::seconds(5))) << "the hand-over did not serve the block";
     impl->editorIdle();
     EXPECT_EQ(hooks.query("setParamNormalized"), echoes + 1);
     EXPECT_EQ(parameter(0)->getDisplayText(), "64");
@@ -185,6 +183,7 @@ TEST_F(Vst3Impl, aNodeChangeOnTheAudioThreadReachesTheControllerOffIt)
     auto impl = opened(testBundle("gain"));
     const auto echoes = hooks.query("setParamNormalized");
     std::thread audio([&] {
+        const processing::AudioThread::Scope marked;  // as the plug-in marks its host's audio callbacks
         float left[64] = {}, right[64] = {}, outLeft[64], outRight[64];
         float* inputs[2] = {left, right};
         float* outputs[2] = {outLeft, outRight};
@@ -192,11 +191,12 @@ TEST_F(Vst3Impl, aNodeChangeOnTheAudioThreadReachesTheControllerOffIt)
         parameter(0)->setValue(0.125f);  // as a parameter connection does between blocks
     });
     audio.join();
-    EXPECT_EQ(hooks.query("setParamNormalized"), echoes);
     EXPECT_FLOAT_EQ(block(*impl), 0.125f) << "the processor did not get the change";
-    // Taking the state tells the controller first, so that its state holds the change.
+    // Taking the state tells the controller first (when the hand-over has not yet), so that its
+    // state holds the change; it hears of it once.
     impl->getState();
     EXPECT_EQ(hooks.query("setParamNormalized"), echoes + 1);
+    ASSERT_TRUE(::processing::HandOver::waitIdle(std::chrono::seconds(5)));
     EXPECT_DOUBLE_EQ(impl->getController()->getParamNormalized(100), 0.125);
     impl->editorIdle();
     EXPECT_EQ(hooks.query("setParamNormalized"), echoes + 1);

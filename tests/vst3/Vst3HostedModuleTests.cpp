@@ -162,4 +162,61 @@ TEST_F(Vst3HostedModule, aMiddlePluginRefusingItsStateLeavesTheOthersSoundingAnd
     EXPECT_EQ(readFile(file("again.bin")), readFile(chunk)) << "the refused node's stored state was not saved again";
 }
 
+/// The first frame at which two renderings differ; the length when they do not.
+std::size_t firstDifference(const std::vector<float>& a, const std::vector<float>& b)
+{
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        if (std::abs(a[i] - b[i]) > 1e-6f)
+            return i;
+    return std::min(a.size(), b.size());
+}
+
+TEST_F(Vst3HostedModule, theProcessorsPatchSurvivesItsControllersDefaultsInProcessAndBridged)
+{
+    // The patch bundle's processor holds Level 0.3, its controller starts at 1.0: the host's sine
+    // (peak 0.5) comes out at 0.15, saved, loaded again and played, in process and in the bridge.
+    const auto chunk = chunkWith(testBundle("patch"), "patch.bin");
+    for (const std::string& environment : {std::string(), "env CORVANE_BRIDGE_MODULES=" + testBundle("patch") + " "}) {
+        SCOPED_TRACE(environment.empty() ? "in process" : "bridged");
+        std::string loaded = chunk;
+        for (const std::string pass : {"first", "again"}) {
+            const auto run = runCommand(environment + CORVANE_HOST_PROGRAM + " process " + kCorvane + " --load " + loaded +
+                                        " --signal sine:440 --seconds 0.5 --save " + file(pass + ".bin") + " --out " +
+                                        file(pass + ".wav"));
+            ASSERT_EQ(run.status, 0) << run.output;
+            const auto audio = readAudioFile(file(pass + ".wav"));
+            ASSERT_EQ(audio.channels.size(), 2u);
+            EXPECT_NEAR(peak(audio.channels[0], 4096), 0.15f, 0.005f) << pass;
+            loaded = file(pass + ".bin");
+        }
+        EXPECT_EQ(readFile(file("again.bin")), readFile(file("first.bin"))) << "a save after blocks changed the state";
+    }
+}
+
+TEST_F(Vst3HostedModule, aPitchBendMovesTheMappedParameterFromItsFrame)
+{
+    const auto chunk = chunkWith(testBundle("patch"), "patch.bin");
+    auto render = [&](const std::string& options, const std::string& name) {
+        const auto run = runProgram(CORVANE_HOST_PROGRAM, "process " + kCorvane + " --load " + chunk + options +
+                                                              " --seconds 0.2 --out " + file(name));
+        EXPECT_EQ(run.status, 0) << run.output;
+        const auto audio = readAudioFile(file(name));
+        return audio.channels.empty() ? std::vector<float>() : audio.channels[0];
+    };
+    // The effect path: the bend's gain (1.5 at full bend) from frame 1000, inside the second block.
+    const auto plain = render(" --signal sine:440", "plain.wav");
+    const auto bent = render(" --signal sine:440 --midi e0,7f,7f@1000", "bent.wav");
+    ASSERT_EQ(plain.size(), bent.size());
+    ASSERT_GT(plain.size(), 2000u);
+    EXPECT_EQ(firstDifference(plain, bent), 1000u);
+    EXPECT_NEAR(bent[1500], 1.5f * plain[1500], 1e-5f);
+    // A note, and the same note bent two semitones up from frame 3000.
+    const auto note = render(" --signal silence --midi 90,45,7f@0", "note.wav");
+    const auto noteBent = render(" --signal silence --midi 90,45,7f@0 --midi e0,7f,7f@3000", "noteBent.wav");
+    ASSERT_GT(peak(note), 0.2f) << "the note does not sound";
+    const auto from = firstDifference(note, noteBent);
+    EXPECT_GE(from, 3000u);
+    EXPECT_LE(from, 3001u) << "a bend at frame 3000 changed the note from frame " << from;
+}
+
 }  // namespace

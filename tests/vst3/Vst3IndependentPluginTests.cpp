@@ -91,9 +91,9 @@ TEST_F(Vst3Independent, anInstrumentWhoseBusesComeWithInitializeHearsNotesInAnyB
             EXPECT_EQ(peak, 0.0f) << "block " << i;
     }
     EXPECT_EQ(hooks.query("synth-notes") - notesBefore, 3);
-    // The values of the open (the first block) and each change, one queue each.
-    EXPECT_EQ(hooks.query("synth-changes") - changesBefore, 2 + changed);
-    EXPECT_EQ(hooks.log().find("empty queue"), std::string::npos);
+    // Each change, one queue each; the values the controller showed at open are not sent.
+    EXPECT_EQ(hooks.query("synth-changes") - changesBefore, changed);
+    EXPECT_EQ(hooks.log().find("unreadable queue"), std::string::npos);
     processing::PluginInfo info;
     impl->fillPluginInfo(info);
     EXPECT_EQ(info.is_synth, 1);

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -85,9 +86,11 @@ TEST_F(Vst3PluginNode, aLatencyChangeReachesTheGraphAndTheHost)
     while (plug->getGraph()->getProcessDelay() != 100 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_EQ(plug->getGraph()->getProcessDelay(), 100) << "the graph did not take the plug-in's latency";
-    while (plug->getAeffect()->initialDelay != 100 && std::chrono::steady_clock::now() < deadline)
+    // Written by the timer worker as the effect base writes it: read the same way.
+    const auto hostsDelay = [&] { return std::atomic_ref<vst2::VstInt32>(plug->getAeffect()->initialDelay).load(); };
+    while (hostsDelay() != 100 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(plug->getAeffect()->initialDelay, 100) << "the host was not told";
+    EXPECT_EQ(hostsDelay(), 100) << "the host was not told";
     EXPECT_GT(host.count(vst2::audioMasterIOChanged), ioChanges);
 }
 

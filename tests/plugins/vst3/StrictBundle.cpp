@@ -1,9 +1,10 @@
 // A bundle that behaves as most independent plug-ins do, and holds the host to what they take for
 // granted. Two audio classes and a controller class:
 //   "Corvane Strict Synth" (Instrument|Synth): its component adds its buses only in initialize (an
-//     event input, a stereo output); it reads the last point of every parameter queue it is given
-//     without looking at the count (a queue without points ends the program, as it would a real
-//     plug-in); a held note sounds as a sine at the "Volume" parameter's amplitude. At
+//     event input, a stereo output); it reads the last point of every parameter queue it is given,
+//     trusting getPoint for it (a queue without points is legal and skipped; a point it cannot read
+//     ends the program, as a read before its array would end a real plug-in); a held note sounds as
+//     a sine at the "Volume" parameter's amplitude. At
 //     setActive(true) it sends its sample rate to its controller in a message the host made, and
 //     the controller's read-only "Rate" parameter shows it.
 //   "Corvane Tempo Delay" (Fx|Delay): a stereo delay of one bar at the host's tempo (4/4 at 120 BPM,
@@ -38,18 +39,18 @@ constexpr const char* kSynthName = "Corvane Strict Synth";
 constexpr const char* kDelayName = "Corvane Tempo Delay";
 #endif
 
-/// What real plug-ins do with a queue: read its last point, trusting that it has one.
-ParamValue lastPoint(IParamValueQueue* queue)
+/// What real plug-ins do with a queue: read its last point when it has any, trusting the count.
+bool lastPoint(IParamValueQueue* queue, ParamValue& value)
 {
     const int32 points = queue->getPointCount();
-    if (points <= 0) {
-        log("empty queue " + std::to_string(queue->getParameterId()));
-        std::abort();  // a real plug-in reads before its array here
-    }
+    if (points == 0)
+        return false;  // a flush may hand queues without points
     int32 offset = 0;
-    ParamValue value = 0;
-    queue->getPoint(points - 1, offset, value);
-    return value;
+    if (points < 0 || queue->getPoint(points - 1, offset, value) != kResultOk) {
+        log("unreadable queue " + std::to_string(queue->getParameterId()));
+        std::abort();  // a real plug-in reads outside its array here
+    }
+    return true;
 }
 
 // ---- The synth's component --------------------------------------------------------------------
@@ -164,7 +165,9 @@ public:
         if (auto* changes = data.inputParameterChanges) {
             for (int32 i = 0; i < changes->getParameterCount(); ++i) {
                 auto* queue = changes->getParameterData(i);
-                const ParamValue value = lastPoint(queue);
+                ParamValue value = 0;
+                if (!lastPoint(queue, value))
+                    continue;
                 if (queue->getParameterId() == kVolume)
                     m_volume = value;
                 count("synth-changes");
@@ -418,8 +421,11 @@ public:
     {
         if (auto* changes = data.inputParameterChanges)
             for (int32 i = 0; i < changes->getParameterCount(); ++i)
-                if (auto* queue = changes->getParameterData(i); queue != nullptr && queue->getParameterId() == kLevel)
-                    m_level = lastPoint(queue);
+                if (auto* queue = changes->getParameterData(i); queue != nullptr && queue->getParameterId() == kLevel) {
+                    ParamValue value = 0;
+                    if (lastPoint(queue, value))
+                        m_level = value;
+                }
         // One bar: the host's time signature and tempo where it gives them, else 4/4 at 120.
         double tempo = 120.0;
         double quarters = 4.0;
