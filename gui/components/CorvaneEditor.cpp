@@ -12,6 +12,7 @@
 
 #include "com/Settings.h"
 #include "com/Version.h"
+#include "gui/CircuitViewBuilder.h"
 #include "gui/KelControl.h"
 #include "gui/ViewArchiveTypes.h"
 #include "gui/ViewFactory.h"
@@ -209,7 +210,7 @@ CorvaneEditor::ViewPtr CorvaneEditor::getOrCreateView()
         }
         m_storedViewState.clear();
         if (view)
-            return view;
+            return view;  // what the stored view lacked was added by loadView
         unreadable = true;
     }
     // A map closed by a save whose view is gone: the new view starts without pairs.
@@ -222,6 +223,7 @@ CorvaneEditor::ViewPtr CorvaneEditor::getOrCreateView()
     if (m_plugin != nullptr)
         m_plugin->registerView(view);
     addIOComponents(view);
+    showMissingParts(view);
     if (unreadable)
         view->showWarning("the stored circuit could not be read: a new one is shown");
     return view;
@@ -266,6 +268,26 @@ void CorvaneEditor::layoutIOs(const ComponentList& inputs, const ComponentList& 
     };
     row(inputs, vy);
     row(outputs, vy + height - 2.0 * radius - 60.0);
+}
+
+void CorvaneEditor::showMissingParts(const ViewPtr& view)
+{
+    if (m_plugin == nullptr || !view)
+        return;
+    // The view is not laid out yet: the part the user will see is the editor's size at the view
+    // position, as for the IO components.
+    const auto& settings = com::Settings::instance();
+    const auto position = view->getViewport()->getViewPosition();
+    try {
+        const auto added = CircuitViewBuilder::showMissing(
+            view, vardun::tavik::Rectangle(position.x, position.y, settings.getEditorWidth(), settings.getEditorHeight()));
+        if (added.nodes + added.connections + added.knobs > 0)
+            logLine("the circuit's view lacked " + std::to_string(added.nodes) + " nodes, " +
+                    std::to_string(added.knobs) + " knobs and " + std::to_string(added.connections) +
+                    " connections: they were added");
+    } catch (const std::exception& error) {
+        logLine(std::string("showing the circuit's parts failed: ") + error.what());
+    }
 }
 
 CorvaneEditor::ViewPtr CorvaneEditor::getMainView() const
@@ -538,6 +560,7 @@ CorvaneEditor::ViewPtr CorvaneEditor::loadView(boost::archive::text_iarchive& ar
         if (m_plugin != nullptr)
             m_plugin->registerView(view);
         view->loadViewState(archive);
+        showMissingParts(view);
         return view;
     } catch (const std::exception& error) {
         logLine(std::string("loading the view failed: ") + error.what());

@@ -402,7 +402,19 @@ TEST_F(DemoSession, aUserBuildsTheFirstCircuitHearsItAndOpensItAgain)
         const auto box = trace.find(target);
         ASSERT_TRUE(box) << target.text << " was never drawn";
         boxes.push_back(*box);
+        // Nothing was dragged: each element stayed where the browser put it, whole in the 800 x 600
+        // window at (0, 0), on none of the others.
+        EXPECT_TRUE(box->x >= 0 && box->y >= 0 && box->x + box->width <= 800 && box->y + box->height <= 600)
+            << target.text << " lies outside the window: " << box->x << ", " << box->y << " " << box->width << " x "
+            << box->height;
     }
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+            const Box& a = boxes[i];
+            const Box& b = boxes[j];
+            const bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y || b.y + b.height <= a.y;
+            EXPECT_TRUE(apart) << placed[i].text << " lies on " << placed[j].text;
+        }
 
     expectDrawnLinks(trace, "the saved editor");
     expectEqEditorInOurFrame(eqTree, eqEditor, false, file("demo-eq-editor.png"));
