@@ -16,6 +16,7 @@
 #include "gui/CircuitViewBuilder.h"
 #include "gui/KelBrowserCircuit.h"
 #include "gui/PlacementFinder.h"
+#include "support/Boxes.h"
 #include "gui/ViewModelMap.h"
 #include "gui/components/BgPane.h"
 #include "gui/components/CorvaneEditor.h"
@@ -43,17 +44,8 @@ namespace {
 
 using kel::gui::PlacementFinder;
 
-bool inside(const Rectangle& inner, const Rectangle& outer)
-{
-    return inner.getX() >= outer.getX() && inner.getY() >= outer.getY() &&
-           inner.getFarCorner().x <= outer.getFarCorner().x && inner.getFarCorner().y <= outer.getFarCorner().y;
-}
-
-bool apart(const Rectangle& a, const Rectangle& b)
-{
-    return a.getFarCorner().x <= b.getX() || b.getFarCorner().x <= a.getX() || a.getFarCorner().y <= b.getY() ||
-           b.getFarCorner().y <= a.getY();
-}
+using corvane::test::apart;
+using corvane::test::inside;
 
 template <class T>
 std::vector<std::shared_ptr<T>> shown(const kc::KelCircuidView& view)
@@ -216,13 +208,8 @@ TEST_F(Placement, everyAddedElementLandsWholeInsideTheWindowClearOfTheOthers)
 
 TEST_F(Placement, aNewlyAddedNodeComesSelectedAndItsEditorButtonOpensTheEditorAtOnce)
 {
-    ::processing::PluginInfo info;
-    info.location = std::string(CORVANE_TEST_PLUGIN_DIR) + "/hostingPrograms.so";
-    info.plugin_type = kel::processing::kFormatVst2;
-    const auto circuit = kel::gui::getBrowserCircuit();
-    const auto node = std::dynamic_pointer_cast<kc::KelProcessorNode>(circuit->createPlugin(view, info));
+    const auto node = addPluginNode(std::string(CORVANE_TEST_PLUGIN_DIR) + "/hostingPrograms.so");
     ASSERT_TRUE(node);
-    circuit->addNode(view, node);
     pumpFor(150);
     ASSERT_TRUE(view->getSelection()->isVisible()) << "a new node comes selected";
     const auto button = editorButtonOf(node);

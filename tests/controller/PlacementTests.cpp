@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "gui/PlacementFinder.h"
+#include "support/Boxes.h"
 
 using namespace kel::gui;
 using vardun::tavik::Point2D;
@@ -16,17 +17,8 @@ namespace {
 
 constexpr double kGap = PlacementFinder::kGap;
 
-bool inside(const Rectangle& inner, const Rectangle& outer)
-{
-    return inner.getX() >= outer.getX() && inner.getY() >= outer.getY() &&
-           inner.getFarCorner().x <= outer.getFarCorner().x && inner.getFarCorner().y <= outer.getFarCorner().y;
-}
-
-bool apart(const Rectangle& a, const Rectangle& b)
-{
-    return a.getFarCorner().x <= b.getX() || b.getFarCorner().x <= a.getX() || a.getFarCorner().y <= b.getY() ||
-           b.getFarCorner().y <= a.getY();
-}
+using corvane::test::apart;
+using corvane::test::inside;
 
 }  // namespace
 
