@@ -210,7 +210,7 @@ CorvaneEditor::ViewPtr CorvaneEditor::getOrCreateView()
         }
         m_storedViewState.clear();
         if (view)
-            return view;  // what the stored view lacked was added by loadView
+            return view;
         unreadable = true;
     }
     // A map closed by a save whose view is gone: the new view starts without pairs.
@@ -223,7 +223,6 @@ CorvaneEditor::ViewPtr CorvaneEditor::getOrCreateView()
     if (m_plugin != nullptr)
         m_plugin->registerView(view);
     addIOComponents(view);
-    showMissingParts(view);
     if (unreadable)
         view->showWarning("the stored circuit could not be read: a new one is shown");
     return view;
@@ -313,6 +312,8 @@ void CorvaneEditor::setMainView(const ViewPtr& view)
         if (view)
             content->add(view, tc::BorderLayout::CENTER);
         content->validate();
+        // In the window the components have their delegates, and so their sizes, to be placed by.
+        showMissingParts(view);
         content->redraw();
     }
     if (view) {
@@ -560,7 +561,6 @@ CorvaneEditor::ViewPtr CorvaneEditor::loadView(boost::archive::text_iarchive& ar
         if (m_plugin != nullptr)
             m_plugin->registerView(view);
         view->loadViewState(archive);
-        showMissingParts(view);
         return view;
     } catch (const std::exception& error) {
         logLine(std::string("loading the view failed: ") + error.what());
