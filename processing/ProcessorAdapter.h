@@ -68,7 +68,7 @@ public:
     std::shared_ptr<INode> addInput() override;
     int getNumPrograms() const override { return 0; }
     std::string getProgramName(int) const override { return {}; }
-    std::string getInfo() const override;
+    std::string getStatusText() const override;
     void setProgram(int) override {}
     bool isPlugin() const override { return false; }
     void deserialize(const std::string&) override {}
