@@ -282,20 +282,31 @@ protected:
     fs::path base;
 };
 
-TEST_F(StyleSheets, withoutASheetEveryKeyHoldsItsTextAndTheFailureIsRemembered)
+TEST_F(StyleSheets, withoutASheetEveryKeyHoldsItsTextAndALaterCompleteStyleStillLoads)
 {
     auto lookAndFeel = installWithStyle("plain");
     EXPECT_TRUE(lookAndFeel->hasStyleSheetFailed());
     for (const auto& [key, css] : kStyleKeys)
         EXPECT_EQ(filedStyle(key).toString(), Style::fromString(css).toString()) << key;
 
-    // A sheet that appears later is not read by this look and feel.
+    // The user then picks a complete style: its sheet is read and filed.
     com::Settings::instance().setString("style", "flag");
     const auto before = UIManager::changeCount;
     lookAndFeel->reloadStyles();
     EXPECT_EQ(UIManager::changeCount, before + 1);
-    EXPECT_EQ(lookAndFeel->countStyleSheetLoads(), 1);
+    EXPECT_EQ(lookAndFeel->countStyleSheetLoads(), 2);
+    EXPECT_FALSE(lookAndFeel->hasStyleSheetFailed());
+    EXPECT_EQ(filedStyle("KelFlag.style").getStrokeWidth(), 3);
+
+    // Back to a style without a sheet: the texts again, and once more a complete one loads.
+    com::Settings::instance().setString("style", "plain");
+    lookAndFeel->reloadStyles();
+    EXPECT_TRUE(lookAndFeel->hasStyleSheetFailed());
     EXPECT_EQ(filedStyle("KelFlag.style").toString(), Style::fromString(kStyleKeys[10].second).toString());
+    com::Settings::instance().setString("style", "other");
+    lookAndFeel->reloadStyles();
+    EXPECT_EQ(lookAndFeel->countStyleSheetLoads(), 4);
+    EXPECT_EQ(filedStyle("KelFlag.style").getStrokeWidth(), 6);
 }
 
 TEST_F(StyleSheets, aSheetWithOnlyTheFlagGivesTheFlagWithItsAncestorsAndTextsForTheRest)

@@ -256,7 +256,10 @@ void KelLookAndFeel::installStyle(const std::string& id, const std::string& key,
 
 void KelLookAndFeel::reloadStyles()
 {
+    // A sheet that failed belongs to the style that was chosen then: the style chosen now gets its
+    // own try, so that a user who picked a broken style can still pick a complete one.
     m_styleSheet.reset();
+    m_styleSheetFailed = false;
     UIManager::valuesChanged();
     installConnectionStyles();
 }
