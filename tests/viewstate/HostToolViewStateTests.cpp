@@ -81,6 +81,26 @@ std::string demoChunk(const std::string& name, const std::string& extra, std::st
     return run.status == 0 ? path : std::string();
 }
 
+/// Where the server has the popup's window: the corner outside its border (where the toolkit
+/// places it) and its size; false when it has none.
+bool serverRectOf(Display* display, const vardun::tavik::components::PopupMenu::Ptr& popup, int& x, int& y, int& width,
+                  int& height)
+{
+    const auto window = popup ? popup->getWindow() : nullptr;
+    const unsigned long id = window ? capture::nativeWindowId(window) : 0;
+    XSync(display, False);
+    ::Window root = 0, child = 0;
+    unsigned w = 0, h = 0, border = 0, depth = 0;
+    if (id == 0 || !XGetGeometry(display, id, &root, &x, &y, &w, &h, &border, &depth)
+        || !XTranslateCoordinates(display, id, root, 0, 0, &x, &y, &child))
+        return false;
+    x -= int(border);
+    y -= int(border);
+    width = int(w);
+    height = int(h);
+    return true;
+}
+
 /// The centre of the white pixels (the basic look's nodes) in the area; (-1, -1) when none.
 std::pair<int, int> whiteCentre(const Picture& picture, int x, int y, int w, int h)
 {
@@ -444,22 +464,7 @@ TEST_F(KnobLinkInTheEditor, afterTheRoundTripTheConnectionOffersBothOperatorsFor
     // below the entry here, so it opens there, the look's offsets away from the entry's right edge
     // and top.
     const auto serverRect = [&](const vardun::tavik::components::PopupMenu::Ptr& popup, int& x, int& y, int& width,
-                                int& height) {
-        const auto window = popup ? popup->getWindow() : nullptr;
-        const unsigned long id = window ? capture::nativeWindowId(window) : 0;
-        XSync(display, False);
-        ::Window root = 0, child = 0;
-        unsigned w = 0, h = 0, border = 0, depth = 0;
-        if (id == 0 || !XGetGeometry(display, id, &root, &x, &y, &w, &h, &border, &depth)
-            || !XTranslateCoordinates(display, id, root, 0, 0, &x, &y, &child))
-            return false;
-        // The corner outside the border, where the toolkit places the window.
-        x -= int(border);
-        y -= int(border);
-        width = int(w);
-        height = int(h);
-        return true;
-    };
+                                int& height) { return serverRectOf(display, popup, x, y, width, height); };
     int xo = 0, yo = 0;
     ASSERT_TRUE(vardun::tavik::components::ui::UIManager::instance().getProperty("Menu.submenuPopupOffsetX", xo));
     ASSERT_TRUE(vardun::tavik::components::ui::UIManager::instance().getProperty("Menu.submenuPopupOffsetY", yo));
@@ -483,6 +488,87 @@ TEST_F(KnobLinkInTheEditor, afterTheRoundTripTheConnectionOffersBothOperatorsFor
                         << " inside it";
     if (const auto image = capture::captureWindow(display, DefaultRootWindow(display)))
         cairo_surface_write_to_png(image->getCairoSurface(), screenshotPath("knob-link-remove-operator-menu.png").c_str());
+}
+
+// A host window lower than the editor (a DAW's plug-in window cut short): the connection's menu
+// opens with room below, but its "add operator" submenu would run past the host window's bottom
+// edge. It moves up until it ends there, wholly inside the window the user sees.
+TEST_F(KnobLinkInTheEditor, theAddOperatorSubmenuNearTheHostWindowsBottomEdgeMovesUpToStayInsideIt)
+{
+    std::string log;
+    const auto linked = demoChunk("knob-link-low-window.chunk", "--knob-link \"EXP Operator\"", log);
+    ASSERT_FALSE(linked.empty()) << log;
+    constexpr int kHostWidth = 800;
+    constexpr int kHostHeight = 380;
+    XResizeWindow(display, editors[0].parent, kHostWidth, kHostHeight);
+    XRaiseWindow(display, editors[0].parent);
+    XSync(display, False);
+    open(0);
+    ASSERT_GT(viewstate::loadInto(*editors[0].instance, readAll(linked)), 0);
+    auto view = editors[0].editor->getMainView();
+    ASSERT_TRUE(view);
+    std::shared_ptr<kel::gui::components::KelConnection> link;
+    for (const auto& reference : view->getContentPanel()->getComponents())
+        if (auto connection = std::dynamic_pointer_cast<
+                kel::gui::components::KelConcreteConnection<kel::gui::components::connectionTypes::Parameter>>(
+                reference.get()))
+            link = connection;
+    ASSERT_TRUE(link) << "the knob's connection is shown";
+    pumpFor(200);
+
+    using vardun::tavik::Point2D;
+    const auto moveTo = [&](const Point2D& at) {
+        XTestFakeMotionEvent(display, -1, int(at.x), int(at.y), 0);
+        XFlush(display);
+        pumpFor(50);
+    };
+    kel::gui::components::ui::KelConnectionUIBase::Line line;
+    ASSERT_TRUE(kel::gui::components::ui::KelConnectionUIBase::getLine(*link, line));
+    const Point2D middle = link->getParent()->convertPointToScreen(
+        Point2D((line.start.x + line.end.x) / 2, (line.start.y + line.end.y) / 2));
+    ASSERT_LT(middle.y, kHostHeight) << "the connection is out of the host window's sight";
+    moveTo(middle);
+    XTestFakeButtonEvent(display, 3, True, 0);
+    XTestFakeButtonEvent(display, 3, False, 0);
+    XFlush(display);
+    auto* control = kel::gui::getControlForComponent(view);
+    ASSERT_TRUE(pumpUntil([&] { return control->getCurrentPopup() && control->getCurrentPopup()->isPopupVisible(); }))
+        << "no menu after the right click on the connection";
+    const auto menu = control->getCurrentPopup();
+    vardun::tavik::components::Menu::Ptr addMenu;
+    for (const auto& child : menu->getComponents())
+        if (auto entry = std::dynamic_pointer_cast<vardun::tavik::components::Menu>(child.get());
+            entry && entry->getText() == "add operator")
+            addMenu = entry;
+    ASSERT_TRUE(addMenu) << "the connection's menu has no \"add operator\"";
+    pumpFor(100);  // the popup's window reaches the server
+    moveTo(addMenu->convertPointToScreen(Point2D(addMenu->getWidth() / 2, addMenu->getHeight() / 2)));
+    ASSERT_TRUE(pumpUntil([&] { return addMenu->isPopupMenuVisible(); })) << "the submenu did not open";
+
+    // Border included: the window's outer box (where the toolkit places it) holds a one-pixel
+    // border on each side around the client area.
+    const auto inside = [](int x, int y, int width, int height) {
+        return x >= 0 && y >= 0 && x + width + 2 <= kHostWidth && y + height + 2 <= kHostHeight;
+    };
+    int menuX = -1, menuY = -1, menuWidth = 0, menuHeight = 0;
+    ASSERT_TRUE(serverRectOf(display, menu, menuX, menuY, menuWidth, menuHeight));
+    EXPECT_TRUE(inside(menuX, menuY, menuWidth, menuHeight))
+        << "the menu lies at (" << menuX << ", " << menuY << ") " << menuWidth << " x " << menuHeight;
+    int yo = 0;
+    ASSERT_TRUE(vardun::tavik::components::ui::UIManager::instance().getProperty("Menu.submenuPopupOffsetY", yo));
+    const int offsetTop = menuY + int(addMenu->convertPointToScreen(Point2D(0, 0)).y -
+                                      menu->getWindow()->convertPointToScreen(Point2D(0, 0)).y) + yo;
+    int subX = -1, subY = -1, subWidth = 0, subHeight = 0;
+    const bool fits = pumpUntil([&] {
+        return serverRectOf(display, addMenu->getPopupMenu(), subX, subY, subWidth, subHeight) &&
+               inside(subX, subY, subWidth, subHeight);
+    });
+    if (const auto image = capture::captureWindow(display, DefaultRootWindow(display)))
+        cairo_surface_write_to_png(image->getCairoSurface(), screenshotPath("add-operator-submenu-low-window.png").c_str());
+    EXPECT_TRUE(fits) << "the submenu lies at (" << subX << ", " << subY << ") " << subWidth << " x " << subHeight
+                      << ", past the host window of " << kHostWidth << " x " << kHostHeight;
+    EXPECT_GT(offsetTop + subHeight, kHostHeight) << "where the look's offsets put it, it would have fitted anyway";
+    EXPECT_EQ(subY + subHeight + 2, kHostHeight) << "moved up just enough";
 }
 
 }  // namespace

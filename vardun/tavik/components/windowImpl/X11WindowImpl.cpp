@@ -160,7 +160,7 @@ void X11WindowImpl::createNativeWindow(NativeHandle owner)
     attributes.override_redirect = framed ? False : True;
     attributes.background_pixmap = None;
     attributes.border_pixel = BlackPixel(dpy, screen);
-    const unsigned border = framed ? 0 : 1;
+    const auto border = static_cast<unsigned>(getBorderWidth());
     const auto width = static_cast<unsigned>(std::max(1.0, m_bounds.getWidth()));
     const auto height = static_cast<unsigned>(std::max(1.0, m_bounds.getHeight()));
     const ::Window window = XCreateWindow(dpy, RootWindow(dpy, screen), int(m_bounds.getX()), int(m_bounds.getY()),
