@@ -270,6 +270,8 @@ protected:
     }
     void TearDown() override
     {
+        // The style name outlives a change of folder: the later tests' style comes back with it.
+        com::Settings::instance().setString("style", "default");
         com::Settings::instance().init(corvane::test::delegateSettingsFolder());
         fs::remove_all(base);
     }
