@@ -395,7 +395,78 @@ TEST_F(HostToolViewState, aHostKnobJoinedThroughTwoOperatorsSurvivesARoundTripIn
 
 }
 
-using KnobLinkInTheEditor = viewstate::ViewStateRig;
+/// Editor 0 with a circuit of the circuit tool, whose knob link is worked with real X input.
+class KnobLinkInTheEditor : public viewstate::ViewStateRig {
+protected:
+    using Point2D = vardun::tavik::Point2D;
+    using MenuPtr = vardun::tavik::components::Menu::Ptr;
+    using PopupPtr = vardun::tavik::components::PopupMenu::Ptr;
+
+    /// Opens editor 0 over the rig's other parent and loads the chunk; its view, empty on failure.
+    kel::gui::components::KelCircuidView::Ptr openWith(const std::string& chunk)
+    {
+        open(0);
+        XRaiseWindow(display, editors[0].parent);  // the rig's second parent lies over the first
+        XSync(display, False);
+        if (viewstate::loadInto(*editors[0].instance, readAll(chunk)) <= 0)
+            return nullptr;
+        return editors[0].editor->getMainView();
+    }
+    /// The view's knob link (its parameter connection), once drawn; empty when there is none.
+    std::shared_ptr<kel::gui::components::KelConnection> knobLinkOf(const kel::gui::components::KelCircuidView& view)
+    {
+        std::shared_ptr<kel::gui::components::KelConnection> link;
+        for (const auto& reference : view.getContentPanel()->getComponents())
+            if (auto connection = std::dynamic_pointer_cast<
+                    kel::gui::components::KelConcreteConnection<kel::gui::components::connectionTypes::Parameter>>(
+                    reference.get()))
+                link = connection;
+        pumpFor(200);
+        return link;
+    }
+    void moveTo(const Point2D& at)
+    {
+        XTestFakeMotionEvent(display, -1, int(at.x), int(at.y), 0);
+        XFlush(display);
+        pumpFor(50);
+    }
+    /// The middle of the link's line on the screen; the not-set point without a line.
+    static Point2D middleOf(const kel::gui::components::KelConnection& link)
+    {
+        kel::gui::components::ui::KelConnectionUIBase::Line line;
+        if (!kel::gui::components::ui::KelConnectionUIBase::getLine(link, line))
+            return Point2D();
+        return link.getParent()->convertPointToScreen(
+            Point2D((line.start.x + line.end.x) / 2, (line.start.y + line.end.y) / 2));
+    }
+    /// A right click at `at`: the menu the controller opened, empty when none opened in time.
+    PopupPtr rightClickAt(const kel::gui::components::KelCircuidView::Ptr& view, const Point2D& at)
+    {
+        moveTo(at);
+        XTestFakeButtonEvent(display, 3, True, 0);
+        XTestFakeButtonEvent(display, 3, False, 0);
+        XFlush(display);
+        auto* control = kel::gui::getControlForComponent(view);
+        if (!pumpUntil([&] { return control->getCurrentPopup() && control->getCurrentPopup()->isPopupVisible(); }))
+            return nullptr;
+        return control->getCurrentPopup();
+    }
+    /// The pointer on the menu's submenu entry `text`: the entry once its submenu shows; empty when
+    /// the menu has no such entry or the submenu did not open.
+    MenuPtr openSubmenu(const PopupPtr& menu, const std::string& text)
+    {
+        MenuPtr entry;
+        for (const auto& child : menu->getComponents())
+            if (auto candidate = std::dynamic_pointer_cast<vardun::tavik::components::Menu>(child.get());
+                candidate && candidate->getText() == text)
+                entry = candidate;
+        if (!entry)
+            return nullptr;
+        pumpFor(100);  // the popup's window reaches the server
+        moveTo(entry->convertPointToScreen(Point2D(entry->getWidth() / 2, entry->getHeight() / 2)));
+        return pumpUntil([&] { return entry->isPopupMenuVisible(); }) ? entry : nullptr;
+    }
+};
 
 TEST_F(KnobLinkInTheEditor, afterTheRoundTripTheConnectionOffersBothOperatorsForRemoval)
 {
@@ -409,50 +480,18 @@ TEST_F(KnobLinkInTheEditor, afterTheRoundTripTheConnectionOffersBothOperatorsFor
                                 60);
     ASSERT_EQ(run.status, 0) << run.output;
 
-    open(0);
-    XRaiseWindow(display, editors[0].parent);  // the rig's second parent lies over the first
-    XSync(display, False);
-    ASSERT_GT(viewstate::loadInto(*editors[0].instance, readAll(again)), 0);
-    auto view = editors[0].editor->getMainView();
+    const auto view = openWith(again);
     ASSERT_TRUE(view);
-    std::shared_ptr<kel::gui::components::KelConnection> link;
-    for (const auto& reference : view->getContentPanel()->getComponents())
-        if (auto connection = std::dynamic_pointer_cast<
-                kel::gui::components::KelConcreteConnection<kel::gui::components::connectionTypes::Parameter>>(
-                reference.get()))
-            link = connection;
+    const auto link = knobLinkOf(*view);
     ASSERT_TRUE(link) << "the knob's connection is shown";
-    pumpFor(200);
 
-    using vardun::tavik::Point2D;
     // A right click on the connection's line opens its menu; the pointer on "remove operator"
     // opens the submenu, filled anew as it opens.
-    const auto moveTo = [&](const Point2D& at) {
-        XTestFakeMotionEvent(display, -1, int(at.x), int(at.y), 0);
-        XFlush(display);
-        pumpFor(50);
-    };
-    kel::gui::components::ui::KelConnectionUIBase::Line line;
-    ASSERT_TRUE(kel::gui::components::ui::KelConnectionUIBase::getLine(*link, line));
-    const Point2D middle((line.start.x + line.end.x) / 2, (line.start.y + line.end.y) / 2);
-    moveTo(link->getParent()->convertPointToScreen(middle));
-    XTestFakeButtonEvent(display, 3, True, 0);
-    XTestFakeButtonEvent(display, 3, False, 0);
-    XFlush(display);
-    auto* control = kel::gui::getControlForComponent(view);
-    ASSERT_TRUE(pumpUntil([&] { return control->getCurrentPopup() && control->getCurrentPopup()->isPopupVisible(); }))
-        << "no menu after the right click on the connection";
-    const auto menu = control->getCurrentPopup();
+    const auto menu = rightClickAt(view, middleOf(*link));
+    ASSERT_TRUE(menu) << "no menu after the right click on the connection";
     ASSERT_EQ(menu, link->getComponentPopupMenu()) << "the menu is not the connection's";
-    vardun::tavik::components::Menu::Ptr removeMenu;
-    for (const auto& child : menu->getComponents())
-        if (auto entry = std::dynamic_pointer_cast<vardun::tavik::components::Menu>(child.get());
-            entry && entry->getText() == "remove operator")
-            removeMenu = entry;
-    ASSERT_TRUE(removeMenu) << "the connection's menu has no \"remove operator\"";
-    pumpFor(100);  // the popup's window reaches the server
-    moveTo(removeMenu->convertPointToScreen(Point2D(removeMenu->getWidth() / 2, removeMenu->getHeight() / 2)));
-    ASSERT_TRUE(pumpUntil([&] { return removeMenu->isPopupMenuVisible(); })) << "the submenu did not open";
+    const auto removeMenu = openSubmenu(menu, "remove operator");
+    ASSERT_TRUE(removeMenu) << "no \"remove operator\" submenu opened";
     std::vector<std::string> entries;
     for (const auto& child : removeMenu->getPopupMenu()->getComponents())
         if (auto item = std::dynamic_pointer_cast<vardun::tavik::components::MenuItem>(child.get()))
@@ -501,49 +540,17 @@ TEST_F(KnobLinkInTheEditor, theAddOperatorSubmenuNearTheHostWindowsBottomEdgeMov
     constexpr int kHostWidth = 800;
     constexpr int kHostHeight = 380;
     XResizeWindow(display, editors[0].parent, kHostWidth, kHostHeight);
-    XRaiseWindow(display, editors[0].parent);
     XSync(display, False);
-    open(0);
-    ASSERT_GT(viewstate::loadInto(*editors[0].instance, readAll(linked)), 0);
-    auto view = editors[0].editor->getMainView();
+    const auto view = openWith(linked);
     ASSERT_TRUE(view);
-    std::shared_ptr<kel::gui::components::KelConnection> link;
-    for (const auto& reference : view->getContentPanel()->getComponents())
-        if (auto connection = std::dynamic_pointer_cast<
-                kel::gui::components::KelConcreteConnection<kel::gui::components::connectionTypes::Parameter>>(
-                reference.get()))
-            link = connection;
+    const auto link = knobLinkOf(*view);
     ASSERT_TRUE(link) << "the knob's connection is shown";
-    pumpFor(200);
-
-    using vardun::tavik::Point2D;
-    const auto moveTo = [&](const Point2D& at) {
-        XTestFakeMotionEvent(display, -1, int(at.x), int(at.y), 0);
-        XFlush(display);
-        pumpFor(50);
-    };
-    kel::gui::components::ui::KelConnectionUIBase::Line line;
-    ASSERT_TRUE(kel::gui::components::ui::KelConnectionUIBase::getLine(*link, line));
-    const Point2D middle = link->getParent()->convertPointToScreen(
-        Point2D((line.start.x + line.end.x) / 2, (line.start.y + line.end.y) / 2));
+    const Point2D middle = middleOf(*link);
     ASSERT_LT(middle.y, kHostHeight) << "the connection is out of the host window's sight";
-    moveTo(middle);
-    XTestFakeButtonEvent(display, 3, True, 0);
-    XTestFakeButtonEvent(display, 3, False, 0);
-    XFlush(display);
-    auto* control = kel::gui::getControlForComponent(view);
-    ASSERT_TRUE(pumpUntil([&] { return control->getCurrentPopup() && control->getCurrentPopup()->isPopupVisible(); }))
-        << "no menu after the right click on the connection";
-    const auto menu = control->getCurrentPopup();
-    vardun::tavik::components::Menu::Ptr addMenu;
-    for (const auto& child : menu->getComponents())
-        if (auto entry = std::dynamic_pointer_cast<vardun::tavik::components::Menu>(child.get());
-            entry && entry->getText() == "add operator")
-            addMenu = entry;
-    ASSERT_TRUE(addMenu) << "the connection's menu has no \"add operator\"";
-    pumpFor(100);  // the popup's window reaches the server
-    moveTo(addMenu->convertPointToScreen(Point2D(addMenu->getWidth() / 2, addMenu->getHeight() / 2)));
-    ASSERT_TRUE(pumpUntil([&] { return addMenu->isPopupMenuVisible(); })) << "the submenu did not open";
+    const auto menu = rightClickAt(view, middle);
+    ASSERT_TRUE(menu) << "no menu after the right click on the connection";
+    const auto addMenu = openSubmenu(menu, "add operator");
+    ASSERT_TRUE(addMenu) << "no \"add operator\" submenu opened";
 
     // Border included: the window's outer box (where the toolkit places it) holds a one-pixel
     // border on each side around the client area.
