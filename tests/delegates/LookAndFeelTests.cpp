@@ -38,7 +38,7 @@ namespace {
 struct Css {
     const char* text;
 };
-using Expected = std::variant<bool, double, UILong, std::string, Dimension, ColorRGBA, Css>;
+using Expected = std::variant<bool, double, vardun::tavik::Coordinate, UILong, std::string, Dimension, ColorRGBA, Css>;
 
 ColorRGBA named(const char* name)
 {
@@ -84,9 +84,9 @@ TEST(CircuitLookAndFeel, filesEveryValueWithItsTypeAndTheLaterOfTwoFilings)
         {"ProcessorOutput.radius", 10.0},
         {"Entry.radius", 20.0},
         {"StdKnob.radius", 10.0},
-        {"Knob.wheelIncrement", 0.01},
+        {"Knob.wheelIncrement", vardun::tavik::Coordinate(0.01)},
         {"ProcessorIO.stateActiveRadius", 17.0},
-        {"KelConnection.hitDistance", 10.0},
+        {"KelConnection.hitDistance", vardun::tavik::Coordinate(10)},
         {"KelNodeCorona.fadeAnimation.duration", UILong(150)},
         {"KelNodeCorona.fadeAnimation.refreshRate", UILong(15)},
         {"KelNodeCorona.fadeAnimation.tweenType", std::string("lin")},
@@ -124,6 +124,12 @@ TEST(CircuitLookAndFeel, filesEveryValueWithItsTypeAndTheLaterOfTwoFilings)
     EXPECT_FALSE(UIManager::instance().getProperty("KelNodeCorona.fadeAnimation.duration", asDouble));
     UILong asLong = -1;
     EXPECT_FALSE(UIManager::instance().getProperty("Processor.radius", asLong));
+    // Nor is a coordinate a double, or a double a coordinate.
+    EXPECT_FALSE(UIManager::instance().getProperty("KelConnection.hitDistance", asDouble));
+    EXPECT_EQ(asDouble, -1);
+    vardun::tavik::Coordinate asCoordinate = -1;
+    EXPECT_FALSE(UIManager::instance().getProperty("Processor.radius", asCoordinate));
+    EXPECT_EQ(asCoordinate, -1);
 }
 
 TEST(CircuitLookAndFeel, registersTheModuleImagesUnderTheirKeys)

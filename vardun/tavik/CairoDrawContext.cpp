@@ -751,9 +751,15 @@ void CairoDrawContext::setMatrix(const math::Matrix& matrix)
     setCairoMatrix(toCairo(matrix));
 }
 
-void CairoDrawContext::deviceToUser(Point2D& p) { cairo_device_to_user(m_cairo, &p.x, &p.y); }
-void CairoDrawContext::userToDevice(Point2D& p) { cairo_user_to_device(m_cairo, &p.x, &p.y); }
-void CairoDrawContext::deviceToUserDistance(Point2D& p) { cairo_device_to_user_distance(m_cairo, &p.x, &p.y); }
-void CairoDrawContext::userToDeviceDistance(Point2D& p) { cairo_user_to_device_distance(m_cairo, &p.x, &p.y); }
+void CairoDrawContext::deviceToUser(Point2D& p) { cairo_device_to_user(m_cairo, &p.x.value(), &p.y.value()); }
+void CairoDrawContext::userToDevice(Point2D& p) { cairo_user_to_device(m_cairo, &p.x.value(), &p.y.value()); }
+void CairoDrawContext::deviceToUserDistance(Point2D& p)
+{
+    cairo_device_to_user_distance(m_cairo, &p.x.value(), &p.y.value());
+}
+void CairoDrawContext::userToDeviceDistance(Point2D& p)
+{
+    cairo_user_to_device_distance(m_cairo, &p.x.value(), &p.y.value());
+}
 
 }  // namespace vardun::tavik

@@ -171,7 +171,7 @@ void KelLookAndFeel::installDefaults()
     putValue<double>("ProcessorOutput.radius", 10);
     putValue<double>("Entry.radius", 20);
     putValue<double>("StdKnob.radius", 10);
-    putValue<double>("Knob.wheelIncrement", 0.01);
+    putValue<vardun::tavik::Coordinate>("Knob.wheelIncrement", 0.01);
     putValue<double>("ProcessorIO.stateActiveRadius", 10 * 1.7);
     putValue<vardun::tavik::Coordinate>("KelConnection.hitDistance", 10);
     putValue<UILong>("KelNodeCorona.fadeAnimation.duration", 150);
