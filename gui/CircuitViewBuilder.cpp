@@ -135,7 +135,7 @@ public:
         }
         PlacementFinder::moveGroup(m_view, group, m_cursor);
         m_cursor.x += bounds.getWidth() + PlacementFinder::kGap;
-        m_rowHeight = std::max(m_rowHeight, bounds.getHeight());
+        m_rowHeight = std::max(m_rowHeight, double(bounds.getHeight()));
     }
 
 private:

@@ -64,8 +64,8 @@ void keepOnScreen(tc::Window& window)
     const auto bounds = window.getWindowBounds();
     const double width = std::min(bounds.getWidth(), screen.width);
     const double height = std::min(bounds.getHeight(), screen.height);
-    const double x = std::clamp(bounds.getX(), 0.0, screen.width - width);
-    const double y = std::clamp(bounds.getY(), 0.0, screen.height - height);
+    const double x = std::clamp(double(bounds.getX()), 0.0, screen.width - width);
+    const double y = std::clamp(double(bounds.getY()), 0.0, screen.height - height);
     if (x != bounds.getX() || y != bounds.getY() || width != bounds.getWidth() || height != bounds.getHeight())
         window.setWindowBounds(vardun::tavik::Rectangle(x, y, width, height));
 }

@@ -77,8 +77,8 @@ Search search(const Rectangle& area, double width, double height, const std::vec
     const double bottom = area.getFarCorner().y - kGap - height;
     if (!(right >= left) || !(bottom >= top))
         return {Point2D(left, top), false};
-    const Point2D wanted(std::clamp(std::isfinite(preferred.x) ? preferred.x : left, left, right),
-                         std::clamp(std::isfinite(preferred.y) ? preferred.y : top, top, bottom));
+    const Point2D wanted(std::clamp(std::isfinite(preferred.x) ? double(preferred.x) : left, left, right),
+                         std::clamp(std::isfinite(preferred.y) ? double(preferred.y) : top, top, bottom));
 
     std::vector<Rectangle> blocks;
     blocks.reserve(occupied.size());
@@ -104,7 +104,7 @@ Search search(const Rectangle& area, double width, double height, const std::vec
                 if (shared <= 0)
                     continue;
                 covered += shared;
-                skipTo = std::max(skipTo, block.getFarCorner().x);
+                skipTo = std::max(skipTo, double(block.getFarCorner().x));
             }
             if (covered <= 0) {
                 // Free from here to the next block of this row: its place nearest the wanted x.
