@@ -26,6 +26,7 @@
 #include "processing/pluginTypes/PluginFactory.h"
 #include "support/FakeHostInfo.h"
 #include "support/Pump.h"
+#include "XWindowTree.h"
 #include "vardun/tavik/Dimension.h"
 #include "vardun/tavik/Rectangle.h"
 #include "vardun/tavik/components/FramedWindow.h"
@@ -37,28 +38,13 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace tc = vardun::tavik::components;
+using corvane::test::childrenOf;
 using corvane::test::pumpFor;
 using corvane::test::pumpUntil;
 using kel::processing::PluginFactory;
 using kel::processing::interprocess::BridgeSessionManager;
 
 int ignoreXError(Display*, XErrorEvent*) { return 0; }
-
-/// The children of `window`; empty when it has none or is gone.
-std::vector<::Window> childrenOf(Display* display, ::Window window)
-{
-    auto previous = XSetErrorHandler(ignoreXError);
-    ::Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    std::vector<::Window> result;
-    if (XQueryTree(display, window, &root, &parent, &children, &count) != 0 && children != nullptr) {
-        result.assign(children, children + count);
-        XFree(children);
-    }
-    XSync(display, False);
-    XSetErrorHandler(previous);
-    return result;
-}
 
 /// Width and height of `window`; zeros when it is gone.
 std::pair<unsigned, unsigned> sizeOf(Display* display, ::Window window)

@@ -53,6 +53,7 @@
 #include "support/XTestPointer.h"
 #include "tools/capture/WindowCapture.h"
 #include "tools/host/AudioFiles.h"
+#include "XWindowTree.h"
 #include "vardun/tavik/components/RedrawManager.h"
 #include "vardun/tavik/components/Window.h"
 #include "vardun/tavik/components/WindowToolkit.h"
@@ -63,6 +64,7 @@ namespace fs = std::filesystem;
 namespace gc = kel::gui::components;
 namespace tc = vardun::tavik::components;
 namespace vst2 = platform::vst2;
+using corvane::test::childrenOf;
 using corvane::test::pumpFor;
 using corvane::test::pumpUntil;
 
@@ -73,18 +75,6 @@ const std::string kCorvane = std::string(CORVANE_DIST_DIR) + "/corvane.so";
 std::intptr_t hostCallback(vst2::AEffect*, std::int32_t opcode, std::int32_t, std::intptr_t, void*, float)
 {
     return opcode == vst2::audioMasterVersion ? vst2::kVstVersion : 0;
-}
-
-std::vector<::Window> childrenOf(Display* display, ::Window window)
-{
-    ::Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    std::vector<::Window> result;
-    if (XQueryTree(display, window, &root, &parent, &children, &count) != 0 && children != nullptr) {
-        result.assign(children, children + count);
-        XFree(children);
-    }
-    return result;
 }
 
 /// `window`'s origin on the screen.
