@@ -522,9 +522,9 @@ TEST_F(BridgeEditor, theBridgesNoticesOpenAndCloseTheWindowAndTheFrameStandsInWi
     const int pid = BridgeSessionManager::Instance().getBridgePid();
     ASSERT_GT(pid, 0);
     ::kill(pid, SIGKILL);
-    ASSERT_TRUE(pumpUntil([] { return BridgeSessionManager::Instance().getBridgePid() == 0; }, 5000));
+    // The bridge's end reaches the window session with the plug-in session's.
+    ASSERT_TRUE(pumpUntil([&] { return !client->isHeldByBridge(); }, 5000)) << "the window session did not hear of the end";
     const auto began = std::chrono::steady_clock::now();
-    EXPECT_FALSE(client->isHeldByBridge());
     EXPECT_EQ(textOf(client->getBounds()), areaOf(display, frameId()));
     frame->close();
     EXPECT_TRUE(settledAt(closes, 5)) << closes - 3 << " close events without the bridge";

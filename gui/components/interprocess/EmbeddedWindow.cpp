@@ -79,16 +79,10 @@ void EmbeddedWindow::setLocation(const Point2D& location) const
     const Rectangle nested = screenArea(display, m_nested);
     if (frame.getWidth() <= 0 || nested.getWidth() <= 0)
         return;
-    // The frame's own position as its parent sees it (a window manager's decoration, or the root)
-    // moves by as much as the window's area has to.
-    ::Window root = 0;
-    int x = 0, y = 0;
-    unsigned width = 0, height = 0, border = 0, depth = 0;
-    if (XGetGeometry(display, m_frame, &root, &x, &y, &width, &height, &border, &depth) == 0)
-        return;
-    const int dx = placeOf(location.x) - int(nested.getX());
-    const int dy = placeOf(location.y) - int(nested.getY());
-    XMoveWindow(display, m_frame, x + dx, y + dy);
+    // A top-level window is placed in root coordinates (a window manager's decoration, if any,
+    // follows): the frame moves by as much as the window's area has to.
+    XMoveWindow(display, m_frame, int(frame.getX()) + placeOf(location.x) - int(nested.getX()),
+                int(frame.getY()) + placeOf(location.y) - int(nested.getY()));
 }
 
 void EmbeddedWindow::followFrame() const
@@ -111,8 +105,9 @@ void EmbeddedWindow::resize(unsigned width, unsigned height, bool move, int x, i
     if (display == nullptr)
         return;
     XErrorScope errors(display, "sizing an editor frame");
+    const Rectangle frame = screenArea(display, m_frame);
     const Rectangle nested = screenArea(display, m_nested);
-    if (nested.getWidth() <= 0)
+    if (frame.getWidth() <= 0 || nested.getWidth() <= 0)
         return;
     XSizeHints* hints = XAllocSizeHints();
     long supplied = 0;
@@ -126,13 +121,9 @@ void EmbeddedWindow::resize(unsigned width, unsigned height, bool move, int x, i
     if (hints != nullptr)
         XFree(hints);
     if (move) {
-        ::Window root = 0;
-        int frameX = 0, frameY = 0;
-        unsigned w = 0, h = 0, border = 0, depth = 0;
-        if (XGetGeometry(display, m_frame, &root, &frameX, &frameY, &w, &h, &border, &depth) == 0)
-            return;
-        XMoveResizeWindow(display, m_frame, frameX + x - int(nested.getX()), frameY + y - int(nested.getY()), width,
-                          height);
+        // In root coordinates, as setLocation places it.
+        XMoveResizeWindow(display, m_frame, int(frame.getX()) + x - int(nested.getX()),
+                          int(frame.getY()) + y - int(nested.getY()), width, height);
     } else {
         XResizeWindow(display, m_frame, width, height);
     }

@@ -43,7 +43,8 @@ public:
     std::string getTitle() const;
 
 private:
-    /// Frame and nested window sized to `width` x `height` (whole pixels within 1..16384); a frame of
+    /// Frame and nested window sized to `width` x `height` (whole pixels within 1..16384), and with
+    /// `move` the frame placed so that the window's area starts at (`x`, `y`) on the screen; a frame of
     /// fixed size (equal least and largest size hints) has its hints follow first, or a window
     /// manager would keep the old size.
     void resize(unsigned width, unsigned height, bool move, int x, int y) const;
