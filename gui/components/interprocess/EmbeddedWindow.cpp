@@ -34,6 +34,22 @@ Rectangle screenArea(Display* display, unsigned long window)
     return Rectangle(x, y, width, height);
 }
 
+/// `work(display, frameArea, nestedArea)` inside an error scope named `context`, with both windows'
+/// areas on the screen; nothing without a display or when either window is gone.
+template <class Work>
+void withBoth(unsigned long frame, unsigned long nested, const char* context, Work work)
+{
+    Display* display = connection();
+    if (display == nullptr)
+        return;
+    XErrorScope errors(display, context);
+    const Rectangle frameArea = screenArea(display, frame);
+    const Rectangle nestedArea = screenArea(display, nested);
+    if (frameArea.getWidth() <= 0 || nestedArea.getWidth() <= 0)
+        return;
+    work(display, frameArea, nestedArea);
+}
+
 /// A size from the peer: whole pixels within 1..16384.
 unsigned sideOf(double value) { return std::isfinite(value) ? unsigned(std::clamp(value, 1.0, 16384.0)) : 1u; }
 /// A place from the peer: whole pixels within +-65536.
@@ -71,63 +87,43 @@ void EmbeddedWindow::setSize(const Dimension& size) const
 
 void EmbeddedWindow::setLocation(const Point2D& location) const
 {
-    Display* display = connection();
-    if (display == nullptr)
-        return;
-    XErrorScope errors(display, "moving an editor frame");
-    const Rectangle frame = screenArea(display, m_frame);
-    const Rectangle nested = screenArea(display, m_nested);
-    if (frame.getWidth() <= 0 || nested.getWidth() <= 0)
-        return;
-    // A top-level window is placed in root coordinates (a window manager's decoration, if any,
-    // follows): the frame moves by as much as the window's area has to.
-    XMoveWindow(display, m_frame, int(frame.getX()) + placeOf(location.x) - int(nested.getX()),
-                int(frame.getY()) + placeOf(location.y) - int(nested.getY()));
+    withBoth(m_frame, m_nested, "moving an editor frame", [&](Display* display, const Rectangle& frame, const Rectangle& nested) {
+        // A top-level window is placed in root coordinates (a window manager's decoration, if any,
+        // follows): the frame moves by as much as the window's area has to.
+        XMoveWindow(display, m_frame, int(frame.getX()) + placeOf(location.x) - int(nested.getX()),
+                    int(frame.getY()) + placeOf(location.y) - int(nested.getY()));
+    });
 }
 
 void EmbeddedWindow::followFrame() const
 {
-    Display* display = connection();
-    if (display == nullptr)
-        return;
-    XErrorScope errors(display, "sizing an embedded window");
-    const Rectangle frame = screenArea(display, m_frame);
-    const Rectangle nested = screenArea(display, m_nested);
-    if (frame.getWidth() <= 0 || nested.getWidth() <= 0)
-        return;
-    if (frame.getWidth() != nested.getWidth() || frame.getHeight() != nested.getHeight())
-        XResizeWindow(display, m_nested, unsigned(frame.getWidth()), unsigned(frame.getHeight()));
+    withBoth(m_frame, m_nested, "sizing an embedded window", [&](Display* display, const Rectangle& frame, const Rectangle& nested) {
+        if (frame.getWidth() != nested.getWidth() || frame.getHeight() != nested.getHeight())
+            XResizeWindow(display, m_nested, unsigned(frame.getWidth()), unsigned(frame.getHeight()));
+    });
 }
 
 void EmbeddedWindow::resize(unsigned width, unsigned height, bool move, int x, int y) const
 {
-    Display* display = connection();
-    if (display == nullptr)
-        return;
-    XErrorScope errors(display, "sizing an editor frame");
-    const Rectangle frame = screenArea(display, m_frame);
-    const Rectangle nested = screenArea(display, m_nested);
-    if (frame.getWidth() <= 0 || nested.getWidth() <= 0)
-        return;
-    XSizeHints* hints = XAllocSizeHints();
-    long supplied = 0;
-    if (hints != nullptr && XGetWMNormalHints(display, m_frame, hints, &supplied) != 0 &&
-        (hints->flags & (PMinSize | PMaxSize)) == (PMinSize | PMaxSize) && hints->min_width == hints->max_width &&
-        hints->min_height == hints->max_height) {
-        hints->min_width = hints->max_width = int(width);
-        hints->min_height = hints->max_height = int(height);
-        XSetWMNormalHints(display, m_frame, hints);
-    }
-    if (hints != nullptr)
-        XFree(hints);
-    if (move) {
-        // In root coordinates, as setLocation places it.
-        XMoveResizeWindow(display, m_frame, int(frame.getX()) + x - int(nested.getX()),
-                          int(frame.getY()) + y - int(nested.getY()), width, height);
-    } else {
-        XResizeWindow(display, m_frame, width, height);
-    }
-    XResizeWindow(display, m_nested, width, height);
+    withBoth(m_frame, m_nested, "sizing an editor frame", [&](Display* display, const Rectangle& frame, const Rectangle& nested) {
+        XSizeHints* hints = XAllocSizeHints();
+        long supplied = 0;
+        if (hints != nullptr && XGetWMNormalHints(display, m_frame, hints, &supplied) != 0 &&
+            (hints->flags & (PMinSize | PMaxSize)) == (PMinSize | PMaxSize) && hints->min_width == hints->max_width &&
+            hints->min_height == hints->max_height) {
+            hints->min_width = hints->max_width = int(width);
+            hints->min_height = hints->max_height = int(height);
+            XSetWMNormalHints(display, m_frame, hints);
+        }
+        if (hints != nullptr)
+            XFree(hints);
+        if (move)  // in root coordinates, as setLocation places it
+            XMoveResizeWindow(display, m_frame, int(frame.getX()) + x - int(nested.getX()),
+                              int(frame.getY()) + y - int(nested.getY()), width, height);
+        else
+            XResizeWindow(display, m_frame, width, height);
+        XResizeWindow(display, m_nested, width, height);
+    });
 }
 
 bool EmbeddedWindow::isMapped() const
