@@ -153,6 +153,7 @@ struct LegacyArchive {
 }  // namespace kel::processing
 
 BOOST_CLASS_VERSION(kel::processing::HostInfoAdapter, 3)
+CORVANE_OWNED_WHILE_READING(kel::processing::HostInfoAdapter)
 
 namespace kel::processing {
 

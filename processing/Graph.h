@@ -36,6 +36,7 @@
 #include "processing/ProcessAdapter.h"
 #include "processing/StartNode.h"
 #include "processing/parameter/ParameterConnectionSet.h"
+#include "processing/StateInputArchive.h"
 
 namespace kel::processing {
 class IHostInfo;
@@ -268,3 +269,5 @@ private:
 }  // namespace processing
 
 BOOST_CLASS_VERSION(processing::Graph, 2)
+
+CORVANE_OWNED_WHILE_READING(processing::Graph)
