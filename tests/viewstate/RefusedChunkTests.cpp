@@ -19,6 +19,7 @@
 #include "processing/ParameterAdapter.h"
 #include "processing/PluginFormat.h"
 #include "processing/PluginInfo.h"
+#include "state/StateRig.h"
 #include "support/ScriptedDialogs.h"
 #include "viewstate/ViewStateRig.h"
 
@@ -60,19 +61,6 @@ std::size_t mapStartOf(const std::string& chunk)
     return nested + 1 + length;
 }
 
-std::vector<float> renderBlocks(Instance& instance, int blocks)
-{
-    std::vector<float> inLeft(256), inRight(256), outLeft(256), outRight(256);
-    for (int b = 0; b < blocks; ++b) {
-        inLeft.assign(256, 0.5f);
-        inRight.assign(256, 0.5f);
-        float* inputs[2] = {inLeft.data(), inRight.data()};
-        float* outputs[2] = {outLeft.data(), outRight.data()};
-        instance.processReplacing(inputs, outputs, 256);
-    }
-    return outLeft;
-}
-
 class RefusedChunk : public ViewStateRig {
 protected:
     /// The first editor's circuit: two Volumes joined, and where they are installed a hosted
@@ -112,21 +100,36 @@ protected:
         }
         return onChunkThread([&] { return chunkOf(*editors[0].instance); });
     }
+
+    /// The circuit's chunk in `good`, where its map begins in `mapStart`, and the chunk loaded into
+    /// the second instance (on the chunk thread when `onThread`).
+    void loadCircuitIntoSecond(bool onThread)
+    {
+        good = circuitChunk();
+        ASSERT_FALSE(good.empty());
+        mapStart = mapStartOf(good);
+        ASSERT_NE(mapStart, std::string::npos) << "the chunk has no view text";
+        m_onThread = onThread;
+        ASSERT_GT(loadGood(), 0);
+    }
+    std::int32_t loadGood()
+    {
+        const ScriptedDialogs::Scope dialogs;
+        Instance& target = *editors[1].instance;
+        return m_onThread ? onChunkThread([&] { return loadInto(target, good); }) : loadInto(target, good);
+    }
+
+    Chunk good;
+    std::size_t mapStart = std::string::npos;
+
+private:
+    bool m_onThread = false;
 };
 
 TEST_F(RefusedChunk, aDamagedViewModelMapIsRefusedAgainAndAgainWithNothingLeftBehind)
 {
-    const Chunk good = circuitChunk();
-    ASSERT_FALSE(good.empty());
-    const auto mapStart = mapStartOf(good);
-    ASSERT_NE(mapStart, std::string::npos) << "the chunk has no view text";
-
+    ASSERT_NO_FATAL_FAILURE(loadCircuitIntoSecond(false));
     Instance& target = *editors[1].instance;
-    const auto loadGood = [&] {
-        const ScriptedDialogs::Scope dialogs;
-        return loadInto(target, good);
-    };
-    ASSERT_GT(loadGood(), 0);
 
     // Each number of the map set to -1, one at a time.
     std::vector<Chunk> refused;
@@ -153,7 +156,7 @@ TEST_F(RefusedChunk, aDamagedViewModelMapIsRefusedAgainAndAgainWithNothingLeftBe
     graph = target.getGraph();
     const auto map = target.getViewModelMap();
     const auto mapText = map->toString();
-    const auto sound = renderBlocks(target, 8);
+    const auto sound = render(target, 8);
     const ScriptedDialogs::Scope dialogs;
     for (int round = 0; round < 20; ++round)
         for (const Chunk* chunk : {&refused.back(), &refused.front()})
@@ -162,7 +165,7 @@ TEST_F(RefusedChunk, aDamagedViewModelMapIsRefusedAgainAndAgainWithNothingLeftBe
     EXPECT_EQ(target.getGraph(), graph);
     EXPECT_EQ(target.getViewModelMap(), map);
     EXPECT_EQ(map->toString(), mapText);
-    EXPECT_EQ(renderBlocks(target, 2), sound);
+    EXPECT_EQ(render(target, 2), sound);
     EXPECT_GT(loadGood(), 0);
 }
 
@@ -171,16 +174,8 @@ TEST_F(RefusedChunk, aDamagedViewModelMapIsRefusedAgainAndAgainWithNothingLeftBe
 TEST_F(RefusedChunk, damageAnywhereLeavesNothingBehind)
 {
     open(1);
-    const Chunk good = circuitChunk();
-    ASSERT_FALSE(good.empty());
-    const auto mapStart = mapStartOf(good);
-    ASSERT_NE(mapStart, std::string::npos) << "the chunk has no view text";
+    ASSERT_NO_FATAL_FAILURE(loadCircuitIntoSecond(true));
     Instance& target = *editors[1].instance;
-    const auto loadGood = [&] {
-        const ScriptedDialogs::Scope dialogs;
-        return onChunkThread([&] { return loadInto(target, good); });
-    };
-    ASSERT_GT(loadGood(), 0);
     const auto numbers = numbersOf(good.substr(0, mapStart), 0);
     const std::size_t step = std::max<std::size_t>(1, numbers.size() / 150);
     int refusals = 0;
