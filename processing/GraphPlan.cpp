@@ -98,7 +98,7 @@ std::unique_ptr<GraphPlan> GraphPlan::compile(Graph& graph)
             for (int i = 0; i < graph.getNumOutputs(); ++i)
                 if (graph.getOutputNode(static_cast<unsigned>(i)).get() == node)
                     step.outputPair = i;
-            plan->addFeed(*node, node->getDelay(), true, true);  // an output is never forwarded to
+            plan->addFeed(*node, node->getDelay(), true, true, false);  // an output is never forwarded to
             step.numFeeds = 1;
             if (step.outputPair >= 0) {
                 plan->makeDirect(plan->m_feeds.back(), plan->m_outputBlocks[static_cast<std::size_t>(step.outputPair)].get(),
@@ -120,10 +120,11 @@ std::unique_ptr<GraphPlan> GraphPlan::compile(Graph& graph)
             // which is the input nodes' own delay when it is 0.
             const int alignTo = adapterNode->getAlignTo();
             const bool outOfPlace = inputs.size() == 1 && adapter->processesOutOfPlace();
+            const bool skipsSilence = adapter->skipsSilentInputs();
             for (const auto& input : inputs) {
                 const bool runs = inputs.size() == 1 || alignTo == 0
-                                      ? plan->addFeed(*input, input->getDelay(), false, outOfPlace)
-                                      : plan->addFeed(*input, alignTo, true, false);
+                                      ? plan->addFeed(*input, input->getDelay(), false, outOfPlace, skipsSilence)
+                                      : plan->addFeed(*input, alignTo, true, false, skipsSilence);
                 step.numFeeds += runs ? 1 : 0;
                 if (runs)
                     plan->makeDirect(plan->m_feeds.back(), &input->getOwnFrames(), stepOf);
@@ -244,7 +245,7 @@ void GraphPlan::shareReadOnlyFanOuts(const Graph& graph)
     m_feeds = std::move(feeds);
 }
 
-bool GraphPlan::addFeed(ProcessorNode& destination, int alignTo, bool ringAligns, bool readOnlyPass)
+bool GraphPlan::addFeed(ProcessorNode& destination, int alignTo, bool ringAligns, bool readOnlyPass, bool skipsSilence)
 {
     Feed feed{&destination, static_cast<std::uint32_t>(m_sources.size()), 0, alignTo, FeedKind::Silence};
     bool aligned = true;
@@ -253,6 +254,12 @@ bool GraphPlan::addFeed(ProcessorNode& destination, int alignTo, bool ringAligns
         aligned = aligned && source->getDelay() == alignTo;
     }
     feed.numSources = static_cast<std::uint32_t>(m_sources.size()) - feed.firstSource;
+    if (feed.numSources == 0 && skipsSilence) {
+        // Its processor leaves the input out: no silence to write, push or pop.
+        destination.setSilent(true);
+        m_forwards.push_back(feed);
+        return false;
+    }
     if (feed.numSources == 0)
         feed.kind = FeedKind::Silence;
     else if (feed.numSources == 1 && (aligned || !ringAligns))

@@ -7,7 +7,8 @@
 // One step per processor: the adapter's input nodes are fed from their sources, then the adapter
 // runs. Port nodes (an adapter's input and output nodes) have no step. Each input node, and each
 // graph output, is fed in the cheapest way its sources allow:
-//   - no source: silence in the node's own block;
+//   - no source: silence in the node's own block, or nothing at all for a processor that takes
+//     such an input as absent (the switches and steps);
 //   - one source whose block needs no shift: that block itself, passed on; when the destination is
 //     the source's only consumer, the source hands it to the destination without any push or pop
 //     (Forward: the destination reads it from the source) and the step has nothing to do for that
@@ -114,8 +115,9 @@ private:
     };
 
     /// Classifies and files the feed of `destination`; false when it is forwarded (nothing to run).
-    /// `readOnlyPass`: a Pass feed into this destination only reads the source's block.
-    bool addFeed(ProcessorNode& destination, int alignTo, bool ringAligns, bool readOnlyPass);
+    /// `readOnlyPass`: a Pass feed into this destination only reads the source's block;
+    /// `skipsSilence`: its processor takes an input without sources as absent (nothing to run).
+    bool addFeed(ProcessorNode& destination, int alignTo, bool ringAligns, bool readOnlyPass, bool skipsSilence);
     /// Makes the feed `feed` Direct when its sources allow it (see the file comment): `target` is
     /// the block they write into; `stepOf` gives each adapter's step, which must follow the terms' order.
     template <class StepOf>
@@ -134,8 +136,8 @@ private:
 
     std::vector<Step> m_steps;
     std::vector<Feed> m_feeds;
-    // Feeds with nothing to run, kept for getFeedKind: Forward, and a Pass whose destination reads
-    // straight from its sharing source.
+    // Feeds with nothing to run, kept for getFeedKind: Forward, a Pass whose destination reads
+    // straight from its sharing source, and the Silence of an input its processor leaves out.
     std::vector<Feed> m_forwards;
     // Nodes forwarding or sharing their block: what they handed out is dropped after each block.
     std::vector<ProcessorNode*> m_sharers;

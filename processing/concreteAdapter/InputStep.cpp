@@ -82,7 +82,8 @@ void InputStep::process(int n)
     const int count = m_inputs.count();
     ProcessAdapter::InputNode* const* nodes = m_inputs.data();
     for (int i = 0; i < count; ++i)
-        m_inputBlocks[static_cast<std::size_t>(i)] = nodes[i]->isActive() ? &nodes[i]->popFrames() : nullptr;
+        m_inputBlocks[static_cast<std::size_t>(i)] =
+            nodes[i]->isActive() && !nodes[i]->isSilent() ? &nodes[i]->popFrames() : nullptr;
     if (guard.owns_lock()) {
         m_stateEvents.flush();
         m_sequencer.watchTransport(host->getTimeInfo(vardun::dsp::HostTimeInfo::kRequestAll));

@@ -122,7 +122,8 @@ void InputSwitch::process(int n)
     const int count = m_inputs.count();
     ProcessAdapter::InputNode* const* nodes = m_inputs.data();
     for (int i = 0; i < count; ++i)
-        m_inputBlocks[static_cast<std::size_t>(i)] = nodes[i]->isActive() ? &nodes[i]->popFrames() : nullptr;
+        m_inputBlocks[static_cast<std::size_t>(i)] =
+            nodes[i]->isActive() && !nodes[i]->isSilent() ? &nodes[i]->popFrames() : nullptr;
     mixInputs(m_inputBlocks.data(), m_outputBlock, n, count);
     getOutputNode(0)->pushAndCopy(m_outputBlock, std::clamp(n, 0, m_outputBlock.getLength()));
 }

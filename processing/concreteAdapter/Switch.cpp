@@ -204,23 +204,48 @@ void Switch::spreadToOutputs(const float* inL, const float* inR, Frames* const* 
 {
     const float* fromL = inL + begin;
     const float* fromR = inR + begin;
+    // The output that is the input block itself (the processor hands its input on as one of its
+    // outputs) is written last, in place, so the others read the input as it came.
+    int inPlace = -1;
+    const auto present = [&](const Frames* out) { return out != nullptr ? std::clamp(out->getLength() - begin, 0, len) : 0; };
+    const auto usable = [](int available, int done, int piece) { return std::clamp(available - done, 0, piece); };
     for (int k = 0; k < count; ++k) {
         Frames* out = outputs[k];
-        const int present = out != nullptr ? std::clamp(out->getLength() - begin, 0, len) : 0;
-        float* outL = present > 0 ? out->channel(0) + begin : nullptr;
-        float* outR = present > 0 ? out->channel(1) + begin : nullptr;
-        const auto usable = [present](int done, int piece) { return std::clamp(present - done, 0, piece); };
+        if (out != nullptr && inPlace < 0 && out->channel(0) == inL && out->channel(1) == inR) {
+            inPlace = k;
+            continue;
+        }
+        const int available = present(out);
+        float* outL = available > 0 ? out->channel(0) + begin : nullptr;
+        float* outR = available > 0 ? out->channel(1) + begin : nullptr;
         m_fades[static_cast<std::size_t>(k)].forEachPiece(
             len,
             [&](int done, int piece, const float* gains) {
-                if (const int m = usable(done, piece); m > 0)
+                if (const int m = usable(available, done, piece); m > 0)
                     gainLoops::writeScaled(outL + done, outR + done, fromL + done, fromR + done, gains, m);
             },
             [&](int done, int piece, float gain) {
-                if (const int m = usable(done, piece); m > 0)
+                if (const int m = usable(available, done, piece); m > 0)
                     gainLoops::writeScaled(outL + done, outR + done, fromL + done, fromR + done, gain, m);
             });
     }
+    if (inPlace < 0)
+        return;
+    // gain × input written over the input: the same products as written into another block.
+    Frames* out = outputs[inPlace];
+    const int available = present(out);
+    float* outL = out->channel(0) + begin;
+    float* outR = out->channel(1) + begin;
+    m_fades[static_cast<std::size_t>(inPlace)].forEachPiece(
+        len,
+        [&](int done, int piece, const float* gains) {
+            if (const int m = usable(available, done, piece); m > 0)
+                gainLoops::scale(outL + done, outR + done, gains, m);
+        },
+        [&](int done, int piece, float gain) {
+            if (const int m = usable(available, done, piece); m > 0)
+                gainLoops::scale(outL + done, outR + done, gain, m);
+        });
 }
 
 template <class Archive>

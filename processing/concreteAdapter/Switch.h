@@ -89,7 +89,9 @@ public:
     void addInputs(const Frames* const* inputs, float* outL, float* outR, int begin, int len, int count) noexcept;
     /// The output side's step: each channel's fade advances len samples and each present output
     /// block (outputs[k] not null) gets gain × the input in its samples [begin, begin + len) below
-    /// its length. Audio thread; the buffers must not overlap.
+    /// its length. An output block may be the input itself (its channels are inL and inR): it is
+    /// scaled in place after every other output has read the input. Other buffers must not overlap.
+    /// Audio thread.
     void spreadToOutputs(const float* inL, const float* inR, Frames* const* outputs, int begin, int len,
                          int count) noexcept;
 

@@ -4,6 +4,7 @@
 // block that meets an edit holding the processor's lock runs without waiting for it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -253,41 +254,49 @@ TEST(AudioThreadLoops, StepMixEqualsThePerSampleMixWhenStepsChangeMidBlock)
     }
 }
 
-TEST(AudioThreadLoops, OutputSpreadEqualsThePerSampleSpread)
+TEST(AudioThreadLoops, OutputSpreadEqualsThePerSampleSpreadAlsoWhenAnOutputIsTheInputItself)
 {
-    QuietSwitch spread(3, 1000.f);
-    QuietSwitch stepped(3, 1000.f);
-    Inputs source(1);
-    std::vector<std::unique_ptr<processing::Frames>> outA, outB;
-    std::vector<processing::Frames*> ptrA, ptrB;
-    for (int k = 0; k < 3; ++k) {
-        for (auto* list : {&outA, &outB}) {
-            list->push_back(std::make_unique<processing::Frames>());
-            list->back()->allocate(k == 2 ? 50 : 128);
-            list->back()->clear(list->back()->getLength());
-        }
-        ptrA.push_back(k == 1 ? nullptr : outA.back().get());
-        ptrB.push_back(k == 1 ? nullptr : outB.back().get());
-    }
-    const float* inL = source.blocks[0]->channel(0);
-    const float* inR = source.blocks[0]->channel(1);
-    for (int block = 0; block < 4; ++block) {
-        for (auto* s : {&spread, &stepped}) {
-            s->requestSelect(static_cast<std::uint32_t>(block * 2));
-            s->applyPendingSelection();
-        }
-        spread.spreadToOutputs(inL, inR, ptrA.data(), 0, 128, 3);
-        for (int i = 0; i < 128; ++i)
-            for (int k = 0; k < 3; ++k) {
-                const float g = stepped.nextGain(k);
-                if (ptrB[static_cast<std::size_t>(k)] && i < ptrB[static_cast<std::size_t>(k)]->getLength()) {
-                    ptrB[static_cast<std::size_t>(k)]->channel(0)[i] = g * inL[i];
-                    ptrB[static_cast<std::size_t>(k)]->channel(1)[i] = g * inR[i];
-                }
+    // An output switch hands its input block on as one of its outputs: that output is written in
+    // place. -1: every output is a block of its own.
+    for (const int inPlace : {-1, 0, 2}) {
+        SCOPED_TRACE(inPlace);
+        QuietSwitch spread(3, 1000.f);
+        QuietSwitch stepped(3, 1000.f);
+        Inputs source(1);
+        std::vector<std::unique_ptr<processing::Frames>> outA, outB;
+        std::vector<processing::Frames*> ptrA, ptrB;
+        for (int k = 0; k < 3; ++k) {
+            for (auto* list : {&outA, &outB}) {
+                list->push_back(std::make_unique<processing::Frames>());
+                list->back()->allocate(k == 2 ? 50 : 128);
+                list->back()->clear(list->back()->getLength());
             }
-        for (int k : {0, 2})
-            expectSameBlock(*outA[static_cast<std::size_t>(k)], *outB[static_cast<std::size_t>(k)],
-                            outA[static_cast<std::size_t>(k)]->getLength(), "output", block);
+            ptrA.push_back(k == 1 ? nullptr : outA.back().get());
+            ptrB.push_back(k == 1 ? nullptr : outB.back().get());
+        }
+        const processing::Frames& original = *source.blocks[0];
+        // The input the spread reads: the source itself, or the in-place output filled with it.
+        processing::Frames* input = inPlace >= 0 ? outA[static_cast<std::size_t>(inPlace)].get() : source.blocks[0].get();
+        for (int block = 0; block < 4; ++block) {
+            for (auto* s : {&spread, &stepped}) {
+                s->requestSelect(static_cast<std::uint32_t>(block * 2));
+                s->applyPendingSelection();
+            }
+            for (int c = 0; c < 2 && input != source.blocks[0].get(); ++c)
+                std::copy_n(original.channel(c), input->getLength(), input->channel(c));
+            spread.spreadToOutputs(input->channel(0), input->channel(1), ptrA.data(), 0, input->getLength(), 3);
+            for (int i = 0; i < input->getLength(); ++i)
+                for (int k = 0; k < 3; ++k) {
+                    const float g = stepped.nextGain(k);
+                    if (ptrB[static_cast<std::size_t>(k)] && i < ptrB[static_cast<std::size_t>(k)]->getLength()) {
+                        ptrB[static_cast<std::size_t>(k)]->channel(0)[i] = g * original.channel(0)[i];
+                        ptrB[static_cast<std::size_t>(k)]->channel(1)[i] = g * original.channel(1)[i];
+                    }
+                }
+            for (int k : {0, 2})
+                expectSameBlock(*outA[static_cast<std::size_t>(k)], *outB[static_cast<std::size_t>(k)],
+                                outA[static_cast<std::size_t>(k)]->getLength(), "output", block);
+        }
     }
 }
 
