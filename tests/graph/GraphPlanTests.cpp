@@ -281,8 +281,9 @@ TEST(GraphPlan, aSwitchOrStepLeavesAnInputWithoutSourceOutAndMixesAsWithSilence)
             const GraphPlan* plan = f.graph->getPlan();
             ASSERT_NE(plan, nullptr);
             EXPECT_EQ(mixer->getInputNode(1)->isSilent(), !fedSilence);
-            if (!fedSilence)
+            if (!fedSilence) {
                 EXPECT_EQ(plan->getFeedKind(mixer->getInputNode(1).get()), Feed::Silence);
+            }
             auto* state = dynamic_cast<com::IHasState*>(mixer.get());
             ASSERT_NE(state, nullptr);
             std::vector<float> right;
