@@ -166,24 +166,46 @@ bool Switch::applyPendingSelection()
 void Switch::mixInputs(const Frames* const* inputs, Frames& output, int n, int count) noexcept
 {
     n = std::clamp(n, 0, output.getLength());
+    const bool over = std::find(inputs, inputs + count, &output) != inputs + count;
     float* outL = output.channel(0);
     float* outR = output.channel(1);
-    std::fill(outL, outL + n, 0.f);
-    std::fill(outR, outR + n, 0.f);
-    addInputs(inputs, outL, outR, 0, n, count);
+    if (!over) {
+        std::fill(outL, outL + n, 0.f);
+        std::fill(outR, outR + n, 0.f);
+    }
+    addInputs(inputs, outL, outR, 0, n, count, over ? &output : nullptr);
 }
 
-void Switch::addInputs(const Frames* const* inputs, float* outL, float* outR, int begin, int len, int count) noexcept
+Frames* Switch::mixTarget(Frames* const* inputs, int n, int count) noexcept
+{
+    const auto first = std::find_if(inputs, inputs + count, [](const Frames* in) { return in != nullptr; });
+    if (first == inputs + count || (*first)->getLength() < n)
+        return nullptr;
+    return std::find(first + 1, inputs + count, *first) == inputs + count ? *first : nullptr;
+}
+
+void Switch::addInputs(const Frames* const* inputs, float* outL, float* outR, int begin, int len, int count,
+                       const Frames* onto) noexcept
 {
     // The per-sample mix adds the channels in order onto 0 for each sample: adding them channel by
     // channel onto the cleared output does the same additions in the same order.
     for (int k = 0; k < count; ++k) {
         const Frames* in = inputs[k];
         const int present = in != nullptr ? std::clamp(in->getLength() - begin, 0, len) : 0;
-        const float* inL = present > 0 ? in->channel(0) + begin : nullptr;
-        const float* inR = present > 0 ? in->channel(1) + begin : nullptr;
         float* toL = outL + begin;
         float* toR = outR + begin;
+        if (in != nullptr && in == onto) {
+            // The first term, over its own samples: 0 + gain × sample, as onto the cleared output.
+            m_fades[static_cast<std::size_t>(k)].forEachPiece(
+                len,
+                [&](int done, int piece, const float* gains) {
+                    gainLoops::startMixInPlace(toL + done, toR + done, gains, piece);
+                },
+                [&](int done, int piece, float gain) { gainLoops::startMixInPlace(toL + done, toR + done, gain, piece); });
+            continue;
+        }
+        const float* inL = present > 0 ? in->channel(0) + begin : nullptr;
+        const float* inR = present > 0 ? in->channel(1) + begin : nullptr;
         // Samples of [done, done + piece) that the input carries.
         const auto usable = [present](int done, int piece) { return std::clamp(present - done, 0, piece); };
         m_fades[static_cast<std::size_t>(k)].forEachPiece(
