@@ -135,15 +135,16 @@ private:
     std::int32_t m_count = 0;
     std::atomic<std::uint32_t> m_current{0};  // written by select, read by the editor too
     float m_samplesPerMs = 0.f;
+    // A requested index, or kNoRequest. 64 bits so that every 32-bit index fits beside the marker.
+    // Beside the count and the fades, which every block reads too.
+    static constexpr std::int64_t kNoRequest = -1;
+    std::atomic<std::int64_t> m_pendingSelection{kNoRequest};
     std::vector<Fade> m_fades;
     ParameterList m_fadeInDurations;
     ParameterList m_fadeOutDurations;
     ParameterList m_fadeInCurves;
     ParameterList m_fadeOutCurves;
     ParameterList m_parameters;
-    // A requested index, or kNoRequest. 64 bits so that every 32-bit index fits beside the marker.
-    static constexpr std::int64_t kNoRequest = -1;
-    std::atomic<std::int64_t> m_pendingSelection{kNoRequest};
     // The fade parameters' texts, written away from the audio thread; the parameters may outlive
     // the switch, so their handlers end with it.
     ParameterTexts m_texts{4 * kMaxChannels};
