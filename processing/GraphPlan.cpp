@@ -91,14 +91,16 @@ std::unique_ptr<GraphPlan> GraphPlan::compile(Graph& graph)
     for (ProcessorNode* node : order) {
         if (dynamic_cast<ProcessAdapter::PortNode*>(node) != nullptr)
             continue;  // run by its adapter's step
-        Step step{StepKind::Node, Run::Node, false, node, nullptr, static_cast<std::uint32_t>(plan->m_feeds.size()), 0, -1};
+        Step step;
+        step.node = node;
+        step.firstFeed = static_cast<std::uint32_t>(plan->m_feeds.size());
         if (graph.isOutputNode(node)) {
             step.kind = StepKind::Output;
             step.run = Run::Output;
             for (int i = 0; i < graph.getNumOutputs(); ++i)
                 if (graph.getOutputNode(static_cast<unsigned>(i)).get() == node)
                     step.outputPair = i;
-            plan->addFeed(*node, node->getDelay(), true, true);  // an output is never forwarded to
+            plan->addFeed(*node, node->getDelay(), true, true, false);  // an output is never forwarded to
             step.numFeeds = 1;
             if (step.outputPair >= 0) {
                 plan->makeDirect(plan->m_feeds.back(), plan->m_outputBlocks[static_cast<std::size_t>(step.outputPair)].get(),
@@ -120,10 +122,11 @@ std::unique_ptr<GraphPlan> GraphPlan::compile(Graph& graph)
             // which is the input nodes' own delay when it is 0.
             const int alignTo = adapterNode->getAlignTo();
             const bool outOfPlace = inputs.size() == 1 && adapter->processesOutOfPlace();
+            const bool skipsSilence = adapter->skipsSilentInputs();
             for (const auto& input : inputs) {
                 const bool runs = inputs.size() == 1 || alignTo == 0
-                                      ? plan->addFeed(*input, input->getDelay(), false, outOfPlace)
-                                      : plan->addFeed(*input, alignTo, true, false);
+                                      ? plan->addFeed(*input, input->getDelay(), false, outOfPlace, skipsSilence)
+                                      : plan->addFeed(*input, alignTo, true, false, skipsSilence);
                 step.numFeeds += runs ? 1 : 0;
                 if (runs)
                     plan->makeDirect(plan->m_feeds.back(), &input->getOwnFrames(), stepOf);
@@ -138,14 +141,50 @@ std::unique_ptr<GraphPlan> GraphPlan::compile(Graph& graph)
     plan->shareReadOnlyFanOuts(graph);
     plan->notePassThrough(graph);
     plan->resolveBlocks();
+    plan->placeDrops();
     return plan;
+}
+
+void GraphPlan::placeDrops()
+{
+    // A handed-out block is read only by the consumers of its node: the last step holding one of
+    // them (an adapter's input node, a graph output, a node run by itself) is its last reader.
+    std::unordered_map<const ProcessorNode*, std::size_t> lastReader;
+    const auto readBy = [&lastReader](const ProcessorNode& destination, std::size_t step) {
+        for (const ProcessorNode* source : destination.getActiveInputs())
+            lastReader[source] = step;  // steps are visited in order: the last one stays
+    };
+    for (std::size_t i = 0; i < m_steps.size(); ++i) {
+        const Step& step = m_steps[i];
+        if (step.run == Run::Adapter || step.run == Run::Resolved) {
+            for (const auto& input : step.adapter->getInputNodes())
+                readBy(*input, i);
+        } else {
+            readBy(*step.node, i);
+        }
+    }
+    std::vector<std::vector<ProcessorNode*>> dropsAfter(m_steps.size());
+    for (ProcessorNode* sharer : m_sharers) {
+        const auto found = lastReader.find(sharer);
+        if (found != lastReader.end())
+            dropsAfter[found->second].push_back(sharer);
+        else
+            m_lateDrops.push_back(sharer);
+    }
+    for (std::size_t i = 0; i < m_steps.size(); ++i) {
+        m_steps[i].firstDrop = static_cast<std::uint32_t>(m_drops.size());
+        m_steps[i].numDrops = static_cast<std::uint32_t>(dropsAfter[i].size());
+        m_drops.insert(m_drops.end(), dropsAfter[i].begin(), dropsAfter[i].end());
+    }
 }
 
 void GraphPlan::resolveBlocks()
 {
     for (Step& step : m_steps) {
+        if (step.run != Run::Adapter)
+            continue;
         ProcessAdapter* adapter = step.adapter;
-        if (step.run != Run::Adapter || step.numFeeds != 0 || !adapter->processesResolved() ||
+        if (step.numFeeds != 0 || !adapter->processesResolved() ||
             adapter->getNumInputNodes() != 1 || adapter->getNumOutputNodes() != 1)
             continue;
         ProcessAdapter::InputNode& input = *adapter->getInputNode(0);
@@ -158,7 +197,6 @@ void GraphPlan::resolveBlocks()
         ProcessAdapter::OutputNode& output = *adapter->getOutputNode(0);
         step.run = Run::Resolved;
         step.input = source->handedBlock();
-        step.inputNode = &input;
         // As the processor's own cycle decides it: a Direct term writes or adds into its
         // destination and hands nothing on; a block other consumers read is left as it is.
         if (Frames* direct = input.getResultTarget()) {
@@ -244,7 +282,7 @@ void GraphPlan::shareReadOnlyFanOuts(const Graph& graph)
     m_feeds = std::move(feeds);
 }
 
-bool GraphPlan::addFeed(ProcessorNode& destination, int alignTo, bool ringAligns, bool readOnlyPass)
+bool GraphPlan::addFeed(ProcessorNode& destination, int alignTo, bool ringAligns, bool readOnlyPass, bool skipsSilence)
 {
     Feed feed{&destination, static_cast<std::uint32_t>(m_sources.size()), 0, alignTo, FeedKind::Silence};
     bool aligned = true;
@@ -253,6 +291,12 @@ bool GraphPlan::addFeed(ProcessorNode& destination, int alignTo, bool ringAligns
         aligned = aligned && source->getDelay() == alignTo;
     }
     feed.numSources = static_cast<std::uint32_t>(m_sources.size()) - feed.firstSource;
+    if (feed.numSources == 0 && skipsSilence) {
+        // Its processor leaves the input out: no silence to write, push or pop.
+        destination.setSilent(true);
+        m_forwards.push_back(feed);
+        return false;
+    }
     if (feed.numSources == 0)
         feed.kind = FeedKind::Silence;
     else if (feed.numSources == 1 && (aligned || !ringAligns))
@@ -329,12 +373,13 @@ void GraphPlan::run(float** outputs, std::int32_t n) const
     for (const std::int32_t pair : m_directPairs)
         m_outputBlocks[static_cast<std::size_t>(pair)]->rebind(outputs[2 * pair], outputs[2 * pair + 1], n);
     const Feed* feeds = m_feeds.data();
+    ProcessorNode* const* drops = m_drops.data();
     for (const Step& step : m_steps) {
         switch (step.run) {
         case Run::Resolved: {
             Frames* const handed = *step.input;
             // Nothing handed out (a source that failed to give a block): the pop reports it.
-            Frames& block = handed != nullptr ? *handed : step.inputNode->popFrames();
+            Frames& block = handed != nullptr ? *handed : step.adapter->getInputNode(0)->popFrames();
             step.adapter->processResolved(block, step.result, step.adds, n);
             Frames& result = step.result != nullptr ? *step.result : block;
             if (step.handOut != nullptr)
@@ -357,12 +402,14 @@ void GraphPlan::run(float** outputs, std::int32_t n) const
         case Run::Written:
             break;
         }
+        for (std::uint32_t d = 0; d < step.numDrops; ++d)
+            drops[step.firstDrop + d]->dropSharedBlock();
     }
     for (const std::int32_t pair : m_silentPairs) {
         zero(outputs[2 * pair], n);
         zero(outputs[2 * pair + 1], n);
     }
-    for (ProcessorNode* sharer : m_sharers)
+    for (ProcessorNode* sharer : m_lateDrops)
         sharer->dropSharedBlock();
 }
 

@@ -7,7 +7,8 @@
 // One step per processor: the adapter's input nodes are fed from their sources, then the adapter
 // runs. Port nodes (an adapter's input and output nodes) have no step. Each input node, and each
 // graph output, is fed in the cheapest way its sources allow:
-//   - no source: silence in the node's own block;
+//   - no source: silence in the node's own block, or nothing at all for a processor that takes
+//     such an input as absent (the switches and steps);
 //   - one source whose block needs no shift: that block itself, passed on; when the destination is
 //     the source's only consumer, the source hands it to the destination without any push or pop
 //     (Forward: the destination reads it from the source) and the step has nothing to do for that
@@ -93,29 +94,38 @@ private:
     // by resolveBlocks; Written: a graph output whose sources wrote the host's pair themselves
     // (a Direct feed), nothing left to do.
     enum class Run : std::uint8_t { Adapter, Output, Node, Resolved, Written };
-    struct Step {
-        StepKind kind;
-        Run run;
-        bool adds;                   // Resolved: the result is added to `result`
-        ProcessorNode* node;         // the adapter node, graph output or other node
-        ProcessAdapter* adapter;     // Adapter steps
-        std::uint32_t firstFeed;     // Adapter: its input nodes; Output: one feed
-        std::uint32_t numFeeds;
-        std::int32_t outputPair;     // Output steps: the host output pair
-        // Resolved steps: where the source hands out the input block, the processor's input node
-        // (popped only to report a missing block as a pop would), where the result goes (null: in
-        // place), and where it is handed on (the output node's hand-out place) or pushed (its
-        // output node); neither for a Direct result.
+    // One record per step, one cache line each, walked in order by run: what a step needs is in
+    // its record or one load away.
+    struct alignas(64) Step {
+        StepKind kind = StepKind::Node;
+        Run run = Run::Node;
+        bool adds = false;              // Resolved: the result is added to `result`
+        std::int32_t outputPair = -1;   // Output steps: the host output pair
+        std::uint32_t firstFeed = 0;    // Adapter: its input nodes; Output: one feed
+        std::uint32_t numFeeds = 0;
+        // The sources whose handed-out block this step is the last to read: dropped right after it
+        // (m_drops), while their lines are still at hand.
+        std::uint32_t firstDrop = 0;
+        std::uint32_t numDrops = 0;
+        union {
+            ProcessorNode* node = nullptr;  // Node and Output steps: the node or graph output
+            ProcessAdapter* adapter;        // Adapter and Resolved steps
+        };
+        // Resolved steps: where the source hands out the input block, where the result goes (null:
+        // in place), and where it is handed on (the output node's hand-out place) or pushed (its
+        // output node); neither for a Direct result. A source that handed nothing out makes the
+        // step pop the processor's input node, which reports the missing block as a pop would.
         Frames* const* input = nullptr;
-        ProcessorNode* inputNode = nullptr;
         Frames* result = nullptr;
         Frames** handOut = nullptr;
         ProcessorNode* pushTo = nullptr;
     };
+    static_assert(sizeof(Step) == 64, "a step is one cache line");
 
     /// Classifies and files the feed of `destination`; false when it is forwarded (nothing to run).
-    /// `readOnlyPass`: a Pass feed into this destination only reads the source's block.
-    bool addFeed(ProcessorNode& destination, int alignTo, bool ringAligns, bool readOnlyPass);
+    /// `readOnlyPass`: a Pass feed into this destination only reads the source's block;
+    /// `skipsSilence`: its processor takes an input without sources as absent (nothing to run).
+    bool addFeed(ProcessorNode& destination, int alignTo, bool ringAligns, bool readOnlyPass, bool skipsSilence);
     /// Makes the feed `feed` Direct when its sources allow it (see the file comment): `target` is
     /// the block they write into; `stepOf` gives each adapter's step, which must follow the terms' order.
     template <class StepOf>
@@ -129,16 +139,23 @@ private:
     /// to run (its source hands its block out, forwarded to it unless it works out of place); after
     /// every mark is set.
     void resolveBlocks();
+    /// Files each node that hands its block out under the last step reading it (m_drops); those
+    /// no step reads are dropped after the last step. After every mark is set.
+    void placeDrops();
     void feedInput(const Feed& feed, std::int32_t n) const;
     void writeOutput(const Feed& feed, float* left, float* right, std::int32_t n) const;
 
     std::vector<Step> m_steps;
     std::vector<Feed> m_feeds;
-    // Feeds with nothing to run, kept for getFeedKind: Forward, and a Pass whose destination reads
-    // straight from its sharing source.
+    // Feeds with nothing to run, kept for getFeedKind: Forward, a Pass whose destination reads
+    // straight from its sharing source, and the Silence of an input its processor leaves out.
     std::vector<Feed> m_forwards;
-    // Nodes forwarding or sharing their block: what they handed out is dropped after each block.
+    // Nodes forwarding or sharing their block: what they handed out is dropped after each block,
+    // by the step that read it last (m_drops, ranges of Step::firstDrop) or after the steps
+    // (m_lateDrops).
     std::vector<ProcessorNode*> m_sharers;
+    std::vector<ProcessorNode*> m_drops;
+    std::vector<ProcessorNode*> m_lateDrops;
     std::vector<ProcessorNode*> m_sources;
     std::vector<std::int32_t> m_silentPairs;  // outputs that are inactive: zeroed every block
     std::vector<bool> m_readOnlyInputs;       // per graph input: see onlyReadsInput

@@ -100,6 +100,12 @@ public:
     /// writes, or adds to when `adds`, leaving `input` as it is. The caller hands the result on.
     /// Called only where processesResolved is true, which every override of it provides.
     virtual void processResolved(Frames& input, Frames* result, bool adds, int n);
+    /// True for a processor that takes an input node the plan marks silent (isSilent: active, but
+    /// without any active source) as absent: it neither pops it nor mixes it, and its result is
+    /// bit for bit what mixing that node's silent block would give. The plan then leaves such a
+    /// node's silence out. The switches and steps, which add each input's gain times its samples
+    /// onto a cleared block (adding a zero product there changes no sample), say so.
+    virtual bool skipsSilentInputs() const { return false; }
     /// False for a processor that never asks the host information for the time: while a graph
     /// owns none that does, its blocks do not fetch the host's time information.
     virtual bool readsHostTime() const { return true; }

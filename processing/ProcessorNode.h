@@ -146,6 +146,11 @@ public:
     /// cleared by resetForOrder.
     void setReadsShared(bool shared) noexcept { m_readsShared = shared; }
     bool readsShared() const noexcept { return m_readsShared; }
+    /// Marks an active input node without any active source whose processor takes such an input
+    /// as absent (ProcessAdapter::skipsSilentInputs): the plan pushes no silence onto it and the
+    /// processor does not pop it. Set by the plan, cleared with the other marks.
+    void setSilent(bool silent) noexcept { m_silent = silent; }
+    bool isSilent() const noexcept { return m_silent; }
     /// For an input node of a processor working out of place: the block its result goes to instead
     /// of this node's own block (a sum's destination, the host's output pair), and whether the
     /// result is added to what the block holds (a later term of the sum) or written over it. Set by
@@ -167,6 +172,7 @@ public:
         m_sharesBlock = false;
         m_handsOn = false;
         m_readsShared = false;
+        m_silent = false;
         m_resultTarget = nullptr;
         m_addsToTarget = false;
     }
@@ -196,6 +202,7 @@ private:
     bool m_sharesBlock = false;
     bool m_handsOn = false;  // forwarding or sharing: pushAndCopy hands the block out (m_shared)
     bool m_readsShared = false;
+    bool m_silent = false;
     bool m_addsToTarget = false;
     int m_consumers = 0;
     int m_delay = 0;

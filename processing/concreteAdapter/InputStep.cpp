@@ -82,14 +82,19 @@ void InputStep::process(int n)
     const int count = m_inputs.count();
     ProcessAdapter::InputNode* const* nodes = m_inputs.data();
     for (int i = 0; i < count; ++i)
-        m_inputBlocks[static_cast<std::size_t>(i)] = nodes[i]->isActive() ? &nodes[i]->popFrames() : nullptr;
+        m_inputBlocks[static_cast<std::size_t>(i)] =
+            nodes[i]->isActive() && !nodes[i]->isSilent() ? &nodes[i]->popFrames() : nullptr;
     if (guard.owns_lock()) {
         m_stateEvents.flush();
         m_sequencer.watchTransport(host->getTimeInfo(vardun::dsp::HostTimeInfo::kRequestAll));
-        m_sequencer.getStep().mixInputs(m_inputBlocks.data(), m_outputBlock, n);
-    } else {
-        m_outputBlock.clear(std::clamp(n, 0, m_outputBlock.getLength()));  // an edit restarts the sequence
+        // Over the first input's block where it can, as the input switch mixes.
+        Frames* onto = n <= m_outputBlock.getLength() ? Switch::mixTarget(m_inputBlocks.data(), n, count) : nullptr;
+        Frames& output = onto != nullptr ? *onto : m_outputBlock;
+        m_sequencer.getStep().mixInputs(m_inputBlocks.data(), output, n);
+        getOutputNode(0)->pushAndCopy(output, std::clamp(n, 0, output.getLength()));
+        return;
     }
+    m_outputBlock.clear(std::clamp(n, 0, m_outputBlock.getLength()));  // an edit restarts the sequence
     getOutputNode(0)->pushAndCopy(m_outputBlock, std::clamp(n, 0, m_outputBlock.getLength()));
 }
 

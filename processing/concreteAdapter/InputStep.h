@@ -52,6 +52,8 @@ public:
     /// block are never written. Audio thread. Throws IllegalStateException "Hostinfo == NULL"
     /// without host information. Never waits.
     void process(int n) override;
+    /// A silent input adds nothing to the mix: it is left out.
+    bool skipsSilentInputs() const override { return true; }
     /// Sends "switch state"; on the audio thread it is queued and sent from the hand-over thread.
     virtual void onStepChanged(std::uint32_t oldIndex, std::uint32_t newIndex);
 

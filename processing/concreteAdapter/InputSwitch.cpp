@@ -122,9 +122,14 @@ void InputSwitch::process(int n)
     const int count = m_inputs.count();
     ProcessAdapter::InputNode* const* nodes = m_inputs.data();
     for (int i = 0; i < count; ++i)
-        m_inputBlocks[static_cast<std::size_t>(i)] = nodes[i]->isActive() ? &nodes[i]->popFrames() : nullptr;
-    mixInputs(m_inputBlocks.data(), m_outputBlock, n, count);
-    getOutputNode(0)->pushAndCopy(m_outputBlock, std::clamp(n, 0, m_outputBlock.getLength()));
+        m_inputBlocks[static_cast<std::size_t>(i)] =
+            nodes[i]->isActive() && !nodes[i]->isSilent() ? &nodes[i]->popFrames() : nullptr;
+    // The mix goes over the first input's block where it can, so the block that came in goes on
+    // and the switch's own block stays out of the cache.
+    Frames* onto = n <= m_outputBlock.getLength() ? mixTarget(m_inputBlocks.data(), n, count) : nullptr;
+    Frames& output = onto != nullptr ? *onto : m_outputBlock;
+    mixInputs(m_inputBlocks.data(), output, n, count);
+    getOutputNode(0)->pushAndCopy(output, std::clamp(n, 0, output.getLength()));
 }
 
 std::shared_ptr<ProcessAdapter::InputNode> InputSwitch::addInput()

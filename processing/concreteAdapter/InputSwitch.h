@@ -54,6 +54,8 @@ public:
     void process(int n) override;
     /// Never asks for the host's time.
     bool readsHostTime() const override { return false; }
+    /// A silent input adds nothing to the mix: it is left out.
+    bool skipsSilentInputs() const override { return true; }
     /// The selector's handler: asks for input valueToIndex (value, number of inputs).
     virtual void selectorChanged(void* sender, float value);
 

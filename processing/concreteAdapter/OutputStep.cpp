@@ -43,8 +43,6 @@ OutputStep::OutputStep(const std::shared_ptr<kel::processing::IHostInfo>& hostIn
     m_sequencer.create(hostInfo, n, [this](std::uint32_t o, std::uint32_t c) { onStepChanged(o, c); });
     for (int i = 0; i < n; ++i)
         getOutputNode(i)->setName("StepOutputode[" + std::to_string(i + 1) + "]");
-    if (hostInfo)
-        m_copy.resizeIfDifferent(hostInfo->getBlockSize());
 }
 
 OutputStep::~OutputStep() = default;
@@ -71,7 +69,6 @@ void OutputStep::hostSettingsChanged()
     if (!host)
         VARDUN_THROW(vardun::com::exceptions::IllegalStateException, "Hostinfo == NULL");
     m_sequencer.setSampleRate(host->getSampleRate());
-    m_copy.resizeIfDifferent(host->getBlockSize());
 }
 
 void OutputStep::process(int n)
@@ -82,13 +79,12 @@ void OutputStep::process(int n)
     std::unique_lock guard(m_lock, std::try_to_lock);
     const int outputs = m_outputs.count();
     Frames& input = getInputNode(0)->popFrames();
-    m_copy.copyFrom(input, n);
     takeOutputBlocks(*this, input, n, m_outputs.data(), outputs, m_outputBlocks);
-    const int count = std::clamp(n, 0, m_copy.getLength());
+    const int count = std::clamp(n, 0, input.getLength());
     if (guard.owns_lock()) {
         m_stateEvents.flush();
         m_sequencer.watchTransport(host->getTimeInfo(vardun::dsp::HostTimeInfo::kRequestAll));
-        m_sequencer.getStep().spreadInput(m_copy.channel(0), m_copy.channel(1), m_outputBlocks.data(), count);
+        m_sequencer.getStep().spreadInput(input.channel(0), input.channel(1), m_outputBlocks.data(), count);
     } else {
         // An edit restarts the sequence: this block is silent.
         for (int k = 0; k < outputs; ++k)
@@ -131,7 +127,6 @@ void OutputStep::serialize(Archive& ar, const unsigned int)
         // The rates are not stored; with the host known, a loaded step fades correctly before the
         // graph's next host-settings pass as well.
         if (const auto host = getHostInfo()) {
-            m_copy.resizeIfDifferent(host->getBlockSize());
             m_sequencer.setSampleRate(host->getSampleRate());
         }
     }

@@ -85,7 +85,6 @@ private:
     std::timed_mutex m_lock;
     std::vector<Frames*> m_outputBlocks;  // room for every channel reserved: appending never moves it
     PublishedNodes<ProcessAdapter::OutputNode> m_outputs;
-    Frames m_copy;  // the input, kept apart: the outputs' blocks may be the input block itself
     StepSequencer m_sequencer;
     // The event itself, on the thread that sends it.
     void sendSwitchState(std::uint32_t oldIndex, std::uint32_t newIndex);

@@ -59,8 +59,6 @@ OutputSwitch::OutputSwitch(const std::shared_ptr<kel::processing::IHostInfo>& ho
     }
     m_selector->setValue(0.f);
     applyPendingSelection();  // no audio thread yet: output 1 starts fading in now
-    if (hostInfo)
-        m_copy.resizeIfDifferent(hostInfo->getBlockSize());
 }
 
 OutputSwitch::~OutputSwitch() = default;
@@ -108,7 +106,6 @@ void OutputSwitch::hostSettingsChanged()
     if (!host)
         VARDUN_THROW(vardun::com::exceptions::IllegalStateException, "Hostinfo == NULL");
     setSampleRate(host->getSampleRate());
-    m_copy.resizeIfDifferent(host->getBlockSize());
 }
 
 void OutputSwitch::process(int n)
@@ -121,10 +118,9 @@ void OutputSwitch::process(int n)
     // Without the lock only what addOutput published is touched.
     const int outputs = m_outputs.count();
     Frames& input = getInputNode(0)->popFrames();
-    m_copy.copyFrom(input, n);
     takeOutputBlocks(*this, input, n, m_outputs.data(), outputs, m_outputBlocks);
-    const int count = std::clamp(n, 0, m_copy.getLength());
-    spreadToOutputs(m_copy.channel(0), m_copy.channel(1), m_outputBlocks.data(), 0, count, outputs);
+    const int count = std::clamp(n, 0, input.getLength());
+    spreadToOutputs(input.channel(0), input.channel(1), m_outputBlocks.data(), 0, count, outputs);
     pushOutputBlocks(m_outputs.data(), outputs, m_outputBlocks, n);
 }
 
@@ -177,7 +173,6 @@ void OutputSwitch::serialize(Archive& ar, const unsigned int)
         m_outputs.assign(getOutputNodes());
         m_outputCount.store(count);
         connectSelector();
-        m_copy.resizeIfDifferent(host->getBlockSize());
     }
 }
 

@@ -95,7 +95,6 @@ private:
     std::timed_mutex m_lock;
     std::vector<Frames*> m_outputBlocks;  // room for every channel reserved: appending never moves it
     PublishedNodes<ProcessAdapter::OutputNode> m_outputs;
-    Frames m_copy;  // the input, kept apart: the outputs' blocks may be the input block itself
     std::shared_ptr<parameter::Parameter> m_selector;
     std::vector<std::shared_ptr<parameter::Parameter>> m_parameters;
     std::atomic<int> m_outputCount{0};  // as the selector's handler sees it, outside the lock

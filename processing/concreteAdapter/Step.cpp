@@ -92,14 +92,17 @@ void Step::shiftCountdown(std::int64_t samples) noexcept
 void Step::mixInputs(const Frames* const* inputs, Frames& output, int n)
 {
     n = std::clamp(n, 0, output.getLength());
+    const int count = getCount();
+    const bool over = std::find(inputs, inputs + count, &output) != inputs + count;
     float* outL = output.channel(0);
     float* outR = output.channel(1);
-    std::fill(outL, outL + n, 0.f);
-    std::fill(outR, outR + n, 0.f);
-    const int count = getCount();
+    if (!over) {
+        std::fill(outL, outL + n, 0.f);
+        std::fill(outR, outR + n, 0.f);
+    }
     for (int s = 0; s < n;) {
         const int run = stepFreeRun(n - s);
-        addInputs(inputs, outL, outR, s, run, count);
+        addInputs(inputs, outL, outR, s, run, count, over ? &output : nullptr);
         s += run;
     }
 }

@@ -54,11 +54,13 @@ public:
 
     /// The input step's mix of n samples into `output`: per sample the clock runs first, then every
     /// step's gain is advanced and the present inputs (inputs[k] not null) are added with it.
-    /// Samples beyond a block's length are not touched. Audio thread; allocates nothing.
+    /// Samples beyond a block's length are not touched. `output` may be the block mixTarget chose
+    /// among the inputs: the mix is then written over it. Audio thread; allocates nothing.
     void mixInputs(const Frames* const* inputs, Frames& output, int n);
     /// The output step's spread of n samples of the input to the outputs (outputs[k] not null; up
     /// to each block's length): per sample the clock runs first, then every step's gain is advanced
-    /// and the present outputs get gain × input. Audio thread; allocates nothing.
+    /// and the present outputs get gain × input; one output may be the input block itself (see
+    /// Switch::spreadToOutputs). Audio thread; allocates nothing.
     void spreadInput(const float* inL, const float* inR, Frames* const* outputs, int n);
 
     // --- Durations and translator ---------------------------------------------------------------

@@ -156,6 +156,9 @@ void Switch::requestSelect(std::uint32_t index) noexcept
 
 bool Switch::applyPendingSelection()
 {
+    // A plain look first: a block without a request leaves the line unwritten.
+    if (m_pendingSelection.load(std::memory_order_relaxed) == kNoRequest)
+        return false;
     const std::int64_t request = m_pendingSelection.exchange(kNoRequest, std::memory_order_acq_rel);
     if (request == kNoRequest)
         return false;
@@ -166,24 +169,46 @@ bool Switch::applyPendingSelection()
 void Switch::mixInputs(const Frames* const* inputs, Frames& output, int n, int count) noexcept
 {
     n = std::clamp(n, 0, output.getLength());
+    const bool over = std::find(inputs, inputs + count, &output) != inputs + count;
     float* outL = output.channel(0);
     float* outR = output.channel(1);
-    std::fill(outL, outL + n, 0.f);
-    std::fill(outR, outR + n, 0.f);
-    addInputs(inputs, outL, outR, 0, n, count);
+    if (!over) {
+        std::fill(outL, outL + n, 0.f);
+        std::fill(outR, outR + n, 0.f);
+    }
+    addInputs(inputs, outL, outR, 0, n, count, over ? &output : nullptr);
 }
 
-void Switch::addInputs(const Frames* const* inputs, float* outL, float* outR, int begin, int len, int count) noexcept
+Frames* Switch::mixTarget(Frames* const* inputs, int n, int count) noexcept
+{
+    const auto first = std::find_if(inputs, inputs + count, [](const Frames* in) { return in != nullptr; });
+    if (first == inputs + count || (*first)->getLength() < n)
+        return nullptr;
+    return std::find(first + 1, inputs + count, *first) == inputs + count ? *first : nullptr;
+}
+
+void Switch::addInputs(const Frames* const* inputs, float* outL, float* outR, int begin, int len, int count,
+                       const Frames* onto) noexcept
 {
     // The per-sample mix adds the channels in order onto 0 for each sample: adding them channel by
     // channel onto the cleared output does the same additions in the same order.
     for (int k = 0; k < count; ++k) {
         const Frames* in = inputs[k];
         const int present = in != nullptr ? std::clamp(in->getLength() - begin, 0, len) : 0;
-        const float* inL = present > 0 ? in->channel(0) + begin : nullptr;
-        const float* inR = present > 0 ? in->channel(1) + begin : nullptr;
         float* toL = outL + begin;
         float* toR = outR + begin;
+        if (in != nullptr && in == onto) {
+            // The first term, over its own samples: 0 + gain × sample, as onto the cleared output.
+            m_fades[static_cast<std::size_t>(k)].forEachPiece(
+                len,
+                [&](int done, int piece, const float* gains) {
+                    gainLoops::startMixInPlace(toL + done, toR + done, gains, piece);
+                },
+                [&](int done, int piece, float gain) { gainLoops::startMixInPlace(toL + done, toR + done, gain, piece); });
+            continue;
+        }
+        const float* inL = present > 0 ? in->channel(0) + begin : nullptr;
+        const float* inR = present > 0 ? in->channel(1) + begin : nullptr;
         // Samples of [done, done + piece) that the input carries.
         const auto usable = [present](int done, int piece) { return std::clamp(present - done, 0, piece); };
         m_fades[static_cast<std::size_t>(k)].forEachPiece(
@@ -204,23 +229,48 @@ void Switch::spreadToOutputs(const float* inL, const float* inR, Frames* const* 
 {
     const float* fromL = inL + begin;
     const float* fromR = inR + begin;
+    // The output that is the input block itself (the processor hands its input on as one of its
+    // outputs) is written last, in place, so the others read the input as it came.
+    int inPlace = -1;
+    const auto present = [&](const Frames* out) { return out != nullptr ? std::clamp(out->getLength() - begin, 0, len) : 0; };
+    const auto usable = [](int available, int done, int piece) { return std::clamp(available - done, 0, piece); };
     for (int k = 0; k < count; ++k) {
         Frames* out = outputs[k];
-        const int present = out != nullptr ? std::clamp(out->getLength() - begin, 0, len) : 0;
-        float* outL = present > 0 ? out->channel(0) + begin : nullptr;
-        float* outR = present > 0 ? out->channel(1) + begin : nullptr;
-        const auto usable = [present](int done, int piece) { return std::clamp(present - done, 0, piece); };
+        if (out != nullptr && inPlace < 0 && out->channel(0) == inL && out->channel(1) == inR) {
+            inPlace = k;
+            continue;
+        }
+        const int available = present(out);
+        float* outL = available > 0 ? out->channel(0) + begin : nullptr;
+        float* outR = available > 0 ? out->channel(1) + begin : nullptr;
         m_fades[static_cast<std::size_t>(k)].forEachPiece(
             len,
             [&](int done, int piece, const float* gains) {
-                if (const int m = usable(done, piece); m > 0)
+                if (const int m = usable(available, done, piece); m > 0)
                     gainLoops::writeScaled(outL + done, outR + done, fromL + done, fromR + done, gains, m);
             },
             [&](int done, int piece, float gain) {
-                if (const int m = usable(done, piece); m > 0)
+                if (const int m = usable(available, done, piece); m > 0)
                     gainLoops::writeScaled(outL + done, outR + done, fromL + done, fromR + done, gain, m);
             });
     }
+    if (inPlace < 0)
+        return;
+    // gain × input written over the input: the same products as written into another block.
+    Frames* out = outputs[inPlace];
+    const int available = present(out);
+    float* outL = out->channel(0) + begin;
+    float* outR = out->channel(1) + begin;
+    m_fades[static_cast<std::size_t>(inPlace)].forEachPiece(
+        len,
+        [&](int done, int piece, const float* gains) {
+            if (const int m = usable(available, done, piece); m > 0)
+                gainLoops::scale(outL + done, outR + done, gains, m);
+        },
+        [&](int done, int piece, float gain) {
+            if (const int m = usable(available, done, piece); m > 0)
+                gainLoops::scale(outL + done, outR + done, gain, m);
+        });
 }
 
 template <class Archive>

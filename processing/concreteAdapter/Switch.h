@@ -78,18 +78,30 @@ public:
     /// The input switch's mix of n samples of the first `count` channels into `output`: per
     /// sample, every channel's gain is advanced (present input or not) and the present inputs
     /// (inputs[k] not null) are added with it. inputs holds one entry per channel. Samples beyond a
-    /// block's length are not touched. Audio thread; allocates nothing.
+    /// block's length are not touched. `output` may be the block mixTarget chose among the inputs:
+    /// the mix is then written over it. Audio thread; allocates nothing.
     void mixInputs(const Frames* const* inputs, Frames& output, int n, int count) noexcept;
     void mixInputs(const Frames* const* inputs, Frames& output, int n) noexcept { mixInputs(inputs, output, n, m_count); }
+    /// The input block a mix of n samples of the first `count` inputs can be written over, so that
+    /// the owner need not fill a block of its own: the first present input, when it holds at least
+    /// n samples and no other input is that same block; null otherwise. The owner's popped blocks
+    /// are its own to write, as for every processor working in place. Audio thread.
+    static Frames* mixTarget(Frames* const* inputs, int n, int count) noexcept;
 
     /// The mixes' common step over samples [begin, begin + len) of the first `count` channels:
     /// each channel's fade advances len samples; a present input adds gain × its samples (those
     /// below its length) to outL/outR, which the caller has set. Computes what the per-sample loop
-    /// computes, channel by channel, vectorised. Audio thread; the buffers must not overlap.
-    void addInputs(const Frames* const* inputs, float* outL, float* outR, int begin, int len, int count) noexcept;
+    /// computes, channel by channel, vectorised. `onto`: an input that is the output itself (its
+    /// channels are outL and outR, the first present input, covering the samples): its term is
+    /// written over it as the first term onto the cleared output would be, and the caller has set
+    /// nothing. Audio thread; other buffers must not overlap.
+    void addInputs(const Frames* const* inputs, float* outL, float* outR, int begin, int len, int count,
+                   const Frames* onto = nullptr) noexcept;
     /// The output side's step: each channel's fade advances len samples and each present output
     /// block (outputs[k] not null) gets gain × the input in its samples [begin, begin + len) below
-    /// its length. Audio thread; the buffers must not overlap.
+    /// its length. An output block may be the input itself (its channels are inL and inR): it is
+    /// scaled in place after every other output has read the input. Other buffers must not overlap.
+    /// Audio thread.
     void spreadToOutputs(const float* inL, const float* inR, Frames* const* outputs, int begin, int len,
                          int count) noexcept;
 
@@ -123,15 +135,16 @@ private:
     std::int32_t m_count = 0;
     std::atomic<std::uint32_t> m_current{0};  // written by select, read by the editor too
     float m_samplesPerMs = 0.f;
+    // A requested index, or kNoRequest. 64 bits so that every 32-bit index fits beside the marker.
+    // Beside the count and the fades, which every block reads too.
+    static constexpr std::int64_t kNoRequest = -1;
+    std::atomic<std::int64_t> m_pendingSelection{kNoRequest};
     std::vector<Fade> m_fades;
     ParameterList m_fadeInDurations;
     ParameterList m_fadeOutDurations;
     ParameterList m_fadeInCurves;
     ParameterList m_fadeOutCurves;
     ParameterList m_parameters;
-    // A requested index, or kNoRequest. 64 bits so that every 32-bit index fits beside the marker.
-    static constexpr std::int64_t kNoRequest = -1;
-    std::atomic<std::int64_t> m_pendingSelection{kNoRequest};
     // The fade parameters' texts, written away from the audio thread; the parameters may outlive
     // the switch, so their handlers end with it.
     ParameterTexts m_texts{4 * kMaxChannels};

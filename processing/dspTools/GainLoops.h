@@ -60,6 +60,41 @@ inline void scale(float* __restrict left, float* __restrict right, float leftGai
     }
 }
 
+/// left[i] = 0 + gain × left[i], right[i] = 0 + gain × right[i] for i below n: the first term of a
+/// mix onto a cleared block, written over the term's own samples (a product of -0 gives +0, as it
+/// does added onto the cleared block).
+inline void startMixInPlace(float* __restrict left, float* __restrict right, float gain, int n) noexcept
+{
+    int i = 0;
+    for (; i + kLanes <= n; i += kLanes) {
+        for (int j = 0; j < kLanes; ++j) {
+            left[i + j] = 0.0f + gain * left[i + j];
+            right[i + j] = 0.0f + gain * right[i + j];
+        }
+    }
+    for (; i < n; ++i) {
+        left[i] = 0.0f + gain * left[i];
+        right[i] = 0.0f + gain * right[i];
+    }
+}
+
+/// left[i] = 0 + gains[i] × left[i], right[i] = 0 + gains[i] × right[i] for i below n.
+inline void startMixInPlace(float* __restrict left, float* __restrict right, const float* __restrict gains,
+                            int n) noexcept
+{
+    int i = 0;
+    for (; i + kLanes <= n; i += kLanes) {
+        for (int j = 0; j < kLanes; ++j) {
+            left[i + j] = 0.0f + gains[i + j] * left[i + j];
+            right[i + j] = 0.0f + gains[i + j] * right[i + j];
+        }
+    }
+    for (; i < n; ++i) {
+        left[i] = 0.0f + gains[i] * left[i];
+        right[i] = 0.0f + gains[i] * right[i];
+    }
+}
+
 /// outL[i] += gain × inL[i], outR[i] += gain × inR[i] for i below n.
 inline void addScaled(float* __restrict outL, float* __restrict outR, const float* __restrict inL,
                       const float* __restrict inR, float gain, int n) noexcept

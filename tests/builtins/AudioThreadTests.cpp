@@ -4,6 +4,7 @@
 // block that meets an edit holding the processor's lock runs without waiting for it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -253,41 +254,88 @@ TEST(AudioThreadLoops, StepMixEqualsThePerSampleMixWhenStepsChangeMidBlock)
     }
 }
 
-TEST(AudioThreadLoops, OutputSpreadEqualsThePerSampleSpread)
+TEST(AudioThreadLoops, SwitchMixOverItsFirstInputEqualsThePerSampleMix)
 {
-    QuietSwitch spread(3, 1000.f);
-    QuietSwitch stepped(3, 1000.f);
-    Inputs source(1);
-    std::vector<std::unique_ptr<processing::Frames>> outA, outB;
-    std::vector<processing::Frames*> ptrA, ptrB;
-    for (int k = 0; k < 3; ++k) {
-        for (auto* list : {&outA, &outB}) {
-            list->push_back(std::make_unique<processing::Frames>());
-            list->back()->allocate(k == 2 ? 50 : 128);
-            list->back()->clear(list->back()->getLength());
-        }
-        ptrA.push_back(k == 1 ? nullptr : outA.back().get());
-        ptrB.push_back(k == 1 ? nullptr : outB.back().get());
-    }
-    const float* inL = source.blocks[0]->channel(0);
-    const float* inR = source.blocks[0]->channel(1);
-    for (int block = 0; block < 4; ++block) {
-        for (auto* s : {&spread, &stepped}) {
-            s->requestSelect(static_cast<std::uint32_t>(block * 2));
-            s->applyPendingSelection();
-        }
-        spread.spreadToOutputs(inL, inR, ptrA.data(), 0, 128, 3);
-        for (int i = 0; i < 128; ++i)
-            for (int k = 0; k < 3; ++k) {
-                const float g = stepped.nextGain(k);
-                if (ptrB[static_cast<std::size_t>(k)] && i < ptrB[static_cast<std::size_t>(k)]->getLength()) {
-                    ptrB[static_cast<std::size_t>(k)]->channel(0)[i] = g * inL[i];
-                    ptrB[static_cast<std::size_t>(k)]->channel(1)[i] = g * inR[i];
-                }
+    // With two inputs, input 1 ends at sample 40: past it input 0 alone is mixed, and while it is
+    // faded out its negative samples give -0 products, which the mix onto a cleared block makes +0.
+    for (const int count : {2, 4}) {
+        SCOPED_TRACE(count);
+        QuietSwitch mixed(count, 1000.f);
+        QuietSwitch stepped(count, 1000.f);
+        Inputs original(count);
+        Inputs work(count);
+        std::vector<processing::Frames*> blocks;
+        for (const auto* in : work.pointers)
+            blocks.push_back(const_cast<processing::Frames*>(in));
+        processing::Frames b;
+        b.allocate(128);
+        const std::uint32_t selections[] = {1, 1, 0, 1, 1, 0};
+        for (int block = 0; block < 6; ++block) {
+            for (auto* s : {&mixed, &stepped}) {
+                s->requestSelect(selections[block]);
+                s->applyPendingSelection();
             }
-        for (int k : {0, 2})
-            expectSameBlock(*outA[static_cast<std::size_t>(k)], *outB[static_cast<std::size_t>(k)],
-                            outA[static_cast<std::size_t>(k)]->getLength(), "output", block);
+            for (std::size_t k = 0; k < original.blocks.size(); ++k)
+                work.blocks[k]->copyFrom(*original.blocks[k], original.blocks[k]->getLength());
+            const int n = block == 4 ? 77 : 128;
+            processing::Frames* target = processing::Switch::mixTarget(blocks.data(), n, count);
+            ASSERT_EQ(target, blocks[0]);
+            mixed.mixInputs(work.pointers.data(), *target, n);
+            referenceMix(stepped, original.pointers.data(), b, n);
+            expectSameBlock(*target, b, n, "switch", block);
+        }
+    }
+    // No input, or a first input too short for the block: the owner mixes into its own block.
+    Inputs short1(2);
+    std::vector<processing::Frames*> blocks = {nullptr, short1.blocks[1].get()};
+    EXPECT_EQ(processing::Switch::mixTarget(blocks.data(), 64, 2), nullptr);
+    blocks = {nullptr, nullptr};
+    EXPECT_EQ(processing::Switch::mixTarget(blocks.data(), 64, 2), nullptr);
+}
+
+TEST(AudioThreadLoops, OutputSpreadEqualsThePerSampleSpreadAlsoWhenAnOutputIsTheInputItself)
+{
+    // An output switch hands its input block on as one of its outputs: that output is written in
+    // place. -1: every output is a block of its own.
+    for (const int inPlace : {-1, 0, 2}) {
+        SCOPED_TRACE(inPlace);
+        QuietSwitch spread(3, 1000.f);
+        QuietSwitch stepped(3, 1000.f);
+        Inputs source(1);
+        std::vector<std::unique_ptr<processing::Frames>> outA, outB;
+        std::vector<processing::Frames*> ptrA, ptrB;
+        for (int k = 0; k < 3; ++k) {
+            for (auto* list : {&outA, &outB}) {
+                list->push_back(std::make_unique<processing::Frames>());
+                list->back()->allocate(k == 2 ? 50 : 128);
+                list->back()->clear(list->back()->getLength());
+            }
+            ptrA.push_back(k == 1 ? nullptr : outA.back().get());
+            ptrB.push_back(k == 1 ? nullptr : outB.back().get());
+        }
+        const processing::Frames& original = *source.blocks[0];
+        // The input the spread reads: the source itself, or the in-place output filled with it.
+        processing::Frames* input = inPlace >= 0 ? outA[static_cast<std::size_t>(inPlace)].get() : source.blocks[0].get();
+        for (int block = 0; block < 4; ++block) {
+            for (auto* s : {&spread, &stepped}) {
+                s->requestSelect(static_cast<std::uint32_t>(block * 2));
+                s->applyPendingSelection();
+            }
+            for (int c = 0; c < 2 && input != source.blocks[0].get(); ++c)
+                std::copy_n(original.channel(c), input->getLength(), input->channel(c));
+            spread.spreadToOutputs(input->channel(0), input->channel(1), ptrA.data(), 0, input->getLength(), 3);
+            for (int i = 0; i < input->getLength(); ++i)
+                for (int k = 0; k < 3; ++k) {
+                    const float g = stepped.nextGain(k);
+                    if (ptrB[static_cast<std::size_t>(k)] && i < ptrB[static_cast<std::size_t>(k)]->getLength()) {
+                        ptrB[static_cast<std::size_t>(k)]->channel(0)[i] = g * original.channel(0)[i];
+                        ptrB[static_cast<std::size_t>(k)]->channel(1)[i] = g * original.channel(1)[i];
+                    }
+                }
+            for (int k : {0, 2})
+                expectSameBlock(*outA[static_cast<std::size_t>(k)], *outB[static_cast<std::size_t>(k)],
+                                outA[static_cast<std::size_t>(k)]->getLength(), "output", block);
+        }
     }
 }
 
@@ -418,13 +466,17 @@ TEST(AudioThreadLocks, BlocksRunWhileInputsAreAdded)
     processing::Frames in0, in1;
     in0.allocate(64);
     in1.allocate(64);
-    for (int i = 0; i < 64; ++i) {
-        in0.channel(0)[i] = in0.channel(1)[i] = 1.f;
-        in1.channel(0)[i] = in1.channel(1)[i] = 0.5f;
-    }
-    for (int b = 0; b < 40; ++b) {  // input 1's fade-in is over
+    // Each block its sources' blocks anew, as sources give them: the switch may mix over them.
+    const auto feed = [&] {
+        for (int i = 0; i < 64; ++i) {
+            in0.channel(0)[i] = in0.channel(1)[i] = 1.f;
+            in1.channel(0)[i] = in1.channel(1)[i] = 0.5f;
+        }
         node0->pushAndCopy(in0, 64);
         node1->pushAndCopy(in1, 64);
+    };
+    for (int b = 0; b < 40; ++b) {  // input 1's fade-in is over
+        feed();
         inputSwitch->process(64);
         output->popFrames();
     }
@@ -437,8 +489,7 @@ TEST(AudioThreadLocks, BlocksRunWhileInputsAreAdded)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     int blocks = 0;
     while ((!done || blocks < 100) && std::chrono::steady_clock::now() < deadline) {
-        node0->pushAndCopy(in0, 64);
-        node1->pushAndCopy(in1, 64);
+        feed();
         const auto start = std::chrono::steady_clock::now();
         inputSwitch->process(64);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,6 +14,8 @@
 #include "graph/GraphTestSupport.h"
 #include "processing/GraphPlan.h"
 #include "processing/ProcessAdapterNode.h"
+#include "processing/concreteAdapter/InputStep.h"
+#include "processing/concreteAdapter/InputSwitch.h"
 #include "processing/concreteAdapter/Pan.h"
 #include "processing/concreteAdapter/Volume.h"
 #include "processing/parameter/Parameter.h"
@@ -242,6 +246,59 @@ TEST(GraphPlan, eachDestinationIsFedAsItsSourcesAllowAndTheOutputFollowsTheDelay
         const auto left = runRamp(*f.graph, 4, &right);
         EXPECT_EQ(left, delayedRamp(4 * kBlock, circuit.delay, circuit.gain));
         EXPECT_EQ(right, delayedRamp(4 * kBlock, circuit.delay, -circuit.gain));
+    }
+}
+
+/// A switch or step leaves an input without a source out of its mix (nothing is pushed onto it),
+/// and gives bit for bit what it gives with that input fed silence, through selection changes.
+TEST(GraphPlan, aSwitchOrStepLeavesAnInputWithoutSourceOutAndMixesAsWithSilence)
+{
+    using Make = std::function<std::shared_ptr<processing::ProcessAdapter>(GraphFixture&)>;
+    const std::vector<std::pair<std::string, Make>> kinds = {
+        {"input switch", [](GraphFixture& f) { return processing::makeObject<processing::InputSwitch>(f.host, 3); }},
+        {"input step", [](GraphFixture& f) { return processing::makeObject<processing::InputStep>(f.host, 3); }},
+    };
+    for (const auto& [name, make] : kinds) {
+        SCOPED_TRACE(name);
+        std::vector<std::vector<float>> results;
+        // Input 2 without any source, then fed by a branch that silences the input (0 × the ramp:
+        // -0 on the right channel).
+        for (const bool fedSilence : {false, true}) {
+            GraphFixture f;
+            auto mixer = make(f);
+            {
+                auto j = f.graph->getJanitor();
+                j->addProcessAdapter(mixer);
+                j->connect(f.graph->getStartNode(), mixer->getInputNode(0));
+                j->connect(f.graph->getStartNode(), mixer->getInputNode(2));
+                if (fedSilence) {
+                    auto mute = added(*j, GainAdapter::create(f.host, 0.0f));
+                    j->connect(f.graph->getStartNode(), mute->getInputNode(0));
+                    j->connect(mute->getOutputNode(0), mixer->getInputNode(1));
+                }
+                j->connect(mixer->getOutputNode(0), f.graph->getEndNode());
+            }
+            const GraphPlan* plan = f.graph->getPlan();
+            ASSERT_NE(plan, nullptr);
+            EXPECT_EQ(mixer->getInputNode(1)->isSilent(), !fedSilence);
+            if (!fedSilence) {
+                EXPECT_EQ(plan->getFeedKind(mixer->getInputNode(1).get()), Feed::Silence);
+            }
+            auto* state = dynamic_cast<com::IHasState*>(mixer.get());
+            ASSERT_NE(state, nullptr);
+            std::vector<float> right;
+            auto left = runRamp(*f.graph, 3, &right);
+            for (const int selected : {1, 2, 0, 1}) {
+                state->setState(selected);
+                const auto more = runRamp(*f.graph, 3, &right);
+                left.insert(left.end(), more.begin(), more.end());
+            }
+            left.insert(left.end(), right.begin(), right.end());
+            results.push_back(left);
+        }
+        ASSERT_EQ(results[0].size(), results[1].size());
+        for (std::size_t i = 0; i < results[0].size(); ++i)
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(results[0][i]), std::bit_cast<std::uint32_t>(results[1][i])) << i;
     }
 }
 
