@@ -16,6 +16,7 @@
 
 #include "processing/IParameterConnection.h"
 #include "processing/ParameterAdapter.h"
+#include "processing/StateInputArchive.h"
 
 namespace processing::parameter {
 class ConnectionOperator;
@@ -100,3 +101,5 @@ private:
 }  // namespace kel::processing
 
 BOOST_CLASS_VERSION(kel::processing::ParameterConnection, 1)
+
+CORVANE_OWNED_WHILE_READING(kel::processing::ParameterConnection)

@@ -21,6 +21,7 @@
 #include "processing/IProcessor.h"
 #include "processing/NodeAdapter.h"
 #include "processing/ParameterAdapter.h"
+#include "processing/StateInputArchive.h"
 
 namespace processing {
 class ProcessAdapter;
@@ -117,3 +118,5 @@ private:
 }  // namespace kel::processing
 
 BOOST_CLASS_VERSION(kel::processing::ProcessorAdapter, 1)
+
+CORVANE_OWNED_WHILE_READING(kel::processing::ProcessorAdapter)
