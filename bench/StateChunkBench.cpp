@@ -27,13 +27,16 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "processing/CorvanePlug.h"
+#include "processing/Graph.h"
 #include "processing/IProcessor.h"
 #include "processing/ModelController.h"
 #include "processing/ParameterAdapter.h"
+#include "processing/ParameterConnection.h"
 #include "vardun/com/DialogBackend.h"
 #include "vardun/dsp/StdPluginTraits.h"
 #include "vardun/dsp/vst/CanDoTags.h"
@@ -244,9 +247,15 @@ std::string mixedChunk(int count)
             if (i % 4 == 0) {
                 kel::processing::ModelObject::ParameterList parameters;
                 processor->getParameters("*", parameters);
-                if (!parameters.empty())
+                if (parameters.empty())
+                    continue;
+                // The returned model object is the connection's only owner: the graph's set of
+                // parameter connections keeps it, and the chunk holds it from there.
+                const auto knob = std::dynamic_pointer_cast<kel::processing::ParameterConnection>(
                     controller->connectParameters(controller->getHostParameter(static_cast<std::uint32_t>(i / 4 % 512)),
-                                                  parameters.front());
+                                                  parameters.front()));
+                if (!knob || !controller->getGraph()->getParameterConnections().insert(knob->getConnection()))
+                    throw std::runtime_error("a host parameter cannot drive " + std::string(kBuiltins[i % std::size(kBuiltins)]));
             }
         }
         controller->connectNodes(previous, controller->getExit(0));

@@ -20,6 +20,7 @@
 
 #include <boost/archive/text_iarchive.hpp>
 #include <boost/archive/text_oarchive.hpp>
+#include <boost/interprocess/streams/bufferstream.hpp>
 #include <boost/serialization/base_object.hpp>
 #include <boost/serialization/shared_ptr.hpp>
 #include <boost/serialization/string.hpp>
@@ -893,8 +894,8 @@ std::int32_t CorvanePlug::loadChunk(const void* data, std::int32_t size, std::in
         if (static_cast<std::size_t>(size) < header.size() ||
             std::string_view(static_cast<const char*>(data), header.size()) != header)
             throw boost::archive::archive_exception(boost::archive::archive_exception::invalid_signature);
-        std::istringstream stream(std::string(static_cast<const char*>(data), static_cast<std::size_t>(size)));
-        loadState(stream, version);
+        // Read where the host's chunk lies: no copy of a text that may run to megabytes.
+        loadStateText(std::string_view(static_cast<const char*>(data), static_cast<std::size_t>(size)), version);
         return size;
     } catch (const LegacyArchive& legacy) {
         // The stored version is the same whatever was registered, so one retry settles it.
@@ -913,6 +914,11 @@ std::int32_t CorvanePlug::loadChunk(const void* data, std::int32_t size, std::in
 void CorvanePlug::loadState(std::istream& stream, std::int32_t version)
 {
     const std::string text{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+    loadStateText(text, version);
+}
+
+void CorvanePlug::loadStateText(std::string_view text, std::int32_t version)
+{
     // The view classes registered before the map depend on the version (the packet joined in
     // version 2; version 0 has the oldest writer's set). A chunk whose map does not read with its own
     // version's classes is read again with the current classes, then as chunks were written before
@@ -940,12 +946,12 @@ void CorvanePlug::loadState(std::istream& stream, std::int32_t version)
     std::rethrow_exception(first);
 }
 
-void CorvanePlug::readState(const std::string& text, std::int32_t version, StateLayout layout)
+void CorvanePlug::readState(std::string_view text, std::int32_t version, StateLayout layout)
 {
     // Everything is read into new objects first: a chunk that fails half-way changes nothing.
     // The chunk is outside input: this archive refuses bookkeeping numbers that would make the
     // archive library use an object as one of another class.
-    std::istringstream stream(text);
+    boost::interprocess::ibufferstream stream(text.data(), text.size());
     StateInputArchive archive(stream);
     archive.register_type<HostInfoAdapter>();
     if (layout.beforeClassTable)

@@ -24,6 +24,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include <vector>
@@ -193,7 +194,9 @@ private:
         /// earliest builds), instead of the version's own set.
         bool beforeClassTable;
     };
-    void readState(const std::string& text, std::int32_t version, StateLayout layout);
+    /// loadState's reading of the whole text: each layout is tried on `text` in place.
+    void loadStateText(std::string_view text, std::int32_t version);
+    void readState(std::string_view text, std::int32_t version, StateLayout layout);
     /// StateLayout's `viewClasses` for chunks written before the view classes came ahead of the map.
     static constexpr int kNoViewClasses = -1;
     void connectGraphDelay();

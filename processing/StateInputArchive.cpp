@@ -1,9 +1,15 @@
 #include "processing/StateInputArchive.h"
 
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <charconv>
 #include <ios>
 #include <limits>
 #include <locale>
 #include <string>
+#include <system_error>
+#include <type_traits>
 #include <utility>
 
 #include "com/qebError/QEBError.h"
@@ -18,28 +24,197 @@ void readPlain(boost::archive::text_iarchive& archive, Value& value)
     archive >> value;
 }
 
-/// Refuses an unsigned long past a bound: no size in a text can exceed the text's own length.
-class BoundedSizes : public std::num_get<char> {
+/// The archive's number parser: the C locale's grammar and results, without the general parser's
+/// per-number costs (a numpunct lookup, a string built per floating-point number, strtod). Accepts
+/// exactly what the standard parser accepts in the C locale with decimal input (an optional sign,
+/// digits; for floating point a decimal point and an exponent) and gives the same value and state,
+/// down to the last bit; other input bases go to the standard parser. Refuses an unsigned long
+/// past a bound as well: no size in a text can exceed the text's own length.
+class StateNumbers : public std::num_get<char> {
 public:
-    explicit BoundedSizes(unsigned long bound)
+    explicit StateNumbers(unsigned long bound)
         : m_bound(bound)
     {
     }
 
 protected:
     iter_type do_get(iter_type in, iter_type end, std::ios_base& stream, std::ios_base::iostate& state,
+                     long& value) const override
+    {
+        return integer(in, end, stream, state, value);
+    }
+    iter_type do_get(iter_type in, iter_type end, std::ios_base& stream, std::ios_base::iostate& state,
+                     unsigned short& value) const override
+    {
+        return integer(in, end, stream, state, value);
+    }
+    iter_type do_get(iter_type in, iter_type end, std::ios_base& stream, std::ios_base::iostate& state,
+                     unsigned int& value) const override
+    {
+        return integer(in, end, stream, state, value);
+    }
+    iter_type do_get(iter_type in, iter_type end, std::ios_base& stream, std::ios_base::iostate& state,
                      unsigned long& value) const override
     {
         unsigned long read = 0;
-        in = std::num_get<char>::do_get(in, end, stream, state, read);
+        in = integer(in, end, stream, state, read);
         if ((state & std::ios_base::failbit) == 0 && read > m_bound)
             state |= std::ios_base::failbit;
         else
             value = read;
         return in;
     }
+    iter_type do_get(iter_type in, iter_type end, std::ios_base& stream, std::ios_base::iostate& state,
+                     long long& value) const override
+    {
+        return integer(in, end, stream, state, value);
+    }
+    iter_type do_get(iter_type in, iter_type end, std::ios_base& stream, std::ios_base::iostate& state,
+                     unsigned long long& value) const override
+    {
+        return integer(in, end, stream, state, value);
+    }
+    iter_type do_get(iter_type in, iter_type end, std::ios_base&, std::ios_base::iostate& state,
+                     float& value) const override
+    {
+        return floating(in, end, state, value);
+    }
+    iter_type do_get(iter_type in, iter_type end, std::ios_base&, std::ios_base::iostate& state,
+                     double& value) const override
+    {
+        return floating(in, end, state, value);
+    }
 
 private:
+    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+    template <class Value>
+    iter_type integer(iter_type in, iter_type end, std::ios_base& stream, std::ios_base::iostate& state,
+                      Value& value) const
+    {
+        if ((stream.flags() & std::ios_base::basefield) != std::ios_base::dec)
+            return std::num_get<char>::do_get(in, end, stream, state, value);
+        using Unsigned = std::make_unsigned_t<Value>;
+        bool negative = false;
+        if (in != end && (*in == '-' || *in == '+')) {
+            negative = *in == '-';
+            ++in;
+        }
+        // A negative number may reach the magnitude of the type's minimum; an unsigned one is
+        // negated after reading, as strtoul does.
+        const Unsigned max = negative && std::is_signed_v<Value> ? Unsigned(0) - static_cast<Unsigned>(std::numeric_limits<Value>::min())
+                                                                 : static_cast<Unsigned>(std::numeric_limits<Value>::max());
+        Unsigned result = 0;
+        bool digits = false;
+        bool overflow = false;
+        for (; in != end && isDigit(*in); ++in) {
+            digits = true;
+            const auto digit = static_cast<Unsigned>(*in - '0');
+            if (result > max / 10) {
+                overflow = true;
+            } else {
+                result *= 10;
+                overflow |= result > max - digit;
+                result += digit;
+            }
+        }
+        if (!digits) {
+            value = 0;
+            state = std::ios_base::failbit;
+        } else if (overflow) {
+            value = negative && std::is_signed_v<Value> ? std::numeric_limits<Value>::min() : std::numeric_limits<Value>::max();
+            state = std::ios_base::failbit;
+        } else {
+            value = static_cast<Value>(negative ? Unsigned(0) - result : result);
+        }
+        if (in == end)
+            state |= std::ios_base::eofbit;
+        return in;
+    }
+
+    template <class Value>
+    static iter_type floating(iter_type in, iter_type end, std::ios_base::iostate& state, Value& value)
+    {
+        // The characters the C locale's parser collects: sign, mantissa digits with one decimal
+        // point, then an exponent (only after a digit) with its own sign.
+        std::string text;
+        char buffer[64];
+        std::size_t length = 0;
+        const auto put = [&](char c) {
+            if (length < sizeof buffer)
+                buffer[length] = c;
+            else if (length == sizeof buffer)
+                text.assign(buffer, length).push_back(c);
+            else
+                text.push_back(c);
+            ++length;
+        };
+        if (in != end && (*in == '-' || *in == '+')) {
+            put(*in);
+            ++in;
+        }
+        bool mantissa = false, point = false, exponent = false;
+        while (in != end) {
+            const char c = *in;
+            if (isDigit(c)) {
+                put(c);
+                mantissa = true;
+            } else if (c == '.' && !point && !exponent) {
+                put(c);
+                point = true;
+            } else if ((c == 'e' || c == 'E') && !exponent && mantissa) {
+                put('e');
+                exponent = true;
+                if (++in == end)
+                    break;
+                if (*in == '+' || *in == '-')
+                    put(*in);
+                else
+                    continue;
+            } else {
+                break;
+            }
+            ++in;
+        }
+        const char* first = length <= sizeof buffer ? buffer : text.data();
+        const char* last = first + length;
+        // from_chars rounds as strtod does; anything it does not take whole (an empty or cut-off
+        // number, a result out of range) goes the standard parser's way: strtod in the C locale.
+        Value read{};
+        const auto [stop, error] = std::from_chars(first, last, read);
+        if (length > 0 && error == std::errc() && stop == last)
+            value = read;
+        else
+            value = standardConversion<Value>(first, length, state);
+        if (in == end)
+            state |= std::ios_base::eofbit;
+        return in;
+    }
+
+    /// What the standard parser makes of the collected characters: 0 and failbit for a text that
+    /// does not read whole, the largest finite value and failbit for one that overflows.
+    template <class Value>
+    static Value standardConversion(const char* text, std::size_t length, std::ios_base::iostate& state)
+    {
+        static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+        const std::string terminated(text, length);
+        char* stop = nullptr;
+        Value read;
+        if constexpr (std::is_same_v<Value, float>)
+            read = strtof_l(terminated.c_str(), &stop, c);
+        else
+            read = strtod_l(terminated.c_str(), &stop, c);
+        if (stop == terminated.c_str() || *stop != '\0') {
+            state = std::ios_base::failbit;
+            return Value(0);
+        }
+        if (std::isinf(read)) {
+            state = std::ios_base::failbit;
+            return read > 0 ? std::numeric_limits<Value>::max() : std::numeric_limits<Value>::lowest();
+        }
+        return read;
+    }
+
     unsigned long m_bound;
 };
 
@@ -57,7 +232,7 @@ std::istream& withBoundedSizes(std::istream& stream)
         if (here != std::streampos(-1) && end != std::streampos(-1) && end >= here)
             bound = static_cast<unsigned long>(end - here);
     }
-    stream.imbue(std::locale(stream.getloc(), new BoundedSizes(bound)));
+    stream.imbue(std::locale(stream.getloc(), new StateNumbers(bound)));
     return stream;
 }
 

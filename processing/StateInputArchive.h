@@ -27,6 +27,8 @@
 #include <vector>
 
 #include <memory>
+#include <type_traits>
+#include <utility>
 
 #include <boost/archive/text_iarchive.hpp>
 #include <boost/serialization/shared_ptr.hpp>
@@ -63,12 +65,29 @@ public:
     static void ownWhileReading(Archive& archive, T* object)
     {
         if constexpr (Archive::is_loading::value) {
-            std::shared_ptr<T> owner;
-            archive.template get_helper<boost::serialization::shared_ptr_helper<std::shared_ptr>>(
-                       boost::serialization::shared_ptr_helper_id)
-                .reset(owner, object);
+            auto& helper = archive.template get_helper<boost::serialization::shared_ptr_helper<std::shared_ptr>>(
+                boost::serialization::shared_ptr_helper_id);
+            if constexpr (std::is_polymorphic_v<T>) {
+                // The bookkeeping's key is the address of the complete object: a polymorphic
+                // object tells it itself, without the registry's two type lookups per object.
+                OwnerEntry entry{dynamic_cast<const void*>(object), object,
+                                 [](void* typed) { return std::shared_ptr<const void>(std::shared_ptr<T>(static_cast<T*>(typed))); }};
+                std::shared_ptr<OwnerEntry> unused;
+                helper.reset(unused, &entry);
+            } else {
+                std::shared_ptr<T> owner;
+                helper.reset(owner, object);
+            }
         }
     }
+
+    /// An object for the shared pointer bookkeeping (ownWhileReading): the address of its complete
+    /// object, its own address, and how to make its owner.
+    struct OwnerEntry {
+        const void* object;
+        void* typed;
+        std::shared_ptr<const void> (*own)(void* typed);
+    };
 
 private:
     void vload(boost::archive::version_type& value) override;
@@ -98,6 +117,30 @@ private:
 };
 
 }  // namespace kel::processing
+
+namespace boost::serialization {
+
+/// Files an owner of an OwnerEntry's object under the object's address, as the bookkeeping files the
+/// first shared pointer to an object; an object filed already keeps its owner.
+template <>
+template <>
+inline void shared_ptr_helper<std::shared_ptr>::reset<kel::processing::StateInputArchive::OwnerEntry>(
+    std::shared_ptr<kel::processing::StateInputArchive::OwnerEntry>&, kel::processing::StateInputArchive::OwnerEntry* entry)
+{
+    if (m_o_sp == nullptr)
+        m_o_sp = new object_shared_pointer_map;
+    const auto [filed, isNew] = m_o_sp->try_emplace(entry->object);
+    if (!isNew)
+        return;
+    try {
+        filed->second = entry->own(entry->typed);
+    } catch (...) {
+        m_o_sp->erase(filed);
+        throw;
+    }
+}
+
+}  // namespace boost::serialization
 
 /// For a class whose objects a state holds only through shared pointers: every object the reader
 /// makes of it is owned by the archive's shared pointer bookkeeping from its construction on, before

@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <type_traits>
+#include <typeinfo>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -149,6 +157,99 @@ TEST(StateInputArchive, aSizeLargerThanTheRemainingTextIsRefused)
         chunk.replace(at, c.from.size(), c.to);
         EXPECT_EXIT(readCapped(chunk), ::testing::ExitedWithCode(0), "") << c.name;
     }
+}
+
+/// What a reader makes of `number` followed by a marker: refused, or the value's bytes and the
+/// marker read after it (where the number's text ended).
+template <class Archive, class Value>
+std::string readNumber(const std::string& header, const std::string& number)
+{
+    std::istringstream in(header + " " + number + " 77");
+    Archive archive(in);
+    Value value{};
+    int marker = 0;
+    try {
+        archive >> value;
+    } catch (const boost::archive::archive_exception&) {
+        return "refused";
+    }
+    try {
+        archive >> marker;
+    } catch (const boost::archive::archive_exception&) {
+        marker = -1;
+    }
+    std::string bytes(sizeof value, '\0');
+    std::memcpy(bytes.data(), &value, sizeof value);
+    return bytes + " then " + std::to_string(marker);
+}
+
+template <class Value>
+void expectReadAsTheStandardParserReads(const std::string& header, const std::vector<std::string>& numbers)
+{
+    for (const std::string& number : numbers)
+        EXPECT_EQ((readNumber<kel::processing::StateInputArchive, Value>(header, number)),
+                  (readNumber<boost::archive::text_iarchive, Value>(header, number)))
+            << "\"" << number << "\" as " << typeid(Value).name();
+}
+
+template <class Value>
+std::vector<std::string> writtenRandomly(int count)
+{
+    std::mt19937_64 random(20261219);
+    std::vector<std::string> written;
+    std::ostringstream out;
+    boost::archive::text_oarchive archive(out, boost::archive::no_header);
+    for (int i = 0; i < count; ++i) {
+        using Bits = std::conditional_t<sizeof(Value) == 4, std::uint32_t, std::uint64_t>;
+        const Bits bits = static_cast<Bits>(random());
+        Value value;
+        std::memcpy(&value, &bits, sizeof value);
+        if (std::isfinite(value))
+            archive << value;
+    }
+    std::istringstream words(out.str());
+    for (std::string word; words >> word;)
+        written.push_back(word);
+    return written;
+}
+
+// The state reader has a number parser of its own: every text reads as the standard parser of the C
+// locale reads it, to the last bit of the value, refused where that one refuses, and stops where it
+// stops: numbers the archive writes, the edges of each type, and texts no writer produces.
+TEST(StateInputArchive, numbersReadExactlyAsTheStandardParserReadsThem)
+{
+    std::ostringstream out;
+    { boost::archive::text_oarchive archive(out); }
+    const std::string header = out.str();
+
+    const std::vector<std::string> integers{
+        "0", "-0", "+5", "007", "-12", "32767", "32768", "-32768", "-32769", "65535", "65536", "2147483647",
+        "2147483648", "-2147483648", "-2147483649", "4294967295", "4294967296", "-1", "9223372036854775807",
+        "9223372036854775808", "-9223372036854775808", "-9223372036854775809", "18446744073709551615",
+        "18446744073709551616", "99999999999999999999999", "0x10", "12abc", "-", "+", "--1", "1.5", "abc", ""};
+    expectReadAsTheStandardParserReads<short>(header, integers);
+    expectReadAsTheStandardParserReads<unsigned short>(header, integers);
+    expectReadAsTheStandardParserReads<int>(header, integers);
+    expectReadAsTheStandardParserReads<unsigned int>(header, integers);
+    expectReadAsTheStandardParserReads<long>(header, integers);
+    expectReadAsTheStandardParserReads<long long>(header, integers);
+    expectReadAsTheStandardParserReads<unsigned long long>(header, integers);
+
+    std::vector<std::string> floats{
+        "0", "-0", "1", "-1.5", "+1.5", ".5", "5.", "-.5e1", "00001.5", "1e5", "1E5", "1e+05", "1e-05",
+        "1.5e-3.2", "1e", "1e+", "1e-", "e5", ".", "-", "1..2", "1e5e5", "inf", "-inf", "nan", "-nan",
+        "infinity", "0x1p3", "1,5", "3.40282347e+38", "3.40282357e+38", "-3.40282357e+38", "1e39", "-1e39",
+        "1.17549435e-38", "1.40129846e-45", "7e-46", "1e-50", "1.7976931348623157e+308", "1.8e308",
+        "-1.8e308", "2.2250738585072014e-308", "4.9406564584124654e-324", "2.4703282292062328e-324",
+        "2.4703282292062327e-324", "1e-400", "1.00000000000000011102230246251565404236316680908203125",
+        "0.1234567890123456789012345678901234567890123456789012345678901234567890123456789",
+        "1" + std::string(400, '0'), "0." + std::string(400, '0') + "1"};
+    for (const std::string& written : writtenRandomly<float>(300))
+        floats.push_back(written);
+    for (const std::string& written : writtenRandomly<double>(300))
+        floats.push_back(written);
+    expectReadAsTheStandardParserReads<float>(header, floats);
+    expectReadAsTheStandardParserReads<double>(header, floats);
 }
 
 }  // namespace
