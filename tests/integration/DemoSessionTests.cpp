@@ -332,6 +332,17 @@ protected:
     std::string home() const { return (m_folder / "home").string(); }
     std::string file(const std::string& name) const { return (m_folder / name).string(); }
 
+    /// The editor before anything is added, photographed into empty.png: the background every
+    /// element's place is compared with.
+    void shootTheEmptyEditor()
+    {
+        std::ofstream(file("empty.txt")) << "wait window \"corvane-host 0\"\nwait component KelConcreteIO \"in 1\"\n"
+                                            "shot \"corvane-host 0\" "
+                                         << file("empty.png") << "\nclose \"corvane-host 0\"\n";
+        const auto empty = session(file("empty.txt"), file("empty.trace"), "", 60);
+        ASSERT_EQ(empty.status, 0) << empty.output;
+    }
+
     /// Runs a steps file against corvane-host's editor of the copied install, at most `seconds`;
     /// `environment` (NAME=VALUE ...) is the host's too.
     corvane::test::ProgramRun session(const std::string& steps, const std::string& trace, const std::string& hostOptions,
@@ -368,12 +379,7 @@ protected:
 
 TEST_F(DemoSession, aUserBuildsTheFirstCircuitHearsItAndOpensItAgain)
 {
-    // The editor before anything is added: the background every node's place is compared with.
-    std::ofstream(file("empty.txt")) << "wait window \"corvane-host 0\"\nwait component KelConcreteIO \"in 1\"\n"
-                                        "shot \"corvane-host 0\" "
-                                     << file("empty.png") << "\nclose \"corvane-host 0\"\n";
-    const auto empty = session(file("empty.txt"), file("empty.trace"), "", 60);
-    ASSERT_EQ(empty.status, 0) << empty.output;
+    ASSERT_NO_FATAL_FAILURE(shootTheEmptyEditor());
 
     WindowWatch eqEditor(m_server.name(), "3 Band EQ editor");
     const auto built = session(std::string(CORVANE_SOURCE_DIR) + "/tools/demo-session.txt", file("session.trace"),
@@ -517,11 +523,7 @@ double peakOf(const corvane::host::AudioBuffer& audio)
 // passes the input.
 TEST_F(DemoSession, aVolumeAddedWiredAndRemovedThroughItsOwnMenuLeavesACircuitThatNoLongerPassesTheInput)
 {
-    std::ofstream(file("empty.txt")) << "wait window \"corvane-host 0\"\nwait component KelConcreteIO \"in 1\"\n"
-                                        "shot \"corvane-host 0\" "
-                                     << file("empty.png") << "\nclose \"corvane-host 0\"\n";
-    const auto empty = session(file("empty.txt"), file("empty.trace"), "", 60);
-    ASSERT_EQ(empty.status, 0) << empty.output;
+    ASSERT_NO_FATAL_FAILURE(shootTheEmptyEditor());
 
     // Every target must lie in the visible part of its window, or its step fails: "Main Scene" is
     // clicked as the browser opened, without scrolling.
