@@ -401,6 +401,11 @@ KnobAction outputKnobs()
     };
 }
 
+/// How far apart a node's default knobs stand, side by side: a knob's name and value tags go up and
+/// to its right, so the next knob stands right of its tags (a column put each tag beside the knob
+/// above its own).
+constexpr double kKnobRowStep = 110.0;
+
 KnobAction knobsByIndex(std::vector<int> indices)
 {
     return [indices](const auto& view, auto& list, const auto& node) {
@@ -408,7 +413,8 @@ KnobAction knobsByIndex(std::vector<int> indices)
         for (std::size_t k = 0; k < indices.size(); ++k)
             if (indices[k] < static_cast<int>(parameters.size()))
                 addKnobAt(view, list, node, parameters[static_cast<std::size_t>(indices[k])],
-                          {node->getX() + node->getWidth() * 0.5 + 55, node->getY() - 15 + 35.0 * static_cast<double>(k)});
+                          {node->getX() + node->getWidth() * 0.5 + 55 + kKnobRowStep * static_cast<double>(k),
+                           node->getY() - 15});
     };
 }
 
@@ -418,7 +424,8 @@ KnobAction leadingKnobs(std::size_t count)
         const auto parameters = parametersOf(view, node, ".");
         for (std::size_t i = 0; i < count && i < parameters.size(); ++i)
             addKnobAt(view, list, node, parameters[i],
-                      {node->getX() + node->getWidth() * 0.5 + 35, node->getY() + 40 + 35.0 * static_cast<double>(i)});
+                      {node->getX() + node->getWidth() * 0.5 + 35 + kKnobRowStep * static_cast<double>(i),
+                       node->getY() + 40});
     };
 }
 

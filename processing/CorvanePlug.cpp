@@ -865,6 +865,9 @@ void CorvanePlug::loadViewState(std::string text, std::shared_ptr<gui::ViewModel
     }
     if (!editor->isOpen() || text.empty()) {
         editor->setStoredViewState(text, version);
+        // The old view shows a circuit that is gone: an open editor shows the new one at once.
+        if (editor->isOpen())
+            editor->showNewMainView();
         return;
     }
     std::istringstream in(text);

@@ -32,6 +32,9 @@ public:
     /// Reads a view written by saveMainView (of archive `version`) and shows it with setMainView;
     /// false, with the shown view left, when it cannot be read.
     virtual bool loadMainView(boost::archive::text_iarchive& archive, int version) = 0;
+    /// Shows a new view of the instance's circuit in place of the shown one (a state without its
+    /// view part): the entries and exits, and every node, knob and connection the circuit holds.
+    virtual void showNewMainView() = 0;
     /// The last view text the editor wrote at close or was handed, and its version: what a save
     /// writes while the editor is closed.
     virtual std::string getLastViewState(int& version) const = 0;

@@ -213,6 +213,14 @@ CorvaneEditor::ViewPtr CorvaneEditor::getOrCreateView()
             return view;
         unreadable = true;
     }
+    auto view = createView();
+    if (unreadable)
+        view->showWarning("the stored circuit could not be read: a new one is shown");
+    return view;
+}
+
+CorvaneEditor::ViewPtr CorvaneEditor::createView()
+{
     // A map closed by a save whose view is gone: the new view starts without pairs.
     if (m_plugin != nullptr)
         if (const auto& map = m_plugin->getViewModelMap())
@@ -223,8 +231,6 @@ CorvaneEditor::ViewPtr CorvaneEditor::getOrCreateView()
     if (m_plugin != nullptr)
         m_plugin->registerView(view);
     addIOComponents(view);
-    if (unreadable)
-        view->showWarning("the stored circuit could not be read: a new one is shown");
     return view;
 }
 
@@ -593,17 +599,18 @@ void CorvaneEditor::remember(const std::string& text, int version)
     m_lastViewStateVersion = version;
 }
 
-void CorvaneEditor::takePendingViewState()
+bool CorvaneEditor::takePendingViewState()
 {
     std::optional<std::pair<std::string, int>> pending;
     {
         const std::lock_guard lock(m_handOverMutex);
         pending.swap(m_pendingViewState);
     }
-    if (pending) {
-        m_storedViewState = std::move(pending->first);
-        m_storedViewStateVersion = pending->second;
-    }
+    if (!pending)
+        return false;
+    m_storedViewState = std::move(pending->first);
+    m_storedViewStateVersion = pending->second;
+    return true;
 }
 
 CorvaneEditor::ViewStateLock CorvaneEditor::lockViewState(std::int64_t microseconds)
@@ -623,11 +630,24 @@ bool CorvaneEditor::loadMainView(boost::archive::text_iarchive& archive, int ver
     auto view = loadView(archive, version);
     if (!view)
         return false;
+    replaceMainView(view);
+    return true;
+}
+
+void CorvaneEditor::showNewMainView()
+{
+    auto guard = lockFields();
+    if (!isOpen())
+        return;
+    replaceMainView(createView());
+}
+
+void CorvaneEditor::replaceMainView(const ViewPtr& view)
+{
     auto old = m_view;
     setMainView(view);
-    if (old)
+    if (old && old != view)
         kel::processing::CorvanePlug::unregisterView(old);
-    return true;
 }
 
 std::string CorvaneEditor::getLastViewState(int& version) const
@@ -678,9 +698,13 @@ void CorvaneEditor::showViewStateLater(const std::string& text, int version)
                 auto guard = lockFields();
                 if (!isOpen())
                     return;
-                takePendingViewState();
-                if (m_storedViewState.empty())
+                const bool handed = takePendingViewState();
+                if (m_storedViewState.empty()) {
+                    // A state without its view part: its circuit is shown in a view of its own.
+                    if (handed)
+                        showNewMainView();
                     return;
+                }
                 std::istringstream in(m_storedViewState);
                 kel::processing::StateInputArchive archive(in);
                 const int version = m_storedViewStateVersion;

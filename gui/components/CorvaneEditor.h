@@ -121,6 +121,7 @@ public:
     ViewStateLock lockViewState(std::int64_t microseconds) override;
     void saveMainView(boost::archive::text_oarchive& archive) override;
     bool loadMainView(boost::archive::text_iarchive& archive, int version) override;
+    void showNewMainView() override;
     std::string getLastViewState(int& version) const override;
     std::string rewriteViewState(const std::string& text, int version) override;
     void showViewStateLater(const std::string& text, int version) override;
@@ -137,6 +138,10 @@ private:
     void createMainView(void* parent);
     void createNestedWindow(void* parent, double width, double height);
     ViewPtr getOrCreateView();
+    /// A registered view with the entries and exits; the map is reopened for it first.
+    ViewPtr createView();
+    /// Shows `view` in place of the shown view, which is unregistered.
+    void replaceMainView(const ViewPtr& view);
     /// Entries for the plug-in's input pairs and exits for its output pairs, laid out on `view`.
     void addIOComponents(const ViewPtr& view);
     /// Gives what the circuit holds but the view does not show its components (CircuitViewBuilder);
@@ -160,7 +165,8 @@ private:
     std::string m_storedViewState;
     int m_storedViewStateVersion = kViewStateVersion;
     /// Moves a text handed over by showViewStateLater into the stored text; the fields' lock is held.
-    void takePendingViewState();
+    /// True when there was one.
+    bool takePendingViewState();
     void remember(const std::string& text, int version);
 
     // The last text written at close or handed over, kept after an opening used it (a save that

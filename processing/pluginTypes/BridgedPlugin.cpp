@@ -40,10 +40,11 @@ BridgedPlugin::BridgedPlugin(const std::shared_ptr<IHostInfo>& hostInfo, const s
             !(*parameters)[std::size_t(index)])
             return;
         auto& parameter = *(*parameters)[std::size_t(index)];
+        // The text before the value: a knob that follows the value reads it at once.
+        parameter.setDisplayText(display);
         m_automating = index;
         parameter.setValue(value);
         m_automating = -1;
-        parameter.setDisplayText(display);
     });
     // The editor's size arrives on the window thread: passed on, and the frame takes it.
     m_propertyConnection = m_session->addEventListener([this](void*, const vardun::com::events::PropertyChanged& event) {

@@ -524,6 +524,8 @@ vst3::tresult VST3PluginImpl::performEdit(vst3::ParamID id, vst3::ParamValue val
         std::unique_lock<std::timed_mutex> lock(m_editLock, std::try_to_lock);
         if (!lock.owns_lock())
             return vst3::kResultOk;
+        // The text before the value: a knob that follows the value reads it at once.
+        refreshDisplay(index, value);
         if (auto& parameter = (*parameters)[static_cast<std::size_t>(index)]) {
             m_editThread = std::this_thread::get_id();
             m_editGuard = index;
@@ -532,7 +534,6 @@ vst3::tresult VST3PluginImpl::performEdit(vst3::ParamID id, vst3::ParamValue val
             m_editThread = std::thread::id{};
         }
         post(index, value);
-        refreshDisplay(index);
     } catch (...) {
         m_editGuard = -1;
         m_editThread = std::thread::id{};
@@ -543,6 +544,15 @@ vst3::tresult VST3PluginImpl::performEdit(vst3::ParamID id, vst3::ParamValue val
 void VST3PluginImpl::refreshDisplay(int index)
 {
     auto* parameters = getParameters();
+    if (parameters == nullptr || index < 0 || index >= static_cast<int>(parameters->size()))
+        return;
+    if (const auto& parameter = (*parameters)[static_cast<std::size_t>(index)])
+        refreshDisplay(index, parameter->getValue());
+}
+
+void VST3PluginImpl::refreshDisplay(int index, double value)
+{
+    auto* parameters = getParameters();
     if (m_controller == nullptr || parameters == nullptr || index < 0 || index >= static_cast<int>(parameters->size()) ||
         index >= m_slotCount)
         return;
@@ -550,8 +560,7 @@ void VST3PluginImpl::refreshDisplay(int index)
     if (!parameter)
         return;
     vst3::String128 text{};
-    if (m_controller->getParamStringByValue(m_slots[static_cast<std::size_t>(index)].id, parameter->getValue(), text) ==
-        vst3::kResultOk)
+    if (m_controller->getParamStringByValue(m_slots[static_cast<std::size_t>(index)].id, value, text) == vst3::kResultOk)
         parameter->setDisplayText(vst3::toUtf8(text, 128));
 }
 
@@ -973,6 +982,7 @@ void VST3PluginImpl::readParameterValues()
         const double value = m_controller->getParamNormalized(slot.id);
         slot.value.store(value, std::memory_order_relaxed);
         slot.controllerPending.store(false, std::memory_order_relaxed);
+        refreshDisplay(i, value);
         if (parameters != nullptr && i < static_cast<int>(parameters->size())) {
             if (auto& parameter = (*parameters)[static_cast<std::size_t>(i)]) {
                 m_editThread = std::this_thread::get_id();
@@ -988,7 +998,6 @@ void VST3PluginImpl::readParameterValues()
                 m_editThread = std::thread::id{};
             }
         }
-        refreshDisplay(i);
     }
 }
 

@@ -203,7 +203,10 @@ private:
     void flushPendingChanges();
     void setBusesActive(bool active);
     void post(int index, double value) noexcept;
+    /// The parameter's display text as the controller gives it for its value, or for `value`
+    /// (set before the value itself, so that whoever follows the value finds its text).
     void refreshDisplay(int index);
+    void refreshDisplay(int index, double value);
     void applyOutputChanges() noexcept;
     void flushControllerUpdates();
     void tellView(int width, int height);

@@ -248,6 +248,8 @@ TEST_F(BridgedEditorEdit, aSliderDraggedInTheBridgedEditorMovesTheKnobAndIsSaved
     const auto knob = std::dynamic_pointer_cast<gc::KelParameter>(control->createParameterComponent(view, node, master));
     ASSERT_TRUE(knob && knob->getRangeModel()) << "no knob on the Master parameter";
     ASSERT_FLOAT_EQ(master->getValue(), 0.5f);
+    const std::string labelBefore = knob->getLowerFlagText();
+    ASSERT_EQ(labelBefore, master->getDisplay());
     const std::string before = saveChunk("before.bin");
     pumpFor(300);
     ASSERT_NO_FATAL_FAILURE(screenshot(parent, "bridged-eq-knob-before.png"));
@@ -293,6 +295,10 @@ TEST_F(BridgedEditorEdit, aSliderDraggedInTheBridgedEditorMovesTheKnobAndIsSaved
     EXPECT_TRUE(pumpUntil([&] { return master->getValue() < 0.3f; }, 5000)) << "Master stayed at " << master->getValue();
     EXPECT_TRUE(pumpUntil([&] { return std::abs(knob->getRangeModel()->getValue() - master->getValue()) < 1e-6; }, 3000))
         << "the knob shows " << knob->getRangeModel()->getValue() << " for " << master->getValue();
+    // Its label says what the plug-in says of the new value.
+    EXPECT_TRUE(pumpUntil([&] { return knob->getLowerFlagText() != labelBefore && knob->getLowerFlagText() == master->getDisplay(); }, 3000))
+        << "the knob's label says \"" << knob->getLowerFlagText() << "\" (before the drag \"" << labelBefore
+        << "\"), the parameter \"" << master->getDisplay() << "\"";
     pumpFor(300);
     ASSERT_NO_FATAL_FAILURE(screenshot(frameId, "bridged-eq-after-drag.png"));
     // The editor closed again (the (e) button's second press), the circuit shows the knob turned.

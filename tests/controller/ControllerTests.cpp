@@ -245,7 +245,7 @@ TEST_F(Controller, AddNodeSelectsNodeKnobsInputsOutputsInThatOrder)
     EXPECT_EQ(zOrderOf(flags[0]), 1.0f);
 }
 
-TEST_F(Controller, DefaultKnobsSitBesideTheNodeInRows)
+TEST_F(Controller, DefaultKnobsSitBesideTheNodeInARow)
 {
     auto node = makeNode("internal.InputStep(3,0)");
     view->addAtZOrder(node, 4.0f, false);
@@ -254,7 +254,7 @@ TEST_F(Controller, DefaultKnobsSitBesideTheNodeInRows)
     addDefaultParameterComponents(view, knobs, node);
     ASSERT_EQ(knobs.size(), 3u);
     for (std::size_t k = 0; k < knobs.size(); ++k) {
-        EXPECT_EQ(knobs[k]->getLocation(), vardun::tavik::Point2D(100 + 30 + 55, 200 - 15 + 35.0 * static_cast<double>(k)));
+        EXPECT_EQ(knobs[k]->getLocation(), vardun::tavik::Point2D(100 + 30 + 55 + 110.0 * static_cast<double>(k), 200 - 15));
         EXPECT_EQ(flagsOn(std::dynamic_pointer_cast<KelComponent>(knobs[k])), 1u);
     }
     // The same parameters again: each is shown already, so no second knob appears, nor a flag.

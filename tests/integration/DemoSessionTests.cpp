@@ -332,6 +332,17 @@ protected:
     std::string home() const { return (m_folder / "home").string(); }
     std::string file(const std::string& name) const { return (m_folder / name).string(); }
 
+    /// The editor before anything is added, photographed into empty.png: the background every
+    /// element's place is compared with.
+    void shootTheEmptyEditor()
+    {
+        std::ofstream(file("empty.txt")) << "wait window \"corvane-host 0\"\nwait component KelConcreteIO \"in 1\"\n"
+                                            "shot \"corvane-host 0\" "
+                                         << file("empty.png") << "\nclose \"corvane-host 0\"\n";
+        const auto empty = session(file("empty.txt"), file("empty.trace"), "", 60);
+        ASSERT_EQ(empty.status, 0) << empty.output;
+    }
+
     /// Runs a steps file against corvane-host's editor of the copied install, at most `seconds`;
     /// `environment` (NAME=VALUE ...) is the host's too.
     corvane::test::ProgramRun session(const std::string& steps, const std::string& trace, const std::string& hostOptions,
@@ -368,12 +379,7 @@ protected:
 
 TEST_F(DemoSession, aUserBuildsTheFirstCircuitHearsItAndOpensItAgain)
 {
-    // The editor before anything is added: the background every node's place is compared with.
-    std::ofstream(file("empty.txt")) << "wait window \"corvane-host 0\"\nwait component KelConcreteIO \"in 1\"\n"
-                                        "shot \"corvane-host 0\" "
-                                     << file("empty.png") << "\nclose \"corvane-host 0\"\n";
-    const auto empty = session(file("empty.txt"), file("empty.trace"), "", 60);
-    ASSERT_EQ(empty.status, 0) << empty.output;
+    ASSERT_NO_FATAL_FAILURE(shootTheEmptyEditor());
 
     WindowWatch eqEditor(m_server.name(), "3 Band EQ editor");
     const auto built = session(std::string(CORVANE_SOURCE_DIR) + "/tools/demo-session.txt", file("session.trace"),
@@ -498,6 +504,130 @@ TEST_F(DemoSession, aUserBuildsTheFirstCircuitHearsItAndOpensItAgain)
     const auto bridgedTree = bridgedEditor.finish();
     ASSERT_EQ(opened.status, 0) << opened.output;
     expectEqEditorInOurFrame(bridgedTree, bridgedEditor, true, file("demo-bridged-eq-editor.png"));
+}
+
+/// The largest sample of a render, over every channel.
+double peakOf(const corvane::host::AudioBuffer& audio)
+{
+    double peak = 0;
+    for (const auto& channel : audio.channels)
+        for (const float sample : channel)
+            peak = std::max(peak, double(std::abs(sample)));
+    return peak;
+}
+
+// The first minutes of a new user, on a fresh copy of the install: a Volume added through the scene
+// browser (whose root shows when it opens) lands inside the view, is wired between the entry and the
+// exit with drags, and is removed again through its own menu (a right click on its core, "remove").
+// The editor looks as it did before the Volume came; the saved circuit holds no Volume and no longer
+// passes the input.
+TEST_F(DemoSession, aVolumeAddedWiredAndRemovedThroughItsOwnMenuLeavesACircuitThatNoLongerPassesTheInput)
+{
+    ASSERT_NO_FATAL_FAILURE(shootTheEmptyEditor());
+
+    // Every target must lie in the visible part of its window, or its step fails: "Main Scene" is
+    // clicked as the browser opened, without scrolling.
+    std::ofstream(file("remove.txt"))
+        << "wait window \"corvane-host 0\"\n"
+           "wait component KelConcreteIO \"in 1\"\n"
+           "right-click empty KelCircuidView \"KelCircuidView\"\n"
+           "click \"Modify Scene...\"\n"
+           "wait window \"Scene Browser:\"\n"
+           "wait \"Main Scene\"\n"
+           "shot \"Scene Browser:\" " << file("remove-browser.png") << "\n"
+           "click \"Main Scene\"\n"
+           "click \"Plugins\"\n"
+           "click \"Internal\"\n"
+           "click \"Volume\"\n"
+           "click \"add to scene\"\n"
+           "wait component KelConcreteProcessor \"Volume\"\n"
+           "click \"close\"\n"
+           "gone \"Scene Browser:\"\n"
+           "sleep 200\n"
+           "shot \"corvane-host 0\" " << file("remove-added.png") << "\n"
+           // A press on the empty canvas ends the selection the new Volume came in.
+           "click empty KelCircuidView \"KelCircuidView\"\n"
+           "drag component KelConcreteIO \"in 1\" to component KelConcreteIO \"Volume_input_1\"\n"
+           "drag component KelConcreteIO \"Volume_output_1\" to component KelConcreteIO \"out 1\"\n"
+           "click empty KelCircuidView \"KelCircuidView\"\n"
+           "sleep 200\n"
+           "shot \"corvane-host 0\" " << file("remove-wired.png") << "\n"
+           "right-click component KelConcreteProcessor \"Volume\"\n"
+           "wait \"remove\"\n"
+           "sleep 200\n"
+           "shot \"corvane-host 0\" " << file("remove-menu.png") << "\n"
+           "click \"remove\"\n"
+           "sleep 300\n"
+           "shot \"corvane-host 0\" " << file("remove-removed.png") << "\n"
+           "close \"corvane-host 0\"\n"
+           "gone \"corvane-host 0\"\n";
+    const auto removed = session(file("remove.txt"), file("remove.trace"), "--save " + file("removed.bin"), 180);
+    for (const char* picture : {"remove-browser.png", "remove-added.png", "remove-wired.png", "remove-menu.png", "remove-removed.png"})
+        if (fs::exists(file(picture)))
+            fs::copy_file(file(picture), corvane::test::screenshotPath(picture), fs::copy_options::overwrite_existing);
+    ASSERT_EQ(removed.status, 0) << removed.output;
+    ASSERT_GT(fs::file_size(file("removed.bin")), 0u) << "the host saved no circuit at the close";
+
+    session::Trace trace(file("remove.trace"));
+    trace.readMore();
+    const auto volume = trace.find(component("KelConcreteProcessor", "Volume"));
+    const auto knob = trace.find(component("KelConcreteParameter", "Volume"));
+    ASSERT_TRUE(volume && knob) << "the Volume or its knob was never drawn";
+    // Where the browser put them, whole in the 800 x 600 window at (0, 0), clear of the entry and exit.
+    for (const auto& [what, box] : {std::pair{"the Volume", *volume}, std::pair{"its knob", *knob}}) {
+        EXPECT_TRUE(box.x >= 0 && box.y >= 0 && box.x + box.width <= 800 && box.y + box.height <= 600)
+            << what << " lies outside the window: " << box.x << ", " << box.y << " " << box.width << " x " << box.height;
+        for (const char* io : {"in 1", "out 1"}) {
+            const auto port = trace.find(component("KelConcreteIO", io));
+            ASSERT_TRUE(port);
+            const Box common = session::intersection(box, *port);
+            EXPECT_TRUE(common.width <= 0 || common.height <= 0) << what << " lies on " << io;
+        }
+    }
+    // Both drags made their connection between their ends.
+    const std::vector<Link> links = {
+        {kIoLink, component("KelConcreteIO", "in 1"), component("KelConcreteIO", "Volume_input_1")},
+        {kIoLink, component("KelConcreteIO", "Volume_output_1"), component("KelConcreteIO", "out 1")},
+    };
+    expectDrawnLinks(trace, "the wired editor", links);
+
+    // The pictures: the Volume and its links drawn once wired, and after the removal the places of the
+    // Volume, its knob and its links look as they did before anything was added.
+    const Picture background(file("empty.png"));
+    const Picture wired(file("remove-wired.png"));
+    const Picture after(file("remove-removed.png"));
+    ASSERT_TRUE(background.ok() && wired.ok() && after.ok());
+    ASSERT_TRUE(background.width() == after.width() && background.height() == after.height() &&
+                wired.width() == after.width() && wired.height() == after.height());
+    // A straight line covers little of its box but passes through the box's middle.
+    struct Place {
+        std::string what;
+        Box box;
+        Box drawn;
+    };
+    std::vector<Place> places = {{"the Volume", *volume, *volume}, {"its knob", *knob, *knob}};
+    for (const auto& line : trace.components(kIoLink))
+        places.push_back({"the connection " + line.name, line.box,
+                          Box{line.box.x + line.box.width / 2 - 4, line.box.y + line.box.height / 2 - 4, 9, 9}});
+    for (const auto& [what, box, drawn] : places) {
+        EXPECT_GT(difference(wired, background, drawn), 10.0) << what << " is not drawn where the trace put it";
+        EXPECT_LT(difference(after, background, box), 2.0) << what << " still shows after the removal";
+    }
+
+    // Opened again in another host process, the saved circuit shows no Volume, no knob, no connection.
+    std::ofstream(file("reopen.txt")) << "wait window \"corvane-host 0\"\nwait component KelConcreteIO \"out 1\"\n"
+                                         "sleep 300\nclose \"corvane-host 0\"\ngone \"corvane-host 0\"\n";
+    const auto reopened = session(file("reopen.txt"), file("reopen.trace"), "--load " + file("removed.bin"), 60);
+    ASSERT_EQ(reopened.status, 0) << reopened.output;
+    session::Trace reopenedTrace(file("reopen.trace"));
+    reopenedTrace.readMore();
+    for (const std::string& kind : {std::string("KelConcreteProcessor"), std::string("KelConcreteParameter"), kIoLink})
+        EXPECT_TRUE(reopenedTrace.components(kind).empty()) << "the reopened circuit still shows a " << kind;
+
+    // Heard: the sine goes in, nothing comes out.
+    const auto heard = render("removed.wav", "removed.bin");
+    ASSERT_EQ(heard.channels.size(), 2u);
+    EXPECT_EQ(peakOf(heard), 0.0) << "the circuit still passes the input";
 }
 
 }  // namespace

@@ -230,6 +230,13 @@ TEST_P(ConnectionKinds, aLinkLightsUpUnderThePointerAndItsMenusRemoveTakesOutWha
     const auto operatorKnob = control()->createParameterComponent(view, joined, operatorParameters.front());
     ASSERT_NE(operatorKnob, nullptr);
     operatorKnob->setLocation(demo.volumeKnob->getLocation() + Point2D(-130, 180));
+    // The new knob came selected where the controller put it; moved by hand, it left the selection's
+    // box there, in front of whatever lies under it. A press on the empty canvas ends the selection,
+    // as a user's would.
+    ASSERT_TRUE(view->getSelection()->isVisible());
+    clickTheCanvas();
+    ASSERT_TRUE(corvane::test::pumpUntil([&] { return !view->getSelection()->isVisible(); }))
+        << "a press on the canvas left the selection";
     corvane::test::pumpFor(150);
 
     std::shared_ptr<kc::KelConnection> link;

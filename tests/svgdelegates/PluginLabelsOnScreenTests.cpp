@@ -1,7 +1,9 @@
-// A hosted plug-in node in the default style with its first knobs where the controller's knob table
-// puts them (a column right of the node, 35 apart): no knob lies on another, and no flag's texts
-// run into another flag's texts, into a knob or into the node.
+// A hosted plug-in node in the default style with its first knobs where the controller puts them: no
+// knob lies on another, no flag's texts run into another flag's texts, into a knob or into the node,
+// and each knob's texts stand nearer to it than to any other knob.
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -54,13 +56,12 @@ TEST_F(PluginLabels, aHostedPluginsKnobsAndFlagsAsTheControllerPlacesThemStayCle
     equalizer->setUpperFlagText("3 Band EQ - bridged");
     const auto knobs = knobsOf(equalizer);
     ASSERT_GE(knobs.size(), 2u) << "the plug-in came with fewer than two knobs";
-    // In the upper left of the view, the knobs at the places of the knob table (the selection may
-    // line a new group up otherwise).
-    equalizer->setLocation(view->getViewport()->getViewPosition() + Point2D(200, 120));
+    // The group as the controller placed it, moved as one into the upper left of the view.
+    const Point2D shift = view->getViewport()->getViewPosition() + Point2D(200, 120) - equalizer->getLocation();
+    equalizer->setLocation(equalizer->getLocation() + shift);
     equalizer->layoutPorts();
-    for (std::size_t i = 0; i < knobs.size(); ++i)
-        knobs[i]->setLocation(equalizer->getLocation() +
-                              Point2D(equalizer->getWidth() * 0.5 + 35, 40 + 35.0 * static_cast<double>(i)));
+    for (const auto& knob : knobs)
+        knob->setLocation(knob->getLocation() + shift);
     corvane::test::pumpFor(200);
     keep(settledCapture(), "plugin-labels");
 
@@ -103,6 +104,19 @@ TEST_F(PluginLabels, aHostedPluginsKnobsAndFlagsAsTheControllerPlacesThemStayCle
                 << "the texts of " << flagged[i].target->getName() << " " << text(flagged[i].texts) << " run over "
                 << body->getName() << " " << text(core(body));
     }
+    // Read as belonging to its own knob: the nearest knob to a knob's texts is that knob.
+    const auto distance = [](const Rectangle& texts, const Rectangle& body) {
+        const double dx = std::max({0.0, texts.getX() - (body.getX() + body.getWidth()), body.getX() - (texts.getX() + texts.getWidth())});
+        const double dy = std::max({0.0, texts.getY() - (body.getY() + body.getHeight()), body.getY() - (texts.getY() + texts.getHeight())});
+        return std::hypot(dx, dy);
+    };
+    for (const auto& [target, texts] : flagged)
+        for (const auto& other : knobs) {
+            if (target == equalizer || other == target)
+                continue;
+            EXPECT_LT(distance(texts, core(target)), distance(texts, core(other)))
+                << "the texts of " << target->getName() << " " << text(texts) << " stand nearer to " << other->getName();
+        }
 }
 
 }  // namespace

@@ -30,10 +30,12 @@
 #include "gui/components/KelCircuidView.h"
 #include "gui/components/KelComponent.h"
 #include "gui/components/KelComponentFactory.h"
+#include "gui/components/KelConnection.h"
 #include "gui/components/KelProcessorNode.h"
 #include "platform/vst2/Vst2.h"
 #include "plugin/CorvaneWrapper.h"
 #include "processing/IParameter.h"
+#include "processing/IProcessor.h"
 #include "processing/ModelController.h"
 #include "support/PrivateXServer.h"
 #include "viewstate/ViewStateRig.h"
@@ -41,8 +43,10 @@
 #include "vardun/com/DialogBackend.h"
 #include "vardun/com/MessageBox.h"
 #include "vardun/com/TimedLock.h"
+#include "vardun/tavik/Rectangle.h"
 #include "vardun/tavik/components/RedrawManager.h"
 #include "vardun/tavik/components/UILock.h"
+#include "vardun/tavik/components/Viewport.h"
 #include "vardun/tavik/components/WindowToolkit.h"
 
 namespace {
@@ -222,6 +226,64 @@ TEST_F(ViewStateThreads, aWindowThreadThatKeepsTheUILockCostsTheLiveViewNotTheSa
     // The reader handed the view to the editor, which shows it once the window thread runs again.
     EXPECT_TRUE(pumpUntil([&] { return pictureOf(*editors[1].editor->getMainView()) == picture0; }, 5000))
         << "instance 1 did not show the loaded view";
+}
+
+// A state without its view part (a circuit built by a program or a script, never shown) loaded
+// into an editor that is open: the editor shows that circuit, not the view it showed before, also
+// when the window thread could not be waited for.
+TEST_F(ViewStateThreads, aStateWithoutItsViewLoadedIntoAnOpenEditorShowsItsCircuit)
+{
+    // Instance 1's editor is never opened: its chunk holds the circuit and no view.
+    const auto controller = editors[1].instance->getModelController();
+    const auto volume = controller->createProcessor("kel.processing.internal.Volume", false);
+    const auto pan = controller->createProcessor("kel.processing.internal.Pan", false);
+    ASSERT_TRUE(volume && pan);
+    ASSERT_TRUE(controller->connectNodes(controller->getEntry(0), volume->getInput(0)));
+    ASSERT_TRUE(controller->connectNodes(volume->getOutput(0), pan->getInput(0)));
+    ASSERT_TRUE(controller->connectNodes(pan->getOutput(0), controller->getExit(0)));
+    const Chunk bare = onChunkThread([&] { return chunkOf(*editors[1].instance); });
+    ASSERT_EQ(countOf(bare, "serialization::archive"), 1u) << "the chunk carries a view part";
+
+    open(0);
+    for (const bool windowThreadBusy : {false, true}) {
+        SCOPED_TRACE(windowThreadBusy ? "the window thread keeps the UI lock" : "the UI lock is free");
+        const auto old = addVolume(0, Point2D(5300, 5300));
+        const auto before = editors[0].editor->getMainView();
+        if (windowThreadBusy) {
+            vardun::com::LockWaits::setTestDivisor(100);
+            const UILock::Guard stuckUnit;
+            const auto answer = std::async(std::launch::async, [&] { return loadInto(*editors[0].instance, bare); }).get();
+            EXPECT_EQ(answer, static_cast<std::int32_t>(bare.size()));
+        } else {
+            EXPECT_EQ(onChunkThread([&] { return loadInto(*editors[0].instance, bare); }),
+                      static_cast<std::int32_t>(bare.size()));
+        }
+        vardun::com::LockWaits::setTestDivisor(1);
+        ASSERT_TRUE(pumpUntil([&] { return editors[0].editor->getMainView() != before; }, 5000))
+            << "the editor kept showing the view of the circuit before";
+        const auto view = editors[0].editor->getMainView();
+        pumpFor(100);
+        const auto map = editors[0].instance->getViewModelMap();
+        std::vector<std::string> nodes;
+        std::size_t links = 0;
+        const vardun::tavik::Rectangle visible(view->getViewport()->getViewPosition(), 800, 600);
+        for (const auto& reference : view->getContentPanel()->getComponents()) {
+            if (auto node = std::dynamic_pointer_cast<kel::gui::components::KelProcessorNode>(reference.get())) {
+                nodes.push_back(node->getName());
+                EXPECT_NE(node, old) << "the node of the circuit before is still shown";
+                EXPECT_TRUE(map->getModel(node)) << node->getName() << " is not paired with the loaded circuit";
+                EXPECT_TRUE(visible.contains(node->getLocation())) << node->getName() << " lies out of sight";
+            }
+            if (std::dynamic_pointer_cast<kel::gui::components::KelConnection>(reference.get()))
+                ++links;
+        }
+        std::sort(nodes.begin(), nodes.end());
+        EXPECT_EQ(nodes, (std::vector<std::string>{"Pan", "Volume"}));
+        EXPECT_GE(links, 3u) << "entry, Volume, Pan and exit are not wired as the circuit is";
+        // Saved again, the shown circuit goes into the chunk with its view.
+        const Chunk again = onChunkThread([&] { return chunkOf(*editors[0].instance); });
+        EXPECT_EQ(countOf(again, "serialization::archive"), 2u);
+    }
 }
 
 /// A host whose automation and window-size callbacks take its own lock, which its chunk thread holds

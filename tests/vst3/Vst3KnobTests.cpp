@@ -65,6 +65,8 @@ TEST_F(Vst3Knobs, aProgramChangeInsideThePluginMovesItsKnobsWithinOneEditorTick)
     // The user's program change on the window thread: the plug-in restarts and the knob follows at once.
     program->setValue(0.5f);
     EXPECT_NEAR(knob->getRangeModel()->getValue(), 0.6, 1e-6);
+    KnobUpdater::instance().onTimer();
+    EXPECT_EQ(knob->getLowerFlagText(), "60 %") << "the knob's label did not follow the program change";
 
     // The host's automation on its audio thread: the plug-in hears of it, and restarts, off the audio
     // thread; the knob shows the reloaded value on the editor's next tick.
@@ -76,6 +78,7 @@ TEST_F(Vst3Knobs, aProgramChangeInsideThePluginMovesItsKnobsWithinOneEditorTick)
     EXPECT_NEAR(level->getValue(), 0.9, 1e-6);
     KnobUpdater::instance().onTimer();
     EXPECT_NEAR(knob->getRangeModel()->getValue(), 0.9, 1e-6) << "the knob did not follow within one tick";
+    EXPECT_EQ(knob->getLowerFlagText(), "90 %") << "the knob's label did not follow within one tick";
 }
 
 }  // namespace

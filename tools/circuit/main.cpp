@@ -49,6 +49,7 @@
 #include "gui/components/KelComponentFactory.h"
 #include "gui/components/KelParameter.h"
 #include "gui/components/KelProcessorNode.h"
+#include "gui/components/KelSelection.h"
 #include "gui/components/KelCircuidView.h"
 #include "gui/components/KelComponent.h"
 #include "gui/components/KelStatusBar.h"
@@ -121,6 +122,9 @@ void linkHostKnob(const KelCircuidView::Ptr& view, const kel::gui::components::K
     if (!gain || !hostKnob)
         throw std::runtime_error("--knob-link: no knob to join");
     control->placeComponent(view, hostKnob);
+    // Placed by hand, as the demo's nodes are: the selection the controller put the new knob in ends
+    // here, or its box would stay where the controller had put the knob.
+    view->getSelection()->clear();
     hostKnob->setLocation(gain->getLocation() + vardun::tavik::Point2D(0, -120));
     auto connection = control->connect(view, hostKnob, gain);
     if (!connection)
