@@ -5,7 +5,8 @@
 // the whole window from scratch, one frame of a node being dragged, and one frame in which a node
 // only asks to be redrawn (its corona fading or its value changing) while nothing moves
 // (CORVANE_WINDOW_PNG and CORVANE_DRAG_PNG name files for the window's picture as first painted and
-// after the drag, with the node 30 x 15 from where it started);
+// after the drag, with the node 30 x 15 from where it started; CORVANE_DRAG_FULL_PNG for the same
+// state painted whole);
 // and the search for the node under the pointer that every step of a connection drag makes.
 
 #include <benchmark/benchmark.h>
@@ -198,6 +199,10 @@ void BM_dragFrame(benchmark::State& state)
     node->setLocation(Point2D(start.x + 30, start.y + 15));
     windowed->buffer.update();
     writeWindowPicture(*windowed, "CORVANE_DRAG_PNG");
+    // The same state painted whole, to hold the drag's last frame against.
+    windowed->buffer.attachRoot(windowed->window->getRootPane());
+    windowed->buffer.update();
+    writeWindowPicture(*windowed, "CORVANE_DRAG_FULL_PNG");
 }
 BENCHMARK(BM_dragFrame)->Unit(benchmark::kMillisecond);
 
