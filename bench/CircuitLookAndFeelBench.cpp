@@ -2,8 +2,9 @@
 // black disc) and 300 connections between them, repainted whole into an image of the visible part
 // (CORVANE_REPAINT_PNG names a file to write the picture to);
 // the same circuit in a window of its own (a 1600 x 800 viewport), painted as the window paints it:
-// the whole window from scratch, one frame of a node being dragged, and one frame in which a node
-// only asks to be redrawn (its corona fading or its value changing) while nothing moves
+// the whole window from scratch, one frame of a node being dragged, the two frames in which a node
+// that lay still starts moving again (its picture settled into the rest first), and one frame in
+// which a node only asks to be redrawn (its corona fading or its value changing) while nothing moves
 // (CORVANE_WINDOW_PNG and CORVANE_DRAG_PNG name files for the window's picture as first painted and
 // after the drag, with the node 30 x 15 from where it started; CORVANE_DRAG_FULL_PNG for the same
 // state painted whole);
@@ -12,6 +13,10 @@
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -23,6 +28,7 @@
 #include "gui/components/KelConcreteConnection.h"
 #include "gui/components/KelConcreteProcessor.h"
 #include "gui/components/ui/KelLookAndFeel.h"
+#include "vardun/com/Stopwatch.h"
 #include "vardun/tavik/CairoDrawContext.h"
 #include "vardun/tavik/CairoImageSurface.h"
 #include "vardun/tavik/components/BorderLayout.h"
@@ -205,6 +211,44 @@ void BM_dragFrame(benchmark::State& state)
     writeWindowPicture(*windowed, "CORVANE_DRAG_FULL_PNG");
 }
 BENCHMARK(BM_dragFrame)->Unit(benchmark::kMillisecond);
+
+// The steady clock plus the jumps BM_dragStartFrame makes.
+std::atomic<std::int64_t> s_clockJump{0};
+
+std::int64_t jumpingClock()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+               .count() +
+           s_clockJump.load();
+}
+
+void BM_dragStartFrame(benchmark::State& state)
+{
+    auto windowed = makeWindowedCircuit();
+    vardun::com::Stopwatch::setTestClock(&jumpingClock);
+    const auto& node = windowed->circuit.nodes[kDraggedNode];
+    const auto& other = windowed->circuit.nodes.front();  // far from the dragged one
+    const Point2D start = node->getLocation();
+    const auto pane = windowed->circuit.view->getContentPanel();
+    std::int64_t frame = 0;
+    std::int64_t settled = 0;
+    for (auto _ : state) {
+        // The node lay still for longer than the view waits: the next paint (another node asking
+        // for a redraw) puts it and its links back into the picture of the rest, and the next move
+        // takes them out again. Both frames.
+        s_clockJump.fetch_add(std::int64_t(BgPane::kSettleMilliseconds + 1) * 1'000'000);
+        other->redraw();
+        windowed->buffer.update();
+        settled += !pane->isLive(*node);
+        const double offset = (frame++ % 2) == 0 ? 3.0 : 0.0;
+        node->setLocation(Point2D(start.x + offset, start.y + offset / 2));
+        windowed->buffer.update();
+    }
+    vardun::com::Stopwatch::setTestClock(nullptr);
+    // The share of the iterations in which the node really went back into the picture (1 when right).
+    state.counters["settled"] = double(settled) / double(std::max<std::int64_t>(frame, 1));
+}
+BENCHMARK(BM_dragStartFrame)->Unit(benchmark::kMillisecond);
 
 void BM_idleRepaint(benchmark::State& state)
 {

@@ -53,6 +53,13 @@ Rectangle overlap(const Rectangle& a, const Rectangle& b)
     return Rectangle(x0, y0, x1 - x0, y1 - y0);
 }
 
+/// Whether `inner` lies within `outer`.
+bool holds(const Rectangle& outer, const Rectangle& inner)
+{
+    return outer.getX() <= inner.getX() && outer.getY() <= inner.getY() &&
+           inner.getFarCorner().x <= outer.getFarCorner().x && inner.getFarCorner().y <= outer.getFarCorner().y;
+}
+
 /// Rectangles that only touch count as meeting (as the toolkit's child drawing counts them).
 bool meets(const Rectangle& a, const Rectangle& b)
 {
@@ -120,7 +127,24 @@ void BgPane::redrawDocument()
 
 void BgPane::damageLayer(const Rectangle& area)
 {
-    m_layerDamage = extend(m_layerDamage, overlap(area, getVisibleArea()));
+    const Rectangle stale = overlap(area, getVisibleArea());
+    if (isEmpty(stale))
+        return;
+    // Kept apart, so that the links of a moved node do not make the whole box around them stale;
+    // past kMaxLayerDamage areas, their bounding box.
+    for (const auto& known : m_layerDamage)
+        if (holds(known, stale))
+            return;
+    m_layerDamage.erase(std::remove_if(m_layerDamage.begin(), m_layerDamage.end(),
+                                       [&stale](const Rectangle& known) { return holds(stale, known); }),
+                        m_layerDamage.end());
+    m_layerDamage.push_back(stale);
+    if (m_layerDamage.size() > kMaxLayerDamage) {
+        Rectangle box = m_layerDamage.front();
+        for (const auto& known : m_layerDamage)
+            box = unite(box, known);
+        m_layerDamage.assign(1, box);
+    }
 }
 
 void BgPane::redraw(const Rectangle& rectangle)
@@ -314,8 +338,14 @@ void BgPane::keepOrder(const Rectangle& visible)
 
 void BgPane::refreshLayer(const Rectangle& visible)
 {
-    const Rectangle stale = overlap(m_layerDamage, visible);
-    m_layerDamage = Rectangle(0, 0, 0, 0);
+    std::vector<Rectangle> damage;
+    damage.swap(m_layerDamage);
+    for (const auto& area : damage)
+        refreshLayer(overlap(area, visible), visible);
+}
+
+void BgPane::refreshLayer(const Rectangle& stale, const Rectangle& visible)
+{
     if (isEmpty(stale))
         return;
     const Rectangle pixels = toLayerPixels(stale, visible);
@@ -370,9 +400,7 @@ void BgPane::takeUnderlay(const ContextPtr& context, const Rectangle& area, cons
                               Rectangle(0, 0, m_layer->getSize().getWidth(), m_layer->getSize().getHeight()));
     if (const auto own = getDrawContext())
         reach = overlap(reach, toLayerPixels(overlap(own->clipExtents(), visible), visible));
-    if (!isEmpty(reach) && (pixels.getX() <= reach.getX() && pixels.getY() <= reach.getY() &&
-                           pixels.getFarCorner().x >= reach.getFarCorner().x &&
-                           pixels.getFarCorner().y >= reach.getFarCorner().y))
+    if (!isEmpty(reach) && holds(pixels, reach))
         m_underlayComplete = true;
 }
 
@@ -425,7 +453,7 @@ void BgPane::draw(const ContextPtr& context)
         }
         m_layerArea = visible;
         m_layerShift = shift;
-        m_layerDamage = visible;
+        m_layerDamage.assign(1, visible);
         m_underlayComplete = false;
     }
     const Rectangle clip = context->clipExtents();

@@ -57,6 +57,8 @@ public:
     static constexpr const char* kBackgroundId = "#background";
     /// How long (on the redraw clock) live children stay still before they go back into the layer.
     static constexpr std::int64_t kSettleMilliseconds = 1000;
+    /// How many stale areas of the layer are kept apart before they merge into their bounding box.
+    static constexpr std::size_t kMaxLayerDamage = 64;
 
     static Ptr create();
     ~BgPane() override;
@@ -153,9 +155,11 @@ private:
     /// Makes live every child drawn after a live one that overlaps it in `visible` and does not
     /// share its single colour.
     void keepOrder(const vardun::tavik::Rectangle& visible);
-    /// Redraws the stale part of the layer: the underlay copied, the logo and the children that are
+    /// Redraws the stale parts of the layer: the underlay copied, the logo and the children that are
     /// not live drawn over it.
     void refreshLayer(const vardun::tavik::Rectangle& visible);
+    /// The same for one stale area (pane coordinates).
+    void refreshLayer(const vardun::tavik::Rectangle& stale, const vardun::tavik::Rectangle& visible);
     /// The whole layer pixels that `area` (pane coordinates) touches.
     vardun::tavik::Rectangle toLayerPixels(const vardun::tavik::Rectangle& area,
                                            const vardun::tavik::Rectangle& visible) const;
@@ -179,7 +183,7 @@ private:
     bool m_underlayComplete = false;
     vardun::tavik::Rectangle m_layerArea{0, 0, 0, 0};
     vardun::tavik::Point2D m_layerShift{0, 0};
-    vardun::tavik::Rectangle m_layerDamage{0, 0, 0, 0};
+    std::vector<vardun::tavik::Rectangle> m_layerDamage;
     bool m_layerFailed = false;
     std::unordered_map<const vardun::tavik::components::AComponent*, std::weak_ptr<vardun::tavik::components::AComponent>>
         m_live;
