@@ -1,16 +1,38 @@
 #pragma once
 // The circuit view's content panel: the 10000 by 10000 plane inside the view's viewport that holds
 // every circuit component, in ascending z order. Besides a plain panel it draws the style's logo in
-// the middle of its visible part, turns every redraw request into a redraw of the background
-// document around it (the pane is transparent, so the document shows through), moves the fill of
-// the document's "#background" element with the scroll position (parallax), and passes over
-// children marked inactive in its hit test.
+// the middle of its visible part, moves the fill of the document's "#background" element with the
+// scroll position (parallax), passes over children marked inactive in its hit test, and keeps a
+// picture of what it shows, so that a paint costs what changed rather than the whole circuit.
+//
+// The picture (the layer) is an image of the visible part as a full paint of the window draws it:
+// what the window's components draw under the pane (the background document, taken from the window's
+// own pixels whenever an ancestor paints there: the underlay), the logo, and every child that is
+// not live. A child that moves or changes its size becomes live: from then on every paint copies
+// the layer and draws the live children over it, each in its place in the child order; a child
+// drawn after a live one that overlaps it becomes live too, unless both put down the same single
+// colour (ui::AComponentUI::getSingleInk), which gives the same picture in either order. Once no
+// live child has asked for a redraw for kSettleMilliseconds, the live children go back into the
+// layer. A redraw request marks the layer stale where a child that is not live asks (or anyone
+// asks without naming a child); a paint of the pane within an ancestor's redraw marks what it
+// paints stale too, since the ancestor may have changed under it. Once the underlay covers the
+// visible part, the pane is the root of its own redraws: the window's redraw manager paints the
+// pane over the damaged area (with what the window draws over it), not the document around it.
+//
+// Two images per pane (layer and underlay), of its viewport's size, freed with the pane or when it
+// cannot keep them. Without a viewport (or one that paints through a backing store), outside a
+// window, or under a transformation other than a plain translation, every request redraws the
+// whole background document and the pane paints as a plain panel.
 //
 // Owned by the viewport that shows it; the viewport's change listener holds it weakly. Window thread only.
 
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "vardun/math/Matrix.h"
+#include "vardun/tavik/IImageSurface.h"
 #include "vardun/tavik/ISurface.h"
 #include "vardun/tavik/components/Panel.h"
 #include "vardun/tavik/components/Viewport.h"
@@ -33,16 +55,55 @@ public:
     static constexpr const char* kParallaxKey = "KelCircuidView.bg.parallaxEffect";
     /// The background document's element whose fill the parallax moves.
     static constexpr const char* kBackgroundId = "#background";
+    /// How long (on the redraw clock) live children stay still before they go back into the layer.
+    static constexpr std::int64_t kSettleMilliseconds = 1000;
+    /// How many stale areas of the layer are kept apart before they merge into their bounding box.
+    static constexpr std::size_t kMaxLayerDamage = 64;
 
     static Ptr create();
     ~BgPane() override;
 
-    /// Redraws the whole background document that contains the pane, whatever `rectangle` says;
-    /// nothing outside one.
+    // ---- redraw requests ---------------------------------------------------------------------
+
+    /// Redraws `rectangle` (pane coordinates): over the layer, which becomes stale there; without
+    /// one, the whole background document that contains the pane (nothing outside one).
     void redraw(const vardun::tavik::Rectangle& rectangle) override;
     using Panel::redraw;
+    /// As redraw, but the layer goes stale only where a child that is not live asks; a child that
+    /// asks for an area other than its bounds (it moved or changed its size) becomes live.
+    void redrawChild(const vardun::tavik::components::AComponent& child,
+                     const vardun::tavik::Rectangle& area) override;
+    /// True while the pane keeps a layer: it lies in a viewport (without a backing store) in a window,
+    /// and the underlay covers the visible part.
+    bool keepsPictureOfChildren() const override;
+    /// The layer goes stale over `area` unless `child` is live.
+    void childAreaDirty(const vardun::tavik::components::AComponent& child,
+                        const vardun::tavik::Rectangle& area) override;
+    /// Adds as a panel does and redraws the child's bounds, so it shows at the next paint.
+    AComponent::Ptr addImpl(const vardun::tavik::components::ComponentRef& child, int index,
+                            const vardun::com::ArbitraryType::Ptr& constraint) override;
+    /// Removes as a panel does and redraws where the child was.
+    void remove(int index) override;
+    using Panel::remove;
+    void removeAll() override;
+
+    // ---- drawing -----------------------------------------------------------------------------
+
+    /// Brings the stale part of the layer up to date, copies the layer over the clip and draws the
+    /// live children; as the redraw manager's root, also what the window draws over the pane.
+    /// Without a layer (see above), the plain panel's drawing; as the root without an underlay to
+    /// draw on, nothing but a redraw request for the document.
+    void draw(const ContextPtr& context) override;
     /// The logo, centred in the visible part.
     void drawComponent(const ContextPtr& context) override;
+
+    /// Whether `child` is drawn over the layer at every paint (for tests and benches).
+    bool isLive(const vardun::tavik::components::AComponent& child) const;
+    /// The layer, empty before the first paint that could keep one (for tests and benches).
+    vardun::tavik::IImageSurface::Ptr getLayer() const { return m_layer; }
+
+    // ---- hit test, parallax, geometry ----------------------------------------------------------
+
     /// The toolkit's hit test without invisible and inactive children; children earlier in the list
     /// (lower z order) win, except that an SVG button under the selection takes the point from it.
     /// Throws DeadLockException when the tree lock stays taken for 30 s.
@@ -68,10 +129,66 @@ protected:
     void postConstructor() override;
 
 private:
+    using ComponentPtr = vardun::tavik::components::AComponent::Ptr;
+
+    /// One container between the outermost root pane and the pane: the index of the child on the
+    /// way to the pane and the container's origin in pane coordinates.
+    struct Ancestor {
+        std::shared_ptr<vardun::tavik::components::AContainer> container;
+        int pathIndex = -1;
+        vardun::tavik::Point2D origin;
+    };
+
+    /// The containers from the outermost root pane down to the viewport; false outside a root pane.
+    bool collectAncestors(std::vector<Ancestor>& ancestors) const;
+    /// What the ancestors draw after the pane, innermost first.
+    static void drawOver(const ContextPtr& context, const std::vector<Ancestor>& ancestors);
+    /// One child as a container draws it: moved to its place, clipped to its bounds.
+    static void drawChild(const ContextPtr& context, const ComponentPtr& child);
+    /// The whole background document redrawn (what the pane asks for without a layer).
+    void redrawDocument();
+    /// The layer is stale over `area` (pane coordinates).
+    void damageLayer(const vardun::tavik::Rectangle& area);
+    void makeLive(const vardun::tavik::components::AComponent& child);
+    /// Live children that left the pane are forgotten; after kSettleMilliseconds without a request
+    /// from one of them they all go back into the layer.
+    void settleLiveChildren();
+    /// Makes live every child drawn after a live one that overlaps it in `visible` and does not
+    /// share its single colour.
+    void keepOrder(const vardun::tavik::Rectangle& visible);
+    /// Redraws the stale parts of the layer: the underlay copied, the logo and the children that are
+    /// not live drawn over it.
+    void refreshLayer(const vardun::tavik::Rectangle& visible);
+    /// The same for one stale area (pane coordinates).
+    void refreshLayer(const vardun::tavik::Rectangle& stale, const vardun::tavik::Rectangle& visible);
+    /// The whole layer pixels that `area` (pane coordinates) touches.
+    vardun::tavik::Rectangle toLayerPixels(const vardun::tavik::Rectangle& area,
+                                           const vardun::tavik::Rectangle& visible) const;
+    /// Copies what `context`'s surface shows over `area` into the underlay; `device` is where the
+    /// visible part's origin lies on that surface.
+    void takeUnderlay(const ContextPtr& context, const vardun::tavik::Rectangle& area,
+                      const vardun::tavik::Rectangle& visible, const vardun::tavik::Point2D& device);
+    void dropLayer();
+
     vardun::tavik::ISurface::Ptr m_logo;
     double m_parallaxFactor = 0.0;
     vardun::math::Matrix m_baseFillMatrix;
     bool m_baseFillMatrixStored = false;
+
+    // The layer shows m_layerArea (pane coordinates); its pixel (0, 0) lies at m_layerArea's origin
+    // minus m_layerShift, the fraction of a device pixel at which the pane's drawing lands. The
+    // underlay, on the same pixels, holds what the window drew under the pane the last time an
+    // ancestor painted there; complete once it was taken over the whole visible part.
+    vardun::tavik::IImageSurface::Ptr m_layer;
+    vardun::tavik::IImageSurface::Ptr m_underlay;
+    bool m_underlayComplete = false;
+    vardun::tavik::Rectangle m_layerArea{0, 0, 0, 0};
+    vardun::tavik::Point2D m_layerShift{0, 0};
+    std::vector<vardun::tavik::Rectangle> m_layerDamage;
+    bool m_layerFailed = false;
+    std::unordered_map<const vardun::tavik::components::AComponent*, std::weak_ptr<vardun::tavik::components::AComponent>>
+        m_live;
+    std::int64_t m_lastLiveRequest = 0;
 };
 
 }  // namespace kel::gui::components

@@ -32,7 +32,7 @@ KelFlag::UIPtr KelFlag::createUI(const LookAndFeelPtr& lookAndFeel)
 void KelFlag::redraw()
 {
     if (auto parent = getParent())
-        parent->redraw(getBounds());
+        parent->redrawChild(*this, getBounds());
 }
 
 void KelFlag::setTarget(const KelComponent::Ptr& target)

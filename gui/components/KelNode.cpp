@@ -29,7 +29,7 @@ KelNode::UIPtr KelNode::createUI(const LookAndFeelPtr& lookAndFeel)
 void KelNode::redraw()
 {
     if (auto parent = getParent())
-        parent->redraw(getBounds());
+        parent->redrawChild(*this, getBounds());
 }
 
 void KelNode::setBounds(const vardun::tavik::Rectangle& bounds)

@@ -179,12 +179,21 @@ TEST_F(RedrawManagerTest, dirtyDescendantsMergeIntoTheOutermostDirtyAncestorWhic
 
 TEST_F(RedrawManagerTest, clipOfARootIsWidenedToWholePixels)
 {
-    auto p = probe(Rectangle(0, 0, 100, 100), area);
-    settle({p});
-    p->redraw(Rectangle(2.3, 4.6, 10, 5));
-    manager->drawDirtyRegions();
-    ASSERT_EQ(p->clips.size(), 1u);
-    EXPECT_EQ(p->clips[0], Rectangle(1, 4, 11, 6));
+    // The probe's own pixels, and those of the window where the probe lies off the pixel grid.
+    struct Case {
+        Rectangle bounds;
+        Rectangle clip;
+    };
+    for (const Case& c : {Case{Rectangle(0, 0, 100, 100), Rectangle(1, 4, 11, 6)},
+                          Case{Rectangle(0.5, 0.25, 100, 100), Rectangle(0.5, 3.75, 12, 7)}}) {
+        auto p = probe(c.bounds, area);
+        settle({p});
+        p->redraw(Rectangle(2.3, 4.6, 10, 5));
+        manager->drawDirtyRegions();
+        ASSERT_EQ(p->clips.size(), 1u);
+        EXPECT_EQ(p->clips[0], c.clip) << "probe at " << c.bounds.getX() << ", " << c.bounds.getY();
+        area->remove(std::static_pointer_cast<AComponent>(p));
+    }
 }
 
 TEST_F(RedrawManagerTest, regionsOutsideTheComponentOrCutByAnAncestorDrawNothing)

@@ -4,6 +4,7 @@
 
 #include <cairo.h>
 
+#include <cmath>
 #include <istream>
 #include <stdexcept>
 
@@ -46,6 +47,19 @@ void CairoImageSurface::writeToPng(const std::string& path)
     const cairo_status_t status = cairo_surface_write_to_png(getCairoSurface(), path.c_str());
     if (status != CAIRO_STATUS_SUCCESS)
         throw std::runtime_error(cairo_status_to_string(status));
+}
+
+void CairoImageSurface::clear(const Rectangle& area)
+{
+    if (!(area.getWidth() > 0) || !(area.getHeight() > 0))
+        return;
+    cairo_t* cr = cairo_create(getCairoSurface());
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    const double x0 = std::floor(area.getX());
+    const double y0 = std::floor(area.getY());
+    cairo_rectangle(cr, x0, y0, std::ceil(area.getFarCorner().x) - x0, std::ceil(area.getFarCorner().y) - y0);
+    cairo_fill(cr);
+    cairo_destroy(cr);
 }
 
 CairoImageSurface::Ptr createCairoImageSurface(std::int32_t width, std::int32_t height)

@@ -26,6 +26,7 @@ public:
     void setHint(int) override {}
     /// Raises std::runtime_error with cairo's text when the file cannot be written.
     void writeToPng(const std::string& path) override;
+    void clear(const Rectangle& area) override;
 };
 
 /// A new ARGB image surface; raises SurfaceCreationFailed for a size cairo refuses.

@@ -12,6 +12,8 @@ public:
     using Ptr = std::shared_ptr<IImageSurface>;
 
     virtual void writeToPng(const std::string& path) = 0;
+    /// Makes every pixel that `area` (pixel coordinates) touches fully transparent.
+    virtual void clear(const Rectangle& area) = 0;
 
 protected:
     ~IImageSurface() = default;

@@ -1,5 +1,6 @@
 #include "gui/components/ui/KelConnectionUI.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -118,6 +119,18 @@ void KelConnectionUIBase::draw(const ContextPtr& context, AComponent& component)
     context->stroke();
 }
 
+bool KelConnectionUIBase::getSingleInk(const AComponent&, vardun::tavik::ColorRGBA& colour) const
+{
+    const auto& stroke = getCurrentStyle().getStrokePattern();
+    if (!stroke)
+        return false;
+    const vardun::tavik::ColorRGBA solid = stroke->getColor();
+    if (solid == vardun::tavik::ColorRGBA::NULL_COLOR || solid == vardun::tavik::ColorRGBA::NONE_COLOR)
+        return false;
+    colour = vardun::tavik::ColorRGBA(solid.getRed(), solid.getGreen(), solid.getBlue(), 1.0);
+    return true;
+}
+
 void KelConnectionUIBase::installDefaults(AComponent& component)
 {
     KelComponentUI::installDefaults(component);
@@ -144,9 +157,13 @@ void KelConnectionUIBase::onMouseEvent(const mouse::MouseEvent& event)
     case mouse::TAVIK_MOUSE_ENTERED:
     case mouse::TAVIK_MOUSE_EXITED:
         m_hovered = event.getType() == mouse::TAVIK_MOUSE_ENTERED;
+        // The line of either style, around the box it was laid out for with the other one.
         if (source)
-            if (auto parent = source->getParent())
-                parent->redraw();
+            if (auto parent = source->getParent()) {
+                const double w = std::max(usableWidth(m_style.getStrokeWidth()), usableWidth(m_hoverStyle.getStrokeWidth()));
+                const Rectangle& b = source->getBounds();
+                parent->redrawChild(*source, Rectangle(b.getX() - w, b.getY() - w, b.getWidth() + 2 * w, b.getHeight() + 2 * w));
+            }
         break;
     default:
         break;

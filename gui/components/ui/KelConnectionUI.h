@@ -48,6 +48,8 @@ public:
 
     bool contains(const AComponent& component, const vardun::tavik::Point2D& point) const override;
     void draw(const ContextPtr& context, AComponent& component) override;
+    /// The current style's stroke colour when it is a solid one: the line is all that draw puts down.
+    bool getSingleInk(const AComponent& component, vardun::tavik::ColorRGBA& colour) const override;
     void fillPopupMenu(const MenuPtr& menu, const ViewPtr& view, const KelPtr& component) override;
     void installDefaults(AComponent& component) override;
     void installListeners(AComponent& component) override;

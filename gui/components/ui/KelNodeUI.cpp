@@ -285,8 +285,8 @@ void dragConnector(KelNodeUI::Connector* connector, const KelNodeUI::MouseEvent&
     const auto old = connector->getBounds();
     connector->updateBounds();
     if (auto parent = connector->getParent()) {
-        parent->redraw(old);
-        parent->redraw(connector->getBounds());
+        parent->redrawChild(*connector, old);
+        parent->redrawChild(*connector, connector->getBounds());
     }
 }
 

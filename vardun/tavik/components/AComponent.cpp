@@ -245,7 +245,7 @@ void AComponent::boundsChanged(const Rectangle& oldBounds)
 {
     auto parent = getParent();
     if (parent && isShowing()) {
-        parent->redraw(oldBounds);
+        parent->redrawChild(*this, oldBounds);
         redraw();
     }
 }

@@ -92,6 +92,28 @@ public:
     virtual Ptr findComponentAt(const Point2D& point, bool includeSelf);
     virtual void validateTree();
 
+    /// A child asks for `area` (this container's coordinates) to be redrawn on its own behalf: where
+    /// it was before it moved, or where it draws now. A container that keeps a picture of its
+    /// children tells from the child which part of that picture is stale; by default the same as
+    /// redraw(area). Window thread.
+    virtual void redrawChild(const AComponent& child, const Rectangle& area)
+    {
+        (void)child;
+        redraw(area);
+    }
+    /// True for a container that keeps a picture of its children (a cached layer): before each paint
+    /// the redraw manager hands it every dirty area inside it (childAreaDirty) and draws it over
+    /// that area itself, instead of the descendant that asked. False by default.
+    virtual bool keepsPictureOfChildren() const { return false; }
+    /// `area` (this container's coordinates) of `child`, or of something inside it, is to be redrawn
+    /// in the coming paint. Called by the redraw manager only while keepsPictureOfChildren answers
+    /// true. Window thread.
+    virtual void childAreaDirty(const AComponent& child, const Rectangle& area)
+    {
+        (void)child;
+        (void)area;
+    }
+
     /// Front of addImpl that wraps a constraint value.
     Ptr add(const ComponentRef& child, int index = -1) { return addImpl(child, index, {}); }
     template <class Constraint>

@@ -6,6 +6,8 @@
 
 #include "vardun/com/Stopwatch.h"
 #include "vardun/com/TimedLock.h"
+#include "vardun/math/Matrix.h"
+#include "vardun/tavik/IDrawContext.h"
 #include "vardun/tavik/TimedUpdater.h"
 #include "vardun/tavik/detail/RectangleUnion.h"
 #include "vardun/tavik/components/Window.h"
@@ -51,7 +53,26 @@ Rectangle clipTo(const Rectangle& r, Coordinate width, Coordinate height)
     return Rectangle(x0, y0, x1 - x0, y1 - y0);
 }
 
+/// `r` grown to whole device pixels when the context only translates: an edge that cuts a pixel
+/// would blend the new drawing with the old one there.
+Rectangle toWholePixels(IDrawContext& context, const Rectangle& r)
+{
+    math::Matrix matrix = math::identity3();
+    context.getMatrix(matrix);
+    if (!math::is3x3(matrix) || matrix(0, 0) != 1.0 || matrix(1, 1) != 1.0 || matrix(0, 1) != 0.0 ||
+        matrix(1, 0) != 0.0)
+        return r;
+    const double tx = matrix(0, 2);
+    const double ty = matrix(1, 2);
+    const double x0 = std::floor(r.getX() + tx) - tx;
+    const double y0 = std::floor(r.getY() + ty) - ty;
+    return Rectangle(x0, y0, std::ceil(r.getFarCorner().x + tx) - tx - x0, std::ceil(r.getFarCorner().y + ty) - ty - y0);
+}
+
 const bool s_resolverInstalled = (RedrawManager::installResolver(), true);
+
+// The root whose dirty area is being drawn on this thread.
+thread_local const AComponent* t_drawingRoot = nullptr;
 
 }  // namespace
 
@@ -201,10 +222,43 @@ void RedrawManager::drawDirtyRegions()
     drawDirtyRegions(taken);
 }
 
+bool RedrawManager::isDrawingRoot(const AComponent& component)
+{
+    return t_drawingRoot == &component;
+}
+
+void RedrawManager::handToPictureKeepers(DirtyMap& map)
+{
+    std::vector<std::pair<ComponentPtr, Rectangle>> keepers;
+    for (const auto& [dirty, rectangle] : map) {
+        Rectangle area = clipTo(rectangle, dirty->getWidth(), dirty->getHeight());
+        ComponentPtr child = dirty;
+        for (auto parent = dirty->getParent(); parent && !isEmpty(area); parent = parent->getParent()) {
+            area = clipTo(Rectangle(area.getX() + child->getX(), area.getY() + child->getY(), area.getWidth(),
+                                    area.getHeight()),
+                          parent->getWidth(), parent->getHeight());
+            if (!isEmpty(area) && parent->keepsPictureOfChildren()) {
+                parent->childAreaDirty(*child, area);
+                keepers.emplace_back(parent, area);
+                break;
+            }
+            child = parent;
+        }
+    }
+    for (const auto& [keeper, area] : keepers) {
+        auto found = map.find(keeper);
+        if (found == map.end())
+            map.emplace(keeper, area);
+        else
+            found->second = unite(found->second, area);
+    }
+}
+
 void RedrawManager::drawDirtyRegions(DirtyMap& map)
 {
     if (map.empty())
         return;
+    handToPictureKeepers(map);
     std::vector<ComponentPtr> roots;
     std::vector<ComponentPtr> dirty;
     dirty.reserve(map.size());
@@ -220,9 +274,17 @@ void RedrawManager::drawDirtyRegions(DirtyMap& map)
         if (!context)
             continue;
         context->save();
-        context->clip(Rectangle(std::floor(r.getX() - 0.5), std::floor(r.getY() - 0.5), std::ceil(r.getWidth() + 1),
-                                std::ceil(r.getHeight() + 1)));
-        root->draw(context);
+        context->clip(toWholePixels(*context, Rectangle(std::floor(r.getX() - 0.5), std::floor(r.getY() - 0.5),
+                                                        std::ceil(r.getWidth() + 1), std::ceil(r.getHeight() + 1))));
+        const AComponent* outer = t_drawingRoot;
+        t_drawingRoot = root.get();
+        try {
+            root->draw(context);
+        } catch (...) {
+            t_drawingRoot = outer;
+            throw;
+        }
+        t_drawingRoot = outer;
         context->restore();
     }
 }

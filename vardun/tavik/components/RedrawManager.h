@@ -1,7 +1,9 @@
 #pragma once
 // The redraw manager of one window. Components ask it for redraws of rectangles instead of drawing;
 // it keeps one dirty rectangle per component and, when the window paints, merges the rectangles of
-// components into those of their dirty ancestors and draws each remaining root once, clipped. It
+// components into those of their dirty ancestors and draws each remaining root once, clipped. A
+// container that keeps a picture of its children (AContainer::keepsPictureOfChildren) hears first of
+// every dirty area inside it and is drawn over that area itself. It
 // throttles the native repaint requests of its window to one per 33 ms of the redraw clock; a
 // request that comes sooner is parked and served by the timed updater (RefreshWindow).
 //
@@ -55,6 +57,10 @@ public:
     void draw(const ComponentPtr& component, const ComponentPtr& bufferComponent,
               const std::shared_ptr<IDrawContext>& context, const Rectangle& rectangle) override;
 
+    /// Whether `component` is the root that a manager is drawing a dirty area of right now (on this
+    /// thread); false during a window's full draw and outside drawDirtyRegions. Window thread.
+    static bool isDrawingRoot(const AComponent& component);
+
     /// The parked request of `window`, if its throttle time is over: asks the window to repaint and
     /// answers true; false while the 33 ms are not over. Timer (window) thread.
     bool refreshParked(Window& window);
@@ -65,6 +71,9 @@ private:
     bool extendDirtyRegion(const ComponentPtr& component, const Rectangle& rectangle);
     void requestWindowRedraw(const std::shared_ptr<Window>& window, const Rectangle& rectangle);
     static void drawDirtyRegions(DirtyMap& map);
+    /// Hands each dirty area to the nearest ancestor that keeps a picture of its children and makes
+    /// that ancestor dirty over it.
+    static void handToPictureKeepers(DirtyMap& map);
     static void collectDirtyComponents(DirtyMap& map, const ComponentPtr& dirty, std::vector<ComponentPtr>& roots);
 
     // Guards the dirty map, the invalid roots and the throttle state; any thread that asks for a

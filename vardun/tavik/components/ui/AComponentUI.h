@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "vardun/tavik/ColorRGBA.h"
 #include "vardun/tavik/IDrawContext.h"
 #include "vardun/tavik/Dimension.h"
 #include "vardun/tavik/Rectangle.h"
@@ -36,6 +37,16 @@ public:
     virtual void uninstallUI(AComponent& component);
     /// Fills an opaque component's area with its background (a gradient stretched over it), then draws.
     virtual void update(const ContextPtr& context, AComponent& component);
+    /// When all that draw puts down for `component` is one solid colour laid over what is there (at
+    /// any coverage and opacity), answers true with that colour, opaque, in `colour`. Two drawings in
+    /// one such colour make the same picture in either order, so a container that caches its
+    /// children may draw them out of their order. False by default.
+    virtual bool getSingleInk(const AComponent& component, ColorRGBA& colour) const
+    {
+        (void)component;
+        (void)colour;
+        return false;
+    }
 };
 
 }  // namespace vardun::tavik::components::ui

@@ -1,0 +1,291 @@
+// The circuit view keeps a picture of what it shows and paints only what changed (BgPane's layer):
+// after every step of a node drag, and after each kind of change made during one, the window's image
+// is the one a full paint of the same circuit, built from scratch, makes. The circuit has links of
+// three colours that cross the dragged node's links, and the node passes over one node and under
+// another. No display: the windows have no native window and paint into their off-screen image.
+
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "com/ModuleDirectory.h"
+#include "com/ModuleStartup.h"
+#include "gui/components/BgPane.h"
+#include "gui/components/KelCircuidView.h"
+#include "gui/components/KelConcreteConnection.h"
+#include "gui/components/KelConcreteProcessor.h"
+#include "gui/components/ui/KelLookAndFeel.h"
+#include "vardun/com/Stopwatch.h"
+#include "vardun/tavik/CairoImageSurface.h"
+#include "vardun/tavik/ColorRGBA.h"
+#include "vardun/tavik/components/BorderLayout.h"
+#include "vardun/tavik/components/Panel.h"
+#include "vardun/tavik/components/RedrawManager.h"
+#include "vardun/tavik/components/RootPane.h"
+#include "vardun/tavik/components/SvgComponent.h"
+#include "vardun/tavik/components/Window.h"
+#include "vardun/tavik/components/ui/UIManager.h"
+#include "vardun/tavik/components/windowImpl/X11BufferedDraw.h"
+
+namespace {
+
+using namespace kel::gui::components;
+namespace tc = vardun::tavik::components;
+using vardun::tavik::Point2D;
+using vardun::tavik::Rectangle;
+
+// ---- the test clock: the steady clock plus a jump the test makes ---------------------------------
+
+std::atomic<std::int64_t> s_clockJump{0};
+
+std::int64_t jumpingClock()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+               .count() +
+           s_clockJump.load();
+}
+
+// ---- the circuit ------------------------------------------------------------------------------------
+
+/// What the circuit looks like: the dragged node's offset and the changes made during the drag.
+struct State {
+    Point2D offset{0, 0};
+    bool hidden = false;    // the node the dragged one passes under is hidden
+    bool removed = false;   // the green link is taken out
+    bool added = false;     // a node is added on the drag's way
+    bool scrolled = false;  // the view shows the plane 40 right and 25 down
+    bool refilled = false;  // the background document's fill is plain dark red
+};
+
+constexpr Point2D kDraggedAt(60, 80);
+
+/// A circuit in a window of its own (a 400 x 300 viewport), painted as its window paints it.
+class Scene {
+public:
+    explicit Scene(const State& state)
+    {
+        static const bool started = [] {
+            setenv("CORVANE_NO_DIALOGS", "1", 0);
+            com::initiateModule(com::getModuleHandle(), CORVANE_DIST_DIR);
+            return true;
+        }();
+        (void)started;
+        tc::RedrawManager::installResolver();
+        m_lookAndFeel = ui::KelLookAndFeel::create();
+        view = KelCircuidView::create();
+        // Among nodes, a later one is drawn earlier: `over` lies above the dragged node, `under` below.
+        over = node<processorTypes::DCTester>(Point2D(150, 120));
+        dragged = node<processorTypes::Volume>(kDraggedAt);
+        under = node<processorTypes::Volume>(Point2D(200, 150));
+        far = node<processorTypes::DCTester>(Point2D(300, 40));
+        low = node<processorTypes::DCTester>(Point2D(60, 220));
+        // Among links, a later one is drawn earlier: the red and the green links cross the dragged
+        // node's grey ones and are drawn after one of them.
+        link<connectionTypes::IO>(far, low);
+        link<connectionTypes::ProcessorParameter>(low, far);
+        green = link<connectionTypes::Parameter>(over, low);
+        link<connectionTypes::IO>(dragged, far);
+        link<connectionTypes::IO>(dragged, under);
+        link<connectionTypes::ProcessorParameter>(under, over);
+        view->getContentPanel()->installUI(m_lookAndFeel);
+
+        window = tc::Window::create(tc::Window::Ptr(), 0);
+        tc::ui::UIManager::instance().installLookAndFeel(window->getRootPane(), m_lookAndFeel);
+        window->getContentPane()->setLayout(tc::BorderLayout::create());
+        window->getContentPane()->add(view, tc::BorderLayout::CENTER);
+        double height = 300;
+        for (int pass = 0; pass < 2; ++pass) {
+            window->setWindowBounds(Rectangle(0, 0, 400, height));
+            window->getRootPane()->setBounds(Rectangle(0, 0, 400, height));
+            window->validate();
+            height += 300 - view->getViewport()->getHeight();
+        }
+        State plain;
+        plain.offset = state.offset;
+        change(plain, state);
+        dragged->setLocation(dragStart() + state.offset);
+        buffer.attachRoot(window->getRootPane());
+        buffer.update();
+    }
+
+    /// Where the dragged node starts (the plane's coordinates), whether the view scrolled or not.
+    static Point2D dragStart()
+    {
+        return Point2D(KelCircuidView::kStartPosition, KelCircuidView::kStartPosition) + kDraggedAt;
+    }
+
+    /// Makes the changes from `from` to `to` other than the offset, as a user's actions would.
+    void change(const State& from, const State& to)
+    {
+        if (to.hidden != from.hidden)
+            under->setVisible(!to.hidden);
+        if (to.removed && !from.removed)
+            view->remove(green);
+        if (to.added && !from.added)
+            node<processorTypes::DCTester>(Point2D(100, 110))->installUI(m_lookAndFeel);
+        if (to.scrolled != from.scrolled) {
+            const Point2D shift = to.scrolled ? Point2D(40, 25) : Point2D(-40, -25);
+            view->getViewport()->setViewPosition(view->getViewport()->getViewPosition() + shift);
+        }
+        if (to.refilled && !from.refilled) {
+            auto background = view->getBackgroundComponent()->getDummyById(BgPane::kBackgroundId);
+            ASSERT_TRUE(background);
+            background->setBackgroundColor(vardun::tavik::ColorRGBA(0.4, 0.05, 0.05, 1.0));
+            view->getBackgroundComponent()->redraw();
+        }
+    }
+
+    /// One frame: the node moved to `to.offset` and the other changes made, then the window painted.
+    void step(const State& from, const State& to)
+    {
+        change(from, to);
+        dragged->setLocation(dragStart() + to.offset);
+        buffer.update();
+    }
+
+    std::vector<std::uint32_t> pixels()
+    {
+        auto image = std::dynamic_pointer_cast<vardun::tavik::CairoImageSurface>(buffer.getBuffer());
+        cairo_surface_t* surface = image->getCairoSurface();
+        cairo_surface_flush(surface);
+        const int width = cairo_image_surface_get_width(surface);
+        const int height = cairo_image_surface_get_height(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        std::vector<std::uint32_t> result;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                result.push_back(reinterpret_cast<const std::uint32_t*>(data + y * stride)[x]);
+        return result;
+    }
+
+    void save(const std::string& name)
+    {
+        const std::filesystem::path folder(CORVANE_SCREENSHOT_DIR);
+        std::filesystem::create_directories(folder);
+        auto image = std::dynamic_pointer_cast<vardun::tavik::CairoImageSurface>(buffer.getBuffer());
+        cairo_surface_write_to_png(image->getCairoSurface(), (folder / (name + ".png")).c_str());
+    }
+
+    KelCircuidView::Ptr view;
+    tc::Window::Ptr window;
+    tc::X11BufferedDraw buffer;
+    std::shared_ptr<KelProcessorNode> over, dragged, under, far, low;
+    std::shared_ptr<KelConnection> green;
+
+private:
+    template <class Tag>
+    std::shared_ptr<KelProcessorNode> node(Point2D at)
+    {
+        auto made = KelConcreteProcessor<Tag>::create();
+        made->setLocation(at);
+        view->addAtZOrder(made, 4.0f, true);
+        return made;
+    }
+    template <class Tag>
+    std::shared_ptr<KelConnection> link(const std::shared_ptr<KelProcessorNode>& source,
+                                        const std::shared_ptr<KelProcessorNode>& target)
+    {
+        auto made = KelConcreteConnection<Tag>::create();
+        made->setSource(source);
+        made->setTarget(target);
+        view->addAtZOrder(made, 5.0f);
+        return made;
+    }
+
+    std::shared_ptr<ui::KelLookAndFeel> m_lookAndFeel;
+};
+
+/// Pixels whose channels differ by more than antialiasing's rounding, and the largest difference.
+/// Two translucent lines of one colour laid down in the other order round differently by a few
+/// steps where they cross; a missing or doubled line, or a seam, differs by tens.
+struct Difference {
+    int pixels = 0;
+    int largest = 0;
+};
+
+Difference compare(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b)
+{
+    Difference difference;
+    if (a.size() != b.size())
+        return Difference{int(std::max(a.size(), b.size())), 255};
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        int largest = 0;
+        for (int shift = 0; shift < 32; shift += 8)
+            largest = std::max(largest, std::abs(int((a[i] >> shift) & 0xff) - int((b[i] >> shift) & 0xff)));
+        difference.largest = std::max(difference.largest, largest);
+        difference.pixels += largest > 4;
+    }
+    return difference;
+}
+
+// ---- the cases ----------------------------------------------------------------------------------
+
+struct Case {
+    const char* name;
+    /// What changes at step 6 of 12, besides the drag.
+    void (*change)(State&);
+    /// The redraw clock jumps 2 s before step 6: the live children go back into the layer first.
+    bool settles = false;
+};
+
+class LayerRepaint : public ::testing::TestWithParam<Case> {
+protected:
+    void TearDown() override
+    {
+        vardun::com::Stopwatch::setTestClock(nullptr);
+        s_clockJump.store(0);
+    }
+};
+
+TEST_P(LayerRepaint, everyFrameOfADragShowsWhatAFullPaintOfTheSameCircuitShows)
+{
+    const Case& c = GetParam();
+    vardun::com::Stopwatch::setTestClock(&jumpingClock);
+    Scene scene{State{}};
+    State state;
+    for (int step = 1; step <= 12; ++step) {
+        State next = state;
+        next.offset = Point2D(14.0 * step, 7.0 * step);
+        if (step == 6) {
+            if (c.change)
+                c.change(next);
+            if (c.settles)
+                s_clockJump.fetch_add(2'000'000'000);
+        }
+        scene.step(state, next);
+        state = next;
+        Scene fresh(state);
+        const Difference difference = compare(scene.pixels(), fresh.pixels());
+        if (difference.pixels != 0) {
+            if (auto layer = scene.view->getContentPanel()->getLayer()) layer->writeToPng("/tmp/w54b-layer.png");
+            scene.save(std::string("layer_") + c.name + "_frame");
+            fresh.save(std::string("layer_") + c.name + "_full");
+        }
+        ASSERT_EQ(difference.pixels, 0) << c.name << ": step " << step << ", largest difference " << difference.largest;
+        if (step == 3)
+            EXPECT_TRUE(scene.view->getContentPanel()->isLive(*scene.dragged))
+                << "a dragged node is drawn over the layer";
+    }
+    scene.save(std::string("layer_") + c.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, LayerRepaint,
+    ::testing::Values(Case{"dragOnly", nullptr}, Case{"hidden", [](State& s) { s.hidden = true; }},
+                      Case{"removed", [](State& s) { s.removed = true; }},
+                      Case{"added", [](State& s) { s.added = true; }},
+                      Case{"scrolled", [](State& s) { s.scrolled = true; }},
+                      Case{"refilled", [](State& s) { s.refilled = true; }}, Case{"settled", nullptr, true}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+}  // namespace

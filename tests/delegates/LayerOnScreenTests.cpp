@@ -1,0 +1,107 @@
+// A node dragged with real X input in a real window, across the circuit's links: while the button is
+// still down and after the release, the window shows what a repaint of the whole window shows for
+// the same circuit (the view paints the dragged node and its links over its picture of the rest).
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "OnScreenSupport.h"
+#include "drawing/DrawingSupport.h"
+#include "gui/components/BgPane.h"
+#include "support/Pump.h"
+#include "vardun/tavik/components/SvgComponent.h"
+
+namespace {
+
+using corvane::test::CircuitOnScreen;
+using vardun::tavik::Point2D;
+
+/// Pixels of two shots of one size whose channels differ by more than `tolerance`, and the largest
+/// difference. Antialiased edges of a line come out a few steps apart depending on how far the
+/// repainted area reaches; a line drawn twice, missing or left behind differs by tens.
+struct Difference {
+    int pixels = 0;
+    int largest = 0;
+};
+
+Difference compare(const vardun::tavik::CairoImageSurface::Ptr& a, const vardun::tavik::CairoImageSurface::Ptr& b,
+                   int tolerance)
+{
+    Difference difference;
+    const int width = cairo_image_surface_get_width(a->getCairoSurface());
+    const int height = cairo_image_surface_get_height(a->getCairoSurface());
+    if (width != cairo_image_surface_get_width(b->getCairoSurface()) ||
+        height != cairo_image_surface_get_height(b->getCairoSurface()))
+        return Difference{width * height, 255};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const auto p = drawing_test::pixelAt(a, x, y);
+            const auto q = drawing_test::pixelAt(b, x, y);
+            const int largest = std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
+            difference.largest = std::max(difference.largest, largest);
+            difference.pixels += largest > tolerance;
+        }
+    return difference;
+}
+
+void keepInCircuitFolder(const vardun::tavik::CairoImageSurface::Ptr& shot, const std::string& name)
+{
+    const std::filesystem::path folder = std::filesystem::path(CORVANE_SCREENSHOT_DIR).parent_path() / "circuit";
+    std::filesystem::create_directories(folder);
+    cairo_surface_write_to_png(shot->getCairoSurface(), (folder / (name + ".png")).c_str());
+}
+
+TEST_F(CircuitOnScreen, aNodeDraggedAcrossLinksShowsWhatARepaintOfTheWholeWindowShows)
+{
+    buildCircuit();
+    const auto before = settledCapture();
+    ASSERT_TRUE(before);
+    keepInCircuitFolder(before, "drag_before");
+
+    // The DC Tester, taken by its corona's ring and moved down and left across the links.
+    const auto node = circuit.dcTester;
+    const Point2D start = node->getLocation();
+    const Point2D centre = onScreen(node);
+    moveTo(centre);
+    const Point2D ring = centre + Point2D(26, 0);
+    const Point2D way(-60, 70);
+    moveTo(ring);
+    button(1, true);
+    constexpr int kSteps = 14;
+    for (int i = 1; i <= kSteps; ++i)
+        moveTo(ring + Point2D(way.x * i / kSteps, way.y * i / kSteps));
+    const auto pane = view->getContentPanel();
+    EXPECT_TRUE(pane->isLive(*node)) << "the dragged node is not drawn over the view's picture";
+
+    // While the button is down.
+    const auto during = settledCapture();
+    ASSERT_TRUE(during);
+    view->getBackgroundComponent()->redraw();
+    const auto duringWhole = settledCapture();
+    ASSERT_TRUE(duringWhole);
+    keepInCircuitFolder(during, "drag_during");
+    keepInCircuitFolder(duringWhole, "drag_during_whole");
+    const Difference held = compare(during, duringWhole, 12);
+    EXPECT_EQ(held.pixels, 0) << "largest difference " << held.largest;
+
+    // After the release, the node where the pointer left it.
+    button(1, false);
+    EXPECT_EQ(node->getLocation(), start + way);
+    const auto after = settledCapture();
+    ASSERT_TRUE(after);
+    view->getBackgroundComponent()->redraw();
+    const auto afterWhole = settledCapture();
+    ASSERT_TRUE(afterWhole);
+    keepInCircuitFolder(after, "drag_after");
+    const Difference released = compare(after, afterWhole, 12);
+    EXPECT_EQ(released.pixels, 0) << "largest difference " << released.largest;
+    EXPECT_GT(compare(before, after, 12).pixels, 200) << "the drag changed nothing on screen";
+}
+
+}  // namespace
