@@ -377,8 +377,8 @@ Rectangle BgPane::toLayerPixels(const Rectangle& area, const Rectangle& visible)
     const Point2D toLayer = m_layerShift - visible.getOrigin();
     const double x0 = std::max(0.0, std::floor(area.getX() + toLayer.x));
     const double y0 = std::max(0.0, std::floor(area.getY() + toLayer.y));
-    const double x1 = std::min(m_layer->getSize().getWidth(), std::ceil(area.getFarCorner().x + toLayer.x));
-    const double y1 = std::min(m_layer->getSize().getHeight(), std::ceil(area.getFarCorner().y + toLayer.y));
+    const double x1 = std::min(double(m_layer->getSize().getWidth()), std::ceil(area.getFarCorner().x + toLayer.x));
+    const double y1 = std::min(double(m_layer->getSize().getHeight()), std::ceil(area.getFarCorner().y + toLayer.y));
     return Rectangle(x0, y0, std::max(0.0, x1 - x0), std::max(0.0, y1 - y0));
 }
 
