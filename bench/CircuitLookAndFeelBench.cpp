@@ -181,7 +181,7 @@ void BM_paintCircuitWindow(benchmark::State& state)
         windowed->buffer.attachRoot(windowed->window->getRootPane());
         windowed->buffer.update();
     }
-    state.counters["viewportHeight"] = windowed->circuit.view->getViewport()->getHeight();
+    state.counters["viewportHeight"] = double(windowed->circuit.view->getViewport()->getHeight());
     writeWindowPicture(*windowed, "CORVANE_WINDOW_PNG");
 }
 BENCHMARK(BM_paintCircuitWindow)->Unit(benchmark::kMillisecond);
