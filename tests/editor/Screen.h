@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace corvane::test {
@@ -84,6 +85,19 @@ public:
                 }
             }
         return int(seen.size());
+    }
+    /// The least and the greatest brightness (the mean of red, green and blue, 0 to 255) in the area's
+    /// part on the picture; {255, 0} when none of it is.
+    std::pair<int, int> brightnessRange(int x, int y, int w, int h) const
+    {
+        std::pair<int, int> range{255, 0};
+        for (int j = std::max(0, y); j < std::min(y + h, height()); ++j)
+            for (int i = std::max(0, x); i < std::min(x + w, width()); ++i) {
+                const auto colour = at(i, j);
+                const int brightness = int((colour >> 16 & 0xff) + (colour >> 8 & 0xff) + (colour & 0xff)) / 3;
+                range = {std::min(range.first, brightness), std::max(range.second, brightness)};
+            }
+        return range;
     }
     /// Whether the two areas hold the same pixels.
     bool sameArea(const Picture& other, int x, int y, int w, int h) const

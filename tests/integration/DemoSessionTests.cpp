@@ -614,6 +614,16 @@ TEST_F(DemoSession, aVolumeAddedWiredAndRemovedThroughItsOwnMenuLeavesACircuitTh
         EXPECT_LT(difference(after, background, box), 2.0) << what << " still shows after the removal";
     }
 
+    // The open menu is in its picture as the screen showed it: the dark text of "remove" on the
+    // menu's light ground, where the trace says the entry was drawn.
+    const auto entry = trace.find(Target{Target::Kind::Text, "", "remove"});
+    ASSERT_TRUE(entry) << "the menu's \"remove\" was never drawn";
+    const Picture menu(file("remove-menu.png"));
+    ASSERT_TRUE(menu.ok());
+    const auto [darkest, lightest] = menu.brightnessRange(int(entry->x), int(entry->y), int(entry->width), int(entry->height));
+    EXPECT_LT(darkest, 100) << "no dark text in the menu's \"remove\" at " << entry->x << ", " << entry->y;
+    EXPECT_GT(lightest, 200) << "no light ground under the menu's \"remove\" at " << entry->x << ", " << entry->y;
+
     // Opened again in another host process, the saved circuit shows no Volume, no knob, no connection.
     std::ofstream(file("reopen.txt")) << "wait window \"corvane-host 0\"\nwait component KelConcreteIO \"out 1\"\n"
                                          "sleep 300\nclose \"corvane-host 0\"\ngone \"corvane-host 0\"\n";

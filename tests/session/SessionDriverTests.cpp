@@ -8,6 +8,8 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include "editor/Screen.h"
+
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -357,6 +359,38 @@ TEST_F(SessionOnEditor, findsWhatTheEditorDrawsTakesItsPictureAndClosesIt)
     EXPECT_EQ(entry->width, 40);
 }
 
+// A menu is a window of its own above the editor's: the shot shows it as the screen does, its
+// entries' dark text on its light ground, where the trace says the entry was drawn.
+TEST_F(SessionOnEditor, aShotShowsTheMenuOpenAboveTheWindowAsTheScreenShowsIt)
+{
+    const auto run = runSession("wait window \"corvane-host 0\"\n"
+                                "wait component KelConcreteIO \"in 1\"\n"
+                                "right-click empty KelCircuidView \"KelCircuidView\"\n"
+                                "wait \"Modify Scene...\"\n"
+                                "shot \"corvane-host 0\" " +
+                                file("menu.png") +
+                                "\n"
+                                "key Escape\n"
+                                "close \"corvane-host 0\"\n");
+    ASSERT_EQ(run.status, 0) << run.output;
+    Trace trace(file("trace"));
+    trace.readMore();
+    const auto entry = trace.find(Target{Target::Kind::Text, "", "Modify Scene..."});
+    ASSERT_TRUE(entry) << "the menu's entry was never drawn";
+
+    std::filesystem::copy_file(file("menu.png"), corvane::test::screenshotPath("menu.png"),
+                               std::filesystem::copy_options::overwrite_existing);
+    const corvane::test::Picture picture(file("menu.png"));
+    ASSERT_TRUE(picture.ok());
+    ASSERT_EQ(picture.width(), 800);
+    ASSERT_EQ(picture.height(), 600);
+    // The host's window lies at (0, 0): the trace's root coordinates are the picture's.
+    const auto [darkest, lightest] =
+        picture.brightnessRange(int(entry->x), int(entry->y), int(entry->width), int(entry->height));
+    EXPECT_LT(darkest, 100) << "no dark text in \"Modify Scene...\" at " << entry->x << ", " << entry->y;
+    EXPECT_GT(lightest, 200) << "no light ground under \"Modify Scene...\" at " << entry->x << ", " << entry->y;
+}
+
 TEST_F(SessionOnEditor, aMissingTargetEndsTheSessionAndTheProgram)
 {
     const auto run = runSession("wait window \"corvane-host 0\"\n"
@@ -366,6 +400,22 @@ TEST_F(SessionOnEditor, aMissingTargetEndsTheSessionAndTheProgram)
     EXPECT_NE(run.output.find("step 2: click \"No Such Button\" not found"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("step 3"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("the program exited with"), std::string::npos) << run.output;
+}
+
+// The window runs past the screen's bottom edge: its shot is the part the screen shows.
+TEST_F(SessionOnALowScreen, aShotOfAWindowPastTheScreenIsThePartThatShows)
+{
+    const auto run = runSession("wait window \"corvane-host 0\"\n"
+                                "wait component KelConcreteIO \"in 1\"\n"
+                                "shot \"corvane-host 0\" " +
+                                file("low.png") +
+                                "\n"
+                                "close \"corvane-host 0\"\n");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const corvane::test::Picture picture(file("low.png"));
+    ASSERT_TRUE(picture.ok());
+    EXPECT_EQ(picture.width(), 800);
+    EXPECT_EQ(picture.height(), 300);
 }
 
 TEST_F(SessionOnALowScreen, aTargetDrawnPastTheScreenIsNoTargetAndSaysWhy)

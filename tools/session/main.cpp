@@ -11,12 +11,13 @@
 //
 // The program (when given) is started with CORVANE_UI_TRACE naming the trace file, which the
 // editor fills with what it draws; the driver reads targets from it and from the X server, moves
-// and clicks through XTest, and takes window pictures itself. Each step waits at most 10 s for its
-// target and prints "step N: STEP ok" or "step N: STEP not found"; the first failing step ends the
-// session. A target that lies outside the part of its window that shows (past the host's window
-// or the screen) counts as not found, with the reason. At the end the driver waits for the program
-// to exit (30 s). Exit status 0 only when
-// every step passed and the program exited with 0.
+// and clicks through XTest, and takes window pictures itself: a shot is what the screen shows
+// where the window lies (cut to the screen), menus and boxes above it included. Each step waits
+// at most 10 s for its target and prints "step N: STEP ok" or "step N: STEP not found"; the first
+// failing step ends the session. A target that lies outside the part of its window that shows
+// (past the host's window or the screen) counts as not found, with the reason. At the end the
+// driver waits for the program to exit (30 s). Exit status 0 only when every step passed and the
+// program exited with 0.
 
 #include "tools/capture/WindowCapture.h"
 #include "tools/session/SessionScript.h"
@@ -386,11 +387,18 @@ private:
     }
 
 public:
+    /// What the screen shows where `window` lies, once two reads 100 ms apart agree (the program's
+    /// pending paints have reached the server; at most 5 s, then the last read): the menus and
+    /// boxes above the window are in the picture as the user sees them.
     bool shoot(::Window window, const std::string& file)
     {
         bool settled = false;
-        auto image = capture::settledCapture(m_display, window, [] { sleepMs(100); }, settled, 5);
-        return image && cairo_surface_write_to_png(image->getCairoSurface(), file.c_str()) == CAIRO_STATUS_SUCCESS;
+        auto image = capture::settledScreenCapture(m_display, window, [] { sleepMs(100); }, settled, 5);
+        if (!image) {
+            m_why = "the window is not on the screen";
+            return false;
+        }
+        return cairo_surface_write_to_png(image->getCairoSurface(), file.c_str()) == CAIRO_STATUS_SUCCESS;
     }
 
 private:
