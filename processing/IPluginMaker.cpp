@@ -20,7 +20,7 @@ IPluginMaker& IPluginMaker::instance()
 {
     auto* maker = installed().load();
     if (maker == nullptr)
-        throw vardun::com::exceptions::IllegalStateException("no plug-in factory in this program", "processing/IPluginMaker",
+        throw vardun::com::exceptions::IllegalStateException("no plug-in factory in this program", "processing/hosting/IPluginMaker",
                                                              std::to_string(__LINE__));
     return *maker;
 }
