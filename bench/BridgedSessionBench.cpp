@@ -2,6 +2,8 @@
 //   - an open bridged editor at idle: the CPU time of the bridge program and of this process (the
 //     host, pumping its toolkit every 10 ms as a host's editor idle does) over 10 s, in per cent of
 //     one core; once with no blocks, once with 512-frame blocks at real-time pace (48 kHz);
+//   - one window operation of an open bridged editor: a query (the bridge reads the X server) and a
+//     move (the bridge moves the frame on the server);
 //   - 100 loads of a state chunk holding a bridged 3BandEQ into corvane.so (loaded through our own
 //     host): time per load and how many bridge programs were started for them.
 // The editor figures need a display (xvfb-run -a).
@@ -103,37 +105,70 @@ void pumpFor(std::chrono::milliseconds span)
     }
 }
 
+/// A bridged 3BandEQ with its editor open in a frame over its window session, settled; `error`
+/// says why there is none (no display, no equaliser).
+struct OpenBridgedEditor {
+    std::string error;
+    PluginFactory::ParameterList parameters;
+    std::shared_ptr<kel::processing::APluginImpl> plugin;
+    tc::FramedWindow::Ptr frame;
+    int bridge = 0;
+
+    OpenBridgedEditor()
+    {
+        Display* display = XOpenDisplay(nullptr);
+        if (display == nullptr) {
+            error = "needs a display (xvfb-run -a)";
+            return;
+        }
+        XCloseDisplay(display);
+        if (!fs::exists(kEq)) {
+            error = "dpf-plugins-vst not installed";
+            return;
+        }
+        tc::RedrawManager::installResolver();
+        BridgeSessionManager::Instance().setProgramPath(CORVANE_BRIDGE_PROGRAM);
+        ::setenv("CORVANE_BRIDGE_MODULES", kEq.c_str(), 1);
+        auto host = std::make_shared<corvane::test::FakeHostInfo>(48000.0f, 512);
+        plugin = PluginFactory::instance().create(host, &parameters, kEq, 0);
+        plugin->open();
+        plugin->setAudioConfig();
+        plugin->getNumInputs();
+        plugin->getNumOutputs();
+        plugin->resume();
+        frame = tc::FramedWindow::create(plugin->getEditorWindow(), tc::Window::Ptr());
+        frame->setWindowBounds(vardun::tavik::Rectangle(40, 30, 400, 300));
+        frame->open();
+        pumpFor(std::chrono::milliseconds(300));
+        plugin->openEditor(frame);
+        pumpFor(std::chrono::milliseconds(1000));
+        bridge = BridgeSessionManager::Instance().getBridgePid();
+    }
+    ~OpenBridgedEditor()
+    {
+        if (!plugin)
+            return;
+        plugin->closeEditor(frame);
+        frame->close();
+        pumpFor(std::chrono::milliseconds(200));
+        frame.reset();
+        plugin.reset();
+        if (bridge > 0)
+            ::kill(bridge, SIGKILL);
+        for (int i = 0; i < 200 && BridgeSessionManager::Instance().getBridgePid() != 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ::unsetenv("CORVANE_BRIDGE_MODULES");
+    }
+};
+
 void idleEditor(benchmark::State& state, bool playing)
 {
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) {
-        state.SkipWithError("needs a display (xvfb-run -a)");
+    OpenBridgedEditor open;
+    if (!open.error.empty()) {
+        state.SkipWithError(open.error.c_str());
         return;
     }
-    XCloseDisplay(display);
-    if (!fs::exists(kEq)) {
-        state.SkipWithError("dpf-plugins-vst not installed");
-        return;
-    }
-    tc::RedrawManager::installResolver();
-    BridgeSessionManager::Instance().setProgramPath(CORVANE_BRIDGE_PROGRAM);
-    ::setenv("CORVANE_BRIDGE_MODULES", kEq.c_str(), 1);
-    auto host = std::make_shared<corvane::test::FakeHostInfo>(48000.0f, 512);
-    PluginFactory::ParameterList parameters;
-    auto plugin = PluginFactory::instance().create(host, &parameters, kEq, 0);
-    plugin->open();
-    plugin->setAudioConfig();
-    plugin->getNumInputs();
-    plugin->getNumOutputs();
-    plugin->resume();
-    auto frame = tc::FramedWindow::create(plugin->getEditorWindow(), tc::Window::Ptr());
-    frame->setWindowBounds(vardun::tavik::Rectangle(40, 30, 400, 300));
-    frame->open();
-    pumpFor(std::chrono::milliseconds(300));
-    plugin->openEditor(frame);
-    pumpFor(std::chrono::milliseconds(1000));
-    const int bridge = BridgeSessionManager::Instance().getBridgePid();
-
+    auto& plugin = open.plugin;
     std::atomic<bool> stop{false};
     std::thread audio;
     if (playing)
@@ -150,11 +185,11 @@ void idleEditor(benchmark::State& state, bool playing)
         });
     double bridgeCpu = 0, hostCpu = 0, seconds = 0;
     for (auto _ : state) {
-        const double bridgeBefore = cpuSecondsOf(bridge), hostBefore = cpuSecondsOf(::getpid());
+        const double bridgeBefore = cpuSecondsOf(open.bridge), hostBefore = cpuSecondsOf(::getpid());
         const auto began = std::chrono::steady_clock::now();
         pumpFor(std::chrono::seconds(10));
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-        bridgeCpu = cpuSecondsOf(bridge) - bridgeBefore;
+        bridgeCpu = cpuSecondsOf(open.bridge) - bridgeBefore;
         hostCpu = cpuSecondsOf(::getpid()) - hostBefore;
     }
     stop.store(true);
@@ -162,22 +197,47 @@ void idleEditor(benchmark::State& state, bool playing)
         audio.join();
     state.counters["bridge_cpu_%"] = 100.0 * bridgeCpu / seconds;
     state.counters["host_cpu_%"] = 100.0 * hostCpu / seconds;
-    plugin->closeEditor(frame);
-    frame->close();
-    pumpFor(std::chrono::milliseconds(200));
-    frame.reset();
-    plugin.reset();
-    if (bridge > 0)
-        ::kill(bridge, SIGKILL);
-    for (int i = 0; i < 200 && BridgeSessionManager::Instance().getBridgePid() != 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ::unsetenv("CORVANE_BRIDGE_MODULES");
 }
 
 void BM_OpenBridgedEditorIdle(benchmark::State& state) { idleEditor(state, false); }
 void BM_OpenBridgedEditorPlaying(benchmark::State& state) { idleEditor(state, true); }
 BENCHMARK(BM_OpenBridgedEditorIdle)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_OpenBridgedEditorPlaying)->Iterations(1)->Unit(benchmark::kSecond);
+
+// ---- window requests ------------------------------------------------------------------------------
+// One window operation of the open bridged editor, as the toolkit calls it on the window thread: a
+// query the bridge answers from the X server, a move it makes there.
+
+void BM_BridgedEditorWindowQuery(benchmark::State& state)
+{
+    OpenBridgedEditor open;
+    if (!open.error.empty()) {
+        state.SkipWithError(open.error.c_str());
+        return;
+    }
+    const auto window = open.plugin->getEditorWindow();
+    double x = 0;
+    for (auto _ : state)
+        x += window->getBounds().getX();
+    benchmark::DoNotOptimize(x);
+}
+BENCHMARK(BM_BridgedEditorWindowQuery)->Unit(benchmark::kMicrosecond);
+
+void BM_BridgedEditorWindowMove(benchmark::State& state)
+{
+    OpenBridgedEditor open;
+    if (!open.error.empty()) {
+        state.SkipWithError(open.error.c_str());
+        return;
+    }
+    const auto window = open.plugin->getEditorWindow();
+    int step = 0;
+    for (auto _ : state)
+        window->setLocation(vardun::tavik::Point2D(40 + (++step % 2), 30));
+    // The frame's own events of the moves, handled as the host's idle would.
+    pumpFor(std::chrono::milliseconds(100));
+}
+BENCHMARK(BM_BridgedEditorWindowMove)->Unit(benchmark::kMicrosecond);
 
 // ---- loads --------------------------------------------------------------------------------------
 

@@ -5,14 +5,27 @@
 // out: each runs a worker thread), chained from the input to the output, every fourth one's first
 // parameter fed from a host parameter: time per processor (flat when loading is linear) and the
 // heap's peak above what the program held before the load, counted by this program's malloc family
-// (every thread).
+// (every thread). The same chunk of 800 through corvane.so's effSetChunk, the module loaded and
+// driven by our own host as a DAW does.
+//
+// Last, the chunk tools/demo.sh saves (build/demo-circuit.bin) with one number near the end of its
+// view-model map set to -1 (of the last 60 that are refused, the one that grows the process most),
+// refused 400 times by corvane.so: the process's resident size after the first 50 refusals and after
+// all 400.
+//
+// CORVANE_BENCH_MODULE names another build's corvane.so for the rows through the module.
 
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +39,7 @@
 #include "vardun/dsp/vst/CanDoTags.h"
 #include "vardun/dsp/vst/StdConstructPlolicy.h"
 #include "vardun/dsp/vst/VST2xPluginWrapper.h"
+#include "tools/host/HostedPlugin.h"
 
 // --- The heap in use, counted by the malloc family ------------------------------------------------
 
@@ -277,5 +291,143 @@ void BM_SetChunkMidiProcessors(benchmark::State& state)
 }
 
 BENCHMARK(BM_SetChunkMidiProcessors)->Arg(16)->Unit(benchmark::kMillisecond);
+
+// --- Through the module ------------------------------------------------------------------------
+
+/// The build's corvane.so, or the module CORVANE_BENCH_MODULE names (another build's, to compare).
+std::unique_ptr<corvane::host::HostedPlugin> startModule()
+{
+    const char* other = std::getenv("CORVANE_BENCH_MODULE");
+    auto module = corvane::host::HostedPlugin::load(other != nullptr ? std::string(other)
+                                                                     : std::string(CORVANE_DIST_DIR) + "/corvane.so");
+    module->open();
+    module->setSampleRate(48000.0f);
+    module->setBlockSize(512);
+    module->setActive(true);
+    return module;
+}
+
+void BM_EffSetChunkMixedBuiltins(benchmark::State& state)
+{
+    const auto count = static_cast<int>(state.range(0));
+    // Written before the module is loaded: this program and the module share Boost's type registry.
+    const std::string text = mixedChunk(count);
+    const std::vector<std::uint8_t> chunk(text.begin(), text.end());
+    std::unique_ptr<corvane::host::HostedPlugin> keeper;  // keeps the module loaded between instances
+    try {
+        keeper = startModule();
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    long long peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto module = startModule();
+        const long long before = s_heapBytes.load();
+        s_heapPeak.store(before);
+        state.ResumeTiming();
+        const auto read = module->setChunk(chunk);
+        state.PauseTiming();
+        peak = std::max(peak, s_heapPeak.load() - before);
+        if (read != static_cast<std::intptr_t>(chunk.size()))
+            state.SkipWithError("corvane.so refused the chunk");
+        module.reset();
+        state.ResumeTiming();
+    }
+    state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
+    state.counters["chunk_bytes"] = static_cast<double>(chunk.size());
+}
+
+BENCHMARK(BM_EffSetChunkMixedBuiltins)->Arg(800)->Unit(benchmark::kMillisecond);
+
+long residentKilobytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+/// `chunk` with the number at [begin, end) set to -1.
+std::vector<std::uint8_t> withMinusOne(const std::string& chunk, std::size_t begin, std::size_t end)
+{
+    std::string damaged = chunk;
+    damaged.replace(begin, end - begin, "-1");
+    return {damaged.begin(), damaged.end()};
+}
+
+void BM_RefusedDemoChunkResidentSize(benchmark::State& state)
+{
+    std::ifstream file(std::string(CORVANE_BUILD_DIR) + "/demo-circuit.bin", std::ios::binary);
+    const std::string good{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    // The map follows the view text, the one string that holds an archive of its own.
+    const std::string header = " 22 serialization::archive ";
+    const auto nested = good.find(header, 1);
+    if (good.empty() || nested == std::string::npos) {
+        state.SkipWithError("no demo chunk with a view text: run tools/demo.sh first");
+        return;
+    }
+    const auto lengthStart = good.rfind(' ', nested - 1) + 1;
+    const auto mapStart = nested + 1 + std::stoul(good.substr(lengthStart, nested - lengthStart));
+    std::unique_ptr<corvane::host::HostedPlugin> module;
+    try {
+        module = startModule();
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    if (module->setChunk({good.begin(), good.end()}) == 0) {
+        state.SkipWithError("corvane.so refused the demo chunk");
+        return;
+    }
+    // Of the last 60 numbers of the map (searched from the end) whose -1 the module refuses, the
+    // one that grows the process most over 10 refusals (the nearest to the end when none does).
+    std::vector<std::uint8_t> damaged;
+    long worst = -1;
+    int candidates = 0;
+    for (std::size_t end = good.size(); end > mapStart && candidates < 60;) {
+        while (end > mapStart && !std::isdigit(static_cast<unsigned char>(good[end - 1])))
+            --end;
+        std::size_t begin = end;
+        while (begin > mapStart && good[begin - 1] != ' ' && good[begin - 1] != '\n')
+            --begin;
+        auto candidate = withMinusOne(good, begin, end);
+        end = begin;
+        if (module->setChunk(candidate) != 0) {
+            module->setChunk({good.begin(), good.end()});
+            continue;
+        }
+        ++candidates;
+        const long start = residentKilobytes();
+        for (int i = 0; i < 10; ++i)
+            module->setChunk(candidate);
+        if (residentKilobytes() - start > worst) {
+            worst = residentKilobytes() - start;
+            damaged = std::move(candidate);
+        }
+    }
+    if (damaged.empty()) {
+        state.SkipWithError("no number of the map makes the chunk refused");
+        return;
+    }
+    long after50 = 0, after400 = 0, before = 0;
+    for (auto _ : state) {
+        before = residentKilobytes();
+        for (int i = 1; i <= 400; ++i) {
+            if (module->setChunk(damaged) != 0)
+                state.SkipWithError("the damaged chunk was taken");
+            if (i == 50)
+                after50 = residentKilobytes();
+        }
+        after400 = residentKilobytes();
+    }
+    state.counters["rss_before_MB"] = static_cast<double>(before) / 1024.0;
+    state.counters["rss_after50_MB"] = static_cast<double>(after50) / 1024.0;
+    state.counters["rss_after400_MB"] = static_cast<double>(after400) / 1024.0;
+    state.counters["growth_50_to_400_MB"] = static_cast<double>(after400 - after50) / 1024.0;
+}
+
+BENCHMARK(BM_RefusedDemoChunkResidentSize)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <typeindex>
 
 #include "gui/KelUpdaters.h"
+#include "gui/PlacementFinder.h"
 #include "gui/KelWindows.h"
 #include "gui/ViewModelMap.h"
 #include "gui/ViewOwnerRegistry.h"
@@ -38,6 +39,7 @@
 #include "vardun/tavik/components/MenuSelectionManager.h"
 #include "vardun/tavik/components/PopupMenu.h"
 #include "vardun/tavik/components/RootPane.h"
+#include "vardun/tavik/components/WindowToolkit.h"
 #include "vardun/tavik/components/events/MouseEvent.h"
 
 namespace kel::gui {
@@ -142,12 +144,24 @@ std::unique_lock<AComponent::TreeLock> lockTree(const AComponent& root)
     return VARDUN_TIMED_LOCK(root.getTreeLock(), vardun::com::kLockWaitDefault);
 }
 
-void selectAll(const IKelControl::ViewPtr& view, const IKelControl::Components& components)
+/// Moves a new group to a free place of the visible part of the view, then lets it join the
+/// selection where it stands (the selection's formatter would line the group up in a row from the
+/// view's corner, ports away from their node, half of it out of sight). Later additions through the
+/// formatter continue right of the group.
+void placeAndSelect(const IKelControl::ViewPtr& view, const IKelControl::Components& group,
+                    const vardun::tavik::Point2D& preferred = vardun::tavik::nullPoint2D)
 {
+    const auto bounds = PlacementFinder::placeInView(*view, group, preferred);
     auto selection = view->getSelection();
+    selection->add(nullptr, vardun::tavik::nullPoint2D);  // ends a replace the rubber band left pending
+    auto& members = selection->getMembers();
+    for (const auto& component : group)
+        if (component)
+            members.push_back(component);
+    selection->updateBounds();
     selection->setVisible(true);
-    for (const auto& component : components)
-        selection->add(component, vardun::tavik::nullPoint2D);
+    if (const auto& formatter = selection->getFormatter(); formatter && bounds.isSet())
+        formatter->setLocation({bounds.getFarCorner().x + PlacementFinder::kGap, bounds.getY()});
 }
 
 // ---- listeners ------------------------------------------------------------------------------
@@ -178,6 +192,20 @@ void watchRemoval(const std::shared_ptr<processing::ModelObject>& model, const I
     std::weak_ptr<KelCircuidView> weakView = view;
     model->addRemoveListener(
         [weakView](std::shared_ptr<processing::ModelObject> removed) { return onModelObjectRemoved(removed, weakView); });
+}
+
+/// Shows a processor's status text under its node. The text may come from any thread (a bridge
+/// that lost its program, a remote channel's sender): off the window thread it is queued for it.
+void showStatusText(const std::weak_ptr<KelProcessorNode>& weakNode, std::string text, std::thread::id windowThread)
+{
+    const auto apply = [weakNode, text] {
+        if (auto component = weakNode.lock())
+            component->setLowerFlagText(text);
+    };
+    if (std::this_thread::get_id() == windowThread)
+        apply();
+    else
+        vardun::tavik::components::WindowToolkit::getDefaultToolkit()->invokeLater(apply, 0);
 }
 
 void onKnobValueChanged(const std::weak_ptr<processing::IParameter>& weakParameter,
@@ -255,7 +283,7 @@ void KelControl::placeComponent(ViewPtr view, ComponentPtr component)
         return;
     prepareComponent(view, component);
     view->addAtZOrder(component, kKnobLayer, false);
-    selectAll(view, {component});
+    placeAndSelect(view, {component});
 }
 
 void KelControl::prepareParameterComponent(const ViewPtr& view, const std::shared_ptr<KelParameter>& knob)
@@ -264,6 +292,8 @@ void KelControl::prepareParameterComponent(const ViewPtr& view, const std::share
     const auto& range = knob->getRangeModel();
     if (range)
         range->setValue(parameter->getValue());
+    // A knob read back from a stored view shows the value its parameter has now, not the one saved.
+    knob->setLowerFlagText(parameter->getDisplay());
     std::weak_ptr<processing::IParameter> weakParameter = parameter;
     std::weak_ptr<KelParameter> weakKnob = knob;
     if (range)
@@ -303,21 +333,26 @@ void KelControl::prepareProcessorNode(const ViewPtr& view, const ProcessorNodePt
     SwitchUpdater::instance().update(slot);
     std::weak_ptr<KelProcessorNode> weakNode = node;
     std::weak_ptr<SwitchSlot> weakSlot = slot;
+    const auto windowThread = std::this_thread::get_id();
     slot->hold(processor->addPropertyChangedListener(
-        [weakNode, weakSlot](void*, const vardun::com::events::PropertyChanged& event) {
+        [weakNode, weakSlot, windowThread](void*, const vardun::com::events::PropertyChanged& event) {
             if (event.getName() == "switch state") {
                 std::pair<SwitchSlot::Position, SwitchSlot::Position> values;
                 auto live = weakSlot.lock();
                 if (live && event.getValues(values))
                     live->post(values.second);
             } else if (event.getName() == "status message") {
-                if (auto component = weakNode.lock()) {
-                    std::pair<std::string, std::string> values;
-                    event.getValues(values);
-                    component->setLowerFlagText(values.second);
-                }
+                std::pair<std::string, std::string> values;
+                event.getValues(values);
+                showStatusText(weakNode, values.second, windowThread);
             }
         }));
+    // A hosted plug-in's flag text is its status: one that loads again after a failure loses the
+    // old "could not load" text a stored view brought back. Other kinds keep theirs unless they
+    // have something to say.
+    const std::string status = processor->getStatusText();
+    if (!status.empty() || processor->isPlugin())
+        node->setLowerFlagText(status);
 }
 
 void KelControl::setComponentName(ComponentPtr, std::string)
@@ -441,7 +476,7 @@ void KelControl::addNode(ViewPtr view, ProcessorNodePtr node)
         selected.push_back(port);
     for (const auto& port : node->getOutputPorts())
         selected.push_back(port);
-    selectAll(view, selected);
+    placeAndSelect(view, selected);
 }
 
 void KelControl::removeComponent(ViewPtr view, KelComponentPtr component)
@@ -667,9 +702,13 @@ KelControl::KelComponentPtr KelControl::createParameterComponent(ViewPtr view, K
     if (!view)
         return nullptr;
     auto knob = addParameterComponent(view, owner, parameter);
-    if (knob)
-        selectAll(view, {knob});
-    else
+    if (knob) {
+        // Beside its owner where there is room.
+        const vardun::tavik::Point2D beside = owner ? owner->getLocation() + vardun::tavik::Point2D(owner->getWidth() + 40, 0)
+                                                    : vardun::tavik::nullPoint2D;
+        knob->setLocation(beside.isSet() ? beside : knob->getLocation());
+        placeAndSelect(view, {knob}, beside);
+    } else
         view->getSelection()->setVisible(true);
     return knob;
 }
@@ -834,9 +873,17 @@ void KelControl::togglePluginEditor(ViewPtr view, ComponentPtr component)
     if (!view || !node)
         return;
     auto maps = getControllerMap(view);
-    auto plugin = std::dynamic_pointer_cast<processing::IPluginAdapter>(maps.viewModelMap->getModel(viewObjectOf(node)));
-    if (!plugin || !plugin->hasEditor())
+    const auto model = maps.viewModelMap->getModel(viewObjectOf(node));
+    auto plugin = std::dynamic_pointer_cast<processing::IPluginAdapter>(model);
+    if (!plugin)
         return;
+    if (!plugin->hasEditor()) {
+        // A plug-in that failed to load has no editor: the button says why instead.
+        const auto processor = std::dynamic_pointer_cast<processing::IProcessor>(model);
+        if (const auto status = processor ? processor->getStatusText() : std::string(); !status.empty())
+            view->showWarning(status);
+        return;
+    }
     using vardun::tavik::components::Window;
     std::weak_ptr<Window> open;
     node->getClientProperty(kPluginEditorKey, open);

@@ -79,10 +79,13 @@ public:
     virtual void prepareComponent(ViewPtr view, ComponentPtr component) = 0;
     /// Has no effect.
     virtual void setComponentName(ComponentPtr component, std::string name) = 0;
-    /// Adds a processor node with its ports and default knobs at z 4.0 under the window's tree lock
-    /// and selects node, knobs, inputs, outputs in that order. Does nothing outside a window.
+    /// Adds a processor node with its ports and default knobs at z 4.0 under the window's tree lock,
+    /// moves them as one group to a free place of the visible part of the view (PlacementFinder)
+    /// and selects node, knobs, inputs, outputs in that order where they stand. Does nothing
+    /// outside a window.
     virtual void addNode(ViewPtr view, ProcessorNodePtr node) = 0;
-    /// prepareComponent, then the component at z 3.0, selected.
+    /// prepareComponent, then the component at z 3.0 in a free place of the visible part of the
+    /// view, selected.
     virtual void placeComponent(ViewPtr view, ComponentPtr component) = 0;
     /// One Entry per graph entry and one Exit per graph exit, paired, at z 4.5; not placed.
     virtual void createIOComponents(ViewPtr view, Components& entries, Components& exits) = 0;
@@ -92,8 +95,8 @@ public:
     virtual ConnectionPtr connect(ViewPtr view, NodePtr a, NodePtr b) = 0;
     /// Right button: shows the clicked component's menu; anything else hides the last one shown.
     virtual void handleMouseEvent(vardun::tavik::components::events::MouseEvent& event) = 0;
-    /// A model parameter as a knob next to its owner, with flag and connection, selected. Empty when
-    /// the parameter is already shown.
+    /// A model parameter as a knob next to its owner (the nearest free place of the visible area),
+    /// with flag and connection, selected. Empty when the parameter is already shown.
     virtual KelComponentPtr createParameterComponent(ViewPtr view, KelComponentPtr owner,
                                                      std::shared_ptr<processing::IParameter> parameter) = 0;
     /// A further input or output of a processor with variable ports; empty when refused.

@@ -1,5 +1,6 @@
 #include "gui/KelWindows.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "gui/KelBrowserCircuit.h"
@@ -59,6 +60,23 @@ void selectSceneBrowserPath(const std::weak_ptr<KelMainBrowser>& window, const s
     }
 }
 
+/// Moves a window that centring put partly off the screen back onto it (left and top edges first),
+/// narrowing one wider than the screen: a browser packed to its four columns, centred over a
+/// smaller host window, otherwise opened with its first column left of the screen.
+void keepOnScreen(tc::Window& window)
+{
+    const auto screen = tc::WindowToolkit::getDefaultToolkit()->getScreenSize();
+    if (!(screen.width > 0) || !(screen.height > 0))
+        return;
+    const auto bounds = window.getWindowBounds();
+    const double width = std::min(bounds.getWidth(), screen.width);
+    const double height = std::min(bounds.getHeight(), screen.height);
+    const double x = std::clamp(double(bounds.getX()), 0.0, screen.width - width);
+    const double y = std::clamp(double(bounds.getY()), 0.0, screen.height - height);
+    if (x != bounds.getX() || y != bounds.getY() || width != bounds.getWidth() || height != bounds.getHeight())
+        window.setWindowBounds(vardun::tavik::Rectangle(x, y, width, height));
+}
+
 template <class Browser>
 WindowPtr openBrowserWindow(const WindowsViewPtr& view)
 {
@@ -68,6 +86,7 @@ WindowPtr openBrowserWindow(const WindowsViewPtr& view)
     window->validate();
     window->pack();
     window->centerTo({});
+    keepOnScreen(*window);
     window->open();
     return window;
 }
@@ -118,6 +137,7 @@ std::shared_ptr<KelMainBrowser> createSceneBrowser(const WindowsViewPtr& view, c
     window->setTitle("Scene Browser:");
     window->setWindowSize(vardun::tavik::Dimension(800, 400));
     window->centerTo({});
+    keepOnScreen(*window);
     window->open();
     // The browser finds the instance's host information through the view.
     window->setSubject(view);

@@ -19,6 +19,7 @@
 
 #include "gui/IViewModelMap.h"
 #include "gui/ViewObject.h"
+#include "processing/StateInputArchive.h"
 
 namespace boost::archive {
 class text_oarchive;
@@ -81,3 +82,5 @@ private:
 };
 
 }  // namespace kel::gui
+
+CORVANE_OWNED_WHILE_READING(kel::gui::ViewModelMap)

@@ -24,6 +24,7 @@
 #include "processing/legacy/VSTPlugin2x.h"
 #include "processing/concreteAdapter/DCTester.h"
 #include "processing/concreteAdapter/FixTimeValue.h"
+#include "processing/concreteAdapter/FrqDetector.h"
 #include "processing/concreteAdapter/InputStep.h"
 #include "processing/concreteAdapter/InputSwitch.h"
 #include "processing/concreteAdapter/MidiProcessor.h"
@@ -139,6 +140,23 @@ void registerCurrentSet(Archive& archive)
     registerTranslatorTypes(archive);
 }
 
+// The built-in processors as the model factory filed them before the class table held places for
+// the hosting classes: in the byte order of their registrar names, each class once.
+void registerBuiltinsBeforeClassTable(boost::archive::text_iarchive& archive)
+{
+    archive.register_type<pp::DCTester>();     // internal-private.DCTester (and private_int.DCTester)
+    archive.register_type<pp::ADSRTrigger>();
+    archive.register_type<pp::FrqDetector>();
+    archive.register_type<pp::InputStep>();
+    archive.register_type<pp::InputSwitch>();
+    archive.register_type<pp::MidiProcessor>();
+    archive.register_type<pp::OutputStep>();
+    archive.register_type<pp::OutputSwitch>();
+    archive.register_type<pp::Pan>();
+    archive.register_type<pp::PeakTracker>();
+    archive.register_type<pp::Volume>();
+}
+
 void registerOlderSet(boost::archive::text_iarchive& archive)
 {
     registerGraphAndParameterTypes(archive);
@@ -174,6 +192,15 @@ void registerArchiveTypes(boost::archive::text_iarchive& archive, std::int32_t v
         registerOlderSet(archive);
     else
         registerCurrentSet(archive);
+}
+
+void registerArchiveTypesBeforeClassTable(boost::archive::text_iarchive& archive)
+{
+    registerGraphAndParameterTypes(archive);
+    archive.register_type<pp::FadeValueImpl<pp::Tweens>>();
+    registerModelTypes(archive);
+    registerBuiltinsBeforeClassTable(archive);
+    registerTranslatorTypes(archive);
 }
 
 }  // namespace kel::processing

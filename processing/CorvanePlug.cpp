@@ -156,6 +156,7 @@ struct LegacyArchive {
 }  // namespace kel::processing
 
 BOOST_CLASS_VERSION(kel::processing::HostInfoAdapter, 3)
+CORVANE_OWNED_WHILE_READING(kel::processing::HostInfoAdapter)
 
 namespace kel::processing {
 
@@ -873,16 +874,19 @@ void CorvanePlug::loadState(std::istream& stream, std::int32_t version)
     // The view classes registered before the map depend on the version (the packet joined in
     // version 2; version 0 has the oldest writer's set). A chunk whose map does not read with its own
     // version's classes is read again with the current classes, then as chunks were written before
-    // the view classes came ahead of the map (the map straight after the graph, kNoViewClasses).
-    // The first failure stands when none reads.
-    std::vector<int> attempts{version};
+    // the view classes came ahead of the map (the map straight after the graph, kNoViewClasses), and
+    // a version-3 chunk last with the numbers of the builds before the class table (which wrote the
+    // map in that layout too). The first failure stands when none reads.
+    std::vector<StateLayout> attempts{{version, false}};
     if (version > 0 && version < 3)
-        attempts.push_back(3);
-    attempts.push_back(kNoViewClasses);
+        attempts.push_back({3, false});
+    attempts.push_back({kNoViewClasses, false});
+    if (version >= 3)
+        attempts.push_back({kNoViewClasses, true});
     std::exception_ptr first;
-    for (const int viewClasses : attempts) {
+    for (const StateLayout& layout : attempts) {
         try {
-            readState(text, version, viewClasses);
+            readState(text, version, layout);
             return;
         } catch (const LegacyArchive&) {
             throw;
@@ -894,7 +898,7 @@ void CorvanePlug::loadState(std::istream& stream, std::int32_t version)
     std::rethrow_exception(first);
 }
 
-void CorvanePlug::readState(const std::string& text, std::int32_t version, int viewClasses)
+void CorvanePlug::readState(const std::string& text, std::int32_t version, StateLayout layout)
 {
     // Everything is read into new objects first: a chunk that fails half-way changes nothing.
     // The chunk is outside input: this archive refuses bookkeeping numbers that would make the
@@ -902,7 +906,10 @@ void CorvanePlug::readState(const std::string& text, std::int32_t version, int v
     std::istringstream stream(text);
     StateInputArchive archive(stream);
     archive.register_type<HostInfoAdapter>();
-    registerArchiveTypes(archive, version);
+    if (layout.beforeClassTable)
+        registerArchiveTypesBeforeClassTable(archive);
+    else
+        registerArchiveTypes(archive, version);
 
     std::shared_ptr<IHostInfo> hostInfo;
     archive >> hostInfo;
@@ -923,8 +930,8 @@ void CorvanePlug::readState(const std::string& text, std::int32_t version, int v
     if (!graph)
         VARDUN_THROW(vardun::com::exceptions::IllegalStateException, "CorvanePlug: serialization failed.");
 
-    if (viewClasses != kNoViewClasses)
-        gui::registerViewArchiveTypes(archive, viewClasses);
+    if (layout.viewClasses != kNoViewClasses)
+        gui::registerViewArchiveTypes(archive, layout.viewClasses);
     archive.register_type<gui::ViewModelMap>();
     std::string viewText;
     std::shared_ptr<gui::ViewModelMap> viewModelMap;

@@ -192,10 +192,17 @@ private:
     void publishGraph(std::shared_ptr<::processing::Graph> graph);
     /// Releases the retired graphs when no reader is left. Editing threads, outside the plug-in lock.
     void releaseRetiredGraphs() noexcept;
-    /// One reading of a state text with the view classes of archive version `viewClasses`
-    /// (kNoViewClasses: none, the layout of chunks written before they were registered ahead of the map).
-    void readState(const std::string& text, std::int32_t version, int viewClasses);
-    /// readState's `viewClasses` for chunks written before the view classes came ahead of the map.
+    /// The class numbers one reading of a state text assumes.
+    struct StateLayout {
+        /// The view classes of this archive version come before the map (kNoViewClasses: none, the
+        /// layout of chunks written before they were registered ahead of the map).
+        int viewClasses;
+        /// The processing classes as numbered before the class table (version-3 chunks of the
+        /// earliest builds), instead of the version's own set.
+        bool beforeClassTable;
+    };
+    void readState(const std::string& text, std::int32_t version, StateLayout layout);
+    /// StateLayout's `viewClasses` for chunks written before the view classes came ahead of the map.
     static constexpr int kNoViewClasses = -1;
     void connectGraphDelay();
     void connectHostParameters();

@@ -37,6 +37,7 @@
 #include "processing/ProcessAdapter.h"
 #include "processing/StartNode.h"
 #include "processing/parameter/ParameterConnectionSet.h"
+#include "processing/StateInputArchive.h"
 
 namespace kel::processing {
 class IHostInfo;
@@ -305,3 +306,5 @@ inline void Graph::process(float** outputs, std::int32_t n)
 }  // namespace processing
 
 BOOST_CLASS_VERSION(processing::Graph, 2)
+
+CORVANE_OWNED_WHILE_READING(processing::Graph)

@@ -44,8 +44,10 @@ public:
     virtual std::shared_ptr<INode> addInput() = 0;
     virtual int getNumPrograms() const = 0;
     virtual std::string getProgramName(int program) const = 0;
-    /// The text the wrapped processing node gives for itself.
-    virtual std::string getInfo() const = 0;
+    /// Why the processor is silent or what it is waiting for, as the circuit shows it under its node:
+    /// "could not load ..." for a hosted plug-in that failed, a remote channel receiver's state;
+    /// empty for a processor that has nothing to say. Window thread and editing threads.
+    virtual std::string getStatusText() const = 0;
     virtual void setProgram(int program) = 0;
     /// True for a hosted plug-in.
     virtual bool isPlugin() const = 0;

@@ -1,11 +1,13 @@
 #include "processing/ModelFactory.h"
 
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
 
 #include <boost/regex.hpp>
 
 #include "processing/ObjectAddress.h"
+#include "processing/ProcessAdapter.h"
 #include "vardun/com/exceptions/Exceptions.h"
 
 namespace kel::processing {
@@ -90,6 +92,20 @@ bool ModelFactory::fileArchiveTypes(const std::string& typeName, OutputRegistrat
     m_outputRegistrations.emplace(typeName, std::move(output));
     m_inputRegistrations.emplace(typeName, std::move(input));
     return true;
+}
+
+void ModelFactory::fileClassName(std::type_index type, const std::string& typeName)
+{
+    auto& names = m_classNames[type];
+    if (std::find(names.begin(), names.end(), typeName) == names.end())
+        names.push_back(typeName);
+}
+
+void ModelFactory::getTypeNames(const ::processing::ProcessAdapter& node, std::vector<std::string>& names) const
+{
+    const auto found = m_classNames.find(std::type_index(typeid(node)));
+    if (found != m_classNames.end())
+        names.insert(names.end(), found->second.begin(), found->second.end());
 }
 
 void ModelFactory::registerTypes(boost::archive::text_oarchive& archive) const

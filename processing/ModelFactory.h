@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 #include <boost/archive/text_iarchive.hpp>
@@ -78,9 +79,11 @@ public:
 
     /// Files under the type name the pointer registration of T with output and input text archives;
     /// a name that has registrations keeps its first ones. Always true.
+    /// The type name is also filed for the class T, so getTypeNames finds it for a T.
     template <class T>
     bool registerArchiveTypes(const std::string& typeName)
     {
+        fileClassName(std::type_index(typeid(T)), typeName);
         return fileArchiveTypes(
             typeName, [](boost::archive::text_oarchive& archive) { archive.template register_type<T>(); },
             [](boost::archive::text_iarchive& archive) { archive.template register_type<T>(); });
@@ -111,7 +114,12 @@ public:
     /// vardun::com::exceptions::IllegalArgumentException for a filter that is no regular expression.
     void getTypes(std::vector<std::string>& types, const std::string& filter = std::string()) const;
 
+    /// Appends the type names filed for the node's own class, in the order they were filed: how a
+    /// node that exists already (read from a state) is named again, for its view.
+    void getTypeNames(const ::processing::ProcessAdapter& node, std::vector<std::string>& names) const;
+
 private:
+    void fileClassName(std::type_index type, const std::string& typeName);
     bool fileArchiveTypes(const std::string& typeName, OutputRegistration output, InputRegistration input);
     // Files `store` into the name's entry unless the name already has its plain creator.
     bool fileCreator(const std::string& typeName, const std::function<void(Creators&)>& store);
@@ -119,6 +127,7 @@ private:
     std::map<std::string, Creators> m_creators;
     std::map<std::string, OutputRegistration> m_outputRegistrations;
     std::map<std::string, InputRegistration> m_inputRegistrations;
+    std::map<std::type_index, std::vector<std::string>> m_classNames;
 };
 
 }  // namespace kel::processing

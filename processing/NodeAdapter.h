@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "processing/INode.h"
+#include "processing/StateInputArchive.h"
 
 namespace processing {
 class ProcessorNode;
@@ -41,3 +42,5 @@ private:
 };
 
 }  // namespace kel::processing
+
+CORVANE_OWNED_WHILE_READING(kel::processing::NodeAdapter)

@@ -7,6 +7,7 @@
 
 #include "processing/INodeConnection.h"
 #include "processing/NodeAdapter.h"
+#include "processing/StateInputArchive.h"
 
 namespace kel::processing {
 
@@ -48,3 +49,5 @@ private:
 };
 
 }  // namespace kel::processing
+
+CORVANE_OWNED_WHILE_READING(kel::processing::NodeConnection)

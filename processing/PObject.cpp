@@ -7,6 +7,8 @@
 #include <boost/serialization/string.hpp>
 #include <boost/serialization/weak_ptr.hpp>
 
+#include "processing/StateInputArchive.h"
+
 namespace processing {
 
 PObject::PObject(std::string name) : m_name(std::move(name)) {}
@@ -28,6 +30,7 @@ void PObject::setName(const std::string& name)
 template <class Archive>
 void PObject::serialize(Archive& ar, const unsigned int)
 {
+    kel::processing::StateInputArchive::ownWhileReading(ar, this);
     ar & m_name;
     ar & m_self;
     ar & m_owned;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "processing/IParameter.h"
+#include "processing/StateInputArchive.h"
 
 namespace processing::parameter {
 class Parameter;
@@ -66,3 +67,5 @@ private:
 };
 
 }  // namespace kel::processing
+
+CORVANE_OWNED_WHILE_READING(kel::processing::ParameterAdapter)

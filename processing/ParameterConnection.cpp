@@ -79,6 +79,26 @@ std::shared_ptr<ParameterConnection> ParameterConnection::create(std::shared_ptr
     return connection;
 }
 
+std::shared_ptr<ParameterConnection> ParameterConnection::wrap(const std::shared_ptr<op::ParameterConnection>& existing,
+                                                               std::shared_ptr<IParameter> source,
+                                                               std::shared_ptr<IParameter> target)
+{
+    auto sourceAdapter = std::dynamic_pointer_cast<ParameterAdapter>(source);
+    auto targetAdapter = std::dynamic_pointer_cast<ParameterAdapter>(target);
+    if (!existing || !sourceAdapter || !targetAdapter || sourceAdapter->getParameter() != existing->getSource() ||
+        targetAdapter->getParameter() != existing->getTarget())
+        return {};
+    auto connection = makeModelObject<ParameterConnection>();
+    connection->m_source = sourceAdapter;
+    connection->m_target = targetAdapter;
+    connection->m_connection = existing;
+    connection->wrapConnectionParameters();
+    for (const auto& created : existing->getOperators())
+        if (created)
+            connection->fileOperator(created);
+    return connection;
+}
+
 void ParameterConnection::getOperatorNames(std::vector<std::string>& names)
 {
     names.reserve(names.size() + operatorKinds().size());
@@ -107,6 +127,11 @@ void ParameterConnection::addOperator(const std::string& name)
     if (!created)
         VARDUN_THROW(vardun::com::exceptions::IllegalArgumentException, "invalid operator: " + name);
     m_connection->addOperator(created);
+    fileOperator(created);
+}
+
+void ParameterConnection::fileOperator(const OperatorPtr& created)
+{
     m_operators.push_back(created);
     if (auto* withParameters = dynamic_cast<op::HasParameter*>(created.get()))
         for (int i = 0; i < withParameters->getNumParameters(); ++i)

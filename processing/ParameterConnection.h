@@ -16,6 +16,7 @@
 
 #include "processing/IParameterConnection.h"
 #include "processing/ParameterAdapter.h"
+#include "processing/StateInputArchive.h"
 
 namespace processing::parameter {
 class ConnectionOperator;
@@ -33,6 +34,13 @@ public:
     /// keeps its own). Empty when either end is no parameter adapter with a parameter.
     static std::shared_ptr<ParameterConnection> create(std::shared_ptr<IParameter> source,
                                                        std::shared_ptr<IParameter> target);
+    /// The model object of a processing connection that exists already (read from a state without
+    /// its model objects): its operators and parameters wrapped as addOperator files them. Nothing
+    /// of the processing connection changes. Empty when an end is no parameter adapter of the
+    /// connection's own parameter.
+    static std::shared_ptr<ParameterConnection> wrap(
+        const std::shared_ptr<::processing::parameter::ParameterConnection>& existing, std::shared_ptr<IParameter> source,
+        std::shared_ptr<IParameter> target);
     /// Appends the six operator names in the order they are offered.
     static void getOperatorNames(std::vector<std::string>& names);
 
@@ -71,6 +79,8 @@ private:
     ParameterConnection();  // createEmpty and archives
 
     static OperatorPtr createOperator(const std::string& name);
+    /// Appends an operator of the processing connection to the chain with its parameters' adapters.
+    void fileOperator(const OperatorPtr& created);
     void wrapConnectionParameters();
     void removeParameterAdapter(const std::shared_ptr<::processing::parameter::Parameter>& parameter);
 
@@ -91,3 +101,5 @@ private:
 }  // namespace kel::processing
 
 BOOST_CLASS_VERSION(kel::processing::ParameterConnection, 1)
+
+CORVANE_OWNED_WHILE_READING(kel::processing::ParameterConnection)

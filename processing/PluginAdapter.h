@@ -10,6 +10,7 @@
 
 #include "processing/IPluginAdapter.h"
 #include "processing/ProcessorAdapter.h"
+#include "processing/StateInputArchive.h"
 
 namespace kel::processing {
 
@@ -61,3 +62,5 @@ private:
 };
 
 }  // namespace kel::processing
+
+CORVANE_OWNED_WHILE_READING(kel::processing::PluginAdapter)

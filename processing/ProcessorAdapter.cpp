@@ -206,7 +206,7 @@ std::shared_ptr<INode> ProcessorAdapter::addOutput()
     return addedNode(m_outputs, getNumOutputs(), std::move(node));
 }
 
-std::string ProcessorAdapter::getInfo() const
+std::string ProcessorAdapter::getStatusText() const
 {
     return m_processor ? m_processor->getText() : std::string();
 }

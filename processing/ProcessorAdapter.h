@@ -21,6 +21,7 @@
 #include "processing/IProcessor.h"
 #include "processing/NodeAdapter.h"
 #include "processing/ParameterAdapter.h"
+#include "processing/StateInputArchive.h"
 
 namespace processing {
 class ProcessAdapter;
@@ -68,7 +69,7 @@ public:
     std::shared_ptr<INode> addInput() override;
     int getNumPrograms() const override { return 0; }
     std::string getProgramName(int) const override { return {}; }
-    std::string getInfo() const override;
+    std::string getStatusText() const override;
     void setProgram(int) override {}
     bool isPlugin() const override { return false; }
     void deserialize(const std::string&) override {}
@@ -117,3 +118,5 @@ private:
 }  // namespace kel::processing
 
 BOOST_CLASS_VERSION(kel::processing::ProcessorAdapter, 1)
+
+CORVANE_OWNED_WHILE_READING(kel::processing::ProcessorAdapter)

@@ -15,12 +15,21 @@
 // Sizes (of strings and collections) are read as unsigned longs, and the library allocates what they
 // say before it reads the elements: the archive reads its stream with a number parser that refuses
 // an unsigned long larger than the text that remains (a negative text reads as a huge one).
+//
+// The library hands the object of a pointer it reads to that pointer (and a shared pointer to its
+// owner) only once the whole object was read; an archive that fails half-way leaves the object it
+// was reading owned by nothing, with everything that object already holds. ownWhileReading lets the
+// classes that are always read through shared pointers be owned by the archive's shared pointer
+// bookkeeping from their first field on, so that a failed archive frees them when it ends.
 
 #include <istream>
 #include <map>
 #include <vector>
 
+#include <memory>
+
 #include <boost/archive/text_iarchive.hpp>
+#include <boost/serialization/shared_ptr.hpp>
 
 namespace kel::processing {
 
@@ -45,6 +54,21 @@ public:
     private:
         StateInputArchive* m_archive;
     };
+
+    /// Called first in the reading of an object that is always read through a shared pointer: the
+    /// archive's shared pointer bookkeeping owns `object` from now on, and the pointer being read
+    /// shares that ownership once it is complete; if the archive fails first, the object goes with
+    /// the archive. Any text archive; nothing while writing.
+    template <class Archive, class T>
+    static void ownWhileReading(Archive& archive, T* object)
+    {
+        if constexpr (Archive::is_loading::value) {
+            std::shared_ptr<T> owner;
+            archive.template get_helper<boost::serialization::shared_ptr_helper<std::shared_ptr>>(
+                       boost::serialization::shared_ptr_helper_id)
+                .reset(owner, object);
+        }
+    }
 
 private:
     void vload(boost::archive::version_type& value) override;
@@ -74,3 +98,27 @@ private:
 };
 
 }  // namespace kel::processing
+
+/// For a class whose objects a state holds only through shared pointers: every object the reader
+/// makes of it is owned by the archive's shared pointer bookkeeping from its construction on, before
+/// a single field (or the class information of a base) is read. At global scope after the class.
+#define CORVANE_OWNED_WHILE_READING(Class)                                                      \
+    namespace boost::serialization {                                                             \
+    template <class Archive>                                                                     \
+    inline void load_construct_data(Archive& archive, Class* object, const unsigned int)         \
+    {                                                                                            \
+        access::construct(object);                                                               \
+        ::kel::processing::StateInputArchive::ownWhileReading(archive, object);                  \
+    }                                                                                            \
+    }
+
+/// CORVANE_OWNED_WHILE_READING for every class made of a class template with one type parameter.
+#define CORVANE_OWNED_WHILE_READING_TEMPLATE(Template)                                          \
+    namespace boost::serialization {                                                             \
+    template <class Archive, class Tag>                                                          \
+    inline void load_construct_data(Archive& archive, Template<Tag>* object, const unsigned int) \
+    {                                                                                            \
+        access::construct(object);                                                               \
+        ::kel::processing::StateInputArchive::ownWhileReading(archive, object);                  \
+    }                                                                                            \
+    }

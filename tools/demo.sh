@@ -4,7 +4,7 @@
 # stay there afterwards), and then drives our host's editor window through real mouse and keyboard
 # input (tools/demo-session.txt, run by corvane-session): the setup window scans /usr/lib/vst and
 # the install's scripts/, the scene browser adds 3 Band EQ, gain.lua, Volume, Pan and two host
-# knobs, drags wire them, the EQ's editor and the script's log are opened from their nodes and
+# knobs (each lands in a free place of the view, photographed there), drags wire them, the EQ's editor and the script's log are opened from their nodes and
 # photographed, and closing the window saves the circuit. A new host process then renders 2 s of a
 # 0.5 sine at 440 Hz through the saved circuit with the knobs at 0.5 and 0.75, and another one
 # reopens it and photographs the editor again.
@@ -62,7 +62,7 @@ rm -rf "$HOME_DIR"
 cp -rL "$DIST" "$HOME_DIR"
 # Settings, database and log start empty, whatever an earlier test run left in the install.
 rm -f "$HOME_DIR"/corvane.conf "$HOME_DIR"/corvane.log "$HOME_DIR"/corvane_plugin_db_dump*
-rm -f "$CHUNK" "$OUT" "$BUILD"/demo-{editor,eq-editor,script,reloaded}.png
+rm -f "$CHUNK" "$OUT" "$BUILD"/demo-{editor,eq-editor,script,reloaded}.png "$BUILD"/demo-added-*.png
 
 export CORVANE_DEMO_HOME="$HOME_DIR" CORVANE_DEMO_PICTURES="$BUILD"
 status=0
@@ -123,4 +123,11 @@ for picture in demo-editor demo-reloaded; do
   size=$(pngSize "$BUILD/$picture.png")
   [[ "$size" == 800x600 ]] || fail "$picture.png is $size, not 800x600"
 done
-echo "wrote $LOG, $CHUNK and the pictures $BUILD/demo-{editor,eq-editor,script,reloaded}.png"
+for picture in eq gain volume pan host-knob-1 host-knob-2; do
+  [[ -s "$BUILD/demo-added-$picture.png" ]] || fail "$BUILD/demo-added-$picture.png is missing"
+done
+# Every picture of the session, also where the test pictures are kept.
+mkdir -p "$BUILD/screenshots/demo"
+cp "$BUILD"/demo-*.png "$BUILD/screenshots/demo/"
+echo "wrote $LOG, $CHUNK and the pictures $BUILD/demo-{editor,eq-editor,script,reloaded}.png," \
+  "one after each addition ($BUILD/demo-added-*.png), all of them also in $BUILD/screenshots/demo/"

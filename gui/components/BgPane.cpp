@@ -1,11 +1,15 @@
 #include "gui/components/BgPane.h"
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "vardun/com/TimedLock.h"
 #include "vardun/tavik/IResourceManager.h"
 #include "vardun/tavik/ISurfacePattern.h"
 #include "vardun/tavik/ITavikFactory.h"
+#include "gui/components/KelSelection.h"
+#include "vardun/tavik/components/DefaultButtonModell.h"
 #include "vardun/tavik/components/SvgComponent.h"
 #include "vardun/tavik/components/ui/UIManager.h"
 
@@ -68,9 +72,34 @@ void BgPane::drawComponent(const ContextPtr& context)
     context->restore();
 }
 
+namespace {
+
+/// True for a part of an SVG button: the element that carries the button model, or one of the
+/// parts its delegate listens to (classes ".tavik-button...").
+bool isButton(const AComponent::Ptr& component)
+{
+    const auto dummy = std::dynamic_pointer_cast<SvgComponent::Dummy>(component);
+    if (!dummy)
+        return false;
+    if (dummy->getModel<vardun::tavik::components::DefaultButtonModell>())
+        return true;
+    std::vector<std::string> classes;
+    dummy->getClassNames(classes);
+    for (const auto& name : classes)
+        if (name.rfind(".tavik-button", 0) == 0)
+            return true;
+    return false;
+}
+
+}  // namespace
+
 AComponent::Ptr BgPane::findComponentAt(const Point2D& point, bool includeSelf)
 {
     auto guard = VARDUN_TIMED_LOCK(getTreeLock(), vardun::com::kLockWaitDefault);
+    // The selection lies over what it holds and takes presses and drags for the whole group, but a
+    // button beneath it (a selected node's editor button) takes its own click: a newly added node
+    // comes selected, and its button must work at once.
+    AComponent::Ptr over;
     for (const auto& reference : getComponents()) {
         auto child = reference.get();
         if (!child || !child->isVisible())
@@ -82,11 +111,21 @@ AComponent::Ptr BgPane::findComponentAt(const Point2D& point, bool includeSelf)
         if (child->getClientProperty(kInactiveProperty, inactive) && inactive)
             continue;
         auto container = std::dynamic_pointer_cast<AContainer>(child);
-        if (!container)
-            return child;
-        if (auto found = container->findComponentAt(inChild, includeSelf))
+        AComponent::Ptr found = child;
+        if (container) {
+            found = container->findComponentAt(inChild, includeSelf);
+            if (!found)
+                continue;
+        }
+        if (!over && std::dynamic_pointer_cast<KelSelection>(child)) {
+            over = found;
+            continue;
+        }
+        if (!over || isButton(found))
             return found;
     }
+    if (over)
+        return over;
     if (includeSelf && contains(point))
         return AComponent::getPtr();
     return {};

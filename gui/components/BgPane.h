@@ -44,7 +44,8 @@ public:
     /// The logo, centred in the visible part.
     void drawComponent(const ContextPtr& context) override;
     /// The toolkit's hit test without invisible and inactive children; children earlier in the list
-    /// (lower z order) win. Throws DeadLockException when the tree lock stays taken for 30 s.
+    /// (lower z order) win, except that an SVG button under the selection takes the point from it.
+    /// Throws DeadLockException when the tree lock stays taken for 30 s.
     vardun::tavik::components::AComponent::Ptr findComponentAt(const vardun::tavik::Point2D& point,
                                                               bool includeSelf) override;
     using Panel::findComponentAt;

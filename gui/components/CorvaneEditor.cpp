@@ -12,6 +12,7 @@
 
 #include "com/Settings.h"
 #include "com/Version.h"
+#include "gui/CircuitViewBuilder.h"
 #include "gui/KelControl.h"
 #include "gui/ViewArchiveTypes.h"
 #include "gui/ViewFactory.h"
@@ -268,6 +269,26 @@ void CorvaneEditor::layoutIOs(const ComponentList& inputs, const ComponentList& 
     row(outputs, vy + height - 2.0 * radius - 60.0);
 }
 
+void CorvaneEditor::showMissingParts(const ViewPtr& view)
+{
+    if (m_plugin == nullptr || !view)
+        return;
+    // The view is not laid out yet: the part the user will see is the editor's size at the view
+    // position, as for the IO components.
+    const auto& settings = com::Settings::instance();
+    const auto position = view->getViewport()->getViewPosition();
+    try {
+        const auto added = CircuitViewBuilder::showMissing(
+            view, vardun::tavik::Rectangle(position.x, position.y, settings.getEditorWidth(), settings.getEditorHeight()));
+        if (added.nodes + added.connections + added.knobs > 0)
+            logLine("the circuit's view lacked " + std::to_string(added.nodes) + " nodes, " +
+                    std::to_string(added.knobs) + " knobs and " + std::to_string(added.connections) +
+                    " connections: they were added");
+    } catch (const std::exception& error) {
+        logLine(std::string("showing the circuit's parts failed: ") + error.what());
+    }
+}
+
 CorvaneEditor::ViewPtr CorvaneEditor::getMainView() const
 {
     auto guard = vardun::com::timedLock(m_lock, vardun::com::kLockWaitDefault, ".\\gui\\components\\CorvaneEditor", __LINE__);
@@ -291,6 +312,8 @@ void CorvaneEditor::setMainView(const ViewPtr& view)
         if (view)
             content->add(view, tc::BorderLayout::CENTER);
         content->validate();
+        // In the window the components have their delegates, and so their sizes, to be placed by.
+        showMissingParts(view);
         content->redraw();
     }
     if (view) {

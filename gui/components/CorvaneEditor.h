@@ -139,6 +139,9 @@ private:
     ViewPtr getOrCreateView();
     /// Entries for the plug-in's input pairs and exits for its output pairs, laid out on `view`.
     void addIOComponents(const ViewPtr& view);
+    /// Gives what the circuit holds but the view does not show its components (CircuitViewBuilder);
+    /// run when the view is in the editor's window, whose look and feel sizes them.
+    void showMissingParts(const ViewPtr& view);
     void onViewResize(int width, int height);
     /// The script controller's start-up script, on the window thread, under the editor's lock; nothing
     /// once the editor closed or when the view has no script controller.

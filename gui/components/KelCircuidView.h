@@ -21,6 +21,7 @@
 #include "vardun/tavik/components/SvgComponent.h"
 #include "vardun/tavik/components/Viewport.h"
 #include "vardun/tavik/components/Window.h"
+#include "processing/StateInputArchive.h"
 
 namespace vardun::tavik::components {
 class PopupMenu;
@@ -211,3 +212,5 @@ private:
 void resizeHostWindows(const vardun::tavik::components::Window::Ptr& window, int width, int height);
 
 }  // namespace kel::gui::components
+
+CORVANE_OWNED_WHILE_READING(kel::gui::components::KelCircuidView)

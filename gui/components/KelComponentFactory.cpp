@@ -105,6 +105,28 @@ void registerProcessorPorts(Undo& undo, const KelProcessorNode::Ptr& node,
         undo.pair(outputs[static_cast<std::size_t>(i)], processor->getOutput(i));
 }
 
+/// What a node gets from its model processor: its ports, sized from the model and paired, its type
+/// name (the address without argument and counts), and for a hosted plug-in its flag and names.
+void dressProcessorNode(Undo& undo, const KelProcessorNode::Ptr& node, processing::ObjectAddress address,
+                        const std::shared_ptr<processing::IProcessor>& processor, bool noOutputs)
+{
+    node->createPorts(processor->getNumInputs(), noOutputs ? 0 : processor->getNumOutputs());
+    registerProcessorPorts(undo, node, processor);
+    address.domain = "gui";
+    address.argument.clear();
+    address.inputs = -1;
+    address.outputs = -1;
+    node->setTypeName(address.toString());
+    if (auto plugin = std::dynamic_pointer_cast<processing::IPluginAdapter>(processor)) {
+        undo.addFlag(node);
+        if (std::dynamic_pointer_cast<KelConcreteProcessor<processorTypes::Plugin>>(node)) {
+            node->setName(plugin->getName());
+            node->setUpperFlagText(plugin->getName());
+            node->setLowerFlagText(processor->getStatusText());
+        }
+    }
+}
+
 std::shared_ptr<KelProcessorNode> createProcessor(const KelCircuidView::Ptr& view, const std::string& typeText)
 {
     requireView(view, "processor");
@@ -119,20 +141,7 @@ std::shared_ptr<KelProcessorNode> createProcessor(const KelCircuidView::Ptr& vie
     if (!processor)
         VARDUN_THROW(IllegalStateException, "could'nt create processor object.");
     undo.setModel(processor, true);
-    node->createPorts(processor->getNumInputs(), noOutputs ? 0 : processor->getNumOutputs());
-    registerProcessorPorts(undo, node, processor);
-    address.domain = "gui";
-    address.argument.clear();
-    address.inputs = -1;
-    address.outputs = -1;
-    node->setTypeName(address.toString());
-    if (auto plugin = std::dynamic_pointer_cast<processing::IPluginAdapter>(processor)) {
-        undo.addFlag(node);
-        if (std::dynamic_pointer_cast<KelConcreteProcessor<processorTypes::Plugin>>(node)) {
-            node->setName(plugin->getName());
-            node->setUpperFlagText(plugin->getName());
-        }
-    }
+    dressProcessorNode(undo, node, address, processor, noOutputs);
     undo.done();
     return node;
 }
@@ -177,6 +186,34 @@ std::shared_ptr<KelParameter> createKnob(const KelCircuidView::Ptr& view, const 
 }
 
 }  // namespace
+
+std::shared_ptr<KelProcessorNode> createProcessorView(const KelCircuidView::Ptr& view, const std::string& typeText,
+                                                      const std::shared_ptr<processing::IProcessor>& processor)
+{
+    requireView(view, "processor");
+    if (!processor)
+        return nullptr;
+    processing::ObjectAddress address("kel.gui." + typeText);
+    auto node = ViewFactory::instance().createView(address.toString());
+    if (!node)
+        return nullptr;
+    Undo undo(getControllerMap(view), view);
+    undo.setModel(processor, false);  // the processor was in the circuit before its view
+    dressProcessorNode(undo, node, address, processor, hasNoOutputs(address.type));
+    undo.done();
+    return node;
+}
+
+std::shared_ptr<KelParameter> createParameterView(const KelCircuidView::Ptr& view,
+                                                  const std::shared_ptr<processing::IParameter>& parameter)
+{
+    requireView(view, "parameter");
+    if (!parameter)
+        return nullptr;
+    Undo undo(getControllerMap(view), view);
+    undo.setModel(parameter, false);  // the parameter was in the circuit before its knob
+    return createKnob(view, parameter, undo, true);
+}
 
 std::string pluginTypeText(const ::processing::PluginInfo& info)
 {

@@ -17,6 +17,10 @@
 namespace processing {
 struct PluginInfo;
 }
+namespace kel::processing {
+class IParameter;
+class IProcessor;
+}
 
 namespace kel::gui::components {
 
@@ -61,6 +65,20 @@ public:
 /// The process-wide factory; the argument is not consulted. "Dead Reference Detected" after the
 /// module's end destroyed it.
 IKelComponentFactory& getComponentFactory(const std::shared_ptr<KelCircuidView>& view);
+
+/// A node for a model processor already in the circuit (one read from a state without its view):
+/// made by the view factory for `typeText` ("internal.Volume", "vst2x.Plugin"), its ports sized
+/// from the model and paired, its type name, and for a hosted plug-in its flag and names, as a
+/// creator gives them. Unplaced. Empty when the view factory makes no node for the text (or its
+/// error); a failure after that drops the pairs and the flag, never the processor. Window thread.
+std::shared_ptr<KelProcessorNode> createProcessorView(const std::shared_ptr<KelCircuidView>& view,
+                                                      const std::string& typeText,
+                                                      const std::shared_ptr<kel::processing::IProcessor>& processor);
+
+/// A free-standing knob (with its flag, paired) for a model parameter already in the circuit.
+/// Unplaced; empty when the parameter has a knob already. Window thread.
+std::shared_ptr<KelParameter> createParameterView(const std::shared_ptr<KelCircuidView>& view,
+                                                  const std::shared_ptr<kel::processing::IParameter>& parameter);
 
 /// The address text of a collection entry's plug-in, without "kel.processing.":
 /// "vst3x.Plugin('/x/gain.vst3')". The location is escaped by the address writer.

@@ -10,6 +10,7 @@
 
 #include "gui/components/KelConnection.h"
 #include "vardun/tavik/components/ui/ALookAndFeel.h"
+#include "processing/StateInputArchive.h"
 
 namespace kel::gui::components {
 
@@ -76,3 +77,5 @@ private:
 };
 
 }  // namespace kel::gui::components
+
+CORVANE_OWNED_WHILE_READING_TEMPLATE(kel::gui::components::KelConcreteConnection)

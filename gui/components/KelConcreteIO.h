@@ -10,6 +10,7 @@
 
 #include "gui/components/KelIO.h"
 #include "vardun/tavik/components/ui/ALookAndFeel.h"
+#include "processing/StateInputArchive.h"
 
 namespace kel::gui::components {
 
@@ -65,3 +66,5 @@ using KelEntry = KelConcreteIO<ioTypes::Entry>;
 using KelExit = KelConcreteIO<ioTypes::Exit>;
 
 }  // namespace kel::gui::components
+
+CORVANE_OWNED_WHILE_READING_TEMPLATE(kel::gui::components::KelConcreteIO)

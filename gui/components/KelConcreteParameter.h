@@ -9,6 +9,7 @@
 #include "gui/components/KelParameter.h"
 #include "vardun/tavik/components/Knob.h"
 #include "vardun/tavik/components/ui/ALookAndFeel.h"
+#include "processing/StateInputArchive.h"
 
 namespace kel::gui::components {
 
@@ -58,3 +59,5 @@ private:
 using KelStdKnobParameter = KelConcreteParameter<contollerTypes::StdKnob>;
 
 }  // namespace kel::gui::components
+
+CORVANE_OWNED_WHILE_READING(kel::gui::components::KelStdKnobParameter)

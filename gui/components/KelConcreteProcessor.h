@@ -12,6 +12,7 @@
 
 #include "gui/components/KelProcessorNode.h"
 #include "vardun/tavik/components/ui/ALookAndFeel.h"
+#include "processing/StateInputArchive.h"
 
 namespace kel::gui::components {
 
@@ -127,3 +128,5 @@ private:
 };
 
 }  // namespace kel::gui::components
+
+CORVANE_OWNED_WHILE_READING_TEMPLATE(kel::gui::components::KelConcreteProcessor)

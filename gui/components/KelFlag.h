@@ -9,6 +9,7 @@
 #include <boost/signals2/connection.hpp>
 
 #include "gui/components/KelComponent.h"
+#include "processing/StateInputArchive.h"
 
 namespace kel::gui::components {
 
@@ -60,3 +61,5 @@ private:
 };
 
 }  // namespace kel::gui::components
+
+CORVANE_OWNED_WHILE_READING(kel::gui::components::KelFlag)

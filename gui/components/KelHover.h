@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "gui/components/KelSelection.h"
+#include "processing/StateInputArchive.h"
 
 namespace kel::gui::components {
 
@@ -31,3 +32,5 @@ private:
 };
 
 }  // namespace kel::gui::components
+
+CORVANE_OWNED_WHILE_READING(kel::gui::components::KelHover)

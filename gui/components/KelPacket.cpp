@@ -20,8 +20,9 @@ namespace boost::serialization {
 template <class Archive>
 void serialize(Archive& archive, vardun::tavik::Point2D& point, const unsigned int)
 {
-    archive & point.x;
-    archive & point.y;
+    // Written as two plain doubles, as before coordinates were a type of their own.
+    archive & point.x.value();
+    archive & point.y.value();
 }
 
 }  // namespace boost::serialization

@@ -14,6 +14,7 @@
 #include <boost/serialization/version.hpp>
 
 #include "gui/components/KelNode.h"
+#include "processing/StateInputArchive.h"
 
 namespace kel::gui::components {
 
@@ -65,3 +66,5 @@ private:
 };
 
 }  // namespace kel::gui::components
+
+CORVANE_OWNED_WHILE_READING(kel::gui::components::KelPacket)

@@ -15,6 +15,7 @@
 
 #include "gui/components/IFormatter.h"
 #include "vardun/tavik/components/AComponent.h"
+#include "processing/StateInputArchive.h"
 
 namespace kel::gui::components {
 
@@ -71,3 +72,5 @@ private:
 };
 
 }  // namespace kel::gui::components
+
+CORVANE_OWNED_WHILE_READING(kel::gui::components::KelSelection)

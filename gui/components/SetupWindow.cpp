@@ -236,7 +236,7 @@ std::shared_ptr<vtc::AComponent> SetupWindow::createSizePage()
         {"-", WidthMinus}, {"+", WidthPlus}, {"-", HeightMinus}, {"+", HeightPlus}};
     for (const auto& [text, direction] : sizeButtons) {
         auto button = vtc::Button::create(text);
-        button->putClientProperty<double>("Button.cornerRadius", 0.0);
+        button->putClientProperty<vardun::tavik::Coordinate>("Button.cornerRadius", 0.0);
         m_resizeHandler->addButton(button, direction);
         m_buttons.push_back(button);
         buttons->add(button);

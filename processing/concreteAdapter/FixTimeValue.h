@@ -3,6 +3,7 @@
 // (factor 99 + 1). The step sequencers use a 10 ms base, so their steps run from 10 ms to 1 s.
 
 #include "processing/concreteAdapter/ValueTranslator.h"
+#include "processing/StateInputArchive.h"
 
 namespace processing {
 
@@ -37,3 +38,6 @@ private:
 };
 
 }  // namespace processing
+
+// Held by value; only a damaged state makes one through a pointer, which then owns nothing.
+CORVANE_OWNED_WHILE_READING(processing::FixTimeValue)

@@ -13,6 +13,7 @@
 #include <boost/serialization/base_object.hpp>
 
 #include "com/ArchiveFloat.h"
+#include "processing/StateInputArchive.h"
 
 namespace processing {
 
@@ -158,3 +159,6 @@ private:
 };
 
 }  // namespace processing
+
+// Held by value; only a damaged state makes one through a pointer, which then owns nothing.
+CORVANE_OWNED_WHILE_READING_TEMPLATE(processing::FadeValueImpl)

@@ -668,19 +668,35 @@ std::string PluginSessionClient::getEndText() const
     return m_endText;
 }
 
+void PluginSessionClient::tieEditorSession(const std::shared_ptr<Session>& editor)
+{
+    bool ended = false;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_editorSession = editor;
+        ended = !m_endText.empty();
+    }
+    if (ended && editor)
+        editor->markPeerGone();
+}
+
 void PluginSessionClient::markBridgeEnded(const std::string& text) noexcept
 {
     bool first = false;
     std::string label;
+    std::shared_ptr<Session> editor;
     try {
         const std::lock_guard lock(m_mutex);
         first = m_endText.empty();
         if (first)
             m_endText = text;
         label = m_label;
+        editor = m_editorSession.lock();
     } catch (...) {
     }
     markPeerGone();
+    if (editor)
+        editor->markPeerGone();
     if (!first)
         return;  // told once
     try {

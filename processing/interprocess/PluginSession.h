@@ -194,8 +194,11 @@ public:
 
     /// Why the session ended for good ("bridge program ended: signal 11"); empty while it works.
     std::string getEndText() const;
-    /// The bridge process ended: every request fails at once from now on.
+    /// The bridge process ended: every request fails at once from now on, the editor's window
+    /// session's too.
     void markBridgeEnded(const std::string& text) noexcept;
+    /// The editor's window session (held weakly) ends with the bridge, at once when it has ended.
+    void tieEditorSession(const std::shared_ptr<Session>& editor);
 
     /// The plain request of the table: no arguments, no results; TimeOut after 30 s.
     void simpleRequest(std::int32_t opcode);
@@ -210,7 +213,7 @@ private:
 
     std::atomic<int> m_numInputs{-1};
     std::atomic<int> m_numOutputs{-1};
-    mutable std::mutex m_mutex;  // guards m_hostInfo, m_endText, m_editorSessionName and m_label
+    mutable std::mutex m_mutex;  // guards m_hostInfo, m_endText, m_editorSessionName, m_editorSession and m_label
     std::shared_ptr<IHostInfo> m_hostInfo;
     std::string m_endText;
     std::string m_label;
@@ -226,6 +229,7 @@ private:
     std::uint64_t m_loggedLostBlocks = 0;                    // worker only
     std::chrono::steady_clock::time_point m_lastLostLog{};  // worker only
     std::string m_editorSessionName;
+    std::weak_ptr<Session> m_editorSession;
     std::weak_ptr<PluginSessionClient> m_self;
 };
 

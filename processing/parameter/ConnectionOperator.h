@@ -11,6 +11,8 @@
 #include <boost/serialization/access.hpp>
 #include <boost/serialization/assume_abstract.hpp>
 
+#include "processing/StateInputArchive.h"
+
 namespace processing::parameter {
 
 class ConnectionOperator {
@@ -29,8 +31,9 @@ private:
     friend class boost::serialization::access;
     // The display name is set by each constructor and not stored.
     template <class Archive>
-    void serialize(Archive&, const unsigned int)
+    void serialize(Archive& archive, const unsigned int)
     {
+        kel::processing::StateInputArchive::ownWhileReading(archive, this);
     }
 
     std::string m_displayName;

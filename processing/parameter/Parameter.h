@@ -18,6 +18,7 @@
 #include "com/Serializable.h"
 #include "com/events/ValueChangedSender.h"
 #include "processing/PObject.h"
+#include "processing/StateInputArchive.h"
 
 namespace processing::parameter {
 
@@ -90,3 +91,5 @@ std::string formatFixed3(float v);
 }  // namespace processing::parameter
 
 BOOST_CLASS_VERSION(processing::parameter::Parameter, 1)
+
+CORVANE_OWNED_WHILE_READING(processing::parameter::Parameter)

@@ -11,6 +11,7 @@
 
 #include "com/qebError/QEBError.h"
 #include "processing/AudioThread.h"
+#include "processing/StateInputArchive.h"
 #include "processing/parameter/ConnectionOperator.h"
 #include "processing/parameter/Parameter.h"
 
@@ -240,6 +241,7 @@ void ParameterConnection::showInertiaTexts()
 template <class Archive>
 void ParameterConnection::serialize(Archive& ar, const unsigned int version)
 {
+    kel::processing::StateInputArchive::ownWhileReading(ar, this);
     ar & m_source;
     ar & m_target;
     OperatorList operators = *m_operators.load();

@@ -114,6 +114,8 @@ std::shared_ptr<vardun::tavik::components::AWindowImpl> BridgedPlugin::getEditor
                                                                  "processing/pluginTypes/BridgedPlugin",
                                                                  std::to_string(__LINE__));
         m_editorWindow = gui::components::interprocess::WindowSessionClient::create(name);
+        // Once the bridge has ended, the editor's window no longer waits for it.
+        m_session->tieEditorSession(m_editorWindow);
     }
     return m_editorWindow;
 }
@@ -137,9 +139,9 @@ void BridgedPlugin::closeEditor(WindowPtr)
 {
     if (!m_editorWindow)
         return;
+    // The bridge's window stays in the frame until the frame goes (the window session lets go then).
     m_editorFrame.reset();
     m_session->closeEditor();
-    m_editorWindow->release();
 }
 
 void BridgedPlugin::initParameters()

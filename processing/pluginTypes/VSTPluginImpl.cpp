@@ -6,6 +6,7 @@
 
 #include "com/qebError/QEBError.h"
 #include "com/qebError/QebTimedLock.h"
+#include "processing/AudioThread.h"
 #include "processing/HostedAudioSetup.h"
 #include "processing/IHostInfo.h"
 #include "processing/ObjectAddress.h"
@@ -429,6 +430,11 @@ void VSTPluginImpl::automate(int index, float value)
     auto& parameter = (*parameters)[static_cast<std::size_t>(index)];
     if (!parameter)
         return;
+    // The plug-in moved its own parameter (its editor, a program of its own): its display text is
+    // read before the value is announced, so a knob that follows the value shows the new text. The
+    // audio thread leaves the text alone (the text's lock and its copy are editing work).
+    if (!::processing::AudioThread::isCurrent() && index < m_effect->numParams)
+        parameter->setDisplayText(dispatchText(vst2::effGetParamDisplay, index, 255));
     m_automationGuard = index;
     parameter->setValue(value);
     m_automationGuard = -1;

@@ -3,7 +3,12 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "vardun/com/FileSystem.h"
@@ -121,6 +126,37 @@ TEST(PluginFile, ExtensionsCompareExactly)
     };
     for (const auto& [path, expected] : cases)
         EXPECT_EQ(vardun::com::isPluginFile(path), expected) << path;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FolderWalk, ReadsOnlyRegularFilesUpToTheirBoundAndNeverWaitsOnAFifo)
+{
+    std::ofstream(m_root / "doc.svg", std::ios::binary) << std::string("<svg/>\0\r\n", 9);
+    std::ofstream(m_root / "empty.css");
+    ASSERT_EQ(::mkfifo(at("pipe.png").c_str(), 0600), 0);
+    fs::create_symlink(m_root / "doc.svg", m_root / "link.svg");
+    fs::create_symlink("/dev/zero", m_root / "zero.css");
+    struct Case {
+        std::string path;
+        std::size_t bound;
+        std::optional<std::string> content;
+    };
+    const std::vector<Case> cases = {
+        {at("doc.svg"), 9, std::string("<svg/>\0\r\n", 9)},
+        {at("link.svg"), 100, std::string("<svg/>\0\r\n", 9)},
+        {at("empty.css"), 0, std::string()},
+        {at("doc.svg"), 8, std::nullopt},  // one byte past the bound
+        {at("missing.svg"), 100, std::nullopt},
+        {at("a"), 100, std::nullopt},
+        {at("pipe.png"), 100, std::nullopt},  // no writer: opening it would wait for one
+        {at("zero.css"), 100, std::nullopt},  // a device that never ends
+        {"/dev/null", 100, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(vardun::com::readRegularFile(c.path, c.bound), c.content) << c.path << " bound " << c.bound;
 }
 
 }  // namespace

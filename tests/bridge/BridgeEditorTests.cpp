@@ -5,13 +5,18 @@
 
 #include <signal.h>
 
-// Before Xlib, whose macros (None) would spoil the session header.
+// Before Xlib, whose macros (None) would spoil the session headers.
+#include "gui/components/interprocess/WindowSessionClient.h"
 #include "support/SessionRegions.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -21,38 +26,25 @@
 #include "processing/pluginTypes/PluginFactory.h"
 #include "support/FakeHostInfo.h"
 #include "support/Pump.h"
+#include "XWindowTree.h"
 #include "vardun/tavik/Dimension.h"
 #include "vardun/tavik/Rectangle.h"
 #include "vardun/tavik/components/FramedWindow.h"
 #include "vardun/tavik/components/RedrawManager.h"
+#include "vardun/tavik/components/WindowFlags.h"
 #include "vardun/tavik/components/WindowToolkit.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace tc = vardun::tavik::components;
+using corvane::test::childrenOf;
 using corvane::test::pumpFor;
 using corvane::test::pumpUntil;
 using kel::processing::PluginFactory;
 using kel::processing::interprocess::BridgeSessionManager;
 
 int ignoreXError(Display*, XErrorEvent*) { return 0; }
-
-/// The children of `window`; empty when it has none or is gone.
-std::vector<::Window> childrenOf(Display* display, ::Window window)
-{
-    auto previous = XSetErrorHandler(ignoreXError);
-    ::Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    std::vector<::Window> result;
-    if (XQueryTree(display, window, &root, &parent, &children, &count) != 0 && children != nullptr) {
-        result.assign(children, children + count);
-        XFree(children);
-    }
-    XSync(display, False);
-    XSetErrorHandler(previous);
-    return result;
-}
 
 /// Width and height of `window`; zeros when it is gone.
 std::pair<unsigned, unsigned> sizeOf(Display* display, ::Window window)
@@ -103,9 +95,10 @@ protected:
     }
 
     /// A frame over the plug-in's window session (the bridged editor's only window), opened.
-    void openFrame()
+    void openFrame(bool resizeable = true)
     {
         frame = tc::FramedWindow::create(plugin->getEditorWindow(), tc::Window::Ptr());
+        frame->getWindowImpl()->setFlag(tc::WindowFlags::WND_RESIZEABLE, resizeable);
         frame->setWindowBounds(vardun::tavik::Rectangle(40, 30, 300, 200));
         frame->open();
         ASSERT_TRUE(pumpUntil([&] { return frame->isOpen(); })) << "the frame did not open";
@@ -126,14 +119,14 @@ protected:
 
     /// Makes the bridged plug-in of `location`, opens its editor in a new frame and returns the
     /// bridge's window nested in the frame (0 when none came).
-    ::Window openBridgedEditor(const std::string& location)
+    ::Window openBridgedEditor(const std::string& location, bool resizeable = true)
     {
         ::setenv("CORVANE_BRIDGE_MODULES", location.c_str(), 1);
         plugin = PluginFactory::instance().create(host, &parameters, location, 0);
         EXPECT_TRUE(plugin->isBridged());
         plugin->open();
         EXPECT_TRUE(plugin->hasEditor());
-        openFrame();
+        openFrame(resizeable);
         plugin->openEditor(frame);
         return awaitNested();
     }
@@ -278,6 +271,282 @@ TEST_F(BridgeEditor, theBridgedPluginsOwnParameterChangesReachTheNodesParameters
     const auto saved = plugin->getState();
     EXPECT_EQ(std::string(static_cast<const char*>(saved.data), std::size_t(saved.size)), "p0=0.3;p1=0.25");
     EXPECT_EQ(parameters[1]->getValue(), 0.25f);
+}
+
+}  // namespace
+
+// ---- The window session's requests, as the X server shows them --------------------------------
+// While the bridge holds the frame, the editor window's operations are the bridge's: it acts on its
+// window and the frame around it on the server, and answers every query from the server, before
+// the plug-in side has seen any event of it.
+
+namespace {
+
+using kel::gui::components::interprocess::WindowSessionClient;
+using vardun::tavik::Dimension;
+using vardun::tavik::Point2D;
+using vardun::tavik::Rectangle;
+
+/// "x,y WxH" of `window`'s area relative to the root, as xwininfo gives it; "gone" when it is.
+std::string areaOf(Display* display, ::Window window)
+{
+    auto previous = XSetErrorHandler(ignoreXError);
+    ::Window root = 0, child = 0;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    std::ostringstream text;
+    if (XGetGeometry(display, window, &root, &x, &y, &width, &height, &border, &depth) != 0 &&
+        XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &child) != 0)
+        text << x << "," << y << " " << width << "x" << height;
+    else
+        text << "gone";
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    return text.str();
+}
+std::string textOf(const Rectangle& area)
+{
+    std::ostringstream text;
+    text << area.getX() << "," << area.getY() << " " << area.getWidth() << "x" << area.getHeight();
+    return text.str();
+}
+
+/// The frame's _NET_WM_NAME and WM_NAME, as a window manager reads them: "NET | WM".
+std::string titlesOf(Display* display, ::Window window)
+{
+    std::string net, wm;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 1024, False, AnyPropertyType,
+                           &type, &format, &count, &after, &data) == Success &&
+        data != nullptr) {
+        net.assign(reinterpret_cast<const char*>(data), count);
+        XFree(data);
+    }
+    char* name = nullptr;
+    if (XFetchName(display, window, &name) != 0 && name != nullptr) {
+        wm = name;
+        XFree(name);
+    }
+    return net + " | " + wm;
+}
+
+/// The least and largest sizes of the frame's size hints, "min WxH max WxH"; "none" without them.
+std::string sizeHintsOf(Display* display, ::Window window)
+{
+    XSizeHints* hints = XAllocSizeHints();
+    long supplied = 0;
+    std::ostringstream text;
+    if (XGetWMNormalHints(display, window, hints, &supplied) != 0 && (hints->flags & PMinSize) && (hints->flags & PMaxSize))
+        text << "min " << hints->min_width << "x" << hints->min_height << " max " << hints->max_width << "x"
+             << hints->max_height;
+    else
+        text << "none";
+    XFree(hints);
+    return text.str();
+}
+
+/// IsUnmapped, IsUnviewable or IsViewable; -1 when the window is gone.
+int mapStateOf(Display* display, ::Window window)
+{
+    auto previous = XSetErrorHandler(ignoreXError);
+    XWindowAttributes attributes{};
+    const int state = XGetWindowAttributes(display, window, &attributes) != 0 ? attributes.map_state : -1;
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    return state;
+}
+
+class BridgeWindowRequests : public BridgeEditor {
+protected:
+    /// The bridged editor open in a frame of fixed size, its own size (200 x 100) taken by frame and
+    /// window, the window session's client holding the bridge's window.
+    void openSettled()
+    {
+        nested = openBridgedEditor(module, false);
+        ASSERT_NE(nested, 0u) << "no bridged editor in the frame";
+        ASSERT_TRUE(pumpUntil([&] { return areaOf(display, frameId()) == "40,30 200x100" &&
+                                           areaOf(display, nested) == "40,30 200x100"; }, 5000))
+            << "frame " << areaOf(display, frameId()) << ", window " << areaOf(display, nested);
+        client = std::dynamic_pointer_cast<WindowSessionClient>(plugin->getEditorWindow());
+        ASSERT_TRUE(client && client->isHeldByBridge());
+    }
+    std::string areas() { return "window " + areaOf(display, nested) + ", frame " + areaOf(display, frameId()); }
+
+    ::Window nested = 0;
+    std::shared_ptr<WindowSessionClient> client;
+};
+
+TEST_F(BridgeWindowRequests, eachRequestChangesTheEmbeddedWindowOnTheServer)
+{
+    openSettled();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(sizeHintsOf(display, frameId()), "min 200x100 max 200x100") << "the editor's size kept the frame fixed";
+    const std::string longTitle(200, 't');
+    struct Case {
+        const char* request;
+        std::function<void()> send;
+        std::function<std::string()> onServer;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"bounds", [&] { client->setBounds(Rectangle(120, 90, 260, 180)); }, [&] { return areas(); },
+         "window 120,90 260x180, frame 120,90 260x180"},
+        {"size", [&] { client->setSize(Dimension(310, 140)); }, [&] { return areas(); },
+         "window 120,90 310x140, frame 120,90 310x140"},
+        {"a fixed frame's size hints follow", [] {}, [&] { return sizeHintsOf(display, frameId()); },
+         "min 310x140 max 310x140"},
+        {"location", [&] { client->setLocation(Point2D(60, 45)); }, [&] { return areas(); },
+         "window 60,45 310x140, frame 60,45 310x140"},
+        {"title", [&] { client->setTitle("Equalizer 7"); }, [&] { return titlesOf(display, frameId()); },
+         "Equalizer 7 | Equalizer 7"},
+        {"a title of 200 characters", [&] { client->setTitle(longTitle); }, [&] { return titlesOf(display, frameId()); },
+         longTitle.substr(0, 127) + " | " + longTitle.substr(0, 127)},
+        {"close", [&] { client->close(); }, [&] { return std::to_string(mapStateOf(display, nested)); }, "-1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request);
+        // The bridge has done it on the server when it answers: no event of this side is needed.
+        c.send();
+        EXPECT_EQ(c.onServer(), c.expected);
+    }
+    EXPECT_FALSE(client->isHeldByBridge());
+    // The frame keeps the title the bridge gave it once the bridge let go.
+    EXPECT_EQ(client->getTitle(), longTitle.substr(0, 127));
+}
+
+TEST_F(BridgeWindowRequests, eachQueryIsAnsweredFromTheServer)
+{
+    openSettled();
+    ASSERT_FALSE(HasFatalFailure());
+    // Another client changes the window on the server; this side's frame has not heard of it when it asks.
+    struct Case {
+        const char* change;
+        std::function<void()> onServer;
+        std::function<std::string()> ask;
+        std::string expected;
+    };
+    const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
+    const std::vector<Case> cases = {
+        {"moved and sized",
+         [&] {
+             XMoveResizeWindow(display, frameId(), 33, 22, 250, 150);
+             XResizeWindow(display, nested, 250, 150);
+         },
+         [&] { return textOf(client->getBounds()); }, "33,22 250x150"},
+        {"size", [] {}, [&] { const auto size = client->getSize(); return std::to_string(int(size.width)) + "x" + std::to_string(int(size.height)); },
+         "250x150"},
+        {"location", [] {}, [&] { const auto at = client->getLocation(); return std::to_string(int(at.x)) + "," + std::to_string(int(at.y)); },
+         "33,22"},
+        {"the frame's bounds", [&] { XResizeWindow(display, frameId(), 270, 160); }, [&] { return textOf(client->getParentBounds()); },
+         "33,22 270x160"},
+        {"titled", [&] {
+             XStoreName(display, frameId(), "renamed");
+             XChangeProperty(display, frameId(), netName, XInternAtom(display, "UTF8_STRING", False), 8, PropModeReplace,
+                             reinterpret_cast<const unsigned char*>("renamed"), 7);
+         },
+         [&] { return client->getTitle(); }, "renamed"},
+        {"titled without _NET_WM_NAME", [&] { XDeleteProperty(display, frameId(), netName); XStoreName(display, frameId(), "plain"); },
+         [&] { return client->getTitle(); }, "plain"},
+        {"shown", [] {}, [&] { return std::string(client->isOpen() ? "open" : "closed"); }, "open"},
+        {"the window unmapped", [&] { XUnmapWindow(display, nested); }, [&] { return std::string(client->isOpen() ? "open" : "closed"); },
+         "closed"},
+        {"mapped in an iconified frame",
+         [&] {
+             XMapWindow(display, nested);
+             XUnmapWindow(display, frameId());
+         },
+         [&] { return std::string(client->isOpen() ? "open" : "closed"); }, "open"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        c.onServer();
+        XSync(display, False);
+        EXPECT_EQ(c.ask(), c.expected);
+    }
+    XMapWindow(display, frameId());
+    XSync(display, False);
+}
+
+// The window's open and close events are the bridge's notices: the open one comes once the bridge's
+// window is in the frame, a close reaches the window once more (its own close said it at once), a
+// frame that the window manager closes closes once; with the bridge gone the frame stands in, at once.
+TEST_F(BridgeEditor, theBridgesNoticesOpenAndCloseTheWindowAndTheFrameStandsInWithoutIt)
+{
+    plugin = PluginFactory::instance().create(host, &parameters, module, 0);
+    ASSERT_TRUE(plugin->isBridged());
+    plugin->open();
+    auto client = std::dynamic_pointer_cast<WindowSessionClient>(plugin->getEditorWindow());
+    ASSERT_TRUE(client);
+    int opens = 0, closes = 0;
+    std::vector<bool> nestedAtOpen;
+    boost::signals2::scoped_connection opened = static_cast<tc::AWindowImpl::OpenSender&>(*client).addEventListener(
+        [&](void*, const tc::OnOpenEvent&) {
+            ++opens;
+            nestedAtOpen.push_back(childrenOf(display, frameId()).size() == 1);
+        });
+    boost::signals2::scoped_connection closed = static_cast<tc::AWindowImpl::CloseSender&>(*client).addEventListener(
+        [&](void*, const tc::OnCloseEvent&) { ++closes; });
+    const auto settledAt = [&](int& counter, int expected) {
+        const bool reached = pumpUntil([&] { return counter >= expected; }, 3000);
+        pumpFor(300);  // nothing more comes
+        return reached && counter == expected;
+    };
+
+    openFrame();
+    EXPECT_TRUE(settledAt(opens, 1)) << opens << " open events";
+    EXPECT_EQ(nestedAtOpen, std::vector<bool>{true}) << "the open event came before the bridge's window";
+    frame->close();
+    EXPECT_TRUE(settledAt(closes, 2)) << closes << " close events for a closed window";
+
+    // The window manager's close button (WM_DELETE_WINDOW) on a new frame.
+    openFrame();
+    EXPECT_TRUE(settledAt(opens, 2)) << opens << " open events";
+    const ::Window nested = childrenOf(display, frameId()).at(0);
+    XEvent message{};
+    message.xclient.type = ClientMessage;
+    message.xclient.window = frameId();
+    message.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    message.xclient.format = 32;
+    message.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    XSendEvent(display, frameId(), False, NoEventMask, &message);
+    XSync(display, False);
+    EXPECT_TRUE(settledAt(closes, 3)) << closes - 2 << " close events for a frame the window manager closed";
+    EXPECT_EQ(mapStateOf(display, nested), -1) << "the bridge's window outlived its frame";
+
+    // The bridge killed with its window open: the frame answers and closes at once, and says so itself.
+    openFrame();
+    EXPECT_TRUE(settledAt(opens, 3)) << opens << " open events";
+    const int pid = BridgeSessionManager::Instance().getBridgePid();
+    ASSERT_GT(pid, 0);
+    ::kill(pid, SIGKILL);
+    // The bridge's end reaches the window session with the plug-in session's.
+    ASSERT_TRUE(pumpUntil([&] { return !client->isHeldByBridge(); }, 5000)) << "the window session did not hear of the end";
+    const auto began = std::chrono::steady_clock::now();
+    EXPECT_EQ(textOf(client->getBounds()), areaOf(display, frameId()));
+    frame->close();
+    EXPECT_TRUE(settledAt(closes, 5)) << closes - 3 << " close events without the bridge";
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(3000))
+        << "the window waited for a bridge that is gone";
+}
+
+// A plug-in that resizes its own editor (its 20th idle call makes it 320 x 240, as a zoom would)
+// resizes the frame on the server, and the bridge's window with it.
+TEST_F(BridgeEditor, anEditorThatResizesItselfResizesTheFrame)
+{
+    ::setenv("CORVANE_TEST_EDITOR_RESIZE", "320:240:20", 1);
+    const ::Window nested = openBridgedEditor(module);
+    ::unsetenv("CORVANE_TEST_EDITOR_RESIZE");
+    ASSERT_NE(nested, 0u) << "no bridged editor in the frame";
+    EXPECT_TRUE(pumpUntil([&] { return sizeOf(display, frameId()) == std::make_pair(320u, 240u); }, 5000))
+        << sizeOf(display, frameId()).first << " x " << sizeOf(display, frameId()).second;
+    EXPECT_TRUE(pumpUntil([&] { return sizeOf(display, nested) == std::make_pair(320u, 240u); }, 5000))
+        << sizeOf(display, nested).first << " x " << sizeOf(display, nested).second;
+    EXPECT_EQ(sizeOf(display, childrenOf(display, nested).at(0)), std::make_pair(320u, 240u));
+    EXPECT_EQ(frame->getWidth(), 320);
+    EXPECT_EQ(frame->getHeight(), 240);
 }
 
 }  // namespace

@@ -1,14 +1,20 @@
 // corvane-circuit-view as a person or a script runs it, on the suite's display: its printed lines
 // (the plug-in's editor with its entry and exit, in the editor's own framed window), its screenshot
-// (the default style's background with the logo in the middle) and a style without a background
-// document (one error, the fallback grid).
+// (the default style's background with the logo in the middle), a style without a background
+// document (one error, the fallback grid) and styles whose values or files cannot be drawn or read.
 
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -165,6 +171,63 @@ TEST(CircuitViewTool, aStyleWithoutBackgroundGivesOneErrorAndTheFallbackGrid)
         if (near(pixelAt(image.get(), x, 100), blue))
             ++bluePixels;
     EXPECT_GT(bluePixels, probes * 9 / 10);
+}
+
+// Styles as outside input could hand them over: a sheet whose one rule widens every line to
+// 1e308 (which sent cairo_arc round for ever once the nodes' boxes grew with it), pictures that are
+// FIFOs without a writer, a sheet that is a FIFO or the zero device. Each demo circuit still comes
+// up, drawn, within the tool's time; a file that cannot be read counts as a missing one.
+TEST(CircuitViewTool, aStyleWithValuesOrFilesThatCannotBeDrawnOrReadStillShowsTheDemoCircuit)
+{
+    const fs::path base = fs::temp_directory_path() / ("corvane-circuit-hostile-" + std::to_string(::getpid()));
+    fs::remove_all(base);
+    const fs::path source = fs::path(CORVANE_DIST_DIR) / "styles" / "default";
+    struct Case {
+        const char* style;
+        std::function<bool(const fs::path&)> spoil;  // false: cannot be made here
+    };
+    const std::vector<Case> cases = {
+        {"wide", [](const fs::path& f) { return bool(std::ofstream(f / "kel.gui.default.css") << "* { stroke-width: 1e308; }\n"); }},
+        {"pipes",
+         [](const fs::path& f) {
+             for (const char* image : {"images/volume.png", "images/entry.png"}) {
+                 fs::remove(f / image);
+                 if (::mkfifo((f / image).c_str(), 0600) != 0)
+                     return false;
+             }
+             return true;
+         }},
+        {"piped-sheet",
+         [](const fs::path& f) {
+             fs::remove(f / "kel.gui.default.css");
+             return ::mkfifo((f / "kel.gui.default.css").c_str(), 0600) == 0;
+         }},
+        {"zero-sheet",
+         [](const fs::path& f) {
+             fs::remove(f / "kel.gui.default.css");
+             return ::mknod((f / "kel.gui.default.css").c_str(), S_IFCHR | 0600, makedev(1, 5)) == 0;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        const fs::path folder = base / "styles" / c.style;
+        fs::create_directories(folder.parent_path());
+        fs::copy(source, folder, fs::copy_options::recursive);
+        if (!c.spoil(folder)) {
+            std::printf("%s: cannot be made here (%s), not tried\n", c.style, std::strerror(errno));
+            continue;
+        }
+        const fs::path shot = shotPath(std::string("tool_hostile_") + c.style);
+        fs::remove(shot);
+        const auto run = runTool("--base " + base.string() + " --style " + c.style + " --demo --shot " + shot.string());
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find("layout kel.gui.internal.Volume Volume "), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("\nready"), std::string::npos) << run.output;
+        const auto image = readPng(shot);
+        ASSERT_EQ(cairo_surface_status(image.get()), CAIRO_STATUS_SUCCESS) << shot;
+        EXPECT_EQ(cairo_image_surface_get_width(image.get()), 800);
+    }
+    fs::remove_all(base);
 }
 
 TEST(CircuitViewTool, refusesUnknownArguments)

@@ -37,6 +37,9 @@
 #include "vardun/tavik/components/Panel.h"
 #include "vardun/tavik/components/PopupMenu.h"
 #include "vardun/tavik/components/RedrawManager.h"
+#include "gui/KelBrowserCircuit.h"
+#include "processing/PluginFormat.h"
+#include "processing/PluginInfo.h"
 #include "vardun/tavik/components/RootPane.h"
 #include "vardun/tavik/components/WindowToolkit.h"
 #include "vardun/tavik/components/ui/UIManager.h"
@@ -220,6 +223,19 @@ protected:
         const auto menu = openMenuAt(centreOnScreen(node));
         ASSERT_TRUE(menu) << "no menu after a right click on the node";
         ASSERT_TRUE(choose(menu, "open/close editor...")) << "the node's menu has no \"open/close editor...\"";
+    }
+
+    /// A hosted plug-in's node added through the browsers' road (comes selected); empty when none was made.
+    std::shared_ptr<kc::KelProcessorNode> addPluginNode(const std::string& location)
+    {
+        ::processing::PluginInfo info;
+        info.location = location;
+        info.plugin_type = kel::processing::kFormatVst2;
+        const auto circuit = kel::gui::getBrowserCircuit();
+        const auto node = std::dynamic_pointer_cast<kc::KelProcessorNode>(circuit->createPlugin(view, info));
+        if (node)
+            circuit->addNode(view, node);
+        return node;
     }
 
     /// A point of the empty circuit on the screen.

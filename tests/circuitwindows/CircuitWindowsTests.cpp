@@ -233,13 +233,9 @@ int rowOf(const kc::KelColumnBrowser& window, int column, const std::string& tex
 
 TEST_F(CircuitWindows, aDetailsWindowListsAPluginsNamedProgramsAndAClickOnOneAppliesIt)
 {
-    ::processing::PluginInfo info;
-    info.location = std::string(CORVANE_TEST_PLUGIN_DIR) + "/hostingPrograms.so";
-    info.plugin_type = kel::processing::kFormatVst2;
-    const auto circuit = kel::gui::getBrowserCircuit();
-    const auto node = std::dynamic_pointer_cast<kc::KelProcessorNode>(circuit->createPlugin(view, info));
+    const auto node = addPluginNode(std::string(CORVANE_TEST_PLUGIN_DIR) + "/hostingPrograms.so");
     ASSERT_TRUE(node);
-    circuit->addNode(view, node);
+    const auto circuit = kel::gui::getBrowserCircuit();
     const auto adapter = std::dynamic_pointer_cast<kel::processing::PluginAdapter>(circuit->findModel(view, node));
     ASSERT_TRUE(adapter && adapter->getPlugin());
     const auto impl = std::dynamic_pointer_cast<kel::processing::VSTPluginImpl>(adapter->getPlugin()->getImpl());

@@ -38,7 +38,7 @@ namespace {
 struct Css {
     const char* text;
 };
-using Expected = std::variant<bool, double, UILong, std::string, Dimension, ColorRGBA, Css>;
+using Expected = std::variant<bool, double, vardun::tavik::Coordinate, UILong, std::string, Dimension, ColorRGBA, Css>;
 
 ColorRGBA named(const char* name)
 {
@@ -84,9 +84,9 @@ TEST(CircuitLookAndFeel, filesEveryValueWithItsTypeAndTheLaterOfTwoFilings)
         {"ProcessorOutput.radius", 10.0},
         {"Entry.radius", 20.0},
         {"StdKnob.radius", 10.0},
-        {"Knob.wheelIncrement", 0.01},
+        {"Knob.wheelIncrement", vardun::tavik::Coordinate(0.01)},
         {"ProcessorIO.stateActiveRadius", 17.0},
-        {"KelConnection.hitDistance", 10.0},
+        {"KelConnection.hitDistance", vardun::tavik::Coordinate(10)},
         {"KelNodeCorona.fadeAnimation.duration", UILong(150)},
         {"KelNodeCorona.fadeAnimation.refreshRate", UILong(15)},
         {"KelNodeCorona.fadeAnimation.tweenType", std::string("lin")},
@@ -124,6 +124,12 @@ TEST(CircuitLookAndFeel, filesEveryValueWithItsTypeAndTheLaterOfTwoFilings)
     EXPECT_FALSE(UIManager::instance().getProperty("KelNodeCorona.fadeAnimation.duration", asDouble));
     UILong asLong = -1;
     EXPECT_FALSE(UIManager::instance().getProperty("Processor.radius", asLong));
+    // Nor is a coordinate a double, or a double a coordinate.
+    EXPECT_FALSE(UIManager::instance().getProperty("KelConnection.hitDistance", asDouble));
+    EXPECT_EQ(asDouble, -1);
+    vardun::tavik::Coordinate asCoordinate = -1;
+    EXPECT_FALSE(UIManager::instance().getProperty("Processor.radius", asCoordinate));
+    EXPECT_EQ(asCoordinate, -1);
 }
 
 TEST(CircuitLookAndFeel, registersTheModuleImagesUnderTheirKeys)
@@ -283,6 +289,8 @@ protected:
     }
     void TearDown() override
     {
+        // The style name outlives a change of folder: the later tests' style comes back with it.
+        com::Settings::instance().setString("style", "default");
         com::Settings::instance().init(corvane::test::delegateSettingsFolder());
         fs::remove_all(base);
     }
@@ -295,20 +303,31 @@ protected:
     fs::path base;
 };
 
-TEST_F(StyleSheets, withoutASheetEveryKeyHoldsItsTextAndTheFailureIsRemembered)
+TEST_F(StyleSheets, withoutASheetEveryKeyHoldsItsTextAndALaterCompleteStyleStillLoads)
 {
     auto lookAndFeel = installWithStyle("plain");
     EXPECT_TRUE(lookAndFeel->hasStyleSheetFailed());
     for (const auto& [key, css] : kStyleKeys)
         EXPECT_EQ(filedStyle(key).toString(), Style::fromString(css).toString()) << key;
 
-    // A sheet that appears later is not read by this look and feel.
+    // The user then picks a complete style: its sheet is read and filed.
     com::Settings::instance().setString("style", "flag");
     const auto before = UIManager::changeCount;
     lookAndFeel->reloadStyles();
     EXPECT_EQ(UIManager::changeCount, before + 1);
-    EXPECT_EQ(lookAndFeel->countStyleSheetLoads(), 1);
+    EXPECT_EQ(lookAndFeel->countStyleSheetLoads(), 2);
+    EXPECT_FALSE(lookAndFeel->hasStyleSheetFailed());
+    EXPECT_EQ(filedStyle("KelFlag.style").getStrokeWidth(), 3);
+
+    // Back to a style without a sheet: the texts again, and once more a complete one loads.
+    com::Settings::instance().setString("style", "plain");
+    lookAndFeel->reloadStyles();
+    EXPECT_TRUE(lookAndFeel->hasStyleSheetFailed());
     EXPECT_EQ(filedStyle("KelFlag.style").toString(), Style::fromString(cssOf("KelFlag.style")).toString());
+    com::Settings::instance().setString("style", "other");
+    lookAndFeel->reloadStyles();
+    EXPECT_EQ(lookAndFeel->countStyleSheetLoads(), 4);
+    EXPECT_EQ(filedStyle("KelFlag.style").getStrokeWidth(), 6);
 }
 
 TEST_F(StyleSheets, aSheetWithOnlyTheFlagGivesTheFlagWithItsAncestorsAndTextsForTheRest)

@@ -192,6 +192,113 @@ TEST(DrawContext, DashesCairoRefusesDrawThePlainLine)
     }
 }
 
+// Values a style document can give that cairo takes but cannot draw: an arc's radius or span that
+// keeps cairo_arc going for ever (or a NaN angle, which aborts on cairo's assertion), a line width
+// or font size past what cairo and FreeType hold, a gradient stretched past pixman's fixed point.
+// Each is skipped; the context keeps drawing.
+TEST(DrawContext, ValuesCairoCannotDrawAreSkippedAndTheRestDraws)
+{
+    constexpr double kHuge = 1e308;
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::nan("");
+    struct Case {
+        const char* what;
+        std::function<void(IDrawContext&)> apply;
+        std::function<void(IDrawContext&)> check;
+    };
+    const auto noPath = [](IDrawContext& c) { EXPECT_EQ(c.pathExtents(), Rectangle(0, 0, 0, 0)); };
+    const auto widthKept = [](IDrawContext& c) { EXPECT_EQ(c.getStrokeWidth(), 4); };
+    const auto sizeKept = [](IDrawContext& c) { EXPECT_EQ(c.getCurrentFont().size, 11); };
+    const auto stretchedPaint = [](double factor) {
+        auto paint = std::make_shared<CairoLinearPattern>(Point2D(0, 0), Point2D(10, 0));
+        paint->addColorStop(ColorRGBA(0, 0, 1, 1), 0);
+        paint->addColorStop(ColorRGBA(0, 1, 0, 1), 1);
+        vardun::math::Matrix m = vardun::math::identity3();
+        m(0, 0) = m(1, 1) = factor;
+        paint->setMatrix(m);
+        return paint;
+    };
+    const std::vector<Case> cases = {
+        {"arc radius 1e308", [&](IDrawContext& c) { c.arc(Point2D(5, 5), kHuge, 0, 6.28); }, noPath},
+        {"arc radius inf", [&](IDrawContext& c) { c.arcNegative(Point2D(5, 5), inf, 0, -6.28); }, noPath},
+        {"arc radius NaN", [&](IDrawContext& c) { c.arc(Point2D(5, 5), nan, 0, 6.28); }, noPath},
+        {"arc span 1e308", [&](IDrawContext& c) { c.arc(Point2D(5, 5), 3, 0, kHuge); }, noPath},
+        {"arc span 1e5", [&](IDrawContext& c) { c.arcNegative(Point2D(5, 5), 3, 0, -1e5); }, noPath},
+        {"arc angle NaN", [&](IDrawContext& c) { c.arc(Point2D(5, 5), 3, nan, 1); }, noPath},
+        {"arc in scale 1e150",
+         [&](IDrawContext& c) {
+             c.save();
+             c.scale(Point2D(1e150, 1e150));
+             c.arc(Point2D(0, 0), 10, 0, 6.28);
+             c.restore();
+         },
+         noPath},
+        {"corner radius 1e308", [&](IDrawContext& c) { c.rect(Rectangle(0, 0, 10, 10), kHuge); },
+         [](IDrawContext& c) { EXPECT_TRUE(c.inFill(Point2D(0.2, 0.2))) << "a square corner"; }},
+        {"line width 1e308", [&](IDrawContext& c) { c.setStrokeWidth(kHuge); }, widthKept},
+        {"line width NaN", [&](IDrawContext& c) { c.setStrokeWidth(nan); }, widthKept},
+        {"font size 1e308", [&](IDrawContext& c) { c.setFontSize(kHuge); }, sizeKept},
+        {"font NaN",
+         [&](IDrawContext& c) { c.setFont(Font("arial", nan, Font::Slant::NORMAL, Font::Weight::BOLD)); },
+         [](IDrawContext& c) {
+             EXPECT_EQ(c.getCurrentFont().size, 11);
+             EXPECT_EQ(c.getCurrentFont().weight, Font::Weight::BOLD);
+         }},
+        {"font size 1e6", [&](IDrawContext& c) { c.setFontSize(1e6); }, sizeKept},
+        {"text in scale 1e4",
+         [&](IDrawContext& c) {
+             c.save();
+             c.scale(Point2D(1e4, 1e4));
+             c.moveTo(Point2D(0, 1));
+             EXPECT_EQ(c.getTextExtents("Hx").width, 0);
+             EXPECT_EQ(c.getFontAscent(), 0);
+             c.textPath("Hx");
+             c.fill();
+             c.restore();
+         },
+         [](IDrawContext&) {}},
+        {"gradient stretched 1e5",
+         [&](IDrawContext& c) {
+             c.setFillPattern(stretchedPaint(1e5));
+             c.rect(Rectangle(0, 0, 10, 10));
+             c.fill();
+         },
+         noPath},
+        {"gradient under scale 1e-5",
+         [&](IDrawContext& c) {
+             c.save();
+             c.scale(Point2D(1e-5, 1e-5));
+             c.setStrokePattern(stretchedPaint(1));
+             c.rect(Rectangle(0, 0, 1e6, 1e6));
+             c.strokePreserve();
+             c.stroke();
+             c.restore();
+         },
+         noPath},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto image = makeImage(20, 20);
+        auto& ctx = *image.context;
+        ctx.setStrokeWidth(4);
+        ASSERT_NO_THROW(c.apply(ctx));
+        c.check(ctx);
+        ctx.newSubPath();
+        ctx.setFillColor(ColorRGBA(1, 0, 0, 1));
+        ctx.rect(Rectangle(12, 12, 8, 8));
+        ASSERT_NO_THROW(ctx.fill());
+        EXPECT_EQ(pixelAt(image.surface, 15, 15).r, 255);
+        EXPECT_EQ(cairo_status(ctx.getCairoContext()), CAIRO_STATUS_SUCCESS);
+    }
+    // What still fits draws as before: a large but drawable radius, a wide line, a rounded corner.
+    auto image = makeImage(20, 20);
+    auto& ctx = *image.context;
+    ctx.setStrokeWidth(1e6);
+    EXPECT_EQ(ctx.getStrokeWidth(), 1e6);
+    ctx.arc(Point2D(5, 5), 1e6, 0, 1);
+    EXPECT_NE(ctx.pathExtents(), Rectangle(0, 0, 0, 0));
+}
+
 TEST(DrawContext, SaveAndRestoreBringBackPaintsFontAndDash)
 {
     auto image = makeImage(10, 10);

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "vardun/com/ArbitraryType.h"
 #include "vardun/tavik/Coordinate.h"
 #include "vardun/tavik/Rectangle.h"
 #include "vardun/tavik/svg/StyleAttributeSetters.h"
 #include "vardun/tavik/svg/ValueParsers.h"
 
+#include <limits>
 #include <sstream>
 
 using namespace vardun::tavik;
@@ -65,4 +67,54 @@ TEST(Coordinates, TextFormHasSixSignificantDigits)
     EXPECT_EQ(Rectangle(), Rectangle(NONE, NONE, NONE, NONE));
     EXPECT_EQ(Rectangle(1, 1, 2, 2), Rectangle(1, 1, 2, 2));
     EXPECT_NE(Rectangle(1, 1, 2, 2), Rectangle(1, 1, 2, 3));
+}
+
+TEST(Rectangles, twoPointsGiveTheBoxBetweenThemAndContainsIsStrictOnEverySide)
+{
+    // With normalize the corners are sorted; without, the first point is the origin and the size
+    // may be negative, as setX1 leaves it.
+    EXPECT_EQ(Rectangle(Point2D(4, 6), Point2D(1, 2), true), Rectangle(1, 2, 3, 4));
+    const Rectangle unsorted(Point2D(4, 6), Point2D(1, 2), false);
+    EXPECT_EQ(unsorted.getOrigin(), Point2D(4, 6));
+    EXPECT_EQ(unsorted.getWidth(), -3);
+    EXPECT_EQ(unsorted.getHeight(), -4);
+    Rectangle r(0, 0, 10, 10);
+    r.setX1(Point2D(-2, 3));
+    EXPECT_EQ(r.getWidth(), -2);
+    EXPECT_EQ(r.getHeight(), 3);
+    EXPECT_EQ(r.getOrigin(), Point2D(0, 0));
+
+    const Rectangle box(0, 0, 10, 10);
+    struct Case {
+        Point2D point;
+        bool inside;
+    };
+    for (const Case& c : {Case{{5, 5}, true}, Case{{0.001, 9.999}, true}, Case{{0, 5}, false}, Case{{10, 5}, false},
+                          Case{{5, 0}, false}, Case{{5, 10}, false}, Case{{-1, 5}, false}, Case{{5, NONE}, false}})
+        EXPECT_EQ(box.contains(c.point), c.inside) << c.point;
+    EXPECT_FALSE(unsorted.contains(Point2D(2, 3))) << "a box of negative size holds nothing";
+}
+
+TEST(Coordinates, areATypeOfTheirOwnThatStoredValuesKeep)
+{
+    // Held by exact type: a coordinate is not read back as a double, nor a double as a coordinate.
+    const auto stored = vardun::com::ArbitraryType::create<Coordinate>(10);
+    double asDouble = -1;
+    EXPECT_FALSE(vardun::com::ArbitraryType::get(stored, asDouble));
+    EXPECT_EQ(asDouble, -1);
+    Coordinate asCoordinate = -1;
+    EXPECT_TRUE(vardun::com::ArbitraryType::get(stored, asCoordinate));
+    EXPECT_EQ(asCoordinate, 10);
+    EXPECT_FALSE(vardun::com::ArbitraryType::get(vardun::com::ArbitraryType::create<double>(10), asCoordinate = -1));
+    EXPECT_EQ(asCoordinate, -1);
+    // As a number it is its double: arithmetic, the not-set value, the limits.
+    Coordinate c = 2.5;
+    c += 1;
+    c *= 2;
+    EXPECT_EQ(c, 7.0);
+    EXPECT_EQ(c / 2 + 1, 4.5);
+    EXPECT_NE(NONE, 7.0);
+    EXPECT_EQ(double(NONE), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(std::numeric_limits<Coordinate>::max(), std::numeric_limits<double>::max());
+    EXPECT_EQ(toString(c), "7");
 }

@@ -7,10 +7,12 @@
 #include <X11/extensions/XTest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "com/CorvaneResourceManager.h"
@@ -83,7 +85,7 @@ TEST_F(AboutWindow, isATopMostPopupOfItsSizeWithTheNineLinesInOrder)
     EXPECT_FALSE(impl->testFlag(tc::WindowFlags::WND_FRAMED));
     EXPECT_FALSE(impl->testFlag(tc::WindowFlags::WND_RESIZEABLE));
     window->open();
-    ASSERT_TRUE(pumpUntil([&] { return window->isOpen(); }, 3000));
+    ASSERT_TRUE(pumpUntil([&] { return window->isOpen(); }, 10000));
     XWindowAttributes attributes{};
     XGetWindowAttributes(display, reinterpret_cast<::Window>(impl->getNativeHandle()), &attributes);
     EXPECT_EQ(attributes.width, 330);
@@ -120,25 +122,37 @@ TEST_F(AboutWindow, theBackgroundMovesWithTheClockAndAClickClosesTheWindow)
 {
     vardun::com::Stopwatch::setTestClock(&steppedClock);
     // The toolkit's timers run on the same clock: every pass of the pump moves it on by 5 ms.
-    const auto pumpStepping = [](const std::function<bool()>& done, int passes) {
-        for (int i = 0; i < passes; ++i) {
-            g_now += 5'000'000;
-            tc::WindowToolkit::getDefaultToolkit()->pump();
+    const auto pass = [] {
+        g_now += 5'000'000;
+        tc::WindowToolkit::getDefaultToolkit()->pump();
+    };
+    const auto passes = [&pass](int count) {
+        for (int i = 0; i < count; ++i)
+            pass();
+    };
+    // What the X server answers (the window mapped, a click) comes in real time, later when another
+    // program keeps the server or the machine busy: such a wait is bounded on the real clock, not
+    // by a number of passes.
+    const auto pumpSteppingUntil = [&pass](const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < end) {
+            pass();
             if (done())
                 return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return false;
     };
     const std::int64_t made = g_now.load();
     window = About::create(tc::Window::Ptr());
     window->open();
-    ASSERT_TRUE(pumpStepping([&] { return window->isOpen(); }, 400));
+    ASSERT_TRUE(pumpSteppingUntil([&] { return window->isOpen(); })) << "the window did not open in 10 s";
     auto panel = window->getContentPane()->getComponent(0);
     ASSERT_TRUE(panel->getBackground()) << "no tiled background";
-    pumpStepping([] { return false; }, 40);
+    passes(40);
     const auto first = panel->getBackground()->getMatrix();
     g_now += 2'000'000'000;  // two seconds later
-    pumpStepping([] { return false; }, 20);
+    passes(20);
     const auto second = panel->getBackground()->getMatrix();
     EXPECT_NE(first(0, 2), second(0, 2)) << "the pattern did not move";
     // The matrix is the transform of the last tick, at most one period before now.
@@ -160,7 +174,7 @@ TEST_F(AboutWindow, theBackgroundMovesWithTheClockAndAClickClosesTheWindow)
     XTestFakeButtonEvent(display, 1, True, 0);
     XTestFakeButtonEvent(display, 1, False, 0);
     XFlush(display);
-    EXPECT_TRUE(pumpStepping([&] { return !window->isOpen(); }, 600)) << "the click did not close the window";
+    EXPECT_TRUE(pumpSteppingUntil([&] { return !window->isOpen(); })) << "the click did not close the window in 10 s";
 }
 
 TEST(AboutTransform, isTranslationTimesScaleTimesRotation)

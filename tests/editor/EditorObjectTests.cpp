@@ -387,7 +387,12 @@ TEST_F(EditorObject, theScriptFunctionsOpenAndCloseTheOwnWindowFromAnotherThread
 TEST_F(EditorObject, theStartUpScriptRunsAfterAViewIsShownAndNeverAfterTheEditorClosed)
 {
     const auto folder = std::filesystem::temp_directory_path() / ("corvane-editor-init-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder / "scripts");
+    // The install's styles, as a user's base folder has them: the editor opens in the default style
+    // and shows no box. Should one come all the same, it is answered instead of waiting for a click.
+    std::filesystem::create_directory_symlink(std::filesystem::path(CORVANE_DIST_DIR) / "styles", folder / "styles");
+    ScriptedDialogs::Scope dialogs;
     const auto out = folder / "runs.txt";
     std::ofstream(folder / "scripts" / "corvane-init.lua")
         << "local f = assert(io.open([[" << out.string() << "]], 'a')) f:write('x') f:close()\n";
@@ -417,6 +422,8 @@ TEST_F(EditorObject, theStartUpScriptRunsAfterAViewIsShownAndNeverAfterTheEditor
     EXPECT_TRUE(pumpUntil([&] { return runs() == "x"; }, 3000)) << "the start-up script did not run";
     pumpFor(200);
     EXPECT_EQ(runs(), "x") << "one view shown, one run";
+    for (const auto& box : dialogs->requests())
+        ADD_FAILURE() << "a box: " << box.caption << " " << box.text;
 }
 
 TEST_F(EditorObject, twoInstancesOpenAndCloseTwentyTimesAndUnloadLeavingNoWindow)

@@ -100,19 +100,19 @@ const std::vector<Link>& drawnLinks()
     return links;
 }
 
-/// The editor the trace shows has the seven connections, each between its two ends where the trace
-/// put them, and no other connection of their kinds.
-void expectDrawnLinks(const session::Trace& trace, const std::string& editor)
+/// The editor the trace shows has the connections `links` (the seven the user draws unless given),
+/// each between its two ends where the trace put them, and no other connection of their kinds.
+void expectDrawnLinks(const session::Trace& trace, const std::string& editor, const std::vector<Link>& links = drawnLinks())
 {
     for (const std::string& kind : {kIoLink, kParameterLink}) {
         const auto lines = trace.components(kind);
         std::string names;
         for (const auto& line : lines)
             names += " " + line.name;
-        const auto wanted = std::count_if(drawnLinks().begin(), drawnLinks().end(), [&](const Link& l) { return l.kind == kind; });
+        const auto wanted = std::count_if(links.begin(), links.end(), [&](const Link& l) { return l.kind == kind; });
         EXPECT_EQ(lines.size(), std::size_t(wanted)) << editor << ": " << kind << ":" << names;
     }
-    for (const auto& link : drawnLinks()) {
+    for (const auto& link : links) {
         const auto from = trace.find(link.from);
         const auto to = trace.find(link.to);
         if (!from || !to) {
@@ -402,7 +402,20 @@ TEST_F(DemoSession, aUserBuildsTheFirstCircuitHearsItAndOpensItAgain)
         const auto box = trace.find(target);
         ASSERT_TRUE(box) << target.text << " was never drawn";
         boxes.push_back(*box);
+        // Nothing was dragged: each added element stayed where the browser put it, whole in the
+        // 800 x 600 window at (0, 0), on none of the others (the entry and exit are the editor's).
+        if (target.type != "KelConcreteIO")
+            EXPECT_TRUE(box->x >= 0 && box->y >= 0 && box->x + box->width <= 800 && box->y + box->height <= 600)
+                << target.text << " lies outside the window: " << box->x << ", " << box->y << " " << box->width
+                << " x " << box->height;
     }
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+            const Box& a = boxes[i];
+            const Box& b = boxes[j];
+            const bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y || b.y + b.height <= a.y;
+            EXPECT_TRUE(apart) << placed[i].text << " lies on " << placed[j].text;
+        }
 
     expectDrawnLinks(trace, "the saved editor");
     expectEqEditorInOurFrame(eqTree, eqEditor, false, file("demo-eq-editor.png"));
@@ -488,3 +501,35 @@ TEST_F(DemoSession, aUserBuildsTheFirstCircuitHearsItAndOpensItAgain)
 }
 
 }  // namespace
+
+// A circuit made by corvane-demo-circuit has no view part: opened in the editor, its nodes, knobs and
+// connections are all drawn, inside the window, wired as the graph is.
+TEST_F(DemoSession, aCircuitMadeWithoutAViewOpensWithEveryNodeAndConnectionDrawn)
+{
+    const auto made = runCommand(std::string(CORVANE_DEMO_PROGRAM) + " " + file("demo.chunk"), 60);
+    ASSERT_EQ(made.status, 0) << made.output;
+    std::ofstream(file("open.txt")) << "wait window \"corvane-host 0\"\n"
+                                       "wait component KelConcreteProcessor \"Volume\"\n"
+                                       "wait component KelConcreteProcessor \"Pan\"\n"
+                                       "shot \"corvane-host 0\" "
+                                    << file("demo-circuit-opened.png") << "\nclose \"corvane-host 0\"\n";
+    const auto opened = session(file("open.txt"), file("open.trace"), "--load " + file("demo.chunk"), 60);
+    ASSERT_EQ(opened.status, 0) << opened.output;
+    session::Trace trace(file("open.trace"));
+    trace.readMore();
+    const std::vector<Link> links = {
+        {kIoLink, component("KelConcreteIO", "in 1"), component("KelConcreteIO", "Volume_input_1")},
+        {kIoLink, component("KelConcreteIO", "Volume_output_1"), component("KelConcreteIO", "Pan_input_1")},
+        {kIoLink, component("KelConcreteIO", "Pan_output_1"), component("KelConcreteIO", "out 1")},
+    };
+    expectDrawnLinks(trace, "the demo circuit", links);
+    for (const auto& target : {component("KelConcreteProcessor", "Volume"), component("KelConcreteProcessor", "Pan"),
+                               component("KelConcreteParameter", "Volume"), component("KelConcreteParameter", "Pan")}) {
+        const auto box = trace.find(target);
+        ASSERT_TRUE(box) << target.type << " " << target.text << " was never drawn";
+        EXPECT_TRUE(box->x >= 0 && box->y >= 0 && box->x + box->width <= 800 && box->y + box->height <= 600)
+            << target.text << " lies outside the window";
+    }
+    fs::copy_file(file("demo-circuit-opened.png"), corvane::test::screenshotPath("demo-circuit-opened.png"),
+                  fs::copy_options::overwrite_existing);
+}

@@ -333,3 +333,111 @@ TEST(StateChunkModule, theCrashInputsAreRefusedAndTheCircuitKeepsPlaying)
 }
 
 }  // namespace
+
+namespace {
+
+std::string fixtureChunk(const std::string& name)
+{
+    std::ifstream file(CORVANE_SOURCE_DIR "/tests/state/data/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+/// The processors of a graph as "name in N out M", in owned order.
+std::vector<std::string> processorsOf(const processing::Graph& graph)
+{
+    std::vector<std::string> processors;
+    for (const auto& field : describe(graph))
+        if (field.find(" in ") != std::string::npos && field.find('=') == std::string::npos)
+            processors.push_back(field);
+    return processors;
+}
+
+// Chunks saved by earlier builds, which numbered the step translators 32 and 33 and wrote the map
+// straight after the graph. An input step of two inputs, the first fed by the host's input:
+// it steps through its inputs as a step made by this build does, sound and silence in turn.
+TEST(StateChunkModule, anInputStepSavedByAnEarlierBuildStepsAsOneMadeNow)
+{
+    const std::string chunk = fixtureChunk("inputstep.chunk");
+    ASSERT_FALSE(chunk.empty());
+    ScriptedDialogs::Scope dialogs;
+    FakeHost host;
+    auto reference = makeStatePlug();
+    {
+        auto controller = reference->getModelController();
+        auto step = controller->createProcessor("kel.processing.internal.InputStep(2, 1)", false);
+        controller->connectNodes(controller->getEntry(0), step->getInput(0));
+        controller->connectNodes(step->getOutput(0), controller->getExit(0));
+    }
+    auto module = startedModule();
+    ASSERT_EQ(module->setChunk(bytes(chunk)), static_cast<std::intptr_t>(chunk.size()));
+    EXPECT_TRUE(dialogs->requests().empty());
+
+    // Five steps of 356.5 ms at 48 kHz, in whole blocks.
+    const auto sine = corvane::host::generateSignal("sine:440", 2, 336 * 256, 48000);
+    const auto expected = renderLocal(*reference, sine);
+    const auto fromModule = corvane::host::render(*module, sine, 256);
+    ASSERT_EQ(fromModule.channels.size(), 2u);
+    EXPECT_EQ(fromModule.channels, expected);
+    const auto peakOf = [&](std::size_t from, std::size_t to) {
+        float peak = 0.f;
+        for (std::size_t f = from; f < to; ++f)
+            peak = std::max(peak, std::fabs(fromModule.channels[0][f]));
+        return peak;
+    };
+    // The steps of the wired input sound at the input's level, those of the other are silent.
+    const std::size_t step = 17112;
+    std::vector<float> peaks;
+    for (std::size_t s = 0; s < 5; ++s)
+        peaks.push_back(peakOf(s * step + 960, (s + 1) * step - 960));
+    EXPECT_EQ(std::count_if(peaks.begin(), peaks.end(), [](float p) { return p > 0.49f && p <= 0.5f; }), 2)
+        << ::testing::PrintToString(peaks);
+    EXPECT_EQ(std::count(peaks.begin(), peaks.end(), 0.f), 3) << ::testing::PrintToString(peaks);
+}
+
+// One of every built-in kind (two chains from the input, the second through switches and steps to
+// the frequency detector before the output, whose audio is silence), and a connection from host
+// parameter 1 to host parameter 2 through every operator.
+TEST(StateChunkModule, aCircuitOfEveryKindSavedByAnEarlierBuildLoadsWithItsParameterConnection)
+{
+    const std::string chunk = fixtureChunk("rich.chunk");
+    ASSERT_FALSE(chunk.empty());
+    ScriptedDialogs::Scope dialogs;
+    FakeHost host;
+    auto local = makeStatePlug();
+    ASSERT_EQ(load(*local, chunk), static_cast<std::int32_t>(chunk.size()));
+    const std::vector<std::string> kinds{
+        "Volume in 1 out 1",           "Pan in 1 out 1",          "PeakTracker in 1 out 1",
+        "ADSRTrigger in 1 out 1",      "midi_receiver in 0 out 0", "InputSwitch in 3 out 1",
+        "StepInputAdapter in 3 out 1", "OutputSwitch in 1 out 3", "StepOutputAdapter in 1 out 3",
+        "DC_Tester in 1 out 1",        "FrqDetector in 1 out 1",
+    };
+    EXPECT_EQ(processorsOf(*local->getGraph()), kinds);
+    EXPECT_EQ(describe(*local->getGraph()).back(), "edges 40");
+    const std::string resaved = chunkOf(*local);
+    // The same connection made by this build, to compare the operator chain with.
+    auto reference = makeStatePlug();
+    auto controller = reference->getModelController();
+    // The model connection is the connection's owner here.
+    const auto connection = controller->connectParameters(controller->getHostParameter(0), controller->getHostParameter(1));
+    std::vector<std::string> operators;
+    controller->getOperatorNames(operators);
+    for (const auto& name : operators)
+        controller->addOperator(connection, name);
+
+    auto module = startedModule();
+    ASSERT_EQ(module->setChunk(bytes(chunk)), static_cast<std::intptr_t>(chunk.size()));
+    EXPECT_TRUE(dialogs->requests().empty());
+    // The module holds that circuit and writes it in this build's form.
+    EXPECT_EQ(module->getChunk(), bytes(resaved));
+    renderModule(*module, 4);
+    for (const float value : {0.1f, 0.35f, 0.8f}) {
+        module->setParameter(0, value);
+        kel::processing::CorvanePlug& plug = *reference;
+        plug.setParameter(0, value);
+        float expected = -1.f;
+        plug.getParameter(1, expected);
+        EXPECT_FLOAT_EQ(module->getParameter(1), expected) << value;
+    }
+}
+
+}  // namespace

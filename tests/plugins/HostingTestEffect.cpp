@@ -3,7 +3,9 @@
 //   0 hostingTest: gain (parameter 0 = gain / 2) on every channel, a second parameter, three programs
 //     that report no names, a chunk "p0=..;p1=..", MIDI in (the last note into parameter 1) and an
 //     X11 editor of 200 x 100 that opens a child window in the host's window. Commands through
-//     effVendorSpecific (index = command) make it call the host on demand, see Command below.
+//     effVendorSpecific (index = command) make it call the host on demand, see Command below. With
+//     CORVANE_TEST_EDITOR_RESIZE=W:H:N its open editor makes itself W x H at its Nth idle call and
+//     asks the host for that size (audioMasterSizeWindow), as an editor does that the user zooms.
 //   1 hostingShell: a shell module listing (1234 "Alpha"), (99 ""), (5678 "Beta"); loaded with an id
 //     (asked through audioMasterCurrentId in its entry) it becomes that plug-in, uniqueID = the id.
 //   2 hostingNoMagic: the entry returns a record without the VST magic.
@@ -28,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -107,7 +110,7 @@ class X11Editor : public vst2::AEffEditor {
 public:
     bool getRect(vst2::ERect** rect) override
     {
-        m_rect = {0, 0, 100, 200};
+        m_rect = {0, 0, static_cast<vst2::VstInt16>(m_height), static_cast<vst2::VstInt16>(m_width)};
         *rect = &m_rect;
         return true;
     }
@@ -116,15 +119,31 @@ public:
         m_display = XOpenDisplay(nullptr);
         if (m_display == nullptr)
             return false;
-        m_window = XCreateSimpleWindow(m_display, reinterpret_cast<Window>(parent), 0, 0, 200, 100, 0, 0, 0);
+        m_window = XCreateSimpleWindow(m_display, reinterpret_cast<Window>(parent), 0, 0, unsigned(m_width),
+                                       unsigned(m_height), 0, 0, 0);
         XMapWindow(m_display, m_window);
         XSync(m_display, False);
         return true;
     }
     void idle() override
     {
-        if (m_display != nullptr)
-            ++m_idleCount;
+        if (m_display == nullptr)
+            return;
+        if (++m_idleCount == m_resizeAt && m_resized) {
+            m_width = m_resizeTo[0];
+            m_height = m_resizeTo[1];
+            XResizeWindow(m_display, m_window, unsigned(m_width), unsigned(m_height));
+            XSync(m_display, False);
+            m_resized(m_resizeTo[0], m_resizeTo[1]);
+        }
+    }
+    /// At the `at`th idle call of an open editor: its window becomes `width` x `height` and `resized` asks the host.
+    void resizeAt(long at, int width, int height, std::function<void(int, int)> resized)
+    {
+        m_resizeAt = at;
+        m_resizeTo[0] = width;
+        m_resizeTo[1] = height;
+        m_resized = std::move(resized);
     }
     long idleCount() const { return m_idleCount; }
     void close() override
@@ -144,6 +163,10 @@ private:
     Display* m_display = nullptr;
     Window m_window = 0;
     long m_idleCount = 0;
+    int m_width = 200, m_height = 100;
+    long m_resizeAt = -1;
+    int m_resizeTo[2] = {0, 0};
+    std::function<void(int, int)> m_resized;
 };
 
 class HostingTestEffect : public vst2::AudioEffectX {
@@ -156,6 +179,12 @@ public:
         canProcessReplacing(true);
         programsAreChunks(true);
         setEditor(m_editor = new X11Editor());
+        if (const char* resize = std::getenv("CORVANE_TEST_EDITOR_RESIZE")) {
+            int width = 0, height = 0;
+            long at = 0;
+            if (std::sscanf(resize, "%d:%d:%ld", &width, &height, &at) == 3 && width > 0 && height > 0 && at > 0)
+                m_editor->resizeAt(at, width, height, [this](int w, int h) { this->host(vst2::audioMasterSizeWindow, w, h, nullptr, 0.0f); });
+        }
 #if HT_KIND == 5
         if (const char* only = std::getenv("CORVANE_TEST_SLOW_BLOCK"))
             if (std::sscanf(only, "%d:%d", &m_slowBlock, &m_slowPeriods) != 2)

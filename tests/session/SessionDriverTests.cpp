@@ -295,6 +295,7 @@ TEST(SessionTrace, takesTheLatestPlaceOfEachTextAndComponent)
 
 class SessionOnEditor : public ::testing::Test {
 protected:
+    explicit SessionOnEditor(const std::string& screen = "1024x768x24") : m_server(screen) {}
     void SetUp() override
     {
         ASSERT_TRUE(m_server.ok()) << m_server.error();
@@ -314,8 +315,14 @@ protected:
     }
     std::string file(const std::string& name) const { return (m_folder / name).string(); }
 
-    corvane::test::PrivateXServer m_server{"1024x768x24"};
+    corvane::test::PrivateXServer m_server;
     std::filesystem::path m_folder;
+};
+
+// A screen lower than the editor: the host's 800 x 600 window runs past its bottom edge.
+class SessionOnALowScreen : public SessionOnEditor {
+protected:
+    SessionOnALowScreen() : SessionOnEditor("800x300x24") {}
 };
 
 TEST_F(SessionOnEditor, findsWhatTheEditorDrawsTakesItsPictureAndClosesIt)
@@ -359,6 +366,27 @@ TEST_F(SessionOnEditor, aMissingTargetEndsTheSessionAndTheProgram)
     EXPECT_NE(run.output.find("step 2: click \"No Such Button\" not found"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("step 3"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("the program exited with"), std::string::npos) << run.output;
+}
+
+TEST_F(SessionOnALowScreen, aTargetDrawnPastTheScreenIsNoTargetAndSaysWhy)
+{
+    // The entry at the top shows; the exit at the bottom of the circuit is drawn, but off the screen.
+    const auto run = runSession("wait window \"corvane-host 0\"\n"
+                                "click component KelConcreteIO \"in 1\"\n"
+                                "click component KelConcreteIO \"out 1\"\n"
+                                "close \"corvane-host 0\"\n");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("step 2: click component KelConcreteIO \"in 1\" ok"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("step 3: click component KelConcreteIO \"out 1\" not found: ("), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("lies outside the visible part 0 0 800x300 of its window"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("step 4"), std::string::npos) << run.output;
+    // The trace has the exit all the same: the driver refused it for where it lies.
+    Trace trace(file("trace"));
+    trace.readMore();
+    const auto exit = trace.find(Target{Target::Kind::Component, "KelConcreteIO", "out 1"});
+    ASSERT_TRUE(exit);
+    EXPECT_GT(exit->y, 300);
 }
 
 }  // namespace

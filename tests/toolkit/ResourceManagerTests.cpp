@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "vardun/com/exceptions/Exceptions.h"
@@ -72,6 +74,15 @@ TEST_F(ResourceFolder, typesOtherThanPngAndSvgAreRefusedAndMissingFilesNamed)
     EXPECT_EQ(manager.getImage("a", Dimension(0, 0)), nullptr);
     EXPECT_EQ(message([&] { manager.registerImage("a", "missing.txt"); }),
               "file: " + (home / "missing.txt").string() + " dosent exists.");
+    // A FIFO or a device is no file to read: it stands for a missing one, and nothing waits on it.
+    ASSERT_EQ(::mkfifo((home / "images" / "pipe.png").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", home / "zero.svg");
+    EXPECT_EQ(message([&] { manager.registerImage("a", "images/pipe.png"); }),
+              "file: " + (home / "images" / "pipe.png").string() + " dosent exists.");
+    EXPECT_EQ(message([&] { manager.registerImage("a", "zero.svg"); }),
+              "file: " + (home / "zero.svg").string() + " dosent exists.");
+    EXPECT_EQ(message([&] { manager.getText("images/pipe.png"); }),
+              "file" + (home / "images" / "pipe.png").string() + " dosent exists.");
     // A reload loads a file named like the key: here it does not exist.
     manager.putImage("a", getTavikFactory()->createImageSurface(1, 1));
     EXPECT_EQ(message([&] { manager.reloadImage("a"); }), "file: " + (home / "a").string() + " dosent exists.");

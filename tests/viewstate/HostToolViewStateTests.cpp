@@ -81,6 +81,26 @@ std::string demoChunk(const std::string& name, const std::string& extra, std::st
     return run.status == 0 ? path : std::string();
 }
 
+/// Where the server has the popup's window: the corner outside its border (where the toolkit
+/// places it) and its size; false when it has none.
+bool serverRectOf(Display* display, const vardun::tavik::components::PopupMenu::Ptr& popup, int& x, int& y, int& width,
+                  int& height)
+{
+    const auto window = popup ? popup->getWindow() : nullptr;
+    const unsigned long id = window ? capture::nativeWindowId(window) : 0;
+    XSync(display, False);
+    ::Window root = 0, child = 0;
+    unsigned w = 0, h = 0, border = 0, depth = 0;
+    if (id == 0 || !XGetGeometry(display, id, &root, &x, &y, &w, &h, &border, &depth)
+        || !XTranslateCoordinates(display, id, root, 0, 0, &x, &y, &child))
+        return false;
+    x -= int(border);
+    y -= int(border);
+    width = int(w);
+    height = int(h);
+    return true;
+}
+
 /// The centre of the white pixels (the basic look's nodes) in the area; (-1, -1) when none.
 std::pair<int, int> whiteCentre(const Picture& picture, int x, int y, int w, int h)
 {
@@ -375,7 +395,78 @@ TEST_F(HostToolViewState, aHostKnobJoinedThroughTwoOperatorsSurvivesARoundTripIn
 
 }
 
-using KnobLinkInTheEditor = viewstate::ViewStateRig;
+/// Editor 0 with a circuit of the circuit tool, whose knob link is worked with real X input.
+class KnobLinkInTheEditor : public viewstate::ViewStateRig {
+protected:
+    using Point2D = vardun::tavik::Point2D;
+    using MenuPtr = vardun::tavik::components::Menu::Ptr;
+    using PopupPtr = vardun::tavik::components::PopupMenu::Ptr;
+
+    /// Opens editor 0 over the rig's other parent and loads the chunk; its view, empty on failure.
+    kel::gui::components::KelCircuidView::Ptr openWith(const std::string& chunk)
+    {
+        open(0);
+        XRaiseWindow(display, editors[0].parent);  // the rig's second parent lies over the first
+        XSync(display, False);
+        if (viewstate::loadInto(*editors[0].instance, readAll(chunk)) <= 0)
+            return nullptr;
+        return editors[0].editor->getMainView();
+    }
+    /// The view's knob link (its parameter connection), once drawn; empty when there is none.
+    std::shared_ptr<kel::gui::components::KelConnection> knobLinkOf(const kel::gui::components::KelCircuidView& view)
+    {
+        std::shared_ptr<kel::gui::components::KelConnection> link;
+        for (const auto& reference : view.getContentPanel()->getComponents())
+            if (auto connection = std::dynamic_pointer_cast<
+                    kel::gui::components::KelConcreteConnection<kel::gui::components::connectionTypes::Parameter>>(
+                    reference.get()))
+                link = connection;
+        pumpFor(200);
+        return link;
+    }
+    void moveTo(const Point2D& at)
+    {
+        XTestFakeMotionEvent(display, -1, int(at.x), int(at.y), 0);
+        XFlush(display);
+        pumpFor(50);
+    }
+    /// The middle of the link's line on the screen; the not-set point without a line.
+    static Point2D middleOf(const kel::gui::components::KelConnection& link)
+    {
+        kel::gui::components::ui::KelConnectionUIBase::Line line;
+        if (!kel::gui::components::ui::KelConnectionUIBase::getLine(link, line))
+            return Point2D();
+        return link.getParent()->convertPointToScreen(
+            Point2D((line.start.x + line.end.x) / 2, (line.start.y + line.end.y) / 2));
+    }
+    /// A right click at `at`: the menu the controller opened, empty when none opened in time.
+    PopupPtr rightClickAt(const kel::gui::components::KelCircuidView::Ptr& view, const Point2D& at)
+    {
+        moveTo(at);
+        XTestFakeButtonEvent(display, 3, True, 0);
+        XTestFakeButtonEvent(display, 3, False, 0);
+        XFlush(display);
+        auto* control = kel::gui::getControlForComponent(view);
+        if (!pumpUntil([&] { return control->getCurrentPopup() && control->getCurrentPopup()->isPopupVisible(); }))
+            return nullptr;
+        return control->getCurrentPopup();
+    }
+    /// The pointer on the menu's submenu entry `text`: the entry once its submenu shows; empty when
+    /// the menu has no such entry or the submenu did not open.
+    MenuPtr openSubmenu(const PopupPtr& menu, const std::string& text)
+    {
+        MenuPtr entry;
+        for (const auto& child : menu->getComponents())
+            if (auto candidate = std::dynamic_pointer_cast<vardun::tavik::components::Menu>(child.get());
+                candidate && candidate->getText() == text)
+                entry = candidate;
+        if (!entry)
+            return nullptr;
+        pumpFor(100);  // the popup's window reaches the server
+        moveTo(entry->convertPointToScreen(Point2D(entry->getWidth() / 2, entry->getHeight() / 2)));
+        return pumpUntil([&] { return entry->isPopupMenuVisible(); }) ? entry : nullptr;
+    }
+};
 
 TEST_F(KnobLinkInTheEditor, afterTheRoundTripTheConnectionOffersBothOperatorsForRemoval)
 {
@@ -389,50 +480,18 @@ TEST_F(KnobLinkInTheEditor, afterTheRoundTripTheConnectionOffersBothOperatorsFor
                                 60);
     ASSERT_EQ(run.status, 0) << run.output;
 
-    open(0);
-    XRaiseWindow(display, editors[0].parent);  // the rig's second parent lies over the first
-    XSync(display, False);
-    ASSERT_GT(viewstate::loadInto(*editors[0].instance, readAll(again)), 0);
-    auto view = editors[0].editor->getMainView();
+    const auto view = openWith(again);
     ASSERT_TRUE(view);
-    std::shared_ptr<kel::gui::components::KelConnection> link;
-    for (const auto& reference : view->getContentPanel()->getComponents())
-        if (auto connection = std::dynamic_pointer_cast<
-                kel::gui::components::KelConcreteConnection<kel::gui::components::connectionTypes::Parameter>>(
-                reference.get()))
-            link = connection;
+    const auto link = knobLinkOf(*view);
     ASSERT_TRUE(link) << "the knob's connection is shown";
-    pumpFor(200);
 
-    using vardun::tavik::Point2D;
     // A right click on the connection's line opens its menu; the pointer on "remove operator"
     // opens the submenu, filled anew as it opens.
-    const auto moveTo = [&](const Point2D& at) {
-        XTestFakeMotionEvent(display, -1, int(at.x), int(at.y), 0);
-        XFlush(display);
-        pumpFor(50);
-    };
-    kel::gui::components::ui::KelConnectionUIBase::Line line;
-    ASSERT_TRUE(kel::gui::components::ui::KelConnectionUIBase::getLine(*link, line));
-    const Point2D middle((line.start.x + line.end.x) / 2, (line.start.y + line.end.y) / 2);
-    moveTo(link->getParent()->convertPointToScreen(middle));
-    XTestFakeButtonEvent(display, 3, True, 0);
-    XTestFakeButtonEvent(display, 3, False, 0);
-    XFlush(display);
-    auto* control = kel::gui::getControlForComponent(view);
-    ASSERT_TRUE(pumpUntil([&] { return control->getCurrentPopup() && control->getCurrentPopup()->isPopupVisible(); }))
-        << "no menu after the right click on the connection";
-    const auto menu = control->getCurrentPopup();
+    const auto menu = rightClickAt(view, middleOf(*link));
+    ASSERT_TRUE(menu) << "no menu after the right click on the connection";
     ASSERT_EQ(menu, link->getComponentPopupMenu()) << "the menu is not the connection's";
-    vardun::tavik::components::Menu::Ptr removeMenu;
-    for (const auto& child : menu->getComponents())
-        if (auto entry = std::dynamic_pointer_cast<vardun::tavik::components::Menu>(child.get());
-            entry && entry->getText() == "remove operator")
-            removeMenu = entry;
-    ASSERT_TRUE(removeMenu) << "the connection's menu has no \"remove operator\"";
-    pumpFor(100);  // the popup's window reaches the server
-    moveTo(removeMenu->convertPointToScreen(Point2D(removeMenu->getWidth() / 2, removeMenu->getHeight() / 2)));
-    ASSERT_TRUE(pumpUntil([&] { return removeMenu->isPopupMenuVisible(); })) << "the submenu did not open";
+    const auto removeMenu = openSubmenu(menu, "remove operator");
+    ASSERT_TRUE(removeMenu) << "no \"remove operator\" submenu opened";
     std::vector<std::string> entries;
     for (const auto& child : removeMenu->getPopupMenu()->getComponents())
         if (auto item = std::dynamic_pointer_cast<vardun::tavik::components::MenuItem>(child.get()))
@@ -444,22 +503,7 @@ TEST_F(KnobLinkInTheEditor, afterTheRoundTripTheConnectionOffersBothOperatorsFor
     // below the entry here, so it opens there, the look's offsets away from the entry's right edge
     // and top.
     const auto serverRect = [&](const vardun::tavik::components::PopupMenu::Ptr& popup, int& x, int& y, int& width,
-                                int& height) {
-        const auto window = popup ? popup->getWindow() : nullptr;
-        const unsigned long id = window ? capture::nativeWindowId(window) : 0;
-        XSync(display, False);
-        ::Window root = 0, child = 0;
-        unsigned w = 0, h = 0, border = 0, depth = 0;
-        if (id == 0 || !XGetGeometry(display, id, &root, &x, &y, &w, &h, &border, &depth)
-            || !XTranslateCoordinates(display, id, root, 0, 0, &x, &y, &child))
-            return false;
-        // The corner outside the border, where the toolkit places the window.
-        x -= int(border);
-        y -= int(border);
-        width = int(w);
-        height = int(h);
-        return true;
-    };
+                                int& height) { return serverRectOf(display, popup, x, y, width, height); };
     int xo = 0, yo = 0;
     ASSERT_TRUE(vardun::tavik::components::ui::UIManager::instance().getProperty("Menu.submenuPopupOffsetX", xo));
     ASSERT_TRUE(vardun::tavik::components::ui::UIManager::instance().getProperty("Menu.submenuPopupOffsetY", yo));
@@ -483,6 +527,55 @@ TEST_F(KnobLinkInTheEditor, afterTheRoundTripTheConnectionOffersBothOperatorsFor
                         << " inside it";
     if (const auto image = capture::captureWindow(display, DefaultRootWindow(display)))
         cairo_surface_write_to_png(image->getCairoSurface(), screenshotPath("knob-link-remove-operator-menu.png").c_str());
+}
+
+// A host window lower than the editor (a DAW's plug-in window cut short): the connection's menu
+// opens with room below, but its "add operator" submenu would run past the host window's bottom
+// edge. It moves up until it ends there, wholly inside the window the user sees.
+TEST_F(KnobLinkInTheEditor, theAddOperatorSubmenuNearTheHostWindowsBottomEdgeMovesUpToStayInsideIt)
+{
+    std::string log;
+    const auto linked = demoChunk("knob-link-low-window.chunk", "--knob-link \"EXP Operator\"", log);
+    ASSERT_FALSE(linked.empty()) << log;
+    constexpr int kHostWidth = 800;
+    constexpr int kHostHeight = 380;
+    XResizeWindow(display, editors[0].parent, kHostWidth, kHostHeight);
+    XSync(display, False);
+    const auto view = openWith(linked);
+    ASSERT_TRUE(view);
+    const auto link = knobLinkOf(*view);
+    ASSERT_TRUE(link) << "the knob's connection is shown";
+    const Point2D middle = middleOf(*link);
+    ASSERT_LT(middle.y, kHostHeight) << "the connection is out of the host window's sight";
+    const auto menu = rightClickAt(view, middle);
+    ASSERT_TRUE(menu) << "no menu after the right click on the connection";
+    const auto addMenu = openSubmenu(menu, "add operator");
+    ASSERT_TRUE(addMenu) << "no \"add operator\" submenu opened";
+
+    // Border included: the window's outer box (where the toolkit places it) holds a one-pixel
+    // border on each side around the client area.
+    const auto inside = [](int x, int y, int width, int height) {
+        return x >= 0 && y >= 0 && x + width + 2 <= kHostWidth && y + height + 2 <= kHostHeight;
+    };
+    int menuX = -1, menuY = -1, menuWidth = 0, menuHeight = 0;
+    ASSERT_TRUE(serverRectOf(display, menu, menuX, menuY, menuWidth, menuHeight));
+    EXPECT_TRUE(inside(menuX, menuY, menuWidth, menuHeight))
+        << "the menu lies at (" << menuX << ", " << menuY << ") " << menuWidth << " x " << menuHeight;
+    int yo = 0;
+    ASSERT_TRUE(vardun::tavik::components::ui::UIManager::instance().getProperty("Menu.submenuPopupOffsetY", yo));
+    const int offsetTop = menuY + int(addMenu->convertPointToScreen(Point2D(0, 0)).y -
+                                      menu->getWindow()->convertPointToScreen(Point2D(0, 0)).y) + yo;
+    int subX = -1, subY = -1, subWidth = 0, subHeight = 0;
+    const bool fits = pumpUntil([&] {
+        return serverRectOf(display, addMenu->getPopupMenu(), subX, subY, subWidth, subHeight) &&
+               inside(subX, subY, subWidth, subHeight);
+    });
+    if (const auto image = capture::captureWindow(display, DefaultRootWindow(display)))
+        cairo_surface_write_to_png(image->getCairoSurface(), screenshotPath("add-operator-submenu-low-window.png").c_str());
+    EXPECT_TRUE(fits) << "the submenu lies at (" << subX << ", " << subY << ") " << subWidth << " x " << subHeight
+                      << ", past the host window of " << kHostWidth << " x " << kHostHeight;
+    EXPECT_GT(offsetTop + subHeight, kHostHeight) << "where the look's offsets put it, it would have fitted anyway";
+    EXPECT_EQ(subY + subHeight + 2, kHostHeight) << "moved up just enough";
 }
 
 }  // namespace

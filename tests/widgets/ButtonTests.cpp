@@ -387,7 +387,7 @@ TEST_F(ButtonDrawing, preferredSizesAddPaddingAndTheIconBox)
     context->setFont(button->getFont());
     const Rectangle text = context->textExtents("Apply");
     const double ascent = context->getFontAscent();
-    const double height = std::max(ascent, text.getHeight());
+    const double height = std::max<double>(ascent, text.getHeight());
     EXPECT_EQ(button->getPreferredSize(), Dimension(text.getWidth() + 25, height + 25));
     EXPECT_EQ(button->getMinimumSize(), button->getPreferredSize());
     button->setIcon(getTavikFactory()->createImageSurface(4, 4));

@@ -357,6 +357,32 @@ TEST_F(ColumnBrowserScroll, aNewColumnPastTheRightEdgeScrollsIntoViewAt350Ms)
     EXPECT_FALSE(hidden->getScrollAnimation());
 }
 
+TEST_F(ColumnBrowserScroll, aBrowserFilledBeforeItIsLaidOutOpensWithItsFirstColumnInView)
+{
+    // An owner fills the tree and brings the lists in line before the browser has a size (a window
+    // not yet laid out): nothing lies past an edge it does not have yet, so nothing scrolls.
+    auto browser = Browser::create();
+    browser->installUI(lookAndFeel);
+    Node node = browser->getRootNode();
+    for (const char* name : {"one", "two", "three", "four"})
+        node = browser->addNode(node, name);
+    browser->updateLists();
+    browser->getColumnView()->getList(0)->setSelectedIndex(0);
+    browser->getColumnView()->getList(1)->setSelectedIndex(0);
+    EXPECT_FALSE(browser->getScrollAnimation()) << "a browser without a size scrolled";
+    browser->setBounds(0, 0, 500, 300);
+    browser->validate();
+    browser->updateLists();
+    toolkit.pump();
+    step(400);
+    const auto viewport = browser->getColumnView()->getScrollPane()->getViewport();
+    // Laid out, the path's newest list (past the edge) comes into view; the first column was in view
+    // until then.
+    const auto pane = browser->getColumnView()->getList(2)->getParent()->getParent();
+    EXPECT_DOUBLE_EQ(viewport->getViewPosition().x,
+                     static_cast<double>(static_cast<float>(pane->getX() + pane->getWidth() - viewport->getExtentSize().width)));
+}
+
 /// A browser 700 wide in a real window, 40 entries on each of three levels and the path R0/S0
 /// selected: lists 0 to 2 are filled and taller than their panes, list 3 is empty.
 class ColumnBrowserWheel : public WindowFixture {

@@ -281,5 +281,57 @@ TEST_F(MenusUnderRealInput, theSubmenuOpensBesideItsMenuAndFlipsOnlyWhereItDoesN
     }
 }
 
+/// The menus of a window that is smaller than the screen stay inside it: opened near its bottom
+/// right corner, the context menu and its submenu move up and left until they fit; opened where
+/// they fit, they lie where they were put.
+TEST_F(MenusUnderRealInput, menusOpenedNearTheWindowsEdgesMoveUpAndLeftToStayInsideIt)
+{
+    const Rectangle bounds(40, 40, gallery::MenusPage::kWidth, gallery::MenusPage::kHeight);
+    openPage(bounds);
+    const auto sub = submenu();
+    // The popup's outer box: its client area and the server's one-pixel border around it.
+    const auto serverBox = [this](const PopupMenu::Ptr& popup) {
+        int x = -1, y = -1, width = 0, height = 0;
+        if (!serverWindowOrigin(display, id(popup->getWindow()), x, y) ||
+            !serverWindowSize(display, id(popup->getWindow()), width, height))
+            return Rectangle();
+        return Rectangle(x, y, width + 2, height + 2);
+    };
+    const auto inside = [&bounds](const Rectangle& box) {
+        return box.isSet() && box.getX() >= bounds.getX() && box.getY() >= bounds.getY() &&
+               box.getFarCorner().x <= bounds.getFarCorner().x && box.getFarCorner().y <= bounds.getFarCorner().y;
+    };
+    const auto describe = [](const Rectangle& box) {
+        std::ostringstream out;
+        out << box;
+        return out.str();
+    };
+
+    // Where they fit: the context menu's corner at the click.
+    openContextMenuAt(Point2D(60, 60));
+    if (HasFatalFailure())
+        return;
+    closeByPressAt(Point2D(390, 290));
+    if (HasFatalFailure())
+        return;
+
+    // A click 10 pixels from the window's bottom right corner.
+    const Point2D corner = bounds.getFarCorner() - Point2D(10, 10);
+    clickAt(corner, 3);
+    ASSERT_TRUE(pumpUntil([&] { return shown(page.popup); })) << "the context menu did not open";
+    Rectangle menu;
+    EXPECT_TRUE(pumpUntil([&] { return inside(menu = serverBox(page.popup)); }))
+        << "the context menu lies at " << describe(menu) << ", past the window " << describe(bounds);
+    EXPECT_LT(menu.getX(), corner.x) << "it was not moved left";
+    EXPECT_LT(menu.getY(), corner.y) << "it was not moved up";
+    openSubmenu();
+    if (HasFatalFailure())
+        return;
+    Rectangle submenuBox;
+    EXPECT_TRUE(pumpUntil([&] { return inside(submenuBox = serverBox(sub)); }))
+        << "the submenu lies at " << describe(submenuBox) << ", past the window " << describe(bounds);
+    closeByPressAt(Point2D(60, 280));
+}
+
 }  // namespace
 }  // namespace widgets_test

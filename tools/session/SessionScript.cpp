@@ -218,6 +218,15 @@ std::vector<Step> parseSteps(const std::string& text, const Variables& variables
     return steps;
 }
 
+Box intersection(const Box& a, const Box& b)
+{
+    const double x0 = std::max(a.x, b.x);
+    const double y0 = std::max(a.y, b.y);
+    const double x1 = std::min(a.x + a.width, b.x + b.width);
+    const double y1 = std::min(a.y + a.height, b.y + b.height);
+    return Box{x0, y0, std::max(0.0, x1 - x0), std::max(0.0, y1 - y0)};
+}
+
 bool typeMatches(const std::string& wanted, const std::string& drawn)
 {
     if (wanted == "*" || wanted == drawn)
@@ -359,16 +368,36 @@ std::optional<Trace::Drawn> Trace::findComponent(const Target& target) const
     return best;
 }
 
-std::optional<Box> Trace::findText(const std::string& pattern) const
+const Trace::Drawn* Trace::latestText(const std::string& pattern) const
 {
     const Drawn* latest = nullptr;
     for (const auto& [key, drawn] : m_drawn)
         if (drawn.type.empty() && textMatches(pattern, drawn.name) && (!latest || drawn.order > latest->order) &&
             shows(drawn))
             latest = &drawn;
-    if (!latest)
+    return latest;
+}
+
+std::optional<Box> Trace::findText(const std::string& pattern) const
+{
+    if (const Drawn* latest = latestText(pattern))
+        return latest->box;
+    return std::nullopt;
+}
+
+std::optional<unsigned long> Trace::windowOf(const Target& target) const
+{
+    std::optional<unsigned long> window;
+    if (target.kind == Target::Kind::Text) {
+        if (const Drawn* latest = latestText(target.text))
+            window = latest->window;
+    } else if (target.kind == Target::Kind::Component || target.kind == Target::Kind::EmptyIn) {
+        if (auto drawn = findComponent(target))
+            window = drawn->window;
+    }
+    if (window && *window == 0)
         return std::nullopt;
-    return latest->box;
+    return window;
 }
 
 std::vector<Trace::Component> Trace::components(const std::string& type) const

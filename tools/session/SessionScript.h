@@ -24,6 +24,9 @@ struct Box {
     bool holds(double px, double py) const { return px >= x && py >= y && px < x + width && py < y + height; }
 };
 
+/// The common part of two boxes; a box of no area (width or height 0) when they do not meet.
+Box intersection(const Box& a, const Box& b);
+
 /// What a step points at: a drawn text, a drawn component (by class and name), a free spot inside
 /// one, or a top-level window by title.
 struct Target {
@@ -77,6 +80,9 @@ public:
     void setWindowCheck(std::function<bool(unsigned long window)> check) { m_windowShows = std::move(check); }
 
     std::optional<Box> find(const Target& target) const;
+    /// The window (by id) that the target `find` answers for was drawn in; nothing when the target
+    /// is not found or its window's paint line was not read yet.
+    std::optional<unsigned long> windowOf(const Target& target) const;
     /// A point inside the component's box that no other component drawn inside it covers.
     std::optional<std::pair<double, double>> freeSpot(const Target& target) const;
     /// Whether a text matching `pattern` (see textMatches) was drawn in a window that still shows.
@@ -112,6 +118,7 @@ private:
     bool shows(const Drawn& drawn) const;
     std::optional<Drawn> findComponent(const Target& target) const;
     std::optional<Box> findText(const std::string& pattern) const;
+    const Drawn* latestText(const std::string& pattern) const;
 
     std::string m_path;
     std::uint64_t m_offset = 0;

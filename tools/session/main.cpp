@@ -13,7 +13,9 @@
 // editor fills with what it draws; the driver reads targets from it and from the X server, moves
 // and clicks through XTest, and takes window pictures itself. Each step waits at most 10 s for its
 // target and prints "step N: STEP ok" or "step N: STEP not found"; the first failing step ends the
-// session. At the end the driver waits for the program to exit (30 s). Exit status 0 only when
+// session. A target that lies outside the part of its window that shows (past the host's window
+// or the screen) counts as not found, with the reason. At the end the driver waits for the program
+// to exit (30 s). Exit status 0 only when
 // every step passed and the program exited with 0.
 
 #include "tools/capture/WindowCapture.h"
@@ -91,7 +93,7 @@ public:
             break;
         }
         std::optional<std::pair<double, double>> at;
-        if (!waitFor([&] { return bool(at = settled(step.target)); }))
+        if (!waitFor([&] { return bool(at = settledInView(step.target)); }))
             return false;
         switch (step.verb) {
         case Step::Verb::Wait:
@@ -111,7 +113,7 @@ public:
             return true;
         case Step::Verb::Drag: {
             std::optional<std::pair<double, double>> to;
-            if (!waitFor([&] { return bool(to = settled(step.to)); }))
+            if (!waitFor([&] { return bool(to = settledInView(step.to)); }))
                 return false;
             drag(*at, *to);
             return true;
@@ -121,9 +123,13 @@ public:
         }
     }
 
+    /// Why the last step failed, when it is more than "not found".
+    const std::string& why() const { return m_why; }
+
 private:
     bool waitFor(const std::function<bool()>& found)
     {
+        m_why.clear();
         const auto end = Clock::now() + kTargetWait;
         while (true) {
             m_trace.readMore();
@@ -146,6 +152,66 @@ private:
         m_trace.readMore();
         const auto second = locate(target);
         return second == first ? second : std::nullopt;
+    }
+
+    /// The settled place of the target, when it lies inside the part of its window that shows: what
+    /// a window drew beyond the host's window or the screen is no target, since no user could see
+    /// or reach it there.
+    std::optional<std::pair<double, double>> settledInView(const Target& target)
+    {
+        const auto at = settled(target);
+        if (!at)
+            m_why.clear();
+        if (!at || target.kind == Target::Kind::Window)
+            return at;
+        const auto window = m_trace.windowOf(target);
+        if (!window)
+            return at;  // its window's paint line is not read yet: the next look decides
+        const auto shown = visiblePart(::Window(*window));
+        if (shown && shown->holds(at->first, at->second))
+            return at;
+        std::ostringstream why;
+        why << "(" << std::lround(at->first) << ", " << std::lround(at->second) << ") lies outside ";
+        if (shown)
+            why << "the visible part " << std::lround(shown->x) << " " << std::lround(shown->y) << " "
+                << std::lround(shown->width) << "x" << std::lround(shown->height) << " of its window";
+        else
+            why << "any window that shows";
+        m_why = why.str();
+        return std::nullopt;
+    }
+
+    /// The part of `window` on the screen, in root coordinates: its area cut by every ancestor's (a
+    /// nested editor by the host's window) and by the root window's; nothing when it is not viewable.
+    std::optional<Box> visiblePart(::Window window)
+    {
+        const ::Window rootWindow = DefaultRootWindow(m_display);
+        std::optional<Box> shown;
+        for (::Window at = window; at != 0;) {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(m_display, at, &attributes) == 0)
+                return std::nullopt;
+            if (at != rootWindow && attributes.map_state != IsViewable)
+                return std::nullopt;
+            int x = 0;
+            int y = 0;
+            ::Window child = 0;
+            XTranslateCoordinates(m_display, at, rootWindow, 0, 0, &x, &y, &child);
+            const Box area{double(x), double(y), double(attributes.width), double(attributes.height)};
+            shown = shown ? intersection(*shown, area) : area;
+            if (at == rootWindow)
+                break;
+            ::Window root = 0;
+            ::Window parent = 0;
+            ::Window* children = nullptr;
+            unsigned count = 0;
+            if (XQueryTree(m_display, at, &root, &parent, &children, &count) == 0)
+                return std::nullopt;
+            if (children != nullptr)
+                XFree(children);
+            at = parent;
+        }
+        return shown;
     }
 
     std::optional<std::pair<double, double>> locate(const Target& target)
@@ -330,6 +396,7 @@ public:
 private:
     Display* m_display;
     Trace& m_trace;
+    std::string m_why;
 };
 
 int fail(const std::string& why)
@@ -432,7 +499,8 @@ int main(int argc, char** argv)
         } catch (const std::exception& e) {
             std::cout << "step " << i + 1 << ": error " << e.what() << "\n";
         }
-        std::cout << "step " << i + 1 << ": " << steps[i].line << (ok ? " ok" : " not found") << std::endl;
+        std::cout << "step " << i + 1 << ": " << steps[i].line << (ok ? " ok" : " not found")
+                  << (ok || driver.why().empty() ? "" : ": " + driver.why()) << std::endl;
         if (!ok) {
             // What the screen showed, for whoever reads the log.
             const std::string picture = tracePath + ".failed.png";

@@ -1,7 +1,10 @@
 #include "vardun/com/FileHandler.h"
 
-#include <fstream>
+#include <sstream>
+
 #include <sys/stat.h>
+
+#include "vardun/com/FileSystem.h"
 
 namespace vardun::com {
 
@@ -10,15 +13,12 @@ std::shared_ptr<IDataHandler> FileHandler::create(const std::string& path)
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0)
         return nullptr;
-    auto* file = new std::ifstream(path, std::ios::in | std::ios::binary);
-    if (!file->is_open())
-        file->setstate(std::ios::failbit);
-    std::shared_ptr<std::istream> stream(file, [](std::istream* s) {
-        auto* f = static_cast<std::ifstream*>(s);
-        if (f->is_open())
-            f->close();
-        delete f;
-    });
+    // Read whole and at once: a FIFO or a device named as a picture must not hold the reader.
+    auto content = readRegularFile(path, kMaxStyleFileBytes);
+    auto stream = std::make_shared<std::istringstream>(content ? std::move(*content) : std::string(),
+                                                       std::ios::in | std::ios::binary);
+    if (!content)
+        stream->setstate(std::ios::failbit);
     return std::make_shared<FileHandler>(std::move(stream));
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Data of a file, read through one shared stream that closes the file when its last holder lets go.
+// Data of a file, read whole when the handler is made and handed out through one shared stream.
 
 #include <memory>
 #include <string>
@@ -10,8 +10,9 @@ namespace vardun::com {
 
 class FileHandler : public IDataHandler {
 public:
-    /// A handler over the file at `path`, or empty when it does not exist. A file that exists but
-    /// cannot be opened (a folder, no permission) gives a handler whose stream is failed.
+    /// A handler over the file at `path`, or empty when it does not exist. Anything else that cannot
+    /// be read as a regular file (a folder, no permission, a FIFO, a device, a file past
+    /// kMaxStyleFileBytes) gives a handler whose stream is failed.
     static std::shared_ptr<IDataHandler> create(const std::string& path);
 
     explicit FileHandler(std::shared_ptr<std::istream> stream);

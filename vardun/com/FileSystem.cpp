@@ -1,16 +1,31 @@
 #include "vardun/com/FileSystem.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <utility>
 
+#include <cerrno>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vardun::com {
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// Closes the descriptor on every way out.
+struct FileDescriptor {
+    int fd = -1;
+    ~FileDescriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
 
 std::string extensionOf(const std::string& path)
 {
@@ -77,6 +92,46 @@ bool isDirectory(const std::string& path)
 {
     std::error_code error;
     return fs::is_directory(path, error);
+}
+
+std::optional<std::string> readRegularFile(const std::string& path, std::size_t maxBytes)
+{
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer. The type is asked
+    // of the open descriptor, so a file swapped for a FIFO after a look at its name is still seen.
+    FileDescriptor file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
+    if (file.fd < 0)
+        return std::nullopt;
+    struct stat status {};
+    if (::fstat(file.fd, &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    if (status.st_size < 0 || std::size_t(status.st_size) > maxBytes)
+        return std::nullopt;
+    const int flags = ::fcntl(file.fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK);
+    // The size is a hint: a file that grows while it is read stops at the bound all the same.
+    std::string content;
+    content.resize(std::size_t(status.st_size));
+    std::size_t filled = 0;
+    while (true) {
+        if (filled == content.size()) {
+            if (content.size() > maxBytes)
+                return std::nullopt;
+            content.resize(std::min(maxBytes + 1, std::max<std::size_t>(content.size() * 2, 4096)));
+        }
+        const ssize_t got = ::read(file.fd, content.data() + filled, content.size() - filled);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return std::nullopt;
+        if (got == 0)
+            break;
+        filled += std::size_t(got);
+    }
+    if (filled > maxBytes)
+        return std::nullopt;
+    content.resize(filled);
+    return content;
 }
 
 bool isPluginFile(const std::string& path)

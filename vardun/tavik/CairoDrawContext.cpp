@@ -34,6 +34,70 @@ bool isAcceptedByCairo(const cairo_matrix_t& m)
     return determinant != 0.0 && std::isfinite(determinant) && std::isfinite(m.x0) && std::isfinite(m.y0);
 }
 
+// Values that cairo takes without a word but cannot draw: style documents are outside input, so
+// such a value is skipped like the ones cairo refuses (the element loses that value, the rest
+// draws), instead of hanging the window thread or ending all drawing. cairo keeps device coordinates in 24.8 fixed point; an arc's segment count grows with its radius
+// in device space, so that cairo_arc takes seconds at 1e20 and never returns at 1e40.
+constexpr double kMaxDeviceLength = 8388608.0;  // 2^23
+// FreeType fails glyphs of some 65,536 pixels and more, and the failure ends all drawing.
+constexpr double kMaxDeviceFontSize = 32768.0;
+// cairo goes round an arc as often as its angles say, segment by segment (1e5 radians: seconds).
+constexpr double kMaxArcSpan = 64 * 2 * kPi;
+// pixman holds a gradient's device-to-paint matrix in 16.16 fixed point: a larger factor makes
+// cairo answer "out of memory" for good.
+constexpr double kMaxPaintFactor = 32767.0;
+
+// The largest factor by which the transformation stretches a length (the major axis of the unit
+// circle's image). An overflow gives infinity, which no bound admits.
+double stretchOf(const cairo_matrix_t& m)
+{
+    const double sum = m.xx * m.xx + m.xy * m.xy + m.yx * m.yx + m.yy * m.yy;
+    const double determinant = m.xx * m.yy - m.xy * m.yx;
+    const double spread = std::sqrt(std::max(0.0, sum * sum - 4.0 * determinant * determinant));
+    return std::sqrt((sum + spread) / 2.0);
+}
+
+double stretchOf(cairo_t* cr)
+{
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    return stretchOf(ctm);
+}
+
+// A user-space length (a radius, a line width, a font size) that stays below `bound` on the device.
+bool fitsOnDevice(cairo_t* cr, double length, double bound)
+{
+    return std::isfinite(length) && std::abs(length) * stretchOf(cr) <= bound;
+}
+
+bool arcFits(cairo_t* cr, double radius, double angle1, double angle2)
+{
+    return std::isfinite(angle1) && std::isfinite(angle2) && std::abs(angle2 - angle1) <= kMaxArcSpan &&
+           fitsOnDevice(cr, radius, kMaxDeviceLength);
+}
+
+// Whether the source can paint under the current transformation: a gradient's device-to-paint
+// factors must fit pixman's fixed point.
+bool sourceFits(cairo_t* cr)
+{
+    cairo_pattern_t* source = cairo_get_source(cr);
+    const cairo_pattern_type_t type = cairo_pattern_get_type(source);
+    if (type != CAIRO_PATTERN_TYPE_LINEAR && type != CAIRO_PATTERN_TYPE_RADIAL)
+        return true;
+    cairo_matrix_t toUser;
+    cairo_get_matrix(cr, &toUser);
+    if (cairo_matrix_invert(&toUser) != CAIRO_STATUS_SUCCESS)
+        return false;
+    cairo_matrix_t toPaint;
+    cairo_pattern_get_matrix(source, &toPaint);
+    cairo_matrix_t deviceToPaint;
+    cairo_matrix_multiply(&deviceToPaint, &toUser, &toPaint);
+    for (const double factor : {deviceToPaint.xx, deviceToPaint.xy, deviceToPaint.yx, deviceToPaint.yy})
+        if (!(std::abs(factor) <= kMaxPaintFactor))
+            return false;
+    return true;
+}
+
 Rectangle fromCorners(double x1, double y1, double x2, double y2)
 {
     return Rectangle(x1, y1, x2 - x1, y2 - y1);
@@ -142,17 +206,21 @@ void CairoDrawContext::relQuadTo(const Point2D& c, const Point2D& e)
 
 void CairoDrawContext::arc(const Point2D& centre, Coordinate radius, Coordinate angle1, Coordinate angle2)
 {
-    cairo_arc(m_cairo, centre.x, centre.y, radius, angle1, angle2);
+    if (arcFits(m_cairo, radius, angle1, angle2))
+        cairo_arc(m_cairo, centre.x, centre.y, radius, angle1, angle2);
 }
 
 void CairoDrawContext::arcNegative(const Point2D& centre, Coordinate radius, Coordinate angle1, Coordinate angle2)
 {
-    cairo_arc_negative(m_cairo, centre.x, centre.y, radius, angle1, angle2);
+    if (arcFits(m_cairo, radius, angle1, angle2))
+        cairo_arc_negative(m_cairo, centre.x, centre.y, radius, angle1, angle2);
 }
 
-void CairoDrawContext::rect(const Rectangle& r, Coordinate q)
+void CairoDrawContext::rect(const Rectangle& r, Coordinate cornerRadius)
 {
     const double x = r.getX(), y = r.getY(), w = r.getWidth(), h = r.getHeight();
+    // A corner radius that no arc could draw leaves the corners square.
+    const double q = fitsOnDevice(m_cairo, cornerRadius, kMaxDeviceLength) ? double(cornerRadius) : 0.0;
     cairo_new_sub_path(m_cairo);
     cairo_arc(m_cairo, x + w - q, y + q, q, -kPi / 2.0, 0.0);
     cairo_arc(m_cairo, x + w - q, y + h - q, q, 0.0, kPi / 2.0);
@@ -168,10 +236,16 @@ void CairoDrawContext::rect(const Rectangle& r)
 
 // ---- Painting -----------------------------------------------------------------------------------
 
+// A paint that cannot be drawn under the current transformation leaves the path undrawn (and, for
+// fill and stroke, consumed as usual).
+
 void CairoDrawContext::fill()
 {
     selectSource(SOURCE_FILL);
-    cairo_fill(m_cairo);
+    if (sourceFits(m_cairo))
+        cairo_fill(m_cairo);
+    else
+        cairo_new_path(m_cairo);
     checkStatus();
 }
 
@@ -180,21 +254,26 @@ void CairoDrawContext::fillPreserve()
     if (!isFilled())
         return;
     selectSource(SOURCE_FILL);
-    cairo_fill_preserve(m_cairo);
+    if (sourceFits(m_cairo))
+        cairo_fill_preserve(m_cairo);
     checkStatus();
 }
 
 void CairoDrawContext::stroke()
 {
     selectSource(SOURCE_STROKE);
-    cairo_stroke(m_cairo);
+    if (sourceFits(m_cairo))
+        cairo_stroke(m_cairo);
+    else
+        cairo_new_path(m_cairo);
     checkStatus();
 }
 
 void CairoDrawContext::strokePreserve()
 {
     selectSource(SOURCE_STROKE);
-    cairo_stroke_preserve(m_cairo);
+    if (sourceFits(m_cairo))
+        cairo_stroke_preserve(m_cairo);
     checkStatus();
 }
 
@@ -224,9 +303,12 @@ void CairoDrawContext::selectFontFace()
 
 void CairoDrawContext::setFont(const Font& font)
 {
+    const Coordinate size = m_font.size;
     m_font = font;
+    if (!fitsOnDevice(m_cairo, font.size, kMaxDeviceFontSize))
+        m_font.size = size;  // skipped, as by setFontSize
     selectFontFace();
-    cairo_set_font_size(m_cairo, font.size);
+    cairo_set_font_size(m_cairo, m_font.size);
     checkStatus();
 }
 
@@ -253,13 +335,24 @@ void CairoDrawContext::setFontSlant(Font::Slant slant)
 
 void CairoDrawContext::setFontSize(Coordinate size)
 {
+    // Past what FreeType draws (or not a number, which makes cairo's font matrix singular) the
+    // size would end all drawing: the text keeps its previous size.
+    if (!fitsOnDevice(m_cairo, size, kMaxDeviceFontSize))
+        return;
     m_font.size = size;
     cairo_set_font_size(m_cairo, size);
     checkStatus();
 }
 
+bool CairoDrawContext::fontFitsDevice() const
+{
+    return fitsOnDevice(m_cairo, m_font.size, kMaxDeviceFontSize);
+}
+
 void CairoDrawContext::textPath(const std::string& text)
 {
+    if (!fontFitsDevice())
+        return;  // the text is skipped; the rest draws
     const std::string valid = detail::toValidUtf8(text);
     if (TextTrace::isActive() && !valid.empty()) {
         // The ink box goes to the trace in device coordinates, taken before the path moves the point.
@@ -282,6 +375,8 @@ void CairoDrawContext::textPath(const std::string& text)
 
 Coordinate CairoDrawContext::getFontAscent()
 {
+    if (!fontFitsDevice())
+        return 0.0;
     cairo_font_extents_t extents;
     cairo_font_extents(m_cairo, &extents);
     checkStatus();
@@ -290,7 +385,12 @@ Coordinate CairoDrawContext::getFontAscent()
 
 // ---- Paints and line settings -------------------------------------------------------------------
 
-void CairoDrawContext::setStrokeWidth(Coordinate width) { cairo_set_line_width(m_cairo, width); }
+void CairoDrawContext::setStrokeWidth(Coordinate width)
+{
+    // Skipped like the other values cairo cannot draw: the line keeps its previous width.
+    if (fitsOnDevice(m_cairo, width, kMaxDeviceLength))
+        cairo_set_line_width(m_cairo, width);
+}
 Coordinate CairoDrawContext::getStrokeWidth() { return cairo_get_line_width(m_cairo); }
 
 void CairoDrawContext::setFillColor(const ColorRGBA& color)
@@ -432,6 +532,8 @@ Rectangle CairoDrawContext::textExtents(const std::string& text)
 
 IDrawContext::TextExtents CairoDrawContext::getTextExtents(const std::string& text)
 {
+    if (!fontFitsDevice())
+        return TextExtents{};
     cairo_text_extents_t e;
     cairo_text_extents(m_cairo, detail::toValidUtf8(text).c_str(), &e);
     return TextExtents{e.x_bearing, e.y_bearing, e.width, e.height, e.x_advance, e.y_advance};
@@ -649,9 +751,15 @@ void CairoDrawContext::setMatrix(const math::Matrix& matrix)
     setCairoMatrix(toCairo(matrix));
 }
 
-void CairoDrawContext::deviceToUser(Point2D& p) { cairo_device_to_user(m_cairo, &p.x, &p.y); }
-void CairoDrawContext::userToDevice(Point2D& p) { cairo_user_to_device(m_cairo, &p.x, &p.y); }
-void CairoDrawContext::deviceToUserDistance(Point2D& p) { cairo_device_to_user_distance(m_cairo, &p.x, &p.y); }
-void CairoDrawContext::userToDeviceDistance(Point2D& p) { cairo_user_to_device_distance(m_cairo, &p.x, &p.y); }
+void CairoDrawContext::deviceToUser(Point2D& p) { cairo_device_to_user(m_cairo, &p.x.value(), &p.y.value()); }
+void CairoDrawContext::userToDevice(Point2D& p) { cairo_user_to_device(m_cairo, &p.x.value(), &p.y.value()); }
+void CairoDrawContext::deviceToUserDistance(Point2D& p)
+{
+    cairo_device_to_user_distance(m_cairo, &p.x.value(), &p.y.value());
+}
+void CairoDrawContext::userToDeviceDistance(Point2D& p)
+{
+    cairo_user_to_device_distance(m_cairo, &p.x.value(), &p.y.value());
+}
 
 }  // namespace vardun::tavik

@@ -140,6 +140,8 @@ private:
     void setCairoMatrix(const cairo_matrix_t& matrix);
     void selectSource(SourceMarker wanted);
     void selectFontFace();
+    /// Whether text of the current font size stays within what FreeType draws on the device.
+    bool fontFitsDevice() const;
     /// Paints the rectangle of this surface at position on a destination of another kind.
     void copyAreaThroughInterface(const IDrawContext::Ptr& destination, const Rectangle& area, const Point2D& position);
 

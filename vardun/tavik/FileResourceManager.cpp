@@ -1,9 +1,10 @@
 #include "vardun/tavik/FileResourceManager.h"
 
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 
 #include "vardun/com/FileHandler.h"
+#include "vardun/com/FileSystem.h"
 #include "vardun/com/SingletonHolder.h"
 #include "vardun/com/exceptions/Exceptions.h"
 #include "vardun/tavik/ITavikFactory.h"
@@ -20,10 +21,12 @@ FileResourceManager::SvgDrawer& svgDrawer()
     return s_drawer;
 }
 
+// A FIFO, a device or a socket counts as missing: reading one could wait for ever or never end.
 bool exists(const std::string& path)
 {
     std::error_code error;
-    return std::filesystem::exists(std::filesystem::status(path, error));
+    const auto status = std::filesystem::status(path, error);
+    return std::filesystem::is_regular_file(status) || std::filesystem::is_directory(status);
 }
 
 }  // namespace
@@ -66,15 +69,14 @@ std::string FileResourceManager::getText(const std::string& name)
     const std::string path = getPath(name);
     if (!exists(path))
         VARDUN_THROW(IllegalStateException, "file" + path + " dosent exists.");
-    std::ifstream file(path);
-    if (!file || std::filesystem::is_directory(path))
+    const auto content = vardun::com::readRegularFile(path, vardun::com::kMaxStyleFileBytes);
+    if (!content)
         VARDUN_THROW(IllegalStateException, "file: " + path + " could not be read.");
+    std::istringstream file(*content);
     std::string text;
     std::string line;
     while (std::getline(file, line))
         text += line + "\n";
-    if (file.bad())
-        VARDUN_THROW(IllegalStateException, "file: " + path + " could not be read.");
     return text;
 }
 

@@ -94,7 +94,7 @@ std::size_t FontCache::GlyphMapKeyHash::operator()(const GlyphMapKey& key) const
     boost::hash_combine(seed, key.strokeWidth);
     std::size_t fontSeed = 0;
     boost::hash_combine(fontSeed, key.font.family);
-    boost::hash_combine(fontSeed, key.font.size);
+    boost::hash_combine(fontSeed, double(key.font.size));
     boost::hash_combine(fontSeed, static_cast<std::int32_t>(key.font.slant));
     boost::hash_combine(fontSeed, static_cast<std::int32_t>(key.font.weight));
     boost::hash_combine(seed, fontSeed);

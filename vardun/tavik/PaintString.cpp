@@ -249,8 +249,8 @@ void fitPatternToBounds(const IDrawContext::Ptr& /*context*/, const IPattern::Pt
         !std::isfinite(bounds.getY()))
         return;
     const Rectangle extent = getPatternExtent(pattern);
-    const double w = extent.getWidth() != 0.0 ? extent.getWidth() : 1.0;
-    const double h = extent.getHeight() != 0.0 ? extent.getHeight() : 1.0;
+    const double w = extent.getWidth() != 0.0 ? double(extent.getWidth()) : 1.0;
+    const double h = extent.getHeight() != 0.0 ? double(extent.getHeight()) : 1.0;
     const math::Matrix scaled = boost::numeric::ublas::prod(translation(extent.getX(), extent.getY()),
                                                             scaling(w / bounds.getWidth(), h / bounds.getHeight()));
     pattern->setMatrix(boost::numeric::ublas::prod(scaled, translation(-bounds.getX(), -bounds.getY())));

@@ -1,11 +1,10 @@
 #include "vardun/xml/Document.h"
 
+#include "vardun/com/FileSystem.h"
 #include "vardun/xml/XmlException.h"
 
 #include <tinyxml.h>
 
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 namespace vardun::xml {
@@ -126,11 +125,11 @@ void Document::loadFile(const std::string& fileName)
 {
     m_document = std::make_unique<TiXmlDocument>(fileName);
     const std::string prefix = "Couldn't load " + fileName;
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in)
+    // Only a regular file, read to a bound: a FIFO or a device is a file that cannot be opened.
+    const auto text = vardun::com::readRegularFile(fileName, vardun::com::kMaxStyleFileBytes);
+    if (!text)
         throw XmlException(prefix + "\nDescription: Failed to open file\nFile: " + fileName);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    parseChecked(normaliseLineEnds(text), prefix);
+    parseChecked(normaliseLineEnds(*text), prefix);
 }
 
 void Document::parse(const std::string& text)

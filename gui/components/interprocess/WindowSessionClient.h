@@ -1,12 +1,19 @@
 #pragma once
 // The plug-in side's end of a window session: the native window of a bridged plug-in's editor. It
-// makes its own local frame (its inner implementation, the only one it ever has): every operation
-// acts on that frame, its X11 id goes to the bridge (opcode 0) once the frame exists, and
-// its sizes go on (opcode 6), so that the bridge's window nested in it follows; when the frame ends,
-// the bridge is told (opcode 1). The frame's events are passed on with the client as source.
+// makes its own local frame, in which the bridge nests its window once the frame exists (opcode 0
+// with the frame's X11 id). While the bridge holds the frame, every window operation is the bridge's
+// request (opcodes 2 to 11: bounds, size, location, visibility, title), which the bridge carries out
+// on the server and answers from it; before the frame exists, once it is released and when the
+// bridge is gone, the frame alone takes them. The frame's open and close events are this window's
+// when the bridge says so (its notices 0 and 1, fired here 50 ms later on the window thread), and
+// come from the frame itself only where the bridge cannot tell (refused or gone). The frame's bounds
+// events are passed on, so that the window over this implementation knows its size.
 //
 // Threads: the window thread (a request waits for the bridge, within the session's time-outs); the
-// session's worker only answers the bridge's two notices (opened, closed), which ask nothing of it.
+// session's worker only hands the bridge's two notices on to the window thread.
+//
+// Failures: a request the bridge did not serve (its handler failed, the bridge ended) is done on the
+// frame instead; a time-out raises Session::TimeOut to the caller, as the session's requests do.
 
 #include <memory>
 #include <string>
@@ -20,6 +27,8 @@ class WindowSessionClient : public kel::processing::interprocess::Session,
                             public vardun::tavik::components::AWindowImpl {
 public:
     static constexpr std::int64_t kWaitMs = 30000;
+    /// How long after the bridge's notice the open or close event fires here.
+    static constexpr int kNoticeDelayMs = 50;
 
     /// Opens the session `name` made by the bridge and starts its worker; the session layer's
     /// exception when there is no such session or it has its second party.
@@ -30,13 +39,17 @@ public:
     /// no native window. The session's exception, with the bridge's reason, when the bridge refuses
     /// it (a bridge without a display). Window thread.
     void sendFrame();
-    /// Tells the bridge that the editor's frame is gone (opcode 1).
-    void release();
+    /// Tells the bridge to let go of the frame (opcode 1): it closes the editor and drops its window.
+    /// Whether the bridge took it (and its closed notice follows). Window thread.
+    bool release();
+    /// Whether the bridge holds the frame: requests go to it. Window thread.
+    bool isHeldByBridge() const { return m_sentFrame != nullptr && !isPeerGone(); }
     AWindowImpl::Ptr getFrame() const { return m_frame; }
 
-    // AWindowImpl: the frame's, with the bridge told of what concerns it.
+    // AWindowImpl: the bridge's while it holds the frame, the frame's otherwise.
     MouseSender* getMouseEventCreator() override { return m_frame ? m_frame->getMouseEventCreator() : nullptr; }
     void open() override;
+    /// The bridge lets go first (the editor closes while its window is still there), then the frame closes.
     void close() override;
     void setBounds(const vardun::tavik::Rectangle& bounds) override;
     void* getNativeHandle() override;
@@ -53,6 +66,7 @@ public:
     void setFlag(int flag, bool on) override;
     void setFlags(int flags) override;
     bool testFlag(int flag) override;
+    /// While the bridge holds the frame: whether its window is mapped there.
     bool isOpen() override;
     void setTitle(const std::string& title) override;
     std::string getTitle() override;
@@ -65,11 +79,22 @@ private:
     explicit WindowSessionClient(const std::string& name);
     /// Takes `frame` as the client's own and listens to it; an open frame's id goes to the bridge at once.
     void adoptFrame(const AWindowImpl::Ptr& frame);
-    void sendSize(const vardun::tavik::Dimension& size);
+    /// Sends `opcode` to the bridge with `write` filling the request data and `read` taking the
+    /// answer; false when the bridge does not hold the frame or did not serve it (the caller then
+    /// uses the frame). Session::TimeOut passes on.
+    template <class Write, class Read>
+    bool ask(std::int32_t opcode, Write write, Read read);
+    /// A request without data or answer.
+    bool ask(std::int32_t opcode);
 
     AWindowImpl::Ptr m_frame;
     std::vector<boost::signals2::scoped_connection> m_frameConnections;
-    void* m_sentFrame = nullptr;
+    void* m_sentFrame = nullptr;  // the frame's X11 id while the bridge holds it
+    // The bridge was told to let go of the frame and its closed notice stands for the frame's end.
+    bool m_closeNoticed = false;
+    // The last title given through the bridge: the frame keeps it once the bridge lets go.
+    std::string m_title;
+    bool m_titleGiven = false;
     std::weak_ptr<WindowSessionClient> m_self;
 };
 

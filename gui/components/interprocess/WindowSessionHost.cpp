@@ -1,11 +1,18 @@
 #include "gui/components/interprocess/WindowSessionHost.h"
 
 #include <algorithm>
+#include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <optional>
 
 #include "gui/components/KelPluginEditor.h"
 #include "gui/components/KelPluginEditorCtrl.h"
 #include "gui/components/interprocess/BridgeEditorAdapter.h"
+#include "gui/components/interprocess/EmbeddedWindow.h"
+#include "gui/components/interprocess/detail/WindowSessionValues.h"
 #include "processing/APluginImpl.h"
 #include "processing/interprocess/BridgeWindowThread.h"
 #include "processing/interprocess/ShmCom.h"
@@ -19,16 +26,11 @@ namespace kel::gui::components::interprocess {
 namespace ex = vardun::com::exceptions;
 namespace tc = vardun::tavik::components;
 using kel::processing::interprocess::BridgeWindowThread;
+using vardun::tavik::Dimension;
+using vardun::tavik::Point2D;
+using vardun::tavik::Rectangle;
 
 namespace {
-
-double readDouble(const std::uint8_t* area, std::size_t offset)
-{
-    double value;
-    std::memcpy(&value, area + offset, 8);
-    return value;
-}
-void writeDouble(std::uint8_t* area, std::size_t offset, double value) { std::memcpy(area + offset, &value, 8); }
 
 /// A size from the peer: whole pixels within 1..16384.
 int sideOf(double value) { return std::isfinite(value) ? int(std::clamp(value, 1.0, 16384.0)) : 1; }
@@ -40,26 +42,73 @@ int sideOf(double value) { return std::isfinite(value) ? int(std::clamp(value, 1
 
 }  // namespace
 
+/// What the window thread queues for the notice thread. Any thread.
+struct WindowSessionHost::Notices {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::int32_t> queue;  // under mutex
+    bool stopping = false;           // under mutex
+
+    void post(std::int32_t opcode)
+    {
+        {
+            const std::lock_guard lock(mutex);
+            if (stopping)
+                return;
+            queue.push_back(opcode);
+        }
+        wake.notify_one();
+    }
+};
+
 /// Window thread only (after creation).
 struct WindowSessionHost::State : std::enable_shared_from_this<WindowSessionHost::State> {
     std::weak_ptr<kel::processing::APluginImpl> plugin;
     SizeListener sized;
+    std::weak_ptr<Notices> notices;
     KelPluginEditor::Ptr window;  // over the window nested in the plug-in side's frame
     /// Opens, idles (its 10 ms timer while open) and closes the real editor; made at each opening.
     KelPluginEditorCtrl::Ptr controller;
-    unsigned long frame = 0;      // the frame's X11 id
+    unsigned long frame = 0;  // the frame's X11 id
+    // Without a window: the size the next one takes when its frame's cannot be read, the last title.
     int width = 400, height = 300;
     std::string title;
     boost::signals2::scoped_connection closeConnection;
 
+    void notify(std::int32_t opcode) const
+    {
+        if (auto queue = notices.lock())
+            queue->post(opcode);
+    }
+    /// The window as the server shows it; none while there is no window.
+    std::optional<EmbeddedWindow> embedded() const
+    {
+        if (!window || frame == 0 || !window->getWindowImpl())
+            return std::nullopt;
+        const auto nested = reinterpret_cast<std::uintptr_t>(window->getWindowImpl()->getNativeHandle());
+        if (nested == 0)
+            return std::nullopt;
+        return EmbeddedWindow((unsigned long)nested, frame);
+    }
+
     void attach(unsigned long id)
     {
-        if (window && frame == id && window->isVisible())
+        if (window && frame == id && window->isVisible()) {
+            // The frame was sized on its side: the window fills it again.
+            if (const auto shown = embedded())
+                shown->followFrame();
             return;
-        drop();
+        }
+        drop(true);
         BridgeWindowThread::requireDisplay();
-        auto nested = tc::WindowToolkit::getDefaultToolkit()->createNestedWindow(
-            vardun::com::ArbitraryType::create(id), vardun::tavik::Rectangle(0, 0, width, height));
+        // The window fills the frame as the server has it now.
+        const Rectangle frameArea = EmbeddedWindow(0, id).getFrameBounds();
+        if (frameArea.getWidth() > 0 && frameArea.getHeight() > 0) {
+            width = int(frameArea.getWidth());
+            height = int(frameArea.getHeight());
+        }
+        auto nested = tc::WindowToolkit::getDefaultToolkit()->createNestedWindow(vardun::com::ArbitraryType::create(id),
+                                                                                 Rectangle(0, 0, width, height));
         if (!nested || !nested->getWindowImpl())
             fail("the editor's window could not be nested", __LINE__);
         // The plug-in editor window over the nested native window: the plug-in paints in it.
@@ -72,9 +121,10 @@ struct WindowSessionHost::State : std::enable_shared_from_this<WindowSessionHost
                                   if (auto self = weak.lock())
                                       tc::WindowToolkit::getDefaultToolkit()->invokeLater([weak] {
                                           if (auto alive = weak.lock())
-                                              alive->drop();
+                                              alive->drop(true);
                                       }, 0, self);
                               });
+        notify(detail::kNoticeOpened);
     }
     void openEditor()
     {
@@ -104,7 +154,8 @@ struct WindowSessionHost::State : std::enable_shared_from_this<WindowSessionHost
             if (closing->isEditorOpen())
                 closing->closeEditor(window);
     }
-    void drop()
+    /// Closes the editor and lets the window go; `tell`: the plug-in side hears that it went.
+    void drop(bool tell)
     {
         if (!window)
             return;
@@ -118,13 +169,65 @@ struct WindowSessionHost::State : std::enable_shared_from_this<WindowSessionHost
         frame = 0;
         if (gone->isVisible())
             gone->close();
+        if (tell)
+            notify(detail::kNoticeClosed);
     }
     void resize(int w, int h)
     {
         width = w;
         height = h;
         if (window)
-            window->setWindowSize(vardun::tavik::Dimension(w, h));
+            window->setWindowSize(Dimension(w, h));
+    }
+
+    // ---- the requests' actions ----------------------------------------------------------------
+    Rectangle bounds() const
+    {
+        if (const auto shown = embedded())
+            return shown->getBounds();
+        return Rectangle(0, 0, width, height);
+    }
+    void setBounds(const Rectangle& area)
+    {
+        width = sideOf(area.getWidth());
+        height = sideOf(area.getHeight());
+        if (const auto shown = embedded())
+            shown->setBounds(area);
+    }
+    void setSize(const Dimension& size)
+    {
+        width = sideOf(size.width);
+        height = sideOf(size.height);
+        if (const auto shown = embedded())
+            shown->setSize(size);
+    }
+    void setLocation(const Point2D& location) const
+    {
+        if (const auto shown = embedded())
+            shown->setLocation(location);
+    }
+    Rectangle frameBounds() const
+    {
+        if (const auto shown = embedded())
+            return shown->getFrameBounds();
+        return Rectangle(0, 0, 0, 0);
+    }
+    bool isMapped() const
+    {
+        const auto shown = embedded();
+        return shown && shown->isMapped();
+    }
+    void setTitle(const std::string& text)
+    {
+        title = text;
+        if (const auto shown = embedded())
+            shown->setTitle(text);
+    }
+    std::string getTitle() const
+    {
+        if (const auto shown = embedded())
+            return shown->getTitle();
+        return title;
     }
 };
 
@@ -133,28 +236,61 @@ std::shared_ptr<WindowSessionHost> WindowSessionHost::create(const std::weak_ptr
 {
     std::shared_ptr<WindowSessionHost> host(new WindowSessionHost(plugin));
     host->m_state->sized = std::move(sized);
+    host->m_noticeThread = std::thread([raw = host.get()] { raw->sendNotices(); });
     host->startWorker();
     return host;
 }
 
 WindowSessionHost::WindowSessionHost(const std::weak_ptr<kel::processing::APluginImpl>& plugin)
     : Session("ws-" + kel::processing::interprocess::createUniqueName(), kAreaBytes, kAreaBytes, kAreaBytes, kAreaBytes),
-      m_state(std::make_shared<State>())
+      m_state(std::make_shared<State>()),
+      m_notices(std::make_shared<Notices>())
 {
     m_state->plugin = plugin;
+    m_state->notices = m_notices;
 }
 
 WindowSessionHost::~WindowSessionHost()
 {
     stopWorker();
+    {
+        const std::lock_guard lock(m_notices->mutex);
+        m_notices->stopping = true;
+    }
+    m_notices->wake.notify_all();
+    // A notice still waiting for the plug-in side ends now: nothing of this session is asked again.
+    markPeerGone();
+    if (m_noticeThread.joinable())
+        m_noticeThread.join();
     // Windows are made on the window thread only: without it there is nothing to drop.
     if (!BridgeWindowThread::instance().isRunning())
         return;
     try {
         auto state = m_state;
-        BridgeWindowThread::instance().run([state] { state->drop(); });
+        BridgeWindowThread::instance().run([state] { state->drop(false); });
     } catch (...) {
         // The window thread did not take it: the process's end takes the window.
+    }
+}
+
+void WindowSessionHost::sendNotices()
+{
+    for (;;) {
+        std::int32_t opcode = 0;
+        {
+            std::unique_lock lock(m_notices->mutex);
+            m_notices->wake.wait(lock, [this] { return m_notices->stopping || !m_notices->queue.empty(); });
+            if (m_notices->stopping)
+                return;
+            opcode = m_notices->queue.front();
+            m_notices->queue.pop_front();
+        }
+        try {
+            auto guard = getRequestMemory(kNoticeWaitMs);
+            request(opcode, guard, kNoticeWaitMs);
+        } catch (const std::exception&) {
+            // The plug-in side is gone or does not answer: its own window's events stand in.
+        }
     }
 }
 
@@ -182,72 +318,75 @@ void WindowSessionHost::processRequest(std::int32_t opcode, std::uint8_t* argume
         getIncomingResultSize() < kAreaBytes)
         fail("window session areas too small", __LINE__);
     auto state = m_state;
+    auto& thread = BridgeWindowThread::instance();
     // The request's bytes are read and written here, on the worker; the window thread gets values.
     switch (opcode) {
-    case 0: {  // the plug-in side's frame is there: nest our window in it
+    case 0: {  // the plug-in side's frame is there: nest our window in it, or follow its size
         std::uint64_t id = 0;
         std::memcpy(&id, arguments, 8);
         if (id == 0 || id > 0xffffffffu)
             fail("bad frame id", __LINE__);
         try {
-            BridgeWindowThread::instance().run([state, id] { state->attach((unsigned long)id); });
+            thread.run([state, id] { state->attach((unsigned long)id); });
         } catch (const std::exception& error) {
             // The plug-in side reads why from the answer area of the failed request.
-            const std::string text = error.what();
-            const std::size_t length = std::min<std::size_t>(text.size(), kAreaBytes - 1);
-            std::memcpy(results, text.data(), length);
-            results[length] = 0;
+            detail::writeText(results, error.what());
             throw;
         }
         break;
     }
     case 1:
-        BridgeWindowThread::instance().run([state] { state->drop(); });
+        thread.run([state] { state->drop(true); });
         break;
-    case 2:  // bounds: the frame has its place on the plug-in side; the size applies here
-    case 6: {
-        const std::size_t at = opcode == 2 ? 16 : 0;
-        const int width = sideOf(readDouble(arguments, at)), height = sideOf(readDouble(arguments, at + 8));
-        BridgeWindowThread::instance().run([state, width, height] { state->resize(width, height); });
+    case 2: {
+        const Rectangle area = detail::readRectangle(arguments);
+        thread.run([state, area] { state->setBounds(area); });
         break;
     }
     case 3:
     case 5:
     case 7: {
-        auto size = std::make_shared<std::pair<int, int>>();
-        BridgeWindowThread::instance().run([state, size] { *size = {state->width, state->height}; });
-        std::memset(results, 0, 32);
-        if (opcode == 3) {
-            writeDouble(results, 16, size->first);
-            writeDouble(results, 24, size->second);
-        } else if (opcode == 5) {
-            writeDouble(results, 0, size->first);
-            writeDouble(results, 8, size->second);
-        }
+        auto area = std::make_shared<Rectangle>();
+        thread.run([state, area] { *area = state->bounds(); });
+        if (opcode == 3)
+            detail::writeRectangle(results, *area);
+        else if (opcode == 5)
+            detail::writeDimension(results, Dimension(area->getWidth(), area->getHeight()));
+        else
+            detail::writePoint(results, area->getOrigin());
         break;
     }
-    case 4:
-        std::memset(results, 0, 32);  // the frame's parent is the plug-in side's to know
+    case 4: {
+        auto area = std::make_shared<Rectangle>();
+        thread.run([state, area] { *area = state->frameBounds(); });
+        detail::writeRectangle(results, *area);
         break;
-    case 8:
-        break;  // nested at the frame's origin
+    }
+    case 6: {
+        const Dimension size = detail::readDimension(arguments);
+        thread.run([state, size] { state->setSize(size); });
+        break;
+    }
+    case 8: {
+        const Point2D location = detail::readPoint(arguments);
+        thread.run([state, location] { state->setLocation(location); });
+        break;
+    }
     case 9: {
-        auto visible = std::make_shared<bool>(false);
-        BridgeWindowThread::instance().run([state, visible] { *visible = state->window && state->window->isVisible(); });
-        results[0] = *visible ? 1 : 0;
+        auto mapped = std::make_shared<bool>(false);
+        thread.run([state, mapped] { *mapped = state->isMapped(); });
+        results[0] = *mapped ? 1 : 0;
         break;
     }
     case 10: {
-        const auto title = kel::processing::interprocess::readField(reinterpret_cast<const char*>(arguments), kAreaBytes);
-        BridgeWindowThread::instance().run([state, title] { state->title = title; });
+        const auto title = detail::readText(arguments);
+        thread.run([state, title] { state->setTitle(title); });
         break;
     }
     case 11: {
         auto title = std::make_shared<std::string>();
-        BridgeWindowThread::instance().run([state, title] { *title = state->title; });
-        const std::size_t length = std::min<std::size_t>(title->size(), kAreaBytes - 1);
-        std::memcpy(results, title->data(), length);
-        results[length] = 0;
+        thread.run([state, title] { *title = state->getTitle(); });
+        detail::writeText(results, *title);
         break;
     }
     default:

@@ -170,8 +170,8 @@ void KelCircuidMouseListener::panView(const MouseEvent& event)
         return;
     Point2D position = viewport->getViewPosition() + (event.getLocationOnScreen() - m_lastScreenLocation);
     // The lower limit first: a content smaller than the view gives a negative position.
-    position.x = std::min(std::max(position.x, 0.0), content->getWidth() - view->getWidth());
-    position.y = std::min(std::max(position.y, 0.0), content->getHeight() - view->getHeight());
+    position.x = std::min<double>(std::max<double>(position.x, 0.0), content->getWidth() - view->getWidth());
+    position.y = std::min<double>(std::max<double>(position.y, 0.0), content->getHeight() - view->getHeight());
     viewport->setViewPosition(position);
     m_lastScreenLocation = event.getLocationOnScreen();
 }

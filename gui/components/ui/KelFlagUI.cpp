@@ -155,7 +155,7 @@ void KelFlagUI::draw(const ContextPtr& context, AComponent& component)
                      kFullCircle);
         context->clip();
     }
-    const double fs = std::isfinite(m_style.getFontSize()) ? m_style.getFontSize() : 0.0;
+    const double fs = std::isfinite(m_style.getFontSize()) ? double(m_style.getFontSize()) : 0.0;
     m_style.intoContext(context);
     context->moveTo(Point2D(0, h));
     context->lineTo(Point2D(m_poleX, m_textGap + fs));

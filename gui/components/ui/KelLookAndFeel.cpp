@@ -176,7 +176,7 @@ void KelLookAndFeel::installDefaults()
     putValue<double>("ProcessorOutput.radius", 10);
     putValue<double>("Entry.radius", 20);
     putValue<double>("StdKnob.radius", 10);
-    putValue<double>("Knob.wheelIncrement", 0.01);
+    putValue<vardun::tavik::Coordinate>("Knob.wheelIncrement", 0.01);
     putValue<double>("ProcessorIO.stateActiveRadius", 10 * 1.7);
     putValue<vardun::tavik::Coordinate>("KelConnection.hitDistance", 10);
     putValue<UILong>("KelNodeCorona.fadeAnimation.duration", 150);
@@ -261,7 +261,10 @@ void KelLookAndFeel::installStyle(const std::string& id, const std::string& key,
 
 void KelLookAndFeel::reloadStyles()
 {
+    // A sheet that failed belongs to the style that was chosen then: the style chosen now gets its
+    // own try, so that a user who picked a broken style can still pick a complete one.
     m_styleSheet.reset();
+    m_styleSheetFailed = false;
     UIManager::valuesChanged();
     installConnectionStyles();
 }

@@ -38,8 +38,9 @@ public:
 
     /// Files under `key` the computed style of element `id` of the style sheet, else `css` parsed.
     void installStyle(const std::string& id, const std::string& key, const std::string& css);
-    /// Forgets the sheet, moves the change counter, files the sixteen styles again. A sheet that
-    /// failed to load once is not tried again.
+    /// Forgets the sheet and its failure, moves the change counter, files the sixteen styles again
+    /// from the sheet of the style the settings name now (the built-in texts when it cannot be
+    /// loaded either).
     void reloadStyles();
     /// Makes the circuit tooltip manager the toolkit's when no factory is set.
     static void installTooltipManager();

@@ -100,7 +100,7 @@ void FileChooserDialog::paint(cairo_t* cr)
     }
     cairo_restore(cr);
     drawButton(cr, m_ok, "OK", false, true);
-    drawButton(cr, m_cancel, "Abbrechen", false, false);
+    drawButton(cr, m_cancel, "Cancel", false, false);
 }
 
 void FileChooserDialog::onKey(const DialogKey& key)

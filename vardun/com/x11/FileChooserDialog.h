@@ -1,6 +1,6 @@
 #pragma once
 // Our folder chooser and open and save file choosers: the title above, the path field, the list of
-// the current folder's entries, "OK" and "Abbrechen". Typing edits the path; Up and Down select an
+// the current folder's entries, "OK" and "Cancel". Typing edits the path; Up and Down select an
 // entry; a double click or Return on a folder enters it; Return or OK answers (see FileChooserModel).
 
 #include <string>

@@ -3,7 +3,8 @@
 // list and drops what stood further right. The chain of selected nodes from the root is the selection
 // path. The browser is its own tree model: the owner builds the tree on it, then calls updateLists.
 // When the path grows past the visible area the view scrolls right with a short animation, which
-// the browser stops when it goes. Window thread only.
+// the browser stops when it goes; a browser not laid out yet (an owner filling it before it opens)
+// never scrolls. Window thread only.
 
 #include <algorithm>
 #include <memory>
@@ -115,7 +116,9 @@ public:
                 const Rectangle visible = m_columnView->getScrollPane()->getViewport()->getViewRect();
                 const Coordinate right = bounds.getX() + bounds.getWidth();
                 const Coordinate visibleRight = visible.getX() + visible.getWidth();
-                if (visibleRight < right)
+                // A browser not laid out yet shows nothing, so nothing lies past its edge: scrolling
+                // by a whole list then left a new browser at its far end, its root out of view.
+                if (visible.getWidth() > 0 && visibleRight < right)
                     scrollTo(visible.getX() + (right - visibleRight));
             }
         }

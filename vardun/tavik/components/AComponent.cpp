@@ -489,8 +489,8 @@ void AComponent::computeVisibleRect(Rectangle& rectangle) const
     parent->computeVisibleRect(rectangle);
     const Coordinate x0 = std::max(rectangle.getX() - getX(), 0.0);
     const Coordinate y0 = std::max(rectangle.getY() - getY(), 0.0);
-    const Coordinate x1 = std::min(rectangle.getX() - getX() + rectangle.getWidth(), getWidth());
-    const Coordinate y1 = std::min(rectangle.getY() - getY() + rectangle.getHeight(), getHeight());
+    const Coordinate x1 = std::min<double>(rectangle.getX() - getX() + rectangle.getWidth(), getWidth());
+    const Coordinate y1 = std::min<double>(rectangle.getY() - getY() + rectangle.getHeight(), getHeight());
     rectangle = Rectangle(x0, y0, std::max(x1 - x0, 0.0), std::max(y1 - y0, 0.0));
 }
 

@@ -285,8 +285,8 @@ public:
             const Rectangle b = self->getCellBounds(0, 0);
             return Dimension(width, detail::hasBounds(b) ? m_visibleRowCount * b.getHeight() + dy : 1);
         }
-        return Dimension(m_fixedCellWidth > 0 ? m_fixedCellWidth : 256,
-                         (m_fixedCellHeight > 0 ? m_fixedCellHeight : 16) * m_visibleRowCount);
+        return Dimension(m_fixedCellWidth > 0 ? double(m_fixedCellWidth) : 256.0,
+                         (m_fixedCellHeight > 0 ? double(m_fixedCellHeight) : 16.0) * m_visibleRowCount);
     }
     Coordinate getScrollableBlockIncrement(const Rectangle& visibleRect, int orientation, int direction) const override
     {
@@ -394,7 +394,7 @@ public:
                 return visibleRect.getY() - b.getY();
             const int previous = self->locationToIndex(Point2D(b.getX(), b.getY() - 1));
             const Rectangle pb = previous != -1 ? self->getCellBounds(previous, previous) : Rectangle();
-            return detail::hasBounds(pb) && pb.getY() < b.getY() ? pb.getHeight() : 0;
+            return detail::hasBounds(pb) && pb.getY() < b.getY() ? double(pb.getHeight()) : 0.0;
         }
         if (orientation == 0 && m_layoutOrientation != VERTICAL) {
             const Point2D p = visibleRect.getOrigin();

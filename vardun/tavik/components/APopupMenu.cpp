@@ -1,11 +1,14 @@
 #include "vardun/tavik/components/APopupMenu.h"
 
+#include <algorithm>
+
 #include "vardun/com/TimedLock.h"
 #include "vardun/tavik/components/MenuItem.h"
 #include "vardun/tavik/components/Panel.h"
 #include "vardun/tavik/components/PopupMenu.h"
 #include "vardun/tavik/components/RootPane.h"
 #include "vardun/tavik/components/Window.h"
+#include "vardun/tavik/components/WindowToolkit.h"
 #include "vardun/tavik/components/ui/ALookAndFeel.h"
 #include "vardun/tavik/components/ui/DefaultMenuLayout.h"
 #include "vardun/tavik/components/ui/UIManager.h"
@@ -14,8 +17,29 @@
 namespace vardun::tavik::components {
 
 namespace {
+
 constexpr std::int64_t kTreeLockWait = 30'000'000;  // microseconds
+
+/// The common part of two rectangles; not set when they do not meet.
+Rectangle common(const Rectangle& a, const Rectangle& b)
+{
+    const Point2D origin = maximize(a.getOrigin(), b.getOrigin());
+    const Point2D corner = minimize(a.getFarCorner(), b.getFarCorner());
+    if (!(corner.x > origin.x && corner.y > origin.y))
+        return Rectangle();
+    return Rectangle(origin, corner.x - origin.x, corner.y - origin.y);
 }
+
+/// The start of an extent of `size` that begins at `start`, moved back to end inside [low, high)
+/// and never before low. An extent larger than the area starts at low.
+double fitted(double start, double size, double low, double high)
+{
+    if (start + size > high)
+        start = high - size;
+    return std::max(start, low);
+}
+
+}  // namespace
 
 template <class SelectionModel>
 APopupMenu<SelectionModel>::APopupMenu(const std::shared_ptr<AComponent>& invoker) : m_invoker(invoker)
@@ -109,12 +133,41 @@ void APopupMenu<SelectionModel>::detachFromWindow()
 }
 
 template <class SelectionModel>
+Rectangle APopupMenu<SelectionModel>::getFitArea() const
+{
+    const Dimension screenSize = WindowToolkit::getDefaultToolkit()->getScreenSize();
+    const Rectangle screen(0, 0, screenSize.width, screenSize.height);
+    const auto invoker = getInvoker();
+    if (!invoker)
+        return screen;
+    if (const auto menu = invoker->template getFirstContainer<APopupMenu>())
+        return menu->m_fitArea.isSet() ? menu->m_fitArea : menu->getFitArea();
+    const auto window = invoker->template getFirstContainer<Window>();
+    if (!window || !window->isOpen())
+        return screen;
+    const Rectangle area = common(window->getWindowBounds(), screen);
+    return area.isSet() ? area : screen;
+}
+
+template <class SelectionModel>
 void APopupMenu<SelectionModel>::show(const Point2D& screenPoint)
 {
     ShowingSender::fireEvent(static_cast<void*>(this), popupEvents::BeforeShowingEvent{});
-    setPopupLocation(screenPoint);
     if (!m_window)
         createWindowOnFirstShow();
+    // The window is packed to the preferred size below; its border lies around that, and the
+    // location is the border's corner. Where the popup is larger than its area on an axis, it fits
+    // the screen on that axis instead (its start stays on screen).
+    const double frame = 2 * m_window->getWindowImpl()->getBorderWidth();
+    const Dimension size = getPreferredSize();
+    const Dimension screenSize = WindowToolkit::getDefaultToolkit()->getScreenSize();
+    m_fitArea = getFitArea();
+    const auto axis = [](double start, double extent, double low, double high, double screenHigh) {
+        return extent <= high - low ? fitted(start, extent, low, high) : fitted(start, extent, 0, screenHigh);
+    };
+    const Rectangle& area = m_fitArea;
+    setPopupLocation(Point2D(axis(screenPoint.x, size.width + frame, area.getX(), area.getFarCorner().x, screenSize.width),
+                             axis(screenPoint.y, size.height + frame, area.getY(), area.getFarCorner().y, screenSize.height)));
     attachToWindow();
     m_window->pack();
     m_window->open();

@@ -16,6 +16,7 @@
 
 #include "vardun/com/events/EventSender.h"
 #include "vardun/tavik/Point2D.h"
+#include "vardun/tavik/Rectangle.h"
 #include "vardun/tavik/components/AContainer.h"
 #include "vardun/tavik/components/AWindowImpl.h"
 #include "vardun/tavik/components/IMenuElement.h"
@@ -52,8 +53,13 @@ public:
 
     /// A plain window (flags 0) under `parent`, or without parent when it is empty.
     virtual std::shared_ptr<Window> createWindow(const std::shared_ptr<Window>& parent);
-    /// Opens (or moves and resizes) the popup with its top left corner at the screen point.
+    /// Opens (or moves and resizes) the popup with its top left corner at the screen point; a popup
+    /// that would leave its area there (see getFitArea) is moved up and left until it fits.
     virtual void show(const Point2D& screenPoint);
+    /// Where the popup may lie, in screen coordinates: the window it opens from (for our editor
+    /// nested in a host, the host's window) cut to the screen; a submenu takes the area of the menu
+    /// it opens from. The whole screen when the popup has no open window to open from.
+    Rectangle getFitArea() const;
     virtual void hide();
     virtual bool isPopupVisible() const;
     /// Stores and applies the screen location; fires "popuplocation" when it changed.
@@ -84,6 +90,7 @@ private:
     std::weak_ptr<AComponent> m_invoker;
     std::shared_ptr<Window> m_window;
     Point2D m_popupLocation{0, 0};
+    Rectangle m_fitArea;  // of the last show; not set before
     bool m_menuLayoutMade = false;
 };
 

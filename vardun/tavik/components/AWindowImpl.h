@@ -60,6 +60,8 @@ public:
     virtual Rectangle getBounds() = 0;
     /// The bounds of the native parent window; four zeros when there is none.
     virtual Rectangle getParentBounds() = 0;
+    /// The width of the border the native window draws around its client area, outside its bounds.
+    virtual Coordinate getBorderWidth() { return 0; }
     virtual Dimension getSize();
     virtual Point2D getLocation();
     virtual void setEnabled(bool enabled) = 0;

@@ -89,9 +89,9 @@ int FlowLayout::moveComponents(const ContainerPtr& container, Coordinate x, Coor
                                const std::vector<int>& ascent, const std::vector<int>& descent)
 {
     switch (m_alignment) {
-    case LEFT: x += leftToRight ? 0 : width; break;
+    case LEFT: x += leftToRight ? 0.0 : double(width); break;
     case CENTER: x += width / 2; break;
-    case RIGHT: x += leftToRight ? width : 0; break;
+    case RIGHT: x += leftToRight ? double(width) : 0.0; break;
     default: break;
     }
     int maxAscent = 0;
@@ -152,13 +152,13 @@ Dimension FlowLayout::layoutSize(const ContainerPtr& container, bool minimum)
         if (m_alignOnBaseline) {
             const Coordinate baseline = child->getBaseline(d.width, d.height);
             if (baseline >= 0) {
-                maxAscent = std::max(maxAscent, baseline);
-                maxDescent = std::max(maxDescent, d.height - baseline);
+                maxAscent = std::max<double>(maxAscent, baseline);
+                maxDescent = std::max<double>(maxDescent, d.height - baseline);
             }
         }
     }
     if (m_alignOnBaseline)
-        dim.height = std::max(maxAscent + maxDescent, dim.height);
+        dim.height = std::max<double>(maxAscent + maxDescent, dim.height);
     const Insets insets = Insets::of(container->getInsets());
     dim.width += insets.left + insets.right + 2 * m_hgap;
     dim.height += insets.top + insets.bottom + 2 * m_vgap;

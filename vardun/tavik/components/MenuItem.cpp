@@ -101,7 +101,7 @@ Point2D Menu::getPopupMenuOrigin() const
     const bool inPopup = std::dynamic_pointer_cast<PopupMenu>(getParent()) != nullptr;
     const Coordinate xo = offset(inPopup ? "Menu.submenuPopupOffsetX" : "Menu.menuPopupOffsetX");
     const Coordinate yo = offset(inPopup ? "Menu.submenuPopupOffsetY" : "Menu.menuPopupOffsetY");
-    const bool tooWide = screen.width <= pos.x + (inPopup ? s.width + xo : xo) + pm.width
+    const bool tooWide = screen.width <= pos.x + (inPopup ? s.width + xo : double(xo)) + pm.width
                          && 2 * pos.x > screen.width - s.width;
     Coordinate x = 0;
     Coordinate y = 0;
@@ -111,7 +111,7 @@ Point2D Menu::getPopupMenuOrigin() const
         if (screen.height <= pos.y + y + pm.height && screen.height - s.height < 2 * pos.y)
             y = s.height - yo - pm.height;
     } else {
-        x = tooWide ? s.width - xo - pm.width : xo;
+        x = tooWide ? s.width - xo - pm.width : double(xo);
         y = s.height + yo;
         if (screen.height <= pos.y + y + pm.height && screen.height - s.height < 2 * pos.y)
             y = -yo - pm.height;

@@ -42,8 +42,8 @@ bool isEmpty(const Rectangle& r)
 /// The overlap of `r` with (0, 0, width, height); (0, 0, 0, 0) when they do not overlap.
 Rectangle clipTo(const Rectangle& r, Coordinate width, Coordinate height)
 {
-    const Coordinate x0 = std::max(r.getX(), 0.0);
-    const Coordinate y0 = std::max(r.getY(), 0.0);
+    const Coordinate x0 = std::max<double>(r.getX(), 0.0);
+    const Coordinate y0 = std::max<double>(r.getY(), 0.0);
     const Coordinate x1 = std::min(r.getFarCorner().x, width);
     const Coordinate y1 = std::min(r.getFarCorner().y, height);
     if (!(x1 > x0) || !(y1 > y0))

@@ -89,7 +89,7 @@ Dimension RootPane::RootLayout::layoutSize(const ContainerPtr& container, Kind k
         case Kind::Maximum: d = contentPane->getMaximumSize(); break;
         }
     }
-    const Coordinate width = kind == Kind::Maximum ? std::min(d.width, 0.0) : std::max(d.width, 0.0);
+    const Coordinate width = kind == Kind::Maximum ? std::min<double>(d.width, 0.0) : std::max<double>(d.width, 0.0);
     return Dimension(width + insets.left + insets.right, d.height + insets.top + insets.bottom);
 }
 

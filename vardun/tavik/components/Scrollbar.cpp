@@ -14,7 +14,7 @@ Scrollbar::Scrollbar(std::int32_t orientation, Coordinate value, Coordinate exte
         VARDUN_THROW(vardun::com::exceptions::IllegalArgumentException,
                      "orientation must be one of: VERTICAL, HORIZONTAL");
     m_unitIncrement = 1;
-    m_blockIncrement = extent == 0 ? 1 : extent;
+    m_blockIncrement = extent == 0 ? 1.0 : double(extent);
     m_orientation = orientation;
     setValue(value);
     setExtent(extent);

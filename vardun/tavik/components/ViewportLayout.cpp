@@ -60,7 +60,7 @@ void ViewportLayout::layoutContainer(ContainerPtr container)
         // A narrow scrollable view sits at the viewport's right edge.
         pos.x = viewSize.width - extent.width;
     } else {
-        pos.x = std::max(0.0, std::min(viewSize.width - extent.width, pos.x));
+        pos.x = std::max(0.0, std::min<double>(viewSize.width - extent.width, pos.x));
     }
 
     if (!scrollable) {

@@ -66,8 +66,8 @@ public:
         for (const Element* element : elements) {
             minX = std::min(minX, Access::getX(*element));
             minY = std::min(minY, Access::getY(*element));
-            maxX = std::max(maxX, Access::getX(*element) + Access::getWidth(*element));
-            maxY = std::max(maxY, Access::getY(*element) + Access::getHeight(*element));
+            maxX = std::max<double>(maxX, Access::getX(*element) + Access::getWidth(*element));
+            maxY = std::max<double>(maxY, Access::getY(*element) + Access::getHeight(*element));
         }
         left = minX;
         top = minY;

@@ -1,5 +1,6 @@
 #include "vardun/tavik/svg/SvgBuilder.h"
 
+#include "vardun/com/FileSystem.h"
 #include "vardun/tavik/svg/DocumentFolder.h"
 #include "vardun/tavik/svg/StyleSheet.h"
 #include "vardun/tavik/svg/SvgCircle.h"
@@ -24,7 +25,8 @@
 #include <boost/regex.hpp>
 
 #include <filesystem>
-#include <fstream>
+#include <optional>
+#include <sstream>
 #include <stdexcept>
 
 namespace vardun::tavik::svg {
@@ -40,8 +42,9 @@ std::string parentFolder(const std::string& fileName)
 }
 
 // The lines joined with nothing between them; the '\r' of Windows line ends goes with the line end.
-std::string joinLines(std::istream& in)
+std::string joinLines(const std::string& text)
 {
+    std::istringstream in(text);
     std::string joined;
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r')
@@ -138,21 +141,22 @@ std::string SvgBuilder::findStylesheetHref(const std::string& text)
 
 std::string SvgBuilder::findStylesheetHrefInFile(const std::string& fileName)
 {
-    std::ifstream in(fileName);
-    if (!in)
+    const auto text = vardun::com::readRegularFile(fileName, vardun::com::kMaxStyleFileBytes);
+    if (!text)
         return std::string();
-    return findStylesheetHref(joinLines(in));
+    return findStylesheetHref(joinLines(*text));
 }
 
 std::string SvgBuilder::readStylesheetFile(const std::string& folder, const std::string& href)
 {
     const std::string path = folder + "/" + href;
-    std::ifstream in;
+    // A sheet that is no regular file (a FIFO, /dev/zero) is a sheet that cannot be loaded.
+    std::optional<std::string> text;
     if (DocumentFolder::isInside(folder.empty() ? std::string() : folder + "/", path))
-        in.open(path);
-    if (!in.is_open())
+        text = vardun::com::readRegularFile(path, vardun::com::kMaxStyleFileBytes);
+    if (!text)
         throw std::runtime_error("loading " + path + " failed.");
-    return joinLines(in);
+    return joinLines(*text);
 }
 
 }  // namespace vardun::tavik::svg

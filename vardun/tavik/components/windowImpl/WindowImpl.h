@@ -65,6 +65,7 @@ public:
     void* getNativeHandle() override { return reinterpret_cast<void*>(Native::getNativeWindow()); }
     Rectangle getBounds() override { return Native::getBounds(); }
     Rectangle getParentBounds() override { return Native::getParentBounds(); }
+    Coordinate getBorderWidth() override { return Native::getBorderWidth(); }
     void setEnabled(bool enabled) override { Native::setEnabled(enabled); }
     bool isEnabled() override { return Native::isEnabled(); }
     void invalidate(const Rectangle&) override { Native::invalidate(); }

@@ -88,7 +88,7 @@ void X11WindowImpl::setBounds(const Rectangle& bounds)
 {
     if (bounds == m_bounds)
         return;
-    m_bounds = Rectangle(bounds.getOrigin(), std::max(bounds.getWidth(), 1.0), std::max(bounds.getHeight(), 1.0));
+    m_bounds = Rectangle(bounds.getOrigin(), std::max<double>(bounds.getWidth(), 1.0), std::max<double>(bounds.getHeight(), 1.0));
     if (m_opened)
         applyBounds();
 }
@@ -160,9 +160,9 @@ void X11WindowImpl::createNativeWindow(NativeHandle owner)
     attributes.override_redirect = framed ? False : True;
     attributes.background_pixmap = None;
     attributes.border_pixel = BlackPixel(dpy, screen);
-    const unsigned border = framed ? 0 : 1;
-    const auto width = static_cast<unsigned>(std::max(1.0, m_bounds.getWidth()));
-    const auto height = static_cast<unsigned>(std::max(1.0, m_bounds.getHeight()));
+    const auto border = static_cast<unsigned>(getBorderWidth());
+    const auto width = static_cast<unsigned>(std::max<double>(1.0, m_bounds.getWidth()));
+    const auto height = static_cast<unsigned>(std::max<double>(1.0, m_bounds.getHeight()));
     const ::Window window = XCreateWindow(dpy, RootWindow(dpy, screen), int(m_bounds.getX()), int(m_bounds.getY()),
                                           width, height, border, CopyFromParent, InputOutput, CopyFromParent,
                                           CWEventMask | CWOverrideRedirect | CWBackPixmap | CWBorderPixel, &attributes);
@@ -222,8 +222,8 @@ void X11WindowImpl::createNativeNestedWindow(const vardun::com::ArbitraryType::P
     if (dpy == nullptr)
         throw std::runtime_error("GetLastError = no display");
     m_bounds = bounds;
-    const auto width = static_cast<unsigned>(std::max(1.0, bounds.getWidth()));
-    const auto height = static_cast<unsigned>(std::max(1.0, bounds.getHeight()));
+    const auto width = static_cast<unsigned>(std::max<double>(1.0, bounds.getWidth()));
+    const auto height = static_cast<unsigned>(std::max<double>(1.0, bounds.getHeight()));
     const unsigned long errorsBefore = XErrorScope::errorCount();
     ::Window window = 0;
     {

@@ -36,6 +36,9 @@ public:
     Rectangle getBounds() const { return m_bounds; }
     /// The owner's (top-level) or host's (nested) bounds; four zeros without one.
     Rectangle getParentBounds() const;
+    /// The server's border around the client area: one pixel for a plain top-level window (menus,
+    /// tooltips), none for framed and nested ones.
+    Coordinate getBorderWidth() const { return testFlag(WND_FRAMED) || testFlag(WND_NESTED) ? 0 : 1; }
     NativeHandle getNativeWindow() const noexcept { return m_window; }
     void setEnabled(bool enabled) noexcept { m_enabled = enabled; }
     bool isEnabled() const noexcept { return m_window != 0 && m_enabled; }

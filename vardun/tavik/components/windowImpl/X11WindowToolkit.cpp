@@ -2,6 +2,8 @@
 
 #include <X11/Xlib.h>
 #include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cassert>
@@ -28,7 +30,7 @@ constexpr int kPumpIntervalMs = 10;
 
 }  // namespace
 
-X11WindowToolkit::X11WindowToolkit() = default;
+X11WindowToolkit::X11WindowToolkit() : m_wakeFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
 
 X11WindowToolkit::~X11WindowToolkit()
 {
@@ -37,6 +39,16 @@ X11WindowToolkit::~X11WindowToolkit()
     releaseAll();
     releaseAllWindows();
     X11WindowImpl::closeDisplay();
+    if (m_wakeFd >= 0)
+        ::close(m_wakeFd);
+}
+
+void X11WindowToolkit::wakeFromOtherThread() noexcept
+{
+    if (m_wakeFd < 0 || windowThread() == std::this_thread::get_id())
+        return;
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = ::write(m_wakeFd, &one, sizeof one);
 }
 
 WindowToolkit::ImplPtr X11WindowToolkit::createWindowImpl(const ImplPtr& parent)
@@ -111,14 +123,24 @@ void X11WindowToolkit::waitForWork()
         timeout = static_cast<int>(std::clamp<std::int64_t>(left, 0, kPumpIntervalMs));
     }
     const int fd = X11WindowImpl::connectionNumber();
-    if (fd < 0) {
+    if (fd >= 0 && XPending(X11WindowImpl::display()) > 0)
+        return;
+    pollfd descriptors[2];
+    nfds_t count = 0;
+    if (fd >= 0)
+        descriptors[count++] = pollfd{fd, POLLIN, 0};
+    if (m_wakeFd >= 0)
+        descriptors[count++] = pollfd{m_wakeFd, POLLIN, 0};
+    if (count == 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(timeout));
         return;
     }
-    if (XPending(X11WindowImpl::display()) > 0)
-        return;
-    pollfd descriptor{fd, POLLIN, 0};
-    ::poll(&descriptor, 1, timeout);
+    ::poll(descriptors, count, timeout);
+    // Work queued meanwhile is served by the next pump; the counter starts again.
+    if (m_wakeFd >= 0) {
+        std::uint64_t woken = 0;
+        [[maybe_unused]] const auto taken = ::read(m_wakeFd, &woken, sizeof woken);
+    }
 }
 
 Dimension X11WindowToolkit::getScreenSize()
@@ -144,6 +166,7 @@ void X11WindowToolkit::invokeLater(std::function<void()> function, int delay, st
     // Served by this toolkit, also when another one is the default.
     timer->setInitialDelay(delay);
     queueStart(timer);
+    wakeFromOtherThread();
 }
 
 void X11WindowToolkit::quit()

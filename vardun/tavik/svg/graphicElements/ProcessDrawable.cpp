@@ -83,8 +83,8 @@ math::Matrix ProcessDrawable::fit(const IPattern::Ptr& pattern, const Rectangle&
     const Rectangle b = pattern->getBounds();
     if (b != Rectangle()) {
         if (!forStroke) {
-            const double sx = (b.getWidth() > 0.0 ? b.getWidth() : 1.0) / extentDivisor(e.getWidth());
-            const double sy = (b.getHeight() > 0.0 ? b.getHeight() : 1.0) / extentDivisor(e.getHeight());
+            const double sx = (b.getWidth() > 0.0 ? double(b.getWidth()) : 1.0) / extentDivisor(e.getWidth());
+            const double sy = (b.getHeight() > 0.0 ? double(b.getHeight()) : 1.0) / extentDivisor(e.getHeight());
             m = math::multiply3(m, math::scale2D(sx, sy));
         } else if (b.getWidth() != 0.0 && b.getHeight() != 0.0) {
             m = math::multiply3(

@@ -73,8 +73,8 @@ protected:
     svg::Style m_disabledStyle;
     Insets m_margin;
     Insets m_padding;
-    double m_cornerRadius = 0;
-    double m_iconGap = 0;
+    Coordinate m_cornerRadius = 0;
+    Coordinate m_iconGap = 0;
     bool m_drawRect = true;
 
 private:

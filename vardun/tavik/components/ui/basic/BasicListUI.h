@@ -142,7 +142,7 @@ public:
             return;
         const Coordinate fh = list->getFixedCellHeight(), fw = list->getFixedCellWidth();
         const int size = list->ListType::Model::getSize();
-        m_cellWidth = fw != -1 ? fw : -1;
+        m_cellWidth = fw != -1 ? double(fw) : -1.0;
         if (fh != -1) {
             m_cellHeight = fh;
             m_cellHeights.clear();
@@ -191,7 +191,7 @@ public:
         }
         Coordinate height = fh;
         if (fh == -1) {
-            height = m_cellHeights.empty() ? 0 : *std::max_element(m_cellHeights.begin(), m_cellHeights.end());
+            height = m_cellHeights.empty() ? 0.0 : double(*std::max_element(m_cellHeights.begin(), m_cellHeights.end()));
             m_cellHeight = height;
             m_cellHeights.clear();
         }
@@ -243,7 +243,7 @@ public:
             return -1;
         if (m_cellHeights.empty())
             return m_cellHeight;
-        return static_cast<std::size_t>(row) < m_cellHeights.size() ? m_cellHeights[static_cast<std::size_t>(row)] : -1;
+        return static_cast<std::size_t>(row) < m_cellHeights.size() ? double(m_cellHeights[static_cast<std::size_t>(row)]) : -1.0;
     }
     Coordinate getRowHeight(int row) const { return getHeight(0, row); }
     int convertLocationToColumn(Coordinate x, Coordinate) const

@@ -66,11 +66,11 @@ void BasicScrollPaneUI::syncScrollPaneWithViewport()
     const Dimension view = viewport->getViewSize();
     const Point2D position = viewport->getViewPosition();
     if (const auto bar = pane->getVerticalScrollbar()) {
-        const Coordinate value = std::max<Coordinate>(0, std::min(position.y, view.height - extent.height));
+        const Coordinate value = std::max<Coordinate>(0, std::min<double>(position.y, view.height - extent.height));
         bar->setRangeProperties(value, extent.height, 0, view.height, bar->getValueIsAdjusting());
     }
     if (const auto bar = pane->getHorizontalScrollbar()) {
-        const Coordinate value = std::max<Coordinate>(0, std::min(position.x, view.width - extent.width));
+        const Coordinate value = std::max<Coordinate>(0, std::min<double>(position.x, view.width - extent.width));
         bar->setRangeProperties(value, extent.width, 0, view.width, bar->getValueIsAdjusting());
     }
     if (const auto header = pane->getRowHeader())

@@ -81,7 +81,7 @@ void BasicScrollbarUI<Model>::installDefaults(ScrollbarType& bar)
     auto& manager = UIManager::instance();
     Coordinate width = m_scrollBarWidth;
     manager.getProperty("ScrollBar.width", width);
-    m_scrollBarWidth = width > 0 ? width : 16;
+    m_scrollBarWidth = width > 0 ? double(width) : 16.0;
     manager.getProperty("ScrollBar.minimumThumbSize", m_minimumThumbSize);
     manager.getProperty("ScrollBar.maximumThumbSize", m_maximumThumbSize);
     m_trackHighlight = 0;
@@ -171,13 +171,13 @@ void BasicScrollbarUI<Model>::layoutVScrollbar(ScrollbarType& sb)
     const Coordinate value = sb.getValue(), extent = sb.getExtent(), min = sb.getMinimum(), max = sb.getMaximum();
     const Coordinate itemW = sb.getWidth() - (insets.left + insets.right);
     const Coordinate itemX = insets.left;
-    Coordinate decrButtonH = m_decrButton ? m_decrButton->getPreferredSize().height : 0;
+    Coordinate decrButtonH = m_decrButton ? double(m_decrButton->getPreferredSize().height) : 0.0;
     const Coordinate decrButtonY = insets.top;
-    Coordinate incrButtonH = m_incrButton ? m_incrButton->getPreferredSize().height : 0;
+    Coordinate incrButtonH = m_incrButton ? double(m_incrButton->getPreferredSize().height) : 0.0;
     Coordinate incrButtonY = height - (insets.bottom + incrButtonH);
     const Coordinate trackH = height - (insets.top + insets.bottom + decrButtonH + incrButtonH) - (m_decrGap + m_incrGap);
     const Coordinate range = max - min;
-    Coordinate thumbH = range <= 0 ? m_maximumThumbSize.height : trackH * (extent / range);
+    Coordinate thumbH = range <= 0 ? double(m_maximumThumbSize.height) : trackH * (extent / range);
     thumbH = std::max(thumbH, m_minimumThumbSize.height);
     thumbH = std::min(thumbH, m_maximumThumbSize.height);
     Coordinate thumbY = incrButtonY - m_incrGap - thumbH;
@@ -214,13 +214,13 @@ void BasicScrollbarUI<Model>::layoutHScrollbar(ScrollbarType& sb)
     const Coordinate value = sb.getValue(), extent = sb.getExtent(), min = sb.getMinimum(), max = sb.getMaximum();
     const Coordinate itemH = sb.getHeight() - (insets.top + insets.bottom);
     const Coordinate itemY = insets.top;
-    Coordinate decrButtonW = m_decrButton ? m_decrButton->getPreferredSize().width : 0;
+    Coordinate decrButtonW = m_decrButton ? double(m_decrButton->getPreferredSize().width) : 0.0;
     const Coordinate decrButtonX = insets.left;
-    Coordinate incrButtonW = m_incrButton ? m_incrButton->getPreferredSize().width : 0;
+    Coordinate incrButtonW = m_incrButton ? double(m_incrButton->getPreferredSize().width) : 0.0;
     Coordinate incrButtonX = width - (insets.right + incrButtonW);
     const Coordinate trackW = width - (insets.left + insets.right + decrButtonW + incrButtonW) - (m_decrGap + m_incrGap);
     const Coordinate range = max - min;
-    Coordinate thumbW = range <= 0 ? m_maximumThumbSize.width : trackW * (extent / range);
+    Coordinate thumbW = range <= 0 ? double(m_maximumThumbSize.width) : trackW * (extent / range);
     thumbW = std::max(thumbW, m_minimumThumbSize.width);
     thumbW = std::min(thumbW, m_maximumThumbSize.width);
     Coordinate thumbX = incrButtonX - m_incrGap - thumbW;
@@ -287,7 +287,7 @@ void BasicScrollbarUI<Model>::scrollByUnits(ScrollbarType& scrollbar, std::int32
         limit = direction == -1 ? scrollbar.getValue() - scrollbar.getBlockIncrement()
                                 : scrollbar.getValue() + scrollbar.getBlockIncrement();
     for (std::int32_t i = 0; i < units; ++i) {
-        const Coordinate delta = direction == 1 ? scrollbar.getUnitIncrement() : -scrollbar.getUnitIncrement();
+        const Coordinate delta = direction == 1 ? double(scrollbar.getUnitIncrement()) : -scrollbar.getUnitIncrement();
         const Coordinate value = scrollbar.getValue();
         const Coordinate newValue = value + delta;
         if (newValue == value)
@@ -482,12 +482,12 @@ void BasicScrollbarUI<Model>::setValueFrom(const events::MouseEvent& event)
     if (bar->getOrientation() == ScrollbarConstants::VERTICAL) {
         thumbMin = m_trackRect.getY();
         thumbMax = m_trackRect.getY() + m_trackRect.getHeight() - r.getHeight();
-        thumbPos = std::min(thumbMax, std::max(thumbMin, location.y - m_trackListener.offset));
+        thumbPos = std::min<double>(thumbMax, std::max<double>(thumbMin, location.y - m_trackListener.offset));
         setThumbBounds(Rectangle(r.getX(), thumbPos, r.getWidth(), r.getHeight()));
     } else {
         thumbMin = m_trackRect.getX();
         thumbMax = m_trackRect.getX() + m_trackRect.getWidth() - r.getWidth();
-        thumbPos = std::min(thumbMax, std::max(thumbMin, location.x - m_trackListener.offset));
+        thumbPos = std::min<double>(thumbMax, std::max<double>(thumbMin, location.x - m_trackListener.offset));
         setThumbBounds(Rectangle(thumbPos, r.getY(), r.getWidth(), r.getHeight()));
     }
     const Coordinate min = bar->getMinimum(), max = bar->getMaximum(), extent = bar->getExtent();

@@ -1,0 +1,317 @@
+// An edit made in a bridged plug-in's own editor is the plug-in's state: Debian's 3BandEQ, sent to the
+// real Corvane.bridge, with its editor open from our circuit on an X server of the test's own; its
+// Master slider dragged with real pointer input (XTest) inside the editor's window. The knob on the
+// node's Master parameter follows, and the chunk the host then saves plays the new level in a new
+// host process.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+// Before Xlib, whose macros (None) would spoil the session headers.
+#include "support/SessionRegions.h"
+
+#include <X11/Xlib.h>
+#include <cairo.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "com/Settings.h"
+#include "gui/KelControl.h"
+#include "gui/ViewModelMap.h"
+#include "gui/components/CorvaneEditor.h"
+#include "gui/components/KelCircuidView.h"
+#include "gui/components/KelComponentFactory.h"
+#include "gui/components/KelNode.h"
+#include "gui/components/KelParameter.h"
+#include "gui/components/KelPluginEditor.h"
+#include "gui/components/KelProcessorNode.h"
+#include "platform/vst2/Vst2.h"
+#include "plugin/CorvaneWrapper.h"
+#include "processing/INode.h"
+#include "processing/IParameter.h"
+#include "processing/IProcessor.h"
+#include "processing/ParameterAdapter.h"
+#include "processing/ModelController.h"
+#include "processing/PluginFormat.h"
+#include "processing/PluginInfo.h"
+#include "support/BridgedModules.h"
+#include "support/PrivateXServer.h"
+#include "support/ProgramRun.h"
+#include "support/Pump.h"
+#include "support/SuiteSettings.h"
+#include "support/XTestPointer.h"
+#include "tools/capture/WindowCapture.h"
+#include "tools/host/AudioFiles.h"
+#include "XWindowTree.h"
+#include "vardun/tavik/components/RedrawManager.h"
+#include "vardun/tavik/components/Window.h"
+#include "vardun/tavik/components/WindowToolkit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace gc = kel::gui::components;
+namespace tc = vardun::tavik::components;
+namespace vst2 = platform::vst2;
+using corvane::test::childrenOf;
+using corvane::test::pumpFor;
+using corvane::test::pumpUntil;
+
+using Instance = corvane::plugin::CorvaneWrapper<2, 0, 0>;
+const std::string kEq = "/usr/lib/vst/3BandEQ-vst.so";
+const std::string kCorvane = std::string(CORVANE_DIST_DIR) + "/corvane.so";
+
+std::intptr_t hostCallback(vst2::AEffect*, std::int32_t opcode, std::int32_t, std::intptr_t, void*, float)
+{
+    return opcode == vst2::audioMasterVersion ? vst2::kVstVersion : 0;
+}
+
+/// `window`'s origin on the screen.
+std::pair<int, int> screenOrigin(Display* display, ::Window window)
+{
+    int x = 0, y = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    return {x, y};
+}
+
+/// Root mean square of the second half of the first channel (past the filters' start).
+double levelOf(const corvane::host::AudioBuffer& audio)
+{
+    if (audio.channels.empty() || audio.channels[0].size() < 2)
+        return 0.0;
+    const auto& samples = audio.channels[0];
+    double sum = 0.0;
+    for (std::size_t i = samples.size() / 2; i < samples.size(); ++i)
+        sum += double(samples[i]) * samples[i];
+    return std::sqrt(sum / double(samples.size() - samples.size() / 2));
+}
+
+class BridgedEditorEdit : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (::access(kEq.c_str(), R_OK) != 0)
+            GTEST_SKIP() << kEq << " is not installed (dpf-plugins-vst)";
+        ASSERT_TRUE(server.ok()) << server.error();
+        corvane::test::suiteSettings("corvane_bridge");
+        tc::RedrawManager::installResolver();
+        tc::WindowToolkit::getDefaultToolkit()->startTimerPump();
+        com::Settings::instance().setInt("editorWidth", 800);
+        com::Settings::instance().setInt("editorHeight", 600);
+        display = XOpenDisplay(server.name().c_str());
+        ASSERT_NE(display, nullptr);
+        folder = fs::temp_directory_path() / ("corvane-bridged-edit-" + std::to_string(::getpid()));
+        fs::create_directories(folder);
+        regionsBefore = corvane::test::sessionRegions();
+        bridged.emplace(kEq);
+
+        parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 800, 600, 0, 0, 0);
+        XMapWindow(display, parent);
+        XSync(display, False);
+        instance = std::make_unique<Instance>(&hostCallback);
+        instance->open();
+        editor = dynamic_cast<gc::CorvaneEditor*>(instance->getEditor());
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(editor->open(reinterpret_cast<void*>(static_cast<std::uintptr_t>(parent))));
+        pumpFor(200);
+    }
+    void TearDown() override
+    {
+        for (const auto& weak : std::vector<std::weak_ptr<tc::Window>>(tc::Window::getOpenWindows().begin(),
+                                                                         tc::Window::getOpenWindows().end()))
+            if (auto window = weak.lock(); window && std::dynamic_pointer_cast<gc::KelPluginEditor>(window))
+                window->close();
+        pumpFor(100);
+        if (editor != nullptr)
+            editor->close();
+        pumpFor(60);
+        instance.reset();
+        bridged.reset();
+        if (display != nullptr)
+            XCloseDisplay(display);
+        if (!folder.empty()) {
+            std::error_code ignored;
+            fs::remove_all(folder, ignored);
+            EXPECT_TRUE(pumpUntil([this] { return corvane::test::regionsLeftSince(regionsBefore).empty(); }, 5000))
+                << "regions left in /dev/shm";
+        }
+    }
+
+    /// The equaliser's node, placed in the editor's circuit between the host's input and output.
+    gc::KelProcessorNode::Ptr addEqualiser()
+    {
+        const auto view = editor->getMainView();
+        auto* control = kel::gui::getControlForComponent(view);
+        ::processing::PluginInfo info;
+        info.location = kEq;
+        info.plugin_type = kel::processing::kFormatVst2;
+        auto node = gc::getComponentFactory(view).getPluginCreator()(view, info);
+        if (!node)
+            return nullptr;
+        control->addNode(view, node);
+        node->setLocation(view->getViewport()->getViewPosition() + vardun::tavik::Point2D(300, 250));
+        node->layoutPorts();
+        const auto controller = instance->getModelController();
+        const auto viewOf = [&](const std::shared_ptr<kel::processing::INode>& model) {
+            return std::dynamic_pointer_cast<gc::KelNode>(
+                instance->getViewModelMap()->getView(std::static_pointer_cast<kel::processing::ModelObject>(model)));
+        };
+        if (node->getInputPorts().empty() || node->getOutputPorts().empty() ||
+            !control->connect(view, viewOf(controller->getEntry(0)), node->getInputPorts().front()) ||
+            !control->connect(view, node->getOutputPorts().front(), viewOf(controller->getExit(0))))
+            return nullptr;
+        return node;
+    }
+    /// The parameter of the processor behind `node` named `name`.
+    std::shared_ptr<kel::processing::IParameter> parameterOf(const gc::KelProcessorNode::Ptr& node, const std::string& name)
+    {
+        auto model = std::dynamic_pointer_cast<kel::processing::IProcessor>(instance->getViewModelMap()->getModel(node));
+        if (!model)
+            return nullptr;
+        kel::processing::ModelObject::ParameterList parameters;
+        model->getParameters("*", parameters);
+        for (const auto& parameter : parameters)
+            if (parameter->getName() == name)
+                return std::static_pointer_cast<kel::processing::IParameter>(parameter);
+        return nullptr;
+    }
+    std::string saveChunk(const std::string& name)
+    {
+        void* data = nullptr;
+        const auto size = instance->getChunk(&data, false);
+        const std::string path = (folder / name).string();
+        std::ofstream out(path, std::ios::binary);
+        if (size > 0 && data != nullptr)
+            out.write(static_cast<const char*>(data), size);
+        return path;
+    }
+    /// A sine through the circuit of `chunk`, rendered by corvane.so in a new corvane-host process.
+    corvane::host::AudioBuffer renderChunk(const std::string& chunk)
+    {
+        return render(kCorvane + " --load " + chunk, chunk + ".wav");
+    }
+    /// The same sine through the equaliser alone, in a host process of its own, with Master at `value`.
+    corvane::host::AudioBuffer renderEqualiser(float value)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.9g", double(value));
+        return render(kEq + " --param 3=" + text, (folder / "alone.wav").string());
+    }
+    corvane::host::AudioBuffer render(const std::string& module, const std::string& wav)
+    {
+        const auto run = corvane::test::runCommand(std::string(CORVANE_HOST_PROGRAM) + " process " + module +
+                                                   " --signal sine:1000 --seconds 0.5 --out " + wav);
+        EXPECT_EQ(run.status, 0) << run.output;
+        return corvane::host::readAudioFile(wav);
+    }
+    void screenshot(unsigned long window, const std::string& name)
+    {
+        fs::create_directories(CORVANE_SCREENSHOT_DIR);
+        bool settled = false;
+        const auto image = capture::settledCapture(display, window, [] { pumpFor(60); }, settled);
+        ASSERT_TRUE(image) << "no capture of " << name;
+        const std::string file = std::string(CORVANE_SCREENSHOT_DIR) + "/" + name;
+        ASSERT_EQ(cairo_surface_write_to_png(image->getCairoSurface(), file.c_str()), CAIRO_STATUS_SUCCESS);
+    }
+
+    corvane::test::PrivateXServer server{"1024x768x24"};
+    corvane::test::DisplayOverride useServer{server.name()};
+    Display* display = nullptr;
+    ::Window parent = 0;
+    fs::path folder;
+    std::set<std::string> regionsBefore;
+    std::optional<corvane::test::BridgedModules> bridged;
+    std::unique_ptr<Instance> instance;
+    gc::CorvaneEditor* editor = nullptr;
+};
+
+TEST_F(BridgedEditorEdit, aSliderDraggedInTheBridgedEditorMovesTheKnobAndIsSaved)
+{
+    const auto node = addEqualiser();
+    ASSERT_TRUE(node) << "the equaliser did not go into the circuit";
+    const auto master = parameterOf(node, "Master");
+    ASSERT_TRUE(master) << "the equaliser has no Master parameter";
+    const auto view = editor->getMainView();
+    auto* control = kel::gui::getControlForComponent(view);
+    const auto knob = std::dynamic_pointer_cast<gc::KelParameter>(control->createParameterComponent(view, node, master));
+    ASSERT_TRUE(knob && knob->getRangeModel()) << "no knob on the Master parameter";
+    ASSERT_FLOAT_EQ(master->getValue(), 0.5f);
+    const std::string before = saveChunk("before.bin");
+    pumpFor(300);
+    ASSERT_NO_FATAL_FAILURE(screenshot(parent, "bridged-eq-knob-before.png"));
+
+    // The node's editor, as its (e) button opens it: the bridge's window in our frame, the
+    // equaliser's own window (392 x 372) in that.
+    control->togglePluginEditor(view, node);
+    gc::KelPluginEditor::Ptr window;
+    ASSERT_TRUE(pumpUntil([&] {
+        for (const auto& weak : tc::Window::getOpenWindows())
+            if (auto open = std::dynamic_pointer_cast<gc::KelPluginEditor>(weak.lock()); open && open->isOpen())
+                window = open;
+        return window != nullptr;
+    }, 5000)) << "no editor window opened";
+    const auto frameId = reinterpret_cast<::Window>(window->getWindowImpl()->getNativeHandle());
+    ::Window equaliser = 0;
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto nested = childrenOf(display, frameId);
+        const auto inside = nested.size() == 1 ? childrenOf(display, nested[0]) : std::vector<::Window>();
+        equaliser = inside.size() == 1 ? inside[0] : 0;
+        XWindowAttributes attributes{};
+        return equaliser != 0 && XGetWindowAttributes(display, equaliser, &attributes) != 0 &&
+               attributes.width == 392 && attributes.height == 372 && attributes.map_state == IsViewable;
+    }, 8000)) << "the equaliser's editor did not show in the bridge's window";
+    pumpFor(600);
+    ASSERT_NO_FATAL_FAILURE(screenshot(frameId, "bridged-eq-before-drag.png"));
+
+    // The Master slider's handle sits at (313, 136) of the equaliser's window at 0 dB; dragged
+    // down by 70 pixels in steps, as a hand does.
+    const auto [x, y] = screenOrigin(display, equaliser);
+    const corvane::test::XTestPointer pointer(display);
+    ASSERT_EQ(pointer.windowUnder(x + 313, y + 136), frameId) << "the slider is not in sight";
+    pumpFor(100);
+    pointer.button(true);
+    for (int step = 1; step <= 14; ++step) {
+        pumpFor(30);
+        pointer.moveTo(x + 313, y + 136 + 5 * step);
+    }
+    pumpFor(100);
+    pointer.button(false);
+
+    // The plug-in's own change reaches the node's parameter and the knob on it.
+    EXPECT_TRUE(pumpUntil([&] { return master->getValue() < 0.3f; }, 5000)) << "Master stayed at " << master->getValue();
+    EXPECT_TRUE(pumpUntil([&] { return std::abs(knob->getRangeModel()->getValue() - master->getValue()) < 1e-6; }, 3000))
+        << "the knob shows " << knob->getRangeModel()->getValue() << " for " << master->getValue();
+    pumpFor(300);
+    ASSERT_NO_FATAL_FAILURE(screenshot(frameId, "bridged-eq-after-drag.png"));
+    // The editor closed again (the (e) button's second press), the circuit shows the knob turned.
+    control->togglePluginEditor(view, node);
+    EXPECT_TRUE(pumpUntil([&] { return !window->isOpen(); }, 3000)) << "the editor stayed open";
+    pumpFor(300);
+    ASSERT_NO_FATAL_FAILURE(screenshot(parent, "bridged-eq-knob-after.png"));
+
+    // Saved now, the chunk plays the new level in a new host: sample for sample what the equaliser
+    // alone plays with Master at the value the knob shows, well below the level saved before.
+    const std::string after = saveChunk("after.bin");
+    const auto flat = renderChunk(before);
+    const auto lowered = renderChunk(after);
+    const auto alone = renderEqualiser(master->getValue());
+    ASSERT_GT(levelOf(flat), 0.1) << "the circuit did not pass the sine";
+    ASSERT_EQ(lowered.channels.size(), 2u);
+    EXPECT_EQ(lowered.channels, alone.channels) << "the saved chunk plays " << levelOf(lowered)
+                                                << ", the equaliser alone at that Master " << levelOf(alone);
+    EXPECT_LT(levelOf(lowered), 0.5 * levelOf(flat)) << "the lowered Master did not lower the level";
+}
+
+}  // namespace
