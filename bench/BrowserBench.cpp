@@ -126,7 +126,7 @@ void BM_ValueChangeWithBrowserListening(benchmark::State& state)
     Circuit circuit;
     Browser browser(circuit);
     browser.window->setSubject(circuit.view);
-    const auto parameter = kel::processing::getModelControllerForComponent(circuit.view)->getHostParameter(5);
+    const auto parameter = kel::gui::getModelControllerForComponent(circuit.view)->getHostParameter(5);
     float value = 0.0f;
     long allocations = 0;
     for (auto _ : state) {

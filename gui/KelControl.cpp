@@ -10,6 +10,7 @@
 #include "gui/PlacementFinder.h"
 #include "gui/KelWindows.h"
 #include "gui/ViewModelMap.h"
+#include "gui/ViewOwnerRegistry.h"
 #include "gui/components/KelCircuidView.h"
 #include "gui/components/KelConcreteConnection.h"
 #include "gui/components/KelConcreteIO.h"
@@ -23,7 +24,6 @@
 #include "gui/components/SetupCtrl.h"
 #include "gui/components/SetupWindow.h"
 #include "gui/components/NodeKinds.h"
-#include "processing/CorvanePlug.h"
 #include "processing/IConnection.h"
 #include "processing/INode.h"
 #include "processing/IParameter.h"
@@ -172,7 +172,7 @@ bool onModelObjectRemoved(const std::shared_ptr<processing::ModelObject>& model,
     auto view = weakView.lock();
     if (!view || !model)
         return true;
-    auto map = processing::getViewModelMapForComponent(view);
+    auto map = gui::getViewModelMapForComponent(view);
     if (!map || map->isLocked())
         return true;
     auto viewObject = map->getView(model);
@@ -236,10 +236,10 @@ KelControl* getControlForComponent(const IKelControl::ComponentPtr&)
 
 ControllerMap getControllerMap(const IKelControl::ComponentPtr& view)
 {
-    auto controller = processing::getModelControllerForComponent(view);
+    auto controller = gui::getModelControllerForComponent(view);
     if (!controller)
         VARDUN_THROW(ControllerMapEx, "IModelController == NULL");
-    auto map = processing::getViewModelMapForComponent(view);
+    auto map = gui::getViewModelMapForComponent(view);
     if (!map)
         VARDUN_THROW(ControllerMapEx, "IViewModelMap == NULL");
     return {std::move(controller), std::move(map)};
@@ -248,7 +248,7 @@ ControllerMap getControllerMap(const IKelControl::ComponentPtr& view)
 template <class T>
 std::shared_ptr<T> getModelObject(const IKelControl::ComponentPtr& view, const KelComponent::Ptr& component)
 {
-    auto map = processing::getViewModelMapForComponent(view);
+    auto map = gui::getViewModelMapForComponent(view);
     if (!map)
         VARDUN_THROW(IllegalStateException, "access to IViewModelMap failed");
     auto model = map->getModel(viewObjectOf(component));
@@ -367,7 +367,7 @@ using KnobAction = std::function<void(const IKelControl::ViewPtr&, IKelControl::
 
 std::shared_ptr<processing::ModelObject> modelOf(const IKelControl::ViewPtr& view, const KelComponent::Ptr& component)
 {
-    auto map = processing::getViewModelMapForComponent(view);
+    auto map = gui::getViewModelMapForComponent(view);
     return map ? map->getModel(viewObjectOf(component)) : nullptr;
 }
 
@@ -472,7 +472,7 @@ void KelControl::addNode(ViewPtr view, ProcessorNodePtr node)
     if (!root)
         return;
     auto treeLock = lockTree(*root);
-    auto controller = processing::getModelControllerForComponent(view);
+    auto controller = gui::getModelControllerForComponent(view);
     BatchScope batch(controller);
     view->addAtZOrder(node, kNodeLayer, false);
     node->layoutPorts();
@@ -724,7 +724,7 @@ KelControl::KelComponentPtr KelControl::createParameterComponent(ViewPtr view, K
 
 void KelControl::getOperatorNames(ComponentPtr component, std::vector<std::string>& names)
 {
-    if (auto controller = processing::getModelControllerForComponent(component))
+    if (auto controller = gui::getModelControllerForComponent(component))
         controller->getOperatorNames(names);
 }
 
@@ -844,7 +844,7 @@ void KelControl::showSetupWindow(ViewPtr view)
         auto window = components::SetupWindow::create(parent);
         window->setName("KelControl.extraWindow");
         auto controller = std::make_shared<components::SetupCtrl>();
-        if (const auto model = processing::getModelControllerForComponent(view)) {
+        if (const auto model = gui::getModelControllerForComponent(view)) {
             controller->setHostInfo(model->getHostInfo());
             controller->setCircuitView(view);
         }

@@ -1,6 +1,7 @@
 #include "gui/KelWindows.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "gui/KelBrowserCircuit.h"
 #include "gui/KelControl.h"
@@ -13,7 +14,6 @@
 #include "gui/components/KelMainBrowser.h"
 #include "gui/components/KelMainBrowserCtrl.h"
 #include "gui/components/KelProcessorBrowserCtrl.h"
-#include "scripts/SceneBrowserSelection.h"
 #include "vardun/tavik/Dimension.h"
 #include "vardun/tavik/components/MenuItem.h"
 #include "vardun/tavik/components/PopupMenu.h"
@@ -38,10 +38,17 @@ void closeIfAlive(const std::weak_ptr<tc::Window>& window)
         live->close();
 }
 
+std::atomic<SceneBrowserListener>& sceneBrowserListener()
+{
+    static std::atomic<SceneBrowserListener> listener{nullptr};
+    return listener;
+}
+
 void onSceneBrowserClosed(const std::weak_ptr<KelMainBrowser>& window)
 {
-    if (auto live = window.lock())
-        scripts::SceneBrowserSelection::set(live->getColumnBrowser()->getSelectionPathString(kPathSeparator));
+    const auto listener = sceneBrowserListener().load();
+    if (auto live = window.lock(); live && listener != nullptr)
+        listener(live->getColumnBrowser()->getSelectionPathString(kPathSeparator));
 }
 
 void selectSceneBrowserPath(const std::weak_ptr<KelMainBrowser>& window, const std::string& path)
@@ -85,6 +92,8 @@ WindowPtr openBrowserWindow(const WindowsViewPtr& view)
 }
 
 }  // namespace
+
+void setSceneBrowserListener(SceneBrowserListener listener) noexcept { sceneBrowserListener().store(listener); }
 
 WindowPtr outermostWindow(const std::shared_ptr<tc::AComponent>& component)
 {

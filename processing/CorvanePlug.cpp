@@ -28,8 +28,10 @@
 #include <boost/serialization/vector.hpp>
 #include <boost/serialization/version.hpp>
 
+#include "com/qebError/QebTimedLock.h"
 #include "gui/ViewArchiveTypes.h"
 #include "gui/ViewModelMap.h"
+#include "gui/ViewOwnerRegistry.h"
 #include "processing/ArchiveRegistration.h"
 #include "processing/AudioThread.h"
 #include "processing/Graph.h"
@@ -76,9 +78,9 @@ public:
     }
 
     // An adapter being read, or one detached, answers neutrally.
-    std::shared_ptr<scripts::PluginScriptCtrl> getScriptCtrl() override
+    std::shared_ptr<IScriptApi> getScriptApi() override
     {
-        return ask(std::shared_ptr<scripts::PluginScriptCtrl>(), [](CorvanePlug& plug) { return plug.getScriptCtrl(); });
+        return ask(std::shared_ptr<IScriptApi>(), [](CorvanePlug& plug) { return plug.getScriptApi(); });
     }
     float getSampleRate() override { return ask(0.0f, [](CorvanePlug& plug) { return plug.getSampleRate(); }); }
     std::int32_t getBlockSize() override
@@ -169,52 +171,6 @@ std::atomic<int> s_liveInstances{0};
 // The timer worker is held from the first instance's construction to the last one's destruction.
 std::mutex s_instancesMutex;  // guards the count's 0 <-> 1 steps together with the worker reference
 std::shared_ptr<vardun::com::WorkerThread> s_timerWorker;
-
-/// Entries (component, plug-in object), at most one per plug-in object. The editor uses it from the
-/// window thread, but a plug-in object may be destroyed on another host thread: a plain mutex keeps
-/// the two apart for the few lines each takes.
-class ComponentRegistry {
-public:
-    static ComponentRegistry& instance()
-    {
-        static ComponentRegistry registry;
-        return registry;
-    }
-
-    void enter(const CorvanePlug::Component& component, CorvanePlug* plug)
-    {
-        std::lock_guard lock(m_mutex);
-        eraseIf([plug](const auto& entry) { return entry.second == plug; });
-        m_entries.emplace_back(component, plug);
-    }
-    void removeComponent(const CorvanePlug::Component& component)
-    {
-        std::lock_guard lock(m_mutex);
-        eraseIf([&component](const auto& entry) { return entry.first == component; });
-    }
-    void removePlug(const CorvanePlug* plug)
-    {
-        std::lock_guard lock(m_mutex);
-        eraseIf([plug](const auto& entry) { return entry.second == plug; });
-    }
-    CorvanePlug* find(const CorvanePlug::Component& component)
-    {
-        std::lock_guard lock(m_mutex);
-        const auto it = std::find_if(m_entries.begin(), m_entries.end(),
-                                     [&component](const auto& entry) { return entry.first == component; });
-        return it != m_entries.end() ? it->second : nullptr;
-    }
-
-private:
-    template <class Predicate>
-    void eraseIf(Predicate predicate)
-    {
-        m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(), predicate), m_entries.end());
-    }
-
-    std::mutex m_mutex;
-    std::vector<std::pair<CorvanePlug::Component, CorvanePlug*>> m_entries;
-};
 
 // The automation report of one host parameter calls setParameter back with the same index on the
 // same thread; only that call is ignored, never another thread's or another parameter's.
@@ -332,6 +288,8 @@ CorvanePlug::CorvanePlug() : m_scriptData(std::make_shared<scripts::LuaUserData>
         s_timerWorker = vardun::com::getTimerWorker();
 }
 
+std::shared_ptr<IScriptApi> CorvanePlug::getScriptApi() { return getScriptCtrl(); }
+
 std::shared_ptr<scripts::PluginScriptCtrl> CorvanePlug::getScriptCtrl()
 {
     std::lock_guard lock(m_scriptCtrlMutex);
@@ -371,7 +329,7 @@ CorvanePlug::~CorvanePlug()
     m_graph.reset();
     m_viewModelMap.reset();
     m_hostInfo.reset();
-    ComponentRegistry::instance().removePlug(this);
+    gui::ViewOwnerRegistry::instance().removeOwner(this);
     m_modelController.reset();
 }
 
@@ -1033,35 +991,23 @@ void CorvanePlug::readState(std::string_view text, std::int32_t version, StateLa
 
 void CorvanePlug::registerView(const Component& component)
 {
-    ComponentRegistry::instance().enter(component, this);
+    gui::ViewOwnerRegistry::instance().enter(component, this);
 }
 
 void CorvanePlug::unregisterView(const Component& component)
 {
-    ComponentRegistry::instance().removeComponent(component);
+    gui::ViewOwnerRegistry::instance().removeComponent(component);
 }
 
 CorvanePlug* findPlugForComponent(const CorvanePlug::Component& component)
 {
-    return ComponentRegistry::instance().find(component);
+    return dynamic_cast<CorvanePlug*>(gui::ViewOwnerRegistry::instance().find(component));
 }
 
 std::shared_ptr<scripts::PluginScriptCtrl> getScriptCtrlForComponent(const CorvanePlug::Component& component)
 {
     auto* plug = findPlugForComponent(component);
     return plug != nullptr ? plug->getScriptCtrl() : nullptr;
-}
-
-std::shared_ptr<ModelController> getModelControllerForComponent(const CorvanePlug::Component& component)
-{
-    auto* plug = findPlugForComponent(component);
-    return plug != nullptr ? plug->getModelController() : nullptr;
-}
-
-std::shared_ptr<gui::ViewModelMap> getViewModelMapForComponent(const CorvanePlug::Component& component)
-{
-    auto* plug = findPlugForComponent(component);
-    return plug != nullptr ? plug->getViewModelMap() : nullptr;
 }
 
 }  // namespace kel::processing

@@ -1,7 +1,8 @@
 #pragma once
 // The one object per plug-in instance behind the VST 2 wrapper: it runs the host's audio callback,
-// maps the host parameters, keeps the host information that processing objects see, and keeps the
-// process-wide registry through which editor components find their plug-in instance.
+// maps the host parameters, keeps the host information that processing objects see, and enters its
+// circuit view in the editor's registry (gui::ViewOwnerRegistry), through which editor components
+// find their plug-in instance.
 //
 // The first open builds the processing graph. Every host block runs through it under the plug-in
 // lock and the graph lock; the host's 512 parameters are the graph's host parameters, and every
@@ -31,11 +32,14 @@
 
 #include <boost/signals2/connection.hpp>
 
+#include "gui/IViewOwner.h"
+#include "gui/ViewOwnerRegistry.h"
 #include "processing/AudioThread.h"
 #include "processing/Frames.h"
 #include "processing/GraphLock.h"
 #include "processing/HostMidiBuffer.h"
 #include "processing/IHostInfo.h"
+#include "scripts/IScriptPlug.h"
 #include "vardun/com/events/EventSender.h"
 #include "vardun/dsp/HostTimeInfo.h"
 #include "vardun/dsp/PluginProcessorBase.h"
@@ -66,6 +70,8 @@ class ModelController;
 
 class CorvanePlug : public vardun::dsp::PluginProcessorBase,
                     public IHostInfo,
+                    public gui::IViewOwner,
+                    public scripts::IScriptPlug,
                     public vardun::com::events::EventSender<HostIOChanged> {
 public:
     using Component = std::shared_ptr<vardun::tavik::components::AComponent>;
@@ -78,10 +84,10 @@ public:
 
     // ---- calls from the wrapper --------------------------------------------------------------
     /// Builds the processing side on the first call; later calls after close only validate the graph.
-    void open();
+    void open() override;
     /// Marks the object closed and stops the host information answering for it (the graph's jobs
     /// then get neutral answers) until the next open; nothing is released.
-    void close();
+    void close() override;
     /// Store the value and hand the host settings to the graph; a value the graph refuses is
     /// reported and left out of the graph.
     void setSampleRate(float rate);
@@ -104,12 +110,12 @@ public:
     /// The whole state as the text of a state archive; the buffer stays valid until the next call
     /// or the object's end. Opens the object first when needed. 0 after a failure, which a message
     /// box reports.
-    std::int32_t getChunk(void** data);
+    std::int32_t getChunk(void** data) override;
     /// Loads a state written by getChunk (or by an older version, which is retried with the
     /// version it carries). Everything is read into new objects and replaces the running state only
     /// when the whole chunk was read: a damaged chunk gives a message box, 0, and the instance
     /// keeps its circuit. Returns `size` on success.
-    std::int32_t setChunk(const void* data, std::int32_t size, std::int32_t version);
+    std::int32_t setChunk(const void* data, std::int32_t size, std::int32_t version) override;
     /// The archive writer and reader behind the chunk calls. loadState throws what reading raises
     /// and leaves the running state untouched then.
     void saveState(std::ostream& stream);
@@ -139,18 +145,20 @@ public:
     boost::signals2::connection addHostIOChangedListener(HostIOChangedListener listener) override;
     boost::signals2::connection addTrackedHostIOChangedListener(HostIOChangedListener listener,
                                                                 const std::weak_ptr<void>& tracked) override;
-    /// Made (restricted) and initialised on first use, then kept for the object's life; a
-    /// controller whose init failed (no editor) is kept too: it still equips script plug-ins. Any
-    /// thread.
-    std::shared_ptr<scripts::PluginScriptCtrl> getScriptCtrl() override;
+    /// The script controller (getScriptCtrl).
+    std::shared_ptr<IScriptApi> getScriptApi() override;
 
     // ---- for the rest of the system ----------------------------------------------------------
+    /// The editor's script controller: made (restricted) and initialised on first use, then kept for
+    /// the object's life; a controller whose init failed (no editor) is kept too: it still equips
+    /// script plug-ins. Any thread.
+    std::shared_ptr<scripts::PluginScriptCtrl> getScriptCtrl();
     /// The host information processing objects hold (a HostInfoAdapter over this object); empty
     /// before the first open.
     std::shared_ptr<IHostInfo> getHostInfo() const { return m_hostInfo; }
     bool isOpened() const noexcept { return m_opened; }
     /// The editor the wrapper handed to the host, or null.
-    platform::vst2::AEffEditor* getEditor()
+    platform::vst2::AEffEditor* getEditor() override
     {
         auto* host = getHost();
         return host != nullptr ? host->getEditor() : nullptr;
@@ -160,10 +168,10 @@ public:
     /// Number of plug-in objects alive in the process. Any thread.
     static int getLiveInstanceCount() noexcept;
     /// The model controller bound to the graph; empty before the first open.
-    const std::shared_ptr<ModelController>& getModelController() const noexcept { return m_modelController; }
-    const std::shared_ptr<gui::ViewModelMap>& getViewModelMap() const noexcept { return m_viewModelMap; }
+    const std::shared_ptr<ModelController>& getModelController() const noexcept override { return m_modelController; }
+    const std::shared_ptr<gui::ViewModelMap>& getViewModelMap() const noexcept override { return m_viewModelMap; }
     /// The scripts' persistent data, stored with the state.
-    const std::shared_ptr<scripts::LuaUserData>& getScriptData() const noexcept { return m_scriptData; }
+    const std::shared_ptr<scripts::LuaUserData>& getScriptData() const noexcept override { return m_scriptData; }
     /// The processing graph; empty before the first open.
     const std::shared_ptr<::processing::Graph>& getGraph() const noexcept { return m_graph; }
     /// Hands the host's sample rate and block size to the graph once both are known. Throws what
@@ -252,12 +260,7 @@ private:
 
 /// The plug-in object registered for `component`, or null. Window thread.
 CorvanePlug* findPlugForComponent(const CorvanePlug::Component& component);
-/// The model controller of the plug-in object registered for `component`; empty when none is.
-std::shared_ptr<ModelController> getModelControllerForComponent(const CorvanePlug::Component& component);
 /// The script controller of the plug-in object registered for `component` (made on first use);
 /// empty when none is registered. Window thread.
 std::shared_ptr<scripts::PluginScriptCtrl> getScriptCtrlForComponent(const CorvanePlug::Component& component);
-/// The view-model map of the plug-in object registered for `component`; empty when none is.
-std::shared_ptr<gui::ViewModelMap> getViewModelMapForComponent(const CorvanePlug::Component& component);
-
 }  // namespace kel::processing

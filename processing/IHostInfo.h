@@ -18,11 +18,9 @@ namespace platform::vst2 {
 class AudioEffectX;
 }
 
-namespace kel::scripts {
-class PluginScriptCtrl;
-}
-
 namespace kel::processing {
+
+class IScriptApi;
 
 /// Sent when the host's inputs, outputs or latency as seen by the plug-in changed.
 struct HostIOChanged {
@@ -50,9 +48,9 @@ public:
     /// Like addHostIOChangedListener; the connection ends when `tracked` is gone.
     virtual boost::signals2::connection addTrackedHostIOChangedListener(HostIOChangedListener listener,
                                                                         const std::weak_ptr<void>& tracked) = 0;
-    /// The plug-in instance's script controller, made on first use; empty where there is none (the
-    /// bridge, tools).
-    virtual std::shared_ptr<scripts::PluginScriptCtrl> getScriptCtrl() { return nullptr; }
+    /// The plug-in instance's script functions (its script controller, made on first use); empty
+    /// where there are none (the bridge, tools).
+    virtual std::shared_ptr<IScriptApi> getScriptApi() { return nullptr; }
 
 private:
     friend class boost::serialization::access;

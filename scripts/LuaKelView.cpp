@@ -8,6 +8,7 @@
 #include "gui/IViewModelMap.h"
 #include "gui/KelControl.h"
 #include "gui/ViewModelMap.h"
+#include "gui/ViewOwnerRegistry.h"
 #include "gui/components/BgPane.h"
 #include "gui/components/KelCircuidView.h"
 #include "gui/components/KelComponent.h"
@@ -19,7 +20,6 @@
 #include "gui/components/KelParameter.h"
 #include "gui/components/KelProcessorNode.h"
 #include "gui/components/KelSelection.h"
-#include "processing/CorvanePlug.h"
 #include "processing/IParameter.h"
 #include "processing/ObjectAddress.h"
 #include "scripts/IScriptEditor.h"
@@ -201,7 +201,7 @@ std::vector<LuaKelView::ComponentPtr> LuaKelView::contentComponents(const ViewPt
 
 void LuaKelView::pushObjectTable(lua_State* L, const ViewPtr& view, const std::vector<ComponentPtr>& components)
 {
-    const MapPtr map = processing::getViewModelMapForComponent(view);
+    const MapPtr map = gui::getViewModelMapForComponent(view);
     lua_createtable(L, static_cast<int>(components.size()), 0);  // ... array
     const int array = lua_absindex(L, -1);
     auto& factory = LuaKelObjectFactory::instance();
@@ -233,7 +233,7 @@ Loki::NullType LuaKelView::add(lua_State* L)
 void LuaKelView::addByTypeAddress(lua_State* L, const std::string& address)
 {
     const ViewPtr view = getView();
-    const MapPtr map = processing::getViewModelMapForComponent(view);
+    const MapPtr map = gui::getViewModelMapForComponent(view);
     auto node = gui::components::getComponentFactory(view).getProcessorCreator(address)(view);
     if (!node)
         throw std::runtime_error("creation of " + address + " failed.");
@@ -282,7 +282,7 @@ void LuaKelView::remove(lua_State* L)
 Loki::NullType LuaKelView::connect(lua_State* L)
 {
     const ViewPtr view = getViewOrRaise();
-    const MapPtr map = processing::getViewModelMapForComponent(view);
+    const MapPtr map = gui::getViewModelMapForComponent(view);
     try {
         const auto b = LuaKelObject::fromStack(L, -1);
         const auto a = LuaKelObject::fromStack(L, -2);
@@ -305,7 +305,7 @@ Loki::NullType LuaKelView::connect(lua_State* L)
 void LuaKelView::addKnobWith(lua_State* L, bool host, int index)
 {
     const ViewPtr view = getViewOrRaise();
-    const MapPtr map = processing::getViewModelMapForComponent(view);
+    const MapPtr map = gui::getViewModelMapForComponent(view);
     std::shared_ptr<gui::components::KelParameter> knob;
     try {
         auto& factory = gui::components::getComponentFactory(view);
@@ -375,7 +375,7 @@ void LuaKelView::setSize(lua_State*, float width, float height)
 void LuaKelView::pushIO(lua_State* L, bool entry)
 {
     const ViewPtr view = getViewOrRaise();
-    const MapPtr map = processing::getViewModelMapForComponent(view);
+    const MapPtr map = gui::getViewModelMapForComponent(view);
     std::string name = "1";
     if (lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER)
         name = lua_tostring(L, -1);
@@ -415,7 +415,7 @@ Loki::NullType LuaKelView::getExit(lua_State* L)
 Loki::NullType LuaKelView::getByName(lua_State* L, const std::string& name)
 {
     const ViewPtr view = getView();
-    const MapPtr map = processing::getViewModelMapForComponent(view);
+    const MapPtr map = gui::getViewModelMapForComponent(view);
     for (const auto& component : contentComponents(view)) {
         if (component->getName() == name) {
             pushScriptObject(L, map, component);
@@ -470,7 +470,7 @@ Loki::NullType LuaKelView::getContextObject(lua_State* L)
     if (!component)
         lua_pushnil(L);
     else
-        pushScriptObject(L, processing::getViewModelMapForComponent(view), component);
+        pushScriptObject(L, gui::getViewModelMapForComponent(view), component);
     return {};
 }
 
@@ -571,7 +571,7 @@ void LuaKelView::onViewEvent(lua_State* L, const gui::components::KelCircuidView
         MapPtr map;
         try {
             if (event.component)
-                map = processing::getViewModelMapForComponent(getView());
+                map = gui::getViewModelMapForComponent(getView());
         } catch (...) {
             map.reset();
         }

@@ -532,7 +532,7 @@ void CorvaneEditor::saveView(boost::archive::text_oarchive& archive, const ViewP
         // The same classes, in the same order, as the view part of the plug-in's state.
         registerViewArchiveTypes(archive, kViewStateVersion);
         // The map of the instance the view is registered with (the state writer swaps a copy in).
-        if (const auto map = kel::processing::getViewModelMapForComponent(view)) {
+        if (const auto map = kel::gui::getViewModelMapForComponent(view)) {
             map->lock(archive);
         } else {
             const std::list<ViewModelMap::ViewPtr> none;

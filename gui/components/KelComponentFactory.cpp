@@ -6,11 +6,11 @@
 #include "gui/KelControl.h"
 #include "gui/ViewFactory.h"
 #include "gui/ViewModelMap.h"
+#include "gui/ViewOwnerRegistry.h"
 #include "gui/components/KelCircuidView.h"
 #include "gui/components/KelConcreteParameter.h"
 #include "gui/components/KelConcreteProcessor.h"
 #include "gui/components/KelFlag.h"
-#include "processing/CorvanePlug.h"
 #include "processing/INode.h"
 #include "processing/IParameter.h"
 #include "processing/IPluginAdapter.h"
@@ -156,7 +156,7 @@ std::shared_ptr<KelProcessorNode> createRemoteChReceiver(const KelCircuidView::P
     address.type = "RemoteChReceiver";
     address.argument = channel;
     auto node = createProcessor(view, address.toString().substr(std::string("kel.gui.").size()));
-    auto map = processing::getViewModelMapForComponent(view);
+    auto map = gui::getViewModelMapForComponent(view);
     auto processor = node && map ? std::dynamic_pointer_cast<processing::IProcessor>(map->getModel(node)) : nullptr;
     if (!processor)
         VARDUN_THROW(IllegalStateException, "modelObject == NULL");

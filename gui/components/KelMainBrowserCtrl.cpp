@@ -10,6 +10,7 @@
 
 #include "com/PluginCollection.h"
 #include "gui/ViewFactory.h"
+#include "gui/ViewOwnerRegistry.h"
 #include "gui/components/BrowserCellLabel.h"
 #include "gui/components/IBrowserCircuit.h"
 #include "gui/components/KelCircuidView.h"
@@ -21,7 +22,6 @@
 #include "gui/components/KelMainBrowser.h"
 #include "gui/components/ProcessorDescriptions.h"
 #include "gui/components/ShellPluginSelection.h"
-#include "processing/CorvanePlug.h"
 #include "processing/IParameter.h"
 #include "processing/IProcessor.h"
 #include "processing/ModelController.h"
@@ -242,7 +242,7 @@ void KelMainBrowserCtrl::fillAddParameter()
     KelMainBrowserCtrl* self = this;
     browser->addNode(m_sections.addParameter, parameterEntry("Free Parameter", {}, [self] { return self->addKnob(); }));
     const NodeIndex host = browser->addNode(m_sections.addParameter, BrowserNodeData("Host Parameter", true, {}));
-    const auto controller = processing::getModelControllerForComponent(view);
+    const auto controller = gui::getModelControllerForComponent(view);
     if (!controller)
         return;
     const int count = controller->getNumHostParameters();

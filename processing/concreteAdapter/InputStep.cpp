@@ -8,6 +8,7 @@
 #include <boost/serialization/base_object.hpp>
 
 #include "com/qebError/QEBError.h"
+#include "com/qebError/QebTimedLock.h"
 #include "processing/IHostInfo.h"
 #include "processing/ProcessAdapterNode.h"
 #include "processing/concreteAdapter/ChannelCount.h"

@@ -11,6 +11,7 @@
 #include <boost/serialization/vector.hpp>
 
 #include "com/qebError/QEBError.h"
+#include "com/qebError/QebTimedLock.h"
 #include "processing/IHostInfo.h"
 #include "processing/ProcessAdapterNode.h"
 #include "processing/concreteAdapter/ChannelCount.h"

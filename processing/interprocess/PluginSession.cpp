@@ -1,6 +1,5 @@
 #include "processing/interprocess/PluginSession.h"
 
-#include "gui/components/interprocess/WindowSessionHost.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +11,7 @@
 #include "processing/ObjectAddress.h"
 #include "processing/interprocess/BridgePluginDelegate.h"
 #include "processing/interprocess/BridgeSession.h"
+#include "processing/interprocess/IEditorWindowSession.h"
 #include "processing/parameter/Parameter.h"
 #include "processing/pluginTypes/ModuleFiles.h"
 #include "vardun/com/exceptions/Exceptions.h"

@@ -14,6 +14,7 @@
 #include <boost/serialization/vector.hpp>
 
 #include "com/qebError/QEBError.h"
+#include "com/qebError/QebTimedLock.h"
 #include "platform/vst2/AudioEffectX.h"
 #include "processing/HostedAudioSetup.h"
 #include "processing/IHostInfo.h"

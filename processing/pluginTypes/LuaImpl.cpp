@@ -21,10 +21,10 @@
 #include "processing/PluginFormat.h"
 #include "processing/StateInputArchive.h"
 #include "processing/dspTools/PitchEstimate.h"
+#include "processing/pluginTypes/IScriptApi.h"
 #include "processing/parameter/Parameter.h"
 #include "processing/pluginTypes/ScriptLogViewFactory.h"
 #include "processing/pluginTypes/ScriptMidiEvents.h"
-#include "scripts/PluginScriptCtrl.h"
 #include "vardun/com/TimedLock.h"
 #include "vardun/dsp/HostTimeInfo.h"
 #include "vardun/dsp/IMidiEvents.h"
@@ -386,7 +386,7 @@ void LuaImpl::initLuaState(lua_State* L)
         if (!hostInfo)
             return;
         // The script API of the plug-in instance joins "kel" first; kel.plug is ours.
-        if (const auto controller = hostInfo->getScriptCtrl()) {
+        if (const auto controller = hostInfo->getScriptApi()) {
             controller->registerApi(scriptContext(), true, false);  // kel (or what "kel" held)
             lua_pop(S, 1);  //
         }

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "com/qebError/QEBError.h"
+#include "com/qebError/QebTimedLock.h"
 #include "processing/ObjectAddress.h"
 #include "processing/parameter/Parameter.h"
 #include "processing/pluginTypes/ModuleFiles.h"

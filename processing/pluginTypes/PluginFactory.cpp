@@ -7,6 +7,7 @@
 
 #include "com/Settings.h"
 #include "processing/APluginImpl.h"
+#include "processing/IPluginMaker.h"
 #include "processing/ObjectAddress.h"
 #include "processing/PluginFormat.h"
 #include "processing/interprocess/BridgeSessionManager.h"
@@ -29,6 +30,20 @@ constexpr bool kHasI386Bridge = true;
 #else
 constexpr bool kHasI386Bridge = false;
 #endif
+
+/// The factory as the maker of code below the plug-in kinds (the bridge's plug-in sessions).
+class FactoryMaker : public IPluginMaker {
+public:
+    std::shared_ptr<APluginImpl> create(const std::shared_ptr<IHostInfo>& hostInfo, ParameterList* parameters,
+                                        const std::string& location, int format) override
+    {
+        return PluginFactory::instance().create(hostInfo, parameters, location, format);
+    }
+    int formatOf(const std::string& location) override { return PluginFactory::formatFromExtension(location); }
+};
+
+FactoryMaker s_maker;
+const bool kMakerInstalled = (IPluginMaker::install(&s_maker), true);
 
 std::mutex& checkMutex()
 {

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "com/qebError/QEBError.h"
+#include "com/qebError/QebTimedLock.h"
 #include "processing/AudioThread.h"
 #include "processing/HostedAudioSetup.h"
 #include "processing/IHostInfo.h"

@@ -21,7 +21,7 @@ protected:
         openCircuit();
         if (HasFatalFailure())
             return;
-        const auto models = kel::processing::getModelControllerForComponent(view);
+        const auto models = kel::gui::getModelControllerForComponent(view);
         ASSERT_TRUE(models);
         model = models->createProcessor("kel.processing.internal.Volume", false);
         ASSERT_TRUE(model);

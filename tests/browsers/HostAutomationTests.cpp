@@ -86,7 +86,7 @@ protected:
         instance->setSampleRate(44100.0f);
         instance->setBlockSize(kBlock);
         effect = instance->getAeffect();
-        parameter = kel::processing::getModelControllerForComponent(view)->getHostParameter(kParameter);
+        parameter = kel::gui::getModelControllerForComponent(view)->getHostParameter(kParameter);
         ASSERT_TRUE(parameter);
     }
 

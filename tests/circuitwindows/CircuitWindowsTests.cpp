@@ -148,8 +148,8 @@ TEST_F(CircuitWindows, theSceneBrowserAddsThroughTheCircuitAndAShellModuleAsksWh
     controller->addProcessor("internal.Volume");
     controller->addHostKnob(5);
 
-    const auto map = kel::processing::getViewModelMapForComponent(view);
-    const auto graph = kel::processing::getModelControllerForComponent(view);
+    const auto map = kel::gui::getViewModelMapForComponent(view);
+    const auto graph = kel::gui::getModelControllerForComponent(view);
     std::shared_ptr<kel::processing::IProcessor> volume;
     std::shared_ptr<kel::processing::IParameter> knob;
     for (const auto& child : view->getContentPanel()->getComponents()) {

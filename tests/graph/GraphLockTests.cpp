@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "com/qebError/QebTimedLock.h"
 #include "processing/GraphLock.h"
 #include "vardun/com/TimedLock.h"
 

@@ -26,7 +26,7 @@ public:
         } catch (const std::exception&) {
         }
     }
-    std::shared_ptr<kel::scripts::PluginScriptCtrl> getScriptCtrl() override { return controller; }
+    std::shared_ptr<kel::processing::IScriptApi> getScriptApi() override { return controller; }
 
     kel::processing::CorvanePlug plug;
     std::shared_ptr<kel::scripts::PluginScriptCtrl> controller;

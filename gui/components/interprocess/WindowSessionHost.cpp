@@ -394,4 +394,17 @@ void WindowSessionHost::processRequest(std::int32_t opcode, std::uint8_t* argume
     }
 }
 
+namespace {
+
+// The bridge's editor window sessions: their maker is registered at start-up, before any plug-in
+// session can ask for one.
+const bool kRegistered = (kel::processing::interprocess::IEditorWindowSession::setMaker(
+                              [](const std::weak_ptr<kel::processing::APluginImpl>& plugin, WindowSessionHost::SizeListener sized) {
+                                  return std::shared_ptr<kel::processing::interprocess::IEditorWindowSession>(
+                                      WindowSessionHost::create(plugin, std::move(sized)));
+                              }),
+                          true);
+
+}  // namespace
+
 }  // namespace kel::gui::components::interprocess
