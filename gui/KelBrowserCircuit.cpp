@@ -3,11 +3,11 @@
 #include "gui/KelControl.h"
 #include "gui/ViewModelMap.h"
 #include "gui/ViewOwnerRegistry.h"
-#include "gui/components/KelCircuidView.h"
-#include "gui/components/KelComponentFactory.h"
-#include "gui/components/KelParameter.h"
-#include "gui/components/KelProcessorNode.h"
-#include "processing/PluginInfo.h"
+#include "gui/components/circuit/KelParameter.h"
+#include "gui/components/circuit/KelProcessorNode.h"
+#include "gui/components/circuit/view/KelCircuidView.h"
+#include "gui/components/circuit/view/KelComponentFactory.h"
+#include "processing/hosting/PluginInfo.h"
 
 namespace kel::gui {
 

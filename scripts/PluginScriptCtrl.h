@@ -21,8 +21,8 @@
 #include <mutex>
 #include <string>
 
-#include "processing/pluginTypes/IScriptApi.h"
-#include "scripts/ScriptContext.h"
+#include "processing/pluginTypes/script/IScriptApi.h"
+#include "processing/pluginTypes/script/ScriptContext.h"
 #include "scripts/ScriptEvents.h"
 #include "vardun/com/events/EventSender.h"
 #include "vardun/lua/LuaState.h"

@@ -3,12 +3,12 @@
 #include <atomic>
 #include <cstring>
 
-#include "processing/APluginImpl.h"
-#include "processing/IHostInfo.h"
-#include "processing/IPluginMaker.h"
-#include "processing/PluginFormat.h"
+#include "processing/hosting/APluginImpl.h"
+#include "processing/hosting/IPluginMaker.h"
+#include "processing/hosting/PluginFormat.h"
 #include "processing/interprocess/IEditorWindowSession.h"
 #include "processing/interprocess/PluginSession.h"
+#include "processing/node/IHostInfo.h"
 #include "vardun/com/exceptions/Exceptions.h"
 
 namespace kel::processing::interprocess {

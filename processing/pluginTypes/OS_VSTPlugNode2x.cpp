@@ -7,9 +7,9 @@
 
 #include "com/qebError/QEBError.h"
 #include "com/qebError/QebTimedLock.h"
-#include "processing/ObjectAddress.h"
+#include "processing/hosting/ModuleFiles.h"
+#include "processing/model/ObjectAddress.h"
 #include "processing/parameter/Parameter.h"
-#include "processing/pluginTypes/ModuleFiles.h"
 #include "processing/pluginTypes/PluginFactory.h"
 #include "vardun/com/TimedLock.h"
 

@@ -11,8 +11,8 @@
 
 #include "browsers/BrowserSupport.h"
 #include "processing/AllocationCounter.h"
-#include "processing/IParameter.h"
-#include "processing/ModelController.h"
+#include "processing/model/IParameter.h"
+#include "processing/model/ModelController.h"
 #include "vardun/tavik/components/UILock.h"
 
 namespace browsers_test {

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "com/qebError/QebTimedLock.h"
-#include "processing/GraphLock.h"
+#include "processing/graph/GraphLock.h"
 #include "vardun/com/TimedLock.h"
 
 namespace {

@@ -45,9 +45,9 @@ clean)
   ;;
 upward)
   put vardun/com/Lock.h com/qebError/Error.h
-  put processing/Graph.cpp processing/Node.h scripts/Api.h
+  put processing/graph/Graph.cpp processing/Node.h scripts/Api.h
   expect_texts=("vardun/com/Lock.h:1: includes com/qebError/Error.h, a layer above vardun/"
-                "processing/Graph.cpp:2: includes scripts/Api.h, a layer above processing/")
+                "processing/graph/Graph.cpp:2: includes scripts/Api.h, a layer above processing/")
   ;;
 two-way)
   put processing/pluginTypes/Bridged.cpp processing/interprocess/Session.h

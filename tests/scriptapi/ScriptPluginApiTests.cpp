@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "processing/CorvanePlug.h"
+#include "plugin/instance/CorvanePlug.h"
+#include "processing/pluginTypes/script/LuaUserData.h"
 #include "scriptplugin/ScriptRig.h"
-#include "scripts/LuaUserData.h"
 #include "scripts/PluginScriptCtrl.h"
 #include "support/Pump.h"
 

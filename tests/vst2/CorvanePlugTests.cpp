@@ -2,8 +2,8 @@
 
 #include <thread>
 
-#include "processing/CorvanePlug.h"
-#include "processing/ModelController.h"
+#include "plugin/instance/CorvanePlug.h"
+#include "processing/model/ModelController.h"
 #include "vardun/com/WorkerThread.h"
 #include "vst2/FakeHost.h"
 #include "vst2/ProbePlug.h"

@@ -8,14 +8,14 @@
 #include <mutex>
 #include <optional>
 
-#include "gui/components/KelPluginEditor.h"
-#include "gui/components/KelPluginEditorCtrl.h"
+#include "gui/components/editors/KelPluginEditor.h"
+#include "gui/components/editors/KelPluginEditorCtrl.h"
 #include "gui/components/interprocess/BridgeEditorAdapter.h"
 #include "gui/components/interprocess/EmbeddedWindow.h"
-#include "gui/components/interprocess/detail/WindowSessionValues.h"
-#include "processing/APluginImpl.h"
+#include "processing/hosting/APluginImpl.h"
 #include "processing/interprocess/BridgeWindowThread.h"
 #include "processing/interprocess/ShmCom.h"
+#include "processing/interprocess/detail/WindowSessionValues.h"
 #include "vardun/com/ArbitraryType.h"
 #include "vardun/com/exceptions/Exceptions.h"
 #include "vardun/tavik/components/Window.h"
