@@ -91,7 +91,16 @@ protected:
 
     std::shared_ptr<APluginImpl> make(const std::string& location, PluginFactory::ParameterList& parameters)
     {
-        return PluginFactory::instance().create(host, &parameters, location, 0);
+        // Closed when the test lets go of it, as a node closes its plug-in (an in-process one is
+        // freed by its effClose).
+        auto plugin = PluginFactory::instance().create(host, &parameters, location, 0);
+        if (!plugin)
+            return plugin;
+        APluginImpl* raw = plugin.get();
+        return std::shared_ptr<APluginImpl>(raw, [owner = std::move(plugin)](APluginImpl* p) mutable {
+            p->close();
+            owner.reset();
+        });
     }
 
     /// The plug-in's state, copied out of the plug-in's buffer.

@@ -80,6 +80,10 @@ bool arcFits(cairo_t* cr, double radius, double angle1, double angle2)
 // factors must fit pixman's fixed point.
 bool sourceFits(cairo_t* cr)
 {
+    // A context in error draws nothing anyway; asking it for its source would make cairo allocate an
+    // error pattern that nobody frees.
+    if (cairo_status(cr) != CAIRO_STATUS_SUCCESS)
+        return true;
     cairo_pattern_t* source = cairo_get_source(cr);
     const cairo_pattern_type_t type = cairo_pattern_get_type(source);
     if (type != CAIRO_PATTERN_TYPE_LINEAR && type != CAIRO_PATTERN_TYPE_RADIAL)
