@@ -98,7 +98,11 @@ protected:
             return plugin;
         APluginImpl* raw = plugin.get();
         return std::shared_ptr<APluginImpl>(raw, [owner = std::move(plugin)](APluginImpl* p) mutable {
-            p->close();
+            try {
+                p->close();
+            } catch (const std::exception&) {
+                // a plug-in whose bridge ended may refuse the close; it goes all the same
+            }
             owner.reset();
         });
     }
