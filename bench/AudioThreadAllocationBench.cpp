@@ -24,12 +24,12 @@
 #include <vector>
 
 #include "platform/vst2/Vst2.h"
-#include "processing/CorvanePlug.h"
-#include "processing/Graph.h"
-#include "processing/GraphJanitor.h"
-#include "processing/HandOver.h"
-#include "processing/ModelFactory.h"
-#include "processing/ProcessAdapter.h"
+#include "plugin/instance/CorvanePlug.h"
+#include "processing/base/HandOver.h"
+#include "processing/graph/Graph.h"
+#include "processing/graph/GraphJanitor.h"
+#include "processing/model/ModelFactory.h"
+#include "processing/node/ProcessAdapter.h"
 #include "processing/parameter/HasParameter.h"
 #include "processing/parameter/Parameter.h"
 #include "processing/parameter/ParameterConnection.h"

@@ -17,7 +17,7 @@
 #include <new>
 #include <vector>
 
-#include "processing/APluginImpl.h"
+#include "processing/hosting/APluginImpl.h"
 #include "processing/interprocess/BridgeSessionManager.h"
 #include "processing/parameter/Parameter.h"
 #include "processing/pluginTypes/PluginFactory.h"

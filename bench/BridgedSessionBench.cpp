@@ -28,8 +28,8 @@
 #include <vector>
 
 #include "plugin/CorvaneWrapper.h"
-#include "processing/APluginImpl.h"
-#include "processing/CorvanePlug.h"
+#include "plugin/instance/CorvanePlug.h"
+#include "processing/hosting/APluginImpl.h"
 #include "processing/interprocess/BridgeSessionManager.h"
 #include "processing/pluginTypes/PluginFactory.h"
 #include "support/FakeHostInfo.h"

@@ -12,15 +12,15 @@
 
 #include "com/ModuleDirectory.h"
 #include "com/ModuleStartup.h"
-#include "com/PluginCollection.h"
-#include "gui/components/KelCircuidView.h"
-#include "gui/components/KelMainBrowser.h"
-#include "gui/components/KelMainBrowserCtrl.h"
+#include "gui/components/browsers/KelMainBrowser.h"
+#include "gui/components/browsers/KelMainBrowserCtrl.h"
+#include "gui/components/circuit/view/KelCircuidView.h"
 #include "platform/vst2/Vst2.h"
 #include "plugin/CorvaneWrapper.h"
-#include "processing/IParameter.h"
-#include "processing/ModelController.h"
 #include "processing/AllocationCounter.h"
+#include "processing/collection/PluginCollection.h"
+#include "processing/model/IParameter.h"
+#include "processing/model/ModelController.h"
 #include "vardun/cpsqlite/DataBase.h"
 
 namespace {
@@ -126,7 +126,7 @@ void BM_ValueChangeWithBrowserListening(benchmark::State& state)
     Circuit circuit;
     Browser browser(circuit);
     browser.window->setSubject(circuit.view);
-    const auto parameter = kel::processing::getModelControllerForComponent(circuit.view)->getHostParameter(5);
+    const auto parameter = kel::gui::getModelControllerForComponent(circuit.view)->getHostParameter(5);
     float value = 0.0f;
     long allocations = 0;
     for (auto _ : state) {

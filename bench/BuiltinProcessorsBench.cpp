@@ -7,14 +7,14 @@
 #include <memory>
 #include <vector>
 
-#include "processing/concreteAdapter/FixTimeValue.h"
 #include "processing/concreteAdapter/Pan.h"
 #include "processing/concreteAdapter/PeakTracker.h"
-#include "processing/concreteAdapter/Step.h"
-#include "processing/concreteAdapter/Switch.h"
 #include "processing/concreteAdapter/Volume.h"
-#include "processing/IHostInfo.h"
-#include "processing/MidiEventProcessor.h"
+#include "processing/concreteAdapter/switches/FixTimeValue.h"
+#include "processing/concreteAdapter/switches/Step.h"
+#include "processing/concreteAdapter/switches/Switch.h"
+#include "processing/node/IHostInfo.h"
+#include "processing/node/MidiEventProcessor.h"
 #include "processing/parameter/Parameter.h"
 #include "vardun/dsp/DefaultMidiEvents.h"
 

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "com/Settings.h"
-#include "gui/components/KelCircuidView.h"
-#include "gui/components/KelConcreteProcessor.h"
+#include "gui/components/circuit/KelConcreteProcessor.h"
+#include "gui/components/circuit/view/KelCircuidView.h"
 
 using namespace kel::gui::components;
 

@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "com/Settings.h"
-#include "gui/components/BgPane.h"
-#include "gui/components/KelCircuidView.h"
-#include "gui/components/KelComponent.h"
+#include "gui/components/circuit/KelComponent.h"
+#include "gui/components/circuit/view/BgPane.h"
+#include "gui/components/circuit/view/KelCircuidView.h"
 
 using namespace kel::gui::components;
 

@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "bench/EditorHost.h"
-#include "gui/components/CorvaneEditor.h"
-#include "gui/components/KelCircuidView.h"
-#include "gui/components/KelConcreteIO.h"
+#include "gui/components/circuit/KelConcreteIO.h"
+#include "gui/components/circuit/view/KelCircuidView.h"
+#include "plugin/instance/CorvaneEditor.h"
 #include "vardun/tavik/components/WindowToolkit.h"
 
 namespace {

@@ -11,8 +11,8 @@
 
 #include "com/ModuleDirectory.h"
 #include "com/ModuleStartup.h"
-#include "gui/components/CorvaneEditor.h"
 #include "plugin/CorvaneWrapper.h"
+#include "plugin/instance/CorvaneEditor.h"
 #include "vardun/tavik/components/RedrawManager.h"
 
 namespace corvane::bench {

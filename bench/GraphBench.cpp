@@ -6,10 +6,10 @@
 #include <memory>
 #include <vector>
 
-#include "processing/CorvanePlug.h"
-#include "processing/Graph.h"
-#include "processing/GraphJanitor.h"
-#include "processing/NOPNode.h"
+#include "plugin/instance/CorvanePlug.h"
+#include "processing/graph/Graph.h"
+#include "processing/graph/GraphJanitor.h"
+#include "processing/node/NOPNode.h"
 #include "tests/support/DelayAdapter.h"
 #include "tests/support/FakeHostInfo.h"
 

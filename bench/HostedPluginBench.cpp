@@ -10,13 +10,13 @@
 #include <filesystem>
 #include <vector>
 
-#include "processing/Frames.h"
-#include "processing/ModelFactory.h"
-#include "processing/Plugin.h"
-#include "processing/pluginTypes/VSTPluginImpl.h"
-#include "vardun/dsp/DefaultMidiEvents.h"
-#include "tests/processing/AllocationCounter.h"
 #include "../tests/support/FakeHostInfo.h"
+#include "processing/Plugin.h"
+#include "processing/model/ModelFactory.h"
+#include "processing/node/Frames.h"
+#include "processing/pluginTypes/VSTPluginImpl.h"
+#include "tests/processing/AllocationCounter.h"
+#include "vardun/dsp/DefaultMidiEvents.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "processing/ObjectAddress.h"
+#include "processing/model/ObjectAddress.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "com/IsolatedProbe.h"
-#include "com/PluginCollection.h"
 #include "com/Settings.h"
 #include "processing/Plugin.h"
+#include "processing/collection/IsolatedProbe.h"
+#include "processing/collection/PluginCollection.h"
 #include "processing/interprocess/BridgeSessionManager.h"
 #include "tests/support/FakeHostInfo.h"
 

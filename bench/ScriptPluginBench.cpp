@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "processing/base/AudioThread.h"
+#include "processing/concreteAdapter/Volume.h"
+#include "processing/node/IHostInfo.h"
+#include "processing/pluginTypes/script/LuaImpl.h"
 #include "support/FakeHostInfo.h"
 #include "tests/processing/AllocationCounter.h"
-#include "processing/AudioThread.h"
-#include "processing/IHostInfo.h"
-#include "processing/concreteAdapter/Volume.h"
-#include "processing/pluginTypes/LuaImpl.h"
 #include "vardun/dsp/DefaultMidiEvents.h"
 #include "vardun/dsp/HostTimeInfo.h"
 #include "vardun/lua/Lua.h"

@@ -15,8 +15,8 @@
 #include "com/ModuleDirectory.h"
 #include "com/ModuleStartup.h"
 #include "com/Settings.h"
-#include "gui/components/ScanningDialog.h"
-#include "gui/components/SetupCtrl.h"
+#include "gui/components/setup/ScanningDialog.h"
+#include "gui/components/setup/SetupCtrl.h"
 #include "support/FakeHostInfo.h"
 
 namespace {

@@ -21,10 +21,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "plugin/CorvaneWrapper.h"
 #include "bench/BestOfRounds.h"
-#include "processing/CorvanePlug.h"
-#include "processing/ModelController.h"
+#include "plugin/CorvaneWrapper.h"
+#include "plugin/instance/CorvanePlug.h"
+#include "processing/model/ModelController.h"
 #include "tools/demo/DemoCircuit.h"
 #include "tools/host/HostedPlugin.h"
 

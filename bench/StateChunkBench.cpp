@@ -31,18 +31,18 @@
 #include <string>
 #include <vector>
 
-#include "processing/CorvanePlug.h"
-#include "processing/Graph.h"
-#include "processing/IProcessor.h"
-#include "processing/ModelController.h"
-#include "processing/ParameterAdapter.h"
-#include "processing/ParameterConnection.h"
+#include "plugin/instance/CorvanePlug.h"
+#include "processing/graph/Graph.h"
+#include "processing/model/IProcessor.h"
+#include "processing/model/ModelController.h"
+#include "processing/model/ParameterAdapter.h"
+#include "processing/model/ParameterConnection.h"
+#include "tools/host/HostedPlugin.h"
 #include "vardun/com/DialogBackend.h"
 #include "vardun/dsp/StdPluginTraits.h"
 #include "vardun/dsp/vst/CanDoTags.h"
 #include "vardun/dsp/vst/StdConstructPlolicy.h"
 #include "vardun/dsp/vst/VST2xPluginWrapper.h"
-#include "tools/host/HostedPlugin.h"
 
 // --- The heap in use, counted by the malloc family ------------------------------------------------
 

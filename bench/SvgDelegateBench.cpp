@@ -11,12 +11,12 @@
 
 #include "com/ModuleDirectory.h"
 #include "com/ModuleStartup.h"
-#include "gui/components/BgPane.h"
-#include "gui/components/KelCircuidView.h"
-#include "gui/components/KelConcreteProcessor.h"
-#include "gui/components/ui/AKelDualUI.h"
-#include "gui/components/ui/KelLookAndFeel.h"
-#include "gui/components/ui/KelSvgNodeUI.h"
+#include "gui/components/KelLookAndFeel.h"
+#include "gui/components/circuit/KelConcreteProcessor.h"
+#include "gui/components/circuit/ui/svg/AKelDualUI.h"
+#include "gui/components/circuit/ui/svg/KelSvgNodeUI.h"
+#include "gui/components/circuit/view/BgPane.h"
+#include "gui/components/circuit/view/KelCircuidView.h"
 #include "vardun/tavik/CairoDrawContext.h"
 #include "vardun/tavik/CairoImageSurface.h"
 

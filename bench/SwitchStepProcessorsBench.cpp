@@ -8,13 +8,13 @@
 #include <memory>
 #include <vector>
 
-#include "processing/ProcessAdapterNode.h"
 #include "processing/concreteAdapter/ADSRTrigger.h"
 #include "processing/concreteAdapter/FrqDetector.h"
-#include "processing/concreteAdapter/InputStep.h"
-#include "processing/concreteAdapter/InputSwitch.h"
-#include "processing/concreteAdapter/OutputStep.h"
-#include "processing/concreteAdapter/OutputSwitch.h"
+#include "processing/concreteAdapter/switches/InputStep.h"
+#include "processing/concreteAdapter/switches/InputSwitch.h"
+#include "processing/concreteAdapter/switches/OutputStep.h"
+#include "processing/concreteAdapter/switches/OutputSwitch.h"
+#include "processing/node/ProcessAdapterNode.h"
 #include "processing/parameter/Parameter.h"
 #include "tests/support/FakeHostInfo.h"
 

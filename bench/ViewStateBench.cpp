@@ -13,12 +13,12 @@
 
 #include "bench/EditorHost.h"
 #include "gui/KelControl.h"
-#include "gui/components/BgPane.h"
-#include "gui/components/KelSelection.h"
-#include "gui/components/CorvaneEditor.h"
-#include "gui/components/KelCircuidView.h"
-#include "gui/components/KelComponentFactory.h"
-#include "gui/components/KelProcessorNode.h"
+#include "gui/components/circuit/KelProcessorNode.h"
+#include "gui/components/circuit/KelSelection.h"
+#include "gui/components/circuit/view/BgPane.h"
+#include "gui/components/circuit/view/KelCircuidView.h"
+#include "gui/components/circuit/view/KelComponentFactory.h"
+#include "plugin/instance/CorvaneEditor.h"
 #include "vardun/tavik/components/UILock.h"
 #include "vardun/tavik/components/WindowToolkit.h"
 

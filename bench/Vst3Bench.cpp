@@ -9,13 +9,13 @@
 
 #include <vector>
 
-#include "processing/AudioThread.h"
+#include "../tests/support/FakeHostInfo.h"
+#include "processing/base/AudioThread.h"
 #include "processing/parameter/Parameter.h"
-#include "processing/pluginTypes/VST3PluginImpl.h"
+#include "processing/pluginTypes/vst3/VST3PluginImpl.h"
+#include "tests/processing/AllocationCounter.h"
 #include "vardun/dsp/DefaultMidiEvents.h"
 #include "vardun/dsp/Vst3MidiAdapter.h"
-#include "tests/processing/AllocationCounter.h"
-#include "../tests/support/FakeHostInfo.h"
 
 namespace {
 

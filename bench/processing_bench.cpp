@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "processing/NOPNode.h"
+#include "processing/node/NOPNode.h"
 #include "processing/parameter/ExpConnection.h"
 #include "processing/parameter/MultiplierConnection.h"
 #include "processing/parameter/OffsetConnection.h"

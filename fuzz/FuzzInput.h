@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "processing/Graph.h"
-#include "processing/IProcessor.h"
-#include "processing/ModelController.h"
-#include "processing/ParameterConnection.h"
-#include "processing/ProcessAdapter.h"
-#include "processing/ProcessorAdapter.h"
+#include "processing/graph/Graph.h"
+#include "processing/model/IProcessor.h"
+#include "processing/model/ModelController.h"
+#include "processing/model/ParameterConnection.h"
+#include "processing/model/ProcessorAdapter.h"
+#include "processing/node/ProcessAdapter.h"
 #include "processing/parameter/HasParameter.h"
 #include "processing/parameter/Parameter.h"
 #include "processing/parameter/ParameterConnection.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fuzz/FuzzInput.h"
-#include "processing/CorvanePlug.h"
+#include "plugin/instance/CorvanePlug.h"
 #include "vardun/com/DialogBackend.h"
 #include "vardun/dsp/StdPluginTraits.h"
 #include "vardun/dsp/vst/CanDoTags.h"

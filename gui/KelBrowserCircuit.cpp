@@ -2,12 +2,12 @@
 
 #include "gui/KelControl.h"
 #include "gui/ViewModelMap.h"
-#include "gui/components/KelCircuidView.h"
-#include "gui/components/KelComponentFactory.h"
-#include "gui/components/KelParameter.h"
-#include "gui/components/KelProcessorNode.h"
-#include "processing/CorvanePlug.h"
-#include "processing/PluginInfo.h"
+#include "gui/ViewOwnerRegistry.h"
+#include "gui/components/circuit/KelParameter.h"
+#include "gui/components/circuit/KelProcessorNode.h"
+#include "gui/components/circuit/view/KelCircuidView.h"
+#include "gui/components/circuit/view/KelComponentFactory.h"
+#include "processing/hosting/PluginInfo.h"
 
 namespace kel::gui {
 
@@ -40,7 +40,7 @@ KelBrowserCircuit::ComponentPtr KelBrowserCircuit::createPlugin(const ViewPtr& v
 
 std::shared_ptr<processing::ModelObject> KelBrowserCircuit::findModel(const ViewPtr& view, const ComponentPtr& component)
 {
-    const auto map = processing::getViewModelMapForComponent(view);
+    const auto map = gui::getViewModelMapForComponent(view);
     return map && component ? map->getModel(std::shared_ptr<ViewObject>(component)) : nullptr;
 }
 

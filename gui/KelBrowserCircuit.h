@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "gui/components/IBrowserCircuit.h"
+#include "gui/components/browsers/IBrowserCircuit.h"
 
 namespace kel::gui {
 

@@ -7,31 +7,31 @@
 #include <typeindex>
 
 #include "gui/KelUpdaters.h"
-#include "gui/PlacementFinder.h"
 #include "gui/KelWindows.h"
+#include "gui/PlacementFinder.h"
 #include "gui/ViewModelMap.h"
-#include "gui/components/KelCircuidView.h"
-#include "gui/components/KelConcreteConnection.h"
-#include "gui/components/KelConcreteIO.h"
-#include "gui/components/KelConcreteParameter.h"
-#include "gui/components/KelConcreteProcessor.h"
-#include "gui/components/KelFlag.h"
-#include "gui/components/KelHover.h"
-#include "gui/components/KelPluginEditor.h"
-#include "gui/components/KelPluginEditorCtrl.h"
-#include "gui/components/KelSelection.h"
-#include "gui/components/SetupCtrl.h"
-#include "gui/components/SetupWindow.h"
-#include "gui/components/NodeKinds.h"
-#include "processing/CorvanePlug.h"
-#include "processing/IConnection.h"
-#include "processing/INode.h"
-#include "processing/IParameter.h"
-#include "processing/IParameterConnection.h"
-#include "processing/IPluginAdapter.h"
-#include "processing/IProcessor.h"
-#include "processing/ModelController.h"
-#include "processing/ParameterAdapter.h"
+#include "gui/ViewOwnerRegistry.h"
+#include "gui/components/circuit/KelConcreteConnection.h"
+#include "gui/components/circuit/KelConcreteIO.h"
+#include "gui/components/circuit/KelConcreteParameter.h"
+#include "gui/components/circuit/KelConcreteProcessor.h"
+#include "gui/components/circuit/KelFlag.h"
+#include "gui/components/circuit/KelHover.h"
+#include "gui/components/circuit/KelSelection.h"
+#include "gui/components/circuit/NodeKinds.h"
+#include "gui/components/circuit/view/KelCircuidView.h"
+#include "gui/components/editors/KelPluginEditor.h"
+#include "gui/components/editors/KelPluginEditorCtrl.h"
+#include "gui/components/setup/SetupCtrl.h"
+#include "gui/components/setup/SetupWindow.h"
+#include "processing/model/IConnection.h"
+#include "processing/model/INode.h"
+#include "processing/model/IParameter.h"
+#include "processing/model/IParameterConnection.h"
+#include "processing/model/IPluginAdapter.h"
+#include "processing/model/IProcessor.h"
+#include "processing/model/ModelController.h"
+#include "processing/model/ParameterAdapter.h"
 #include "vardun/com/SingletonHolder.h"
 #include "vardun/com/TimedLock.h"
 #include "vardun/com/events/PropertyChanged.h"
@@ -172,7 +172,7 @@ bool onModelObjectRemoved(const std::shared_ptr<processing::ModelObject>& model,
     auto view = weakView.lock();
     if (!view || !model)
         return true;
-    auto map = processing::getViewModelMapForComponent(view);
+    auto map = gui::getViewModelMapForComponent(view);
     if (!map || map->isLocked())
         return true;
     auto viewObject = map->getView(model);
@@ -236,10 +236,10 @@ KelControl* getControlForComponent(const IKelControl::ComponentPtr&)
 
 ControllerMap getControllerMap(const IKelControl::ComponentPtr& view)
 {
-    auto controller = processing::getModelControllerForComponent(view);
+    auto controller = gui::getModelControllerForComponent(view);
     if (!controller)
         VARDUN_THROW(ControllerMapEx, "IModelController == NULL");
-    auto map = processing::getViewModelMapForComponent(view);
+    auto map = gui::getViewModelMapForComponent(view);
     if (!map)
         VARDUN_THROW(ControllerMapEx, "IViewModelMap == NULL");
     return {std::move(controller), std::move(map)};
@@ -248,7 +248,7 @@ ControllerMap getControllerMap(const IKelControl::ComponentPtr& view)
 template <class T>
 std::shared_ptr<T> getModelObject(const IKelControl::ComponentPtr& view, const KelComponent::Ptr& component)
 {
-    auto map = processing::getViewModelMapForComponent(view);
+    auto map = gui::getViewModelMapForComponent(view);
     if (!map)
         VARDUN_THROW(IllegalStateException, "access to IViewModelMap failed");
     auto model = map->getModel(viewObjectOf(component));
@@ -367,7 +367,7 @@ using KnobAction = std::function<void(const IKelControl::ViewPtr&, IKelControl::
 
 std::shared_ptr<processing::ModelObject> modelOf(const IKelControl::ViewPtr& view, const KelComponent::Ptr& component)
 {
-    auto map = processing::getViewModelMapForComponent(view);
+    auto map = gui::getViewModelMapForComponent(view);
     return map ? map->getModel(viewObjectOf(component)) : nullptr;
 }
 
@@ -472,7 +472,7 @@ void KelControl::addNode(ViewPtr view, ProcessorNodePtr node)
     if (!root)
         return;
     auto treeLock = lockTree(*root);
-    auto controller = processing::getModelControllerForComponent(view);
+    auto controller = gui::getModelControllerForComponent(view);
     BatchScope batch(controller);
     view->addAtZOrder(node, kNodeLayer, false);
     node->layoutPorts();
@@ -724,7 +724,7 @@ KelControl::KelComponentPtr KelControl::createParameterComponent(ViewPtr view, K
 
 void KelControl::getOperatorNames(ComponentPtr component, std::vector<std::string>& names)
 {
-    if (auto controller = processing::getModelControllerForComponent(component))
+    if (auto controller = gui::getModelControllerForComponent(component))
         controller->getOperatorNames(names);
 }
 
@@ -844,7 +844,7 @@ void KelControl::showSetupWindow(ViewPtr view)
         auto window = components::SetupWindow::create(parent);
         window->setName("KelControl.extraWindow");
         auto controller = std::make_shared<components::SetupCtrl>();
-        if (const auto model = processing::getModelControllerForComponent(view)) {
+        if (const auto model = gui::getModelControllerForComponent(view)) {
             controller->setHostInfo(model->getHostInfo());
             controller->setCircuitView(view);
         }

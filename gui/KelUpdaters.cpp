@@ -1,9 +1,9 @@
 #include "gui/KelUpdaters.h"
 
-#include "gui/components/KelIO.h"
-#include "gui/components/KelParameter.h"
-#include "gui/components/KelProcessorNode.h"
-#include "processing/IParameter.h"
+#include "gui/components/circuit/KelIO.h"
+#include "gui/components/circuit/KelParameter.h"
+#include "gui/components/circuit/KelProcessorNode.h"
+#include "processing/model/IParameter.h"
 
 namespace kel::gui {
 

@@ -1,19 +1,19 @@
 #include "gui/KelWindows.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "gui/KelBrowserCircuit.h"
 #include "gui/KelControl.h"
-#include "gui/components/About.h"
-#include "gui/components/BgPane.h"
-#include "gui/components/KelBrowser.h"
-#include "gui/components/KelCircuidView.h"
-#include "gui/components/KelComponent.h"
-#include "gui/components/KelConnectionBrowserCtrl.h"
-#include "gui/components/KelMainBrowser.h"
-#include "gui/components/KelMainBrowserCtrl.h"
-#include "gui/components/KelProcessorBrowserCtrl.h"
-#include "scripts/SceneBrowserSelection.h"
+#include "gui/components/browsers/KelBrowser.h"
+#include "gui/components/browsers/KelConnectionBrowserCtrl.h"
+#include "gui/components/browsers/KelMainBrowser.h"
+#include "gui/components/browsers/KelMainBrowserCtrl.h"
+#include "gui/components/browsers/KelProcessorBrowserCtrl.h"
+#include "gui/components/circuit/KelComponent.h"
+#include "gui/components/circuit/view/BgPane.h"
+#include "gui/components/circuit/view/KelCircuidView.h"
+#include "gui/components/editors/About.h"
 #include "vardun/tavik/Dimension.h"
 #include "vardun/tavik/components/MenuItem.h"
 #include "vardun/tavik/components/PopupMenu.h"
@@ -38,10 +38,17 @@ void closeIfAlive(const std::weak_ptr<tc::Window>& window)
         live->close();
 }
 
+std::atomic<SceneBrowserListener>& sceneBrowserListener()
+{
+    static std::atomic<SceneBrowserListener> listener{nullptr};
+    return listener;
+}
+
 void onSceneBrowserClosed(const std::weak_ptr<KelMainBrowser>& window)
 {
-    if (auto live = window.lock())
-        scripts::SceneBrowserSelection::set(live->getColumnBrowser()->getSelectionPathString(kPathSeparator));
+    const auto listener = sceneBrowserListener().load();
+    if (auto live = window.lock(); live && listener != nullptr)
+        listener(live->getColumnBrowser()->getSelectionPathString(kPathSeparator));
 }
 
 void selectSceneBrowserPath(const std::weak_ptr<KelMainBrowser>& window, const std::string& path)
@@ -85,6 +92,8 @@ WindowPtr openBrowserWindow(const WindowsViewPtr& view)
 }
 
 }  // namespace
+
+void setSceneBrowserListener(SceneBrowserListener listener) noexcept { sceneBrowserListener().store(listener); }
 
 WindowPtr outermostWindow(const std::shared_ptr<tc::AComponent>& component)
 {

@@ -54,9 +54,12 @@ void createAboutWindow(const WindowsViewPtr& view, const WindowsComponentPtr&);
 WindowPtr createProcessorBrowserWindow(const WindowsViewPtr& view, const WindowsComponentPtr&);
 WindowPtr createConnectionBrowserWindow(const WindowsViewPtr& view, const WindowsComponentPtr&);
 /// The scene browser, selecting `path` 100 ms after it opened; when it closes, its selection path
-/// ("/"-joined names below the root) becomes the process's remembered scene browser selection
-/// (scripts::SceneBrowserSelection, which scripts read).
+/// ("/"-joined names below the root) goes to the scene browser listener.
 void openSceneBrowserAt(const WindowsViewPtr& view, const std::string& path);
+/// Who hears the selection path of a scene browser opened by openSceneBrowserAt when it closes: the
+/// script API sets it at start-up and remembers the text for its scripts. None at first. Any thread.
+using SceneBrowserListener = void (*)(const std::string& selection);
+void setSceneBrowserListener(SceneBrowserListener listener) noexcept;
 /// A details window for a processor node (processor true) or a connection; closes with the view and
 /// with the component.
 void openDetailsWindow(const WindowsViewPtr& view, const WindowsComponentPtr& component, bool processor);

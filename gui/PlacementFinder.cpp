@@ -6,11 +6,11 @@
 #include <optional>
 #include <set>
 
-#include "gui/components/BgPane.h"
-#include "gui/components/KelCircuidView.h"
-#include "gui/components/KelConnection.h"
-#include "gui/components/KelFlag.h"
-#include "gui/components/KelSelection.h"
+#include "gui/components/circuit/KelConnection.h"
+#include "gui/components/circuit/KelFlag.h"
+#include "gui/components/circuit/KelSelection.h"
+#include "gui/components/circuit/view/BgPane.h"
+#include "gui/components/circuit/view/KelCircuidView.h"
 #include "vardun/tavik/detail/RectangleUnion.h"
 
 namespace kel::gui {

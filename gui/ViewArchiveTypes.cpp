@@ -3,14 +3,14 @@
 #include <stdexcept>
 
 #include "gui/ViewFactory.h"
-#include "gui/components/KelConcreteConnection.h"
-#include "gui/components/KelConcreteIO.h"
-#include "gui/components/KelConcreteParameter.h"
-#include "gui/components/KelConcreteProcessor.h"
-#include "gui/components/KelFlag.h"
-#include "gui/components/KelHover.h"
-#include "gui/components/KelPacket.h"
-#include "gui/components/KelSelection.h"
+#include "gui/components/circuit/KelConcreteConnection.h"
+#include "gui/components/circuit/KelConcreteIO.h"
+#include "gui/components/circuit/KelConcreteParameter.h"
+#include "gui/components/circuit/KelConcreteProcessor.h"
+#include "gui/components/circuit/KelFlag.h"
+#include "gui/components/circuit/KelHover.h"
+#include "gui/components/circuit/KelPacket.h"
+#include "gui/components/circuit/KelSelection.h"
 
 namespace kel::gui {
 

@@ -6,8 +6,8 @@
 #include <boost/archive/text_iarchive.hpp>
 #include <boost/archive/text_oarchive.hpp>
 
-#include "gui/components/KelConcreteProcessor.h"
-#include "processing/ObjectAddress.h"
+#include "gui/components/circuit/KelConcreteProcessor.h"
+#include "processing/model/ObjectAddress.h"
 #include "vardun/com/Exception.h"
 #include "vardun/com/SingletonHolder.h"
 #include "vardun/com/exceptions/Exceptions.h"

@@ -10,7 +10,7 @@
 #include <boost/serialization/list.hpp>
 #include <boost/serialization/shared_ptr.hpp>
 
-#include "processing/ModelObject.h"
+#include "processing/model/ModelObject.h"
 #include "vardun/com/Exception.h"
 #include "vardun/com/TimedLock.h"
 #include "vardun/com/exceptions/Exceptions.h"

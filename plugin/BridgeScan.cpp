@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "com/ProbeAnswer.h"
-#include "com/ScanHostInfo.h"
 #include "processing/Plugin.h"
-#include "processing/ShellPluginException.h"
+#include "processing/collection/ProbeAnswer.h"
+#include "processing/collection/ScanHostInfo.h"
+#include "processing/hosting/ShellPluginException.h"
 #include "processing/interprocess/BridgeSessionManager.h"
 #include "processing/interprocess/BridgeWatchdog.h"
 

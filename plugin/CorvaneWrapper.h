@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "gui/components/CorvaneEditor.h"
-#include "processing/CorvanePlug.h"
+#include "plugin/instance/CorvaneEditor.h"
+#include "plugin/instance/CorvanePlug.h"
 #include "vardun/dsp/StdPluginTraits.h"
 #include "vardun/dsp/vst/CanDoTags.h"
 #include "vardun/dsp/vst/StdConstructPlolicy.h"

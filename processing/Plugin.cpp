@@ -12,15 +12,15 @@
 #include <boost/serialization/string.hpp>
 #include <boost/serialization/vector.hpp>
 
-#include "com/PluginCollection.h"
 #include "com/qebError/QEBError.h"
-#include "processing/APluginImpl.h"
-#include "processing/IHostInfo.h"
-#include "processing/ModelFactory.h"
-#include "processing/PluginFormat.h"
-#include "processing/ProcessAdapterNode.h"
+#include "processing/collection/PluginCollection.h"
+#include "processing/hosting/APluginImpl.h"
+#include "processing/hosting/ModuleFiles.h"
+#include "processing/hosting/PluginFormat.h"
+#include "processing/model/ModelFactory.h"
+#include "processing/node/IHostInfo.h"
+#include "processing/node/ProcessAdapterNode.h"
 #include "processing/parameter/Parameter.h"
-#include "processing/pluginTypes/ModuleFiles.h"
 #include "processing/pluginTypes/PluginFactory.h"
 #include "vardun/com/exceptions/Exceptions.h"
 #include "vardun/tavik/Dimension.h"

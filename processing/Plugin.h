@@ -29,12 +29,12 @@
 #include <boost/serialization/version.hpp>
 #include <boost/signals2/connection.hpp>
 
-#include "processing/IPlugin.h"
-#include "processing/MidiEventProcessor.h"
-#include "processing/PluginInfo.h"
-#include "processing/ProcessAdapter.h"
+#include "processing/hosting/HostedChannels.h"
+#include "processing/hosting/PluginInfo.h"
+#include "processing/model/IPlugin.h"
+#include "processing/node/MidiEventProcessor.h"
+#include "processing/node/ProcessAdapter.h"
 #include "processing/parameter/HasParameter.h"
-#include "processing/pluginTypes/HostedChannels.h"
 
 namespace boost::serialization {
 class access;

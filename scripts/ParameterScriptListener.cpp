@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <exception>
 
-#include "processing/AudioThread.h"
-#include "processing/HandOver.h"
-#include "processing/IParameter.h"
-#include "scripts/LuaKelObject.h"
+#include "processing/base/AudioThread.h"
+#include "processing/base/HandOver.h"
+#include "processing/model/IParameter.h"
 #include "scripts/ScriptEntry.h"
+#include "scripts/view/LuaKelObject.h"
 #include "vardun/lua/LuaCall.h"
 #include "vardun/tavik/components/WindowToolkit.h"
 

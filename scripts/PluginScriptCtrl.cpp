@@ -12,16 +12,18 @@
 
 #include <boost/regex.hpp>
 
-#include "com/PluginCollection.h"
-#include "processing/AudioThread.h"
-#include "processing/CorvanePlug.h"
-#include "processing/ModelController.h"
+#include "gui/ViewOwnerRegistry.h"
+#include "platform/vst2/AEffEditor.h"
+#include "processing/base/AudioThread.h"
+#include "processing/collection/PluginCollection.h"
+#include "processing/model/ModelController.h"
+#include "processing/pluginTypes/script/LuaUserData.h"
 #include "scripts/IScriptEditor.h"
-#include "scripts/LuaKelView.h"
-#include "scripts/ScriptEntry.h"
+#include "scripts/IScriptPlug.h"
 #include "scripts/LuaTimer.h"
-#include "scripts/LuaUserData.h"
 #include "scripts/SceneBrowserSelection.h"
+#include "scripts/ScriptEntry.h"
+#include "scripts/view/LuaKelView.h"
 #include "vardun/com/Dialogs.h"
 #include "vardun/com/MessageBox.h"
 #include "vardun/com/Process.h"
@@ -210,9 +212,9 @@ std::optional<std::uintptr_t> editorWindow(const Call& call)
     return impl ? reinterpret_cast<std::uintptr_t>(impl->getNativeHandle()) : std::uintptr_t{0};
 }
 
-processing::CorvanePlug& plugin(const Call& call)
+IScriptPlug& plugin(const Call& call)
 {
-    processing::CorvanePlug* plug = call.controller->getPlugin();
+    IScriptPlug* plug = call.controller->getPlugin();
     if (!plug)
         throw std::runtime_error("no plug-in");
     return *plug;
@@ -325,14 +327,14 @@ int apiDeserializePlugin(const Call& call)
 {
     const std::string text = textArgument(call.L, 1, 0);
     popArguments(call.L, 1);
-    processing::CorvanePlug& plug = plugin(call);
+    IScriptPlug& plug = plugin(call);
     if (isSet(call.context->owner)) {
         // A script plug-in: the restore replaces the graph that holds the caller, so it runs later
         // on the window thread, while the controller (and so the plug-in object) lives.
         const std::weak_ptr<PluginScriptCtrl> controller = call.controller->weak_from_this();
         auto restore = [controller, text] {
             if (const auto alive = controller.lock()) {
-                if (processing::CorvanePlug* target = alive->getPlugin())
+                if (IScriptPlug* target = alive->getPlugin())
                     target->setChunk(text.data(), static_cast<std::int32_t>(text.size()), 3);
             }
         };
@@ -366,7 +368,7 @@ int apiGetGraphDelay(const Call& call)
 {
     IScriptEditor* found = call.controller->getEditor();
     const auto view = found ? found->getMainView() : nullptr;
-    const auto controller = view ? processing::getModelControllerForComponent(view) : nullptr;
+    const auto controller = view ? gui::getModelControllerForComponent(view) : nullptr;
     if (!controller)
         throw std::runtime_error("IModelController == NULL");
     lua_pushnumber(call.L, controller->getGraphDelay());
@@ -720,12 +722,12 @@ const char* PluginScriptCtrl::functionName(int index)
     return index >= 0 && index < kFunctionCount ? kFunctions[index].name : "";
 }
 
-void PluginScriptCtrl::init(processing::CorvanePlug* plugin)
+void PluginScriptCtrl::init(IScriptPlug* plugin)
 {
     init(plugin, plugin != nullptr ? dynamic_cast<IScriptEditor*>(plugin->getEditor()) : nullptr);
 }
 
-void PluginScriptCtrl::init(processing::CorvanePlug* plugin, IScriptEditor* editor)
+void PluginScriptCtrl::init(IScriptPlug* plugin, IScriptEditor* editor)
 {
     if (!plugin)
         return;

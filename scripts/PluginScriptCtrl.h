@@ -21,23 +21,22 @@
 #include <mutex>
 #include <string>
 
-#include "scripts/ScriptContext.h"
+#include "processing/pluginTypes/script/IScriptApi.h"
+#include "processing/pluginTypes/script/ScriptContext.h"
 #include "scripts/ScriptEvents.h"
 #include "vardun/com/events/EventSender.h"
 #include "vardun/lua/LuaState.h"
 
-namespace kel::processing {
-class CorvanePlug;
-}
-
 namespace kel::scripts {
 
 class IScriptEditor;
+class IScriptPlug;
 class LuaKelView;
 class LuaUserData;
 
 class PluginScriptCtrl : public vardun::com::events::EventSender<ScriptExeFailedEvent>,
                          public vardun::com::events::EventSender<ScriptEnded>,
+                         public processing::IScriptApi,
                          public std::enable_shared_from_this<PluginScriptCtrl> {
 public:
     static constexpr std::chrono::milliseconds kInitScriptBudget{10'000};
@@ -56,15 +55,15 @@ public:
     /// Binds the controller to `plugin` and the editor the wrapper holds, creates the state and
     /// registers the API with it. A null plug-in: nothing. No editor: IllegalStateException
     /// "CorvaneEditor = NULL", and no state.
-    void init(processing::CorvanePlug* plugin);
+    void init(IScriptPlug* plugin);
     /// As init, with the editor given (the editor itself, tests).
-    void init(processing::CorvanePlug* plugin, IScriptEditor* editor);
+    void init(IScriptPlug* plugin, IScriptEditor* editor);
 
     /// Puts the API into the global table "kel" of the context's state (a non-table "kel" is
     /// replaced), bound to this controller and `context`; `withView` and an editor add the script
     /// view of the circuit as "kel.view". Leaves one value more on the stack (the table, or what
     /// "kel" held before). A closed state: nothing. The caller holds the state.
-    void registerApi(const ScriptContext& context, bool restricted, bool withView);
+    void registerApi(const ScriptContext& context, bool restricted, bool withView) override;
 
     /// Runs code or a file in the controller's state under its lock and a 2 s budget (10 s for
     /// the start-up script). vardun::lua::ExecutionFailed for a Lua failure, DeadLockException
@@ -83,7 +82,7 @@ public:
     std::shared_ptr<lua_State> getLuaState() const { return m_luaState; }
     /// The scripts' persistent data: the plug-in's store once bound, an own store before.
     std::shared_ptr<LuaUserData> getUserData() const;
-    processing::CorvanePlug* getPlugin() const noexcept { return m_plugin; }
+    IScriptPlug* getPlugin() const noexcept { return m_plugin; }
     IScriptEditor* getEditor() const noexcept { return m_editor; }
     bool isVerbose() const noexcept { return m_verbose.load(); }
     void setVerbose(bool on) noexcept { m_verbose.store(on); }
@@ -108,7 +107,7 @@ private:
     std::atomic<bool> m_verbose{false};
     const bool m_restricted;
     std::shared_ptr<vardun::lua::StateMutex> m_scriptLock;
-    processing::CorvanePlug* m_plugin = nullptr;
+    IScriptPlug* m_plugin = nullptr;
     IScriptEditor* m_editor = nullptr;
     std::shared_ptr<LuaKelView> m_view;
     std::shared_ptr<lua_State> m_luaState;

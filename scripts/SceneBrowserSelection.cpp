@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "gui/KelWindows.h"
+
 namespace kel::scripts {
 
 namespace {
@@ -17,6 +19,9 @@ std::string& text()
     static auto* selection = new std::string;
     return *selection;
 }
+
+// Registered at start-up, before any editor can open a browser.
+const bool kListening = (gui::setSceneBrowserListener(&SceneBrowserSelection::set), true);
 
 }  // namespace
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "gui/components/KelCircuidView.h"
+#include "gui/components/circuit/view/KelCircuidView.h"
 #include "scripts/PluginScriptCtrl.h"
 #include "vardun/com/Exception.h"
 #include "vardun/com/SourceName.h"

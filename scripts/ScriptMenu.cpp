@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "gui/components/KelMenuLabel.h"
+#include "gui/components/circuit/view/KelMenuLabel.h"
 #include "vardun/lua/Lua.h"
 #include "vardun/tavik/components/MenuItem.h"
 #include "vardun/tavik/components/PopupMenu.h"

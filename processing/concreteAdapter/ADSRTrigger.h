@@ -16,9 +16,9 @@
 #include <boost/serialization/access.hpp>
 
 #include "com/Serializable.h"
-#include "processing/HandOver.h"
-#include "processing/ProcessAdapter.h"
+#include "processing/base/HandOver.h"
 #include "processing/dspTools/ADSR.h"
+#include "processing/node/ProcessAdapter.h"
 #include "processing/parameter/HasParameter.h"
 
 namespace processing {

@@ -3,18 +3,18 @@
 #include <memory>
 #include <string>
 
-#include "processing/ModelFactory.h"
 #include "processing/concreteAdapter/ADSRTrigger.h"
 #include "processing/concreteAdapter/DCTester.h"
 #include "processing/concreteAdapter/FrqDetector.h"
-#include "processing/concreteAdapter/InputStep.h"
-#include "processing/concreteAdapter/InputSwitch.h"
 #include "processing/concreteAdapter/MidiProcessor.h"
-#include "processing/concreteAdapter/OutputStep.h"
-#include "processing/concreteAdapter/OutputSwitch.h"
 #include "processing/concreteAdapter/Pan.h"
 #include "processing/concreteAdapter/PeakTracker.h"
 #include "processing/concreteAdapter/Volume.h"
+#include "processing/concreteAdapter/switches/InputStep.h"
+#include "processing/concreteAdapter/switches/InputSwitch.h"
+#include "processing/concreteAdapter/switches/OutputStep.h"
+#include "processing/concreteAdapter/switches/OutputSwitch.h"
+#include "processing/model/ModelFactory.h"
 
 namespace processing {
 

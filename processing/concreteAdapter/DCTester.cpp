@@ -8,8 +8,8 @@
 #include <boost/serialization/shared_ptr.hpp>
 
 #include "com/qebError/QEBError.h"
-#include "processing/AudioThread.h"
-#include "processing/IHostInfo.h"
+#include "processing/base/AudioThread.h"
+#include "processing/node/IHostInfo.h"
 #include "processing/parameter/Parameter.h"
 #include "vardun/com/exceptions/Exceptions.h"
 

@@ -14,9 +14,9 @@
 #include <boost/signals2/connection.hpp>
 
 #include "com/Serializable.h"
-#include "processing/GenericDCStream.h"
-#include "processing/HandOver.h"
-#include "processing/ProcessAdapter.h"
+#include "processing/base/HandOver.h"
+#include "processing/node/GenericDCStream.h"
+#include "processing/node/ProcessAdapter.h"
 #include "processing/parameter/HasParameter.h"
 
 namespace processing {

@@ -13,8 +13,8 @@
 #include <boost/serialization/shared_ptr.hpp>
 
 #include "com/qebError/QEBError.h"
-#include "processing/IHostInfo.h"
 #include "processing/dspTools/PitchEstimate.h"
+#include "processing/node/IHostInfo.h"
 #include "processing/parameter/Parameter.h"
 #include "vardun/com/exceptions/Exceptions.h"
 

@@ -19,8 +19,8 @@
 #include <boost/serialization/access.hpp>
 
 #include "com/Serializable.h"
-#include "processing/ProcessAdapter.h"
 #include "processing/dspTools/SampleRing.h"
+#include "processing/node/ProcessAdapter.h"
 #include "processing/parameter/HasParameter.h"
 
 namespace processing {

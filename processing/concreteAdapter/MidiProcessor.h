@@ -12,8 +12,8 @@
 #include <boost/serialization/access.hpp>
 
 #include "com/Serializable.h"
-#include "processing/MidiEventProcessor.h"
-#include "processing/ProcessAdapter.h"
+#include "processing/node/MidiEventProcessor.h"
+#include "processing/node/ProcessAdapter.h"
 #include "processing/parameter/HasParameter.h"
 
 namespace processing {

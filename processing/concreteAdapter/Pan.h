@@ -10,7 +10,7 @@
 #include <boost/serialization/access.hpp>
 
 #include "com/Serializable.h"
-#include "processing/ProcessAdapter.h"
+#include "processing/node/ProcessAdapter.h"
 #include "processing/parameter/HasParameter.h"
 
 namespace processing {

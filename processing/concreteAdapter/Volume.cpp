@@ -10,8 +10,8 @@
 #include <boost/serialization/shared_ptr.hpp>
 
 #include "com/qebError/QEBError.h"
-#include "processing/IHostInfo.h"
 #include "processing/dspTools/GainLoops.h"
+#include "processing/node/IHostInfo.h"
 #include "processing/parameter/Parameter.h"
 #include "vardun/com/exceptions/Exceptions.h"
 

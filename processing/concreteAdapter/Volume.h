@@ -14,9 +14,9 @@
 #include <boost/signals2/connection.hpp>
 
 #include "com/Serializable.h"
-#include "processing/ProcessAdapter.h"
 #include "processing/dspTools/FadeValueImpl.h"
 #include "processing/dspTools/Tweens.h"
+#include "processing/node/ProcessAdapter.h"
 #include "processing/parameter/HasParameter.h"
 
 namespace processing {

@@ -1,6 +1,6 @@
 #include "processing/dspTools/ParameterTexts.h"
 
-#include "processing/AudioThread.h"
+#include "processing/base/AudioThread.h"
 #include "processing/parameter/Parameter.h"
 
 namespace processing {

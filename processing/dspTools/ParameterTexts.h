@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-#include "processing/HandOver.h"
+#include "processing/base/HandOver.h"
 
 namespace processing::parameter {
 class Parameter;

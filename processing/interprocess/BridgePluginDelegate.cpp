@@ -3,12 +3,12 @@
 #include <atomic>
 #include <cstring>
 
-#include "gui/components/interprocess/WindowSessionHost.h"
-#include "processing/APluginImpl.h"
-#include "processing/IHostInfo.h"
-#include "processing/PluginFormat.h"
+#include "processing/hosting/APluginImpl.h"
+#include "processing/hosting/IPluginMaker.h"
+#include "processing/hosting/PluginFormat.h"
+#include "processing/interprocess/IEditorWindowSession.h"
 #include "processing/interprocess/PluginSession.h"
-#include "processing/pluginTypes/PluginFactory.h"
+#include "processing/node/IHostInfo.h"
 #include "vardun/com/exceptions/Exceptions.h"
 
 namespace kel::processing::interprocess {
@@ -63,11 +63,11 @@ std::shared_ptr<BridgePluginDelegate> BridgePluginDelegate::create(float sampleR
 {
     std::shared_ptr<BridgePluginDelegate> delegate(new BridgePluginDelegate());
     delegate->m_hostInfo = std::make_shared<_HostInfo>(sampleRate, blockSize, delegate.get());
-    delegate->m_impl = PluginFactory::instance().create(delegate->m_hostInfo, &delegate->m_parameters, location, 0);
+    delegate->m_impl = IPluginMaker::instance().create(delegate->m_hostInfo, &delegate->m_parameters, location, 0);
     // Judged by what construction made: a VST 2 module whose effect came up (isLoaded asks no more
     // before open); a VST 3 bundle whose factory gave the class (its construction raises otherwise,
     // and its isLoaded waits for open); a format without an implementation gives none.
-    const bool vst3 = PluginFactory::formatFromExtension(location) == kel::processing::kFormatVst3;
+    const bool vst3 = IPluginMaker::instance().formatOf(location) == kel::processing::kFormatVst3;
     if (!delegate->m_impl || !(vst3 || delegate->m_impl->isLoaded()))
         throw vardun::com::exceptions::IllegalStateException("couldn't access: " + location,
                                                              "processing/interprocess/BridgePluginDelegate",
@@ -108,12 +108,12 @@ void BridgePluginDelegate::setAudioSetup(float sampleRate, std::int32_t blockSiz
     return m_info;
 }
 
-std::shared_ptr<gui::components::interprocess::WindowSessionHost> BridgePluginDelegate::getWindowSessionHost()
+std::shared_ptr<IEditorWindowSession> BridgePluginDelegate::getWindowSessionHost()
 {
     if (!m_windowHost) {
         // A plug-in that sizes its editor's window itself (a VST 3 view) tells its size this way.
         std::weak_ptr<BridgePluginDelegate> weak = weak_from_this();
-        m_windowHost = gui::components::interprocess::WindowSessionHost::create(m_impl, [weak](int width, int height) {
+        m_windowHost = IEditorWindowSession::create(m_impl, [weak](int width, int height) {
             if (auto self = weak.lock())
                 self->fireEvent(static_cast<void*>(self.get()),
                                 vardun::com::events::PropertyChanged("editor size", std::pair<int, int>{0, 0},

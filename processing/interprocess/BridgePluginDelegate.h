@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "processing/PluginInfo.h"
+#include "processing/hosting/PluginInfo.h"
 #include "vardun/com/events/EventSender.h"
 #include "vardun/com/events/PropertyChanged.h"
 
@@ -20,12 +20,9 @@ class APluginImpl;
 class IHostInfo;
 }  // namespace kel::processing
 
-namespace kel::gui::components::interprocess {
-class WindowSessionHost;
-}
-
 namespace kel::processing::interprocess {
 
+class IEditorWindowSession;
 class PluginSessionHost;
 
 class BridgePluginDelegate : public vardun::com::events::EventSender<vardun::com::events::PropertyChanged>,
@@ -53,7 +50,7 @@ public:
     ::processing::PluginInfo getPluginInfo();
 
     /// The window session of the plug-in's editor, made on the first call.
-    std::shared_ptr<gui::components::interprocess::WindowSessionHost> getWindowSessionHost();
+    std::shared_ptr<IEditorWindowSession> getWindowSessionHost();
     /// The window session's name; empty while there is none.
     std::string getWindowSessionName() const;
     /// Opens (closes) the real editor in the window nested in the plug-in side's frame, on the
@@ -74,7 +71,7 @@ private:
     std::weak_ptr<PluginSessionHost> m_session;
     boost::signals2::scoped_connection m_implConnection;
     // After the implementation: it goes first, closing the editor while the plug-in is there.
-    std::shared_ptr<gui::components::interprocess::WindowSessionHost> m_windowHost;
+    std::shared_ptr<IEditorWindowSession> m_windowHost;
 };
 
 }  // namespace kel::processing::interprocess

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "processing/HostedAudioSetup.h"
-#include "processing/IHostInfo.h"
 #include "processing/interprocess/BridgePluginDelegate.h"
 #include "processing/interprocess/PluginSession.h"
+#include "processing/node/HostedAudioSetup.h"
+#include "processing/node/IHostInfo.h"
 #include "vardun/com/Exception.h"
 #include "vardun/com/exceptions/Exceptions.h"
 

@@ -1,19 +1,19 @@
 #include "processing/interprocess/PluginSession.h"
 
-#include "gui/components/interprocess/WindowSessionHost.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 
-#include "processing/APluginImpl.h"
-#include "processing/IHostInfo.h"
-#include "processing/ObjectAddress.h"
+#include "processing/hosting/APluginImpl.h"
+#include "processing/hosting/ModuleFiles.h"
 #include "processing/interprocess/BridgePluginDelegate.h"
 #include "processing/interprocess/BridgeSession.h"
+#include "processing/interprocess/IEditorWindowSession.h"
+#include "processing/model/ObjectAddress.h"
+#include "processing/node/IHostInfo.h"
 #include "processing/parameter/Parameter.h"
-#include "processing/pluginTypes/ModuleFiles.h"
 #include "vardun/com/exceptions/Exceptions.h"
 #include "vardun/dsp/DefaultMidiEvents.h"
 #include "vardun/tavik/components/WindowToolkit.h"

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "processing/PluginInfo.h"
+#include "processing/hosting/PluginInfo.h"
 #include "processing/interprocess/Session.h"
 #include "vardun/com/events/EventSender.h"
 #include "vardun/com/events/PropertyChanged.h"

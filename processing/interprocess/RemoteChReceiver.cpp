@@ -12,11 +12,11 @@
 #include <boost/serialization/string.hpp>
 #include <boost/serialization/vector.hpp>
 
-#include "processing/IHostInfo.h"
-#include "processing/KelAsyncDSPTimer.h"
-#include "processing/ModelFactory.h"
+#include "processing/base/KelAsyncDSPTimer.h"
 #include "processing/interprocess/RemoteChannelManager.h"
 #include "processing/interprocess/Stream.h"
+#include "processing/model/ModelFactory.h"
+#include "processing/node/IHostInfo.h"
 #include "processing/parameter/Parameter.h"
 #include "vardun/com/TimedLock.h"
 #include "vardun/com/exceptions/Exceptions.h"

@@ -25,8 +25,8 @@
 #include <boost/serialization/access.hpp>
 
 #include "com/Serializable.h"
-#include "processing/Frames.h"
-#include "processing/ProcessAdapter.h"
+#include "processing/node/Frames.h"
+#include "processing/node/ProcessAdapter.h"
 #include "processing/parameter/HasParameter.h"
 
 namespace kel::processing {

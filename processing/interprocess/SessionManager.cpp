@@ -5,7 +5,7 @@
 #include <new>
 #include <thread>
 
-#include "processing/KelAsyncDSPTimer.h"
+#include "processing/base/KelAsyncDSPTimer.h"
 #include "vardun/com/PlacementAlloc.h"
 #include "vardun/com/TimedLock.h"
 #include "vardun/com/exceptions/Exceptions.h"

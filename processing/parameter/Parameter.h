@@ -17,8 +17,8 @@
 
 #include "com/Serializable.h"
 #include "com/events/ValueChangedSender.h"
-#include "processing/PObject.h"
 #include "processing/StateInputArchive.h"
+#include "processing/base/PObject.h"
 
 namespace processing::parameter {
 

@@ -10,8 +10,8 @@
 #include <boost/serialization/weak_ptr.hpp>
 
 #include "com/qebError/QEBError.h"
-#include "processing/AudioThread.h"
 #include "processing/StateInputArchive.h"
+#include "processing/base/AudioThread.h"
 #include "processing/parameter/ConnectionOperator.h"
 #include "processing/parameter/Parameter.h"
 

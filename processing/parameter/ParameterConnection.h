@@ -26,8 +26,8 @@
 
 #include <boost/serialization/version.hpp>
 
-#include "processing/HandOver.h"
-#include "processing/KelAsyncDSPTimer.h"
+#include "processing/base/HandOver.h"
+#include "processing/base/KelAsyncDSPTimer.h"
 #include "processing/parameter/HasParameter.h"
 #include "processing/parameter/Updater.h"
 #include "vardun/tavik/components/Animation.h"

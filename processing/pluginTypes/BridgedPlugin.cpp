@@ -5,16 +5,16 @@
 #include <cstdio>
 #include <cstring>
 
-#include "gui/components/interprocess/WindowSessionClient.h"
 #include "platform/vst2/AudioEffectX.h"
-#include "processing/HostedAudioSetup.h"
-#include "processing/IHostInfo.h"
 #include "processing/interprocess/BridgeSessionManager.h"
 #include "processing/interprocess/PluginSession.h"
 #include "processing/interprocess/ShmCom.h"
+#include "processing/interprocess/WindowSessionClient.h"
+#include "processing/node/HostedAudioSetup.h"
+#include "processing/node/IHostInfo.h"
 #include "processing/parameter/Parameter.h"
-#include "vardun/dsp/IMidiEvents.h"
 #include "vardun/com/exceptions/Exceptions.h"
+#include "vardun/dsp/IMidiEvents.h"
 #include "vardun/tavik/components/Window.h"
 
 namespace kel::processing {

@@ -18,7 +18,7 @@
 #include <boost/signals2/connection.hpp>
 
 #include "platform/vst2/Vst2.h"
-#include "processing/APluginImpl.h"
+#include "processing/hosting/APluginImpl.h"
 #include "processing/interprocess/BridgeSessionManager.h"
 
 namespace kel::processing::interprocess {

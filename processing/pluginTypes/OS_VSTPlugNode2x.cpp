@@ -6,9 +6,10 @@
 #include <mutex>
 
 #include "com/qebError/QEBError.h"
-#include "processing/ObjectAddress.h"
+#include "com/qebError/QebTimedLock.h"
+#include "processing/hosting/ModuleFiles.h"
+#include "processing/model/ObjectAddress.h"
 #include "processing/parameter/Parameter.h"
-#include "processing/pluginTypes/ModuleFiles.h"
 #include "processing/pluginTypes/PluginFactory.h"
 #include "vardun/com/TimedLock.h"
 

@@ -6,7 +6,7 @@
 
 #include "com/qebError/QEBError.h"
 #include "platform/vst3/IPluginFactory.h"
-#include "processing/pluginTypes/ModuleFiles.h"
+#include "processing/hosting/ModuleFiles.h"
 #include "processing/pluginTypes/PluginFactory.h"
 
 namespace processing {

@@ -6,17 +6,18 @@
 #include <mutex>
 
 #include "com/Settings.h"
-#include "processing/APluginImpl.h"
-#include "processing/ObjectAddress.h"
-#include "processing/PluginFormat.h"
+#include "processing/hosting/APluginImpl.h"
+#include "processing/hosting/IPluginMaker.h"
+#include "processing/hosting/ModuleFiles.h"
+#include "processing/hosting/PluginArchitectureMissmatch.h"
+#include "processing/hosting/PluginFormat.h"
 #include "processing/interprocess/BridgeSessionManager.h"
+#include "processing/model/ObjectAddress.h"
 #include "processing/pluginTypes/BridgedPlugin.h"
-#include "processing/pluginTypes/LuaImpl.h"
-#include "processing/pluginTypes/ModuleFiles.h"
 #include "processing/pluginTypes/OS_VSTPlugNode3x.h"
-#include "processing/pluginTypes/VST3PluginImpl.h"
-#include "processing/pluginTypes/PluginArchitectureMissmatch.h"
 #include "processing/pluginTypes/VSTPluginImpl.h"
+#include "processing/pluginTypes/script/LuaImpl.h"
+#include "processing/pluginTypes/vst3/VST3PluginImpl.h"
 #include "vardun/com/SingletonHolder.h"
 #include "vardun/com/exceptions/Exceptions.h"
 
@@ -29,6 +30,20 @@ constexpr bool kHasI386Bridge = true;
 #else
 constexpr bool kHasI386Bridge = false;
 #endif
+
+/// The factory as the maker of code below the plug-in kinds (the bridge's plug-in sessions).
+class FactoryMaker : public IPluginMaker {
+public:
+    std::shared_ptr<APluginImpl> create(const std::shared_ptr<IHostInfo>& hostInfo, ParameterList* parameters,
+                                        const std::string& location, int format) override
+    {
+        return PluginFactory::instance().create(hostInfo, parameters, location, format);
+    }
+    int formatOf(const std::string& location) override { return PluginFactory::formatFromExtension(location); }
+};
+
+FactoryMaker s_maker;
+const bool kMakerInstalled = (IPluginMaker::install(&s_maker), true);
 
 std::mutex& checkMutex()
 {

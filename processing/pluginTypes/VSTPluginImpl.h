@@ -25,8 +25,8 @@
 #include <boost/signals2/connection.hpp>
 
 #include "com/Serializable.h"
-#include "processing/APluginImpl.h"
-#include "processing/pluginTypes/EffectTable.h"
+#include "processing/hosting/APluginImpl.h"
+#include "processing/hosting/EffectTable.h"
 #include "processing/pluginTypes/OS_VSTPlugNode2x.h"
 
 namespace vardun::dsp {

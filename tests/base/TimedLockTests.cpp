@@ -4,6 +4,7 @@
 #include <mutex>
 #include <thread>
 
+#include "com/qebError/QebTimedLock.h"
 #include "vardun/com/TimedLock.h"
 
 namespace {

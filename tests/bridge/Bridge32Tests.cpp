@@ -18,17 +18,17 @@
 #include <tuple>
 #include <thread>
 
-#include "processing/APluginImpl.h"
+#include "bridge/BridgeTestSupport.h"
+#include "processing/hosting/APluginImpl.h"
+#include "processing/hosting/ModuleFiles.h"
 #include "processing/interprocess/BridgeSessionManager.h"
 #include "processing/interprocess/PluginSession.h"
 #include "processing/parameter/Parameter.h"
 #include "processing/pluginTypes/BridgedPlugin.h"
-#include "processing/pluginTypes/ModuleFiles.h"
 #include "processing/pluginTypes/PluginFactory.h"
-#include "bridge/BridgeTestSupport.h"
 #include "support/FakeHostInfo.h"
-#include "support/SessionRegions.h"
 #include "support/ProgramRun.h"
+#include "support/SessionRegions.h"
 #include "tools/host/AudioFiles.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <signal.h>
 
 // Before Xlib, whose macros (None) would spoil the session headers.
-#include "gui/components/interprocess/WindowSessionClient.h"
+#include "processing/interprocess/WindowSessionClient.h"
 #include "support/SessionRegions.h"
 
 #include <X11/Xatom.h>
@@ -20,13 +20,13 @@
 #include <thread>
 #include <vector>
 
-#include "processing/APluginImpl.h"
+#include "XWindowTree.h"
+#include "processing/hosting/APluginImpl.h"
 #include "processing/interprocess/BridgeSessionManager.h"
 #include "processing/parameter/Parameter.h"
 #include "processing/pluginTypes/PluginFactory.h"
 #include "support/FakeHostInfo.h"
 #include "support/Pump.h"
-#include "XWindowTree.h"
 #include "vardun/tavik/Dimension.h"
 #include "vardun/tavik/Rectangle.h"
 #include "vardun/tavik/components/FramedWindow.h"

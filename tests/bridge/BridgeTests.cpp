@@ -13,17 +13,17 @@
 #include <fstream>
 #include <thread>
 
-#include "processing/APluginImpl.h"
-#include "processing/ModelFactory.h"
+#include "bridge/BridgeTestSupport.h"
 #include "processing/Plugin.h"
-#include "processing/PluginAdapter.h"
+#include "processing/hosting/APluginImpl.h"
 #include "processing/interprocess/BridgeSessionManager.h"
 #include "processing/interprocess/PluginSession.h"
 #include "processing/interprocess/ShmCom.h"
+#include "processing/model/ModelFactory.h"
+#include "processing/model/PluginAdapter.h"
 #include "processing/parameter/Parameter.h"
 #include "processing/pluginTypes/BridgedPlugin.h"
 #include "processing/pluginTypes/PluginFactory.h"
-#include "bridge/BridgeTestSupport.h"
 #include "support/FakeHostInfo.h"
 #include "support/SessionRegions.h"
 #include "vardun/dsp/DefaultMidiEvents.h"
@@ -98,7 +98,11 @@ protected:
             return plugin;
         APluginImpl* raw = plugin.get();
         return std::shared_ptr<APluginImpl>(raw, [owner = std::move(plugin)](APluginImpl* p) mutable {
-            p->close();
+            try {
+                p->close();
+            } catch (const std::exception&) {
+                // a plug-in whose bridge ended may refuse the close; it goes all the same
+            }
             owner.reset();
         });
     }

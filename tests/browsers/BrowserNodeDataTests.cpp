@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "gui/components/BrowserNodeData.h"
-#include "gui/components/ui/KelBrowserListUI.h"
+#include "gui/components/browsers/BrowserNodeData.h"
+#include "gui/components/browsers/KelBrowserListUI.h"
 
 using kel::gui::components::BrowserNodeData;
 

@@ -2,12 +2,12 @@
 // add button connects a knob to the chosen parameter; later changes to the circuit leave it as it was.
 
 #include "browsers/BrowserSupport.h"
-#include "gui/components/KelConnectionBrowserCtrl.h"
-#include "gui/components/KelProcessorBrowserCtrl.h"
-#include "processing/IParameter.h"
-#include "processing/IProcessor.h"
-#include "processing/ModelController.h"
-#include "processing/ParameterAdapter.h"
+#include "gui/components/browsers/KelConnectionBrowserCtrl.h"
+#include "gui/components/browsers/KelProcessorBrowserCtrl.h"
+#include "processing/model/IParameter.h"
+#include "processing/model/IProcessor.h"
+#include "processing/model/ModelController.h"
+#include "processing/model/ParameterAdapter.h"
 
 namespace browsers_test {
 
@@ -21,7 +21,7 @@ protected:
         openCircuit();
         if (HasFatalFailure())
             return;
-        const auto models = kel::processing::getModelControllerForComponent(view);
+        const auto models = kel::gui::getModelControllerForComponent(view);
         ASSERT_TRUE(models);
         model = models->createProcessor("kel.processing.internal.Volume", false);
         ASSERT_TRUE(model);

@@ -11,8 +11,8 @@
 
 #include "browsers/BrowserSupport.h"
 #include "processing/AllocationCounter.h"
-#include "processing/IParameter.h"
-#include "processing/ModelController.h"
+#include "processing/model/IParameter.h"
+#include "processing/model/ModelController.h"
 #include "vardun/tavik/components/UILock.h"
 
 namespace browsers_test {
@@ -86,7 +86,7 @@ protected:
         instance->setSampleRate(44100.0f);
         instance->setBlockSize(kBlock);
         effect = instance->getAeffect();
-        parameter = kel::processing::getModelControllerForComponent(view)->getHostParameter(kParameter);
+        parameter = kel::gui::getModelControllerForComponent(view)->getHostParameter(kParameter);
         ASSERT_TRUE(parameter);
     }
 

@@ -7,11 +7,11 @@
 #include <regex>
 
 #include "browsers/BrowserSupport.h"
-#include "com/PluginCollection.h"
-#include "gui/components/ShellPluginSelection.h"
-#include "processing/IPluginAdapter.h"
-#include "processing/IProcessor.h"
-#include "processing/ModelController.h"
+#include "gui/components/browsers/ShellPluginSelection.h"
+#include "processing/collection/PluginCollection.h"
+#include "processing/model/IPluginAdapter.h"
+#include "processing/model/IProcessor.h"
+#include "processing/model/ModelController.h"
 #include "support/FakeHostInfo.h"
 #include "support/ScanHelpers.h"
 #include "support/SqliteShell.h"

@@ -8,10 +8,10 @@
 #include "browsers/BrowserSupport.h"
 #include "gui/KelBrowserCircuit.h"
 #include "interprocess/InterprocessSupport.h"
-#include "processing/ProcessorAdapter.h"
 #include "processing/interprocess/RemoteChReceiver.h"
 #include "processing/interprocess/RemoteChannelManager.h"
 #include "processing/interprocess/SessionManager.h"
+#include "processing/model/ProcessorAdapter.h"
 
 namespace browsers_test {
 

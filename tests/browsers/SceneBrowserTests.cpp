@@ -9,16 +9,16 @@
 
 #include "browsers/BrowserSupport.h"
 #include "gui/KelControl.h"
-#include "gui/components/BrowserCellLabel.h"
-#include "gui/components/KelConnection.h"
-#include "gui/components/KelParameter.h"
-#include "processing/IParameter.h"
-#include "processing/ModelController.h"
-#include "processing/IProcessor.h"
-#include "processing/ModelObject.h"
+#include "gui/components/browsers/BrowserCellLabel.h"
+#include "gui/components/circuit/KelConnection.h"
+#include "gui/components/circuit/KelParameter.h"
+#include "processing/concreteAdapter/Volume.h"
 #include "processing/interprocess/RemoteChannelManager.h"
 #include "processing/interprocess/ShmCom.h"
-#include "processing/concreteAdapter/Volume.h"
+#include "processing/model/IParameter.h"
+#include "processing/model/IProcessor.h"
+#include "processing/model/ModelController.h"
+#include "processing/model/ModelObject.h"
 #include "vardun/com/Stopwatch.h"
 
 namespace browsers_test {
@@ -35,7 +35,7 @@ protected:
                            clickEntry(2, "Add Parameter") && clickEntry(3, "Host Parameter") &&
                            pumpUntil([&] { return rowOf(4, "Host Parameter: " + std::to_string(n)) >= 0 && !scrolling(); });
         EXPECT_TRUE(shown) << "the host parameters were not listed";
-        return shown ? kel::processing::getModelControllerForComponent(view)->getHostParameter(std::uint32_t(n)) : nullptr;
+        return shown ? kel::gui::getModelControllerForComponent(view)->getHostParameter(std::uint32_t(n)) : nullptr;
     }
     ScriptedDialogs::Scope dialogs;
 };
@@ -153,7 +153,7 @@ TEST_F(SceneBrowser, aDragAcrossAHostParameterCellSetsItsValueAndShowsIt)
 
 TEST_F(SceneBrowser, valueChangesOnAnotherThreadOnlyMarkTheBrowserForOneRedraw)
 {
-    const auto parameter = kel::processing::getModelControllerForComponent(view)->getHostParameter(3);
+    const auto parameter = kel::gui::getModelControllerForComponent(view)->getHostParameter(3);
     ASSERT_TRUE(parameter);
     pumpFor(150);
     controller->refreshIfDirty();
@@ -235,7 +235,7 @@ TEST_F(SceneBrowser, theSceneIsFollowedOnlyAfterMainSceneWasOpenedAndRemovedComp
     EXPECT_EQ(childNames(sections().plugins),
               (std::vector<std::string>{"Add Plugin", "Internal", "History", "Pan 1"}));
 
-    const auto models = kel::processing::getModelControllerForComponent(view);
+    const auto models = kel::gui::getModelControllerForComponent(view);
     auto model = models->createProcessor("kel.processing.internal.Volume", false);
     ASSERT_TRUE(model);
     auto volume = kel::gui::ViewFactory::instance().createView("kel.gui.internal.Volume");
@@ -408,7 +408,7 @@ TEST_F(SceneBrowser, knobsAndParameterConnectionsOfTheSceneAreListedAndVanishOnR
     ASSERT_EQ(knobs.size(), 2u);
     const auto first = parameterOf(view, knobs[0]), host = parameterOf(view, knobs[1]);
     ASSERT_TRUE(first && host);
-    EXPECT_EQ(host, kel::processing::getModelControllerForComponent(view)->getHostParameter(5));
+    EXPECT_EQ(host, kel::gui::getModelControllerForComponent(view)->getHostParameter(5));
     // The knob there before the opening and the one added after, both under "Parameter".
     EXPECT_EQ(childNames(sections().parameter),
               (std::vector<std::string>{"Add Parameter", "Parameter Connections", first->getName(), host->getName()}));

@@ -12,14 +12,14 @@
 #include <boost/serialization/base_object.hpp>
 #include <boost/serialization/shared_ptr.hpp>
 
-#include "processing/ProcessAdapterNode.h"
 #include "processing/concreteAdapter/DCTester.h"
-#include "processing/concreteAdapter/FixTimeValue.h"
 #include "processing/concreteAdapter/MidiProcessor.h"
 #include "processing/concreteAdapter/Pan.h"
 #include "processing/concreteAdapter/PeakTracker.h"
-#include "processing/concreteAdapter/SyncTranslator.h"
 #include "processing/concreteAdapter/Volume.h"
+#include "processing/concreteAdapter/switches/FixTimeValue.h"
+#include "processing/concreteAdapter/switches/SyncTranslator.h"
+#include "processing/node/ProcessAdapterNode.h"
 #include "processing/parameter/Parameter.h"
 #include "support/FakeHostInfo.h"
 

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "graph/GraphTestSupport.h"
-#include "processing/CorvanePlug.h"
-#include "processing/Graph.h"
-#include "processing/GraphJanitor.h"
+#include "plugin/instance/CorvanePlug.h"
 #include "processing/concreteAdapter/DCTester.h"
 #include "processing/concreteAdapter/MidiProcessor.h"
 #include "processing/concreteAdapter/Volume.h"
+#include "processing/graph/Graph.h"
+#include "processing/graph/GraphJanitor.h"
 #include "processing/parameter/Parameter.h"
 #include "support/FakeHostInfo.h"
 #include "vardun/dsp/DefaultMidiEvents.h"

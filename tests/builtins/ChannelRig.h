@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "processing/Frames.h"
-#include "processing/ProcessAdapter.h"
-#include "processing/ProcessAdapterNode.h"
+#include "processing/node/Frames.h"
+#include "processing/node/ProcessAdapter.h"
+#include "processing/node/ProcessAdapterNode.h"
 
 namespace corvane::test {
 

@@ -7,8 +7,8 @@
 #include "ChannelRig.h"
 #include "StateArchive.h"
 #include "SwitchEvents.h"
-#include "processing/ProcessAdapterNode.h"
-#include "processing/concreteAdapter/InputSwitch.h"
+#include "processing/concreteAdapter/switches/InputSwitch.h"
+#include "processing/node/ProcessAdapterNode.h"
 #include "processing/parameter/Parameter.h"
 #include "vardun/com/exceptions/Exceptions.h"
 

@@ -10,9 +10,9 @@
 #include <boost/archive/text_oarchive.hpp>
 
 #include "ArchiveRig.h"
-#include "processing/MidiEventProcessor.h"
 #include "processing/StateInputArchive.h"
 #include "processing/concreteAdapter/MidiProcessor.h"
+#include "processing/node/MidiEventProcessor.h"
 #include "processing/parameter/Parameter.h"
 #include "vardun/dsp/DefaultMidiEvents.h"
 #include "vardun/dsp/ReservedMidiEvents.h"

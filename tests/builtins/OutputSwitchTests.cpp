@@ -8,8 +8,8 @@
 #include "ChannelRig.h"
 #include "StateArchive.h"
 #include "SwitchEvents.h"
-#include "processing/ProcessAdapterNode.h"
-#include "processing/concreteAdapter/OutputSwitch.h"
+#include "processing/concreteAdapter/switches/OutputSwitch.h"
+#include "processing/node/ProcessAdapterNode.h"
 #include "processing/parameter/Parameter.h"
 #include "vardun/com/exceptions/Exceptions.h"
 

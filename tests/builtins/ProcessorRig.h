@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "processing/Frames.h"
-#include "processing/ProcessAdapter.h"
+#include "processing/node/Frames.h"
+#include "processing/node/ProcessAdapter.h"
 
 namespace corvane::test {
 

@@ -11,14 +11,14 @@
 #include <boost/serialization/vector.hpp>
 
 #include "ArchiveRig.h"
-#include "processing/ModelFactory.h"
 #include "processing/concreteAdapter/ADSRTrigger.h"
 #include "processing/concreteAdapter/BuiltinRegistration.h"
 #include "processing/concreteAdapter/FrqDetector.h"
-#include "processing/concreteAdapter/InputStep.h"
-#include "processing/concreteAdapter/InputSwitch.h"
-#include "processing/concreteAdapter/OutputStep.h"
-#include "processing/concreteAdapter/OutputSwitch.h"
+#include "processing/concreteAdapter/switches/InputStep.h"
+#include "processing/concreteAdapter/switches/InputSwitch.h"
+#include "processing/concreteAdapter/switches/OutputStep.h"
+#include "processing/concreteAdapter/switches/OutputSwitch.h"
+#include "processing/model/ModelFactory.h"
 #include "processing/parameter/Parameter.h"
 #include "vardun/com/exceptions/Exceptions.h"
 

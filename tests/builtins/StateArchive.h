@@ -8,7 +8,7 @@
 #include <string>
 
 #include "ArchiveRig.h"
-#include "processing/ModelFactory.h"
+#include "processing/model/ModelFactory.h"
 
 namespace corvane::test {
 

@@ -10,9 +10,9 @@
 #include <boost/serialization/shared_ptr.hpp>
 
 #include "ArchiveRig.h"
-#include "processing/concreteAdapter/FixTimeValue.h"
-#include "processing/concreteAdapter/Step.h"
-#include "processing/concreteAdapter/SyncTranslator.h"
+#include "processing/concreteAdapter/switches/FixTimeValue.h"
+#include "processing/concreteAdapter/switches/Step.h"
+#include "processing/concreteAdapter/switches/SyncTranslator.h"
 #include "processing/parameter/Parameter.h"
 #include "support/FakeHostInfo.h"
 #include "vardun/com/exceptions/Exceptions.h"

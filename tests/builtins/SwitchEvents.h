@@ -8,7 +8,7 @@
 
 #include <boost/signals2/connection.hpp>
 
-#include "processing/ProcessAdapter.h"
+#include "processing/node/ProcessAdapter.h"
 
 namespace corvane::test {
 

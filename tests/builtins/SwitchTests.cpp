@@ -11,7 +11,7 @@
 #include <boost/serialization/base_object.hpp>
 
 #include "com/qebError/QEBError.h"
-#include "processing/concreteAdapter/Switch.h"
+#include "processing/concreteAdapter/switches/Switch.h"
 #include "processing/parameter/Parameter.h"
 #include "vardun/com/exceptions/Exceptions.h"
 

@@ -10,8 +10,8 @@
 #include "ArchiveRig.h"
 #include "ProcessorRig.h"
 #include "processing/concreteAdapter/Pan.h"
-#include "processing/concreteAdapter/Switch.h"
 #include "processing/concreteAdapter/Volume.h"
+#include "processing/concreteAdapter/switches/Switch.h"
 #include "processing/parameter/Parameter.h"
 
 namespace {

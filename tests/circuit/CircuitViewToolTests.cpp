@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "PixelProbes.h"
-#include "gui/components/BgPane.h"
+#include "gui/components/circuit/view/BgPane.h"
 #include "support/ProgramRun.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <tuple>
 #include <vector>
 
-#include "gui/components/KelCircuidView.h"
+#include "gui/components/circuit/view/KelCircuidView.h"
 #include "vardun/com/events/PropertyChanged.h"
 #include "vardun/tavik/components/AComponent.h"
 
@@ -58,7 +58,7 @@ private:
 
 }  // namespace corvane::test
 
-#include "gui/components/BgPane.h"
+#include "gui/components/circuit/view/BgPane.h"
 
 template <class T>
 std::vector<std::shared_ptr<T>> corvane::test::contentOf(const kel::gui::components::KelCircuidView& view)

@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "ComponentSupport.h"
-#include "gui/components/KelConcreteConnection.h"
-#include "gui/components/KelConcreteIO.h"
-#include "gui/components/KelConcreteProcessor.h"
+#include "gui/components/circuit/KelConcreteConnection.h"
+#include "gui/components/circuit/KelConcreteIO.h"
+#include "gui/components/circuit/KelConcreteProcessor.h"
 
 using namespace kel::gui::components;
 using corvane::test::makeCircuitView;

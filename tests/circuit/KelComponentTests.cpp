@@ -14,8 +14,8 @@
 #include <gtest/gtest.h>
 
 #include "ComponentSupport.h"
-#include "gui/components/KelComponent.h"
-#include "gui/components/RectangleArchive.h"
+#include "gui/components/circuit/KelComponent.h"
+#include "gui/components/circuit/RectangleArchive.h"
 #include "vardun/tavik/components/ui/ALookAndFeel.h"
 
 using corvane::test::PropertyLog;

@@ -10,14 +10,14 @@
 #include <gtest/gtest.h>
 
 #include "ComponentSupport.h"
-#include "gui/components/HelpTexts.h"
-#include "gui/components/KelConcreteConnection.h"
-#include "gui/components/KelConcreteIO.h"
-#include "gui/components/KelConcreteParameter.h"
-#include "gui/components/KelConcreteProcessor.h"
-#include "gui/components/KelHover.h"
-#include "gui/components/KelPacket.h"
-#include "gui/components/ProcessorDescriptions.h"
+#include "gui/components/browsers/ProcessorDescriptions.h"
+#include "gui/components/circuit/KelConcreteConnection.h"
+#include "gui/components/circuit/KelConcreteIO.h"
+#include "gui/components/circuit/KelConcreteParameter.h"
+#include "gui/components/circuit/KelConcreteProcessor.h"
+#include "gui/components/circuit/KelHover.h"
+#include "gui/components/circuit/KelPacket.h"
+#include "gui/components/circuit/view/HelpTexts.h"
 #include "vardun/tavik/components/Panel.h"
 #include "vardun/tavik/components/SvgComponent.h"
 

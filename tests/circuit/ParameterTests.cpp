@@ -9,10 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "ComponentSupport.h"
-#include "gui/components/KelConcreteParameter.h"
-#include "processing/CorvanePlug.h"
-#include "processing/ModelController.h"
-#include "processing/ParameterAdapter.h"
+#include "gui/components/circuit/KelConcreteParameter.h"
+#include "plugin/instance/CorvanePlug.h"
+#include "processing/model/ModelController.h"
+#include "processing/model/ParameterAdapter.h"
 #include "processing/parameter/Parameter.h"
 #include "vardun/tavik/components/Knob.h"
 

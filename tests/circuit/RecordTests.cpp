@@ -13,11 +13,11 @@
 #include <boost/serialization/shared_ptr.hpp>
 #include <gtest/gtest.h>
 
-#include "gui/components/KelConcreteConnection.h"
-#include "gui/components/KelConcreteIO.h"
-#include "gui/components/KelConcreteParameter.h"
-#include "gui/components/KelConcreteProcessor.h"
-#include "gui/components/KelPacket.h"
+#include "gui/components/circuit/KelConcreteConnection.h"
+#include "gui/components/circuit/KelConcreteIO.h"
+#include "gui/components/circuit/KelConcreteParameter.h"
+#include "gui/components/circuit/KelConcreteProcessor.h"
+#include "gui/components/circuit/KelPacket.h"
 
 using namespace kel::gui::components;
 using kel::gui::ViewObject;

@@ -7,12 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "ComponentSupport.h"
-#include "gui/components/HorizontalFormatter.h"
-#include "gui/components/KelConcreteProcessor.h"
-#include "gui/components/KelHover.h"
-#include "gui/components/KelPacket.h"
-#include "gui/components/KelSelection.h"
-#include "gui/components/VerticalFormatter.h"
+#include "gui/components/circuit/KelConcreteProcessor.h"
+#include "gui/components/circuit/KelHover.h"
+#include "gui/components/circuit/KelPacket.h"
+#include "gui/components/circuit/KelSelection.h"
+#include "gui/components/format/HorizontalFormatter.h"
+#include "gui/components/format/VerticalFormatter.h"
 #include "vardun/tavik/components/Panel.h"
 #include "vardun/tavik/components/ui/ALookAndFeel.h"
 

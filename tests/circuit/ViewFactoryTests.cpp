@@ -18,7 +18,7 @@
 
 #include "gui/ViewFactory.h"
 #include "gui/ViewObject.h"
-#include "gui/components/KelConcreteProcessor.h"
+#include "gui/components/circuit/KelConcreteProcessor.h"
 #include "vardun/com/exceptions/Exceptions.h"
 
 namespace {

@@ -8,9 +8,9 @@
 
 #include "CircuitWindowsSupport.h"
 #include "gui/KelBrowserCircuit.h"
-#include "gui/components/KelBrowser.h"
-#include "gui/components/KelMainBrowser.h"
-#include "gui/components/KelProcessorNode.h"
+#include "gui/components/browsers/KelBrowser.h"
+#include "gui/components/browsers/KelMainBrowser.h"
+#include "gui/components/circuit/KelProcessorNode.h"
 #include "vardun/tavik/components/ScrollPane.h"
 
 namespace circuitwindows_test {

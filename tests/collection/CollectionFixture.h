@@ -16,8 +16,8 @@
 #include <string>
 #include <thread>
 
-#include "com/PluginCollection.h"
 #include "com/Settings.h"
+#include "processing/collection/PluginCollection.h"
 #include "support/ScanHelpers.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SqliteShell.h"

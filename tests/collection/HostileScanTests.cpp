@@ -8,7 +8,7 @@
 #include <map>
 
 #include "CollectionFixture.h"
-#include "com/IsolatedProbe.h"
+#include "processing/collection/IsolatedProbe.h"
 #include "support/FakeHostInfo.h"
 #include "vardun/com/TimedLock.h"
 

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "CollectionFixture.h"
-#include "processing/ObjectAddress.h"
+#include "processing/model/ObjectAddress.h"
 #include "vardun/com/TimedLock.h"
 
 namespace corvane::test {

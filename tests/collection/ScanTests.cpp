@@ -10,8 +10,8 @@
 #include <map>
 
 #include "CollectionFixture.h"
-#include "com/ScanVisitor.h"
 #include "platform/vst2/Vst2.h"
+#include "processing/collection/ScanVisitor.h"
 #include "support/FakeHostInfo.h"
 #include "vardun/tavik/components/WindowToolkit.h"
 

@@ -8,14 +8,14 @@
 
 #include <boost/graph/adjacency_list.hpp>
 
+#include "../circuit/ComponentSupport.h"
 #include "gui/KelControl.h"
 #include "gui/ViewModelMap.h"
-#include "../circuit/ComponentSupport.h"
-#include "gui/components/KelCircuidView.h"
-#include "gui/components/KelFlag.h"
-#include "processing/CorvanePlug.h"
-#include "processing/Graph.h"
-#include "processing/ModelController.h"
+#include "gui/components/circuit/KelFlag.h"
+#include "gui/components/circuit/view/KelCircuidView.h"
+#include "plugin/instance/CorvanePlug.h"
+#include "processing/graph/Graph.h"
+#include "processing/model/ModelController.h"
 #include "vardun/tavik/components/FramedWindow.h"
 #include "vardun/tavik/components/Panel.h"
 #include "vst2/FakeHost.h"

@@ -12,18 +12,18 @@
 
 #include <gtest/gtest.h>
 
-#include "ControllerSupport.h"
 #include "../circuit/ComponentSupport.h"
 #include "../processing/AllocationCounter.h"
+#include "ControllerSupport.h"
 #include "gui/KelUpdaters.h"
-#include "gui/components/KelComponentFactory.h"
-#include "gui/components/KelConcreteParameter.h"
-#include "gui/components/KelConcreteProcessor.h"
-#include "processing/IParameter.h"
-#include "processing/IProcessor.h"
-#include "processing/ParameterAdapter.h"
-#include "processing/ProcessorAdapter.h"
-#include "processing/concreteAdapter/InputSwitch.h"
+#include "gui/components/circuit/KelConcreteParameter.h"
+#include "gui/components/circuit/KelConcreteProcessor.h"
+#include "gui/components/circuit/view/KelComponentFactory.h"
+#include "processing/concreteAdapter/switches/InputSwitch.h"
+#include "processing/model/IParameter.h"
+#include "processing/model/IProcessor.h"
+#include "processing/model/ParameterAdapter.h"
+#include "processing/model/ProcessorAdapter.h"
 
 using namespace kel::gui;
 using namespace kel::gui::components;

@@ -12,9 +12,9 @@
 #include <gtest/gtest.h>
 
 #include "gui/ViewModelMap.h"
-#include "gui/components/KelConcreteIO.h"
-#include "processing/NodeConnection.h"
+#include "gui/components/circuit/KelConcreteIO.h"
 #include "processing/StateInputArchive.h"
+#include "processing/model/NodeConnection.h"
 #include "vardun/com/exceptions/Exceptions.h"
 
 using kel::gui::ViewModelMap;

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "gui/components/ui/KelLookAndFeel.h"
+#include "gui/components/KelLookAndFeel.h"
 
 namespace corvane::test {
 

@@ -13,7 +13,7 @@
 
 #include "OnScreenSupport.h"
 #include "drawing/DrawingSupport.h"
-#include "gui/components/BgPane.h"
+#include "gui/components/circuit/view/BgPane.h"
 #include "support/Pump.h"
 #include "vardun/tavik/components/SvgComponent.h"
 

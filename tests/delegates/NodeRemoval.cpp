@@ -7,15 +7,15 @@
 
 #include "gui/KelControl.h"
 #include "gui/ViewModelMap.h"
-#include "gui/components/BgPane.h"
-#include "gui/components/KelConnection.h"
-#include "gui/components/KelFlag.h"
-#include "gui/components/KelParameter.h"
-#include "processing/CorvanePlug.h"
-#include "processing/IProcessor.h"
-#include "processing/ProcessAdapter.h"
-#include "processing/ProcessAdapterNode.h"
-#include "processing/ProcessorAdapter.h"
+#include "gui/components/circuit/KelConnection.h"
+#include "gui/components/circuit/KelFlag.h"
+#include "gui/components/circuit/KelParameter.h"
+#include "gui/components/circuit/view/BgPane.h"
+#include "plugin/instance/CorvanePlug.h"
+#include "processing/model/IProcessor.h"
+#include "processing/model/ProcessorAdapter.h"
+#include "processing/node/ProcessAdapter.h"
+#include "processing/node/ProcessAdapterNode.h"
 
 namespace corvane::test {
 

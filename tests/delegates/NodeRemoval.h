@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "gui/components/KelCircuidView.h"
-#include "gui/components/KelProcessorNode.h"
-#include "processing/Graph.h"
+#include "gui/components/circuit/KelProcessorNode.h"
+#include "gui/components/circuit/view/KelCircuidView.h"
+#include "processing/graph/Graph.h"
 
 namespace kel::processing {
 class CorvanePlug;

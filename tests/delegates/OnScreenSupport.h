@@ -12,11 +12,11 @@
 
 #include <gtest/gtest.h>
 
-#include "gui/components/KelCircuidView.h"
-#include "gui/components/KelConcreteConnection.h"
-#include "gui/components/KelConcreteIO.h"
-#include "gui/components/KelConcreteParameter.h"
-#include "gui/components/KelConcreteProcessor.h"
+#include "gui/components/circuit/KelConcreteConnection.h"
+#include "gui/components/circuit/KelConcreteIO.h"
+#include "gui/components/circuit/KelConcreteParameter.h"
+#include "gui/components/circuit/KelConcreteProcessor.h"
+#include "gui/components/circuit/view/KelCircuidView.h"
 #include "support/PrivateXServer.h"
 #include "vardun/tavik/CairoImageSurface.h"
 #include "vardun/tavik/components/FramedWindow.h"

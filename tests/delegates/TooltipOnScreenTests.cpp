@@ -12,7 +12,7 @@
 
 #include "OnScreenSupport.h"
 #include "drawing/DrawingSupport.h"
-#include "gui/components/KelTooltipManager.h"
+#include "gui/components/circuit/view/KelTooltipManager.h"
 #include "support/Pump.h"
 #include "tools/capture/WindowCapture.h"
 #include "vardun/tavik/components/BorderLayout.h"

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "graph/GraphTestSupport.h"
-#include "processing/CorvanePlug.h"
-#include "processing/Graph.h"
-#include "processing/GraphPlan.h"
+#include "plugin/instance/CorvanePlug.h"
 #include "processing/concreteAdapter/Volume.h"
+#include "processing/graph/Graph.h"
+#include "processing/graph/GraphPlan.h"
 #include "processing/parameter/Parameter.h"
 #include "support/DelayAdapter.h"
 #include "vardun/com/TimedLock.h"

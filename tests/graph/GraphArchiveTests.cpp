@@ -8,8 +8,8 @@
 #include <boost/serialization/shared_ptr.hpp>
 
 #include "graph/GraphTestSupport.h"
-#include "processing/GraphIdleHandler.h"
-#include "processing/ProcessAdapterNode.h"
+#include "processing/graph/GraphIdleHandler.h"
+#include "processing/node/ProcessAdapterNode.h"
 #include "processing/parameter/Parameter.h"
 #include "processing/parameter/ParameterConnection.h"
 #include <boost/serialization/list.hpp>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "processing/AudioThread.h"
+#include "processing/base/AudioThread.h"
 
 #include <atomic>
 #include <chrono>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "graph/GraphTestSupport.h"
-#include "processing/GraphIdleHandler.h"
+#include "processing/graph/GraphIdleHandler.h"
 #include "support/DelayAdapter.h"
 
 namespace {

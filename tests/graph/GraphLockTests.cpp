@@ -3,7 +3,8 @@
 #include <chrono>
 #include <thread>
 
-#include "processing/GraphLock.h"
+#include "com/qebError/QebTimedLock.h"
+#include "processing/graph/GraphLock.h"
 #include "vardun/com/TimedLock.h"
 
 namespace {

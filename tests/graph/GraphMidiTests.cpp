@@ -5,7 +5,7 @@
 #include <boost/signals2/signal.hpp>
 
 #include "graph/GraphTestSupport.h"
-#include "processing/IMidiEventProcessor.h"
+#include "processing/node/IMidiEventProcessor.h"
 #include "support/DelayAdapter.h"
 #include "vardun/dsp/DefaultMidiEvents.h"
 

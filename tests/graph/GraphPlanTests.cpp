@@ -12,12 +12,12 @@
 
 #include "com/qebError/QEBError.h"
 #include "graph/GraphTestSupport.h"
-#include "processing/GraphPlan.h"
-#include "processing/ProcessAdapterNode.h"
-#include "processing/concreteAdapter/InputStep.h"
-#include "processing/concreteAdapter/InputSwitch.h"
 #include "processing/concreteAdapter/Pan.h"
 #include "processing/concreteAdapter/Volume.h"
+#include "processing/concreteAdapter/switches/InputStep.h"
+#include "processing/concreteAdapter/switches/InputSwitch.h"
+#include "processing/graph/GraphPlan.h"
+#include "processing/node/ProcessAdapterNode.h"
 #include "processing/parameter/Parameter.h"
 #include "support/DelayAdapter.h"
 

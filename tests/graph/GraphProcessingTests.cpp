@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "graph/GraphTestSupport.h"
-#include "processing/ProcessAdapterNode.h"
+#include "processing/node/ProcessAdapterNode.h"
 #include "support/DelayAdapter.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include "com/qebError/QEBError.h"
 #include "graph/GraphTestSupport.h"
-#include "processing/GraphOrderVisitor.h"
-#include "processing/ProcessAdapterNode.h"
+#include "processing/graph/GraphOrderVisitor.h"
+#include "processing/node/ProcessAdapterNode.h"
 #include "processing/parameter/Parameter.h"
 #include "support/DelayAdapter.h"
 #include "vardun/com/exceptions/Exceptions.h"

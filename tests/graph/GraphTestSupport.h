@@ -7,9 +7,9 @@
 #include <memory>
 #include <thread>
 
-#include "processing/Graph.h"
-#include "processing/GraphJanitor.h"
-#include "processing/NOPNode.h"
+#include "processing/graph/Graph.h"
+#include "processing/graph/GraphJanitor.h"
+#include "processing/node/NOPNode.h"
 #include "support/FakeHostInfo.h"
 
 namespace corvane::test {

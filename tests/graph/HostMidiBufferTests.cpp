@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "processing/HostMidiBuffer.h"
+#include "processing/graph/HostMidiBuffer.h"
 #include "vardun/dsp/IMidiEvents.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "platform/vst2/Vst2.h"
-#include "processing/pluginTypes/EffectTable.h"
+#include "processing/hosting/EffectTable.h"
 #include "support/Eventually.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "processing/APluginImpl.h"
+#include "processing/hosting/APluginImpl.h"
 #include "support/FakeHostInfo.h"
 #include "vardun/com/events/PropertyChanged.h"
 

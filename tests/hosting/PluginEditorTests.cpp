@@ -7,15 +7,15 @@
 #include <functional>
 #include <thread>
 
-#include "processing/ModelFactory.h"
-#include "processing/Plugin.h"
-#include "processing/pluginTypes/VSTPluginImpl.h"
 #include "hosting/HostingRig.h"
+#include "processing/Plugin.h"
+#include "processing/model/ModelFactory.h"
+#include "processing/pluginTypes/VSTPluginImpl.h"
+#include "support/Pump.h"
 #include "vardun/tavik/Dimension.h"
 #include "vardun/tavik/components/FramedWindow.h"
 #include "vardun/tavik/components/RedrawManager.h"
 #include "vardun/tavik/components/WindowToolkit.h"
-#include "support/Pump.h"
 
 namespace {
 

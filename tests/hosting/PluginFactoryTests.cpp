@@ -4,13 +4,13 @@
 #include <fstream>
 
 #include "com/Settings.h"
-#include "processing/APluginImpl.h"
-#include "processing/PluginFormat.h"
-#include "processing/pluginTypes/ModuleFiles.h"
-#include "processing/pluginTypes/OS_VSTPlugNode3x.h"
-#include "processing/pluginTypes/PluginArchitectureMissmatch.h"
-#include "processing/pluginTypes/PluginFactory.h"
 #include "hosting/HostingRig.h"
+#include "processing/hosting/APluginImpl.h"
+#include "processing/hosting/ModuleFiles.h"
+#include "processing/hosting/PluginArchitectureMissmatch.h"
+#include "processing/hosting/PluginFormat.h"
+#include "processing/pluginTypes/OS_VSTPlugNode3x.h"
+#include "processing/pluginTypes/PluginFactory.h"
 
 namespace {
 

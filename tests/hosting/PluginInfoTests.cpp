@@ -5,8 +5,8 @@
 #include <boost/archive/text_iarchive.hpp>
 #include <boost/archive/text_oarchive.hpp>
 
-#include "processing/PluginInfo.h"
 #include "processing/StateInputArchive.h"
+#include "processing/hosting/PluginInfo.h"
 
 namespace {
 

@@ -4,14 +4,14 @@
 #include <filesystem>
 #include <thread>
 
-#include "processing/ModelFactory.h"
-#include "processing/Plugin.h"
-#include "processing/ProcessorAdapter.h"
-#include "processing/ShellPluginException.h"
-#include "vardun/com/exceptions/Exceptions.h"
-#include "processing/pluginTypes/VSTPluginImpl.h"
 #include "hosting/HostingRig.h"
+#include "processing/Plugin.h"
+#include "processing/hosting/ShellPluginException.h"
+#include "processing/model/ModelFactory.h"
+#include "processing/model/ProcessorAdapter.h"
+#include "processing/pluginTypes/VSTPluginImpl.h"
 #include "state/StateRig.h"
+#include "vardun/com/exceptions/Exceptions.h"
 #include "vardun/dsp/IMidiEvents.h"
 #include "vardun/tavik/Dimension.h"
 #include "vardun/tavik/Point2D.h"

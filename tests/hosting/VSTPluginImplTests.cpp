@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "processing/ShellPluginException.h"
-#include "processing/parameter/Parameter.h"
-#include "platform/vst2/AudioEffectX.h"
-#include "processing/pluginTypes/VSTPluginImpl.h"
 #include "hosting/HostingRig.h"
+#include "platform/vst2/AudioEffectX.h"
+#include "processing/hosting/ShellPluginException.h"
+#include "processing/parameter/Parameter.h"
+#include "processing/pluginTypes/VSTPluginImpl.h"
 #include "vardun/dsp/DefaultMidiEvents.h"
 
 namespace {

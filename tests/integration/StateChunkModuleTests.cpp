@@ -18,7 +18,7 @@
 #include <iterator>
 
 #include "fuzz/FuzzInput.h"
-#include "processing/Graph.h"
+#include "processing/graph/Graph.h"
 #include "state/StateRig.h"
 #include "support/ScriptedDialogs.h"
 #include "tools/demo/DemoCircuit.h"

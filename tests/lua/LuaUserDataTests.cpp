@@ -10,7 +10,7 @@
 #include <boost/archive/text_oarchive.hpp>
 
 #include "LuaTestSupport.h"
-#include "scripts/LuaUserData.h"
+#include "processing/pluginTypes/script/LuaUserData.h"
 
 namespace corvane::test {
 namespace {

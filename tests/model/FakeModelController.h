@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "processing/IConnection.h"
-#include "processing/IModelController.h"
-#include "processing/INode.h"
-#include "processing/IParameter.h"
-#include "processing/IProcessor.h"
+#include "processing/model/IConnection.h"
+#include "processing/model/IModelController.h"
+#include "processing/model/INode.h"
+#include "processing/model/IParameter.h"
+#include "processing/model/IProcessor.h"
 
 namespace corvane::test {
 

@@ -8,9 +8,9 @@
 #include <boost/serialization/shared_ptr.hpp>
 #include <boost/serialization/vector.hpp>
 
-#include "processing/IHostInfo.h"
-#include "processing/ModelFactory.h"
-#include "processing/ProcessAdapter.h"
+#include "processing/model/ModelFactory.h"
+#include "processing/node/IHostInfo.h"
+#include "processing/node/ProcessAdapter.h"
 #include "vardun/com/exceptions/Exceptions.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "FakeModelController.h"
-#include "processing/ModelObject.h"
+#include "processing/model/ModelObject.h"
 #include "vardun/com/exceptions/Exceptions.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <boost/serialization/vector.hpp>
 
 #include "FakeModelController.h"
-#include "processing/NOPNode.h"
-#include "processing/NodeAdapter.h"
-#include "processing/NodeConnection.h"
+#include "processing/model/NodeAdapter.h"
+#include "processing/model/NodeConnection.h"
+#include "processing/node/NOPNode.h"
 #include "vardun/com/exceptions/Exceptions.h"
 
 namespace {

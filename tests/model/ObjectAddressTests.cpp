@@ -8,7 +8,7 @@
 #include <boost/filesystem.hpp>
 #include <boost/regex.hpp>
 
-#include "processing/ObjectAddress.h"
+#include "processing/model/ObjectAddress.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <boost/serialization/vector.hpp>
 
 #include "FakeModelController.h"
-#include "processing/ParameterAdapter.h"
+#include "processing/model/ParameterAdapter.h"
 #include "processing/parameter/Parameter.h"
 #include "vardun/com/exceptions/Exceptions.h"
 

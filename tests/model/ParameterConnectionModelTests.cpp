@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "processing/ParameterAdapter.h"
-#include "processing/ParameterConnection.h"
+#include "processing/model/ParameterAdapter.h"
+#include "processing/model/ParameterConnection.h"
 #include "processing/parameter/ExpConnection.h"
 #include "processing/parameter/Parameter.h"
 #include "processing/parameter/ParameterConnection.h"

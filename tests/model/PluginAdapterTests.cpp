@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "processing/APluginImpl.h"
-#include "processing/Graph.h"
-#include "processing/IPlugin.h"
-#include "processing/ModelController.h"
-#include "processing/ModelFactory.h"
-#include "processing/PluginAdapter.h"
+#include "processing/graph/Graph.h"
+#include "processing/hosting/APluginImpl.h"
+#include "processing/model/IPlugin.h"
+#include "processing/model/ModelController.h"
+#include "processing/model/ModelFactory.h"
+#include "processing/model/PluginAdapter.h"
 #include "processing/parameter/Parameter.h"
-#include "vardun/tavik/Point2D.h"
 #include "support/FakeHostInfo.h"
 #include "support/FakePluginImpl.h"
+#include "vardun/tavik/Point2D.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <gtest/gtest.h>
 
 #include "MouseCircuit.h"
-#include "gui/components/KelHover.h"
-#include "gui/components/ui/KelHoverUI.h"
-#include "gui/components/ui/KelNodeUI.h"
-#include "gui/components/ui/KelProcessorNodeUI.h"
+#include "gui/components/circuit/KelHover.h"
+#include "gui/components/circuit/ui/KelHoverUI.h"
+#include "gui/components/circuit/ui/KelNodeUI.h"
+#include "gui/components/circuit/ui/KelProcessorNodeUI.h"
 #include "vardun/tavik/CairoImageSurface.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "MouseCircuit.h"
-#include "gui/components/KelFlag.h"
+#include "gui/components/circuit/KelFlag.h"
 #include "support/ScriptedDialogs.h"
 
 namespace {

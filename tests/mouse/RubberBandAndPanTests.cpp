@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "MouseCircuit.h"
-#include "gui/components/ui/KelCircuidViewUI.h"
+#include "gui/components/circuit/ui/KelCircuidViewUI.h"
 #include "vardun/tavik/components/ComponentWrapper.h"
 #include "vardun/tavik/svg/graphicElements/Rect.h"
 

@@ -7,10 +7,10 @@
 
 #include <boost/signals2/signal.hpp>
 
-#include "processing/CorvanePlug.h"
-#include "processing/Graph.h"
-#include "processing/GraphJanitor.h"
-#include "processing/IMidiEventProcessor.h"
+#include "plugin/instance/CorvanePlug.h"
+#include "processing/graph/Graph.h"
+#include "processing/graph/GraphJanitor.h"
+#include "processing/node/IMidiEventProcessor.h"
 #include "processing/parameter/Parameter.h"
 #include "support/DelayAdapter.h"
 #include "vardun/dsp/IMidiEvents.h"

@@ -5,9 +5,9 @@
 
 #include "AllocationCounter.h"
 #include "ManualTimerDriver.h"
-#include "processing/AudioThread.h"
-#include "processing/HandOver.h"
-#include "processing/NOPNode.h"
+#include "processing/base/AudioThread.h"
+#include "processing/base/HandOver.h"
+#include "processing/node/NOPNode.h"
 #include "processing/parameter/ExpConnection.h"
 #include "processing/parameter/OffsetConnection.h"
 #include "processing/parameter/Parameter.h"

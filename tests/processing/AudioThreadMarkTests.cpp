@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "processing/AudioThread.h"
+#include "processing/base/AudioThread.h"
 
 namespace {
 

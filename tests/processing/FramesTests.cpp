@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "processing/Frames.h"
-#include "processing/GenericDCStream.h"
+#include "processing/node/Frames.h"
+#include "processing/node/GenericDCStream.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <thread>
 
-#include "processing/KelAsyncDSPTimer.h"
+#include "processing/base/KelAsyncDSPTimer.h"
 #include "support/Ticks.h"
 
 namespace {

@@ -10,11 +10,11 @@
 #include <boost/serialization/shared_ptr.hpp>
 
 #include "com/qebError/QEBError.h"
-#include "processing/EndNode.h"
-#include "processing/StartNode.h"
-#include "processing/NOPNode.h"
-#include "processing/ProcessAdapter.h"
-#include "processing/ProcessAdapterNode.h"
+#include "processing/graph/EndNode.h"
+#include "processing/graph/StartNode.h"
+#include "processing/node/NOPNode.h"
+#include "processing/node/ProcessAdapter.h"
+#include "processing/node/ProcessAdapterNode.h"
 
 namespace {
 

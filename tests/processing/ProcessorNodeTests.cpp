@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "com/qebError/QEBError.h"
-#include "processing/EndNode.h"
-#include "processing/NOPNode.h"
-#include "processing/StartNode.h"
+#include "processing/graph/EndNode.h"
+#include "processing/graph/StartNode.h"
+#include "processing/node/NOPNode.h"
 #include "vardun/com/exceptions/Exceptions.h"
 
 namespace {

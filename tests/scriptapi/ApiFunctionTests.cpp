@@ -8,8 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "processing/pluginTypes/script/LuaUserData.h"
 #include "scriptapi/ScriptApiRig.h"
-#include "scripts/LuaUserData.h"
 #include "scripts/SceneBrowserSelection.h"
 #include "vardun/com/TimedLock.h"
 

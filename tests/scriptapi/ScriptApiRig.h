@@ -14,7 +14,7 @@
 #include <string>
 
 #include "com/Settings.h"
-#include "processing/CorvanePlug.h"
+#include "plugin/instance/CorvanePlug.h"
 #include "scripts/IScriptEditor.h"
 #include "scripts/PluginScriptCtrl.h"
 #include "support/PrivateXServer.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "processing/CorvanePlug.h"
+#include "plugin/instance/CorvanePlug.h"
+#include "processing/pluginTypes/script/LuaUserData.h"
 #include "scriptplugin/ScriptRig.h"
-#include "scripts/LuaUserData.h"
 #include "scripts/PluginScriptCtrl.h"
 #include "support/Pump.h"
 
@@ -26,7 +26,7 @@ public:
         } catch (const std::exception&) {
         }
     }
-    std::shared_ptr<kel::scripts::PluginScriptCtrl> getScriptCtrl() override { return controller; }
+    std::shared_ptr<kel::processing::IScriptApi> getScriptApi() override { return controller; }
 
     kel::processing::CorvanePlug plug;
     std::shared_ptr<kel::scripts::PluginScriptCtrl> controller;

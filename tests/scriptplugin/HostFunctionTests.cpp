@@ -5,7 +5,7 @@
 #include <complex>
 #include <random>
 
-#include "processing/Fft.h"
+#include "processing/dspTools/Fft.h"
 #include "processing/parameter/Parameter.h"
 #include "scriptplugin/ScriptRig.h"
 #include "vardun/dsp/IMidiEvents.h"

@@ -9,12 +9,12 @@
 #include <boost/serialization/string.hpp>
 
 #include "processing/Plugin.h"
-#include "processing/PluginAdapter.h"
-#include "processing/PluginFormat.h"
-#include "state/StateRig.h"
+#include "processing/hosting/PluginFormat.h"
+#include "processing/model/PluginAdapter.h"
 #include "processing/parameter/Parameter.h"
 #include "processing/pluginTypes/PluginFactory.h"
 #include "scriptplugin/ScriptRig.h"
+#include "state/StateRig.h"
 #include "vardun/dsp/DefaultMidiEvents.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "processing/AudioThread.h"
-#include "processing/HandOver.h"
-#include "processing/pluginTypes/LuaImpl.h"
+#include "processing/base/AudioThread.h"
+#include "processing/base/HandOver.h"
+#include "processing/pluginTypes/script/LuaImpl.h"
 #include "support/FakeHostInfo.h"
 #include "vardun/lua/LuaException.h"
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "collection/CollectionFixture.h"
-#include "processing/PluginFormat.h"
+#include "processing/hosting/PluginFormat.h"
 #include "scriptplugin/ScriptRig.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <thread>
 
 #include "ScriptViewRig.h"
-#include "processing/AudioThread.h"
-#include "processing/HandOver.h"
 #include "processing/AllocationCounter.h"
+#include "processing/base/AudioThread.h"
+#include "processing/base/HandOver.h"
 
 namespace corvane::test {
 namespace {

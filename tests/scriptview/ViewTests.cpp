@@ -5,9 +5,9 @@
 #include <thread>
 
 #include "ScriptViewRig.h"
-#include "gui/components/KelProcessorNode.h"
-#include "gui/components/KelSelection.h"
-#include "processing/ModelController.h"
+#include "gui/components/circuit/KelProcessorNode.h"
+#include "gui/components/circuit/KelSelection.h"
+#include "processing/model/ModelController.h"
 #include "support/ProgramRun.h"
 #include "vardun/tavik/components/Viewport.h"
 

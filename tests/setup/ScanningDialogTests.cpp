@@ -9,8 +9,8 @@
 #include <mutex>
 #include <set>
 
+#include "processing/collection/PluginCollection.h"
 #include "setup/SetupSupport.h"
-#include "com/PluginCollection.h"
 #include "support/FakeHostInfo.h"
 #include "vardun/com/TimedLock.h"
 #include "vardun/com/exceptions/Exceptions.h"

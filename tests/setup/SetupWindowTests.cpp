@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <regex>
 
+#include "processing/collection/PluginCollection.h"
 #include "setup/SetupSupport.h"
-#include "com/PluginCollection.h"
 #include "support/FakeHostInfo.h"
 #include "vardun/tavik/components/CheckBox.h"
 #include "vardun/tavik/components/SvgComponent.h"

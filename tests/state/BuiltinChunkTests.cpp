@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "fuzz/FuzzInput.h"
-#include "processing/Graph.h"
-#include "processing/GraphLock.h"
+#include "processing/graph/Graph.h"
+#include "processing/graph/GraphLock.h"
 #include "state/StateRig.h"
 #include "support/ScriptedDialogs.h"
 

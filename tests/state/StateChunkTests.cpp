@@ -10,9 +10,9 @@
 #include <boost/serialization/utility.hpp>
 #include <boost/serialization/vector.hpp>
 
-#include "processing/Graph.h"
+#include "processing/graph/Graph.h"
 #include "processing/parameter/Parameter.h"
-#include "scripts/LuaUserData.h"
+#include "processing/pluginTypes/script/LuaUserData.h"
 #include "state/StateRig.h"
 #include "support/ScriptedDialogs.h"
 

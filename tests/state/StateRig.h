@@ -9,17 +9,17 @@
 
 #include <gtest/gtest.h>
 
-#include "processing/CorvanePlug.h"
-#include "processing/Graph.h"
-#include "processing/ProcessAdapter.h"
+#include "plugin/instance/CorvanePlug.h"
+#include "processing/graph/Graph.h"
+#include "processing/model/IProcessor.h"
+#include "processing/model/ModelController.h"
+#include "processing/model/NodeAdapter.h"
+#include "processing/model/ParameterAdapter.h"
+#include "processing/node/ProcessAdapter.h"
 #include "processing/parameter/HasParameter.h"
 #include "processing/parameter/Parameter.h"
-#include "processing/IProcessor.h"
-#include "processing/ModelController.h"
-#include "processing/NodeAdapter.h"
-#include "processing/ParameterAdapter.h"
-#include "vst2/FakeHost.h"
 #include "support/ScriptedDialogs.h"
+#include "vst2/FakeHost.h"
 #include "vst2/ProbePlug.h"
 
 namespace corvane::test {

@@ -11,8 +11,8 @@
 
 #include <boost/serialization/base_object.hpp>
 
-#include "processing/IHostInfo.h"
-#include "processing/ProcessAdapter.h"
+#include "processing/node/IHostInfo.h"
+#include "processing/node/ProcessAdapter.h"
 
 namespace corvane::test {
 

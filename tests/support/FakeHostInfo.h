@@ -6,7 +6,7 @@
 
 #include <boost/signals2/signal.hpp>
 
-#include "processing/IHostInfo.h"
+#include "processing/node/IHostInfo.h"
 
 namespace corvane::test {
 

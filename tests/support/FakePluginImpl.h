@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "processing/APluginImpl.h"
+#include "processing/hosting/APluginImpl.h"
 
 namespace corvane::test {
 

@@ -6,11 +6,11 @@
 
 #include "drawing/DrawingSupport.h"
 #include "gui/KelControl.h"
-#include "gui/components/BgPane.h"
-#include "gui/components/KelConnection.h"
-#include "gui/components/KelSelection.h"
-#include "gui/components/ui/AKelDualUI.h"
-#include "processing/CorvanePlug.h"
+#include "gui/components/circuit/KelConnection.h"
+#include "gui/components/circuit/KelSelection.h"
+#include "gui/components/circuit/ui/svg/AKelDualUI.h"
+#include "gui/components/circuit/view/BgPane.h"
+#include "plugin/instance/CorvanePlug.h"
 #include "support/ProgramRun.h"
 #include "support/Pump.h"
 

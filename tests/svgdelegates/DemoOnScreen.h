@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "../delegates/OnScreenSupport.h"
-#include "gui/components/KelParameter.h"
-#include "gui/components/KelProcessorNode.h"
+#include "gui/components/circuit/KelParameter.h"
+#include "gui/components/circuit/KelProcessorNode.h"
 #include "tools/circuit/DemoCircuit.h"
 #include "vardun/tavik/components/ui/AComponentUI.h"
 

@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "../delegates/DelegateSupport.h"
-#include "gui/components/KelConcreteIO.h"
-#include "gui/components/ui/KelDualUI.h"
+#include "gui/components/circuit/KelConcreteIO.h"
+#include "gui/components/circuit/ui/svg/KelDualUI.h"
 #include "vardun/tavik/components/Panel.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <thread>
 
-#include "processing/CorvanePlug.h"
-#include "processing/ModelController.h"
+#include "plugin/instance/CorvanePlug.h"
+#include "processing/model/ModelController.h"
 #include "vardun/com/WorkerThread.h"
 #include "vst2/FakeHost.h"
 #include "vst2/ProbePlug.h"
@@ -181,13 +181,13 @@ TEST_F(CorvanePlugTest, componentRegistryKeepsOneViewPerPlugInObject)
         EXPECT_EQ(kel::processing::findPlugForComponent(second), &a);
         EXPECT_EQ(kel::processing::findPlugForComponent(other), &b);
         // Editor components reach their instance's model controller through the registry.
-        EXPECT_EQ(kel::processing::getModelControllerForComponent(second), nullptr);  // not opened yet
+        EXPECT_EQ(kel::gui::getModelControllerForComponent(second), nullptr);  // not opened yet
         a.open();
         EXPECT_NE(a.getModelController(), nullptr);
-        EXPECT_EQ(kel::processing::getModelControllerForComponent(second), a.getModelController());
+        EXPECT_EQ(kel::gui::getModelControllerForComponent(second), a.getModelController());
         CorvanePlug::unregisterView(other);
         EXPECT_EQ(kel::processing::findPlugForComponent(other), nullptr);
-        EXPECT_EQ(kel::processing::getModelControllerForComponent(other), nullptr);
+        EXPECT_EQ(kel::gui::getModelControllerForComponent(other), nullptr);
     }
     // A destroyed plug-in object leaves no entry behind.
     EXPECT_EQ(kel::processing::findPlugForComponent(second), nullptr);

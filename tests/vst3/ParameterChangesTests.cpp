@@ -5,8 +5,8 @@
 
 #include <tuple>
 
-#include "processing/pluginTypes/VST3ParamValueQueue.h"
-#include "processing/pluginTypes/VST3ParameterChanges.h"
+#include "processing/pluginTypes/vst3/VST3ParamValueQueue.h"
+#include "processing/pluginTypes/vst3/VST3ParameterChanges.h"
 #include "vardun/dsp/DefaultMidiEvents.h"
 #include "vardun/dsp/Vst3MidiAdapter.h"
 

@@ -8,14 +8,14 @@
 #include <cmath>
 #include <thread>
 
-#include "processing/AudioThread.h"
-#include "processing/HandOver.h"
-#include "processing/ShellPluginException.h"
+#include "hosting/HostingRig.h"
+#include "processing/base/AudioThread.h"
+#include "processing/base/HandOver.h"
+#include "processing/hosting/ShellPluginException.h"
 #include "processing/parameter/Parameter.h"
 #include "processing/pluginTypes/PluginFactory.h"
-#include "processing/pluginTypes/VST3ParameterChanges.h"
-#include "processing/pluginTypes/VST3PluginImpl.h"
-#include "hosting/HostingRig.h"
+#include "processing/pluginTypes/vst3/VST3ParameterChanges.h"
+#include "processing/pluginTypes/vst3/VST3PluginImpl.h"
 #include "vardun/dsp/DefaultMidiEvents.h"
 #include "vst3/Vst3Rig.h"
 

@@ -17,11 +17,11 @@
 #include <boost/archive/text_iarchive.hpp>
 #include <boost/serialization/string.hpp>
 
-#include "processing/AudioThread.h"
-#include "processing/HandOver.h"
 #include "processing/Plugin.h"
+#include "processing/base/AudioThread.h"
+#include "processing/base/HandOver.h"
 #include "processing/interprocess/BridgeSessionManager.h"
-#include "processing/pluginTypes/VST3PluginImpl.h"
+#include "processing/pluginTypes/vst3/VST3PluginImpl.h"
 #include "state/StateRig.h"
 #include "support/Eventually.h"
 #include "vardun/dsp/DefaultMidiEvents.h"

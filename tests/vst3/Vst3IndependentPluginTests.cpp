@@ -7,10 +7,10 @@
 #include <thread>
 
 #include "hosting/HostingRig.h"
-#include "processing/ShellPluginException.h"
+#include "processing/hosting/ShellPluginException.h"
 #include "processing/parameter/Parameter.h"
-#include "processing/pluginTypes/VST3PluginImpl.h"
 #include "processing/pluginTypes/VSTPluginImpl.h"
+#include "processing/pluginTypes/vst3/VST3PluginImpl.h"
 #include "vardun/dsp/DefaultMidiEvents.h"
 #include "vardun/dsp/HostTimeInfo.h"
 #include "vst3/Vst3Rig.h"

@@ -10,12 +10,12 @@
 #include <filesystem>
 #include <thread>
 
-#include "processing/IHostInfo.h"
 #include "processing/Plugin.h"
-#include "processing/ShellPluginException.h"
-#include "processing/pluginTypes/PluginArchitectureMissmatch.h"
+#include "processing/hosting/PluginArchitectureMissmatch.h"
+#include "processing/hosting/ShellPluginException.h"
+#include "processing/node/IHostInfo.h"
 #include "processing/pluginTypes/PluginFactory.h"
-#include "processing/pluginTypes/VST3PluginImpl.h"
+#include "processing/pluginTypes/vst3/VST3PluginImpl.h"
 #include "state/StateRig.h"
 #include "support/FakeHostInfo.h"
 #include "vst3/Vst3Rig.h"

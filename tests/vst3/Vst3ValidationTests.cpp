@@ -12,18 +12,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/vst3/Fuid.h"
 #include "platform/vst3/IAudioProcessor.h"
 #include "platform/vst3/IComponent.h"
 #include "platform/vst3/IConnectionPoint.h"
 #include "platform/vst3/IEditController.h"
 #include "platform/vst3/IPluginFactory.h"
 #include "platform/vst3/MemoryStream.h"
-#include "platform/vst3/Fuid.h"
 #include "platform/vst3/Vst3Strings.h"
 #include "processing/pluginTypes/OS_VSTPlugNode3x.h"
-#include "processing/pluginTypes/VST3AttributeList.h"
-#include "processing/pluginTypes/VST3HostMessage.h"
-#include "processing/pluginTypes/VST3ParameterChanges.h"
+#include "processing/pluginTypes/vst3/VST3AttributeList.h"
+#include "processing/pluginTypes/vst3/VST3HostMessage.h"
+#include "processing/pluginTypes/vst3/VST3ParameterChanges.h"
 #include "vst3/Vst3Rig.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <functional>
 #include <thread>
 
-#include "processing/pluginTypes/VST3PluginImpl.h"
+#include "processing/pluginTypes/vst3/VST3PluginImpl.h"
 #include "support/FakeHostInfo.h"
 #include "support/Pump.h"
 #include "vardun/tavik/Dimension.h"

@@ -1,11 +1,11 @@
 #include "tools/circuit/DemoCircuit.h"
 
 #include "gui/KelControl.h"
-#include "gui/components/BgPane.h"
-#include "gui/components/KelComponentFactory.h"
-#include "gui/components/KelConcreteIO.h"
-#include "gui/components/KelConnection.h"
-#include "gui/components/KelSelection.h"
+#include "gui/components/circuit/KelConcreteIO.h"
+#include "gui/components/circuit/KelConnection.h"
+#include "gui/components/circuit/KelSelection.h"
+#include "gui/components/circuit/view/BgPane.h"
+#include "gui/components/circuit/view/KelComponentFactory.h"
 #include "vardun/tavik/components/DefaultBoundedRangeModel.h"
 #include "vardun/tavik/components/Viewport.h"
 

@@ -9,10 +9,10 @@
 #include <memory>
 #include <vector>
 
-#include "gui/components/KelCircuidView.h"
-#include "gui/components/KelIO.h"
-#include "gui/components/KelParameter.h"
-#include "gui/components/KelProcessorNode.h"
+#include "gui/components/circuit/KelIO.h"
+#include "gui/components/circuit/KelParameter.h"
+#include "gui/components/circuit/KelProcessorNode.h"
+#include "gui/components/circuit/view/KelCircuidView.h"
 
 namespace corvane::tools {
 

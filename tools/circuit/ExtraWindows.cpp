@@ -5,14 +5,14 @@
 
 #include "gui/KelBrowserCircuit.h"
 #include "gui/KelControl.h"
-#include "gui/components/BgPane.h"
-#include "gui/components/KelBrowser.h"
-#include "gui/components/KelColumnBrowser.h"
-#include "gui/components/KelComponent.h"
-#include "gui/components/KelProcessorNode.h"
+#include "gui/components/browsers/KelBrowser.h"
+#include "gui/components/browsers/KelColumnBrowser.h"
+#include "gui/components/circuit/KelComponent.h"
+#include "gui/components/circuit/KelProcessorNode.h"
+#include "gui/components/circuit/view/BgPane.h"
 #include "vardun/tavik/components/Button.h"
-#include "vardun/tavik/components/RootPane.h"
 #include "vardun/tavik/components/ColumnView.h"
+#include "vardun/tavik/components/RootPane.h"
 #include "vardun/tavik/components/Window.h"
 
 namespace circuit_tool {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/components/KelCircuidView.h"
+#include "gui/components/circuit/view/KelCircuidView.h"
 
 namespace circuit_tool {
 

@@ -1,11 +1,11 @@
 #include "tools/demo/DemoCircuit.h"
 
-#include "processing/IProcessor.h"
-#include "processing/ModelController.h"
-#include "processing/Graph.h"
-#include "processing/NodeAdapter.h"
-#include "processing/ParameterAdapter.h"
-#include "processing/ParameterConnection.h"
+#include "processing/graph/Graph.h"
+#include "processing/model/IProcessor.h"
+#include "processing/model/ModelController.h"
+#include "processing/model/NodeAdapter.h"
+#include "processing/model/ParameterAdapter.h"
+#include "processing/model/ParameterConnection.h"
 
 #include <stdexcept>
 #include <string>

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "processing/CorvanePlug.h"
+#include "plugin/instance/CorvanePlug.h"
 
 namespace corvane::demo {
 

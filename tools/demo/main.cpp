@@ -12,9 +12,9 @@
 
 #include "platform/vst2/Vst2.h"
 #include "plugin/CorvaneWrapper.h"
-#include "processing/CorvanePlug.h"
-#include "processing/IProcessor.h"
-#include "processing/ModelController.h"
+#include "plugin/instance/CorvanePlug.h"
+#include "processing/model/IProcessor.h"
+#include "processing/model/ModelController.h"
 #include "tools/demo/DemoCircuit.h"
 
 namespace {

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "com/PluginCollection.h"
-#include "com/ScanHostInfo.h"
 #include "com/Settings.h"
+#include "processing/collection/PluginCollection.h"
+#include "processing/collection/ScanHostInfo.h"
 #include "processing/interprocess/BridgeSessionManager.h"
 
 namespace {

@@ -1,7 +1,8 @@
 #pragma once
 // The timed-lock rule every shared object follows: try the lock, else wait for it until a deadline
-// on the steady clock, else throw the deadlock exception of the caller's family. The waits are the
-// product's real values; tests shorten all of them at once with LockWaits::setTestDivisor.
+// on the steady clock, else throw the in-house library's deadlock exception (com/qebError/QebTimedLock.h
+// throws the processing layer's). The waits are the product's real values; tests shorten all of them
+// at once with LockWaits::setTestDivisor.
 
 #include <atomic>
 #include <chrono>
@@ -10,7 +11,6 @@
 #include <string>
 #include <thread>
 
-#include "com/qebError/QEBError.h"
 #include "vardun/com/Exception.h"
 #include "vardun/com/SourceName.h"
 
@@ -78,19 +78,7 @@ std::unique_lock<Lockable> timedLock(Lockable& lockable, std::int64_t microsecon
     return std::unique_lock<Lockable>(lockable, std::adopt_lock);
 }
 
-/// Takes `lockable` within the wait or throws com::qebError::DeadlockException("DeadlockException.")
-/// naming `file` and `line`. Processing code.
-template <class Lockable>
-std::unique_lock<Lockable> timedLockQeb(Lockable& lockable, std::int64_t microseconds, const char* file, int line)
-{
-    if (!detail::acquireWithin(lockable, microseconds))
-        throw ::com::qebError::DeadlockException("DeadlockException.", sourceName(file), line);
-    return std::unique_lock<Lockable>(lockable, std::adopt_lock);
-}
-
 }  // namespace vardun::com
 
 /// `auto guard = VARDUN_TIMED_LOCK(mutex, wait);` in in-house and editor code.
 #define VARDUN_TIMED_LOCK(lockable, microseconds) ::vardun::com::timedLock((lockable), (microseconds), __FILE__, __LINE__)
-/// `auto guard = QEB_TIMED_LOCK(mutex, wait);` in processing code.
-#define QEB_TIMED_LOCK(lockable, microseconds) ::vardun::com::timedLockQeb((lockable), (microseconds), __FILE__, __LINE__)

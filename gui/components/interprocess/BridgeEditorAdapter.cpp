@@ -1,6 +1,6 @@
 #include "gui/components/interprocess/BridgeEditorAdapter.h"
 
-#include "processing/APluginImpl.h"
+#include "processing/hosting/APluginImpl.h"
 #include "vardun/com/exceptions/Exceptions.h"
 
 namespace kel::gui::components::interprocess {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "processing/IPluginAdapter.h"
+#include "processing/model/IPluginAdapter.h"
 
 namespace kel::processing {
 class APluginImpl;

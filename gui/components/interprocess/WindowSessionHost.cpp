@@ -8,14 +8,14 @@
 #include <mutex>
 #include <optional>
 
-#include "gui/components/KelPluginEditor.h"
-#include "gui/components/KelPluginEditorCtrl.h"
+#include "gui/components/editors/KelPluginEditor.h"
+#include "gui/components/editors/KelPluginEditorCtrl.h"
 #include "gui/components/interprocess/BridgeEditorAdapter.h"
 #include "gui/components/interprocess/EmbeddedWindow.h"
-#include "gui/components/interprocess/detail/WindowSessionValues.h"
-#include "processing/APluginImpl.h"
+#include "processing/hosting/APluginImpl.h"
 #include "processing/interprocess/BridgeWindowThread.h"
 #include "processing/interprocess/ShmCom.h"
+#include "processing/interprocess/detail/WindowSessionValues.h"
 #include "vardun/com/ArbitraryType.h"
 #include "vardun/com/exceptions/Exceptions.h"
 #include "vardun/tavik/components/Window.h"
@@ -393,5 +393,18 @@ void WindowSessionHost::processRequest(std::int32_t opcode, std::uint8_t* argume
         throw ex::IllegalStateException("unsupported opc", "processing/interprocess/Session", std::to_string(__LINE__));
     }
 }
+
+namespace {
+
+// The bridge's editor window sessions: their maker is registered at start-up, before any plug-in
+// session can ask for one.
+const bool kRegistered = (kel::processing::interprocess::IEditorWindowSession::setMaker(
+                              [](const std::weak_ptr<kel::processing::APluginImpl>& plugin, WindowSessionHost::SizeListener sized) {
+                                  return std::shared_ptr<kel::processing::interprocess::IEditorWindowSession>(
+                                      WindowSessionHost::create(plugin, std::move(sized)));
+                              }),
+                          true);
+
+}  // namespace
 
 }  // namespace kel::gui::components::interprocess

@@ -26,6 +26,8 @@
 // closed by its controller (KelPluginEditorCtrl) over the real plug-in, as in the plug-in's own
 // process: one idle path, the controller's 10 ms timer while the editor is open.
 //
+// It is the bridge's IEditorWindowSession: made through the maker it registers at start-up.
+//
 // Threads: the session's worker serves the requests by handing each to the bridge's window thread
 // (BridgeWindowThread, bounded); the window, the editor calls and the editor's idle run there only.
 // What the window thread works on is held in a shared state, so that a hand-over that outlives its
@@ -37,6 +39,7 @@
 #include <string>
 #include <thread>
 
+#include "processing/interprocess/IEditorWindowSession.h"
 #include "processing/interprocess/Session.h"
 
 namespace kel::processing {
@@ -45,13 +48,13 @@ class APluginImpl;
 
 namespace kel::gui::components::interprocess {
 
-class WindowSessionHost : public kel::processing::interprocess::Session {
+class WindowSessionHost : public kel::processing::interprocess::Session,
+                          public kel::processing::interprocess::IEditorWindowSession {
 public:
     static constexpr std::uint32_t kAreaBytes = 128;
     /// How long a notice waits for the request memory and for the plug-in side's answer.
     static constexpr std::int64_t kNoticeWaitMs = 30000;
 
-    using SizeListener = std::function<void(int width, int height)>;
     /// Makes the session "ws-…" with four 128-byte areas and starts its worker. The editor is that
     /// of `plugin` (not owned); `sized` hears of a size that the plug-in gave the window itself while
     /// opening its editor (window thread).
@@ -62,11 +65,12 @@ public:
 
     /// Opens the plug-in's editor in the nested window; its idle calls run while it is open. IllegalStateException
     /// when the plug-in side has not given its frame yet, or without a display.
-    void openEditor();
+    void openEditor() override;
     /// Closes the plug-in's editor; the nested window stays.
-    void closeEditor();
+    void closeEditor() override;
     /// The plug-in's editor size: the nested window takes it (the frame follows on the plug-in side).
-    void setEditorSize(int width, int height);
+    void setEditorSize(int width, int height) override;
+    const std::string& getName() const noexcept override { return Session::getName(); }
 
 protected:
     void processRequest(std::int32_t opcode, std::uint8_t* arguments, std::uint8_t* results) override;

@@ -1,7 +1,0 @@
-#include "gui/components/HorizontalFormatter.h"
-
-namespace kel::gui::components {
-
-HorizontalFormatter::~HorizontalFormatter() = default;
-
-}  // namespace kel::gui::components

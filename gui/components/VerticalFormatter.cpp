@@ -1,7 +1,0 @@
-#include "gui/components/VerticalFormatter.h"
-
-namespace kel::gui::components {
-
-VerticalFormatter::~VerticalFormatter() = default;
-
-}  // namespace kel::gui::components

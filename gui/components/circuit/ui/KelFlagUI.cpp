@@ -1,0 +1,173 @@
+#include "gui/components/circuit/ui/KelFlagUI.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "gui/components/circuit/KelFlag.h"
+#include "gui/components/circuit/KelNode.h"
+#include "gui/components/circuit/view/BgPane.h"
+#include "gui/components/circuit/view/KelCircuidView.h"
+#include "vardun/tavik/FontCache.h"
+#include "vardun/tavik/ITavikFactory.h"
+#include "vardun/tavik/components/ui/UIManager.h"
+
+namespace kel::gui::components::ui {
+
+using vardun::tavik::Point2D;
+using vardun::tavik::Rectangle;
+using vardun::com::events::PropertyChanged;
+
+namespace {
+
+constexpr double kFullCircle = 6.283185307179586;
+
+}  // namespace
+
+KelFlagUI::~KelFlagUI() = default;
+
+void KelFlagUI::installListeners(AComponent& component)
+{
+    KelComponentUI::installListeners(component);
+    m_locationPending = true;
+    auto flag = std::dynamic_pointer_cast<KelFlag>(component.getPtr());
+    m_flag = flag;
+    if (!flag)
+        return;
+    const std::weak_ptr<AComponentUI> self = getPtr();
+    flag->PropertySender::addTrackedEventListener(
+        [this](void*, const PropertyChanged& event) {
+            if (event.getName() != KelFlag::kFlagTarget)
+                return;
+            std::pair<KelComponent::Ptr, KelComponent::Ptr> targets;
+            if (!event.getValues(targets) || !targets.second || targets.second == targets.first)
+                return;
+            connectToTarget(targets.second);
+            updateFlagSize();
+        },
+        self);
+    if (flag->getTarget()) {
+        updateFlagSize();
+        connectToTarget(flag->getTarget());
+    }
+}
+
+void KelFlagUI::connectToTarget(const std::shared_ptr<KelComponent>& target)
+{
+    m_targetChanges.disconnect();
+    m_targetRemoving.disconnect();
+    const std::weak_ptr<AComponentUI> self = getPtr();
+    m_targetChanges = target->PropertySender::addTrackedEventListener(
+        [this](void*, const PropertyChanged& event) {
+            if (!m_flag.lock())
+                return;
+            if (event.getName() == AComponent::kSize) {
+                updateFlagLocation();
+                return;
+            }
+            if (event.getName() == KelComponent::kUpperFlagText || event.getName() == KelComponent::kLowerFlagText) {
+                std::pair<std::string, std::string> texts;
+                if (event.getValues(texts) && texts.first != texts.second)
+                    updateFlagSize();
+            }
+        },
+        self);
+    m_targetRemoving = target->RemovingSender::addTrackedEventListener(
+        [this](void*, const OnRemoving&) {
+            auto flag = m_flag.lock();
+            if (!flag)
+                return;
+            if (auto view = flag->getFirstContainer<KelCircuidView>())
+                view->remove(flag);
+        },
+        self);
+}
+
+void KelFlagUI::installDefaults(AComponent& component)
+{
+    KelComponentUI::installDefaults(component);
+    auto flag = std::dynamic_pointer_cast<KelFlag>(component.getPtr());
+    m_flag = flag;
+    component.putClientProperty<bool>("KelCircuidView.inactive", true);
+    vardun::tavik::components::ui::UIManager::instance().getProperty("KelFlag.style", m_style);
+    if (flag && flag->getTarget()) {
+        m_poleX = 15;
+        m_poleY = -30;
+        m_textGap = 3;
+        updateFlagSize();
+        // A flag made after its target was placed would otherwise wait off screen for a draw that
+        // never comes (only a drawn flag places itself) or for the target to move.
+        updateFlagLocation();
+    }
+}
+
+void KelFlagUI::updateFlagSize()
+{
+    auto flag = m_flag.lock();
+    if (!flag || !flag->getTarget())
+        return;
+    if (!m_measuring)
+        m_measuring = vardun::tavik::getTavikFactory()->createContext(
+            vardun::tavik::getTavikFactory()->createRecordingSurface(1, 1));
+    m_style.intoContext(m_measuring);
+    m_measuring->setStrokeWidth(0);
+    auto& fonts = vardun::tavik::FontCache::instance();
+    const Rectangle upper = fonts.getTextBounds(m_measuring, flag->getTarget()->getUpperFlagText());
+    const Rectangle lower = fonts.getTextBounds(m_measuring, flag->getTarget()->getLowerFlagText());
+    const double width = std::abs(m_poleX) + std::max(upper.getWidth(), lower.getWidth());
+    const double height = m_textGap + upper.getHeight() + lower.getHeight() + std::abs(m_poleY);
+    flag->setSize(width, height);
+    flag->redraw();
+}
+
+void KelFlagUI::updateFlagLocation()
+{
+    auto flag = m_flag.lock();
+    if (!flag || !flag->getTarget())
+        return;
+    const Rectangle bounds = flag->getTarget()->getBounds();
+    flag->setLocation(Point2D(bounds.getX() + bounds.getWidth() * 0.5,
+                              bounds.getY() + bounds.getHeight() * 0.5 - flag->getHeight()));
+}
+
+Rectangle KelFlagUI::getTextArea(const AComponent& component) const
+{
+    const double width = std::max(0.0, component.getWidth() - std::abs(m_poleX));
+    const double height = std::max(0.0, component.getHeight() - std::abs(m_poleY));
+    return Rectangle(std::abs(m_poleX), 0, width, height);
+}
+
+void KelFlagUI::draw(const ContextPtr& context, AComponent& component)
+{
+    if (m_locationPending) {
+        m_locationPending = false;
+        updateFlagLocation();
+    }
+    auto flag = m_flag.lock();
+    if (!context || !flag || !flag->getTarget())
+        return;
+    const double w = component.getWidth();
+    const double h = component.getHeight();
+    if (auto node = std::dynamic_pointer_cast<KelNode>(flag->getTarget())) {
+        context->setFillRule(vardun::tavik::IDrawContext::FillRule::EVEN_ODD);
+        context->rect(Rectangle(0, 0, w, h));
+        context->newSubPath();
+        context->arc(node->getLocation() + node->getCenter() - component.getLocation(), node->getRadius(), 0,
+                     kFullCircle);
+        context->clip();
+    }
+    const double fs = std::isfinite(m_style.getFontSize()) ? double(m_style.getFontSize()) : 0.0;
+    m_style.intoContext(context);
+    context->moveTo(Point2D(0, h));
+    context->lineTo(Point2D(m_poleX, m_textGap + fs));
+    context->lineTo(Point2D(w, m_textGap + fs));
+    context->stroke();
+    context->setFillColor(context->getStrokeColor());
+    context->setStrokeWidth(0);
+    auto& fonts = vardun::tavik::FontCache::instance();
+    context->moveTo(Point2D(m_poleX, fs * 0.5 - 2));
+    fonts.drawText(context, flag->getTarget()->getUpperFlagText());
+    context->moveTo(Point2D(m_poleX, m_textGap + fs + 2));
+    fonts.drawText(context, flag->getTarget()->getLowerFlagText());
+}
+
+}  // namespace kel::gui::components::ui

@@ -1,0 +1,53 @@
+#pragma once
+// Delegate of the flag: sizes the flag to its target's two flag texts (15 wider than the wider one,
+// 33 higher than both together), keeps its lower left corner on the target's centre and draws the
+// slanted pole, the rule and the texts in "KelFlag.style", never inside the target node's disc.
+// Clicks pass through the flag ("KelCircuidView.inactive"). Window thread only.
+
+#include <memory>
+
+#include <boost/signals2/connection.hpp>
+
+#include "gui/components/circuit/ui/KelComponentUI.h"
+#include "vardun/tavik/svg/Style.h"
+
+namespace kel::gui::components {
+class KelFlag;
+}
+
+namespace kel::gui::components::ui {
+
+class KelFlagUI : public KelComponentUI {
+public:
+    static std::shared_ptr<KelFlagUI> create()
+    {
+        auto ui = std::make_shared<KelFlagUI>();
+        ui->setSelf(ui);
+        return ui;
+    }
+    ~KelFlagUI() override;
+
+    void draw(const ContextPtr& context, AComponent& component) override;
+    void installDefaults(AComponent& component) override;
+    void installListeners(AComponent& component) override;
+
+    void updateFlagSize();
+    void updateFlagLocation();
+    /// Where the flag's texts lie, in the flag's coordinates: right of the pole, above its rise.
+    vardun::tavik::Rectangle getTextArea(const AComponent& component) const;
+
+private:
+    void connectToTarget(const std::shared_ptr<KelComponent>& target);
+
+    ContextPtr m_measuring;
+    bool m_locationPending = false;
+    double m_poleX = 0;
+    double m_poleY = 0;
+    double m_textGap = 0;
+    vardun::tavik::svg::Style m_style;
+    std::weak_ptr<KelFlag> m_flag;
+    boost::signals2::scoped_connection m_targetChanges;
+    boost::signals2::scoped_connection m_targetRemoving;
+};
+
+}  // namespace kel::gui::components::ui

@@ -1,0 +1,73 @@
+#include "gui/components/circuit/ui/svg/KelSvgIOUI.h"
+
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+
+#include "gui/components/circuit/KelIO.h"
+#include "vardun/com/Exception.h"
+#include "vardun/com/SourceName.h"
+#include "vardun/tavik/svg/graphicElements/Text.h"
+
+namespace kel::gui::components::ui {
+
+KelSvgIOUI::~KelSvgIOUI() = default;
+
+void KelSvgIOUI::installUI(AComponent& component)
+{
+    KelSvgNodeUI::installUI(component);
+    auto* io = dynamic_cast<KelIO*>(&component);
+    const auto graph = getSceneGraph(getImageComponent());
+    m_displayElement = graph->getElementById(kDisplayId);
+    if (io)
+        setDisplayText(io->getDisplayText());
+    const auto active = graph->getElementById(kActiveId);
+    if (!active)
+        return;
+    m_activeElement = active;
+    const std::weak_ptr<SvgComponentUIBase> self = weak_from_this();
+    component.PropertySender::addTrackedEventListener(
+        [this](void*, const vardun::com::events::PropertyChanged& event) { onPropertyChanged(event); }, self);
+    graph->setVisible(active, false);
+    graph->clearProcessList();
+    getImageComponent()->redraw();
+}
+
+void KelSvgIOUI::setDisplayText(const std::string& text)
+{
+    auto element = std::dynamic_pointer_cast<vardun::tavik::svg::graphicElements::Text>(m_displayElement.lock());
+    if (!element)
+        return;
+    element->setText(text);
+    if (auto image = getImageComponent()) {
+        if (auto graph = image->getSceneGraph())
+            graph->clearProcessList();
+        image->redraw();
+    }
+}
+
+void KelSvgIOUI::onPropertyChanged(const vardun::com::events::PropertyChanged& event)
+{
+    if (event.getName() == KelIO::kState) {
+        const auto image = getImageComponent();
+        const auto active = m_activeElement.lock();
+        std::pair<std::uint32_t, std::uint32_t> flags;
+        if (!image || !active || !event.getValues(flags))
+            return;
+        const auto graph = getSceneGraph(image);
+        {
+            std::unique_lock lock(image->getTreeLock(), std::defer_lock);
+            if (!lock.try_lock_for(std::chrono::seconds(30)))
+                throw vardun::com::DeadLockException("deadlock exception", VARDUN_SOURCE, std::to_string(__LINE__));
+            graph->setVisible(active, KelIO::isFlagSet(1, flags.second));
+            graph->clearProcessList();
+        }
+        image->redraw();
+    } else if (event.getName() == KelIO::kDisplayText) {
+        std::pair<std::string, std::string> texts;
+        if (event.getValues(texts))
+            setDisplayText(texts.second);
+    }
+}
+
+}  // namespace kel::gui::components::ui

@@ -1,0 +1,40 @@
+#pragma once
+// SVG delegate of the four IO kinds (processor inputs and outputs, the circuit's entries and exits):
+// an SVG node with the connection gesture on its core, no menu entries of its own, the IO's display
+// text in the text element "#kel-io-display" and its active state (flag bit 1) shown by the element
+// "#kel-io-active". Both elements are optional; the IO's changes are followed only when the document
+// has the active element. Window thread only.
+
+#include <memory>
+
+#include "gui/components/circuit/ui/svg/KelSvgNodeUI.h"
+#include "vardun/com/events/PropertyChanged.h"
+
+namespace kel::gui::components::ui {
+
+class KelSvgIOUI : public KelSvgNodeUI {
+public:
+    static constexpr const char* kDisplayId = "#kel-io-display";
+    static constexpr const char* kActiveId = "#kel-io-active";
+
+    static std::shared_ptr<KelSvgIOUI> create() { return std::make_shared<KelSvgIOUI>(); }
+    KelSvgIOUI() = default;
+    ~KelSvgIOUI() override;
+
+    /// The SVG node's installation, then the display text and the active element (hidden).
+    void installUI(AComponent& component) override;
+    void draw(const ContextPtr&, AComponent&) override {}
+    void fillPopupMenu(const MenuPtr&, const ViewPtr&, const KelPtr&) override {}
+
+    /// Writes the text into the display element ("nbsp;" shows as a blank); nothing without one.
+    void setDisplayText(const std::string& text);
+    /// "property state": the active element follows bit 1 of the new flags (under the image's tree
+    /// lock, 30 s at most, else DeadLockException); "property display txt": setDisplayText.
+    void onPropertyChanged(const vardun::com::events::PropertyChanged& event);
+
+private:
+    std::weak_ptr<vardun::tavik::IDrawable> m_activeElement;
+    std::weak_ptr<vardun::tavik::IDrawable> m_displayElement;
+};
+
+}  // namespace kel::gui::components::ui

@@ -1,0 +1,616 @@
+#include "gui/components/circuit/view/BgPane.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "gui/components/circuit/KelSelection.h"
+#include "vardun/com/TimedLock.h"
+#include "vardun/tavik/CairoSurface.h"
+#include "vardun/tavik/IResourceManager.h"
+#include "vardun/tavik/ISurfacePattern.h"
+#include "vardun/tavik/ITavikFactory.h"
+#include "vardun/tavik/components/DefaultButtonModell.h"
+#include "vardun/tavik/components/RedrawManager.h"
+#include "vardun/tavik/components/RootPane.h"
+#include "vardun/tavik/components/ScratchGraphics.h"
+#include "vardun/tavik/components/SvgComponent.h"
+#include "vardun/tavik/components/UiTrace.h"
+#include "vardun/tavik/components/ui/AComponentUI.h"
+#include "vardun/tavik/components/ui/UIManager.h"
+#include "vardun/tavik/detail/RectangleUnion.h"
+
+namespace kel::gui::components {
+
+using vardun::tavik::Dimension;
+using vardun::tavik::IPattern;
+using vardun::tavik::ISurfacePattern;
+using vardun::tavik::Point2D;
+using vardun::tavik::Rectangle;
+using vardun::tavik::components::AComponent;
+using vardun::tavik::components::AContainer;
+using vardun::tavik::components::SvgComponent;
+using vardun::tavik::components::ComponentRef;
+using vardun::tavik::components::RedrawManager;
+using vardun::tavik::components::ScratchGraphics;
+using vardun::tavik::components::UiTrace;
+using vardun::tavik::components::Viewport;
+using vardun::tavik::detail::unite;
+
+namespace {
+
+bool isEmpty(const Rectangle& r)
+{
+    return !(r.getWidth() > 0) || !(r.getHeight() > 0);
+}
+
+/// The overlap of two rectangles; (0, 0, 0, 0) when they do not overlap.
+Rectangle overlap(const Rectangle& a, const Rectangle& b)
+{
+    const double x0 = std::max(a.getX(), b.getX());
+    const double y0 = std::max(a.getY(), b.getY());
+    const double x1 = std::min(a.getFarCorner().x, b.getFarCorner().x);
+    const double y1 = std::min(a.getFarCorner().y, b.getFarCorner().y);
+    if (!(x1 > x0) || !(y1 > y0))
+        return Rectangle(0, 0, 0, 0);
+    return Rectangle(x0, y0, x1 - x0, y1 - y0);
+}
+
+/// Whether `inner` lies within `outer`.
+bool holds(const Rectangle& outer, const Rectangle& inner)
+{
+    return outer.getX() <= inner.getX() && outer.getY() <= inner.getY() &&
+           inner.getFarCorner().x <= outer.getFarCorner().x && inner.getFarCorner().y <= outer.getFarCorner().y;
+}
+
+/// Rectangles that only touch count as meeting (as the toolkit's child drawing counts them).
+bool meets(const Rectangle& a, const Rectangle& b)
+{
+    return !(a.getX() + a.getWidth() < b.getX() || b.getX() + b.getWidth() < a.getX() ||
+             a.getY() + a.getHeight() < b.getY() || b.getY() + b.getHeight() < a.getY());
+}
+
+/// `a` extended by `b`, where an empty rectangle adds nothing.
+Rectangle extend(const Rectangle& a, const Rectangle& b)
+{
+    if (isEmpty(b))
+        return a;
+    return isEmpty(a) ? b : unite(a, b);
+}
+
+/// The single colour `child` draws in, when all it draws is its delegate's one colour.
+bool singleInk(const AComponent& child, vardun::tavik::ColorRGBA& colour)
+{
+    const auto ui = child.getUI();
+    if (!ui || child.getBorder() || child.isOpaque())
+        return false;
+    if (const auto* container = dynamic_cast<const AContainer*>(&child); container && container->getComponentCount() > 0)
+        return false;
+    return ui->getSingleInk(child, colour);
+}
+
+}  // namespace
+
+BgPane::Ptr BgPane::create()
+{
+    return createComponent<BgPane>();
+}
+
+BgPane::~BgPane() = default;
+
+void BgPane::postConstructor()
+{
+    Panel::postConstructor();
+    m_logo = vardun::tavik::getResourceManager()->getImage(kLogoKey, Dimension(0, 0));
+    m_parallaxFactor = 0.0;
+    double factor = 0.0;
+    if (vardun::tavik::components::ui::UIManager::instance().getProperty(kParallaxKey, factor))
+        m_parallaxFactor = factor;
+}
+
+// ---- redraw requests ------------------------------------------------------------------------------
+
+bool BgPane::keepsPictureOfChildren() const
+{
+    if (m_layerFailed || !m_underlayComplete)
+        return false;
+    const auto viewport = std::dynamic_pointer_cast<Viewport>(getParent());
+    return viewport && !viewport->isBackingStoreEnabled() && viewport->getWidth() >= 1 &&
+           viewport->getHeight() >= 1 && getRootPane() != nullptr;
+}
+
+void BgPane::redrawDocument()
+{
+    // The pane is transparent over the background document: without a layer, a change on it means
+    // repainting the document, which paints the viewport and the pane with it. The whole document:
+    // its lengths in percent are taken from the clip it is drawn in.
+    if (auto document = getFirstContainer<SvgComponent>())
+        document->redraw();
+}
+
+void BgPane::damageLayer(const Rectangle& area)
+{
+    const Rectangle stale = overlap(area, getVisibleArea());
+    if (isEmpty(stale))
+        return;
+    // Kept apart, so that the links of a moved node do not make the whole box around them stale;
+    // past kMaxLayerDamage areas, their bounding box.
+    for (const auto& known : m_layerDamage)
+        if (holds(known, stale))
+            return;
+    m_layerDamage.erase(std::remove_if(m_layerDamage.begin(), m_layerDamage.end(),
+                                       [&stale](const Rectangle& known) { return holds(stale, known); }),
+                        m_layerDamage.end());
+    m_layerDamage.push_back(stale);
+    if (m_layerDamage.size() > kMaxLayerDamage) {
+        Rectangle box = m_layerDamage.front();
+        for (const auto& known : m_layerDamage)
+            box = unite(box, known);
+        m_layerDamage.assign(1, box);
+    }
+}
+
+void BgPane::redraw(const Rectangle& rectangle)
+{
+    if (!keepsPictureOfChildren()) {
+        redrawDocument();
+        return;
+    }
+    damageLayer(rectangle);
+    Panel::redraw(rectangle);
+}
+
+void BgPane::redrawChild(const AComponent& child, const Rectangle& area)
+{
+    if (!keepsPictureOfChildren()) {
+        redrawDocument();
+        return;
+    }
+    if (isLive(child)) {
+        m_lastLiveRequest = RedrawManager::clockMilliseconds();
+    } else {
+        // The child's picture in the layer lies within `area` either way.
+        damageLayer(area);
+        if (area != child.getBounds())
+            makeLive(child);
+    }
+    Panel::redraw(area);
+}
+
+void BgPane::childAreaDirty(const AComponent& child, const Rectangle& area)
+{
+    if (isLive(child))
+        m_lastLiveRequest = RedrawManager::clockMilliseconds();
+    else
+        damageLayer(area);
+}
+
+AComponent::Ptr BgPane::addImpl(const ComponentRef& child, int index, const vardun::com::ArbitraryType::Ptr& constraint)
+{
+    auto added = Panel::addImpl(child, index, constraint);
+    if (added)
+        redraw(added->getBounds());
+    return added;
+}
+
+void BgPane::remove(int index)
+{
+    const ComponentPtr child = index >= 0 && index < getComponentCount() ? getComponent(index) : ComponentPtr();
+    Panel::remove(index);
+    if (child) {
+        m_live.erase(child.get());
+        redraw(child->getBounds());
+    }
+}
+
+void BgPane::removeAll()
+{
+    Panel::removeAll();
+    m_live.clear();
+    redraw(getVisibleArea());
+}
+
+bool BgPane::isLive(const AComponent& child) const
+{
+    return m_live.count(&child) != 0;
+}
+
+void BgPane::makeLive(const AComponent& child)
+{
+    m_live.emplace(&child, child.getPtr());
+    m_lastLiveRequest = RedrawManager::clockMilliseconds();
+}
+
+// ---- drawing ------------------------------------------------------------------------------------
+
+bool BgPane::collectAncestors(std::vector<Ancestor>& ancestors) const
+{
+    ancestors.clear();
+    const auto root = getRootPane();
+    if (!root)
+        return false;
+    Point2D origin(0, 0);
+    ComponentPtr child = getPtr();
+    for (auto parent = getParent(); parent; parent = parent->getParent()) {
+        origin = origin - child->getLocation();
+        ancestors.push_back(Ancestor{parent, parent->getComponentIndex(child), origin});
+        if (parent == std::static_pointer_cast<AContainer>(root))
+            break;
+        child = parent;
+    }
+    if (ancestors.empty() || ancestors.back().container != std::static_pointer_cast<AContainer>(root))
+        return false;
+    std::reverse(ancestors.begin(), ancestors.end());
+    return true;
+}
+
+void BgPane::drawChild(const ContextPtr& context, const ComponentPtr& child)
+{
+    const Rectangle bounds = child->getBounds();
+    ScratchGraphics state(context);
+    context->translate(bounds.getOrigin());
+    context->clip(Rectangle(0, 0, bounds.getWidth(), bounds.getHeight()));
+    context->setStrokeColor(child->getForegroundColor());
+    child->draw(context);
+}
+
+void BgPane::drawOver(const ContextPtr& context, const std::vector<Ancestor>& ancestors)
+{
+    // The children a full paint draws after the way to the pane, from the innermost container out.
+    for (auto ancestor = ancestors.rbegin(); ancestor != ancestors.rend(); ++ancestor) {
+        const auto& container = ancestor->container;
+        ScratchGraphics state(context);
+        context->translate(ancestor->origin);
+        context->clip(Rectangle(0, 0, container->getWidth(), container->getHeight()));
+        const Rectangle clip = context->clipExtents();
+        for (int index = ancestor->pathIndex - 1; index >= 0; --index) {
+            const ComponentPtr sibling = container->getComponent(index);
+            if (sibling && sibling->isVisible() && meets(clip, sibling->getBounds()))
+                drawChild(context, sibling);
+        }
+    }
+}
+
+void BgPane::settleLiveChildren()
+{
+    for (auto entry = m_live.begin(); entry != m_live.end();) {
+        const auto child = entry->second.lock();
+        if (!child || child->getParent().get() != this)
+            entry = m_live.erase(entry);
+        else
+            ++entry;
+    }
+    if (m_live.empty() || RedrawManager::clockMilliseconds() - m_lastLiveRequest < kSettleMilliseconds)
+        return;
+    for (const auto& [key, weak] : m_live)
+        if (const auto child = weak.lock())
+            damageLayer(child->getBounds());
+    m_live.clear();
+}
+
+void BgPane::keepOrder(const Rectangle& visible)
+{
+    if (m_live.empty())
+        return;
+    struct Drawn {
+        Rectangle bounds;
+        bool single;
+        vardun::tavik::ColorRGBA colour;
+    };
+    std::vector<Drawn> live;
+    Rectangle liveBox(0, 0, 0, 0);
+    for (int index = getComponentCount() - 1; index >= 0; --index) {
+        const ComponentPtr child = getComponent(index);
+        if (!child || !child->isVisible())
+            continue;
+        const Rectangle bounds = overlap(child->getBounds(), visible);
+        if (isEmpty(bounds))
+            continue;
+        Drawn drawn{bounds, false, {}};
+        if (!isLive(*child)) {
+            if (live.empty() || !meets(liveBox, bounds))
+                continue;
+            bool inked = false;
+            bool checked = false;
+            bool conflict = false;
+            for (const auto& other : live) {
+                if (!meets(other.bounds, bounds))
+                    continue;
+                if (!checked) {
+                    inked = singleInk(*child, drawn.colour);
+                    checked = true;
+                }
+                if (!inked || !other.single || other.colour != drawn.colour) {
+                    conflict = true;
+                    break;
+                }
+            }
+            if (!conflict)
+                continue;
+            // Drawn over the layer from now on, after the live children before it.
+            damageLayer(child->getBounds());
+            m_live.emplace(child.get(), child);
+            drawn.single = inked;
+        } else {
+            drawn.single = singleInk(*child, drawn.colour);
+        }
+        live.push_back(drawn);
+        liveBox = extend(liveBox, bounds);
+    }
+}
+
+void BgPane::refreshLayer(const Rectangle& visible)
+{
+    std::vector<Rectangle> damage;
+    damage.swap(m_layerDamage);
+    for (const auto& area : damage)
+        refreshLayer(overlap(area, visible), visible);
+}
+
+void BgPane::refreshLayer(const Rectangle& stale, const Rectangle& visible)
+{
+    if (isEmpty(stale))
+        return;
+    const Rectangle pixels = toLayerPixels(stale, visible);
+    m_layer->clear(pixels);
+    auto context = vardun::tavik::getTavikFactory()->createContext(m_layer);
+    context->clip(pixels);
+    vardun::tavik::getTavikFactory()->createContext(m_underlay)->copyAreaTo(context, pixels, pixels.getOrigin());
+    context->translate(m_layerShift - visible.getOrigin());
+    getComponentGraphics(context);
+    {
+        ScratchGraphics own(context);
+        drawComponent(context);
+        drawBorder(context);
+    }
+    const Rectangle clip = context->clipExtents();
+    for (int index = getComponentCount() - 1; index >= 0; --index) {
+        const ComponentPtr child = getComponent(index);
+        if (child && child->isVisible() && !isLive(*child) && meets(clip, child->getBounds()))
+            drawChild(context, child);
+    }
+}
+
+Rectangle BgPane::toLayerPixels(const Rectangle& area, const Rectangle& visible) const
+{
+    const Point2D toLayer = m_layerShift - visible.getOrigin();
+    const double x0 = std::max(0.0, std::floor(area.getX() + toLayer.x));
+    const double y0 = std::max(0.0, std::floor(area.getY() + toLayer.y));
+    const double x1 = std::min(double(m_layer->getSize().getWidth()), std::ceil(area.getFarCorner().x + toLayer.x));
+    const double y1 = std::min(double(m_layer->getSize().getHeight()), std::ceil(area.getFarCorner().y + toLayer.y));
+    return Rectangle(x0, y0, std::max(0.0, x1 - x0), std::max(0.0, y1 - y0));
+}
+
+void BgPane::takeUnderlay(const ContextPtr& context, const Rectangle& area, const Rectangle& visible,
+                          const Point2D& device)
+{
+    // What the ancestors drew under the pane just before: the window's own pixels, taken as they are.
+    const Rectangle pixels = toLayerPixels(area, visible);
+    if (isEmpty(pixels))
+        return;
+    const Point2D origin(std::floor(device.x), std::floor(device.y));
+    m_underlay->clear(pixels);
+    auto underlay = vardun::tavik::getTavikFactory()->createContext(m_underlay);
+    context->copyAreaTo(underlay, Rectangle(pixels.getOrigin() + origin, pixels.getWidth(), pixels.getHeight()),
+                        pixels.getOrigin());
+    if (m_underlayComplete)
+        return;
+    // Complete once one take covers every layer pixel that the pane can paint: what lies on the
+    // surface within the clips of all its ancestors, which bound its own redraws as much as a paint
+    // of the whole window.
+    const Rectangle surface = context->getSurface()->getSize();
+    Rectangle reach = overlap(Rectangle(-origin.x, -origin.y, surface.getWidth(), surface.getHeight()),
+                              Rectangle(0, 0, m_layer->getSize().getWidth(), m_layer->getSize().getHeight()));
+    if (const auto own = getDrawContext())
+        reach = overlap(reach, toLayerPixels(overlap(own->clipExtents(), visible), visible));
+    if (!isEmpty(reach) && holds(pixels, reach))
+        m_underlayComplete = true;
+}
+
+void BgPane::draw(const ContextPtr& context)
+{
+    if (!context || !(getWidth() > 0) || !(getHeight() > 0))
+        return;
+    const bool asRoot = RedrawManager::isDrawingRoot(*this);
+    std::vector<Ancestor> ancestors;
+    vardun::math::Matrix matrix = vardun::math::identity3();
+    context->getMatrix(matrix);
+    const bool translationOnly = vardun::math::is3x3(matrix) && matrix(0, 0) == 1.0 && matrix(1, 1) == 1.0 &&
+                                 matrix(0, 1) == 0.0 && matrix(1, 0) == 0.0;
+    const auto viewport = std::dynamic_pointer_cast<Viewport>(getParent());
+    const bool layered = !m_layerFailed && translationOnly && viewport && !viewport->isBackingStoreEnabled() &&
+                         collectAncestors(ancestors) &&
+                         vardun::tavik::components::IRedrawManager::currentManager(*this) &&
+                         dynamic_cast<vardun::tavik::CairoSurface*>(context->getSurface().get()) != nullptr;
+    const Rectangle visible = getVisibleArea();
+    // Where the visible part's origin lands on the device, split into whole pixels and the rest.
+    const Point2D device(matrix(0, 2) + visible.getX(), matrix(1, 2) + visible.getY());
+    const Point2D shift(device.x - std::floor(device.x), device.y - std::floor(device.y));
+    const auto width = static_cast<std::int32_t>(std::ceil(visible.getWidth() + shift.x));
+    const auto height = static_cast<std::int32_t>(std::ceil(visible.getHeight() + shift.y));
+    const bool sameLayer = m_layer && m_layerArea == visible && m_layerShift == shift &&
+                           m_layer->getSize().getWidth() == width && m_layer->getSize().getHeight() == height;
+    if (!layered || (asRoot && (!sameLayer || !m_underlayComplete))) {
+        dropLayer();
+        if (asRoot)
+            redrawDocument();  // nothing under the pane to draw on: the document draws it next time
+        else
+            Panel::draw(context);
+        return;
+    }
+    UiTrace::Scope traced(*this, context);
+    auto guard = VARDUN_TIMED_LOCK(getTreeLock(), vardun::com::kLockWaitDefault);
+    if (!sameLayer) {
+        try {
+            if (!m_layer || m_layer->getSize().getWidth() != width || m_layer->getSize().getHeight() != height) {
+                dropLayer();
+                m_layer = vardun::tavik::getTavikFactory()->createImageSurface(width, height);
+                m_underlay = vardun::tavik::getTavikFactory()->createImageSurface(width, height);
+            }
+        } catch (const std::exception&) {
+            // No layer of this size: the pane paints as a plain panel from now on.
+            m_layerFailed = true;
+            dropLayer();
+            Panel::draw(context);
+            return;
+        }
+        m_layerArea = visible;
+        m_layerShift = shift;
+        m_layerDamage.assign(1, visible);
+        m_underlayComplete = false;
+    }
+    const Rectangle clip = context->clipExtents();
+    if (!asRoot) {
+        // Painted in an ancestor's redraw: it has just drawn what lies under the pane here, and it
+        // may have changed.
+        takeUnderlay(context, overlap(clip, visible), visible, device);
+        damageLayer(clip);
+    }
+    settleLiveChildren();
+    keepOrder(visible);
+    refreshLayer(visible);
+    {
+        ScratchGraphics state(context);
+        context->translate(visible.getOrigin() - shift);
+        context->drawSurface(m_layer, 1.0);
+    }
+    for (int index = getComponentCount() - 1; index >= 0; --index) {
+        const ComponentPtr child = getComponent(index);
+        if (child && child->isVisible() && isLive(*child) && meets(clip, child->getBounds()))
+            drawChild(context, child);
+    }
+    if (asRoot)
+        drawOver(context, ancestors);
+}
+
+void BgPane::dropLayer()
+{
+    m_layer.reset();
+    m_underlay.reset();
+    m_underlayComplete = false;
+    m_layerArea = Rectangle(0, 0, 0, 0);
+}
+
+// ---- hit test, parallax, geometry ------------------------------------------------------------------
+
+Rectangle BgPane::getVisibleArea() const
+{
+    auto viewport = std::dynamic_pointer_cast<Viewport>(getParent());
+    if (!viewport)
+        return Rectangle(0, 0, 0, 0);
+    const Point2D position = viewport->getViewPosition();
+    return Rectangle(position.x, position.y, viewport->getWidth(), viewport->getHeight());
+}
+
+void BgPane::drawComponent(const ContextPtr& context)
+{
+    if (!m_logo || !context)
+        return;
+    const Rectangle visible = getVisibleArea();
+    const Rectangle logo = m_logo->getSize();
+    context->save();
+    context->translate(Point2D(visible.getX() + visible.getWidth() / 2 - logo.getWidth() / 2,
+                               visible.getY() + visible.getHeight() / 2 - logo.getHeight() / 2));
+    context->drawSurface(m_logo, kLogoOpacity);
+    context->restore();
+}
+
+namespace {
+
+/// True for a part of an SVG button: the element that carries the button model, or one of the
+/// parts its delegate listens to (classes ".tavik-button...").
+bool isButton(const AComponent::Ptr& component)
+{
+    const auto dummy = std::dynamic_pointer_cast<SvgComponent::Dummy>(component);
+    if (!dummy)
+        return false;
+    if (dummy->getModel<vardun::tavik::components::DefaultButtonModell>())
+        return true;
+    std::vector<std::string> classes;
+    dummy->getClassNames(classes);
+    for (const auto& name : classes)
+        if (name.rfind(".tavik-button", 0) == 0)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+AComponent::Ptr BgPane::findComponentAt(const Point2D& point, bool includeSelf)
+{
+    auto guard = VARDUN_TIMED_LOCK(getTreeLock(), vardun::com::kLockWaitDefault);
+    // The selection lies over what it holds and takes presses and drags for the whole group, but a
+    // button beneath it (a selected node's editor button) takes its own click: a newly added node
+    // comes selected, and its button must work at once.
+    AComponent::Ptr over;
+    for (const auto& reference : getComponents()) {
+        auto child = reference.get();
+        if (!child || !child->isVisible())
+            continue;
+        const Point2D inChild(point.x - child->getX(), point.y - child->getY());
+        if (!child->contains(inChild))
+            continue;
+        bool inactive = false;
+        if (child->getClientProperty(kInactiveProperty, inactive) && inactive)
+            continue;
+        auto container = std::dynamic_pointer_cast<AContainer>(child);
+        AComponent::Ptr found = child;
+        if (container) {
+            found = container->findComponentAt(inChild, includeSelf);
+            if (!found)
+                continue;
+        }
+        if (!over && std::dynamic_pointer_cast<KelSelection>(child)) {
+            over = found;
+            continue;
+        }
+        if (!over || isButton(found))
+            return found;
+    }
+    if (over)
+        return over;
+    if (includeSelf && contains(point))
+        return AComponent::getPtr();
+    return {};
+}
+
+void BgPane::onViewportMoved(const std::weak_ptr<Viewport>& weakViewport)
+{
+    auto viewport = weakViewport.lock();
+    if (!viewport)
+        return;
+    std::shared_ptr<IPattern> fill;
+    if (!getClientProperty(kFillProperty, fill) || !fill)
+        return;
+    if (!m_baseFillMatrixStored) {
+        m_baseFillMatrix = fill->getMatrix();
+        m_baseFillMatrixStored = true;
+    }
+    // Not a number and negative factors leave the fill alone, as 0 does.
+    if (!(m_parallaxFactor > 0.0) || !vardun::math::is3x3(m_baseFillMatrix))
+        return;
+    const Point2D position = viewport->getViewPosition();
+    vardun::math::Matrix shift = vardun::math::identity3();
+    shift(0, 2) = m_parallaxFactor * position.x;
+    shift(1, 2) = m_parallaxFactor * position.y;
+    const vardun::math::Matrix moved = boost::numeric::ublas::prod(m_baseFillMatrix, shift);
+    // The document's drawing fits a paint to its element once and rewrites that matrix at every
+    // drawing, so a matrix set on the drawn paint would not last: the element gets a fresh paint of
+    // the same tile with the moved matrix instead.
+    auto tile = std::dynamic_pointer_cast<ISurfacePattern>(fill);
+    auto document = getFirstContainer<SvgComponent>();
+    auto element = document ? document->getDummyById(kBackgroundId) : SvgComponent::DummyPtr();
+    if (!tile || !element) {
+        fill->setMatrix(moved);
+        return;
+    }
+    auto copy = vardun::tavik::getTavikFactory()->createSurfacePattern(tile->getSurface());
+    copy->setExtend(tile->getExtend());
+    copy->setOpacity(tile->getOpacity());
+    copy->setMatrix(moved);
+    element->setBackground(copy);
+    putClientProperty<std::shared_ptr<IPattern>>(kFillProperty, copy);
+}
+
+}  // namespace kel::gui::components

@@ -1,0 +1,76 @@
+#include "gui/components/circuit/view/KelTooltipManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "gui/components/circuit/view/KelCircuidView.h"
+#include "vardun/com/SingletonHolder.h"
+#include "vardun/tavik/components/Label.h"
+#include "vardun/tavik/components/Panel.h"
+#include "vardun/tavik/components/SolidBorder.h"
+#include "vardun/tavik/components/TooltipWindow.h"
+#include "vardun/tavik/svg/Style.h"
+
+namespace kel::gui::components {
+
+namespace {
+
+std::shared_ptr<KelCircuidView> viewOf(const vardun::tavik::components::events::MouseEvent& event)
+{
+    const auto& source = event.getSource();
+    return source ? source->getFirstContainer<KelCircuidView>() : nullptr;
+}
+
+}  // namespace
+
+KelTooltipManager& KelTooltipManager::getInstance()
+{
+    return vardun::com::SingletonHolder<KelTooltipManager>::instance();
+}
+
+void KelTooltipManager::onMouseEvent(void* source, const vardun::tavik::components::events::MouseEvent& event)
+{
+    DefaultTooltipManager::onMouseEvent(source, event);
+    // The window opens after the delay, at the place the last event left.
+    m_tooltipLocation = event.getLocationOnScreen() + vardun::tavik::Point2D(kPointerOffsetX, kPointerOffsetY);
+}
+
+void KelTooltipManager::showTooltip(const ComponentPtr& component)
+{
+    const auto shown = getCurrentTooltipWindow();
+    DefaultTooltipManager::showTooltip(component);
+    const auto window = getCurrentTooltipWindow();
+    const auto label = window ? window->getLabel() : nullptr;
+    if (!label || window == shown)
+        return;  // nothing new opened (disabled, or no window around the component)
+    // Whole pixels, so that the frame's bottom and right lines lie inside the window; the label
+    // keeps off the frame and lets the pane's colour through.
+    const vardun::tavik::Rectangle text = label->getBounds();
+    label->setOpaque(false);
+    label->setBounds(vardun::tavik::Rectangle(kPadding, 1, text.getWidth(), std::max(0.0, text.getHeight() - 2)));
+    window->setWindowSize(vardun::tavik::Dimension(std::ceil(text.getWidth() + 2 * kPadding), std::ceil(text.getHeight())));
+    auto frame = vardun::tavik::components::SolidBorder::create();
+    frame->setStyle(vardun::tavik::svg::Style::fromString("stroke: #6b7178; stroke-width: 1; fill: none"));
+    const auto content = window->getContentPane();
+    content->setBackgroundColor(vardun::tavik::ColorRGBA(0.97, 0.97, 0.95, 1));
+    content->setBorder(frame);
+}
+
+void KelTooltipManager::mouseEntered(const vardun::tavik::components::events::MouseEvent& event)
+{
+    if (auto view = viewOf(event)) {
+        view->showHint(event.getSource()->getTooltipText());
+        return;
+    }
+    DefaultTooltipManager::mouseEntered(event);
+}
+
+void KelTooltipManager::mouseExited(const vardun::tavik::components::events::MouseEvent& event)
+{
+    // A hint stays until another message replaces it; a tooltip window outside a view must close.
+    if (viewOf(event))
+        return;
+    DefaultTooltipManager::mouseExited(event);
+}
+
+}  // namespace kel::gui::components

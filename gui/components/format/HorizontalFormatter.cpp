@@ -1,0 +1,7 @@
+#include "gui/components/format/HorizontalFormatter.h"
+
+namespace kel::gui::components {
+
+HorizontalFormatter::~HorizontalFormatter() = default;
+
+}  // namespace kel::gui::components

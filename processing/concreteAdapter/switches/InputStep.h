@@ -1,0 +1,100 @@
+#pragma once
+// The built-in step sequencer over inputs: several stereo inputs, one stereo output. At any moment
+// it passes one input (the current step) and moves on to the next when the step's time has run
+// out, cyclically, fading between them with each step's own settings. Step times are fixed (10 ms
+// to 1 s) or note values at the host tempo ("Step Type"); when the host transport starts, the
+// sequence restarts on the quarter-note grid. Inputs can be added while it runs. Every change of
+// step is announced as the property "switch state" with (true, old index) and (true, new index).
+//
+// Threads: process runs on the audio thread and addInput on an editing thread under the processor's
+// lock (1 s). The audio thread only tries that lock: while an edit holds it (and restarts the
+// sequence), the block is silent, the inputs it saw before (PublishedNodes) being served all the
+// same. The step changes happen on the audio thread; their "switch state" events are handed over.
+
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include <boost/serialization/access.hpp>
+
+#include "com/IHasState.h"
+#include "com/Serializable.h"
+#include "processing/concreteAdapter/switches/PublishedNodes.h"
+#include "processing/concreteAdapter/switches/StepSequencer.h"
+#include "processing/concreteAdapter/switches/SwitchStateEvents.h"
+#include "processing/node/Frames.h"
+#include "processing/node/ProcessAdapter.h"
+#include "processing/node/VariableInputAdapter.h"
+#include "processing/parameter/HasParameter.h"
+
+namespace processing {
+
+class InputStep : public ProcessAdapter,
+                  public parameter::HasParameter,
+                  public com::Serializable,
+                  public VariableInputAdapter,
+                  public com::IHasState {
+public:
+    /// The value of each side of a "switch state" event: (input side, index).
+    using StateValue = std::pair<bool, std::int32_t>;
+
+    /// n inputs, every gain at 0 until the first change of step. Throws
+    /// vardun::com::exceptions::IllegalArgumentException for n outside 1..256.
+    InputStep(const std::shared_ptr<kel::processing::IHostInfo>& hostInfo, int n);
+    ~InputStep() override;
+
+    // --- ProcessAdapter ----------------------------------------------------------------------
+    /// Translators and fades follow the sample rate, the output block the block size. Throws
+    /// vardun::com::exceptions::IllegalStateException "Hostinfo == NULL" without host information.
+    void hostSettingsChanged() override;
+    /// Runs the step clock and mixes the active inputs with their gains; samples beyond the output
+    /// block are never written. Audio thread. Throws IllegalStateException "Hostinfo == NULL"
+    /// without host information. Never waits.
+    void process(int n) override;
+    /// A silent input adds nothing to the mix: it is left out.
+    bool skipsSilentInputs() const override { return true; }
+    /// Sends "switch state"; on the audio thread it is queued and sent from the hand-over thread.
+    virtual void onStepChanged(std::uint32_t oldIndex, std::uint32_t newIndex);
+
+    // --- HasParameter ------------------------------------------------------------------------
+    /// Throws std::out_of_range outside the list.
+    std::shared_ptr<parameter::Parameter> getParameter(int index) const override;
+    int getNumParameters() const override { return static_cast<int>(m_sequencer.getParameters().size()); }
+
+    // --- VariableInputAdapter ----------------------------------------------------------------
+    /// A new input "stepinput inputNode(<inputs before + 2>)"; the sequence starts again at step 0.
+    /// Throws com::qebError::DeadlockException when the lock is not free within 1 s.
+    std::shared_ptr<ProcessAdapter::InputNode> addInput() override;
+
+    // --- IHasState ---------------------------------------------------------------------------
+    /// Does nothing: the sequence chooses its step itself.
+    void setState(int) override {}
+    /// The current step while the processor's node is active in the graph, else -1.
+    int getState() override;
+
+    StepSequencer& getSequencer() noexcept { return m_sequencer; }
+    const Frames& getOutputBlock() const noexcept { return m_outputBlock; }
+
+    /// The process adapter part, then the sequencer's fields. Reading checks that they fit the
+    /// inputs and needs the host information; the sample rate follows with hostSettingsChanged.
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int version);
+
+private:
+    friend class boost::serialization::access;
+    InputStep();  // archives only
+
+    std::timed_mutex m_lock;
+    Frames m_outputBlock;
+    std::vector<Frames*> m_inputBlocks;  // room for every channel reserved: appending never moves it
+    PublishedNodes<ProcessAdapter::InputNode> m_inputs;
+    StepSequencer m_sequencer;
+    // The event itself, on the thread that sends it.
+    void sendSwitchState(std::uint32_t oldIndex, std::uint32_t newIndex);
+
+    // Last: ends first, while everything the sending uses is still there.
+    SwitchStateEvents m_stateEvents{[this](std::uint32_t o, std::uint32_t n) { sendSwitchState(o, n); }};
+};
+
+}  // namespace processing

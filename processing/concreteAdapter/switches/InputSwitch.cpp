@@ -1,0 +1,192 @@
+#include "processing/concreteAdapter/switches/InputSwitch.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include <boost/archive/text_iarchive.hpp>
+#include <boost/archive/text_oarchive.hpp>
+#include <boost/serialization/base_object.hpp>
+#include <boost/serialization/shared_ptr.hpp>
+#include <boost/serialization/vector.hpp>
+
+#include "com/qebError/QEBError.h"
+#include "com/qebError/QebTimedLock.h"
+#include "processing/concreteAdapter/switches/ChannelCount.h"
+#include "processing/node/IHostInfo.h"
+#include "processing/node/ProcessAdapterNode.h"
+#include "processing/parameter/Parameter.h"
+#include "vardun/com/TimedLock.h"
+#include "vardun/com/exceptions/Exceptions.h"
+
+namespace processing {
+
+namespace {
+
+constexpr std::int64_t kLockWait = 1'000'000;  // microseconds
+
+int checkedCount(int n)
+{
+    checkChannelCount(n, "input switch");
+    return n;
+}
+
+float sampleRateOf(const std::shared_ptr<kel::processing::IHostInfo>& host)
+{
+    return host ? host->getSampleRate() : 0.f;
+}
+
+}  // namespace
+
+InputSwitch::InputSwitch() = default;
+
+InputSwitch::InputSwitch(const std::shared_ptr<kel::processing::IHostInfo>& hostInfo, int n)
+    : ProcessAdapter(hostInfo, checkedCount(n), 1), Switch(n, sampleRateOf(hostInfo))
+{
+    m_inputBlocks.reserve(kMaxChannels);
+    m_inputBlocks.assign(static_cast<std::size_t>(n), nullptr);
+    m_inputs.assign(getInputNodes());
+    m_inputCount.store(n);
+    setName("InputSwitch");
+    m_selector = parameter::Parameter::create(0);
+    m_selector->setName("switch selector");
+    connectSelector();
+    m_parameters.push_back(m_selector);
+    getOutputNode(0)->setName(getName() + " OutputNode");
+    for (int k = 0; k < n; ++k) {
+        appendChannelParameters(k);
+        getInputNode(k)->setName(getName() + " InputNode");
+    }
+    m_selector->setValue(0.f);
+    applyPendingSelection();  // no audio thread yet: input 1 starts fading in now
+    if (hostInfo)
+        m_outputBlock.resizeIfDifferent(hostInfo->getBlockSize());
+}
+
+InputSwitch::~InputSwitch() = default;
+
+void InputSwitch::connectSelector()
+{
+    m_selectorConnection =
+        m_selector->addValueChangedListener([this](void* sender, float value) { selectorChanged(sender, value); });
+}
+
+void InputSwitch::appendChannelParameters(int channel)
+{
+    m_parameters.push_back(getFadeInDuration(channel));
+    m_parameters.push_back(getFadeInCurve(channel));
+    m_parameters.push_back(getFadeOutDuration(channel));
+    m_parameters.push_back(getFadeOutCurve(channel));
+}
+
+void InputSwitch::selectorChanged(void*, float value)
+{
+    requestSelect(static_cast<std::uint32_t>(parameter::valueToIndex(value, m_inputCount.load())));
+}
+
+void InputSwitch::onSelectionChanged(std::uint32_t oldIndex, std::uint32_t newIndex)
+{
+    m_stateEvents.announce(oldIndex, newIndex);
+}
+
+void InputSwitch::sendSwitchState(std::uint32_t oldIndex, std::uint32_t newIndex)
+{
+    firePropertyChanged("switch state", StateValue(true, static_cast<std::int32_t>(oldIndex)),
+                        StateValue(true, static_cast<std::int32_t>(newIndex)));
+}
+
+std::shared_ptr<parameter::Parameter> InputSwitch::getParameter(int index) const
+{
+    if (index < 0)
+        throw std::out_of_range("InputSwitch::getParameter");
+    return m_parameters.at(static_cast<std::size_t>(index));
+}
+
+void InputSwitch::hostSettingsChanged()
+{
+    const auto host = getHostInfo();
+    if (!host)
+        VARDUN_THROW(vardun::com::exceptions::IllegalStateException, "Hostinfo == NULL");
+    m_outputBlock.resizeIfDifferent(host->getBlockSize());
+    setSampleRate(host->getSampleRate());
+}
+
+void InputSwitch::process(int n)
+{
+    std::unique_lock guard(m_lock, std::try_to_lock);
+    if (guard.owns_lock()) {
+        m_stateEvents.flush();
+        applyPendingSelection();
+    }
+    // Without the lock only what addInput published is touched: its fades, nodes and block slots
+    // stay where they are while it appends.
+    const int count = m_inputs.count();
+    ProcessAdapter::InputNode* const* nodes = m_inputs.data();
+    for (int i = 0; i < count; ++i)
+        m_inputBlocks[static_cast<std::size_t>(i)] =
+            nodes[i]->isActive() && !nodes[i]->isSilent() ? &nodes[i]->popFrames() : nullptr;
+    // The mix goes over the first input's block where it can, so the block that came in goes on
+    // and the switch's own block stays out of the cache.
+    Frames* onto = n <= m_outputBlock.getLength() ? mixTarget(m_inputBlocks.data(), n, count) : nullptr;
+    Frames& output = onto != nullptr ? *onto : m_outputBlock;
+    mixInputs(m_inputBlocks.data(), output, n, count);
+    getOutputNode(0)->pushAndCopy(output, std::clamp(n, 0, output.getLength()));
+}
+
+std::shared_ptr<ProcessAdapter::InputNode> InputSwitch::addInput()
+{
+    if (getNumInputNodes() >= kMaxChannels)
+        return nullptr;  // as many inputs as a creator allows: a stored circuit holds no more
+    auto guard = QEB_TIMED_LOCK(m_lock, kLockWait);
+    auto node = addInputNode("Inputswitch InputNode(" + std::to_string(getNumInputNodes() + 2) + ")");
+    addChannel();
+    appendChannelParameters(getCount() - 1);
+    m_inputBlocks.push_back(nullptr);
+    m_inputCount.store(getCount());
+    m_inputs.append(node.get());
+    return node;
+}
+
+void InputSwitch::setState(int index)
+{
+    requestSelect(static_cast<std::uint32_t>(index));
+}
+
+int InputSwitch::getState()
+{
+    const auto& node = getAdapterNode();
+    return node && node->isActive() ? static_cast<int>(getCurrent()) : -1;
+}
+
+template <class Archive>
+void InputSwitch::serialize(Archive& ar, const unsigned int)
+{
+    ar & boost::serialization::base_object<ProcessAdapter>(*this);
+    ar & boost::serialization::base_object<Switch>(*this);
+    ar & m_parameters;
+    ar & m_selector;
+    if constexpr (Archive::is_loading::value) {
+        const int count = getCount();
+        const bool fits = count >= kMinChannels && count <= kMaxChannels && m_selector &&
+                          getNumInputNodes() == count && getNumOutputNodes() == 1 &&
+                          m_parameters.size() == 1 + 4 * static_cast<std::size_t>(count) &&
+                          std::none_of(m_parameters.begin(), m_parameters.end(), [](const auto& p) { return !p; });
+        if (!fits)
+            QEB_THROW(com::qebError::SerializationError, "input switch does not match its inputs");
+        const auto host = getHostInfo();
+        if (!host)
+            VARDUN_THROW(vardun::com::exceptions::IllegalStateException, "Hostinfo == NULL");
+        setSampleRate(host->getSampleRate());
+        m_inputBlocks.reserve(kMaxChannels);
+        m_inputBlocks.assign(static_cast<std::size_t>(count), nullptr);
+        m_inputs.assign(getInputNodes());
+        m_inputCount.store(count);
+        connectSelector();
+        m_outputBlock.resizeIfDifferent(host->getBlockSize());
+    }
+}
+
+template void InputSwitch::serialize(boost::archive::text_oarchive&, const unsigned int);
+template void InputSwitch::serialize(boost::archive::text_iarchive&, const unsigned int);
+
+}  // namespace processing

@@ -1,0 +1,113 @@
+#pragma once
+// The built-in input switch: routes one of several stereo inputs to its one output. The parameter
+// "switch selector" (0..1, split into equal parts) or the state setter chooses the input; the change
+// crossfades, every input's gain fading with its own fade-in and fade-out settings. Inputs can be
+// added while it runs. Every change of the selected input is announced as the property "switch
+// state" with (true, old index) and (true, new index).
+//
+// Threads: process runs on the audio thread and addInput on an editing thread under the processor's
+// lock (1 s). The audio thread only tries that lock: while an edit holds it, the block mixes the
+// inputs it saw before (PublishedNodes) and leaves a requested selection for the next block. The selector and the state setter may be set on any thread: they only hand
+// the wanted input over, and the audio thread selects it at the start of its next block (where the
+// "switch state" event is then sent), so a fade is never seen half retargeted.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include <boost/serialization/access.hpp>
+#include <boost/signals2/connection.hpp>
+
+#include "com/IHasState.h"
+#include "com/Serializable.h"
+#include "processing/concreteAdapter/switches/PublishedNodes.h"
+#include "processing/concreteAdapter/switches/Switch.h"
+#include "processing/concreteAdapter/switches/SwitchStateEvents.h"
+#include "processing/node/Frames.h"
+#include "processing/node/ProcessAdapter.h"
+#include "processing/node/VariableInputAdapter.h"
+
+namespace processing {
+
+class InputSwitch : public ProcessAdapter,
+                    public com::Serializable,
+                    public Switch,
+                    public VariableInputAdapter,
+                    public com::IHasState {
+public:
+    /// The value of each side of a "switch state" event: (input side, index).
+    using StateValue = std::pair<bool, std::int32_t>;
+
+    /// n inputs, input 1 fading in. Throws vardun::com::exceptions::IllegalArgumentException for n
+    /// outside 1..256.
+    InputSwitch(const std::shared_ptr<kel::processing::IHostInfo>& hostInfo, int n);
+    ~InputSwitch() override;
+
+    // --- ProcessAdapter ----------------------------------------------------------------------
+    /// Output block to the host block size, fade lengths from the sample rate. Throws
+    /// vardun::com::exceptions::IllegalStateException "Hostinfo == NULL" without host information.
+    void hostSettingsChanged() override;
+    /// Mixes the active inputs with their gains. Audio thread; allocates nothing, never waits.
+    void process(int n) override;
+    /// Never asks for the host's time.
+    bool readsHostTime() const override { return false; }
+    /// A silent input adds nothing to the mix: it is left out.
+    bool skipsSilentInputs() const override { return true; }
+    /// The selector's handler: asks for input valueToIndex (value, number of inputs).
+    virtual void selectorChanged(void* sender, float value);
+
+    // --- Switch ------------------------------------------------------------------------------
+    /// Sends "switch state"; on the audio thread it is queued and sent from the hand-over thread.
+    void onSelectionChanged(std::uint32_t oldIndex, std::uint32_t newIndex) override;
+
+    // --- HasParameter: "switch selector", then per input its four fade parameters -------------
+    /// Throws std::out_of_range outside the list.
+    std::shared_ptr<parameter::Parameter> getParameter(int index) const override;
+    int getNumParameters() const override { return static_cast<int>(m_parameters.size()); }
+
+    // --- VariableInputAdapter ----------------------------------------------------------------
+    /// A new input "Inputswitch InputNode(<inputs before + 2>)", silent until selected. Throws
+    /// com::qebError::DeadlockException when the lock is not free within 1 s.
+    std::shared_ptr<ProcessAdapter::InputNode> addInput() override;
+
+    // --- IHasState ---------------------------------------------------------------------------
+    /// Asks for input `index` modulo the number of inputs (taken at the next block).
+    void setState(int index) override;
+    /// The selected input while the processor's node is active in the graph, else -1.
+    int getState() override;
+
+    std::shared_ptr<parameter::Parameter> getSelector() const { return m_selector; }
+    const Frames& getOutputBlock() const noexcept { return m_outputBlock; }
+
+    /// The process adapter part, the switch part, the parameter list, the selector. Reading checks
+    /// that they fit together, needs the host information and connects the selector again.
+    template <class Archive>
+    void serialize(Archive& ar, const unsigned int version);
+
+private:
+    friend class boost::serialization::access;
+    InputSwitch();  // archives only
+
+    void appendChannelParameters(int channel);
+    void connectSelector();
+
+    std::timed_mutex m_lock;
+    std::vector<Frames*> m_inputBlocks;  // room for every channel reserved: appending never moves it
+    PublishedNodes<ProcessAdapter::InputNode> m_inputs;
+    Frames m_outputBlock;
+    std::shared_ptr<parameter::Parameter> m_selector;
+    std::vector<std::shared_ptr<parameter::Parameter>> m_parameters;
+    // The number of inputs as the selector's handler sees it; it runs outside the lock.
+    std::atomic<int> m_inputCount{0};
+    boost::signals2::scoped_connection m_selectorConnection;  // the parameter may outlive the switch
+    // The event itself, on the thread that sends it.
+    void sendSwitchState(std::uint32_t oldIndex, std::uint32_t newIndex);
+
+    // Last: ends first, while everything the sending uses is still there.
+    SwitchStateEvents m_stateEvents{[this](std::uint32_t o, std::uint32_t n) { sendSwitchState(o, n); }};
+};
+
+}  // namespace processing

@@ -1,0 +1,30 @@
+#include "processing/concreteAdapter/switches/OutputBlocks.h"
+
+#include <algorithm>
+
+#include "processing/node/ProcessAdapterNode.h"
+
+namespace processing {
+
+void takeOutputBlocks(ProcessAdapter& adapter, Frames& input, int n, ProcessAdapter::OutputNode* const* outputs,
+                      int count, std::vector<Frames*>& blocks)
+{
+    ProcessAdapterNode& node = *adapter.getAdapterNode();
+    node.pushAndCopy(input, n);
+    for (int i = 0; i < count; ++i) {
+        const bool active = outputs[i]->isActive();
+        blocks[static_cast<std::size_t>(i)] = active && node.getStackSize() > 0 ? &node.popFrames() : nullptr;
+    }
+    while (node.getStackSize() > 0)
+        node.popFrames();
+}
+
+void pushOutputBlocks(ProcessAdapter::OutputNode* const* outputs, int count, const std::vector<Frames*>& blocks, int n)
+{
+    for (int i = 0; i < count; ++i) {
+        if (Frames* block = blocks[static_cast<std::size_t>(i)])
+            outputs[i]->pushAndCopy(*block, std::clamp(n, 0, block->getLength()));
+    }
+}
+
+}  // namespace processing

@@ -1,0 +1,183 @@
+#include "processing/concreteAdapter/switches/OutputSwitch.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include <boost/archive/text_iarchive.hpp>
+#include <boost/archive/text_oarchive.hpp>
+#include <boost/serialization/base_object.hpp>
+#include <boost/serialization/shared_ptr.hpp>
+#include <boost/serialization/vector.hpp>
+
+#include "com/qebError/QEBError.h"
+#include "com/qebError/QebTimedLock.h"
+#include "processing/concreteAdapter/switches/ChannelCount.h"
+#include "processing/concreteAdapter/switches/OutputBlocks.h"
+#include "processing/node/IHostInfo.h"
+#include "processing/node/ProcessAdapterNode.h"
+#include "processing/parameter/Parameter.h"
+#include "vardun/com/TimedLock.h"
+#include "vardun/com/exceptions/Exceptions.h"
+
+namespace processing {
+
+namespace {
+
+constexpr std::int64_t kLockWait = 1'000'000;  // microseconds
+
+int checkedCount(int n)
+{
+    checkChannelCount(n, "output switch");
+    return n;
+}
+
+float sampleRateOf(const std::shared_ptr<kel::processing::IHostInfo>& host)
+{
+    return host ? host->getSampleRate() : 0.f;
+}
+
+}  // namespace
+
+OutputSwitch::OutputSwitch() = default;
+
+OutputSwitch::OutputSwitch(const std::shared_ptr<kel::processing::IHostInfo>& hostInfo, int n)
+    : ProcessAdapter(hostInfo, 1, checkedCount(n)), Switch(n, sampleRateOf(hostInfo))
+{
+    m_outputBlocks.reserve(kMaxChannels);
+    m_outputBlocks.assign(static_cast<std::size_t>(n), nullptr);
+    m_outputs.assign(getOutputNodes());
+    m_outputCount.store(n);
+    setName("OutputSwitch");
+    m_selector = parameter::Parameter::create(0);
+    m_selector->setName("switch selector");
+    connectSelector();
+    m_parameters.push_back(m_selector);
+    getInputNode(0)->setName(getName() + " InputNode");
+    for (int k = 0; k < n; ++k) {
+        appendChannelParameters(k);
+        getOutputNode(k)->setName(getName() + " OutputNode");
+    }
+    m_selector->setValue(0.f);
+    applyPendingSelection();  // no audio thread yet: output 1 starts fading in now
+}
+
+OutputSwitch::~OutputSwitch() = default;
+
+void OutputSwitch::connectSelector()
+{
+    m_selectorConnection =
+        m_selector->addValueChangedListener([this](void* sender, float value) { selectorChanged(sender, value); });
+}
+
+void OutputSwitch::appendChannelParameters(int channel)
+{
+    m_parameters.push_back(getFadeInDuration(channel));
+    m_parameters.push_back(getFadeInCurve(channel));
+    m_parameters.push_back(getFadeOutDuration(channel));
+    m_parameters.push_back(getFadeOutCurve(channel));
+}
+
+void OutputSwitch::selectorChanged(void*, float value)
+{
+    requestSelect(static_cast<std::uint32_t>(parameter::valueToIndex(value, m_outputCount.load())));
+}
+
+void OutputSwitch::onSelectionChanged(std::uint32_t oldIndex, std::uint32_t newIndex)
+{
+    m_stateEvents.announce(oldIndex, newIndex);
+}
+
+void OutputSwitch::sendSwitchState(std::uint32_t oldIndex, std::uint32_t newIndex)
+{
+    firePropertyChanged("switch state", StateValue(false, static_cast<std::int32_t>(oldIndex)),
+                        StateValue(false, static_cast<std::int32_t>(newIndex)));
+}
+
+std::shared_ptr<parameter::Parameter> OutputSwitch::getParameter(int index) const
+{
+    if (index < 0)
+        throw std::out_of_range("OutputSwitch::getParameter");
+    return m_parameters.at(static_cast<std::size_t>(index));
+}
+
+void OutputSwitch::hostSettingsChanged()
+{
+    const auto host = getHostInfo();
+    if (!host)
+        VARDUN_THROW(vardun::com::exceptions::IllegalStateException, "Hostinfo == NULL");
+    setSampleRate(host->getSampleRate());
+}
+
+void OutputSwitch::process(int n)
+{
+    std::unique_lock guard(m_lock, std::try_to_lock);
+    if (guard.owns_lock()) {
+        m_stateEvents.flush();
+        applyPendingSelection();
+    }
+    // Without the lock only what addOutput published is touched.
+    const int outputs = m_outputs.count();
+    Frames& input = getInputNode(0)->popFrames();
+    takeOutputBlocks(*this, input, n, m_outputs.data(), outputs, m_outputBlocks);
+    const int count = std::clamp(n, 0, input.getLength());
+    spreadToOutputs(input.channel(0), input.channel(1), m_outputBlocks.data(), 0, count, outputs);
+    pushOutputBlocks(m_outputs.data(), outputs, m_outputBlocks, n);
+}
+
+std::shared_ptr<ProcessAdapter::OutputNode> OutputSwitch::addOutput()
+{
+    if (getNumOutputNodes() >= kMaxChannels)
+        return nullptr;  // as many outputs as a creator allows: a stored circuit holds no more
+    auto guard = QEB_TIMED_LOCK(m_lock, kLockWait);
+    auto node = addOutputNode("outputswitch outputNode(" + std::to_string(getNumOutputNodes() + 2) + ")");
+    addChannel();
+    appendChannelParameters(getCount() - 1);
+    m_outputBlocks.push_back(nullptr);
+    m_outputCount.store(getCount());
+    m_outputs.append(node.get());
+    return node;
+}
+
+void OutputSwitch::setState(int index)
+{
+    requestSelect(static_cast<std::uint32_t>(index));
+}
+
+int OutputSwitch::getState()
+{
+    const auto& node = getAdapterNode();
+    return node && node->isActive() ? static_cast<int>(getCurrent()) : -1;
+}
+
+template <class Archive>
+void OutputSwitch::serialize(Archive& ar, const unsigned int)
+{
+    ar & boost::serialization::base_object<ProcessAdapter>(*this);
+    ar & boost::serialization::base_object<Switch>(*this);
+    ar & m_parameters;
+    ar & m_selector;
+    if constexpr (Archive::is_loading::value) {
+        const int count = getCount();
+        const bool fits = count >= kMinChannels && count <= kMaxChannels && m_selector && getNumInputNodes() == 1 &&
+                          getNumOutputNodes() == count &&
+                          m_parameters.size() == 1 + 4 * static_cast<std::size_t>(count) &&
+                          std::none_of(m_parameters.begin(), m_parameters.end(), [](const auto& p) { return !p; });
+        if (!fits)
+            QEB_THROW(com::qebError::SerializationError, "output switch does not match its outputs");
+        const auto host = getHostInfo();
+        if (!host)
+            VARDUN_THROW(vardun::com::exceptions::IllegalStateException, "Hostinfo == NULL");
+        setSampleRate(host->getSampleRate());
+        m_outputBlocks.reserve(kMaxChannels);
+        m_outputBlocks.assign(static_cast<std::size_t>(count), nullptr);
+        m_outputs.assign(getOutputNodes());
+        m_outputCount.store(count);
+        connectSelector();
+    }
+}
+
+template void OutputSwitch::serialize(boost::archive::text_oarchive&, const unsigned int);
+template void OutputSwitch::serialize(boost::archive::text_iarchive&, const unsigned int);
+
+}  // namespace processing

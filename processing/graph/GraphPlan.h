@@ -1,0 +1,173 @@
+#pragma once
+// The processing order of a graph compiled into a flat list of steps, so that a block follows the
+// plan without asking any node what kind it is. Compiled by every reorder (inside a change
+// transaction, after order, activity and delays are known) and replaced as a whole by the next one;
+// the graph lock keeps the audio thread off it while it is replaced, so a plan is never freed there.
+//
+// One step per processor: the adapter's input nodes are fed from their sources, then the adapter
+// runs. Port nodes (an adapter's input and output nodes) have no step. Each input node, and each
+// graph output, is fed in the cheapest way its sources allow:
+//   - no source: silence in the node's own block, or nothing at all for a processor that takes
+//     such an input as absent (the switches and steps);
+//   - one source whose block needs no shift: that block itself, passed on; when the destination is
+//     the source's only consumer, the source hands it to the destination without any push or pop
+//     (Forward: the destination reads it from the source) and the step has nothing to do for that
+//     input;
+//   - several sources at the same delay: their sum straight into the destination;
+//   - sources at different delays: the node's delay ring, as the graph has always aligned them.
+// A fan-out whose consumers all only read its block (sums, delay rings, graph outputs, processors
+// that can work out of place) hands the block itself to each of them instead of copies, without
+// pushing it: a processor reading out of place then takes it straight from the source, and its
+// input has nothing to run.
+// Where every source of a sum or of a graph output is a processor working out of place whose only
+// consumer it is, and they run in the order of the sum's terms, each writes (the first) or adds (the
+// others) its result straight into the destination's block or the host's output pair (Direct): the
+// same additions in the same order, without the intermediate blocks, and nothing is pushed or popped
+// between them.
+// A processor that can run on resolved blocks (processesResolved: Volume, Pan, the peak tracker, the
+// envelope trigger) whose input its source hands out (a Forward, or for one working out of place a
+// sharing fan-out) gets its blocks resolved when the plan is compiled: where its source leaves the block,
+// where its result goes (in place, its input node's own block, or a Direct destination) and where it
+// hands the result on (its output node's hand-out place, or a push where its consumers need copies).
+// Its step then runs it on those blocks with one load and one store, touching neither node's frame
+// stack nor its marks.
+// A graph output writes its sum straight into the host's output pair. Any other kind of node runs
+// its own processNext. Activity, delays and the frame-stack contract between the other adapters are
+// those of the order the plan was compiled from: they pop their input nodes and push their output
+// nodes.
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "processing/node/Frames.h"
+
+namespace processing {
+
+class Graph;
+class ProcessAdapter;
+class ProcessorNode;
+
+class GraphPlan {
+public:
+    /// The plan of the graph's current processing order. Editing side (allocates).
+    static std::unique_ptr<GraphPlan> compile(Graph& graph);
+
+    /// One block of n samples; output pair i goes to outputs[2i], outputs[2i+1]. Audio thread,
+    /// graph lock held; never allocates.
+    void run(float** outputs, std::int32_t n) const;
+
+    // --- What the plan holds (tests, benchmarks) ---------------------------------------------------
+    enum class StepKind : std::uint8_t { Adapter, Output, Node };
+    enum class FeedKind : std::uint8_t { Silence, Pass, Forward, Sum, Ring, Direct };
+
+    std::size_t getNumSteps() const noexcept { return m_steps.size(); }
+    StepKind getStepKind(std::size_t step) const noexcept { return m_steps[step].kind; }
+    /// How the destination node (an input node or a graph output) is fed; Silence for a node the
+    /// plan does not feed.
+    FeedKind getFeedKind(const ProcessorNode* destination) const noexcept;
+    /// True when every consumer of graph input `index` only reads the block pushed into it (sums,
+    /// delay rings, graph outputs, processors working out of place): the caller may then push the
+    /// host's own input buffers instead of a copy.
+    bool onlyReadsInput(unsigned index) const noexcept
+    {
+        return index < m_readOnlyInputs.size() && m_readOnlyInputs[index];
+    }
+    /// True when all the plan does is hand graph input 0 on unchanged: every step is a graph output
+    /// fed by that input alone (a Pass), every other output is inactive. A caller may then copy the
+    /// input pair to the outputs passesInputTo names and zero the others: what run writes, bit for
+    /// bit, without the frame stacks.
+    bool passesInputThrough() const noexcept { return m_passesInputThrough; }
+    /// With passesInputThrough: whether host output pair `pair` receives the input pair.
+    bool passesInputTo(std::size_t pair) const noexcept { return pair < m_passPairs.size() && m_passPairs[pair]; }
+
+private:
+    struct Feed {
+        ProcessorNode* destination;
+        std::uint32_t firstSource;
+        std::uint32_t numSources;
+        std::int32_t alignTo;  // the delay a Ring feed aligns its sources to
+        FeedKind kind;
+    };
+    // How a step runs: as its kind says, or (Resolved, an Adapter step) on the blocks resolved
+    // by resolveBlocks; Written: a graph output whose sources wrote the host's pair themselves
+    // (a Direct feed), nothing left to do.
+    enum class Run : std::uint8_t { Adapter, Output, Node, Resolved, Written };
+    // One record per step, one cache line each, walked in order by run: what a step needs is in
+    // its record or one load away.
+    struct alignas(64) Step {
+        StepKind kind = StepKind::Node;
+        Run run = Run::Node;
+        bool adds = false;              // Resolved: the result is added to `result`
+        std::int32_t outputPair = -1;   // Output steps: the host output pair
+        std::uint32_t firstFeed = 0;    // Adapter: its input nodes; Output: one feed
+        std::uint32_t numFeeds = 0;
+        // The sources whose handed-out block this step is the last to read: dropped right after it
+        // (m_drops), while their lines are still at hand.
+        std::uint32_t firstDrop = 0;
+        std::uint32_t numDrops = 0;
+        union {
+            ProcessorNode* node = nullptr;  // Node and Output steps: the node or graph output
+            ProcessAdapter* adapter;        // Adapter and Resolved steps
+        };
+        // Resolved steps: where the source hands out the input block, where the result goes (null:
+        // in place), and where it is handed on (the output node's hand-out place) or pushed (its
+        // output node); neither for a Direct result. A source that handed nothing out makes the
+        // step pop the processor's input node, which reports the missing block as a pop would.
+        Frames* const* input = nullptr;
+        Frames* result = nullptr;
+        Frames** handOut = nullptr;
+        ProcessorNode* pushTo = nullptr;
+    };
+    static_assert(sizeof(Step) == 64, "a step is one cache line");
+
+    /// Classifies and files the feed of `destination`; false when it is forwarded (nothing to run).
+    /// `readOnlyPass`: a Pass feed into this destination only reads the source's block;
+    /// `skipsSilence`: its processor takes an input without sources as absent (nothing to run).
+    bool addFeed(ProcessorNode& destination, int alignTo, bool ringAligns, bool readOnlyPass, bool skipsSilence);
+    /// Makes the feed `feed` Direct when its sources allow it (see the file comment): `target` is
+    /// the block they write into; `stepOf` gives each adapter's step, which must follow the terms' order.
+    template <class StepOf>
+    void makeDirect(Feed& feed, Frames* target, const StepOf& stepOf);
+    /// Lets every fan-out whose consumers all only read push its block without copies, and notes
+    /// the graph inputs whose consumers all only read.
+    void shareReadOnlyFanOuts(const Graph& graph);
+    /// Notes whether the plan only passes graph input 0 on (passesInputThrough).
+    void notePassThrough(const Graph& graph);
+    /// Makes Resolved every step of a processor with processesResolved whose one input has nothing
+    /// to run (its source hands its block out, forwarded to it unless it works out of place); after
+    /// every mark is set.
+    void resolveBlocks();
+    /// Files each node that hands its block out under the last step reading it (m_drops); those
+    /// no step reads are dropped after the last step. After every mark is set.
+    void placeDrops();
+    void feedInput(const Feed& feed, std::int32_t n) const;
+    void writeOutput(const Feed& feed, float* left, float* right, std::int32_t n) const;
+
+    std::vector<Step> m_steps;
+    std::vector<Feed> m_feeds;
+    // Feeds with nothing to run, kept for getFeedKind: Forward, a Pass whose destination reads
+    // straight from its sharing source, and the Silence of an input its processor leaves out.
+    std::vector<Feed> m_forwards;
+    // Nodes forwarding or sharing their block: what they handed out is dropped after each block,
+    // by the step that read it last (m_drops, ranges of Step::firstDrop) or after the steps
+    // (m_lateDrops).
+    std::vector<ProcessorNode*> m_sharers;
+    std::vector<ProcessorNode*> m_drops;
+    std::vector<ProcessorNode*> m_lateDrops;
+    std::vector<ProcessorNode*> m_sources;
+    std::vector<std::int32_t> m_silentPairs;  // outputs that are inactive: zeroed every block
+    std::vector<bool> m_readOnlyInputs;       // per graph input: see onlyReadsInput
+    bool m_passesInputThrough = false;
+    std::vector<bool> m_passPairs;            // per host output pair: see passesInputTo
+    // Per host output pair, a borrowed block: the target of a Direct graph output, pointed at the
+    // pair by every run that has such an output (m_directPairs).
+    std::vector<std::unique_ptr<Frames>> m_outputBlocks;
+    std::vector<std::int32_t> m_directPairs;
+    // Compiling only: for each feed that reads its source's block without writing it, the source
+    // and the input node to mark readsShared when its source shares (null: none).
+    std::vector<std::pair<ProcessorNode*, ProcessorNode*>> m_readers;
+};
+
+}  // namespace processing
