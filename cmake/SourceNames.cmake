@@ -3,12 +3,16 @@
 # name it had, which messages, logs and tests show: its own -fmacro-prefix-map, set on the
 # source alone, comes after the root's and wins for that file. The compiler may see the
 # path as given or relative to the build folder (ccache's base_dir), so both are mapped.
+# ccache leaves prefix maps out of its hash, so an object built before a file's map existed
+# would be reused with the path name; the unused definition carries the name into the hash.
 file(RELATIVE_PATH corvane_source_from_build "${CMAKE_BINARY_DIR}" "${CMAKE_SOURCE_DIR}")
 string(REGEX REPLACE "/$" "" corvane_source_from_build "${corvane_source_from_build}")
 function(corvane_source_name file name)
   set_property(SOURCE ${CMAKE_SOURCE_DIR}/${file} APPEND PROPERTY COMPILE_OPTIONS
     -fmacro-prefix-map=${CMAKE_SOURCE_DIR}/${file}=${name}
     -fmacro-prefix-map=${corvane_source_from_build}/${file}=${name})
+  set_property(SOURCE ${CMAKE_SOURCE_DIR}/${file} APPEND PROPERTY COMPILE_DEFINITIONS
+    CORVANE_KEPT_SOURCE_NAME=${name})
 endfunction()
 corvane_source_name(gui/components/browsers/KelMainBrowserCtrl.cpp gui/components/KelMainBrowserCtrl.cpp)
 corvane_source_name(gui/components/circuit/ui/svg/KelSvgIOUI.cpp gui/components/ui/KelSvgIOUI.cpp)
