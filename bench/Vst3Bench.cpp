@@ -3,7 +3,9 @@
 // block (marked as the plug-in marks it: posted for the processor, the controller told off the
 // audio thread), and the event list filled with 64 MIDI events and emptied. Each run counts the
 // allocations made inside the measured calls (the tests' allocation counter): the audio thread must
-// make none.
+// make none. The meter bundle's block with its Trim automated on the audio thread inside the measured
+// call and its Peak coming back in the output changes: the controller hears of both, and their texts
+// are written, on the hand-over thread, so the audio thread makes no allocation here either.
 
 #include <benchmark/benchmark.h>
 
@@ -59,6 +61,40 @@ void BM_Vst3Process(benchmark::State& state)
     impl->close();
 }
 
+void BM_Vst3AutomatedBlock(benchmark::State& state)
+{
+    constexpr int kFrames = 64;
+    auto host = std::make_shared<corvane::test::FakeHostInfo>(48000.0f, kFrames);
+    kel::processing::APluginImpl::ParameterList parameters;
+    auto impl = std::make_shared<kel::processing::VST3PluginImpl>(
+        host, &parameters, std::string(CORVANE_TEST_PLUGIN_DIR) + "/meter.vst3");
+    impl->open();
+    std::vector<float> in[2], out[2];
+    for (int c = 0; c < 2; ++c) {
+        in[c].assign(kFrames, 0.25f);
+        out[c].assign(kFrames, 0.0f);
+    }
+    float* inputs[2] = {in[0].data(), in[1].data()};
+    float* outputs[2] = {out[0].data(), out[1].data()};
+    impl->process(inputs, outputs, kFrames);  // the values of the open
+    long allocations = 0;
+    float value = 0.0f;
+    for (auto _ : state) {
+        value = value > 0.9f ? 0.1f : value + 0.01f;
+        {
+            const processing::AudioThread::Scope automation;
+            const corvane::test::AllocationScope counted;
+            parameters[0]->setValue(value);  // Trim, as the host's automation sets it
+            impl->process(inputs, outputs, kFrames);  // Peak comes back
+            allocations += counted.count();
+        }
+        benchmark::DoNotOptimize(outputs[0][0]);
+    }
+    state.counters["allocations"] = static_cast<double>(allocations);
+    state.SetItemsProcessed(state.iterations() * kFrames);
+    impl->close();
+}
+
 void BM_Vst3AddEvents(benchmark::State& state)
 {
     auto events = vardun::dsp::DefaultMidiEvents::create();
@@ -83,4 +119,5 @@ void BM_Vst3AddEvents(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_Vst3Process)->Arg(0)->Arg(8);
+BENCHMARK(BM_Vst3AutomatedBlock);
 BENCHMARK(BM_Vst3AddEvents);

@@ -17,8 +17,13 @@ bool KnobSlot::apply()
     auto knob = m_knob.lock();
     if (!parameter || !knob)
         return true;
-    if (m_pending.exchange(false, std::memory_order_acq_rel))
+    // The revision before the text is read: a text set meanwhile is read again at the next tick.
+    const std::uint32_t revision = parameter->getDisplayRevision();
+    const bool textMoved = revision != m_shownRevision;
+    if (m_pending.exchange(false, std::memory_order_acq_rel) || textMoved) {
+        m_shownRevision = revision;
         components::updateParameterView({m_parameter, m_knob});
+    }
     return false;
 }
 

@@ -26,7 +26,9 @@ class KelParameter;
 class KelProcessorNode;
 }  // namespace components
 
-/// A knob's slot: the tick brings the knob in line with its parameter's current value.
+/// A knob's slot: the tick brings the knob in line with its parameter's current value, and with its
+/// display text when that changed without a value change (a plug-in's text set on another thread
+/// after the value it belongs to).
 class KnobSlot {
 public:
     KnobSlot(std::weak_ptr<processing::IParameter> parameter, std::weak_ptr<components::KelParameter> knob)
@@ -45,6 +47,7 @@ private:
     std::weak_ptr<processing::IParameter> m_parameter;
     std::weak_ptr<components::KelParameter> m_knob;
     std::atomic<bool> m_pending{false};
+    std::uint32_t m_shownRevision = 0;  // the display revision the knob last read; window thread
     boost::signals2::scoped_connection m_connection;
 };
 

@@ -173,6 +173,10 @@ void PluginSessionHost::watchParameters()
 {
     m_parameterConnections.clear();
     auto& parameters = m_delegate->getParameters();
+    m_toldRevisions.assign(parameters.size(), 0);
+    for (std::size_t i = 0; i < parameters.size(); ++i)
+        if (parameters[i])
+            m_toldRevisions[i] = parameters[i]->getDisplayRevision();
     std::weak_ptr<PluginSessionHost> weak = m_self;
     for (std::size_t i = 0; i < parameters.size(); ++i) {
         if (!parameters[i])
@@ -188,6 +192,27 @@ void PluginSessionHost::watchParameters()
                 // The plug-in side did not take it: its mirror keeps the older value.
             }
         }));
+    }
+}
+
+void PluginSessionHost::onWorkerTick() noexcept
+{
+    if (isPeerGone())
+        return;
+    auto& parameters = m_delegate->getParameters();
+    const std::size_t count = std::min(parameters.size(), m_toldRevisions.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!parameters[i])
+            continue;
+        const std::uint32_t revision = parameters[i]->getDisplayRevision();
+        if (revision == m_toldRevisions[i])
+            continue;
+        m_toldRevisions[i] = revision;
+        try {
+            notifyParameter(int(i), parameters[i]->getValue(), parameters[i]->getDisplay());
+        } catch (...) {
+            // The plug-in side did not take it: its mirror keeps the older text.
+        }
     }
 }
 
@@ -308,7 +333,11 @@ void PluginSessionHost::processRequest(std::int32_t opcode, std::uint8_t* argume
             ~Clear() { index.store(-1); }
         } clear{m_settingIndex};
         parameter.setValue(std::clamp(value, parameter.getMinimum(), parameter.getMaximum()));
+        const std::uint32_t revision = parameter.getDisplayRevision();
         writeText(need(results, resultSize, 128, "parameter"), 0, parameter.getDisplay());
+        // The answer carries this text: no notice repeats it.
+        if (const auto index = std::size_t(readInt(in, 0)); index < m_toldRevisions.size())
+            m_toldRevisions[index] = revision;
         break;
     }
     case kOpProcess: serveProcess(arguments, results); break;

@@ -108,6 +108,9 @@ public:
 
 protected:
     void processRequest(std::int32_t opcode, std::uint8_t* arguments, std::uint8_t* results) override;
+    /// Tells the plug-in side of display texts that changed after their value (a plug-in that writes
+    /// a value's text off its audio thread): a notice with the value and the text now.
+    void onWorkerTick() noexcept override;
 
 private:
     PluginSessionHost(const std::string& name, const std::shared_ptr<BridgePluginDelegate>& delegate,
@@ -123,6 +126,7 @@ private:
     boost::signals2::scoped_connection m_propertyConnection;
     std::vector<boost::signals2::scoped_connection> m_parameterConnections;  // worker
     std::atomic<int> m_settingIndex{-1};  // the parameter opcode 9 is setting: not told back
+    std::vector<std::uint32_t> m_toldRevisions;  // worker: each parameter's display revision the plug-in side has
     std::weak_ptr<PluginSessionHost> m_self;
     int m_numInputs = 0;
     int m_numOutputs = 0;

@@ -1,6 +1,7 @@
 #pragma once
 // Model object of one parameter: a knob as the circuit view, the scripts and the host see it.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -23,6 +24,8 @@ public:
     virtual bool isHostParameter() const = 0;
     /// The display text, or the value with three decimals when there is none.
     virtual std::string getDisplay() const = 0;
+    /// Moves on whenever the display text changes (0 when there is no parameter). Any thread.
+    virtual std::uint32_t getDisplayRevision() const = 0;
     /// The unit or a word that qualifies the value.
     virtual std::string getLabel() const = 0;
     virtual void setParameterName(const std::string& name) = 0;

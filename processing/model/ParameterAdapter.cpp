@@ -51,6 +51,11 @@ std::string ParameterAdapter::getDisplay() const
     return m_parameter ? m_parameter->getDisplay() : std::string();
 }
 
+std::uint32_t ParameterAdapter::getDisplayRevision() const
+{
+    return m_parameter ? m_parameter->getDisplayRevision() : 0;
+}
+
 std::string ParameterAdapter::getLabel() const
 {
     return m_parameter ? m_parameter->getUnitText() : std::string();

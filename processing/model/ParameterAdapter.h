@@ -4,6 +4,7 @@
 // parameter. Shares the parameter with whoever made it (the graph, a processor, a connection or an
 // operator).
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -33,6 +34,7 @@ public:
     // ---- IParameter ---------------------------------------------------------------------------
     bool isHostParameter() const override { return m_hostParameter; }
     std::string getDisplay() const override;
+    std::uint32_t getDisplayRevision() const override;
     std::string getLabel() const override;
     /// As setName.
     void setParameterName(const std::string& name) override;

@@ -79,8 +79,13 @@ std::string Parameter::getDisplayText() const
 
 void Parameter::setDisplayText(const std::string& text)
 {
-    std::lock_guard lock(m_textMutex);
-    m_displayText = text;
+    {
+        std::lock_guard lock(m_textMutex);
+        if (m_displayText == text)
+            return;
+        m_displayText = text;
+    }
+    m_displayRevision.fetch_add(1, std::memory_order_acq_rel);
 }
 
 std::string Parameter::getUnitText() const

@@ -9,6 +9,7 @@
 // state. Parameters are created and destroyed on the editing side.
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -48,7 +49,12 @@ public:
     std::string getGroupText() const;
     void setGroupText(const std::string& text);
     std::string getDisplayText() const;
+    /// A text other than the one held also moves the display revision on.
     void setDisplayText(const std::string& text);
+    /// Moves on whenever the display text changes: a view that showed the text of one revision reads
+    /// it again once the revision moved (texts are often set off the thread that set the value, after
+    /// it). Any thread; lock-free.
+    std::uint32_t getDisplayRevision() const noexcept { return m_displayRevision.load(std::memory_order_acquire); }
     std::string getUnitText() const;
     void setUnitText(const std::string& text);
 
@@ -78,6 +84,7 @@ private:
     std::string m_groupText;
     std::string m_displayText;
     std::string m_unitText;
+    std::atomic<std::uint32_t> m_displayRevision{0};
     std::atomic<bool> m_output{false};
 };
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/vst2/AudioEffectX.h"
+#include "processing/base/AudioThread.h"
 #include "processing/interprocess/BridgeSessionManager.h"
 #include "processing/interprocess/PluginSession.h"
 #include "processing/interprocess/ShmCom.h"
@@ -46,6 +47,7 @@ BridgedPlugin::BridgedPlugin(const std::shared_ptr<IHostInfo>& hostInfo, const s
         parameter.setValue(value);
         m_automating = -1;
     });
+    m_sender = std::make_unique<::processing::HandOver>([this] { sendMarkedParameters(); });
     // The editor's size arrives on the window thread: passed on, and the frame takes it.
     m_propertyConnection = m_session->addEventListener([this](void*, const vardun::com::events::PropertyChanged& event) {
         std::pair<std::pair<int, int>, std::pair<int, int>> sizes;
@@ -59,6 +61,7 @@ BridgedPlugin::BridgedPlugin(const std::shared_ptr<IHostInfo>& hostInfo, const s
 
 BridgedPlugin::~BridgedPlugin()
 {
+    m_sender.reset();  // waits for a sending under way
     m_session->setParameterListener({});
     m_parameterConnections.clear();
     m_propertyConnection.disconnect();
@@ -155,6 +158,10 @@ void BridgedPlugin::initParameters()
         return;
     parameters->resize(std::size_t(count));
     m_parameterConnections.clear();  // a second open connects no second listener
+    if (m_markCount.load(std::memory_order_relaxed) == 0) {
+        m_marks = std::make_unique<std::atomic<bool>[]>(std::size_t(count));
+        m_markCount.store(count, std::memory_order_release);
+    }
     for (int i = 0; i < count; ++i) {
         auto& entry = (*parameters)[std::size_t(i)];
         if (!entry) {
@@ -172,6 +179,11 @@ void BridgedPlugin::onParameterChanged(int index)
 {
     if (index == m_automating)
         return;  // the bridge's own change coming in
+    if (index >= 0 && index < m_markCount.load(std::memory_order_acquire) && ::processing::AudioThread::isCurrent()) {
+        m_marks[std::size_t(index)].store(true, std::memory_order_release);
+        m_sender->request();
+        return;
+    }
     auto* parameters = getParameters();
     if (parameters == nullptr || index < 0 || std::size_t(index) >= parameters->size() || !(*parameters)[std::size_t(index)])
         return;
@@ -180,6 +192,23 @@ void BridgedPlugin::onParameterChanged(int index)
     } catch (const std::exception& error) {
         // A value listener must not throw into whoever set the value.
         std::fprintf(stderr, "bridged parameter %d: %s\n", index, error.what());
+    }
+}
+
+void BridgedPlugin::sendMarkedParameters()
+{
+    auto* parameters = getParameters();
+    const int count = m_markCount.load(std::memory_order_acquire);
+    for (int i = 0; i < count; ++i) {
+        if (!m_marks[std::size_t(i)].exchange(false, std::memory_order_acq_rel))
+            continue;
+        if (parameters == nullptr || std::size_t(i) >= parameters->size() || !(*parameters)[std::size_t(i)])
+            continue;
+        try {
+            m_session->setParameterValue(*(*parameters)[std::size_t(i)], i);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "bridged parameter %d: %s\n", i, error.what());
+        }
     }
 }
 
@@ -257,6 +286,7 @@ void BridgedPlugin::processMidi(const std::shared_ptr<vardun::dsp::IMidiEvents>&
 
 BridgedPlugin::State BridgedPlugin::getState()
 {
+    sendMarkedParameters();  // the state holds what the audio thread changed
     m_state = m_session->getState();
     return State{int(m_state.size()), m_state.empty() ? nullptr : m_state.data()};
 }

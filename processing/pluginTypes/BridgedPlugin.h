@@ -9,6 +9,12 @@
 // block is silent at once (counted too), so the host goes on; the first block after the bridge has
 // answered waits again. When the bridge program has ended, every block is silent and the error text
 // says how it ended.
+//
+// A parameter changed on the audio thread (the host's automation, a parameter connection) is not
+// sent from there: a request waits for the bridge and the display text it answers is a string. The
+// audio thread marks the parameter in storage reserved at open and hands the sending over
+// (processing::HandOver); the hand-over thread sends each marked parameter's current value once and
+// sets the text the bridge answers for it.
 
 #include <atomic>
 #include <memory>
@@ -18,6 +24,7 @@
 #include <boost/signals2/connection.hpp>
 
 #include "platform/vst2/Vst2.h"
+#include "processing/base/HandOver.h"
 #include "processing/hosting/APluginImpl.h"
 #include "processing/interprocess/BridgeSessionManager.h"
 
@@ -87,6 +94,8 @@ public:
 
 private:
     void initParameters();
+    /// Sends the parameters the audio thread marked. Hand-over thread.
+    void sendMarkedParameters();
     /// What the host says of its processing (audioMasterGetCurrentProcessLevel); 0 without a host.
     /// Audio thread: a host call that allocates nothing on our side.
     std::int32_t hostProcessLevel() const noexcept;
@@ -111,6 +120,11 @@ private:
     platform::vst2::AEffect* m_hostEffect = nullptr;
     std::atomic<std::int64_t> m_waitMs{kProcessWaitMs};  // the last block's bound
     int m_automating = -1;  // window thread: the parameter the bridge's notice is setting
+    // One mark per parameter, made at the first open with parameters and never moved (the audio thread
+    // reads it without a lock); parameters a later open adds past it are sent where they change.
+    std::unique_ptr<std::atomic<bool>[]> m_marks;
+    std::atomic<int> m_markCount{0};
+    std::unique_ptr<::processing::HandOver> m_sender;  // ended first in the destructor
 };
 
 }  // namespace kel::processing

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "processing/model/IProcessor.h"
 #include "processing/model/ParameterAdapter.h"
 #include "processing/model/ProcessorAdapter.h"
+#include "processing/parameter/Parameter.h"
 
 using namespace kel::gui;
 using namespace kel::gui::components;
@@ -79,6 +81,32 @@ TEST_F(Updaters, AThousandChangesFromAnotherThreadShowTheLastOnOneTickWithoutAll
     // And the knob drives its parameter.
     all[1]->getRangeModel()->setValue(0.5);
     EXPECT_NEAR(parameters[1]->getValue(), 0.5, 1e-6);
+}
+
+TEST_F(Updaters, ATextSetOnAnotherThreadAfterItsValueShowsOnTheNextTick)
+{
+    // A plug-in writes a value's text off the audio thread once its controller has the value: the
+    // knob has shown the value by then, and must read the text too, though the value stays.
+    auto node = getComponentFactory(view).getProcessorCreator("internal.Volume")(view);
+    control().addNode(view, node);
+    auto knobs = contentOf<Knob>(*view);
+    ASSERT_EQ(knobs.size(), 1u);
+    const auto knob = knobs[0];
+    auto adapter = std::dynamic_pointer_cast<kel::processing::ParameterAdapter>(map().getModel(knob));
+    ASSERT_TRUE(adapter && adapter->getParameter());
+    const auto parameter = adapter->getParameter();
+    KnobUpdater::instance().onTimer();
+
+    for (const float value : {0.3f, 0.6f, 0.9f}) {
+        const std::string text = "text of " + std::to_string(value);
+        std::thread([&] { parameter->setValue(value); }).join();
+        KnobUpdater::instance().onTimer();
+        EXPECT_NEAR(knob->getRangeModel()->getValue(), value, 1e-6);
+        std::thread([&] { parameter->setDisplayText(text); }).join();
+        KnobUpdater::instance().onTimer();
+        EXPECT_EQ(knob->getLowerFlagText(), text) << "the label stayed at the text before";
+        EXPECT_NEAR(knob->getRangeModel()->getValue(), value, 1e-6);
+    }
 }
 
 TEST_F(Updaters, SwitchMarksFollowTheNewestPortOfEachSideOnly)

@@ -27,6 +27,9 @@
 // thread (editorIdle) while the plug-in's view is open, else on the hand-over thread, and always
 // before a state is taken. The editor operations and the run loop on the window thread; the rest on
 // the thread that changes or saves the graph. The plug-in's handler calls may come from any thread.
+// Display texts come from the controller only off the audio thread, once it has the value they
+// belong to: a value changed on the audio thread gets its text when the controller catches up, and
+// views that showed the value already follow the text by the parameter's display revision.
 // Before a state is taken, edits no block has delivered yet reach the processor in a flush (no
 // samples, no buffers) made between blocks; a block that meets that flush under way is silent.
 
