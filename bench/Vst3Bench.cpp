@@ -21,23 +21,40 @@
 
 namespace {
 
+constexpr int kFrames = 64;
+
+/// A test bundle opened for blocks of kFrames of constant input, its first block (the values of the
+/// open) played; closed at the end.
+struct OpenBundle {
+    explicit OpenBundle(const std::string& bundle)
+        : impl(std::make_shared<kel::processing::VST3PluginImpl>(
+              host, &parameters, std::string(CORVANE_TEST_PLUGIN_DIR) + "/" + bundle + ".vst3"))
+    {
+        impl->open();
+        for (int c = 0; c < 2; ++c) {
+            in[c].assign(kFrames, 0.25f);
+            out[c].assign(kFrames, 0.0f);
+            inputs[c] = in[c].data();
+            outputs[c] = out[c].data();
+        }
+        process();
+    }
+    ~OpenBundle() { impl->close(); }
+    void process() { impl->process(inputs, outputs, kFrames); }
+
+    std::shared_ptr<corvane::test::FakeHostInfo> host = std::make_shared<corvane::test::FakeHostInfo>(48000.0f, kFrames);
+    kel::processing::APluginImpl::ParameterList parameters;
+    std::shared_ptr<kel::processing::VST3PluginImpl> impl;
+    std::vector<float> in[2], out[2];
+    float* inputs[2] = {};
+    float* outputs[2] = {};
+};
+
 void BM_Vst3Process(benchmark::State& state)
 {
     const int changed = static_cast<int>(state.range(0));
-    constexpr int kFrames = 64;
-    auto host = std::make_shared<corvane::test::FakeHostInfo>(48000.0f, kFrames);
-    kel::processing::APluginImpl::ParameterList parameters;
-    auto impl = std::make_shared<kel::processing::VST3PluginImpl>(
-        host, &parameters, std::string(CORVANE_TEST_PLUGIN_DIR) + "/gainWide.vst3");
-    impl->open();
-    std::vector<float> in[2], out[2];
-    for (int c = 0; c < 2; ++c) {
-        in[c].assign(kFrames, 0.25f);
-        out[c].assign(kFrames, 0.0f);
-    }
-    float* inputs[2] = {in[0].data(), in[1].data()};
-    float* outputs[2] = {out[0].data(), out[1].data()};
-    impl->process(inputs, outputs, kFrames);  // the values of the open
+    OpenBundle gain("gainWide");
+    auto& parameters = gain.parameters;
     long allocations = 0;
     float value = 0.0f;
     for (auto _ : state) {
@@ -51,32 +68,18 @@ void BM_Vst3Process(benchmark::State& state)
         }
         {
             const corvane::test::AllocationScope counted;
-            impl->process(inputs, outputs, kFrames);
+            gain.process();
             allocations += counted.count();
         }
-        benchmark::DoNotOptimize(outputs[0][0]);
+        benchmark::DoNotOptimize(gain.outputs[0][0]);
     }
     state.counters["allocations"] = static_cast<double>(allocations);
     state.SetItemsProcessed(state.iterations() * kFrames);
-    impl->close();
 }
 
 void BM_Vst3AutomatedBlock(benchmark::State& state)
 {
-    constexpr int kFrames = 64;
-    auto host = std::make_shared<corvane::test::FakeHostInfo>(48000.0f, kFrames);
-    kel::processing::APluginImpl::ParameterList parameters;
-    auto impl = std::make_shared<kel::processing::VST3PluginImpl>(
-        host, &parameters, std::string(CORVANE_TEST_PLUGIN_DIR) + "/meter.vst3");
-    impl->open();
-    std::vector<float> in[2], out[2];
-    for (int c = 0; c < 2; ++c) {
-        in[c].assign(kFrames, 0.25f);
-        out[c].assign(kFrames, 0.0f);
-    }
-    float* inputs[2] = {in[0].data(), in[1].data()};
-    float* outputs[2] = {out[0].data(), out[1].data()};
-    impl->process(inputs, outputs, kFrames);  // the values of the open
+    OpenBundle meter("meter");
     long allocations = 0;
     float value = 0.0f;
     for (auto _ : state) {
@@ -84,15 +87,14 @@ void BM_Vst3AutomatedBlock(benchmark::State& state)
         {
             const processing::AudioThread::Scope automation;
             const corvane::test::AllocationScope counted;
-            parameters[0]->setValue(value);  // Trim, as the host's automation sets it
-            impl->process(inputs, outputs, kFrames);  // Peak comes back
+            meter.parameters[0]->setValue(value);  // Trim, as the host's automation sets it
+            meter.process();                       // Peak comes back
             allocations += counted.count();
         }
-        benchmark::DoNotOptimize(outputs[0][0]);
+        benchmark::DoNotOptimize(meter.outputs[0][0]);
     }
     state.counters["allocations"] = static_cast<double>(allocations);
     state.SetItemsProcessed(state.iterations() * kFrames);
-    impl->close();
 }
 
 void BM_Vst3AddEvents(benchmark::State& state)

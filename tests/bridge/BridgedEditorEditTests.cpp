@@ -47,6 +47,7 @@
 #include "processing/model/ModelController.h"
 #include "processing/model/ParameterAdapter.h"
 #include "support/BridgedModules.h"
+#include "support/EditorCircuit.h"
 #include "support/PrivateXServer.h"
 #include "support/ProgramRun.h"
 #include "support/Pump.h"
@@ -152,40 +153,15 @@ protected:
     /// The equaliser's node, placed in the editor's circuit between the host's input and output.
     gc::KelProcessorNode::Ptr addEqualiser()
     {
-        const auto view = editor->getMainView();
-        auto* control = kel::gui::getControlForComponent(view);
         ::processing::PluginInfo info;
         info.location = kEq;
         info.plugin_type = kel::processing::kFormatVst2;
-        auto node = gc::getComponentFactory(view).getPluginCreator()(view, info);
-        if (!node)
-            return nullptr;
-        control->addNode(view, node);
-        node->setLocation(view->getViewport()->getViewPosition() + vardun::tavik::Point2D(300, 250));
-        node->layoutPorts();
-        const auto controller = instance->getModelController();
-        const auto viewOf = [&](const std::shared_ptr<kel::processing::INode>& model) {
-            return std::dynamic_pointer_cast<gc::KelNode>(
-                instance->getViewModelMap()->getView(std::static_pointer_cast<kel::processing::ModelObject>(model)));
-        };
-        if (node->getInputPorts().empty() || node->getOutputPorts().empty() ||
-            !control->connect(view, viewOf(controller->getEntry(0)), node->getInputPorts().front()) ||
-            !control->connect(view, node->getOutputPorts().front(), viewOf(controller->getExit(0))))
-            return nullptr;
-        return node;
+        return corvane::test::addPluginBetweenEntryAndExit(*instance, *editor, info, vardun::tavik::Point2D(300, 250));
     }
     /// The parameter of the processor behind `node` named `name`.
     std::shared_ptr<kel::processing::IParameter> parameterOf(const gc::KelProcessorNode::Ptr& node, const std::string& name)
     {
-        auto model = std::dynamic_pointer_cast<kel::processing::IProcessor>(instance->getViewModelMap()->getModel(node));
-        if (!model)
-            return nullptr;
-        kel::processing::ModelObject::ParameterList parameters;
-        model->getParameters("*", parameters);
-        for (const auto& parameter : parameters)
-            if (parameter->getName() == name)
-                return std::static_pointer_cast<kel::processing::IParameter>(parameter);
-        return nullptr;
+        return corvane::test::parameterNamed(*instance, node, name);
     }
     std::string saveChunk(const std::string& name)
     {
@@ -218,12 +194,7 @@ protected:
     }
     void screenshot(unsigned long window, const std::string& name)
     {
-        fs::create_directories(CORVANE_SCREENSHOT_DIR);
-        bool settled = false;
-        const auto image = capture::settledCapture(display, window, [] { pumpFor(60); }, settled);
-        ASSERT_TRUE(image) << "no capture of " << name;
-        const std::string file = std::string(CORVANE_SCREENSHOT_DIR) + "/" + name;
-        ASSERT_EQ(cairo_surface_write_to_png(image->getCairoSurface(), file.c_str()), CAIRO_STATUS_SUCCESS);
+        corvane::test::saveSettledScreenshot(display, window, CORVANE_SCREENSHOT_DIR, name);
     }
 
     corvane::test::PrivateXServer server{"1024x768x24"};

@@ -7,17 +7,13 @@
 // allocating.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <stdlib.h>
-
 #include <X11/Xlib.h>
-#include <cairo.h>
 
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,36 +21,29 @@
 #include "com/Settings.h"
 #include "gui/KelControl.h"
 #include "gui/KelUpdaters.h"
-#include "gui/ViewModelMap.h"
-#include "gui/components/circuit/KelNode.h"
 #include "gui/components/circuit/KelParameter.h"
 #include "gui/components/circuit/KelProcessorNode.h"
-#include "gui/components/circuit/view/KelCircuidView.h"
-#include "gui/components/circuit/view/KelComponentFactory.h"
 #include "platform/vst2/Vst2.h"
 #include "plugin/CorvaneWrapper.h"
 #include "plugin/instance/CorvaneEditor.h"
 #include "processing/AllocationCounter.h"
 #include "processing/base/HandOver.h"
 #include "processing/hosting/PluginFormat.h"
-#include "processing/hosting/PluginInfo.h"
 #include "processing/interprocess/BridgeSessionManager.h"
-#include "processing/model/INode.h"
 #include "processing/model/IParameter.h"
-#include "processing/model/IProcessor.h"
 #include "processing/model/ModelController.h"
 #include "processing/model/ParameterAdapter.h"
+#include "support/BridgedModules.h"
+#include "support/EditorCircuit.h"
 #include "support/PrivateXServer.h"
 #include "support/Pump.h"
 #include "support/SuiteSettings.h"
-#include "tools/capture/WindowCapture.h"
 #include "vardun/tavik/components/RedrawManager.h"
 #include "vardun/tavik/components/WindowToolkit.h"
 #include "vst3/Vst3Rig.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 namespace gc = kel::gui::components;
 namespace tc = vardun::tavik::components;
 namespace vst2 = platform::vst2;
@@ -109,10 +98,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(server.ok()) << server.error();
-        if (bridged()) {
-            BridgeSessionManager::Instance().setProgramPath(CORVANE_BRIDGE_PROGRAM);
-            ::setenv("CORVANE_BRIDGE_MODULES", corvane::test::testBundle("meter").c_str(), 1);
-        }
+        if (bridged())
+            bridgedModules.emplace(corvane::test::testBundle("meter"));
         corvane::test::suiteSettings("corvane_vst3_labels");
         tc::RedrawManager::installResolver();
         tc::WindowToolkit::getDefaultToolkit()->startTimerPump();
@@ -141,15 +128,7 @@ protected:
         instance.reset();
         if (display != nullptr)
             XCloseDisplay(display);
-        if (!bridged())
-            return;
-        ::unsetenv("CORVANE_BRIDGE_MODULES");
-        auto& manager = BridgeSessionManager::Instance();
-        if (const int pid = manager.getBridgePid(); pid > 0) {
-            ::kill(pid, SIGKILL);
-            EXPECT_TRUE(pumpUntil([&] { return manager.getBridgePid() == 0; }, 5000)) << "bridge " << pid << " not reaped";
-        }
-        manager.setProgramPath({});
+        bridgedModules.reset();
     }
     bool bridged() const { return GetParam(); }
     std::string mode() const { return bridged() ? "bridged" : "in-process"; }
@@ -157,39 +136,14 @@ protected:
     /// The meter's node, placed in the editor's circuit between the host's input and output.
     gc::KelProcessorNode::Ptr addMeter()
     {
-        const auto view = editor->getMainView();
-        auto* control = kel::gui::getControlForComponent(view);
         ::processing::PluginInfo info;
         info.location = corvane::test::testBundle("meter");
         info.plugin_type = kel::processing::kFormatVst3;
-        auto node = gc::getComponentFactory(view).getPluginCreator()(view, info);
-        if (!node)
-            return nullptr;
-        control->addNode(view, node);
-        node->setLocation(view->getViewport()->getViewPosition() + vardun::tavik::Point2D(300, 150));
-        node->layoutPorts();
-        const auto controller = instance->getModelController();
-        const auto viewOf = [&](const std::shared_ptr<kel::processing::INode>& model) {
-            return std::dynamic_pointer_cast<gc::KelNode>(
-                instance->getViewModelMap()->getView(std::static_pointer_cast<kel::processing::ModelObject>(model)));
-        };
-        if (node->getInputPorts().empty() || node->getOutputPorts().empty() ||
-            !control->connect(view, viewOf(controller->getEntry(0)), node->getInputPorts().front()) ||
-            !control->connect(view, node->getOutputPorts().front(), viewOf(controller->getExit(0))))
-            return nullptr;
-        return node;
+        return corvane::test::addPluginBetweenEntryAndExit(*instance, *editor, info, vardun::tavik::Point2D(300, 150));
     }
     std::shared_ptr<kel::processing::IParameter> parameterOf(const gc::KelProcessorNode::Ptr& node, const std::string& name)
     {
-        auto model = std::dynamic_pointer_cast<kel::processing::IProcessor>(instance->getViewModelMap()->getModel(node));
-        if (!model)
-            return nullptr;
-        kel::processing::ModelObject::ParameterList parameters;
-        model->getParameters("*", parameters);
-        for (const auto& parameter : parameters)
-            if (parameter->getName() == name)
-                return std::static_pointer_cast<kel::processing::IParameter>(parameter);
-        return nullptr;
+        return corvane::test::parameterNamed(*instance, node, name);
     }
     std::shared_ptr<gc::KelParameter> knobOf(const gc::KelProcessorNode::Ptr& node,
                                              const std::shared_ptr<kel::processing::IParameter>& parameter)
@@ -225,18 +179,14 @@ protected:
 
     void screenshot(const std::string& name)
     {
-        fs::create_directories(CORVANE_SCREENSHOT_DIR);
-        bool settled = false;
-        const auto image = capture::settledCapture(display, parent, [] { pumpFor(60); }, settled);
-        ASSERT_TRUE(image) << "no capture of " << name;
-        const std::string file = std::string(CORVANE_SCREENSHOT_DIR) + "/" + name;
-        ASSERT_EQ(cairo_surface_write_to_png(image->getCairoSurface(), file.c_str()), CAIRO_STATUS_SUCCESS);
+        corvane::test::saveSettledScreenshot(display, parent, CORVANE_SCREENSHOT_DIR, name);
     }
 
     corvane::test::PrivateXServer server{"1024x768x24"};
     corvane::test::DisplayOverride useServer{server.name()};
     Display* display = nullptr;
     ::Window parent = 0;
+    std::optional<corvane::test::BridgedModules> bridgedModules;
     std::unique_ptr<Instance> instance;
     vst2::AEffect* effect = nullptr;
     gc::CorvaneEditor* editor = nullptr;
