@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <thread>
 
 #include "processing/hosting/APluginImpl.h"
 #include "processing/hosting/ModuleFiles.h"
@@ -173,6 +174,7 @@ void PluginSessionHost::watchParameters()
 {
     m_parameterConnections.clear();
     auto& parameters = m_delegate->getParameters();
+    m_watchingThread = std::this_thread::get_id();
     m_toldRevisions.assign(parameters.size(), 0);
     for (std::size_t i = 0; i < parameters.size(); ++i)
         if (parameters[i])
@@ -187,7 +189,11 @@ void PluginSessionHost::watchParameters()
             if (!self || int(i) == self->m_settingIndex.load() || self->isPeerGone())
                 return;
             try {
+                const std::uint32_t revision = parameter->getDisplayRevision();
                 self->notifyParameter(int(i), value, parameter->getDisplay());
+                // On the worker (the blocks' thread) the tick's record is this thread's too.
+                if (std::this_thread::get_id() == self->m_watchingThread.load() && i < self->m_toldRevisions.size())
+                    self->m_toldRevisions[i] = revision;
             } catch (const std::exception&) {
                 // The plug-in side did not take it: its mirror keeps the older value.
             }

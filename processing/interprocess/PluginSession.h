@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "processing/hosting/PluginInfo.h"
@@ -127,6 +128,7 @@ private:
     std::vector<boost::signals2::scoped_connection> m_parameterConnections;  // worker
     std::atomic<int> m_settingIndex{-1};  // the parameter opcode 9 is setting: not told back
     std::vector<std::uint32_t> m_toldRevisions;  // worker: each parameter's display revision the plug-in side has
+    std::atomic<std::thread::id> m_watchingThread{};  // the worker, which watchParameters ran on
     std::weak_ptr<PluginSessionHost> m_self;
     int m_numInputs = 0;
     int m_numOutputs = 0;
