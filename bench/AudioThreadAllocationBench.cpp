@@ -74,7 +74,7 @@ void onMalloc() noexcept
     counted();
 }
 
-#include "MallocHooks.h"
+#include "bench/MallocHooks.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 // Counts on the audio thread only; the window thread's allocations are not the question.
-#include "ThreadMallocCount.h"
+#include "bench/ThreadMallocCount.h"
 
 #include "com/Settings.h"
 #include "gui/KelControl.h"

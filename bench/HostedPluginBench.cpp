@@ -10,12 +10,12 @@
 #include <filesystem>
 #include <vector>
 
-#include "../tests/support/FakeHostInfo.h"
 #include "processing/Plugin.h"
 #include "processing/model/ModelFactory.h"
 #include "processing/node/Frames.h"
 #include "processing/pluginTypes/VSTPluginImpl.h"
 #include "tests/processing/AllocationCounter.h"
+#include "tests/support/FakeHostInfo.h"
 #include "vardun/dsp/DefaultMidiEvents.h"
 
 namespace {

@@ -30,9 +30,9 @@
 #include "vardun/lua/LuaState.h"
 #include "vardun/lua/TimeBudget.h"
 
-#include "BareLuaGain.h"
+#include "bench/BareLuaGain.h"
 // Counts on the measuring thread only; the pool among the rest reaches these too.
-#include "ThreadMallocCount.h"
+#include "bench/ThreadMallocCount.h"
 
 namespace {
 

@@ -15,4 +15,4 @@ void onMalloc() noexcept
         ++t_mallocs;
 }
 
-#include "MallocHooks.h"
+#include "bench/MallocHooks.h"

@@ -11,11 +11,11 @@
 
 #include <vector>
 
-#include "../tests/support/FakeHostInfo.h"
 #include "processing/base/AudioThread.h"
 #include "processing/parameter/Parameter.h"
 #include "processing/pluginTypes/vst3/VST3PluginImpl.h"
 #include "tests/processing/AllocationCounter.h"
+#include "tests/support/FakeHostInfo.h"
 #include "vardun/dsp/DefaultMidiEvents.h"
 #include "vardun/dsp/Vst3MidiAdapter.h"
 
