@@ -1,4 +1,4 @@
-# Writes a C++ source defining the embedded resource table (see vardun/com/EmbeddedResources.h).
+# Writes a C++ source defining the embedded resource table (see vardun/com/files/EmbeddedResources.h).
 string(REPLACE " " ";" IMAGES "${IMAGES}")
 set(body "")
 set(entries "")
@@ -23,5 +23,5 @@ endforeach()
 if(index EQUAL 0)
   set(entries "    {0, nullptr, 0},\n")
 endif()
-file(WRITE ${OUT}.tmp "// Generated from resources/images/: do not edit.\n#include \"vardun/com/EmbeddedResources.h\"\n\nnamespace vardun::com::detail {\n${body}\nconst EmbeddedResource kEmbeddedResources[] = {\n${entries}};\nconst std::size_t kEmbeddedResourceCount = ${index};\n}\n")
+file(WRITE ${OUT}.tmp "// Generated from resources/images/: do not edit.\n#include \"vardun/com/files/EmbeddedResources.h\"\n\nnamespace vardun::com::detail {\n${body}\nconst EmbeddedResource kEmbeddedResources[] = {\n${entries}};\nconst std::size_t kEmbeddedResourceCount = ${index};\n}\n")
 configure_file(${OUT}.tmp ${OUT} COPYONLY)

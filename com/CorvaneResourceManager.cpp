@@ -3,8 +3,8 @@
 #include <array>
 
 #include "vardun/com/SingletonHolder.h"
-#include "vardun/tavik/IResourceManager.h"
-#include "vardun/tavik/Win32IntResourceManager.h"
+#include "vardun/tavik/resources/IResourceManager.h"
+#include "vardun/tavik/resources/Win32IntResourceManager.h"
 
 namespace kel {
 

@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "vardun/tavik/FileResourceManager.h"
+#include "vardun/tavik/resources/FileResourceManager.h"
 
 namespace kel {
 

@@ -3,9 +3,9 @@
 #include "com/CorvaneResourceManager.h"
 #include "com/Settings.h"
 #include "vardun/com/ArbitraryType.h"
-#include "vardun/tavik/IResourceManager.h"
 #include "vardun/tavik/components/UiTrace.h"
-#include "vardun/tavik/components/WindowToolkit.h"
+#include "vardun/tavik/components/windows/WindowToolkit.h"
+#include "vardun/tavik/resources/IResourceManager.h"
 
 #include <cstdlib>
 

@@ -10,9 +10,9 @@
 
 #include "com/Version.h"
 #include "com/qebError/QEBError.h"
-#include "vardun/com/FileSystem.h"
 #include "vardun/com/exceptions/Exceptions.h"
-#include "vardun/tavik/FileResourceManager.h"
+#include "vardun/com/files/FileSystem.h"
+#include "vardun/tavik/resources/FileResourceManager.h"
 #include "vardun/tavik/svg/DocumentFolder.h"
 
 namespace com {

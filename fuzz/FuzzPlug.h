@@ -10,7 +10,7 @@
 
 #include "fuzz/FuzzInput.h"
 #include "plugin/instance/CorvanePlug.h"
-#include "vardun/com/DialogBackend.h"
+#include "vardun/com/dialogs/DialogBackend.h"
 #include "vardun/dsp/StdPluginTraits.h"
 #include "vardun/dsp/vst/CanDoTags.h"
 #include "vardun/dsp/vst/StdConstructPlolicy.h"

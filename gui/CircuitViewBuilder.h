@@ -15,7 +15,7 @@
 
 #include <memory>
 
-#include "vardun/tavik/Rectangle.h"
+#include "vardun/tavik/geometry/Rectangle.h"
 
 namespace kel::gui {
 

@@ -33,14 +33,14 @@
 #include "processing/model/ModelController.h"
 #include "processing/model/ParameterAdapter.h"
 #include "vardun/com/SingletonHolder.h"
-#include "vardun/com/TimedLock.h"
 #include "vardun/com/events/PropertyChanged.h"
-#include "vardun/tavik/Point2D.h"
-#include "vardun/tavik/components/MenuSelectionManager.h"
-#include "vardun/tavik/components/PopupMenu.h"
+#include "vardun/com/threads/TimedLock.h"
 #include "vardun/tavik/components/RootPane.h"
-#include "vardun/tavik/components/WindowToolkit.h"
 #include "vardun/tavik/components/events/MouseEvent.h"
+#include "vardun/tavik/components/menus/MenuSelectionManager.h"
+#include "vardun/tavik/components/menus/PopupMenu.h"
+#include "vardun/tavik/components/windows/WindowToolkit.h"
+#include "vardun/tavik/geometry/Point2D.h"
 
 namespace kel::gui {
 

@@ -13,7 +13,7 @@
 
 #include <boost/signals2/connection.hpp>
 
-#include "vardun/tavik/TimedUpdater.h"
+#include "vardun/tavik/components/windows/TimedUpdater.h"
 
 namespace kel::processing {
 class IParameter;

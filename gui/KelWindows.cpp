@@ -14,12 +14,12 @@
 #include "gui/components/circuit/view/BgPane.h"
 #include "gui/components/circuit/view/KelCircuidView.h"
 #include "gui/components/editors/About.h"
-#include "vardun/tavik/Dimension.h"
-#include "vardun/tavik/components/MenuItem.h"
-#include "vardun/tavik/components/PopupMenu.h"
-#include "vardun/tavik/components/Window.h"
-#include "vardun/tavik/components/WindowToolkit.h"
 #include "vardun/tavik/components/events/MouseEvent.h"
+#include "vardun/tavik/components/menus/MenuItem.h"
+#include "vardun/tavik/components/menus/PopupMenu.h"
+#include "vardun/tavik/components/windows/Window.h"
+#include "vardun/tavik/components/windows/WindowToolkit.h"
+#include "vardun/tavik/geometry/Dimension.h"
 
 namespace kel::gui {
 

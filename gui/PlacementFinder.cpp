@@ -11,7 +11,7 @@
 #include "gui/components/circuit/KelSelection.h"
 #include "gui/components/circuit/view/BgPane.h"
 #include "gui/components/circuit/view/KelCircuidView.h"
-#include "vardun/tavik/detail/RectangleUnion.h"
+#include "vardun/tavik/geometry/detail/RectangleUnion.h"
 
 namespace kel::gui {
 

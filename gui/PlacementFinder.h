@@ -13,9 +13,9 @@
 #include <optional>
 #include <vector>
 
-#include "vardun/tavik/Point2D.h"
-#include "vardun/tavik/Rectangle.h"
 #include "vardun/tavik/components/AComponent.h"
+#include "vardun/tavik/geometry/Point2D.h"
+#include "vardun/tavik/geometry/Rectangle.h"
 
 namespace kel::gui {
 

@@ -8,8 +8,8 @@
 
 #include "gui/components/circuit/KelConcreteProcessor.h"
 #include "processing/model/ObjectAddress.h"
-#include "vardun/com/Exception.h"
 #include "vardun/com/SingletonHolder.h"
+#include "vardun/com/exceptions/Exception.h"
 #include "vardun/com/exceptions/Exceptions.h"
 
 namespace kel::gui {

@@ -11,9 +11,9 @@
 #include <boost/serialization/shared_ptr.hpp>
 
 #include "processing/model/ModelObject.h"
-#include "vardun/com/Exception.h"
-#include "vardun/com/TimedLock.h"
+#include "vardun/com/exceptions/Exception.h"
 #include "vardun/com/exceptions/Exceptions.h"
+#include "vardun/com/threads/TimedLock.h"
 
 namespace kel::gui {
 

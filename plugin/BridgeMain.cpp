@@ -19,7 +19,7 @@
 #include "processing/interprocess/BridgeSessionManager.h"
 #include "processing/interprocess/BridgeWatchdog.h"
 #include "processing/interprocess/BridgeWindowThread.h"
-#include "vardun/com/Exception.h"
+#include "vardun/com/exceptions/Exception.h"
 
 // Last: Xlib defines macros (None, Status) that other headers use as names.
 #include <X11/Xlib.h>

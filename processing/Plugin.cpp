@@ -23,8 +23,8 @@
 #include "processing/parameter/Parameter.h"
 #include "processing/pluginTypes/PluginFactory.h"
 #include "vardun/com/exceptions/Exceptions.h"
-#include "vardun/tavik/Dimension.h"
-#include "vardun/tavik/Point2D.h"
+#include "vardun/tavik/geometry/Dimension.h"
+#include "vardun/tavik/geometry/Point2D.h"
 
 namespace kel::processing {
 

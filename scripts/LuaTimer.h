@@ -13,10 +13,10 @@
 
 #include "scripts/LuaTimerBase.h"
 #include "scripts/ScriptEvents.h"
-#include "vardun/com/BoostTimerIIEventPolicy.h"
-#include "vardun/com/BoostTimerImpl2.h"
-#include "vardun/com/GenericTimer.h"
 #include "vardun/com/events/EventSender.h"
+#include "vardun/com/threads/BoostTimerIIEventPolicy.h"
+#include "vardun/com/threads/BoostTimerImpl2.h"
+#include "vardun/com/threads/GenericTimer.h"
 
 namespace kel::scripts {
 

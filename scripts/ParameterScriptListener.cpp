@@ -9,7 +9,7 @@
 #include "scripts/ScriptEntry.h"
 #include "scripts/view/LuaKelObject.h"
 #include "vardun/lua/LuaCall.h"
-#include "vardun/tavik/components/WindowToolkit.h"
+#include "vardun/tavik/components/windows/WindowToolkit.h"
 
 namespace kel::scripts {
 

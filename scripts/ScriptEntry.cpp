@@ -4,17 +4,17 @@
 
 #include "gui/components/circuit/view/KelCircuidView.h"
 #include "scripts/PluginScriptCtrl.h"
-#include "vardun/com/Exception.h"
-#include "vardun/com/SourceName.h"
-#include "vardun/com/TimedLock.h"
+#include "vardun/com/exceptions/Exception.h"
+#include "vardun/com/exceptions/SourceName.h"
+#include "vardun/com/threads/TimedLock.h"
 #include "vardun/lua/Lua.h"
 #include "vardun/lua/LuaCall.h"
 #include "vardun/lua/LuaException.h"
 #include "vardun/lua/LuaState.h"
 #include "vardun/lua/TimeBudget.h"
 #include "vardun/tavik/components/AComponent.h"
-#include "vardun/tavik/components/UILock.h"
-#include "vardun/tavik/components/Window.h"
+#include "vardun/tavik/components/windows/UILock.h"
+#include "vardun/tavik/components/windows/Window.h"
 
 namespace kel::scripts {
 

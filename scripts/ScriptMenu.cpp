@@ -4,8 +4,8 @@
 
 #include "gui/components/circuit/view/KelMenuLabel.h"
 #include "vardun/lua/Lua.h"
-#include "vardun/tavik/components/MenuItem.h"
-#include "vardun/tavik/components/PopupMenu.h"
+#include "vardun/tavik/components/menus/MenuItem.h"
+#include "vardun/tavik/components/menus/PopupMenu.h"
 
 namespace kel::scripts {
 

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Prints the README's speed table from one run of bench/DemoCircuitBench: each audio figure per
+# Prints the README's speed table from one run of bench/shell/DemoCircuitBench: each audio figure per
 # 512-sample block, its share of the block's 11.6 ms at 44.1 kHz, and allocations per block; the
 # demo view's paints and idle pump per frame (the circuit tools/demo.sh saved, on the display or a
 # virtual one); then the machine, its load and the date, since figures mean little without them.
-# Usage: tools/bench-table.sh [BUILD_DIR]   (the build must hold bench/DemoCircuitBench)
+# Usage: tools/bench-table.sh [BUILD_DIR]   (the build must hold bench/shell/DemoCircuitBench)
 set -euo pipefail
 BUILD_DIR=${1:-build}
 BENCH="$BUILD_DIR/bench/DemoCircuitBench"

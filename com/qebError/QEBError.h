@@ -5,7 +5,7 @@
 #include <exception>
 #include <string>
 
-#include "vardun/com/SourceName.h"
+#include "vardun/com/exceptions/SourceName.h"
 
 namespace com::qebError {
 

@@ -6,8 +6,8 @@
 #include <mutex>
 
 #include "com/qebError/QEBError.h"
-#include "vardun/com/SourceName.h"
-#include "vardun/com/TimedLock.h"
+#include "vardun/com/exceptions/SourceName.h"
+#include "vardun/com/threads/TimedLock.h"
 
 namespace com::qebError {
 

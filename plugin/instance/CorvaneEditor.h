@@ -30,7 +30,7 @@
 #include "processing/model/IViewStateEditor.h"
 #include "vardun/com/events/EventSender.h"
 #include "vardun/dsp/IEditor.h"
-#include "vardun/tavik/components/FramedWindow.h"
+#include "vardun/tavik/components/windows/FramedWindow.h"
 
 namespace vardun::dsp {
 class IHost;

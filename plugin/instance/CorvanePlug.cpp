@@ -43,13 +43,13 @@
 #include "processing/parameter/Parameter.h"
 #include "processing/pluginTypes/script/LuaUserData.h"
 #include "scripts/PluginScriptCtrl.h"
-#include "vardun/com/MessageBox.h"
+#include "vardun/com/dialogs/MessageBox.h"
 #include "vardun/com/exceptions/Exceptions.h"
 
-#include "vardun/com/BoostTimerImpl2.h"
-#include "vardun/com/TimedLock.h"
-#include "vardun/com/WorkerThread.h"
-#include "vardun/tavik/components/UILock.h"
+#include "vardun/com/threads/BoostTimerImpl2.h"
+#include "vardun/com/threads/TimedLock.h"
+#include "vardun/com/threads/WorkerThread.h"
+#include "vardun/tavik/components/windows/UILock.h"
 
 namespace kel::processing {
 

@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "vardun/com/BoostTimerIIEventPolicy.h"
-#include "vardun/com/BoostTimerImpl2.h"
-#include "vardun/com/GenericTimer.h"
+#include "vardun/com/threads/BoostTimerIIEventPolicy.h"
+#include "vardun/com/threads/BoostTimerImpl2.h"
+#include "vardun/com/threads/GenericTimer.h"
 
 namespace kel::processing {
 

@@ -19,7 +19,7 @@
 #include "processing/interprocess/BridgeSessionManager.h"
 #include "processing/model/ObjectAddress.h"
 #include "processing/pluginTypes/OS_VSTPlugNode3x.h"
-#include "vardun/com/TimedLock.h"
+#include "vardun/com/threads/TimedLock.h"
 
 extern char** environ;
 

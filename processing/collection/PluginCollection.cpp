@@ -13,10 +13,10 @@
 #include "processing/hosting/PluginFormat.h"
 #include "processing/model/ModelFactory.h"
 #include "processing/model/ObjectAddress.h"
-#include "vardun/com/Dialogs.h"
-#include "vardun/com/MessageBox.h"
-#include "vardun/com/TimedLock.h"
+#include "vardun/com/dialogs/Dialogs.h"
+#include "vardun/com/dialogs/MessageBox.h"
 #include "vardun/com/exceptions/Exceptions.h"
+#include "vardun/com/threads/TimedLock.h"
 
 namespace com {
 

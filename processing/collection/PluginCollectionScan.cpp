@@ -19,9 +19,9 @@
 #include "processing/hosting/ModuleFiles.h"
 #include "processing/hosting/ShellPluginException.h"
 #include "processing/pluginTypes/OS_VSTPlugNode3x.h"
-#include "vardun/com/FileSystem.h"
-#include "vardun/com/MessageBox.h"
-#include "vardun/tavik/components/WindowToolkit.h"
+#include "vardun/com/dialogs/MessageBox.h"
+#include "vardun/com/files/FileSystem.h"
+#include "vardun/tavik/components/windows/WindowToolkit.h"
 
 namespace com {
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "processing/collection/PluginCollection.h"
-#include "vardun/com/FileSystem.h"
+#include "vardun/com/files/FileSystem.h"
 
 namespace com {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "vardun/com/IWalkerVisitor.h"
+#include "vardun/com/files/IWalkerVisitor.h"
 #include "vardun/cpsqlite/DataBase.h"
 
 namespace com {

@@ -25,8 +25,8 @@
 #include "processing/node/ProcessAdapterNode.h"
 #include "processing/parameter/Parameter.h"
 #include "processing/parameter/ParameterConnection.h"
-#include "vardun/com/TimedLock.h"
 #include "vardun/com/exceptions/Exceptions.h"
+#include "vardun/com/threads/TimedLock.h"
 #include "vardun/dsp/IMidiEvents.h"
 
 // The node graph is written in the graph library's adjacency-list form, but read by our own code:

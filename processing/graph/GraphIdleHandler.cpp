@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "vardun/com/TimedLock.h"
+#include "vardun/com/threads/TimedLock.h"
 
 namespace processing {
 

@@ -1,8 +1,8 @@
 #include "processing/hosting/APluginImpl.h"
 
 #include "processing/node/IHostInfo.h"
-#include "vardun/com/SourceName.h"
 #include "vardun/com/exceptions/Exceptions.h"
+#include "vardun/com/exceptions/SourceName.h"
 
 namespace kel::processing {
 

@@ -9,7 +9,7 @@
 #include "processing/interprocess/PluginSession.h"
 #include "processing/node/HostedAudioSetup.h"
 #include "processing/node/IHostInfo.h"
-#include "vardun/com/Exception.h"
+#include "vardun/com/exceptions/Exception.h"
 #include "vardun/com/exceptions/Exceptions.h"
 
 namespace kel::processing::interprocess {

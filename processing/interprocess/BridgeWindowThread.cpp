@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "vardun/com/exceptions/Exceptions.h"
-#include "vardun/tavik/components/WindowToolkit.h"
-#include "vardun/tavik/components/windowImpl/X11WindowImpl.h"
+#include "vardun/tavik/components/windows/WindowToolkit.h"
+#include "vardun/tavik/components/windows/x11/X11WindowImpl.h"
 
 namespace kel::processing::interprocess {
 

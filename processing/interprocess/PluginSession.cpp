@@ -17,7 +17,7 @@
 #include "processing/parameter/Parameter.h"
 #include "vardun/com/exceptions/Exceptions.h"
 #include "vardun/dsp/DefaultMidiEvents.h"
-#include "vardun/tavik/components/WindowToolkit.h"
+#include "vardun/tavik/components/windows/WindowToolkit.h"
 
 namespace kel::processing::interprocess {
 

@@ -18,8 +18,8 @@
 #include "processing/model/ModelFactory.h"
 #include "processing/node/IHostInfo.h"
 #include "processing/parameter/Parameter.h"
-#include "vardun/com/TimedLock.h"
 #include "vardun/com/exceptions/Exceptions.h"
+#include "vardun/com/threads/TimedLock.h"
 
 namespace kel::processing::interprocess {
 

@@ -12,7 +12,7 @@
 #include <new>
 
 #include "vardun/com/PlacementAlloc.h"
-#include "vardun/com/TimedLock.h"
+#include "vardun/com/threads/TimedLock.h"
 
 namespace kel::processing::interprocess {
 

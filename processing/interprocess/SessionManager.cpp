@@ -7,8 +7,8 @@
 
 #include "processing/base/KelAsyncDSPTimer.h"
 #include "vardun/com/PlacementAlloc.h"
-#include "vardun/com/TimedLock.h"
 #include "vardun/com/exceptions/Exceptions.h"
+#include "vardun/com/threads/TimedLock.h"
 
 namespace kel::processing::interprocess {
 

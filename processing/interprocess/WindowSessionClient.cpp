@@ -4,7 +4,7 @@
 
 #include "processing/interprocess/detail/WindowSessionValues.h"
 #include "vardun/com/exceptions/Exceptions.h"
-#include "vardun/tavik/components/WindowToolkit.h"
+#include "vardun/tavik/components/windows/WindowToolkit.h"
 
 namespace kel::gui::components::interprocess {
 

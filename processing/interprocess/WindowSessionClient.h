@@ -19,7 +19,7 @@
 #include <string>
 
 #include "processing/interprocess/Session.h"
-#include "vardun/tavik/components/AWindowImpl.h"
+#include "vardun/tavik/components/windows/AWindowImpl.h"
 
 namespace kel::gui::components::interprocess {
 

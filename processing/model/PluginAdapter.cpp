@@ -10,8 +10,8 @@
 #include "processing/model/IPlugin.h"
 #include "processing/node/ProcessAdapter.h"
 #include "processing/parameter/Parameter.h"
-#include "vardun/tavik/components/Window.h"
-#include "vardun/tavik/components/WindowToolkit.h"
+#include "vardun/tavik/components/windows/Window.h"
+#include "vardun/tavik/components/windows/WindowToolkit.h"
 
 namespace kel::processing {
 

@@ -30,8 +30,8 @@
 #include "processing/base/KelAsyncDSPTimer.h"
 #include "processing/parameter/HasParameter.h"
 #include "processing/parameter/Updater.h"
-#include "vardun/tavik/components/Animation.h"
-#include "vardun/tavik/components/defaultTweens/DynamicTween.h"
+#include "vardun/tavik/components/animation/Animation.h"
+#include "vardun/tavik/components/animation/DynamicTween.h"
 
 namespace processing::parameter {
 

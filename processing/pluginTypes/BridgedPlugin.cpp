@@ -16,7 +16,7 @@
 #include "processing/parameter/Parameter.h"
 #include "vardun/com/exceptions/Exceptions.h"
 #include "vardun/dsp/IMidiEvents.h"
-#include "vardun/tavik/components/Window.h"
+#include "vardun/tavik/components/windows/Window.h"
 
 namespace kel::processing {
 

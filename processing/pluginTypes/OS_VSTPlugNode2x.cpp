@@ -11,7 +11,7 @@
 #include "processing/model/ObjectAddress.h"
 #include "processing/parameter/Parameter.h"
 #include "processing/pluginTypes/PluginFactory.h"
-#include "vardun/com/TimedLock.h"
+#include "vardun/com/threads/TimedLock.h"
 
 namespace processing {
 

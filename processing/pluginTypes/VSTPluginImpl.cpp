@@ -16,10 +16,10 @@
 #include "processing/node/IHostInfo.h"
 #include "processing/parameter/Parameter.h"
 #include "processing/pluginTypes/legacy/VSTPlugin2x.h"
-#include "vardun/com/TimedLock.h"
+#include "vardun/com/threads/TimedLock.h"
 #include "vardun/dsp/HostTimeInfo.h"
 #include "vardun/dsp/VstMidiEventAdapter.h"
-#include "vardun/tavik/components/Window.h"
+#include "vardun/tavik/components/windows/Window.h"
 
 namespace kel::processing {
 

@@ -2,13 +2,13 @@
 
 #include <stdexcept>
 
-#include "vardun/tavik/components/BorderLayout.h"
-#include "vardun/tavik/components/Button.h"
-#include "vardun/tavik/components/FramedWindow.h"
-#include "vardun/tavik/components/Panel.h"
-#include "vardun/tavik/components/ScrollPane.h"
-#include "vardun/tavik/components/SolidBorder.h"
-#include "vardun/tavik/components/WindowToolkit.h"
+#include "vardun/tavik/components/borders/SolidBorder.h"
+#include "vardun/tavik/components/controls/Button.h"
+#include "vardun/tavik/components/layout/BorderLayout.h"
+#include "vardun/tavik/components/layout/Panel.h"
+#include "vardun/tavik/components/scrolling/ScrollPane.h"
+#include "vardun/tavik/components/windows/FramedWindow.h"
+#include "vardun/tavik/components/windows/WindowToolkit.h"
 
 namespace kel::scripts {
 

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "scripts/view/LuaKelListWindowBase.h"
-#include "vardun/tavik/components/List.h"
+#include "vardun/tavik/components/lists/List.h"
 
 namespace vardun::tavik::components {
 class Panel;

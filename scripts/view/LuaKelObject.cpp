@@ -15,13 +15,13 @@
 #include "scripts/ScriptEntry.h"
 #include "scripts/ScriptMenu.h"
 #include "scripts/view/LuaKelObjectFactory.h"
-#include "vardun/com/SourceName.h"
-#include "vardun/com/TimedLock.h"
 #include "vardun/com/exceptions/Exceptions.h"
+#include "vardun/com/exceptions/SourceName.h"
+#include "vardun/com/threads/TimedLock.h"
 #include "vardun/lua/Lua.h"
 #include "vardun/lua/LuaCall.h"
 #include "vardun/lua/LuaException.h"
-#include "vardun/tavik/components/PopupMenu.h"
+#include "vardun/tavik/components/menus/PopupMenu.h"
 
 namespace kel::scripts {
 

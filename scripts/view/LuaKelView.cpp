@@ -31,16 +31,16 @@
 #include "scripts/view/LuaKelObjectFactory.h"
 #include "scripts/view/LuaKelParameter.h"
 #include "scripts/view/LuaKelProcessor.h"
-#include "vardun/com/SourceName.h"
-#include "vardun/com/TimedLock.h"
 #include "vardun/com/exceptions/Exceptions.h"
+#include "vardun/com/exceptions/SourceName.h"
+#include "vardun/com/threads/TimedLock.h"
 #include "vardun/lua/Lua.h"
 #include "vardun/lua/LuaCall.h"
 #include "vardun/lua/LuaException.h"
-#include "vardun/tavik/components/MenuSelectionManager.h"
-#include "vardun/tavik/components/PopupMenu.h"
-#include "vardun/tavik/components/Viewport.h"
-#include "vardun/tavik/components/Window.h"
+#include "vardun/tavik/components/menus/MenuSelectionManager.h"
+#include "vardun/tavik/components/menus/PopupMenu.h"
+#include "vardun/tavik/components/scrolling/Viewport.h"
+#include "vardun/tavik/components/windows/Window.h"
 
 namespace kel::scripts {
 

@@ -5,10 +5,10 @@
 #include "gui/components/KelLookAndFeel.h"
 #include "vardun/lua/LuaCall.h"
 #include "vardun/lua/LuaException.h"
-#include "vardun/tavik/components/FramedWindow.h"
 #include "vardun/tavik/components/RootPane.h"
-#include "vardun/tavik/components/WindowToolkit.h"
 #include "vardun/tavik/components/ui/UIManager.h"
+#include "vardun/tavik/components/windows/FramedWindow.h"
+#include "vardun/tavik/components/windows/WindowToolkit.h"
 
 namespace kel::scripts {
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "support/Ticks.h"
-#include "vardun/com/BoostTimerImpl2.h"
-#include "vardun/com/ITimer.h"
-#include "vardun/com/WorkerThread.h"
+#include "vardun/com/threads/BoostTimerImpl2.h"
+#include "vardun/com/threads/ITimer.h"
+#include "vardun/com/threads/WorkerThread.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <iterator>
 #include <unistd.h>
 
-#include "vardun/com/EmbeddedResources.h"
-#include "vardun/com/FileHandler.h"
-#include "vardun/com/Win32ResourceHandler.h"
 #include "vardun/com/exceptions/Exceptions.h"
+#include "vardun/com/files/EmbeddedResources.h"
+#include "vardun/com/files/FileHandler.h"
+#include "vardun/com/files/Win32ResourceHandler.h"
 
 namespace fs = std::filesystem;
 

@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "vardun/com/FileSystem.h"
+#include "vardun/com/files/FileSystem.h"
 
 namespace fs = std::filesystem;
 

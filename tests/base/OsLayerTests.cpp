@@ -11,12 +11,12 @@
 #include <X11/keysym.h>
 
 #include "support/ScriptedDialogs.h"
-#include "vardun/com/Dialogs.h"
-#include "vardun/com/MessageBox.h"
 #include "vardun/com/Process.h"
-#include "vardun/com/x11/FileChooserModel.h"
-#include "vardun/com/x11/InputDialog.h"
-#include "vardun/com/x11/TextField.h"
+#include "vardun/com/dialogs/Dialogs.h"
+#include "vardun/com/dialogs/MessageBox.h"
+#include "vardun/com/dialogs/x11/FileChooserModel.h"
+#include "vardun/com/dialogs/x11/InputDialog.h"
+#include "vardun/com/dialogs/x11/TextField.h"
 
 namespace fs = std::filesystem;
 using corvane::test::ScriptedDialogs;

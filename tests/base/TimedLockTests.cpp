@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "com/qebError/QebTimedLock.h"
-#include "vardun/com/TimedLock.h"
+#include "vardun/com/threads/TimedLock.h"
 
 namespace {
 

@@ -20,13 +20,13 @@
 #include <thread>
 #include <unistd.h>
 
-#include "vardun/com/Dialogs.h"
-#include "vardun/com/MessageBox.h"
-#include "vardun/com/x11/InputDialog.h"
-#include "vardun/com/x11/MessageBoxDialog.h"
-#include "vardun/com/x11/X11DialogBackend.h"
 #include "support/PrivateXServer.h"
-#include "vardun/com/x11/detail/OpenDisplay.h"
+#include "vardun/com/dialogs/Dialogs.h"
+#include "vardun/com/dialogs/MessageBox.h"
+#include "vardun/com/dialogs/x11/InputDialog.h"
+#include "vardun/com/dialogs/x11/MessageBoxDialog.h"
+#include "vardun/com/dialogs/x11/X11DialogBackend.h"
+#include "vardun/com/dialogs/x11/detail/OpenDisplay.h"
 
 namespace {
 

@@ -27,12 +27,12 @@
 #include "processing/pluginTypes/PluginFactory.h"
 #include "support/FakeHostInfo.h"
 #include "support/Pump.h"
-#include "vardun/tavik/Dimension.h"
-#include "vardun/tavik/Rectangle.h"
-#include "vardun/tavik/components/FramedWindow.h"
-#include "vardun/tavik/components/RedrawManager.h"
-#include "vardun/tavik/components/WindowFlags.h"
-#include "vardun/tavik/components/WindowToolkit.h"
+#include "vardun/tavik/components/windows/FramedWindow.h"
+#include "vardun/tavik/components/windows/RedrawManager.h"
+#include "vardun/tavik/components/windows/WindowFlags.h"
+#include "vardun/tavik/components/windows/WindowToolkit.h"
+#include "vardun/tavik/geometry/Dimension.h"
+#include "vardun/tavik/geometry/Rectangle.h"
 
 namespace {
 

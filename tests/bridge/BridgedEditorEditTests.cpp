@@ -55,9 +55,9 @@
 #include "support/XTestPointer.h"
 #include "tools/capture/WindowCapture.h"
 #include "tools/host/AudioFiles.h"
-#include "vardun/tavik/components/RedrawManager.h"
-#include "vardun/tavik/components/Window.h"
-#include "vardun/tavik/components/WindowToolkit.h"
+#include "vardun/tavik/components/windows/RedrawManager.h"
+#include "vardun/tavik/components/windows/Window.h"
+#include "vardun/tavik/components/windows/WindowToolkit.h"
 
 namespace {
 

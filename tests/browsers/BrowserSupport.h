@@ -46,12 +46,12 @@
 #include "support/SuiteSettings.h"
 #include "support/ToolkitServerTest.h"
 #include "tools/capture/WindowCapture.h"
-#include "vardun/tavik/components/BorderLayout.h"
-#include "vardun/tavik/components/FramedWindow.h"
-#include "vardun/tavik/components/Panel.h"
-#include "vardun/tavik/components/RedrawManager.h"
-#include "vardun/tavik/components/WindowToolkit.h"
-#include "vardun/tavik/components/windowImpl/X11WindowImpl.h"
+#include "vardun/tavik/components/layout/BorderLayout.h"
+#include "vardun/tavik/components/layout/Panel.h"
+#include "vardun/tavik/components/windows/FramedWindow.h"
+#include "vardun/tavik/components/windows/RedrawManager.h"
+#include "vardun/tavik/components/windows/WindowToolkit.h"
+#include "vardun/tavik/components/windows/x11/X11WindowImpl.h"
 
 namespace browsers_test {
 

@@ -13,7 +13,7 @@
 #include "processing/AllocationCounter.h"
 #include "processing/model/IParameter.h"
 #include "processing/model/ModelController.h"
-#include "vardun/tavik/components/UILock.h"
+#include "vardun/tavik/components/windows/UILock.h"
 
 namespace browsers_test {
 

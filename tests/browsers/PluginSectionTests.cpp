@@ -15,7 +15,7 @@
 #include "support/FakeHostInfo.h"
 #include "support/ScanHelpers.h"
 #include "support/SqliteShell.h"
-#include "vardun/com/TimedLock.h"
+#include "vardun/com/threads/TimedLock.h"
 
 namespace browsers_test {
 

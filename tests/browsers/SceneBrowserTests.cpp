@@ -19,7 +19,7 @@
 #include "processing/model/IProcessor.h"
 #include "processing/model/ModelController.h"
 #include "processing/model/ModelObject.h"
-#include "vardun/com/Stopwatch.h"
+#include "vardun/com/threads/Stopwatch.h"
 
 namespace browsers_test {
 

@@ -36,15 +36,15 @@
 #include "support/Pump.h"
 #include "support/ScriptedDialogs.h"
 #include "tools/capture/WindowCapture.h"
-#include "vardun/com/TimedLock.h"
-#include "vardun/tavik/components/BorderLayout.h"
-#include "vardun/tavik/components/FramedWindow.h"
-#include "vardun/tavik/components/Label.h"
-#include "vardun/tavik/components/Panel.h"
-#include "vardun/tavik/components/PopupMenu.h"
-#include "vardun/tavik/components/WindowToolkit.h"
+#include "vardun/com/threads/TimedLock.h"
+#include "vardun/tavik/components/controls/Label.h"
+#include "vardun/tavik/components/layout/BorderLayout.h"
+#include "vardun/tavik/components/layout/Panel.h"
+#include "vardun/tavik/components/menus/PopupMenu.h"
 #include "vardun/tavik/components/ui/UIManager.h"
-#include "vardun/tavik/components/windowImpl/X11WindowImpl.h"
+#include "vardun/tavik/components/windows/FramedWindow.h"
+#include "vardun/tavik/components/windows/WindowToolkit.h"
+#include "vardun/tavik/components/windows/x11/X11WindowImpl.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "gui/components/circuit/KelHover.h"
 #include "gui/components/circuit/KelPacket.h"
 #include "gui/components/circuit/view/HelpTexts.h"
-#include "vardun/tavik/components/Panel.h"
-#include "vardun/tavik/components/SvgComponent.h"
+#include "vardun/tavik/components/layout/Panel.h"
+#include "vardun/tavik/components/svgComponents/SvgComponent.h"
 
 using namespace kel::gui::components;
 using corvane::test::contentOf;

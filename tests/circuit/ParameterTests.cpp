@@ -14,7 +14,7 @@
 #include "processing/model/ModelController.h"
 #include "processing/model/ParameterAdapter.h"
 #include "processing/parameter/Parameter.h"
-#include "vardun/tavik/components/Knob.h"
+#include "vardun/tavik/components/controls/Knob.h"
 
 using namespace kel::gui::components;
 using corvane::test::PropertyLog;

@@ -13,7 +13,7 @@
 #include "gui/components/circuit/KelSelection.h"
 #include "gui/components/format/HorizontalFormatter.h"
 #include "gui/components/format/VerticalFormatter.h"
-#include "vardun/tavik/components/Panel.h"
+#include "vardun/tavik/components/layout/Panel.h"
 #include "vardun/tavik/components/ui/ALookAndFeel.h"
 
 using namespace kel::gui::components;

@@ -11,7 +11,7 @@
 #include "gui/components/browsers/KelBrowser.h"
 #include "gui/components/browsers/KelMainBrowser.h"
 #include "gui/components/circuit/KelProcessorNode.h"
-#include "vardun/tavik/components/ScrollPane.h"
+#include "vardun/tavik/components/scrolling/ScrollPane.h"
 
 namespace circuitwindows_test {
 namespace {

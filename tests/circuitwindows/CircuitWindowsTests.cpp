@@ -39,10 +39,10 @@
 #include "processing/pluginTypes/VSTPluginImpl.h"
 #include "scripts/SceneBrowserSelection.h"
 #include "support/ScriptedDialogs.h"
-#include "vardun/tavik/components/ColumnView.h"
-#include "vardun/tavik/components/MenuItem.h"
-#include "vardun/tavik/components/PopupMenu.h"
 #include "vardun/tavik/components/events/MouseEvent.h"
+#include "vardun/tavik/components/lists/ColumnView.h"
+#include "vardun/tavik/components/menus/MenuItem.h"
+#include "vardun/tavik/components/menus/PopupMenu.h"
 
 namespace circuitwindows_test {
 namespace {

@@ -37,7 +37,7 @@
 #include "processing/model/ParameterConnection.h"
 #include "processing/model/ProcessorAdapter.h"
 #include "support/Boxes.h"
-#include "vardun/tavik/components/SvgComponent.h"
+#include "vardun/tavik/components/svgComponents/SvgComponent.h"
 
 namespace circuitwindows_test {
 namespace {

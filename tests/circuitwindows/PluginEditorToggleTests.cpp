@@ -22,8 +22,8 @@
 #include "processing/hosting/PluginFormat.h"
 #include "processing/hosting/PluginInfo.h"
 #include "support/BridgedModules.h"
-#include "vardun/tavik/components/Button.h"
-#include "vardun/tavik/components/SvgComponent.h"
+#include "vardun/tavik/components/controls/Button.h"
+#include "vardun/tavik/components/svgComponents/SvgComponent.h"
 
 namespace circuitwindows_test {
 namespace {

@@ -10,7 +10,7 @@
 #include "CollectionFixture.h"
 #include "processing/collection/IsolatedProbe.h"
 #include "support/FakeHostInfo.h"
-#include "vardun/com/TimedLock.h"
+#include "vardun/com/threads/TimedLock.h"
 
 namespace corvane::test {
 namespace {

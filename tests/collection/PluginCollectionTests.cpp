@@ -5,7 +5,7 @@
 
 #include "CollectionFixture.h"
 #include "processing/model/ObjectAddress.h"
-#include "vardun/com/TimedLock.h"
+#include "vardun/com/threads/TimedLock.h"
 
 namespace corvane::test {
 namespace {

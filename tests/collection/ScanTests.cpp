@@ -13,7 +13,7 @@
 #include "platform/vst2/Vst2.h"
 #include "processing/collection/ScanVisitor.h"
 #include "support/FakeHostInfo.h"
-#include "vardun/tavik/components/WindowToolkit.h"
+#include "vardun/tavik/components/windows/WindowToolkit.h"
 
 namespace corvane::test {
 namespace {

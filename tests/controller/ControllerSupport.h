@@ -16,8 +16,8 @@
 #include "plugin/instance/CorvanePlug.h"
 #include "processing/graph/Graph.h"
 #include "processing/model/ModelController.h"
-#include "vardun/tavik/components/FramedWindow.h"
-#include "vardun/tavik/components/Panel.h"
+#include "vardun/tavik/components/layout/Panel.h"
+#include "vardun/tavik/components/windows/FramedWindow.h"
 #include "vst2/FakeHost.h"
 #include "vst2/ProbePlug.h"
 

@@ -31,7 +31,7 @@
 #include "processing/model/ModelObject.h"
 #include "processing/model/ParameterAdapter.h"
 #include "support/ScriptedDialogs.h"
-#include "vardun/com/Exception.h"
+#include "vardun/com/exceptions/Exception.h"
 #include "vardun/tavik/components/RootPane.h"
 
 using namespace kel::gui;

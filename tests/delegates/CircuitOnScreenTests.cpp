@@ -20,11 +20,11 @@
 #include "support/Pump.h"
 #include "tools/capture/WindowCapture.h"
 #include "vardun/tavik/components/ComponentWrapper.h"
-#include "vardun/tavik/components/DefaultTooltipManager.h"
-#include "vardun/tavik/components/MenuItem.h"
-#include "vardun/tavik/components/PopupMenu.h"
-#include "vardun/tavik/components/TooltipWindow.h"
-#include "vardun/tavik/svg/graphicElements/Line.h"
+#include "vardun/tavik/components/menus/MenuItem.h"
+#include "vardun/tavik/components/menus/PopupMenu.h"
+#include "vardun/tavik/components/tooltips/DefaultTooltipManager.h"
+#include "vardun/tavik/components/tooltips/TooltipWindow.h"
+#include "vardun/tavik/svg/graphicElements/shapes/Line.h"
 
 namespace {
 

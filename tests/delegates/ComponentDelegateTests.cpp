@@ -17,10 +17,10 @@
 #include "gui/components/circuit/ui/KelProcessorNodeUI.h"
 #include "gui/components/circuit/view/KelMenuLabel.h"
 #include "gui/components/circuit/view/KelParameterLabel.h"
-#include "vardun/tavik/components/MenuItem.h"
-#include "vardun/tavik/components/PopupMenu.h"
+#include "vardun/tavik/components/menus/MenuItem.h"
+#include "vardun/tavik/components/menus/PopupMenu.h"
 #include "vardun/tavik/components/ui/UIManager.h"
-#include "vardun/tavik/svg/Style.h"
+#include "vardun/tavik/svg/style/Style.h"
 
 namespace kc = kel::gui::components;
 namespace kui = kel::gui::components::ui;

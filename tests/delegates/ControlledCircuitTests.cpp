@@ -36,8 +36,8 @@
 #include "processing/node/ProcessAdapter.h"
 #include "processing/node/ProcessAdapterNode.h"
 #include "support/Pump.h"
-#include "vardun/tavik/components/MenuItem.h"
-#include "vardun/tavik/components/PopupMenu.h"
+#include "vardun/tavik/components/menus/MenuItem.h"
+#include "vardun/tavik/components/menus/PopupMenu.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include "gui/components/circuit/ui/KelIOUI.h"
 #include "gui/components/circuit/ui/KelKnobUI.h"
 #include "gui/components/circuit/ui/KelProcessorNodeUI.h"
-#include "vardun/tavik/IResourceManager.h"
 #include "vardun/tavik/components/ComponentWrapper.h"
-#include "vardun/tavik/components/Knob.h"
-#include "vardun/tavik/components/PopupMenu.h"
-#include "vardun/tavik/svg/graphicElements/Line.h"
+#include "vardun/tavik/components/controls/Knob.h"
+#include "vardun/tavik/components/menus/PopupMenu.h"
+#include "vardun/tavik/resources/IResourceManager.h"
+#include "vardun/tavik/svg/graphicElements/shapes/Line.h"
 
 namespace kc = kel::gui::components;
 namespace kui = kel::gui::components::ui;

@@ -11,10 +11,10 @@
 #include "gui/components/circuit/KelFlag.h"
 #include "gui/components/circuit/ui/KelFlagUI.h"
 #include "gui/components/circuit/ui/KelProcessorNodeUI.h"
-#include "vardun/tavik/FontCache.h"
-#include "vardun/tavik/ITavikFactory.h"
 #include "vardun/tavik/components/ui/UIManager.h"
-#include "vardun/tavik/svg/Style.h"
+#include "vardun/tavik/drawing/ITavikFactory.h"
+#include "vardun/tavik/svg/style/Style.h"
+#include "vardun/tavik/text/FontCache.h"
 
 namespace kc = kel::gui::components;
 namespace kui = kel::gui::components::ui;

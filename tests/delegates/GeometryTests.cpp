@@ -21,12 +21,12 @@
 #include "gui/components/circuit/ui/NodePalette.h"
 #include "gui/components/circuit/view/KelTooltipManager.h"
 #include "toolkit/WindowToolkitSupport.h"
-#include "vardun/tavik/components/Label.h"
-#include "vardun/tavik/components/MenuItem.h"
-#include "vardun/tavik/components/PopupMenu.h"
+#include "vardun/tavik/components/controls/Label.h"
 #include "vardun/tavik/components/events/MouseEvent.h"
+#include "vardun/tavik/components/menus/MenuItem.h"
+#include "vardun/tavik/components/menus/PopupMenu.h"
 #include "vardun/tavik/components/ui/UIManager.h"
-#include "vardun/tavik/svg/Style.h"
+#include "vardun/tavik/svg/style/Style.h"
 
 namespace kc = kel::gui::components;
 namespace kui = kel::gui::components::ui;

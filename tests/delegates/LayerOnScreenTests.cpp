@@ -15,7 +15,7 @@
 #include "drawing/DrawingSupport.h"
 #include "gui/components/circuit/view/BgPane.h"
 #include "support/Pump.h"
-#include "vardun/tavik/components/SvgComponent.h"
+#include "vardun/tavik/components/svgComponents/SvgComponent.h"
 
 namespace {
 

@@ -17,13 +17,13 @@
 #include "gui/components/circuit/ui/KelProcessorNodeUI.h"
 #include "gui/components/circuit/ui/svg/AKelDualUI.h"
 #include "gui/components/circuit/view/KelTooltipManager.h"
-#include "vardun/tavik/ColorRGBA.h"
-#include "vardun/tavik/Dimension.h"
-#include "vardun/tavik/IResourceManager.h"
-#include "vardun/tavik/components/ITooltipManager.h"
+#include "vardun/tavik/components/tooltips/ITooltipManager.h"
 #include "vardun/tavik/components/ui/UIManager.h"
 #include "vardun/tavik/components/ui/basic/BasicLookAndFeel.h"
-#include "vardun/tavik/svg/Style.h"
+#include "vardun/tavik/drawing/ColorRGBA.h"
+#include "vardun/tavik/geometry/Dimension.h"
+#include "vardun/tavik/resources/IResourceManager.h"
+#include "vardun/tavik/svg/style/Style.h"
 
 namespace fs = std::filesystem;
 using kel::gui::components::ui::KelLookAndFeel;

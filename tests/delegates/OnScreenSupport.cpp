@@ -17,11 +17,11 @@
 #include "processing/hosting/PluginInfo.h"
 #include "support/Pump.h"
 #include "tools/capture/WindowCapture.h"
-#include "vardun/tavik/components/BorderLayout.h"
-#include "vardun/tavik/components/Panel.h"
 #include "vardun/tavik/components/RootPane.h"
+#include "vardun/tavik/components/layout/BorderLayout.h"
+#include "vardun/tavik/components/layout/Panel.h"
 #include "vardun/tavik/components/ui/UIManager.h"
-#include "vardun/tavik/components/windowImpl/X11WindowImpl.h"
+#include "vardun/tavik/components/windows/x11/X11WindowImpl.h"
 #include "widgets/XGeometrySupport.h"
 
 namespace corvane::test {

@@ -18,9 +18,9 @@
 #include "gui/components/circuit/KelConcreteProcessor.h"
 #include "gui/components/circuit/view/KelCircuidView.h"
 #include "support/PrivateXServer.h"
-#include "vardun/tavik/CairoImageSurface.h"
-#include "vardun/tavik/components/FramedWindow.h"
-#include "vardun/tavik/components/PopupMenu.h"
+#include "vardun/tavik/cairo/CairoImageSurface.h"
+#include "vardun/tavik/components/menus/PopupMenu.h"
+#include "vardun/tavik/components/windows/FramedWindow.h"
 
 struct _XDisplay;
 

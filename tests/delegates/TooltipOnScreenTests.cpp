@@ -15,10 +15,10 @@
 #include "gui/components/circuit/view/KelTooltipManager.h"
 #include "support/Pump.h"
 #include "tools/capture/WindowCapture.h"
-#include "vardun/tavik/components/BorderLayout.h"
-#include "vardun/tavik/components/Label.h"
-#include "vardun/tavik/components/Panel.h"
-#include "vardun/tavik/components/TooltipWindow.h"
+#include "vardun/tavik/components/controls/Label.h"
+#include "vardun/tavik/components/layout/BorderLayout.h"
+#include "vardun/tavik/components/layout/Panel.h"
+#include "vardun/tavik/components/tooltips/TooltipWindow.h"
 
 namespace {
 

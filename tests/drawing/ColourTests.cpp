@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "vardun/tavik/ColorRGBA.h"
+#include "vardun/tavik/drawing/ColorRGBA.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "drawing/DrawingSupport.h"
-#include "vardun/tavik/CairoLinearPattern.h"
-#include "vardun/tavik/CairoSolidPattern.h"
-#include "vardun/tavik/CairoTavikFactory.h"
+#include "vardun/tavik/cairo/CairoLinearPattern.h"
+#include "vardun/tavik/cairo/CairoSolidPattern.h"
+#include "vardun/tavik/cairo/CairoTavikFactory.h"
 
 #include <cairo.h>
 

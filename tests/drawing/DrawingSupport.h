@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "vardun/tavik/CairoDrawContext.h"
-#include "vardun/tavik/CairoImageSurface.h"
+#include "vardun/tavik/cairo/CairoDrawContext.h"
+#include "vardun/tavik/cairo/CairoImageSurface.h"
 
 #include <cstdint>
 #include <string>

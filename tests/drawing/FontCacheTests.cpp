@@ -2,7 +2,7 @@
 
 #include "drawing/RecordingContext.h"
 #include "vardun/com/exceptions/Exceptions.h"
-#include "vardun/tavik/FontCache.h"
+#include "vardun/tavik/text/FontCache.h"
 
 #include <algorithm>
 

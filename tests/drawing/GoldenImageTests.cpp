@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "drawing/DrawingSupport.h"
-#include "vardun/tavik/FontCache.h"
-#include "vardun/tavik/ITavikFactory.h"
-#include "vardun/tavik/svg/graphicElements/Ellipse.h"
-#include "vardun/tavik/svg/graphicElements/Path.h"
+#include "vardun/tavik/drawing/ITavikFactory.h"
+#include "vardun/tavik/svg/graphicElements/shapes/Ellipse.h"
+#include "vardun/tavik/svg/graphicElements/shapes/Path.h"
+#include "vardun/tavik/text/FontCache.h"
 
 using namespace vardun::tavik;
 using drawing_test::makeImage;

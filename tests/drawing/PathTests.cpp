@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "drawing/RecordingContext.h"
-#include "vardun/tavik/svg/PathCommandCodes.h"
-#include "vardun/tavik/svg/graphicElements/Ellipse.h"
-#include "vardun/tavik/svg/graphicElements/Path.h"
+#include "vardun/tavik/svg/graphicElements/shapes/Ellipse.h"
+#include "vardun/tavik/svg/graphicElements/shapes/Path.h"
+#include "vardun/tavik/svg/values/PathCommandCodes.h"
 
 #include <cmath>
 #include <sstream>

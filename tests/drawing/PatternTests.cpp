@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "drawing/DrawingSupport.h"
-#include "vardun/tavik/CairoLinearPattern.h"
-#include "vardun/tavik/CairoRadialPattern.h"
-#include "vardun/tavik/CairoSolidPattern.h"
-#include "vardun/tavik/CairoSurfacePattern.h"
+#include "vardun/tavik/cairo/CairoLinearPattern.h"
+#include "vardun/tavik/cairo/CairoRadialPattern.h"
+#include "vardun/tavik/cairo/CairoSolidPattern.h"
+#include "vardun/tavik/cairo/CairoSurfacePattern.h"
 
 #include <stdexcept>
 

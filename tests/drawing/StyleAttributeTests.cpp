@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "vardun/com/ArbitraryType.h"
-#include "vardun/tavik/Coordinate.h"
-#include "vardun/tavik/Rectangle.h"
-#include "vardun/tavik/svg/StyleAttributeSetters.h"
-#include "vardun/tavik/svg/ValueParsers.h"
+#include "vardun/tavik/geometry/Coordinate.h"
+#include "vardun/tavik/geometry/Rectangle.h"
+#include "vardun/tavik/svg/style/StyleAttributeSetters.h"
+#include "vardun/tavik/svg/values/ValueParsers.h"
 
 #include <limits>
 #include <sstream>

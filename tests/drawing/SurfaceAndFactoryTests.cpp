@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "drawing/DrawingSupport.h"
-#include "vardun/com/IDataHandler.h"
-#include "vardun/tavik/CairoDrawContext.h"
-#include "vardun/tavik/CairoImageSurface.h"
-#include "vardun/tavik/CairoRecordingSurface.h"
-#include "vardun/tavik/ITavikFactory.h"
+#include "vardun/com/files/IDataHandler.h"
+#include "vardun/tavik/cairo/CairoDrawContext.h"
+#include "vardun/tavik/cairo/CairoImageSurface.h"
+#include "vardun/tavik/cairo/CairoRecordingSurface.h"
+#include "vardun/tavik/drawing/ITavikFactory.h"
 
 #include <cairo.h>
 

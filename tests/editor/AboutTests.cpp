@@ -23,11 +23,11 @@
 #include "support/PrivateXServer.h"
 #include "support/Pump.h"
 #include "tools/capture/WindowCapture.h"
-#include "vardun/com/Stopwatch.h"
-#include "vardun/tavik/components/Label.h"
-#include "vardun/tavik/components/Panel.h"
-#include "vardun/tavik/components/RedrawManager.h"
-#include "vardun/tavik/components/WindowFlags.h"
+#include "vardun/com/threads/Stopwatch.h"
+#include "vardun/tavik/components/controls/Label.h"
+#include "vardun/tavik/components/layout/Panel.h"
+#include "vardun/tavik/components/windows/RedrawManager.h"
+#include "vardun/tavik/components/windows/WindowFlags.h"
 
 namespace {
 

@@ -32,8 +32,8 @@
 #include "support/PrivateXServer.h"
 #include "support/Pump.h"
 #include "support/ScriptedDialogs.h"
-#include "vardun/tavik/components/RedrawManager.h"
-#include "vardun/tavik/components/WindowToolkit.h"
+#include "vardun/tavik/components/windows/RedrawManager.h"
+#include "vardun/tavik/components/windows/WindowToolkit.h"
 
 namespace {
 

@@ -28,9 +28,9 @@
 #include "support/Pump.h"
 #include "support/ScriptedDialogs.h"
 #include "tools/capture/WindowCapture.h"
-#include "vardun/tavik/components/RedrawManager.h"
-#include "vardun/tavik/components/WindowFlags.h"
-#include "vardun/tavik/components/WindowToolkit.h"
+#include "vardun/tavik/components/windows/RedrawManager.h"
+#include "vardun/tavik/components/windows/WindowFlags.h"
+#include "vardun/tavik/components/windows/WindowToolkit.h"
 
 namespace {
 

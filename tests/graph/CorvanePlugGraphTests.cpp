@@ -13,7 +13,7 @@
 #include "processing/graph/GraphPlan.h"
 #include "processing/parameter/Parameter.h"
 #include "support/DelayAdapter.h"
-#include "vardun/com/TimedLock.h"
+#include "vardun/com/threads/TimedLock.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "com/qebError/QebTimedLock.h"
 #include "processing/graph/GraphLock.h"
-#include "vardun/com/TimedLock.h"
+#include "vardun/com/threads/TimedLock.h"
 
 namespace {
 

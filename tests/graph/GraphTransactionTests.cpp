@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "graph/GraphTestSupport.h"
-#include "vardun/com/Exception.h"
-#include "vardun/com/TimedLock.h"
+#include "vardun/com/exceptions/Exception.h"
+#include "vardun/com/threads/TimedLock.h"
 
 namespace {
 

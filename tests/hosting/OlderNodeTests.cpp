@@ -53,7 +53,7 @@
 #include "processing/pluginTypes/legacy/VSTPlugin2x.h"
 #include "state/StateRig.h"
 #include "support/OlderChunkWriter.h"
-#include "vardun/tavik/components/WindowToolkit.h"
+#include "vardun/tavik/components/windows/WindowToolkit.h"
 
 namespace corvane::test {
 

@@ -12,10 +12,10 @@
 #include "processing/model/ModelFactory.h"
 #include "processing/pluginTypes/VSTPluginImpl.h"
 #include "support/Pump.h"
-#include "vardun/tavik/Dimension.h"
-#include "vardun/tavik/components/FramedWindow.h"
-#include "vardun/tavik/components/RedrawManager.h"
-#include "vardun/tavik/components/WindowToolkit.h"
+#include "vardun/tavik/components/windows/FramedWindow.h"
+#include "vardun/tavik/components/windows/RedrawManager.h"
+#include "vardun/tavik/components/windows/WindowToolkit.h"
+#include "vardun/tavik/geometry/Dimension.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "state/StateRig.h"
 #include "vardun/com/exceptions/Exceptions.h"
 #include "vardun/dsp/IMidiEvents.h"
-#include "vardun/tavik/Dimension.h"
-#include "vardun/tavik/Point2D.h"
+#include "vardun/tavik/geometry/Dimension.h"
+#include "vardun/tavik/geometry/Point2D.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "interprocess/InterprocessSupport.h"
 #include "processing/interprocess/SessionManager.h"
-#include "vardun/com/TimedLock.h"
 #include "vardun/com/exceptions/Exceptions.h"
+#include "vardun/com/threads/TimedLock.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "LuaTestSupport.h"
 #include "Probe.h"
-#include "vardun/com/TimedLock.h"
+#include "vardun/com/threads/TimedLock.h"
 
 namespace corvane::test {
 namespace {

@@ -10,7 +10,7 @@
 #include <boost/tuple/tuple.hpp>
 #include <loki/NullType.h>
 
-#include "vardun/com/Exception.h"
+#include "vardun/com/exceptions/Exception.h"
 #include "vardun/lua/LuaCall.h"
 #include "vardun/lua/LuaMap.h"
 #include "vardun/lua/LuaRegisterFunction.h"

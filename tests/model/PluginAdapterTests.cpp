@@ -9,7 +9,7 @@
 #include "processing/parameter/Parameter.h"
 #include "support/FakeHostInfo.h"
 #include "support/FakePluginImpl.h"
-#include "vardun/tavik/Point2D.h"
+#include "vardun/tavik/geometry/Point2D.h"
 
 namespace {
 
@@ -148,8 +148,8 @@ TEST(PluginAdapter, theControllerMakesPluginAdaptersForPluginAddressesOnly)
 #include <cstdlib>
 #include <thread>
 
-#include "vardun/tavik/components/Window.h"
-#include "vardun/tavik/components/WindowToolkit.h"
+#include "vardun/tavik/components/windows/Window.h"
+#include "vardun/tavik/components/windows/WindowToolkit.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "gui/components/circuit/ui/KelHoverUI.h"
 #include "gui/components/circuit/ui/KelNodeUI.h"
 #include "gui/components/circuit/ui/KelProcessorNodeUI.h"
-#include "vardun/tavik/CairoImageSurface.h"
+#include "vardun/tavik/cairo/CairoImageSurface.h"
 
 namespace {
 

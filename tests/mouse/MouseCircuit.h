@@ -21,10 +21,10 @@
 #include "plugin/CorvaneWrapper.h"
 #include "plugin/instance/CorvanePlug.h"
 #include "support/Pump.h"
-#include "vardun/tavik/components/MenuItem.h"
-#include "vardun/tavik/components/PopupMenu.h"
 #include "vardun/tavik/components/RootPane.h"
-#include "vardun/tavik/components/Viewport.h"
+#include "vardun/tavik/components/menus/MenuItem.h"
+#include "vardun/tavik/components/menus/PopupMenu.h"
+#include "vardun/tavik/components/scrolling/Viewport.h"
 #include "vardun/tavik/components/ui/ALookAndFeel.h"
 #include "vardun/tavik/components/ui/UIManager.h"
 

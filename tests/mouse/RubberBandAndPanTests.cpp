@@ -12,7 +12,7 @@
 #include "MouseCircuit.h"
 #include "gui/components/circuit/ui/KelCircuidViewUI.h"
 #include "vardun/tavik/components/ComponentWrapper.h"
-#include "vardun/tavik/svg/graphicElements/Rect.h"
+#include "vardun/tavik/svg/graphicElements/shapes/Rect.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "ManualTimerDriver.h"
-#include "vardun/com/BoostTimerIIEventPolicy.h"
-#include "vardun/com/GenericTimer.h"
-#include "vardun/tavik/components/Animation.h"
-#include "vardun/tavik/components/defaultTweens/DynamicTween.h"
+#include "vardun/com/threads/BoostTimerIIEventPolicy.h"
+#include "vardun/com/threads/GenericTimer.h"
+#include "vardun/tavik/components/animation/Animation.h"
+#include "vardun/tavik/components/animation/DynamicTween.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "vardun/com/ITimer.h"
-#include "vardun/com/Stopwatch.h"
+#include "vardun/com/threads/ITimer.h"
+#include "vardun/com/threads/Stopwatch.h"
 
 namespace corvane::test {
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "vardun/math/Transform2D.h"
-#include "vardun/tavik/svg/graphicElements/Compound.h"
 #include "vardun/tavik/svg/graphicElements/CopySubGraph.h"
-#include "vardun/tavik/svg/graphicElements/Rect.h"
+#include "vardun/tavik/svg/graphicElements/content/Compound.h"
+#include "vardun/tavik/svg/graphicElements/shapes/Rect.h"
 
 using namespace vardun::tavik;
 using namespace vardun::tavik::svg;

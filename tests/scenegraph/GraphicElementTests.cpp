@@ -2,11 +2,11 @@
 
 #include "scenegraph/StyleRecordingContext.h"
 #include "vardun/math/Transform2D.h"
-#include "vardun/tavik/svg/graphicElements/Compound.h"
-#include "vardun/tavik/svg/graphicElements/Line.h"
-#include "vardun/tavik/svg/graphicElements/Path.h"
-#include "vardun/tavik/svg/graphicElements/Rect.h"
-#include "vardun/tavik/svg/graphicElements/Text.h"
+#include "vardun/tavik/svg/graphicElements/content/Compound.h"
+#include "vardun/tavik/svg/graphicElements/content/Text.h"
+#include "vardun/tavik/svg/graphicElements/shapes/Line.h"
+#include "vardun/tavik/svg/graphicElements/shapes/Path.h"
+#include "vardun/tavik/svg/graphicElements/shapes/Rect.h"
 
 using namespace vardun::tavik;
 using namespace vardun::tavik::svg;

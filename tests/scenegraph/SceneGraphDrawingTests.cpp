@@ -2,13 +2,13 @@
 
 #include "scenegraph/StyleRecordingContext.h"
 #include "vardun/math/Transform2D.h"
-#include "vardun/tavik/ITavikFactory.h"
-#include "vardun/tavik/svg/StyleDeclarations.h"
-#include "vardun/tavik/svg/graphicElements/Compound.h"
-#include "vardun/tavik/svg/graphicElements/Line.h"
-#include "vardun/tavik/svg/graphicElements/Rect.h"
+#include "vardun/tavik/drawing/ITavikFactory.h"
 #include "vardun/tavik/svg/graphicElements/SceneGraph.h"
-#include "vardun/tavik/svg/graphicElements/Text.h"
+#include "vardun/tavik/svg/graphicElements/content/Compound.h"
+#include "vardun/tavik/svg/graphicElements/content/Text.h"
+#include "vardun/tavik/svg/graphicElements/shapes/Line.h"
+#include "vardun/tavik/svg/graphicElements/shapes/Rect.h"
+#include "vardun/tavik/svg/style/StyleDeclarations.h"
 
 #include <limits>
 #include <sstream>

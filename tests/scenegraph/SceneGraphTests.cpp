@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "vardun/math/Transform2D.h"
-#include "vardun/tavik/svg/graphicElements/Compound.h"
-#include "vardun/tavik/svg/graphicElements/Line.h"
-#include "vardun/tavik/svg/graphicElements/Rect.h"
-#include "vardun/tavik/svg/StyleDeclarations.h"
 #include "vardun/tavik/svg/graphicElements/SceneGraph.h"
+#include "vardun/tavik/svg/graphicElements/content/Compound.h"
+#include "vardun/tavik/svg/graphicElements/shapes/Line.h"
+#include "vardun/tavik/svg/graphicElements/shapes/Rect.h"
+#include "vardun/tavik/svg/style/StyleDeclarations.h"
 
 #include <sstream>
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "scenegraph/StyleRecordingContext.h"
-#include "vardun/tavik/ITavikFactory.h"
-#include "vardun/tavik/svg/StyleDeclarations.h"
+#include "vardun/tavik/drawing/ITavikFactory.h"
+#include "vardun/tavik/svg/style/StyleDeclarations.h"
 
 #include <sstream>
 

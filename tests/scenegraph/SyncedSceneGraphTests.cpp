@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "vardun/com/Exception.h"
-#include "vardun/com/TimedLock.h"
-#include "vardun/tavik/components/SyncedSceneGraph.h"
-#include "vardun/tavik/svg/graphicElements/Compound.h"
+#include "vardun/com/exceptions/Exception.h"
+#include "vardun/com/threads/TimedLock.h"
+#include "vardun/tavik/components/svgComponents/SyncedSceneGraph.h"
 #include "vardun/tavik/svg/graphicElements/SceneGraph.h"
+#include "vardun/tavik/svg/graphicElements/content/Compound.h"
 
 #include <atomic>
 #include <future>

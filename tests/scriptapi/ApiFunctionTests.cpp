@@ -11,7 +11,7 @@
 #include "processing/pluginTypes/script/LuaUserData.h"
 #include "scriptapi/ScriptApiRig.h"
 #include "scripts/SceneBrowserSelection.h"
-#include "vardun/com/TimedLock.h"
+#include "vardun/com/threads/TimedLock.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "scriptapi/ScriptApiRig.h"
-#include "vardun/com/DialogBackend.h"
+#include "vardun/com/dialogs/DialogBackend.h"
 #include "vardun/com/exceptions/Exceptions.h"
 #include "vardun/lua/LuaCall.h"
 #include "vardun/lua/LuaException.h"

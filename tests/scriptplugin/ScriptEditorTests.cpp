@@ -32,11 +32,11 @@
 #include "support/Pump.h"
 #include "tools/capture/WindowCapture.h"
 #include "vardun/com/events/PropertyChanged.h"
-#include "vardun/tavik/components/Button.h"
-#include "vardun/tavik/components/FramedWindow.h"
-#include "vardun/tavik/components/List.h"
-#include "vardun/tavik/components/RedrawManager.h"
-#include "vardun/tavik/components/WindowToolkit.h"
+#include "vardun/tavik/components/controls/Button.h"
+#include "vardun/tavik/components/lists/List.h"
+#include "vardun/tavik/components/windows/FramedWindow.h"
+#include "vardun/tavik/components/windows/RedrawManager.h"
+#include "vardun/tavik/components/windows/WindowToolkit.h"
 #include "widgets/XGeometrySupport.h"
 
 namespace {

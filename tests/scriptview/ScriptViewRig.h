@@ -32,13 +32,13 @@
 #include "vardun/lua/Lua.h"
 #include "vardun/lua/LuaException.h"
 #include "vardun/lua/LuaState.h"
-#include "vardun/tavik/components/BorderLayout.h"
-#include "vardun/tavik/components/FramedWindow.h"
-#include "vardun/tavik/components/Panel.h"
-#include "vardun/tavik/components/RedrawManager.h"
 #include "vardun/tavik/components/RootPane.h"
+#include "vardun/tavik/components/layout/BorderLayout.h"
+#include "vardun/tavik/components/layout/Panel.h"
 #include "vardun/tavik/components/ui/UIManager.h"
-#include "vardun/tavik/components/windowImpl/X11WindowImpl.h"
+#include "vardun/tavik/components/windows/FramedWindow.h"
+#include "vardun/tavik/components/windows/RedrawManager.h"
+#include "vardun/tavik/components/windows/x11/X11WindowImpl.h"
 #include "widgets/XGeometrySupport.h"
 
 namespace corvane::test {

@@ -9,7 +9,7 @@
 #include "gui/components/circuit/KelSelection.h"
 #include "processing/model/ModelController.h"
 #include "support/ProgramRun.h"
-#include "vardun/tavik/components/Viewport.h"
+#include "vardun/tavik/components/scrolling/Viewport.h"
 
 namespace corvane::test {
 namespace {

@@ -6,10 +6,10 @@
 #include <chrono>
 
 #include "ScriptViewRig.h"
-#include "vardun/tavik/components/Button.h"
-#include "vardun/tavik/components/List.h"
-#include "vardun/tavik/components/MenuItem.h"
-#include "vardun/tavik/components/PopupMenu.h"
+#include "vardun/tavik/components/controls/Button.h"
+#include "vardun/tavik/components/lists/List.h"
+#include "vardun/tavik/components/menus/MenuItem.h"
+#include "vardun/tavik/components/menus/PopupMenu.h"
 
 namespace corvane::test {
 namespace {

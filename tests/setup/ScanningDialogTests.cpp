@@ -12,8 +12,8 @@
 #include "processing/collection/PluginCollection.h"
 #include "setup/SetupSupport.h"
 #include "support/FakeHostInfo.h"
-#include "vardun/com/TimedLock.h"
 #include "vardun/com/exceptions/Exceptions.h"
+#include "vardun/com/threads/TimedLock.h"
 
 namespace setup_test {
 

@@ -42,15 +42,15 @@
 #include "support/ToolkitServerTest.h"
 #include "support/XTestPointer.h"
 #include "tools/capture/WindowCapture.h"
-#include "vardun/tavik/components/BorderLayout.h"
-#include "vardun/tavik/components/Button.h"
-#include "vardun/tavik/components/FramedWindow.h"
-#include "vardun/tavik/components/Panel.h"
-#include "vardun/tavik/components/RedrawManager.h"
 #include "vardun/tavik/components/RootPane.h"
-#include "vardun/tavik/components/WindowToolkit.h"
+#include "vardun/tavik/components/controls/Button.h"
+#include "vardun/tavik/components/layout/BorderLayout.h"
+#include "vardun/tavik/components/layout/Panel.h"
 #include "vardun/tavik/components/ui/UIManager.h"
-#include "vardun/tavik/components/windowImpl/X11WindowImpl.h"
+#include "vardun/tavik/components/windows/FramedWindow.h"
+#include "vardun/tavik/components/windows/RedrawManager.h"
+#include "vardun/tavik/components/windows/WindowToolkit.h"
+#include "vardun/tavik/components/windows/x11/X11WindowImpl.h"
 
 namespace setup_test {
 

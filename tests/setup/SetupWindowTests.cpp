@@ -7,9 +7,9 @@
 #include "processing/collection/PluginCollection.h"
 #include "setup/SetupSupport.h"
 #include "support/FakeHostInfo.h"
-#include "vardun/tavik/components/CheckBox.h"
-#include "vardun/tavik/components/SvgComponent.h"
-#include "vardun/tavik/components/WindowFlags.h"
+#include "vardun/tavik/components/controls/CheckBox.h"
+#include "vardun/tavik/components/svgComponents/SvgComponent.h"
+#include "vardun/tavik/components/windows/WindowFlags.h"
 
 namespace setup_test {
 

@@ -2,7 +2,7 @@
 // Two questions tests ask of rectangles: does one lie whole inside another, and do two lie apart
 // (touching counts as apart).
 
-#include "vardun/tavik/Rectangle.h"
+#include "vardun/tavik/geometry/Rectangle.h"
 
 namespace corvane::test {
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <thread>
 
-#include "vardun/tavik/components/WindowToolkit.h"
+#include "vardun/tavik/components/windows/WindowToolkit.h"
 
 namespace corvane::test {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "vardun/com/DialogBackend.h"
+#include "vardun/com/dialogs/DialogBackend.h"
 
 namespace corvane::test {
 

@@ -17,9 +17,9 @@
 #include "platform/vst2/Vst2.h"
 #include "plugin/CorvaneWrapper.h"
 #include "support/PrivateXServer.h"
-#include "vardun/tavik/components/RedrawManager.h"
-#include "vardun/tavik/components/WindowToolkit.h"
-#include "vardun/tavik/components/windowImpl/X11WindowImpl.h"
+#include "vardun/tavik/components/windows/RedrawManager.h"
+#include "vardun/tavik/components/windows/WindowToolkit.h"
+#include "vardun/tavik/components/windows/x11/X11WindowImpl.h"
 
 namespace corvane::test {
 

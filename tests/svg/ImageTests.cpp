@@ -5,10 +5,10 @@
 
 #include "drawing/DrawingSupport.h"
 #include "svg/SvgTestSupport.h"
-#include "vardun/tavik/CairoSurface.h"
+#include "vardun/tavik/cairo/CairoSurface.h"
 #include "vardun/tavik/svg/Image.h"
-#include "vardun/tavik/svg/SvgImage.h"
-#include "vardun/tavik/svg/SvgRect.h"
+#include "vardun/tavik/svg/elements/SvgImage.h"
+#include "vardun/tavik/svg/elements/SvgRect.h"
 #include "vardun/xml/XmlException.h"
 
 using namespace vardun::tavik;

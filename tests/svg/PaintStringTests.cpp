@@ -5,10 +5,10 @@
 
 #include "drawing/DrawingSupport.h"
 
-#include "vardun/tavik/ILinearPattern.h"
-#include "vardun/tavik/IRadialPattern.h"
-#include "vardun/tavik/ITavikFactory.h"
-#include "vardun/tavik/PaintString.h"
+#include "vardun/tavik/drawing/ILinearPattern.h"
+#include "vardun/tavik/drawing/IRadialPattern.h"
+#include "vardun/tavik/drawing/ITavikFactory.h"
+#include "vardun/tavik/text/PaintString.h"
 
 #include <cmath>
 #include <limits>

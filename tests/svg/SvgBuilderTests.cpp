@@ -5,11 +5,11 @@
 
 #include "svg/SvgTestSupport.h"
 #include "vardun/tavik/svg/DocumentFolder.h"
-#include "vardun/tavik/svg/SvgColorStop.h"
 #include "vardun/tavik/svg/SvgGroup.h"
-#include "vardun/tavik/svg/SvgLinearGradient.h"
-#include "vardun/tavik/svg/SvgRect.h"
-#include "vardun/tavik/svg/SvgStyle.h"
+#include "vardun/tavik/svg/elements/SvgRect.h"
+#include "vardun/tavik/svg/paint/SvgColorStop.h"
+#include "vardun/tavik/svg/paint/SvgLinearGradient.h"
+#include "vardun/tavik/svg/style/SvgStyle.h"
 #include "vardun/xml/XmlException.h"
 
 using namespace vardun::tavik;

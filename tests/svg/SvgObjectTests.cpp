@@ -4,15 +4,15 @@
 #include <gtest/gtest.h>
 
 #include "svg/SvgTestSupport.h"
-#include "vardun/tavik/ILinearPattern.h"
-#include "vardun/tavik/IRadialPattern.h"
-#include "vardun/tavik/svg/SvgColorStop.h"
-#include "vardun/tavik/svg/SvgImage.h"
-#include "vardun/tavik/svg/SvgLinearGradient.h"
-#include "vardun/tavik/svg/SvgPolygon.h"
-#include "vardun/tavik/svg/SvgPolyline.h"
-#include "vardun/tavik/svg/SvgRect.h"
-#include "vardun/tavik/svg/SvgText.h"
+#include "vardun/tavik/drawing/ILinearPattern.h"
+#include "vardun/tavik/drawing/IRadialPattern.h"
+#include "vardun/tavik/svg/elements/SvgImage.h"
+#include "vardun/tavik/svg/elements/SvgPolygon.h"
+#include "vardun/tavik/svg/elements/SvgPolyline.h"
+#include "vardun/tavik/svg/elements/SvgRect.h"
+#include "vardun/tavik/svg/elements/SvgText.h"
+#include "vardun/tavik/svg/paint/SvgColorStop.h"
+#include "vardun/tavik/svg/paint/SvgLinearGradient.h"
 
 using namespace vardun::tavik;
 using namespace vardun::tavik::svg;

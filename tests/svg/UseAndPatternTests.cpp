@@ -5,10 +5,10 @@
 
 #include "drawing/DrawingSupport.h"
 #include "svg/SvgTestSupport.h"
-#include "vardun/tavik/ISurfacePattern.h"
-#include "vardun/tavik/svg/SvgCircle.h"
-#include "vardun/tavik/svg/SvgEllipse.h"
+#include "vardun/tavik/drawing/ISurfacePattern.h"
 #include "vardun/tavik/svg/SvgUse.h"
+#include "vardun/tavik/svg/elements/SvgCircle.h"
+#include "vardun/tavik/svg/elements/SvgEllipse.h"
 
 #include <chrono>
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "vardun/math/Transform2D.h"
-#include "vardun/tavik/svg/ValueParsers.h"
-#include "vardun/tavik/svg/ValueStreams.h"
+#include "vardun/tavik/svg/values/ValueParsers.h"
+#include "vardun/tavik/svg/values/ValueStreams.h"
 
 #include <cmath>
 #include <sstream>

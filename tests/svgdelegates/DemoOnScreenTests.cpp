@@ -50,12 +50,12 @@
 #include "support/Pump.h"
 #include "support/ScriptedDialogs.h"
 #include "tools/circuit/DemoCircuit.h"
-#include "vardun/com/Stopwatch.h"
-#include "vardun/tavik/components/DefaultBoundedRangeModel.h"
-#include "vardun/tavik/components/MenuItem.h"
-#include "vardun/tavik/components/PopupMenu.h"
-#include "vardun/tavik/components/Viewport.h"
-#include "vardun/tavik/components/WindowToolkit.h"
+#include "vardun/com/threads/Stopwatch.h"
+#include "vardun/tavik/components/menus/MenuItem.h"
+#include "vardun/tavik/components/menus/PopupMenu.h"
+#include "vardun/tavik/components/models/DefaultBoundedRangeModel.h"
+#include "vardun/tavik/components/scrolling/Viewport.h"
+#include "vardun/tavik/components/windows/WindowToolkit.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "../delegates/DelegateSupport.h"
 #include "gui/components/circuit/KelConcreteIO.h"
 #include "gui/components/circuit/ui/svg/KelDualUI.h"
-#include "vardun/tavik/components/Panel.h"
+#include "vardun/tavik/components/layout/Panel.h"
 
 namespace {
 

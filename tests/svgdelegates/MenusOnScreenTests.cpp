@@ -28,11 +28,11 @@
 #include "processing/model/ModelObject.h"
 #include "processing/model/ParameterAdapter.h"
 #include "support/Pump.h"
-#include "vardun/tavik/components/MenuItem.h"
-#include "vardun/tavik/components/PopupMenu.h"
-#include "vardun/tavik/components/Viewport.h"
+#include "vardun/tavik/components/menus/MenuItem.h"
+#include "vardun/tavik/components/menus/PopupMenu.h"
+#include "vardun/tavik/components/scrolling/Viewport.h"
 #include "vardun/tavik/components/ui/UIManager.h"
-#include "vardun/tavik/svg/Style.h"
+#include "vardun/tavik/svg/style/Style.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "gui/components/circuit/ui/KelFlagUI.h"
 #include "gui/components/circuit/view/BgPane.h"
 #include "support/Pump.h"
-#include "vardun/tavik/components/Viewport.h"
+#include "vardun/tavik/components/scrolling/Viewport.h"
 
 namespace {
 

@@ -28,11 +28,11 @@
 #include "gui/components/circuit/ui/svg/KelSvgProcessorUI.h"
 #include "gui/components/circuit/view/HelpTexts.h"
 #include "gui/components/circuit/view/KelMenuLabel.h"
-#include "vardun/tavik/components/DefaultBoundedRangeModel.h"
-#include "vardun/tavik/components/MenuItem.h"
-#include "vardun/tavik/components/PopupMenu.h"
-#include "vardun/tavik/components/SvgComponent.h"
-#include "vardun/tavik/svg/graphicElements/Text.h"
+#include "vardun/tavik/components/menus/MenuItem.h"
+#include "vardun/tavik/components/menus/PopupMenu.h"
+#include "vardun/tavik/components/models/DefaultBoundedRangeModel.h"
+#include "vardun/tavik/components/svgComponents/SvgComponent.h"
+#include "vardun/tavik/svg/graphicElements/content/Text.h"
 
 namespace {
 

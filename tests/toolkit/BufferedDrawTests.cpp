@@ -9,11 +9,11 @@
 
 #include "toolkit/ToolkitSupport.h"
 #include "toolkit/WindowToolkitSupport.h"
-#include "vardun/tavik/components/Panel.h"
-#include "vardun/tavik/components/RedrawManager.h"
 #include "vardun/tavik/components/RootPane.h"
-#include "vardun/tavik/components/Window.h"
-#include "vardun/tavik/components/windowImpl/X11BufferedDraw.h"
+#include "vardun/tavik/components/layout/Panel.h"
+#include "vardun/tavik/components/windows/RedrawManager.h"
+#include "vardun/tavik/components/windows/Window.h"
+#include "vardun/tavik/components/windows/x11/X11BufferedDraw.h"
 
 namespace toolkit_test {
 namespace {

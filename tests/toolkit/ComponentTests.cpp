@@ -7,12 +7,12 @@
 
 #include "ToolkitSupport.h"
 #include "vardun/com/exceptions/Exceptions.h"
-#include "vardun/tavik/components/IBorder.h"
 #include "vardun/tavik/components/HitStrategy.h"
-#include "vardun/tavik/components/Panel.h"
 #include "vardun/tavik/components/RootPane.h"
-#include "vardun/tavik/components/ui/ALookAndFeel.h"
+#include "vardun/tavik/components/borders/IBorder.h"
+#include "vardun/tavik/components/layout/Panel.h"
 #include "vardun/tavik/components/ui/AComponentUI.h"
+#include "vardun/tavik/components/ui/ALookAndFeel.h"
 
 using namespace toolkit_test;
 using vardun::com::ArbitraryType;

@@ -7,12 +7,12 @@
 
 #include "ToolkitSupport.h"
 #include "vardun/com/exceptions/Exceptions.h"
-#include "vardun/tavik/components/ALayoutManager.h"
 #include "vardun/tavik/components/CellRendererPane.h"
-#include "vardun/tavik/components/FlowLayout.h"
-#include "vardun/tavik/components/Panel.h"
 #include "vardun/tavik/components/RootPane.h"
-#include "vardun/tavik/components/IBorder.h"
+#include "vardun/tavik/components/borders/IBorder.h"
+#include "vardun/tavik/components/layout/ALayoutManager.h"
+#include "vardun/tavik/components/layout/FlowLayout.h"
+#include "vardun/tavik/components/layout/Panel.h"
 #include "vardun/tavik/components/ui/UIManager.h"
 
 using namespace toolkit_test;

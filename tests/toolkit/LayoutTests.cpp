@@ -3,17 +3,17 @@
 
 #include "ToolkitSupport.h"
 #include "vardun/com/exceptions/Exceptions.h"
-#include "vardun/tavik/Insets.h"
-#include "vardun/tavik/components/BorderLayout.h"
-#include "vardun/tavik/components/BoxLayout.h"
-#include "vardun/tavik/components/FlowLayout.h"
-#include "vardun/tavik/components/GridLayout.h"
-#include "vardun/tavik/components/IBorder.h"
+#include "vardun/tavik/components/borders/IBorder.h"
+#include "vardun/tavik/components/layout/BorderLayout.h"
+#include "vardun/tavik/components/layout/BoxLayout.h"
+#include "vardun/tavik/components/layout/FlowLayout.h"
+#include "vardun/tavik/components/layout/GridLayout.h"
+#include "vardun/tavik/components/menus/DefaultMenuLayout.h"
 #include "vardun/tavik/components/ui/AComponentUI.h"
-#include "vardun/tavik/components/ui/DefaultMenuLayout.h"
 #include "vardun/tavik/genFormatter/GenFlowLayout.h"
 #include "vardun/tavik/genFormatter/IconAndText.h"
 #include "vardun/tavik/genFormatter/RectangleAccess.h"
+#include "vardun/tavik/geometry/Insets.h"
 
 using namespace toolkit_test;
 using vardun::com::ArbitraryType;

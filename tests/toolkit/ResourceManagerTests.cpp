@@ -10,10 +10,10 @@
 #include <unistd.h>
 
 #include "vardun/com/exceptions/Exceptions.h"
-#include "vardun/tavik/FileResourceManager.h"
-#include "vardun/tavik/ITavikFactory.h"
-#include "vardun/tavik/IRecordingSurface.h"
-#include "vardun/tavik/Win32IntResourceManager.h"
+#include "vardun/tavik/drawing/IRecordingSurface.h"
+#include "vardun/tavik/drawing/ITavikFactory.h"
+#include "vardun/tavik/resources/FileResourceManager.h"
+#include "vardun/tavik/resources/Win32IntResourceManager.h"
 
 namespace {
 

@@ -2,16 +2,16 @@
 
 #include "ToolkitSupport.h"
 #include "vardun/com/exceptions/Exceptions.h"
-#include "vardun/tavik/Insets.h"
-#include "vardun/tavik/components/BorderLayout.h"
-#include "vardun/tavik/components/IBorder.h"
-#include "vardun/tavik/components/Panel.h"
 #include "vardun/tavik/components/RootPane.h"
+#include "vardun/tavik/components/borders/IBorder.h"
+#include "vardun/tavik/components/layout/BorderLayout.h"
+#include "vardun/tavik/components/layout/Panel.h"
 #include "vardun/tavik/components/ui/ALookAndFeel.h"
 #include "vardun/tavik/components/ui/CachedUIProperty.h"
 #include "vardun/tavik/components/ui/UIManager.h"
 #include "vardun/tavik/components/ui/basic/BasicLookAndFeel.h"
 #include "vardun/tavik/components/ui/basic/BasicPanelUI.h"
+#include "vardun/tavik/geometry/Insets.h"
 
 using namespace toolkit_test;
 using vardun::com::ArbitraryType;

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "vardun/com/TimedLock.h"
-#include "vardun/tavik/CairoImageSurface.h"
-#include "vardun/tavik/ITavikFactory.h"
+#include "vardun/com/threads/TimedLock.h"
+#include "vardun/tavik/cairo/CairoImageSurface.h"
 #include "vardun/tavik/components/AContainer.h"
 #include "vardun/tavik/components/Graphics.h"
-#include "vardun/tavik/components/IRedrawManager.h"
+#include "vardun/tavik/components/windows/IRedrawManager.h"
+#include "vardun/tavik/drawing/ITavikFactory.h"
 
 namespace toolkit_test {
 

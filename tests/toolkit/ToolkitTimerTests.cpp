@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "toolkit/WindowToolkitSupport.h"
-#include "vardun/tavik/components/Animation.h"
-#include "vardun/tavik/components/ToolkitTimer.h"
-#include "vardun/tavik/components/defaultTweens/DynamicTween.h"
+#include "vardun/tavik/components/animation/Animation.h"
+#include "vardun/tavik/components/animation/DynamicTween.h"
+#include "vardun/tavik/components/windows/ToolkitTimer.h"
 
 namespace toolkit_test {
 namespace {

@@ -2,10 +2,10 @@
 // painting through the backing store.
 
 #include "ToolkitSupport.h"
-#include "vardun/tavik/components/IBorder.h"
-#include "vardun/tavik/components/IScrollable.h"
-#include "vardun/tavik/components/Viewport.h"
-#include "vardun/tavik/components/ViewportLayout.h"
+#include "vardun/tavik/components/borders/IBorder.h"
+#include "vardun/tavik/components/scrolling/IScrollable.h"
+#include "vardun/tavik/components/scrolling/Viewport.h"
+#include "vardun/tavik/components/scrolling/ViewportLayout.h"
 
 using namespace toolkit_test;
 

@@ -7,13 +7,13 @@
 
 #include "toolkit/ToolkitSupport.h"
 #include "toolkit/WindowToolkitSupport.h"
-#include "vardun/tavik/components/FramedWindow.h"
-#include "vardun/tavik/components/Panel.h"
-#include "vardun/tavik/components/WindowToolkit.h"
-#include "vardun/tavik/components/events/MouseEventCreator.h"
-#include "vardun/tavik/components/RedrawManager.h"
 #include "vardun/tavik/components/RootPane.h"
-#include "vardun/tavik/components/WindowFlags.h"
+#include "vardun/tavik/components/events/MouseEventCreator.h"
+#include "vardun/tavik/components/layout/Panel.h"
+#include "vardun/tavik/components/windows/FramedWindow.h"
+#include "vardun/tavik/components/windows/RedrawManager.h"
+#include "vardun/tavik/components/windows/WindowFlags.h"
+#include "vardun/tavik/components/windows/WindowToolkit.h"
 
 namespace toolkit_test {
 namespace {

@@ -7,9 +7,9 @@
 #include <atomic>
 #include <cstdint>
 
-#include "vardun/com/Stopwatch.h"
-#include "vardun/tavik/components/WindowToolkit.h"
-#include "vardun/tavik/components/windowImpl/X11WindowToolkit.h"
+#include "vardun/com/threads/Stopwatch.h"
+#include "vardun/tavik/components/windows/WindowToolkit.h"
+#include "vardun/tavik/components/windows/x11/X11WindowToolkit.h"
 
 namespace toolkit_test {
 

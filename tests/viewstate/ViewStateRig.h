@@ -28,10 +28,10 @@
 #include "plugin/instance/CorvaneEditor.h"
 #include "support/PrivateXServer.h"
 #include "support/Pump.h"
-#include "vardun/com/TimedLock.h"
-#include "vardun/tavik/components/RedrawManager.h"
-#include "vardun/tavik/components/UILock.h"
-#include "vardun/tavik/components/WindowToolkit.h"
+#include "vardun/com/threads/TimedLock.h"
+#include "vardun/tavik/components/windows/RedrawManager.h"
+#include "vardun/tavik/components/windows/UILock.h"
+#include "vardun/tavik/components/windows/WindowToolkit.h"
 
 namespace corvane::test::viewstate {
 

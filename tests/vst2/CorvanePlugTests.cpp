@@ -4,7 +4,7 @@
 
 #include "plugin/instance/CorvanePlug.h"
 #include "processing/model/ModelController.h"
-#include "vardun/com/WorkerThread.h"
+#include "vardun/com/threads/WorkerThread.h"
 #include "vst2/FakeHost.h"
 #include "vst2/ProbePlug.h"
 

@@ -14,12 +14,12 @@
 #include "com/ModuleStartup.h"
 #include "com/Settings.h"
 #include "support/ScriptedDialogs.h"
-#include "vardun/com/FileHandler.h"
+#include "vardun/com/files/FileHandler.h"
 #include "vardun/dsp/vst/EffectInstance.h"
-#include "vardun/tavik/FileResourceManager.h"
-#include "vardun/tavik/ITavikFactory.h"
-#include "vardun/tavik/IResourceManager.h"
-#include "vardun/tavik/components/WindowToolkit.h"
+#include "vardun/tavik/components/windows/WindowToolkit.h"
+#include "vardun/tavik/drawing/ITavikFactory.h"
+#include "vardun/tavik/resources/FileResourceManager.h"
+#include "vardun/tavik/resources/IResourceManager.h"
 #include "vardun/tavik/svg/DocumentFolder.h"
 
 namespace {

@@ -38,8 +38,8 @@
 #include "support/PrivateXServer.h"
 #include "support/Pump.h"
 #include "support/SuiteSettings.h"
-#include "vardun/tavik/components/RedrawManager.h"
-#include "vardun/tavik/components/WindowToolkit.h"
+#include "vardun/tavik/components/windows/RedrawManager.h"
+#include "vardun/tavik/components/windows/WindowToolkit.h"
 #include "vst3/Vst3Rig.h"
 
 namespace {

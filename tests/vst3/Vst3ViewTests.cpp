@@ -13,10 +13,10 @@
 #include "processing/pluginTypes/vst3/VST3PluginImpl.h"
 #include "support/FakeHostInfo.h"
 #include "support/Pump.h"
-#include "vardun/tavik/Dimension.h"
-#include "vardun/tavik/components/FramedWindow.h"
-#include "vardun/tavik/components/RedrawManager.h"
-#include "vardun/tavik/components/WindowToolkit.h"
+#include "vardun/tavik/components/windows/FramedWindow.h"
+#include "vardun/tavik/components/windows/RedrawManager.h"
+#include "vardun/tavik/components/windows/WindowToolkit.h"
+#include "vardun/tavik/geometry/Dimension.h"
 #include "vst3/Vst3Rig.h"
 
 namespace {

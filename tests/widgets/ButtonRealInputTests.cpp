@@ -12,7 +12,7 @@
 
 #include "WidgetSupport.h"
 #include "XGeometrySupport.h"
-#include "vardun/tavik/CairoImageSurface.h"
+#include "vardun/tavik/cairo/CairoImageSurface.h"
 
 namespace widgets_test {
 namespace {

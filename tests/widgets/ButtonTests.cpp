@@ -7,18 +7,18 @@
 #include <vector>
 
 #include "WidgetSupport.h"
-#include "vardun/tavik/ITavikFactory.h"
-#include "vardun/tavik/components/Button.h"
-#include "vardun/tavik/components/CheckBox.h"
-#include "vardun/tavik/components/DefaultButtonModell.h"
 #include "vardun/tavik/components/RootPane.h"
+#include "vardun/tavik/components/controls/Button.h"
+#include "vardun/tavik/components/controls/CheckBox.h"
+#include "vardun/tavik/components/models/DefaultButtonModell.h"
 #include "vardun/tavik/components/ui/UIManager.h"
 #include "vardun/tavik/components/ui/basic/BasicArrowButton.h"
 #include "vardun/tavik/components/ui/basic/BasicArrowButtonUI.h"
 #include "vardun/tavik/components/ui/basic/BasicButtonUI.h"
 #include "vardun/tavik/components/ui/basic/BasicCheckBoxUI.h"
 #include "vardun/tavik/components/ui/basic/BasicLookAndFeel.h"
-#include "vardun/tavik/svg/Style.h"
+#include "vardun/tavik/drawing/ITavikFactory.h"
+#include "vardun/tavik/svg/style/Style.h"
 
 namespace {
 

@@ -11,15 +11,15 @@
 
 #include "WidgetSupport.h"
 #include "toolkit/WindowToolkitSupport.h"
-#include "vardun/tavik/PaintString.h"
-#include "vardun/tavik/components/FramedWindow.h"
-#include "vardun/tavik/components/List.h"
-#include "vardun/tavik/components/ScrollPane.h"
-#include "vardun/tavik/components/TextColumnBrowser.h"
+#include "vardun/tavik/components/lists/List.h"
+#include "vardun/tavik/components/lists/TextColumnBrowser.h"
+#include "vardun/tavik/components/scrolling/ScrollPane.h"
 #include "vardun/tavik/components/ui/UIManager.h"
 #include "vardun/tavik/components/ui/basic/BasicColumnViewUI.h"
 #include "vardun/tavik/components/ui/basic/BasicListUI.h"
 #include "vardun/tavik/components/ui/basic/BasicLookAndFeel.h"
+#include "vardun/tavik/components/windows/FramedWindow.h"
+#include "vardun/tavik/text/PaintString.h"
 
 namespace {
 

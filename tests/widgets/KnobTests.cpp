@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "WidgetSupport.h"
-#include "vardun/com/Exception.h"
-#include "vardun/tavik/components/DefaultBoundedRangeModel.h"
-#include "vardun/tavik/components/Knob.h"
+#include "vardun/com/exceptions/Exception.h"
+#include "vardun/tavik/components/controls/Knob.h"
+#include "vardun/tavik/components/models/DefaultBoundedRangeModel.h"
 #include "vardun/tavik/components/ui/UIManager.h"
 #include "vardun/tavik/components/ui/basic/BasicKnobUI.h"
 #include "vardun/tavik/components/ui/basic/BasicLookAndFeel.h"

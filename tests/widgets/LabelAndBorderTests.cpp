@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "WidgetSupport.h"
-#include "vardun/tavik/ITavikFactory.h"
-#include "vardun/tavik/components/Label.h"
-#include "vardun/tavik/components/Panel.h"
-#include "vardun/tavik/components/SolidBorder.h"
-#include "vardun/tavik/components/TitledBorder.h"
+#include "vardun/tavik/components/borders/SolidBorder.h"
+#include "vardun/tavik/components/borders/TitledBorder.h"
+#include "vardun/tavik/components/controls/Label.h"
+#include "vardun/tavik/components/layout/Panel.h"
 #include "vardun/tavik/components/ui/basic/BasicLabelUI.h"
 #include "vardun/tavik/components/ui/basic/BasicLookAndFeel.h"
+#include "vardun/tavik/drawing/ITavikFactory.h"
 
 namespace {
 

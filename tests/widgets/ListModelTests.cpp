@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "vardun/com/Exception.h"
-#include "vardun/tavik/components/DefaultListModel.h"
-#include "vardun/tavik/components/DefaultListSelectionModel.h"
+#include "vardun/com/exceptions/Exception.h"
+#include "vardun/tavik/components/models/DefaultListModel.h"
+#include "vardun/tavik/components/models/DefaultListSelectionModel.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "WidgetSupport.h"
-#include "vardun/com/Exception.h"
 #include "vardun/com/events/PropertyChanged.h"
-#include "vardun/tavik/components/List.h"
+#include "vardun/com/exceptions/Exception.h"
+#include "vardun/tavik/components/lists/List.h"
 #include "vardun/tavik/components/ui/UIManager.h"
 #include "vardun/tavik/components/ui/basic/BasicListUI.h"
 #include "vardun/tavik/components/ui/basic/BasicLookAndFeel.h"

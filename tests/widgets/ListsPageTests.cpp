@@ -16,7 +16,7 @@
 #include "WidgetSupport.h"
 #include "support/PrivateXServer.h"
 #include "tools/gallery/ListsPage.h"
-#include "vardun/tavik/components/windowImpl/X11WindowImpl.h"
+#include "vardun/tavik/components/windows/x11/X11WindowImpl.h"
 
 namespace {
 

@@ -7,13 +7,12 @@
 #include <string>
 
 #include "WidgetSupport.h"
-#include "vardun/tavik/IGradient.h"
-#include "vardun/tavik/components/Button.h"
-#include "vardun/tavik/components/CheckBox.h"
-#include "vardun/tavik/components/DefaultTooltipManager.h"
-#include "vardun/tavik/components/Knob.h"
-#include "vardun/tavik/components/Label.h"
-#include "vardun/tavik/components/Panel.h"
+#include "vardun/tavik/components/controls/Button.h"
+#include "vardun/tavik/components/controls/CheckBox.h"
+#include "vardun/tavik/components/controls/Knob.h"
+#include "vardun/tavik/components/controls/Label.h"
+#include "vardun/tavik/components/layout/Panel.h"
+#include "vardun/tavik/components/tooltips/DefaultTooltipManager.h"
 #include "vardun/tavik/components/ui/CachedUIProperty.h"
 #include "vardun/tavik/components/ui/UIManager.h"
 #include "vardun/tavik/components/ui/basic/BasicButtonUI.h"
@@ -21,7 +20,8 @@
 #include "vardun/tavik/components/ui/basic/BasicLabelUI.h"
 #include "vardun/tavik/components/ui/basic/BasicLookAndFeel.h"
 #include "vardun/tavik/components/ui/basic/BasicPanelUI.h"
-#include "vardun/tavik/svg/Style.h"
+#include "vardun/tavik/drawing/IGradient.h"
+#include "vardun/tavik/svg/style/Style.h"
 
 namespace {
 

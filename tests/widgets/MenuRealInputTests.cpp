@@ -11,10 +11,10 @@
 #include "XGeometrySupport.h"
 #include "support/PrivateXServer.h"
 #include "tools/gallery/MenuPages.h"
-#include "vardun/tavik/components/FramedWindow.h"
-#include "vardun/tavik/components/MenuSelectionManager.h"
-#include "vardun/tavik/components/Window.h"
-#include "vardun/tavik/components/windowImpl/X11WindowImpl.h"
+#include "vardun/tavik/components/menus/MenuSelectionManager.h"
+#include "vardun/tavik/components/windows/FramedWindow.h"
+#include "vardun/tavik/components/windows/Window.h"
+#include "vardun/tavik/components/windows/x11/X11WindowImpl.h"
 
 namespace widgets_test {
 namespace {

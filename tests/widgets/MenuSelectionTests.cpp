@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "vardun/tavik/components/AComponent.h"
-#include "vardun/tavik/components/MenuSelectionManager.h"
+#include "vardun/tavik/components/menus/MenuSelectionManager.h"
 
 namespace {
 

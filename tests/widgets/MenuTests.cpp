@@ -12,10 +12,10 @@
 #include "XGeometrySupport.h"
 #include "toolkit/WindowToolkitSupport.h"
 #include "tools/gallery/MenuPages.h"
-#include "vardun/tavik/components/MenuSelectionManager.h"
-#include "vardun/tavik/components/Window.h"
+#include "vardun/tavik/components/menus/MenuSelectionManager.h"
 #include "vardun/tavik/components/ui/UIManager.h"
 #include "vardun/tavik/components/ui/basic/BasicMenuItemUI.h"
+#include "vardun/tavik/components/windows/Window.h"
 
 namespace widgets_test {
 

@@ -11,13 +11,13 @@
 
 #include "WidgetSupport.h"
 #include "toolkit/WindowToolkitSupport.h"
-#include "vardun/com/Exception.h"
-#include "vardun/tavik/components/FramedWindow.h"
-#include "vardun/tavik/components/Scrollbar.h"
+#include "vardun/com/exceptions/Exception.h"
+#include "vardun/tavik/components/scrolling/Scrollbar.h"
 #include "vardun/tavik/components/ui/UIManager.h"
 #include "vardun/tavik/components/ui/basic/BasicLookAndFeel.h"
 #include "vardun/tavik/components/ui/basic/BasicScrollbarUI.h"
-#include "vardun/tavik/components/windowImpl/X11WindowToolkit.h"
+#include "vardun/tavik/components/windows/FramedWindow.h"
+#include "vardun/tavik/components/windows/x11/X11WindowToolkit.h"
 
 namespace {
 

@@ -9,16 +9,16 @@
 #include <vector>
 
 #include "WidgetSupport.h"
-#include "vardun/com/Exception.h"
-#include "vardun/tavik/components/BorderLayout.h"
-#include "vardun/tavik/components/FramedWindow.h"
-#include "vardun/tavik/components/Panel.h"
-#include "vardun/tavik/components/ScrollPane.h"
-#include "vardun/tavik/components/ScrollPaneLayout.h"
-#include "vardun/tavik/components/SolidBorder.h"
+#include "vardun/com/exceptions/Exception.h"
+#include "vardun/tavik/components/borders/SolidBorder.h"
+#include "vardun/tavik/components/layout/BorderLayout.h"
+#include "vardun/tavik/components/layout/Panel.h"
+#include "vardun/tavik/components/scrolling/ScrollPane.h"
+#include "vardun/tavik/components/scrolling/ScrollPaneLayout.h"
 #include "vardun/tavik/components/ui/UIManager.h"
 #include "vardun/tavik/components/ui/basic/BasicLookAndFeel.h"
 #include "vardun/tavik/components/ui/basic/BasicScrollPaneUI.h"
+#include "vardun/tavik/components/windows/FramedWindow.h"
 
 namespace {
 

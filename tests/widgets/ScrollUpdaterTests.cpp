@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "toolkit/WindowToolkitSupport.h"
-#include "vardun/tavik/components/Animation.h"
-#include "vardun/tavik/components/Panel.h"
-#include "vardun/tavik/components/ScrollUpdater.h"
-#include "vardun/tavik/components/ToolkitTimer.h"
-#include "vardun/tavik/components/defaultTweens/DynamicTween.h"
+#include "vardun/tavik/components/animation/Animation.h"
+#include "vardun/tavik/components/animation/DynamicTween.h"
+#include "vardun/tavik/components/layout/Panel.h"
+#include "vardun/tavik/components/scrolling/ScrollUpdater.h"
+#include "vardun/tavik/components/windows/ToolkitTimer.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "vardun/tavik/components/DefaultBoundedRangeModel.h"
-#include "vardun/tavik/components/DefaultButtonModell.h"
-#include "vardun/tavik/components/Panel.h"
-#include "vardun/tavik/components/SvgComponent.h"
-#include "vardun/tavik/components/ui/SvgComponentUIBase.h"
-#include "vardun/tavik/ITavikFactory.h"
+#include "vardun/tavik/components/layout/Panel.h"
+#include "vardun/tavik/components/models/DefaultBoundedRangeModel.h"
+#include "vardun/tavik/components/models/DefaultButtonModell.h"
+#include "vardun/tavik/components/svgComponents/SvgComponent.h"
+#include "vardun/tavik/components/svgComponents/SvgComponentUIBase.h"
+#include "vardun/tavik/drawing/ITavikFactory.h"
 
 namespace {
 

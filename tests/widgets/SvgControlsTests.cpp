@@ -10,11 +10,11 @@
 
 #include "WidgetSupport.h"
 #include "tools/gallery/MenuPages.h"
-#include "vardun/tavik/components/MenuSelectionManager.h"
-#include "vardun/tavik/components/FramedWindow.h"
-#include "vardun/tavik/components/SvgComponent.h"
-#include "vardun/tavik/components/ui/SvgComponentUI.h"
+#include "vardun/tavik/components/menus/MenuSelectionManager.h"
+#include "vardun/tavik/components/svgComponents/SvgComponent.h"
+#include "vardun/tavik/components/svgComponents/SvgComponentUI.h"
 #include "vardun/tavik/components/ui/UIManager.h"
+#include "vardun/tavik/components/windows/FramedWindow.h"
 
 namespace widgets_test {
 namespace {

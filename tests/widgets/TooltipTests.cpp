@@ -8,9 +8,9 @@
 
 #include "WidgetSupport.h"
 #include "toolkit/WindowToolkitSupport.h"
-#include "vardun/tavik/components/DefaultTooltipManager.h"
-#include "vardun/tavik/components/Label.h"
-#include "vardun/tavik/components/TooltipWindow.h"
+#include "vardun/tavik/components/controls/Label.h"
+#include "vardun/tavik/components/tooltips/DefaultTooltipManager.h"
+#include "vardun/tavik/components/tooltips/TooltipWindow.h"
 
 namespace {
 

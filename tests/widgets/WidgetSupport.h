@@ -17,13 +17,13 @@
 #include "drawing/DrawingSupport.h"
 #include "support/PrivateXServer.h"
 #include "tools/gallery/GalleryPage.h"
+#include "vardun/com/threads/Stopwatch.h"
 #include "vardun/tavik/components/Graphics.h"
-#include "vardun/tavik/components/RedrawManager.h"
-#include "vardun/tavik/components/WindowToolkit.h"
 #include "vardun/tavik/components/events/MouseEventCreator.h"
-#include "vardun/tavik/components/windowImpl/X11WindowImpl.h"
 #include "vardun/tavik/components/ui/ALookAndFeel.h"
-#include "vardun/com/Stopwatch.h"
+#include "vardun/tavik/components/windows/RedrawManager.h"
+#include "vardun/tavik/components/windows/WindowToolkit.h"
+#include "vardun/tavik/components/windows/x11/X11WindowImpl.h"
 
 namespace widgets_test {
 

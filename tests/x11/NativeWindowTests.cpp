@@ -13,14 +13,14 @@
 #include <thread>
 #include <vector>
 
-#include "vardun/com/x11/XErrorScope.h"
-#include "vardun/tavik/components/FramedWindow.h"
-#include "vardun/tavik/components/Panel.h"
-#include "vardun/tavik/components/RedrawManager.h"
+#include "vardun/com/dialogs/x11/XErrorScope.h"
 #include "vardun/tavik/components/RootPane.h"
-#include "vardun/tavik/components/WindowFlags.h"
-#include "vardun/tavik/components/WindowToolkit.h"
-#include "vardun/tavik/components/windowImpl/X11WindowToolkit.h"
+#include "vardun/tavik/components/layout/Panel.h"
+#include "vardun/tavik/components/windows/FramedWindow.h"
+#include "vardun/tavik/components/windows/RedrawManager.h"
+#include "vardun/tavik/components/windows/WindowFlags.h"
+#include "vardun/tavik/components/windows/WindowToolkit.h"
+#include "vardun/tavik/components/windows/x11/X11WindowToolkit.h"
 
 namespace {
 

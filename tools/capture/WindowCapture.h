@@ -8,9 +8,9 @@
 #include <optional>
 #include <thread>
 
-#include "vardun/tavik/CairoImageSurface.h"
-#include "vardun/tavik/components/Window.h"
-#include "vardun/tavik/components/WindowToolkit.h"
+#include "vardun/tavik/cairo/CairoImageSurface.h"
+#include "vardun/tavik/components/windows/Window.h"
+#include "vardun/tavik/components/windows/WindowToolkit.h"
 
 struct _XDisplay;  // Xlib's Display, without Xlib's names in every includer
 

@@ -6,8 +6,8 @@
 #include "gui/components/circuit/KelSelection.h"
 #include "gui/components/circuit/view/BgPane.h"
 #include "gui/components/circuit/view/KelComponentFactory.h"
-#include "vardun/tavik/components/DefaultBoundedRangeModel.h"
-#include "vardun/tavik/components/Viewport.h"
+#include "vardun/tavik/components/models/DefaultBoundedRangeModel.h"
+#include "vardun/tavik/components/scrolling/Viewport.h"
 
 namespace corvane::tools {
 

@@ -10,10 +10,10 @@
 #include "gui/components/circuit/KelComponent.h"
 #include "gui/components/circuit/KelProcessorNode.h"
 #include "gui/components/circuit/view/BgPane.h"
-#include "vardun/tavik/components/Button.h"
-#include "vardun/tavik/components/ColumnView.h"
 #include "vardun/tavik/components/RootPane.h"
-#include "vardun/tavik/components/Window.h"
+#include "vardun/tavik/components/controls/Button.h"
+#include "vardun/tavik/components/lists/ColumnView.h"
+#include "vardun/tavik/components/windows/Window.h"
 
 namespace circuit_tool {
 

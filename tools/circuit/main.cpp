@@ -60,11 +60,11 @@
 #include "tools/capture/WindowCapture.h"
 #include "tools/circuit/DemoCircuit.h"
 #include "tools/circuit/ExtraWindows.h"
-#include "vardun/tavik/components/Button.h"
-#include "vardun/tavik/components/CheckBox.h"
-#include "vardun/tavik/components/Panel.h"
 #include "vardun/tavik/components/RootPane.h"
-#include "vardun/tavik/components/WindowToolkit.h"
+#include "vardun/tavik/components/controls/Button.h"
+#include "vardun/tavik/components/controls/CheckBox.h"
+#include "vardun/tavik/components/layout/Panel.h"
+#include "vardun/tavik/components/windows/WindowToolkit.h"
 
 namespace {
 

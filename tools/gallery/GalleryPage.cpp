@@ -11,7 +11,7 @@
 #include <X11/Xutil.h>
 
 #include "vardun/tavik/components/RootPane.h"
-#include "vardun/tavik/components/TitledBorder.h"
+#include "vardun/tavik/components/borders/TitledBorder.h"
 
 namespace gallery {
 

@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "tools/capture/WindowCapture.h"
-#include "vardun/tavik/CairoImageSurface.h"
-#include "vardun/tavik/components/Button.h"
-#include "vardun/tavik/components/CheckBox.h"
-#include "vardun/tavik/components/FramedWindow.h"
-#include "vardun/tavik/components/Knob.h"
-#include "vardun/tavik/components/Label.h"
-#include "vardun/tavik/components/Panel.h"
+#include "vardun/tavik/cairo/CairoImageSurface.h"
+#include "vardun/tavik/components/controls/Button.h"
+#include "vardun/tavik/components/controls/CheckBox.h"
+#include "vardun/tavik/components/controls/Knob.h"
+#include "vardun/tavik/components/controls/Label.h"
+#include "vardun/tavik/components/layout/Panel.h"
 #include "vardun/tavik/components/ui/basic/BasicArrowButton.h"
+#include "vardun/tavik/components/windows/FramedWindow.h"
 
 namespace gallery {
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "tools/gallery/GalleryPage.h"
-#include "vardun/tavik/components/FramedWindow.h"
-#include "vardun/tavik/components/List.h"
-#include "vardun/tavik/components/ScrollPane.h"
-#include "vardun/tavik/components/TextColumnBrowser.h"
+#include "vardun/tavik/components/lists/List.h"
+#include "vardun/tavik/components/lists/TextColumnBrowser.h"
+#include "vardun/tavik/components/scrolling/ScrollPane.h"
+#include "vardun/tavik/components/windows/FramedWindow.h"
 
 namespace gallery {
 

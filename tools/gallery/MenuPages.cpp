@@ -2,9 +2,9 @@
 
 #include <sstream>
 
-#include "vardun/tavik/components/DefaultBoundedRangeModel.h"
-#include "vardun/tavik/components/MenuSelectionManager.h"
-#include "vardun/tavik/components/Window.h"
+#include "vardun/tavik/components/menus/MenuSelectionManager.h"
+#include "vardun/tavik/components/models/DefaultBoundedRangeModel.h"
+#include "vardun/tavik/components/windows/Window.h"
 
 namespace gallery {
 

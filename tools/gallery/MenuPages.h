@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "tools/gallery/GalleryPage.h"
-#include "vardun/tavik/components/MenuItem.h"
-#include "vardun/tavik/components/PopupMenu.h"
-#include "vardun/tavik/components/SvgComponent.h"
+#include "vardun/tavik/components/menus/MenuItem.h"
+#include "vardun/tavik/components/menus/PopupMenu.h"
+#include "vardun/tavik/components/svgComponents/SvgComponent.h"
 
 namespace gallery {
 

@@ -21,7 +21,7 @@
 #include "tools/gallery/GalleryPage.h"
 #include "tools/gallery/ListsPage.h"
 #include "tools/gallery/MenuPages.h"
-#include "vardun/tavik/components/WindowToolkit.h"
+#include "vardun/tavik/components/windows/WindowToolkit.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <sqlite3.h>
 
-#include "vardun/com/TimedLock.h"
+#include "vardun/com/threads/TimedLock.h"
 
 namespace vardun::cpsqlite {
 

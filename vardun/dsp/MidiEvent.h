@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "vardun/com/Exception.h"
-#include "vardun/com/SourceName.h"
+#include "vardun/com/exceptions/Exception.h"
+#include "vardun/com/exceptions/SourceName.h"
 
 namespace vardun::dsp {
 

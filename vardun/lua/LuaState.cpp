@@ -6,7 +6,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "vardun/com/TimedLock.h"
+#include "vardun/com/threads/TimedLock.h"
 #include "vardun/lua/DebugGuard.h"
 #include "vardun/lua/Lua.h"
 #include "vardun/lua/LuaException.h"

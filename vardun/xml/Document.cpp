@@ -1,6 +1,6 @@
 #include "vardun/xml/Document.h"
 
-#include "vardun/com/FileSystem.h"
+#include "vardun/com/files/FileSystem.h"
 #include "vardun/xml/XmlException.h"
 
 #include <tinyxml.h>

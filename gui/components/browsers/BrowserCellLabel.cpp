@@ -1,9 +1,9 @@
 #include "gui/components/browsers/BrowserCellLabel.h"
 
-#include "vardun/tavik/IDrawContext.h"
-#include "vardun/tavik/IPattern.h"
 #include "vardun/tavik/components/ui/UIManager.h"
-#include "vardun/tavik/svg/Style.h"
+#include "vardun/tavik/drawing/IDrawContext.h"
+#include "vardun/tavik/drawing/IPattern.h"
+#include "vardun/tavik/svg/style/Style.h"
 
 namespace kel::gui::components {
 

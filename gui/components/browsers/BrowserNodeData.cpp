@@ -3,8 +3,8 @@
 #include <ostream>
 #include <sstream>
 
-#include "vardun/tavik/IResourceManager.h"
 #include "vardun/tavik/components/AComponent.h"
+#include "vardun/tavik/resources/IResourceManager.h"
 
 namespace kel::gui::components {
 

@@ -4,10 +4,10 @@
 
 #include "gui/components/browsers/BrowserNodeData.h"
 #include "gui/components/browsers/KelBrowserCellRenderer.h"
-#include "vardun/tavik/components/AColumnBrowser.h"
-#include "vardun/tavik/components/DefaultListModel.h"
-#include "vardun/tavik/components/DefaultListSelectionModel.h"
-#include "vardun/tavik/components/DefaultTreeModel.h"
+#include "vardun/tavik/components/lists/AColumnBrowser.h"
+#include "vardun/tavik/components/models/DefaultListModel.h"
+#include "vardun/tavik/components/models/DefaultListSelectionModel.h"
+#include "vardun/tavik/components/models/DefaultTreeModel.h"
 
 namespace kel::gui::components {
 

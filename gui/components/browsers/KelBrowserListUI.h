@@ -11,7 +11,7 @@
 #include "vardun/tavik/components/events/MouseEvent.h"
 #include "vardun/tavik/components/ui/UIManager.h"
 #include "vardun/tavik/components/ui/basic/BasicListUI.h"
-#include "vardun/tavik/svg/Style.h"
+#include "vardun/tavik/svg/style/Style.h"
 
 namespace kel::gui::components::ui {
 

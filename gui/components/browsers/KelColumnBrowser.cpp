@@ -3,9 +3,9 @@
 #include "gui/components/KelLookAndFeel.h"
 #include "gui/components/browsers/IKelColumnBrowserCtrl.h"
 #include "gui/components/circuit/view/KelStatusBar.h"
-#include "vardun/tavik/components/BorderLayout.h"
-#include "vardun/tavik/components/Panel.h"
 #include "vardun/tavik/components/RootPane.h"
+#include "vardun/tavik/components/layout/BorderLayout.h"
+#include "vardun/tavik/components/layout/Panel.h"
 #include "vardun/tavik/components/ui/UIManager.h"
 
 namespace kel::gui::components {

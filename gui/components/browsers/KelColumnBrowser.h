@@ -8,7 +8,7 @@
 #include <string>
 
 #include "gui/components/browsers/KelBrowser.h"
-#include "vardun/tavik/components/FramedWindow.h"
+#include "vardun/tavik/components/windows/FramedWindow.h"
 
 namespace vardun::tavik::components {
 class Panel;

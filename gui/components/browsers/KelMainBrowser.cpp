@@ -1,6 +1,6 @@
 #include "gui/components/browsers/KelMainBrowser.h"
 
-#include "vardun/tavik/components/Panel.h"
+#include "vardun/tavik/components/layout/Panel.h"
 
 namespace kel::gui::components {
 

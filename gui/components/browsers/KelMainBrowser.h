@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "gui/components/browsers/KelColumnBrowser.h"
-#include "vardun/tavik/components/Button.h"
+#include "vardun/tavik/components/controls/Button.h"
 #include "vardun/tavik/components/events/ActionEvent.h"
 
 namespace kel::gui::components {

@@ -29,7 +29,7 @@
 #include "processing/model/ModelController.h"
 #include "processing/model/ModelObject.h"
 #include "processing/model/ParameterAdapter.h"
-#include "vardun/com/MessageBox.h"
+#include "vardun/com/dialogs/MessageBox.h"
 #include "vardun/com/exceptions/Exceptions.h"
 
 namespace kel::gui::components {

@@ -22,7 +22,7 @@
 #include "gui/components/browsers/BrowserNodeData.h"
 #include "gui/components/browsers/IKelColumnBrowserCtrl.h"
 #include "processing/hosting/PluginInfo.h"
-#include "vardun/tavik/components/ToolkitTimer.h"
+#include "vardun/tavik/components/windows/ToolkitTimer.h"
 
 namespace kel::processing {
 class IParameter;

@@ -2,11 +2,11 @@
 
 #include "gui/components/KelLookAndFeel.h"
 #include "processing/model/ObjectAddress.h"
-#include "vardun/tavik/components/BorderLayout.h"
-#include "vardun/tavik/components/Button.h"
-#include "vardun/tavik/components/Panel.h"
 #include "vardun/tavik/components/RootPane.h"
-#include "vardun/tavik/components/ScrollPane.h"
+#include "vardun/tavik/components/controls/Button.h"
+#include "vardun/tavik/components/layout/BorderLayout.h"
+#include "vardun/tavik/components/layout/Panel.h"
+#include "vardun/tavik/components/scrolling/ScrollPane.h"
 #include "vardun/tavik/components/ui/UIManager.h"
 
 namespace kel::gui::components {

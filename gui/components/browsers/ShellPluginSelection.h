@@ -11,9 +11,9 @@
 
 #include "processing/hosting/PluginInfo.h"
 #include "vardun/com/events/EventSender.h"
-#include "vardun/tavik/components/FramedWindow.h"
-#include "vardun/tavik/components/List.h"
 #include "vardun/tavik/components/events/ActionEvent.h"
+#include "vardun/tavik/components/lists/List.h"
+#include "vardun/tavik/components/windows/FramedWindow.h"
 
 namespace kel::gui::components {
 

@@ -8,7 +8,7 @@
 
 #include "gui/components/circuit/KelParameter.h"
 #include "processing/StateInputArchive.h"
-#include "vardun/tavik/components/Knob.h"
+#include "vardun/tavik/components/controls/Knob.h"
 #include "vardun/tavik/components/ui/ALookAndFeel.h"
 
 namespace kel::gui::components {

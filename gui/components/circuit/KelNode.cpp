@@ -7,7 +7,7 @@
 #include <boost/archive/text_oarchive.hpp>
 #include <boost/serialization/base_object.hpp>
 
-#include "vardun/tavik/components/SvgComponent.h"
+#include "vardun/tavik/components/svgComponents/SvgComponent.h"
 #include "vardun/tavik/components/ui/ALookAndFeel.h"
 
 namespace kel::gui::components {

@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "gui/components/circuit/KelNode.h"
-#include "vardun/tavik/components/DefaultBoundedRangeModel.h"
+#include "vardun/tavik/components/models/DefaultBoundedRangeModel.h"
 
 namespace kel::processing {
 class IParameter;

@@ -3,7 +3,7 @@
 #include "gui/components/circuit/view/KelCircuidView.h"
 #include "gui/components/format/VerticalFormatter.h"
 #include "vardun/tavik/components/ui/ALookAndFeel.h"
-#include "vardun/tavik/detail/RectangleUnion.h"
+#include "vardun/tavik/geometry/detail/RectangleUnion.h"
 
 namespace kel::gui::components {
 

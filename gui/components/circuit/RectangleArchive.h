@@ -12,7 +12,7 @@
 #include <boost/serialization/level.hpp>
 #include <boost/serialization/version.hpp>
 
-#include "vardun/tavik/Rectangle.h"
+#include "vardun/tavik/geometry/Rectangle.h"
 
 namespace kel::gui::components::detail {
 

@@ -11,17 +11,17 @@
 #include <numbers>
 
 #include "com/Version.h"
-#include "vardun/tavik/IResourceManager.h"
-#include "vardun/tavik/ITavikFactory.h"
 #include "vardun/tavik/components/ComponentWrapper.h"
-#include "vardun/tavik/components/Label.h"
-#include "vardun/tavik/components/Panel.h"
 #include "vardun/tavik/components/RootPane.h"
-#include "vardun/tavik/components/WindowFlags.h"
+#include "vardun/tavik/components/controls/Label.h"
 #include "vardun/tavik/components/events/MouseEvent.h"
+#include "vardun/tavik/components/layout/Panel.h"
 #include "vardun/tavik/components/ui/UIManager.h"
 #include "vardun/tavik/components/ui/basic/BasicLookAndFeel.h"
-#include "vardun/tavik/svg/graphicElements/Image.h"
+#include "vardun/tavik/components/windows/WindowFlags.h"
+#include "vardun/tavik/drawing/ITavikFactory.h"
+#include "vardun/tavik/resources/IResourceManager.h"
+#include "vardun/tavik/svg/graphicElements/content/Image.h"
 
 #ifndef CORVANE_WEB_DOMAIN
 #define CORVANE_WEB_DOMAIN "corvane.invalid"

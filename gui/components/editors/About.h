@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "vardun/com/Stopwatch.h"
+#include "vardun/com/threads/Stopwatch.h"
 #include "vardun/math/Matrix.h"
-#include "vardun/tavik/Dimension.h"
-#include "vardun/tavik/Rectangle.h"
-#include "vardun/tavik/components/ToolkitTimer.h"
-#include "vardun/tavik/components/Window.h"
+#include "vardun/tavik/components/windows/ToolkitTimer.h"
+#include "vardun/tavik/components/windows/Window.h"
+#include "vardun/tavik/geometry/Dimension.h"
+#include "vardun/tavik/geometry/Rectangle.h"
 
 namespace kel::gui::components {
 

@@ -1,7 +1,7 @@
 #include "gui/components/editors/KelPluginEditor.h"
 
-#include "vardun/tavik/components/Panel.h"
-#include "vardun/tavik/components/WindowFlags.h"
+#include "vardun/tavik/components/layout/Panel.h"
+#include "vardun/tavik/components/windows/WindowFlags.h"
 
 namespace kel::gui::components {
 

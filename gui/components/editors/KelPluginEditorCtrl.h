@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "gui/components/editors/IKelProcessorEditorCtrl.h"
-#include "vardun/tavik/components/ToolkitTimer.h"
+#include "vardun/tavik/components/windows/ToolkitTimer.h"
 
 namespace kel::processing {
 class IPluginAdapter;

@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "gui/components/editors/IKelProcessorEditorCtrl.h"
-#include "vardun/com/MessageBox.h"
+#include "vardun/com/dialogs/MessageBox.h"
 
 namespace kel::gui::components {
 

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "vardun/tavik/components/FramedWindow.h"
+#include "vardun/tavik/components/windows/FramedWindow.h"
 
 namespace kel::gui::components {
 

@@ -4,16 +4,16 @@
 
 #include "gui/components/KelLookAndFeel.h"
 #include "processing/pluginTypes/script/ScriptLogViewFactory.h"
-#include "vardun/tavik/components/BorderLayout.h"
-#include "vardun/tavik/components/Button.h"
-#include "vardun/tavik/components/List.h"
-#include "vardun/tavik/components/Panel.h"
 #include "vardun/tavik/components/RootPane.h"
-#include "vardun/tavik/components/ScrollPane.h"
-#include "vardun/tavik/components/SolidBorder.h"
-#include "vardun/tavik/components/Window.h"
-#include "vardun/tavik/components/WindowToolkit.h"
+#include "vardun/tavik/components/borders/SolidBorder.h"
+#include "vardun/tavik/components/controls/Button.h"
+#include "vardun/tavik/components/layout/BorderLayout.h"
+#include "vardun/tavik/components/layout/Panel.h"
+#include "vardun/tavik/components/lists/List.h"
+#include "vardun/tavik/components/scrolling/ScrollPane.h"
 #include "vardun/tavik/components/ui/UIManager.h"
+#include "vardun/tavik/components/windows/Window.h"
+#include "vardun/tavik/components/windows/WindowToolkit.h"
 
 namespace kel::gui::components {
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "processing/pluginTypes/script/IScriptLogView.h"
-#include "vardun/tavik/Dimension.h"
+#include "vardun/tavik/geometry/Dimension.h"
 
 namespace vardun::tavik::components {
 class Button;

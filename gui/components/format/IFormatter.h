@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "vardun/tavik/Point2D.h"
 #include "vardun/tavik/components/AComponent.h"
+#include "vardun/tavik/geometry/Point2D.h"
 
 namespace kel::gui::components {
 

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "vardun/com/x11/XErrorScope.h"
-#include "vardun/tavik/components/windowImpl/X11WindowImpl.h"
+#include "vardun/com/dialogs/x11/XErrorScope.h"
+#include "vardun/tavik/components/windows/x11/X11WindowImpl.h"
 
 namespace kel::gui::components::interprocess {
 

@@ -11,9 +11,9 @@
 
 #include <string>
 
-#include "vardun/tavik/Dimension.h"
-#include "vardun/tavik/Point2D.h"
-#include "vardun/tavik/Rectangle.h"
+#include "vardun/tavik/geometry/Dimension.h"
+#include "vardun/tavik/geometry/Point2D.h"
+#include "vardun/tavik/geometry/Rectangle.h"
 
 namespace kel::gui::components::interprocess {
 

@@ -18,8 +18,8 @@
 #include "processing/interprocess/detail/WindowSessionValues.h"
 #include "vardun/com/ArbitraryType.h"
 #include "vardun/com/exceptions/Exceptions.h"
-#include "vardun/tavik/components/Window.h"
-#include "vardun/tavik/components/WindowToolkit.h"
+#include "vardun/tavik/components/windows/Window.h"
+#include "vardun/tavik/components/windows/WindowToolkit.h"
 
 namespace kel::gui::components::interprocess {
 

@@ -1,6 +1,6 @@
 #include "gui/components/setup/ScanSink.h"
 
-#include "vardun/com/TimedLock.h"
+#include "vardun/com/threads/TimedLock.h"
 
 namespace kel::gui::components {
 

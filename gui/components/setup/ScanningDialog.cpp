@@ -1,13 +1,13 @@
 #include "gui/components/setup/ScanningDialog.h"
 
 #include "gui/components/KelLookAndFeel.h"
-#include "vardun/tavik/components/BorderLayout.h"
-#include "vardun/tavik/components/Button.h"
-#include "vardun/tavik/components/Panel.h"
 #include "vardun/tavik/components/RootPane.h"
-#include "vardun/tavik/components/ScrollPane.h"
-#include "vardun/tavik/components/WindowFlags.h"
+#include "vardun/tavik/components/controls/Button.h"
+#include "vardun/tavik/components/layout/BorderLayout.h"
+#include "vardun/tavik/components/layout/Panel.h"
+#include "vardun/tavik/components/scrolling/ScrollPane.h"
 #include "vardun/tavik/components/ui/UIManager.h"
+#include "vardun/tavik/components/windows/WindowFlags.h"
 
 namespace kel::gui::components {
 

@@ -14,9 +14,9 @@
 
 #include "gui/components/setup/ScanSink.h"
 #include "gui/components/setup/SetupCtrl.h"
-#include "vardun/tavik/components/FramedWindow.h"
-#include "vardun/tavik/components/List.h"
-#include "vardun/tavik/components/ToolkitTimer.h"
+#include "vardun/tavik/components/lists/List.h"
+#include "vardun/tavik/components/windows/FramedWindow.h"
+#include "vardun/tavik/components/windows/ToolkitTimer.h"
 
 namespace vardun::tavik::components {
 class Button;

@@ -14,12 +14,12 @@
 #include "gui/components/circuit/view/KelCircuidView.h"
 #include "processing/collection/PluginCollection.h"
 #include "processing/hosting/ModuleFiles.h"
-#include "vardun/com/Dialogs.h"
-#include "vardun/com/MessageBox.h"
+#include "vardun/com/dialogs/Dialogs.h"
+#include "vardun/com/dialogs/MessageBox.h"
 #include "vardun/com/exceptions/Exceptions.h"
 #include "vardun/tavik/components/RootPane.h"
-#include "vardun/tavik/components/Window.h"
 #include "vardun/tavik/components/ui/UIManager.h"
+#include "vardun/tavik/components/windows/Window.h"
 
 namespace kel::gui::components {
 

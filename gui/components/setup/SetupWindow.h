@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "gui/components/setup/SetupCtrl.h"
-#include "vardun/tavik/components/FramedWindow.h"
-#include "vardun/tavik/components/List.h"
-#include "vardun/tavik/components/ToolkitTimer.h"
+#include "vardun/tavik/components/lists/List.h"
+#include "vardun/tavik/components/windows/FramedWindow.h"
+#include "vardun/tavik/components/windows/ToolkitTimer.h"
 
 namespace vardun::tavik::components {
 class Button;

@@ -16,8 +16,8 @@
 #include "processing/node/IHostInfo.h"
 #include "processing/node/ProcessAdapterNode.h"
 #include "processing/parameter/Parameter.h"
-#include "vardun/com/TimedLock.h"
 #include "vardun/com/exceptions/Exceptions.h"
+#include "vardun/com/threads/TimedLock.h"
 
 namespace processing {
 

@@ -13,8 +13,8 @@
 #include "processing/concreteAdapter/switches/OutputBlocks.h"
 #include "processing/node/IHostInfo.h"
 #include "processing/node/ProcessAdapterNode.h"
-#include "vardun/com/TimedLock.h"
 #include "vardun/com/exceptions/Exceptions.h"
+#include "vardun/com/threads/TimedLock.h"
 #include "vardun/dsp/HostTimeInfo.h"
 
 namespace processing {

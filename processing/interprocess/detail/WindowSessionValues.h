@@ -10,9 +10,9 @@
 #include <string>
 
 #include "processing/interprocess/ShmCom.h"
-#include "vardun/tavik/Dimension.h"
-#include "vardun/tavik/Point2D.h"
-#include "vardun/tavik/Rectangle.h"
+#include "vardun/tavik/geometry/Dimension.h"
+#include "vardun/tavik/geometry/Point2D.h"
+#include "vardun/tavik/geometry/Rectangle.h"
 
 namespace kel::gui::components::interprocess::detail {
 

@@ -8,7 +8,7 @@
 
 #include "com/qebError/QEBError.h"
 #include "processing/parameter/Parameter.h"
-#include "vardun/tavik/Point2D.h"
+#include "vardun/tavik/geometry/Point2D.h"
 
 namespace processing {
 

@@ -25,13 +25,13 @@
 #include "processing/node/HostedAudioSetup.h"
 #include "processing/node/IHostInfo.h"
 #include "processing/parameter/Parameter.h"
-#include "vardun/com/MessageBox.h"
-#include "vardun/com/TimedLock.h"
+#include "vardun/com/dialogs/MessageBox.h"
 #include "vardun/com/exceptions/Exceptions.h"
+#include "vardun/com/threads/TimedLock.h"
 #include "vardun/dsp/VstMidiEventAdapter.h"
-#include "vardun/tavik/Dimension.h"
-#include "vardun/tavik/components/Window.h"
-#include "vardun/tavik/components/WindowToolkit.h"
+#include "vardun/tavik/components/windows/Window.h"
+#include "vardun/tavik/components/windows/WindowToolkit.h"
+#include "vardun/tavik/geometry/Dimension.h"
 
 namespace processing {
 

@@ -25,7 +25,7 @@
 #include "processing/pluginTypes/script/IScriptApi.h"
 #include "processing/pluginTypes/script/ScriptLogViewFactory.h"
 #include "processing/pluginTypes/script/ScriptMidiEvents.h"
-#include "vardun/com/TimedLock.h"
+#include "vardun/com/threads/TimedLock.h"
 #include "vardun/dsp/HostTimeInfo.h"
 #include "vardun/dsp/IMidiEvents.h"
 #include "vardun/lua/Lua.h"

@@ -6,7 +6,7 @@
 
 #include "processing/base/HandOver.h"
 #include "processing/hosting/ModuleFiles.h"
-#include "vardun/com/TimedLock.h"
+#include "vardun/com/threads/TimedLock.h"
 
 namespace kel::processing {
 

@@ -22,10 +22,10 @@
 #include "processing/pluginTypes/vst3/VST3PluginState.h"
 #include "vardun/dsp/HostTimeInfo.h"
 #include "vardun/dsp/Vst3MidiAdapter.h"
-#include "vardun/tavik/Dimension.h"
-#include "vardun/tavik/Rectangle.h"
-#include "vardun/tavik/components/Window.h"
-#include "vardun/tavik/components/WindowToolkit.h"
+#include "vardun/tavik/components/windows/Window.h"
+#include "vardun/tavik/components/windows/WindowToolkit.h"
+#include "vardun/tavik/geometry/Dimension.h"
+#include "vardun/tavik/geometry/Rectangle.h"
 
 namespace kel::processing {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <atomic>
 
-#include "vardun/tavik/components/ToolkitTimer.h"
+#include "vardun/tavik/components/windows/ToolkitTimer.h"
 
 namespace kel::processing {
 

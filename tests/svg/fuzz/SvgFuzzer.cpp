@@ -2,10 +2,10 @@
 // a small document, and as a paint string. Any std::exception is an accepted answer to bad input;
 // crashes, hangs and sanitizer reports are findings.
 
-#include "vardun/tavik/ITavikFactory.h"
-#include "vardun/tavik/PaintString.h"
+#include "vardun/tavik/drawing/ITavikFactory.h"
 #include "vardun/tavik/svg/StyleSheet.h"
 #include "vardun/tavik/svg/SvgBuilder.h"
+#include "vardun/tavik/text/PaintString.h"
 
 #include <cstddef>
 #include <cstdint>

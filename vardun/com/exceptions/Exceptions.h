@@ -1,8 +1,8 @@
 #pragma once
 // The in-house exceptions that add nothing but their type to vardun::com::Exception.
 
-#include "vardun/com/Exception.h"
-#include "vardun/com/SourceName.h"
+#include "vardun/com/exceptions/Exception.h"
+#include "vardun/com/exceptions/SourceName.h"
 
 namespace vardun::com::exceptions {
 

@@ -3,7 +3,7 @@
 #include <exception>
 #include <string>
 
-#include "vardun/com/MessageBox.h"
+#include "vardun/com/dialogs/MessageBox.h"
 
 namespace vardun::dsp::vst {
 

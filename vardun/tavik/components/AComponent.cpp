@@ -4,19 +4,19 @@
 #include <ostream>
 #include <sstream>
 
-#include "vardun/com/TimedLock.h"
 #include "vardun/com/exceptions/Exceptions.h"
-#include "vardun/tavik/ITavikFactory.h"
+#include "vardun/com/threads/TimedLock.h"
 #include "vardun/tavik/components/CellRendererPane.h"
 #include "vardun/tavik/components/HitStrategy.h"
-#include "vardun/tavik/components/IBorder.h"
-#include "vardun/tavik/components/IRedrawManager.h"
-#include "vardun/tavik/components/ITooltipManager.h"
 #include "vardun/tavik/components/RootPane.h"
 #include "vardun/tavik/components/ScratchGraphics.h"
 #include "vardun/tavik/components/UiTrace.h"
+#include "vardun/tavik/components/borders/IBorder.h"
+#include "vardun/tavik/components/tooltips/ITooltipManager.h"
 #include "vardun/tavik/components/ui/AComponentUI.h"
 #include "vardun/tavik/components/ui/UIManager.h"
+#include "vardun/tavik/components/windows/IRedrawManager.h"
+#include "vardun/tavik/drawing/ITavikFactory.h"
 
 namespace vardun::tavik::components {
 

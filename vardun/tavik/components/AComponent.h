@@ -20,18 +20,18 @@
 #include "vardun/com/ArbitraryType.h"
 #include "vardun/com/events/EventSender.h"
 #include "vardun/com/events/PropertyChanged.h"
-#include "vardun/tavik/ColorRGBA.h"
-#include "vardun/tavik/Font.h"
-#include "vardun/tavik/IDrawContext.h"
+#include "vardun/tavik/drawing/ColorRGBA.h"
+#include "vardun/tavik/drawing/Font.h"
+#include "vardun/tavik/drawing/IDrawContext.h"
 #include <utility>
 
-#include "vardun/tavik/IDrawable.h"
-#include "vardun/tavik/IPattern.h"
-#include "vardun/tavik/ISurface.h"
-#include "vardun/tavik/Dimension.h"
-#include "vardun/tavik/Rectangle.h"
 #include "vardun/tavik/components/events/HierarchyEvent.h"
 #include "vardun/tavik/components/events/MouseEvent.h"
+#include "vardun/tavik/drawing/IDrawable.h"
+#include "vardun/tavik/drawing/IPattern.h"
+#include "vardun/tavik/drawing/ISurface.h"
+#include "vardun/tavik/geometry/Dimension.h"
+#include "vardun/tavik/geometry/Rectangle.h"
 
 namespace vardun::tavik::components {
 

@@ -6,13 +6,13 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "vardun/com/TimedLock.h"
 #include "vardun/com/exceptions/Exceptions.h"
-#include "vardun/tavik/components/ALayoutManager.h"
-#include "vardun/tavik/components/IRedrawManager.h"
+#include "vardun/com/threads/TimedLock.h"
 #include "vardun/tavik/components/RootPane.h"
 #include "vardun/tavik/components/ScratchGraphics.h"
+#include "vardun/tavik/components/layout/ALayoutManager.h"
 #include "vardun/tavik/components/ui/AComponentUI.h"
+#include "vardun/tavik/components/windows/IRedrawManager.h"
 
 namespace vardun::tavik::components {
 

@@ -2,17 +2,17 @@
 
 #include <algorithm>
 
-#include "vardun/com/TimedLock.h"
-#include "vardun/tavik/components/MenuItem.h"
-#include "vardun/tavik/components/Panel.h"
-#include "vardun/tavik/components/PopupMenu.h"
+#include "vardun/com/threads/TimedLock.h"
 #include "vardun/tavik/components/RootPane.h"
-#include "vardun/tavik/components/Window.h"
-#include "vardun/tavik/components/WindowToolkit.h"
+#include "vardun/tavik/components/layout/Panel.h"
+#include "vardun/tavik/components/menus/DefaultMenuLayout.h"
+#include "vardun/tavik/components/menus/MenuItem.h"
+#include "vardun/tavik/components/menus/PopupMenu.h"
 #include "vardun/tavik/components/ui/ALookAndFeel.h"
-#include "vardun/tavik/components/ui/DefaultMenuLayout.h"
 #include "vardun/tavik/components/ui/UIManager.h"
 #include "vardun/tavik/components/ui/basic/BasicLookAndFeel.h"
+#include "vardun/tavik/components/windows/Window.h"
+#include "vardun/tavik/components/windows/WindowToolkit.h"
 
 namespace vardun::tavik::components {
 

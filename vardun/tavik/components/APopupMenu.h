@@ -15,11 +15,11 @@
 #include <memory>
 
 #include "vardun/com/events/EventSender.h"
-#include "vardun/tavik/Point2D.h"
-#include "vardun/tavik/Rectangle.h"
 #include "vardun/tavik/components/AContainer.h"
-#include "vardun/tavik/components/AWindowImpl.h"
-#include "vardun/tavik/components/IMenuElement.h"
+#include "vardun/tavik/components/menus/IMenuElement.h"
+#include "vardun/tavik/components/windows/AWindowImpl.h"
+#include "vardun/tavik/geometry/Point2D.h"
+#include "vardun/tavik/geometry/Rectangle.h"
 
 namespace vardun::tavik::components {
 

@@ -1,6 +1,6 @@
 #include "vardun/tavik/components/CellRendererPane.h"
 
-#include "vardun/tavik/components/ALayoutManager.h"
+#include "vardun/tavik/components/layout/ALayoutManager.h"
 
 namespace vardun::tavik::components {
 

@@ -6,10 +6,10 @@
 
 #include <memory>
 
-#include "vardun/tavik/ColorRGBA.h"
-#include "vardun/tavik/ITavikFactory.h"
 #include "vardun/tavik/components/AComponent.h"
-#include "vardun/tavik/svg/Style.h"
+#include "vardun/tavik/drawing/ColorRGBA.h"
+#include "vardun/tavik/drawing/ITavikFactory.h"
+#include "vardun/tavik/svg/style/Style.h"
 
 namespace vardun::tavik::components {
 

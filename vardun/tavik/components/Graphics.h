@@ -5,7 +5,7 @@
 // go through this object's own operations, so they serve ScratchGraphics alike.
 // Window thread only, like every draw context.
 
-#include "vardun/tavik/IDrawContext.h"
+#include "vardun/tavik/drawing/IDrawContext.h"
 
 namespace vardun::tavik::components {
 

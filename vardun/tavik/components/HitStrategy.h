@@ -2,8 +2,8 @@
 // Replaces a component's hit test: answers whether a point in the component's coordinates hits it
 // (a knob, for example, is hit only inside its circle).
 
-#include "vardun/tavik/Dimension.h"
-#include "vardun/tavik/Rectangle.h"
+#include "vardun/tavik/geometry/Dimension.h"
+#include "vardun/tavik/geometry/Rectangle.h"
 
 namespace vardun::tavik::components {
 

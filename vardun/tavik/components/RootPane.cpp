@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "vardun/com/exceptions/Exceptions.h"
-#include "vardun/tavik/ITavikFactory.h"
-#include "vardun/tavik/Insets.h"
-#include "vardun/tavik/components/BorderLayout.h"
-#include "vardun/tavik/components/Panel.h"
+#include "vardun/tavik/components/layout/BorderLayout.h"
+#include "vardun/tavik/components/layout/Panel.h"
 #include "vardun/tavik/components/ui/UIManager.h"
 #include "vardun/tavik/components/ui/basic/BasicLookAndFeel.h"
+#include "vardun/tavik/drawing/ITavikFactory.h"
+#include "vardun/tavik/geometry/Insets.h"
 
 namespace vardun::tavik::components {
 

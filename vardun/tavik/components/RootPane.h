@@ -4,8 +4,8 @@
 // key under which the UI manager files the window's look and feel. It ends the upward walks: it is
 // its own validate root and counts as displayable and showing.
 
-#include "vardun/tavik/components/ALayoutManager.h"
 #include "vardun/tavik/components/AContainer.h"
+#include "vardun/tavik/components/layout/ALayoutManager.h"
 
 namespace vardun::tavik::components {
 

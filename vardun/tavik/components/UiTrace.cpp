@@ -1,7 +1,7 @@
 #include "vardun/tavik/components/UiTrace.h"
 
-#include "vardun/tavik/TextTrace.h"
 #include "vardun/tavik/components/AComponent.h"
+#include "vardun/tavik/text/TextTrace.h"
 
 #include <boost/core/demangle.hpp>
 

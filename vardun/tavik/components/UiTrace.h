@@ -11,9 +11,9 @@
 // Quotes, backslashes and line breaks inside quotes are escaped with a backslash (\n for a break).
 // Off until `start` names a file; while off, drawing pays one atomic read per component.
 
-#include "vardun/tavik/IDrawContext.h"
-#include "vardun/tavik/Point2D.h"
-#include "vardun/tavik/Rectangle.h"
+#include "vardun/tavik/drawing/IDrawContext.h"
+#include "vardun/tavik/geometry/Point2D.h"
+#include "vardun/tavik/geometry/Rectangle.h"
 
 #include <memory>
 #include <string>

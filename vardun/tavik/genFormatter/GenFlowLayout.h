@@ -8,7 +8,7 @@
 #include <limits>
 #include <vector>
 
-#include "vardun/tavik/Coordinate.h"
+#include "vardun/tavik/geometry/Coordinate.h"
 
 namespace vardun::tavik::genFormatter {
 

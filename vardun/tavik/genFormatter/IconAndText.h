@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "vardun/tavik/IDrawContext.h"
-#include "vardun/tavik/ISurface.h"
-#include "vardun/tavik/Rectangle.h"
+#include "vardun/tavik/drawing/IDrawContext.h"
+#include "vardun/tavik/drawing/ISurface.h"
+#include "vardun/tavik/geometry/Rectangle.h"
 
 namespace vardun::tavik::genFormatter {
 

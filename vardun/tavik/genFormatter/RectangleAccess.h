@@ -1,7 +1,7 @@
 #pragma once
 // The formatter's access to a Rectangle: reads origin and size, writes only the origin.
 
-#include "vardun/tavik/Rectangle.h"
+#include "vardun/tavik/geometry/Rectangle.h"
 
 namespace vardun::tavik::genFormatter {
 

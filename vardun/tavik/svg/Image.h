@@ -3,8 +3,8 @@
 // its scene graph. A file that cannot be built is replaced by a built-in 50 x 50 black square and the
 // error is passed on. Window thread only.
 
-#include "vardun/tavik/Dimension.h"
-#include "vardun/tavik/IDrawable.h"
+#include "vardun/tavik/drawing/IDrawable.h"
+#include "vardun/tavik/geometry/Dimension.h"
 #include "vardun/tavik/svg/SvgObject.h"
 
 #include <memory>

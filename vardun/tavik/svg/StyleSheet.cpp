@@ -1,7 +1,7 @@
 #include "vardun/tavik/svg/StyleSheet.h"
 
 #include "vardun/tavik/svg/Selectors.h"
-#include "vardun/tavik/svg/StyleDeclarations.h"
+#include "vardun/tavik/svg/style/StyleDeclarations.h"
 
 #include <boost/regex.hpp>
 

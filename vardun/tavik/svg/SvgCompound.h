@@ -3,7 +3,7 @@
 // nothing itself; the children hang below it in the scene graph.
 
 #include "vardun/tavik/svg/SvgObject.h"
-#include "vardun/tavik/svg/graphicElements/Compound.h"
+#include "vardun/tavik/svg/graphicElements/content/Compound.h"
 
 namespace vardun::tavik::svg {
 

@@ -1,10 +1,10 @@
 #include "vardun/tavik/svg/SvgObject.h"
 
 #include "vardun/tavik/svg/SvgDefs.h"
-#include "vardun/tavik/svg/SvgPatternBase.h"
 #include "vardun/tavik/svg/SvgReader.h"
 #include "vardun/tavik/svg/SvgRoot.h"
-#include "vardun/tavik/svg/ValueParsers.h"
+#include "vardun/tavik/svg/paint/SvgPatternBase.h"
+#include "vardun/tavik/svg/values/ValueParsers.h"
 
 namespace vardun::tavik::svg {
 

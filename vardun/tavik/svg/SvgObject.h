@@ -11,11 +11,11 @@
 // Window thread only, no locks.
 
 #include "vardun/math/Matrix.h"
-#include "vardun/tavik/Font.h"
-#include "vardun/tavik/IDrawContext.h"
-#include "vardun/tavik/svg/Style.h"
+#include "vardun/tavik/drawing/Font.h"
+#include "vardun/tavik/drawing/IDrawContext.h"
 #include "vardun/tavik/svg/graphicElements/GraphicElement.h"
 #include "vardun/tavik/svg/graphicElements/SceneGraph.h"
+#include "vardun/tavik/svg/style/Style.h"
 
 #include <memory>
 #include <string>

@@ -3,9 +3,9 @@
 // document root as every creator's closure, and the attribute values read by the stream extractors
 // of the SVG value types.
 
-#include "vardun/tavik/svg/StyleDeclarations.h"
 #include "vardun/tavik/svg/SvgObject.h"
-#include "vardun/tavik/svg/ValueStreams.h"
+#include "vardun/tavik/svg/style/StyleDeclarations.h"
+#include "vardun/tavik/svg/values/ValueStreams.h"
 #include "vardun/xml/DefaultAddObject.h"
 #include "vardun/xml/DefaultXmlTextSetter.h"
 #include "vardun/xml/SharedWithClosure.h"

@@ -1,7 +1,7 @@
 #include "vardun/tavik/svg/SvgRoot.h"
 
 #include "vardun/tavik/svg/SvgReader.h"
-#include "vardun/tavik/svg/ValueParsers.h"
+#include "vardun/tavik/svg/values/ValueParsers.h"
 
 namespace vardun::tavik::svg {
 

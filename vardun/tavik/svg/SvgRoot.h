@@ -5,7 +5,7 @@
 // objects by id until the document is complete, and holds the document's folder and size.
 // Nested svg elements are roots of their own that only act as containers.
 
-#include "vardun/tavik/Rectangle.h"
+#include "vardun/tavik/geometry/Rectangle.h"
 #include "vardun/tavik/svg/SvgCompound.h"
 #include "vardun/tavik/svg/units/Unit.h"
 

@@ -9,7 +9,7 @@
 // reference copies (repeated nesting of uses grows exponentially).
 
 #include "vardun/tavik/svg/SvgObject.h"
-#include "vardun/tavik/svg/graphicElements/RefElement.h"
+#include "vardun/tavik/svg/graphicElements/content/RefElement.h"
 
 #include <unordered_set>
 

@@ -5,9 +5,9 @@
 #include "gui/components/circuit/view/HelpTexts.h"
 #include "gui/components/circuit/view/KelCircuidView.h"
 #include "gui/components/circuit/view/KelMenuLabel.h"
-#include "vardun/tavik/components/MenuItem.h"
-#include "vardun/tavik/components/PopupMenu.h"
 #include "vardun/tavik/components/events/MouseEvent.h"
+#include "vardun/tavik/components/menus/MenuItem.h"
+#include "vardun/tavik/components/menus/PopupMenu.h"
 
 namespace kel::gui::components::ui {
 

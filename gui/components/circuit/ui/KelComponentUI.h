@@ -8,8 +8,8 @@
 #include <functional>
 #include <memory>
 
-#include "vardun/tavik/ISurface.h"
 #include "vardun/tavik/components/ui/AComponentUI.h"
+#include "vardun/tavik/drawing/ISurface.h"
 
 namespace vardun::tavik::components {
 class PopupMenu;

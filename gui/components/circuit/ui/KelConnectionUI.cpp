@@ -9,9 +9,9 @@
 #include "gui/components/circuit/KelNode.h"
 #include "gui/components/circuit/ui/UIValues.h"
 #include "gui/components/circuit/view/KelCircuidView.h"
-#include "vardun/tavik/components/MenuItem.h"
-#include "vardun/tavik/components/PopupMenu.h"
 #include "vardun/tavik/components/events/MouseEvent.h"
+#include "vardun/tavik/components/menus/MenuItem.h"
+#include "vardun/tavik/components/menus/PopupMenu.h"
 #include "vardun/tavik/components/ui/UIManager.h"
 
 namespace kel::gui::components::ui {

@@ -17,7 +17,7 @@
 
 #include "gui/components/circuit/KelConcreteConnection.h"
 #include "gui/components/circuit/ui/KelComponentUI.h"
-#include "vardun/tavik/svg/Style.h"
+#include "vardun/tavik/svg/style/Style.h"
 
 namespace vardun::tavik::components::events {
 class MouseEvent;

@@ -7,9 +7,9 @@
 #include "gui/components/circuit/KelNode.h"
 #include "gui/components/circuit/view/BgPane.h"
 #include "gui/components/circuit/view/KelCircuidView.h"
-#include "vardun/tavik/FontCache.h"
-#include "vardun/tavik/ITavikFactory.h"
 #include "vardun/tavik/components/ui/UIManager.h"
+#include "vardun/tavik/drawing/ITavikFactory.h"
+#include "vardun/tavik/text/FontCache.h"
 
 namespace kel::gui::components::ui {
 

@@ -9,7 +9,7 @@
 #include <boost/signals2/connection.hpp>
 
 #include "gui/components/circuit/ui/KelComponentUI.h"
-#include "vardun/tavik/svg/Style.h"
+#include "vardun/tavik/svg/style/Style.h"
 
 namespace kel::gui::components {
 class KelFlag;

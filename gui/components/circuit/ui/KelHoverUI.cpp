@@ -2,7 +2,7 @@
 
 #include "gui/components/circuit/KelHover.h"
 #include "gui/components/circuit/ui/mouse/KelHoverMouseListener.h"
-#include "vardun/tavik/components/Window.h"
+#include "vardun/tavik/components/windows/Window.h"
 
 namespace kel::gui::components::ui {
 

@@ -2,11 +2,11 @@
 
 #include "gui/components/circuit/KelIO.h"
 #include "gui/components/circuit/ui/UIValues.h"
-#include "vardun/tavik/FontCache.h"
-#include "vardun/tavik/IRadialPattern.h"
-#include "vardun/tavik/IResourceManager.h"
-#include "vardun/tavik/ITavikFactory.h"
 #include "vardun/tavik/components/ui/UIManager.h"
+#include "vardun/tavik/drawing/IRadialPattern.h"
+#include "vardun/tavik/drawing/ITavikFactory.h"
+#include "vardun/tavik/resources/IResourceManager.h"
+#include "vardun/tavik/text/FontCache.h"
 
 namespace kel::gui::components::ui {
 

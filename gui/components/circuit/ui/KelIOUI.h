@@ -11,8 +11,8 @@
 
 #include "gui/components/circuit/KelConcreteIO.h"
 #include "gui/components/circuit/ui/KelNodeUI.h"
-#include "vardun/tavik/IPattern.h"
-#include "vardun/tavik/svg/Style.h"
+#include "vardun/tavik/drawing/IPattern.h"
+#include "vardun/tavik/svg/style/Style.h"
 
 namespace kel::gui::components::ui {
 

@@ -9,7 +9,7 @@
 #include "gui/components/circuit/view/BgPane.h"
 #include "gui/components/circuit/view/KelCircuidView.h"
 #include "vardun/tavik/components/ComponentWrapper.h"
-#include "vardun/tavik/svg/graphicElements/Line.h"
+#include "vardun/tavik/svg/graphicElements/shapes/Line.h"
 
 namespace kel::gui::components::ui {
 

@@ -12,9 +12,9 @@
 #include "gui/components/circuit/ui/KelComponentUI.h"
 #include "gui/components/circuit/ui/NodeUIDetail.h"
 #include "vardun/tavik/components/AComponent.h"
-#include "vardun/tavik/components/Animation.h"
-#include "vardun/tavik/components/ToolkitTimer.h"
-#include "vardun/tavik/components/defaultTweens/DynamicTween.h"
+#include "vardun/tavik/components/animation/Animation.h"
+#include "vardun/tavik/components/animation/DynamicTween.h"
+#include "vardun/tavik/components/windows/ToolkitTimer.h"
 
 namespace vardun::tavik::components {
 template <class Element>

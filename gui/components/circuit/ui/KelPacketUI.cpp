@@ -7,12 +7,12 @@
 #include "gui/components/circuit/KelComponent.h"
 #include "gui/components/circuit/KelPacket.h"
 #include "gui/components/circuit/view/KelCircuidView.h"
-#include "vardun/com/Dialogs.h"
-#include "vardun/tavik/Dimension.h"
-#include "vardun/tavik/IResourceManager.h"
-#include "vardun/tavik/components/MenuItem.h"
-#include "vardun/tavik/components/PopupMenu.h"
-#include "vardun/tavik/components/Window.h"
+#include "vardun/com/dialogs/Dialogs.h"
+#include "vardun/tavik/components/menus/MenuItem.h"
+#include "vardun/tavik/components/menus/PopupMenu.h"
+#include "vardun/tavik/components/windows/Window.h"
+#include "vardun/tavik/geometry/Dimension.h"
+#include "vardun/tavik/resources/IResourceManager.h"
 
 namespace kel::gui::components::ui {
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "vardun/tavik/components/ui/basic/BasicLabelUI.h"
-#include "vardun/tavik/svg/Style.h"
+#include "vardun/tavik/svg/style/Style.h"
 
 namespace kel::gui::components::ui {
 

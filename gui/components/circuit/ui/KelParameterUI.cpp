@@ -2,8 +2,8 @@
 
 #include "gui/components/circuit/KelParameter.h"
 #include "gui/components/circuit/ui/UIValues.h"
-#include "vardun/tavik/components/DefaultBoundedRangeModel.h"
 #include "vardun/tavik/components/events/MouseEvent.h"
+#include "vardun/tavik/components/models/DefaultBoundedRangeModel.h"
 
 namespace kel::gui::components::ui {
 

@@ -5,10 +5,10 @@
 #include "gui/components/circuit/view/KelCircuidView.h"
 #include "processing/model/IProcessor.h"
 #include "vardun/com/exceptions/Exceptions.h"
-#include "vardun/tavik/IResourceManager.h"
-#include "vardun/tavik/components/Button.h"
-#include "vardun/tavik/components/MenuItem.h"
-#include "vardun/tavik/components/PopupMenu.h"
+#include "vardun/tavik/components/controls/Button.h"
+#include "vardun/tavik/components/menus/MenuItem.h"
+#include "vardun/tavik/components/menus/PopupMenu.h"
+#include "vardun/tavik/resources/IResourceManager.h"
 
 namespace kel::gui::components::ui::processorNode {
 

@@ -10,8 +10,8 @@
 #include "gui/components/circuit/view/KelCircuidView.h"
 #include "gui/components/format/HorizontalFormatter.h"
 #include "gui/components/format/VerticalFormatter.h"
-#include "vardun/tavik/components/MenuItem.h"
-#include "vardun/tavik/components/PopupMenu.h"
+#include "vardun/tavik/components/menus/MenuItem.h"
+#include "vardun/tavik/components/menus/PopupMenu.h"
 #include "vardun/tavik/components/ui/UIManager.h"
 
 namespace kel::gui::components::ui {

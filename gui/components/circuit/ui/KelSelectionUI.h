@@ -9,7 +9,7 @@
 
 #include "gui/components/circuit/KelSelection.h"
 #include "vardun/tavik/components/ui/AComponentUI.h"
-#include "vardun/tavik/svg/Style.h"
+#include "vardun/tavik/svg/style/Style.h"
 
 namespace kel::gui::components {
 class IFormatter;

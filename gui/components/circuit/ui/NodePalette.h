@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "vardun/tavik/ColorRGBA.h"
+#include "vardun/tavik/drawing/ColorRGBA.h"
 
 namespace vardun::tavik::components {
 class AComponent;

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "vardun/tavik/ColorRGBA.h"
-#include "vardun/tavik/Coordinate.h"
+#include "vardun/tavik/drawing/ColorRGBA.h"
+#include "vardun/tavik/geometry/Coordinate.h"
 
 namespace kel::gui::components::ui {
 

@@ -6,20 +6,20 @@
 #include <vector>
 
 #include "gui/components/circuit/KelSelection.h"
-#include "vardun/com/TimedLock.h"
-#include "vardun/tavik/CairoSurface.h"
-#include "vardun/tavik/IResourceManager.h"
-#include "vardun/tavik/ISurfacePattern.h"
-#include "vardun/tavik/ITavikFactory.h"
-#include "vardun/tavik/components/DefaultButtonModell.h"
-#include "vardun/tavik/components/RedrawManager.h"
+#include "vardun/com/threads/TimedLock.h"
+#include "vardun/tavik/cairo/CairoSurface.h"
 #include "vardun/tavik/components/RootPane.h"
 #include "vardun/tavik/components/ScratchGraphics.h"
-#include "vardun/tavik/components/SvgComponent.h"
 #include "vardun/tavik/components/UiTrace.h"
+#include "vardun/tavik/components/models/DefaultButtonModell.h"
+#include "vardun/tavik/components/svgComponents/SvgComponent.h"
 #include "vardun/tavik/components/ui/AComponentUI.h"
 #include "vardun/tavik/components/ui/UIManager.h"
-#include "vardun/tavik/detail/RectangleUnion.h"
+#include "vardun/tavik/components/windows/RedrawManager.h"
+#include "vardun/tavik/drawing/ISurfacePattern.h"
+#include "vardun/tavik/drawing/ITavikFactory.h"
+#include "vardun/tavik/geometry/detail/RectangleUnion.h"
+#include "vardun/tavik/resources/IResourceManager.h"
 
 namespace kel::gui::components {
 

@@ -32,10 +32,10 @@
 #include <vector>
 
 #include "vardun/math/Matrix.h"
-#include "vardun/tavik/IImageSurface.h"
-#include "vardun/tavik/ISurface.h"
-#include "vardun/tavik/components/Panel.h"
-#include "vardun/tavik/components/Viewport.h"
+#include "vardun/tavik/components/layout/Panel.h"
+#include "vardun/tavik/components/scrolling/Viewport.h"
+#include "vardun/tavik/drawing/IImageSurface.h"
+#include "vardun/tavik/drawing/ISurface.h"
 
 namespace kel::gui::components {
 

@@ -19,13 +19,13 @@
 #include "gui/components/circuit/KelSelection.h"
 #include "gui/components/circuit/view/BgPane.h"
 #include "gui/components/circuit/view/KelStatusBar.h"
-#include "vardun/com/MessageBox.h"
-#include "vardun/com/TimedLock.h"
-#include "vardun/com/x11/XErrorScope.h"
-#include "vardun/tavik/components/BorderLayout.h"
-#include "vardun/tavik/components/PopupMenu.h"
+#include "vardun/com/dialogs/MessageBox.h"
+#include "vardun/com/dialogs/x11/XErrorScope.h"
+#include "vardun/com/threads/TimedLock.h"
+#include "vardun/tavik/components/layout/BorderLayout.h"
+#include "vardun/tavik/components/menus/PopupMenu.h"
 #include "vardun/tavik/components/ui/ALookAndFeel.h"
-#include "vardun/tavik/components/windowImpl/X11WindowImpl.h"
+#include "vardun/tavik/components/windows/x11/X11WindowImpl.h"
 
 // Last: Xlib's macros must not meet the toolkit's names.
 #include <X11/Xlib.h>

@@ -16,12 +16,12 @@
 #include <memory>
 #include <string>
 
+#include "processing/StateInputArchive.h"
 #include "vardun/com/events/EventSender.h"
 #include "vardun/tavik/components/AContainer.h"
-#include "vardun/tavik/components/SvgComponent.h"
-#include "vardun/tavik/components/Viewport.h"
-#include "vardun/tavik/components/Window.h"
-#include "processing/StateInputArchive.h"
+#include "vardun/tavik/components/scrolling/Viewport.h"
+#include "vardun/tavik/components/svgComponents/SvgComponent.h"
+#include "vardun/tavik/components/windows/Window.h"
 
 namespace vardun::tavik::components {
 class PopupMenu;

@@ -1,7 +1,7 @@
 #include "gui/components/circuit/view/KelMenuLabel.h"
 
 #include "vardun/tavik/components/ui/UIManager.h"
-#include "vardun/tavik/svg/Style.h"
+#include "vardun/tavik/svg/style/Style.h"
 
 namespace kel::gui::components {
 

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "vardun/tavik/components/Label.h"
+#include "vardun/tavik/components/controls/Label.h"
 
 namespace kel::gui::components {
 

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "vardun/tavik/components/DefaultBoundedRangeModel.h"
-#include "vardun/tavik/components/Label.h"
+#include "vardun/tavik/components/controls/Label.h"
+#include "vardun/tavik/components/models/DefaultBoundedRangeModel.h"
 
 namespace kel::gui::components {
 

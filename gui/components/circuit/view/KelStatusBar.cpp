@@ -1,10 +1,10 @@
 #include "gui/components/circuit/view/KelStatusBar.h"
 
-#include "vardun/tavik/IResourceManager.h"
-#include "vardun/tavik/components/FlowLayout.h"
-#include "vardun/tavik/components/SolidBorder.h"
+#include "vardun/tavik/components/borders/SolidBorder.h"
+#include "vardun/tavik/components/layout/FlowLayout.h"
 #include "vardun/tavik/components/ui/UIManager.h"
-#include "vardun/tavik/svg/Style.h"
+#include "vardun/tavik/resources/IResourceManager.h"
+#include "vardun/tavik/svg/style/Style.h"
 
 namespace kel::gui::components {
 

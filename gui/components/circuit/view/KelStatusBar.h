@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "vardun/tavik/components/Label.h"
-#include "vardun/tavik/components/Panel.h"
+#include "vardun/tavik/components/controls/Label.h"
+#include "vardun/tavik/components/layout/Panel.h"
 
 namespace kel::gui::components {
 

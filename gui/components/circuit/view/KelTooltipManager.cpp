@@ -5,11 +5,11 @@
 
 #include "gui/components/circuit/view/KelCircuidView.h"
 #include "vardun/com/SingletonHolder.h"
-#include "vardun/tavik/components/Label.h"
-#include "vardun/tavik/components/Panel.h"
-#include "vardun/tavik/components/SolidBorder.h"
-#include "vardun/tavik/components/TooltipWindow.h"
-#include "vardun/tavik/svg/Style.h"
+#include "vardun/tavik/components/borders/SolidBorder.h"
+#include "vardun/tavik/components/controls/Label.h"
+#include "vardun/tavik/components/layout/Panel.h"
+#include "vardun/tavik/components/tooltips/TooltipWindow.h"
+#include "vardun/tavik/svg/style/Style.h"
 
 namespace kel::gui::components {
 

@@ -5,7 +5,7 @@
 // just below and right of the pointer's tip, framed by a thin line and with room around the text.
 // Window thread only.
 
-#include "vardun/tavik/components/DefaultTooltipManager.h"
+#include "vardun/tavik/components/tooltips/DefaultTooltipManager.h"
 
 namespace kel::gui::components {
 

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "vardun/tavik/Dimension.h"
-#include "vardun/tavik/Rectangle.h"
 #include "vardun/tavik/components/events/TavikEvent.h"
+#include "vardun/tavik/geometry/Dimension.h"
+#include "vardun/tavik/geometry/Rectangle.h"
 
 namespace vardun::tavik::components {
 class AComponent;

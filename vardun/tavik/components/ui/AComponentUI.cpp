@@ -1,10 +1,10 @@
 #include "vardun/tavik/components/ui/AComponentUI.h"
 
-#include "vardun/tavik/IGradient.h"
-#include "vardun/tavik/PaintString.h"
 #include "vardun/tavik/components/AComponent.h"
 #include "vardun/tavik/components/ui/UIManager.h"
-#include "vardun/tavik/svg/Style.h"
+#include "vardun/tavik/drawing/IGradient.h"
+#include "vardun/tavik/svg/style/Style.h"
+#include "vardun/tavik/text/PaintString.h"
 
 namespace vardun::tavik::components::ui {
 

@@ -5,10 +5,10 @@
 
 #include <memory>
 
-#include "vardun/tavik/ColorRGBA.h"
-#include "vardun/tavik/IDrawContext.h"
-#include "vardun/tavik/Dimension.h"
-#include "vardun/tavik/Rectangle.h"
+#include "vardun/tavik/drawing/ColorRGBA.h"
+#include "vardun/tavik/drawing/IDrawContext.h"
+#include "vardun/tavik/geometry/Dimension.h"
+#include "vardun/tavik/geometry/Rectangle.h"
 
 namespace vardun::tavik::components {
 class AComponent;

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "vardun/tavik/Point2D.h"
-#include "vardun/tavik/Rectangle.h"
+#include "vardun/tavik/geometry/Point2D.h"
+#include "vardun/tavik/geometry/Rectangle.h"
 
 namespace vardun::tavik::components {
 class AComponent;

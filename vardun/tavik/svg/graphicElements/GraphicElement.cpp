@@ -1,6 +1,6 @@
 #include "vardun/tavik/svg/graphicElements/GraphicElement.h"
 
-#include "vardun/tavik/ITavikFactory.h"
+#include "vardun/tavik/drawing/ITavikFactory.h"
 
 namespace vardun::tavik::svg::graphicElements {
 

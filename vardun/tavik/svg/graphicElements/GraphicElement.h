@@ -3,7 +3,7 @@
 // pointer, cloning, and the bounding box measured by drawing the element on a recording surface.
 // Elements are made only by their static create functions, which set the self pointer.
 
-#include "vardun/tavik/IDrawable.h"
+#include "vardun/tavik/drawing/IDrawable.h"
 
 #include <memory>
 #include <string>

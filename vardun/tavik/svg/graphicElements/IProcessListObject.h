@@ -3,7 +3,7 @@
 // performs on a draw context. Steps keep the context's saves and restores paired also when their
 // element is hidden (skip).
 
-#include "vardun/tavik/IDrawable.h"
+#include "vardun/tavik/drawing/IDrawable.h"
 
 #include <memory>
 #include <string>

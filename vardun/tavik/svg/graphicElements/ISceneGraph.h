@@ -9,8 +9,8 @@
 // Result lists are appended to, never cleared.
 
 #include "vardun/math/Matrix.h"
-#include "vardun/tavik/IDrawable.h"
-#include "vardun/tavik/svg/Style.h"
+#include "vardun/tavik/drawing/IDrawable.h"
+#include "vardun/tavik/svg/style/Style.h"
 
 #include <memory>
 #include <string>

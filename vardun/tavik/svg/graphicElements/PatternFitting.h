@@ -3,7 +3,7 @@
 // kept per scene graph. A paint object shared by several elements is fitted from this matrix for
 // each of them in turn, so one element's fit never shifts what another draws.
 
-#include "vardun/tavik/IPattern.h"
+#include "vardun/tavik/drawing/IPattern.h"
 
 #include <unordered_map>
 

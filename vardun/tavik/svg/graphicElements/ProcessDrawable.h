@@ -4,11 +4,11 @@
 // restore. The step holds the scene graph's own style and transformation objects, so a changed
 // value shows at the next drawing without a rebuild.
 
-#include "vardun/tavik/Shape.h"
-#include "vardun/tavik/svg/Style.h"
+#include "vardun/tavik/drawing/Shape.h"
 #include "vardun/tavik/svg/graphicElements/IProcessListObject.h"
 #include "vardun/tavik/svg/graphicElements/ISceneGraph.h"
 #include "vardun/tavik/svg/graphicElements/PatternFitting.h"
+#include "vardun/tavik/svg/style/Style.h"
 
 namespace vardun::tavik::svg::graphicElements {
 

@@ -1,7 +1,7 @@
 #include "vardun/tavik/svg/graphicElements/SceneGraph.h"
 
 #include "vardun/math/Transform2D.h"
-#include "vardun/tavik/ITavikFactory.h"
+#include "vardun/tavik/drawing/ITavikFactory.h"
 #include "vardun/tavik/svg/Selectors.h"
 #include "vardun/tavik/svg/graphicElements/ProcessDrawable.h"
 #include "vardun/tavik/svg/graphicElements/RestoreContextState.h"

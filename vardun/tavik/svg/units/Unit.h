@@ -3,8 +3,8 @@
 // against a draw context, at 90 user units per inch; percentages refer to the context's clip
 // extents. Points, dimensions and rectangles of such lengths resolve to the toolkit's value types.
 
-#include "vardun/tavik/Dimension.h"
-#include "vardun/tavik/IDrawContext.h"
+#include "vardun/tavik/drawing/IDrawContext.h"
+#include "vardun/tavik/geometry/Dimension.h"
 
 #include <cstdint>
 

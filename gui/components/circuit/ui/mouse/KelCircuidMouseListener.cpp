@@ -7,10 +7,10 @@
 #include "gui/components/circuit/view/BgPane.h"
 #include "gui/components/circuit/view/KelCircuidView.h"
 #include "vardun/tavik/components/ComponentWrapper.h"
-#include "vardun/tavik/components/Viewport.h"
+#include "vardun/tavik/components/scrolling/Viewport.h"
 #include "vardun/tavik/components/ui/UIManager.h"
-#include "vardun/tavik/svg/Style.h"
-#include "vardun/tavik/svg/graphicElements/Rect.h"
+#include "vardun/tavik/svg/graphicElements/shapes/Rect.h"
+#include "vardun/tavik/svg/style/Style.h"
 
 namespace kel::gui::components::ui {
 

@@ -11,9 +11,9 @@
 #include <memory>
 
 #include "gui/components/circuit/KelSelection.h"
-#include "vardun/tavik/Point2D.h"
-#include "vardun/tavik/Rectangle.h"
 #include "vardun/tavik/components/events/MouseEvent.h"
+#include "vardun/tavik/geometry/Point2D.h"
+#include "vardun/tavik/geometry/Rectangle.h"
 
 namespace vardun::tavik::components {
 template <class Element>

@@ -4,7 +4,7 @@
 #include "gui/components/circuit/KelHover.h"
 #include "gui/components/circuit/view/BgPane.h"
 #include "gui/components/circuit/view/KelCircuidView.h"
-#include "vardun/tavik/components/Viewport.h"
+#include "vardun/tavik/components/scrolling/Viewport.h"
 
 namespace kel::gui::components::ui {
 

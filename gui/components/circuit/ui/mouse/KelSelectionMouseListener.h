@@ -7,8 +7,8 @@
 #include <limits>
 #include <memory>
 
-#include "vardun/tavik/Point2D.h"
 #include "vardun/tavik/components/events/MouseEvent.h"
+#include "vardun/tavik/geometry/Point2D.h"
 
 namespace kel::gui::components {
 class KelSelection;

@@ -7,7 +7,7 @@
 #include "gui/components/circuit/ui/KelComponentUI.h"
 #include "gui/components/circuit/view/HelpTexts.h"
 #include "gui/components/circuit/view/KelCircuidView.h"
-#include "vardun/tavik/components/PopupMenu.h"
+#include "vardun/tavik/components/menus/PopupMenu.h"
 #include "vardun/tavik/svg/DocumentFolder.h"
 
 namespace kel::gui::components::ui {

@@ -13,8 +13,8 @@
 #include <memory>
 #include <string>
 
-#include "vardun/tavik/components/SvgComponent.h"
-#include "vardun/tavik/components/ui/SvgComponentUIBase.h"
+#include "vardun/tavik/components/svgComponents/SvgComponent.h"
+#include "vardun/tavik/components/svgComponents/SvgComponentUIBase.h"
 
 namespace vardun::tavik::components {
 class PopupMenu;

@@ -5,9 +5,9 @@
 #include <mutex>
 
 #include "gui/components/circuit/KelIO.h"
-#include "vardun/com/Exception.h"
-#include "vardun/com/SourceName.h"
-#include "vardun/tavik/svg/graphicElements/Text.h"
+#include "vardun/com/exceptions/Exception.h"
+#include "vardun/com/exceptions/SourceName.h"
+#include "vardun/tavik/svg/graphicElements/content/Text.h"
 
 namespace kel::gui::components::ui {
 

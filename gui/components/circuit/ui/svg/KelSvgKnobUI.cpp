@@ -5,7 +5,7 @@
 
 #include "gui/components/circuit/KelComponent.h"
 #include "gui/components/circuit/KelParameter.h"
-#include "vardun/tavik/components/DefaultBoundedRangeModel.h"
+#include "vardun/tavik/components/models/DefaultBoundedRangeModel.h"
 
 namespace kel::gui::components::ui {
 

@@ -4,8 +4,8 @@
 #include "vardun/tavik/components/ComponentWrapper.h"
 #include "vardun/tavik/components/events/MouseEvent.h"
 #include "vardun/tavik/components/ui/UIManager.h"
-#include "vardun/tavik/svg/Style.h"
-#include "vardun/tavik/svg/graphicElements/Line.h"
+#include "vardun/tavik/svg/graphicElements/shapes/Line.h"
+#include "vardun/tavik/svg/style/Style.h"
 
 namespace kel::gui::components::ui {
 

@@ -5,8 +5,8 @@
 #include "gui/components/circuit/KelPacket.h"
 #include "gui/components/circuit/ui/KelPacketUI.h"
 #include "gui/components/circuit/view/KelCircuidView.h"
-#include "vardun/tavik/components/MenuItem.h"
-#include "vardun/tavik/components/PopupMenu.h"
+#include "vardun/tavik/components/menus/MenuItem.h"
+#include "vardun/tavik/components/menus/PopupMenu.h"
 
 namespace kel::gui::components::ui {
 

@@ -6,7 +6,7 @@
 #include "gui/KelControl.h"
 #include "gui/components/circuit/KelComponent.h"
 #include "gui/components/circuit/view/KelCircuidView.h"
-#include "vardun/tavik/components/DefaultButtonModell.h"
+#include "vardun/tavik/components/models/DefaultButtonModell.h"
 
 namespace kel::gui::components::ui {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "vardun/tavik/components/Button.h"
+#include "vardun/tavik/components/controls/Button.h"
 
 namespace vardun::tavik::components::ui::basic {
 

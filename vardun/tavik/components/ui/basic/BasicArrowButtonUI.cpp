@@ -1,6 +1,6 @@
 #include "vardun/tavik/components/ui/basic/BasicArrowButtonUI.h"
 
-#include "vardun/tavik/components/DefaultButtonModell.h"
+#include "vardun/tavik/components/models/DefaultButtonModell.h"
 #include "vardun/tavik/components/ui/basic/BasicArrowButton.h"
 
 namespace vardun::tavik::components::ui::basic {

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "vardun/tavik/IGradient.h"
-#include "vardun/tavik/ITavikFactory.h"
-#include "vardun/tavik/PaintString.h"
-#include "vardun/tavik/components/DefaultButtonModell.h"
+#include "vardun/tavik/components/models/DefaultButtonModell.h"
 #include "vardun/tavik/components/ui/UIManager.h"
+#include "vardun/tavik/drawing/IGradient.h"
+#include "vardun/tavik/drawing/ITavikFactory.h"
 #include "vardun/tavik/genFormatter/IconAndText.h"
+#include "vardun/tavik/text/PaintString.h"
 
 namespace vardun::tavik::components::ui::basic {
 

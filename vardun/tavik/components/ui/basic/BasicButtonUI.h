@@ -10,11 +10,11 @@
 
 #include <memory>
 
-#include "vardun/tavik/Insets.h"
-#include "vardun/tavik/components/AButton.h"
+#include "vardun/tavik/components/controls/AButton.h"
 #include "vardun/tavik/components/events/MouseEvent.h"
 #include "vardun/tavik/components/ui/IButtonUI.h"
-#include "vardun/tavik/svg/Style.h"
+#include "vardun/tavik/geometry/Insets.h"
+#include "vardun/tavik/svg/style/Style.h"
 
 namespace vardun::tavik::components::ui::basic {
 

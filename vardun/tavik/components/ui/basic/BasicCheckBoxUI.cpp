@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "vardun/tavik/components/DefaultButtonModell.h"
+#include "vardun/tavik/components/models/DefaultButtonModell.h"
 
 namespace vardun::tavik::components::ui::basic {
 

@@ -2,10 +2,10 @@
 // The basic delegate of column views: colours from "ColumnView.background"/"ColumnView.foreground"
 // (opaque black when missing); it draws nothing itself, the children and background are the view.
 
-#include "vardun/tavik/ColorRGBA.h"
 #include "vardun/tavik/components/AComponent.h"
 #include "vardun/tavik/components/ui/AComponentUI.h"
 #include "vardun/tavik/components/ui/UIManager.h"
+#include "vardun/tavik/drawing/ColorRGBA.h"
 
 namespace vardun::tavik::components::ui::basic {
 

@@ -4,7 +4,7 @@
 #include <numbers>
 #include <string>
 
-#include "vardun/tavik/components/DefaultBoundedRangeModel.h"
+#include "vardun/tavik/components/models/DefaultBoundedRangeModel.h"
 #include "vardun/tavik/components/ui/CachedUIProperty.h"
 #include "vardun/tavik/components/ui/UIManager.h"
 

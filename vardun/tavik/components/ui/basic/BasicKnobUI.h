@@ -9,10 +9,10 @@
 
 #include <memory>
 
-#include "vardun/tavik/ColorRGBA.h"
-#include "vardun/tavik/components/AKnob.h"
+#include "vardun/tavik/components/controls/AKnob.h"
 #include "vardun/tavik/components/events/MouseEvent.h"
 #include "vardun/tavik/components/ui/AComponentUI.h"
+#include "vardun/tavik/drawing/ColorRGBA.h"
 
 namespace vardun::tavik::components::ui::basic {
 

@@ -1,7 +1,7 @@
 #include "vardun/tavik/components/ui/basic/BasicLabelUI.h"
 
-#include "vardun/tavik/ITavikFactory.h"
-#include "vardun/tavik/components/Label.h"
+#include "vardun/tavik/components/controls/Label.h"
+#include "vardun/tavik/drawing/ITavikFactory.h"
 #include "vardun/tavik/genFormatter/IconAndText.h"
 
 namespace vardun::tavik::components::ui::basic {

@@ -13,16 +13,16 @@
 #include <vector>
 
 #include "vardun/com/events/PropertyChanged.h"
-#include "vardun/tavik/Insets.h"
-#include "vardun/tavik/components/AList.h"
 #include "vardun/tavik/components/CellRendererPane.h"
 #include "vardun/tavik/components/ScratchGraphics.h"
 #include "vardun/tavik/components/events/ListSelectionEvent.h"
 #include "vardun/tavik/components/events/MouseEvent.h"
+#include "vardun/tavik/components/lists/AList.h"
 #include "vardun/tavik/components/ui/AComponentUI.h"
 #include "vardun/tavik/components/ui/IListUI.h"
 #include "vardun/tavik/components/ui/UIManager.h"
-#include "vardun/tavik/svg/Style.h"
+#include "vardun/tavik/geometry/Insets.h"
+#include "vardun/tavik/svg/style/Style.h"
 
 namespace vardun::tavik::components::ui::basic {
 

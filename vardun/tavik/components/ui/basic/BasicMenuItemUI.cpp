@@ -2,12 +2,12 @@
 
 #include <memory>
 
-#include "vardun/tavik/ITavikFactory.h"
-#include "vardun/tavik/components/MenuSelectionManager.h"
-#include "vardun/tavik/components/PopupMenu.h"
-#include "vardun/tavik/components/ToolkitTimer.h"
-#include "vardun/tavik/components/Window.h"
+#include "vardun/tavik/components/menus/MenuSelectionManager.h"
+#include "vardun/tavik/components/menus/PopupMenu.h"
 #include "vardun/tavik/components/ui/UIManager.h"
+#include "vardun/tavik/components/windows/ToolkitTimer.h"
+#include "vardun/tavik/components/windows/Window.h"
+#include "vardun/tavik/drawing/ITavikFactory.h"
 
 namespace vardun::tavik::components::ui::basic {
 

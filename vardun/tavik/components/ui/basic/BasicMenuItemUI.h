@@ -5,8 +5,8 @@
 // on a left release over a pressed item; the menu handler opens the submenu after the menu's delay.
 // A popup draws nothing itself and takes its size from its layout.
 
-#include "vardun/tavik/components/MenuItem.h"
 #include "vardun/tavik/components/events/MouseEvent.h"
+#include "vardun/tavik/components/menus/MenuItem.h"
 #include "vardun/tavik/components/ui/IButtonUI.h"
 
 namespace vardun::tavik::components::ui::basic {

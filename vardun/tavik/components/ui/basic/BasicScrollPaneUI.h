@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "vardun/tavik/components/ScrollPane.h"
+#include "vardun/tavik/components/scrolling/ScrollPane.h"
 #include "vardun/tavik/components/ui/AComponentUI.h"
 
 namespace vardun::tavik::components::ui::basic {

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <string>
 
-#include "vardun/tavik/Insets.h"
-#include "vardun/tavik/components/DefaultBoundedRangeModel.h"
 #include "vardun/tavik/components/Graphics.h"
-#include "vardun/tavik/components/RepeatTimer.h"
+#include "vardun/tavik/components/models/DefaultBoundedRangeModel.h"
 #include "vardun/tavik/components/ui/UIManager.h"
+#include "vardun/tavik/components/windows/RepeatTimer.h"
+#include "vardun/tavik/geometry/Insets.h"
 
 namespace vardun::tavik::components::ui::basic {
 

@@ -10,13 +10,13 @@
 #include <cstdint>
 #include <memory>
 
-#include "vardun/tavik/ColorRGBA.h"
-#include "vardun/tavik/components/ALayoutManager.h"
-#include "vardun/tavik/components/AScrollbar.h"
-#include "vardun/com/ITimer.h"
+#include "vardun/com/threads/ITimer.h"
 #include "vardun/tavik/components/events/MouseEvent.h"
+#include "vardun/tavik/components/layout/ALayoutManager.h"
+#include "vardun/tavik/components/scrolling/AScrollbar.h"
 #include "vardun/tavik/components/ui/AComponentUI.h"
 #include "vardun/tavik/components/ui/basic/BasicArrowButton.h"
+#include "vardun/tavik/drawing/ColorRGBA.h"
 
 namespace vardun::tavik::components::ui::basic {
 

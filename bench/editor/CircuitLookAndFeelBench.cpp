@@ -1,0 +1,277 @@
+// A circuit drawn by the circuit look and feel: 200 processor nodes (half with an image, half the
+// black disc) and 300 connections between them, repainted whole into an image of the visible part
+// (CORVANE_REPAINT_PNG names a file to write the picture to);
+// the same circuit in a window of its own (a 1600 x 800 viewport), painted as the window paints it:
+// the whole window from scratch, one frame of a node being dragged, the two frames in which a node
+// that lay still starts moving again (its picture settled into the rest first), and one frame in
+// which a node only asks to be redrawn (its corona fading or its value changing) while nothing moves
+// (CORVANE_WINDOW_PNG and CORVANE_DRAG_PNG name files for the window's picture as first painted and
+// after the drag, with the node 30 x 15 from where it started; CORVANE_DRAG_FULL_PNG for the same
+// state painted whole);
+// and the search for the node under the pointer that every step of a connection drag makes.
+
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "com/ModuleDirectory.h"
+#include "com/ModuleStartup.h"
+#include "gui/components/KelLookAndFeel.h"
+#include "gui/components/circuit/KelConcreteConnection.h"
+#include "gui/components/circuit/KelConcreteProcessor.h"
+#include "gui/components/circuit/view/BgPane.h"
+#include "gui/components/circuit/view/KelCircuidView.h"
+#include "vardun/com/threads/Stopwatch.h"
+#include "vardun/tavik/cairo/CairoDrawContext.h"
+#include "vardun/tavik/cairo/CairoImageSurface.h"
+#include "vardun/tavik/components/RootPane.h"
+#include "vardun/tavik/components/layout/BorderLayout.h"
+#include "vardun/tavik/components/layout/Panel.h"
+#include "vardun/tavik/components/ui/UIManager.h"
+#include "vardun/tavik/components/windows/RedrawManager.h"
+#include "vardun/tavik/components/windows/Window.h"
+#include "vardun/tavik/components/windows/x11/X11BufferedDraw.h"
+
+using namespace kel::gui::components;
+using vardun::tavik::Point2D;
+
+namespace {
+
+constexpr int kNodes = 200;
+constexpr int kConnections = 300;
+constexpr int kColumns = 20;
+constexpr double kSpacing = 80;
+
+struct Circuit {
+    KelCircuidView::Ptr view;
+    std::vector<std::shared_ptr<KelProcessorNode>> nodes;
+    std::shared_ptr<ui::KelLookAndFeel> lookAndFeel;
+};
+
+Circuit makeCircuit()
+{
+    static const bool started = [] {
+        setenv("CORVANE_NO_DIALOGS", "1", 0);
+        com::initiateModule(com::getModuleHandle(), CORVANE_DIST_DIR);
+        return true;
+    }();
+    (void)started;
+    Circuit circuit;
+    circuit.lookAndFeel = ui::KelLookAndFeel::create();
+    circuit.view = KelCircuidView::create();
+    for (int i = 0; i < kNodes; ++i) {
+        std::shared_ptr<KelProcessorNode> node;
+        if (i % 2 == 0)
+            node = KelConcreteProcessor<processorTypes::Volume>::create();
+        else
+            node = KelConcreteProcessor<processorTypes::DCTester>::create();
+        node->setLocation(Point2D((i % kColumns) * kSpacing, (i / kColumns) * kSpacing));
+        circuit.view->addAtZOrder(node, 4.0f, true);
+        circuit.nodes.push_back(node);
+    }
+    for (int i = 0; i < kConnections; ++i) {
+        auto connection = KelConcreteConnection<connectionTypes::IO>::create();
+        connection->setSource(circuit.nodes[i % kNodes]);
+        connection->setTarget(circuit.nodes[(i * 7 + 1) % kNodes]);
+        circuit.view->addAtZOrder(connection, 5.0f);
+    }
+    // Every child gets its delegate from the look and feel, as in a window.
+    circuit.view->getContentPanel()->installUI(circuit.lookAndFeel);
+    return circuit;
+}
+
+void BM_repaintCircuit(benchmark::State& state)
+{
+    auto circuit = makeCircuit();
+    const int width = int(kColumns * kSpacing);
+    const int height = int(kNodes / kColumns * kSpacing);
+    auto surface = vardun::tavik::createCairoImageSurface(width, height);
+    auto context = std::make_shared<vardun::tavik::CairoDrawContext>(surface);
+    const auto panel = circuit.view->getContentPanel();
+    const auto paint = [&] {
+        context->save();
+        context->translate(Point2D(-KelCircuidView::kStartPosition, -KelCircuidView::kStartPosition));
+        for (const auto& child : panel->getComponents()) {
+            const auto component = child.get();
+            context->save();
+            context->translate(component->getLocation());
+            // What a window's redraw manager runs for each child: the component's delegate.
+            component->drawComponent(context);
+            context->restore();
+        }
+        context->restore();
+    };
+    for (auto _ : state)
+        paint();
+    state.counters["children"] = panel->getComponentCount();
+    // One paint into a clear image: how much of it the circuit covers (a check that the delegates
+    // really drew), and the picture.
+    cairo_t* cr = cairo_create(surface->getCairoSurface());
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    paint();
+    cairo_surface_flush(surface->getCairoSurface());
+    const unsigned char* data = cairo_image_surface_get_data(surface->getCairoSurface());
+    const int stride = cairo_image_surface_get_stride(surface->getCairoSurface());
+    long inked = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            inked += data[y * stride + 4 * x + 3] != 0;
+    state.counters["inkedPercent"] = 100.0 * double(inked) / double(width * height);
+    if (const char* png = std::getenv("CORVANE_REPAINT_PNG"))
+        cairo_surface_write_to_png(surface->getCairoSurface(), png);
+}
+BENCHMARK(BM_repaintCircuit)->Unit(benchmark::kMillisecond);
+
+/// The circuit in a window without a native one, laid out so that its viewport is 1600 x 800.
+struct WindowedCircuit {
+    Circuit circuit;
+    vardun::tavik::components::Window::Ptr window;
+    vardun::tavik::components::X11BufferedDraw buffer;
+};
+
+std::unique_ptr<WindowedCircuit> makeWindowedCircuit()
+{
+    namespace tc = vardun::tavik::components;
+    auto windowed = std::make_unique<WindowedCircuit>();
+    windowed->circuit = makeCircuit();
+    tc::RedrawManager::installResolver();
+    auto window = tc::Window::create(tc::Window::Ptr(), 0);
+    tc::ui::UIManager::instance().installLookAndFeel(window->getRootPane(), windowed->circuit.lookAndFeel);
+    window->getContentPane()->setLayout(tc::BorderLayout::create());
+    window->getContentPane()->add(windowed->circuit.view, tc::BorderLayout::CENTER);
+    const double width = kColumns * kSpacing;
+    double height = kNodes / kColumns * kSpacing;
+    for (int pass = 0; pass < 2; ++pass) {
+        window->setWindowBounds(vardun::tavik::Rectangle(0, 0, width, height));
+        window->getRootPane()->setBounds(vardun::tavik::Rectangle(0, 0, width, height));
+        window->validate();
+        // The status bar takes its height below the viewport: the window grows by it.
+        height += kNodes / kColumns * kSpacing - windowed->circuit.view->getViewport()->getHeight();
+    }
+    windowed->window = window;
+    windowed->buffer.attachRoot(window->getRootPane());
+    windowed->buffer.update();
+    return windowed;
+}
+
+/// The window's image to the file the environment variable names, if it names one.
+void writeWindowPicture(WindowedCircuit& windowed, const char* variable)
+{
+    if (const char* png = std::getenv(variable)) {
+        auto image = std::dynamic_pointer_cast<vardun::tavik::CairoSurface>(windowed.buffer.getBuffer());
+        if (image)
+            cairo_surface_write_to_png(image->getCairoSurface(), png);
+    }
+}
+
+void BM_paintCircuitWindow(benchmark::State& state)
+{
+    auto windowed = makeWindowedCircuit();
+    for (auto _ : state) {
+        // What the first open or a resize costs: a new image, the whole window drawn into it.
+        windowed->buffer.attachRoot(windowed->window->getRootPane());
+        windowed->buffer.update();
+    }
+    state.counters["viewportHeight"] = double(windowed->circuit.view->getViewport()->getHeight());
+    writeWindowPicture(*windowed, "CORVANE_WINDOW_PNG");
+}
+BENCHMARK(BM_paintCircuitWindow)->Unit(benchmark::kMillisecond);
+
+/// A node in the middle of the grid with three connections (two of them across the circuit).
+constexpr int kDraggedNode = 105;
+
+void BM_dragFrame(benchmark::State& state)
+{
+    auto windowed = makeWindowedCircuit();
+    const auto& node = windowed->circuit.nodes[kDraggedNode];
+    const Point2D start = node->getLocation();
+    std::int64_t frame = 0;
+    for (auto _ : state) {
+        // Back and forth along 40 steps of 3 pixels, as a hand drags it; each step is one frame.
+        const std::int64_t phase = frame++ % 40;
+        const double offset = 3.0 * double(phase < 20 ? phase : 40 - phase);
+        node->setLocation(Point2D(start.x + offset, start.y + offset / 2));
+        windowed->buffer.update();
+    }
+    node->setLocation(Point2D(start.x + 30, start.y + 15));
+    windowed->buffer.update();
+    writeWindowPicture(*windowed, "CORVANE_DRAG_PNG");
+    // The same state painted whole, to hold the drag's last frame against.
+    windowed->buffer.attachRoot(windowed->window->getRootPane());
+    windowed->buffer.update();
+    writeWindowPicture(*windowed, "CORVANE_DRAG_FULL_PNG");
+}
+BENCHMARK(BM_dragFrame)->Unit(benchmark::kMillisecond);
+
+// The steady clock plus the jumps BM_dragStartFrame makes.
+std::atomic<std::int64_t> s_clockJump{0};
+
+std::int64_t jumpingClock()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+               .count() +
+           s_clockJump.load();
+}
+
+void BM_dragStartFrame(benchmark::State& state)
+{
+    auto windowed = makeWindowedCircuit();
+    vardun::com::Stopwatch::setTestClock(&jumpingClock);
+    const auto& node = windowed->circuit.nodes[kDraggedNode];
+    const auto& other = windowed->circuit.nodes.front();  // far from the dragged one
+    const Point2D start = node->getLocation();
+    const auto pane = windowed->circuit.view->getContentPanel();
+    std::int64_t frame = 0;
+    std::int64_t settled = 0;
+    for (auto _ : state) {
+        // The node lay still for longer than the view waits: the next paint (another node asking
+        // for a redraw) puts it and its links back into the picture of the rest, and the next move
+        // takes them out again. Both frames.
+        s_clockJump.fetch_add(std::int64_t(BgPane::kSettleMilliseconds + 1) * 1'000'000);
+        other->redraw();
+        windowed->buffer.update();
+        settled += !pane->isLive(*node);
+        const double offset = (frame++ % 2) == 0 ? 3.0 : 0.0;
+        node->setLocation(Point2D(start.x + offset, start.y + offset / 2));
+        windowed->buffer.update();
+    }
+    vardun::com::Stopwatch::setTestClock(nullptr);
+    // The share of the iterations in which the node really went back into the picture (1 when right).
+    state.counters["settled"] = double(settled) / double(std::max<std::int64_t>(frame, 1));
+}
+BENCHMARK(BM_dragStartFrame)->Unit(benchmark::kMillisecond);
+
+void BM_idleRepaint(benchmark::State& state)
+{
+    auto windowed = makeWindowedCircuit();
+    const auto& node = windowed->circuit.nodes[kDraggedNode];
+    for (auto _ : state) {
+        node->redraw();
+        windowed->buffer.update();
+    }
+}
+BENCHMARK(BM_idleRepaint)->Unit(benchmark::kMillisecond);
+
+void BM_connectionTargetSearch(benchmark::State& state)
+{
+    auto circuit = makeCircuit();
+    // The last node of the grid: the search walks the whole band before it.
+    const auto& last = circuit.nodes.back();
+    const Point2D point = last->getLocation() + Point2D(last->getWidth() / 2, last->getHeight() / 2);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(circuit.view->getComponentAt(point, connectionTargetMinLayer, connectionTargetMaxLayer));
+    state.counters["found"] =
+        circuit.view->getComponentAt(point, connectionTargetMinLayer, connectionTargetMaxLayer) == last ? 1 : 0;
+}
+BENCHMARK(BM_connectionTargetSearch)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,352 @@
+// What the graph costs over the arithmetic it runs: chains and parallel sets of 1, 16 and 64 real
+// Volume processors at fixed gains, built through the model controller and run through
+// processReplacing of the real plug-in object, against bare loops doing the same gains in the same
+// process: one pass per gain (per_pass_ns) and one fused loop (fused_ns). ratio = graph / per pass.
+// allocs_per_block counts the heap allocations of the audio thread in the timed blocks.
+//
+// Then what a block costs per processor as the circuit grows: N mixed built-ins (the eight kinds
+// with audio pins, as StateChunkBench loads them) chained from the input to the output, every
+// fourth one's first parameter fed from a host parameter (ns_per_processor is flat when a block's
+// cost is linear in the circuit).
+//
+// Then how building scales: N Volumes created and chained through the model controller, one
+// transaction per call and in one batch, and setChunk of a chained circuit of N Volumes
+// (ns_per_processor shows whether it grows linearly).
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/support/BestOfRounds.h"
+#include "plugin/instance/CorvanePlug.h"
+#include "processing/concreteAdapter/Volume.h"
+#include "processing/dspTools/GainLoops.h"
+#include "processing/graph/Graph.h"
+#include "processing/model/IConnection.h"
+#include "processing/model/IProcessor.h"
+#include "processing/model/ModelController.h"
+#include "processing/model/ProcessorAdapter.h"
+#include "processing/parameter/Parameter.h"
+#include "tests/processing/AllocationCounter.h"
+#include "vardun/com/dialogs/DialogBackend.h"
+#include "vardun/dsp/StdPluginTraits.h"
+#include "vardun/dsp/vst/CanDoTags.h"
+#include "vardun/dsp/vst/StdConstructPlolicy.h"
+#include "vardun/dsp/vst/VST2xPluginWrapper.h"
+
+namespace {
+
+using Plug = vardun::dsp::vst::VST2xPluginWrapper<
+    kel::processing::CorvanePlug, 0x5F6B656C, vardun::dsp::StdPluginTraits<2, 2, 0, 512>, vardun::dsp::vst::NoEditorPolicy,
+    vardun::dsp::vst::StdConstructPlolicy, vardun::dsp::vst::CanDoList<>>;
+using Processors = std::vector<std::shared_ptr<kel::processing::IProcessor>>;
+
+constexpr const char* kVolume = "kel.processing.internal.Volume";
+
+std::intptr_t silentHost(platform::vst2::AEffect*, std::int32_t opcode, std::int32_t, std::intptr_t, void*, float)
+{
+    return opcode == platform::vst2::audioMasterVersion ? 2400 : 0;
+}
+
+std::unique_ptr<Plug> makePlug(int blockSize)
+{
+    auto plug = std::make_unique<Plug>(&silentHost);
+    plug->open();
+    plug->setSampleRate(48000.0f);
+    plug->setBlockSize(blockSize);
+    return plug;
+}
+
+/// Gains near 1 so that a chain of 64 neither dies away nor grows.
+std::vector<float> gainsFor(int count, bool chain)
+{
+    std::vector<float> gains;
+    for (int k = 0; k < count; ++k)
+        gains.push_back(chain ? (k % 2 == 0 ? 1.001f : 0.999f) : 1.0f / static_cast<float>(count) + 0.001f * static_cast<float>(k % 3));
+    return gains;
+}
+
+/// N Volumes as a chain from the input to the output, or each between the input and the output.
+Processors buildCircuit(kel::processing::ModelController& controller, int count, bool chain)
+{
+    Processors volumes;
+    for (int k = 0; k < count; ++k)
+        volumes.push_back(controller.createProcessor(kVolume, !chain));
+    if (chain) {
+        controller.connectNodes(controller.getEntry(0), volumes.front()->getInput(0));
+        for (int k = 0; k + 1 < count; ++k)
+            controller.connectNodes(volumes[static_cast<std::size_t>(k)]->getOutput(0),
+                                    volumes[static_cast<std::size_t>(k) + 1]->getInput(0));
+        controller.connectNodes(volumes.back()->getOutput(0), controller.getExit(0));
+    } else {
+        for (const auto& volume : volumes)
+            controller.connectNodes(controller.getEntry(0), volume->getInput(0));
+    }
+    return volumes;
+}
+
+void setGain(const std::shared_ptr<kel::processing::IProcessor>& processor, float gain)
+{
+    auto adapter = std::dynamic_pointer_cast<kel::processing::ProcessorAdapter>(processor);
+    auto volume = std::dynamic_pointer_cast<processing::Volume>(adapter->getProcessor());
+    volume->getParameter(0)->setValue(gain);
+}
+
+struct Buffers {
+    explicit Buffers(int blockSize)
+        : in(2, std::vector<float>(static_cast<std::size_t>(blockSize))),
+          out(2, std::vector<float>(static_cast<std::size_t>(blockSize)))
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+                in[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)] = 0.25f * static_cast<float>((i % 7) - 3);
+        inputs[0] = in[0].data();
+        inputs[1] = in[1].data();
+        outputs[0] = out[0].data();
+        outputs[1] = out[1].data();
+    }
+    std::vector<std::vector<float>> in;
+    std::vector<std::vector<float>> out;
+    float* inputs[2];
+    float* outputs[2];
+};
+
+// --- The bare loops ------------------------------------------------------------------------------
+// The per-pass loops use the processors' own gain loops (dspTools/GainLoops.h), which the compiler
+// vectorises at our optimisation level; the fused loops work in runs of a fixed length for the same
+// reason (a loop is vectorised only when its trip count is a known multiple of the vector width).
+
+constexpr int kRun = 16;
+
+/// Chain: one pass over the block per gain. Parallel: one accumulating pass per gain.
+void perPass(const Buffers& b, float* const* out, const std::vector<float>& gains, int n, bool chain)
+{
+    if (chain) {
+        std::copy_n(b.inputs[0], n, out[0]);
+        std::copy_n(b.inputs[1], n, out[1]);
+        for (const float g : gains)
+            processing::gainLoops::scale(out[0], out[1], g, n);
+    } else {
+        std::fill_n(out[0], n, 0.0f);
+        std::fill_n(out[1], n, 0.0f);
+        for (const float g : gains)
+            processing::gainLoops::addScaled(out[0], out[1], b.inputs[0], b.inputs[1], g, n);
+    }
+}
+
+void fusedChainRun(const float* __restrict in, float* __restrict out, const float* __restrict gains, std::size_t count)
+{
+    float v[kRun];
+    for (int j = 0; j < kRun; ++j)
+        v[j] = in[j];
+    for (std::size_t k = 0; k < count; ++k)
+        for (int j = 0; j < kRun; ++j)
+            v[j] *= gains[k];
+    for (int j = 0; j < kRun; ++j)
+        out[j] = v[j];
+}
+
+void fusedParallelRun(const float* __restrict in, float* __restrict out, const float* __restrict gains, std::size_t count)
+{
+    float v[kRun] = {};
+    for (std::size_t k = 0; k < count; ++k)
+        for (int j = 0; j < kRun; ++j)
+            v[j] += gains[k] * in[j];
+    for (int j = 0; j < kRun; ++j)
+        out[j] = v[j];
+}
+
+/// Every gain applied to a run of samples before the next run (block sizes are multiples of kRun).
+void fused(const Buffers& b, float* const* out, const std::vector<float>& gains, int n, bool chain)
+{
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < n; i += kRun) {
+            if (chain)
+                fusedChainRun(b.inputs[c] + i, out[c] + i, gains.data(), gains.size());
+            else
+                fusedParallelRun(b.inputs[c] + i, out[c] + i, gains.data(), gains.size());
+        }
+}
+
+// --- The graph against the bare loops ----------------------------------------------------------------
+
+/// A second of blocks first, past every fade, so the gains are fixed while timed; then the
+/// benchmark's blocks. Answers the audio thread's heap allocations per timed block.
+double timedBlocks(benchmark::State& state, kel::processing::CorvanePlug& object, Buffers& b, int blockSize)
+{
+    for (int i = 0; i < 48000 / blockSize; ++i)
+        object.processReplacing(b.inputs, b.outputs, blockSize);
+    long blocks = 0;
+    long allocations = 0;
+    for (auto _ : state) {
+        corvane::test::AllocationScope scope;
+        object.processReplacing(b.inputs, b.outputs, blockSize);
+        allocations += scope.count();
+        benchmark::DoNotOptimize(b.out[0][0]);
+        ++blocks;
+    }
+    return static_cast<double>(allocations) / static_cast<double>(std::max(blocks, 1L));
+}
+
+void graphAgainstLoops(benchmark::State& state, bool chain)
+{
+    const auto count = static_cast<int>(state.range(0));
+    const auto blockSize = static_cast<int>(state.range(1));
+    auto plug = makePlug(blockSize);
+    kel::processing::CorvanePlug& object = *plug;
+    const auto gains = gainsFor(count, chain);
+    {
+        auto batch = plug->getModelController()->beginBatch();
+        auto volumes = buildCircuit(*plug->getModelController(), count, chain);
+        for (int k = 0; k < count; ++k)
+            setGain(volumes[static_cast<std::size_t>(k)], gains[static_cast<std::size_t>(k)]);
+    }
+    Buffers b(blockSize);
+    const double allocationsPerBlock = timedBlocks(state, object, b, blockSize);
+
+    // The figures compared are each the best of several rounds, taken one after the other, so that
+    // a machine busy with other work disturbs the ratio as little as it can.
+    std::vector<float> left(static_cast<std::size_t>(blockSize)), right(static_cast<std::size_t>(blockSize));
+    float* out[2] = {left.data(), right.data()};
+    const long calls = std::max(200L, static_cast<long>(1e7 / (static_cast<double>(count) * blockSize)));
+    const double graphNs = corvane::bench::nsPerCall([&] { object.processReplacing(b.inputs, b.outputs, blockSize); }, calls);
+    const double passNs = corvane::bench::nsPerCall([&] { perPass(b, out, gains, blockSize, chain); }, calls);
+    const double fusedNs = corvane::bench::nsPerCall([&] { fused(b, out, gains, blockSize, chain); }, calls);
+    state.counters["per_pass_ns"] = passNs;
+    state.counters["fused_ns"] = fusedNs;
+    state.counters["graph_ns"] = graphNs;
+    state.counters["ratio"] = graphNs / passNs;
+    state.counters["over_ns"] = graphNs - passNs;
+    state.counters["allocs_per_block"] = allocationsPerBlock;
+}
+
+void BM_GraphChain(benchmark::State& state)
+{
+    graphAgainstLoops(state, true);
+}
+void BM_GraphParallel(benchmark::State& state)
+{
+    graphAgainstLoops(state, false);
+}
+
+BENCHMARK(BM_GraphChain)->ArgsProduct({{1, 16, 64}, {64, 512}});
+BENCHMARK(BM_GraphParallel)->ArgsProduct({{1, 16, 64}, {64, 512}});
+
+// --- Cost per processor with the circuit's size -------------------------------------------------
+
+constexpr const char* kMixedBuiltins[] = {
+    "kel.processing.internal.Volume",      "kel.processing.internal.Pan",       "kel.processing.internal.InputSwitch",
+    "kel.processing.internal.OutputSwitch", "kel.processing.internal.InputStep", "kel.processing.internal.OutputStep",
+    "kel.processing.internal.ADSRTrigger",  "kel.processing.internal.PeakTracker",
+};
+
+void BM_MixedBuiltinsBlock(benchmark::State& state)
+{
+    const auto count = static_cast<int>(state.range(0));
+    const auto blockSize = static_cast<int>(state.range(1));
+    auto plug = makePlug(blockSize);
+    kel::processing::CorvanePlug& object = *plug;
+    auto& controller = *plug->getModelController();
+    // A parameter connection lives as long as its model object: the circuit keeps them here.
+    std::vector<std::shared_ptr<kel::processing::IConnection>> knobs;
+    {
+        auto batch = controller.beginBatch();
+        std::shared_ptr<kel::processing::INode> previous = controller.getEntry(0);
+        for (int i = 0; i < count; ++i) {
+            auto processor = controller.createProcessor(kMixedBuiltins[i % std::size(kMixedBuiltins)], false);
+            controller.connectNodes(previous, processor->getInput(0));
+            previous = processor->getOutput(0);
+            if (i % 4 == 0) {
+                kel::processing::ModelObject::ParameterList parameters;
+                processor->getParameters("*", parameters);
+                if (!parameters.empty())
+                    knobs.push_back(controller.connectParameters(
+                        controller.getHostParameter(static_cast<std::uint32_t>(i / 4 % 512)), parameters.front()));
+            }
+        }
+        controller.connectNodes(previous, controller.getExit(0));
+    }
+    Buffers b(blockSize);
+    const double allocationsPerBlock = timedBlocks(state, object, b, blockSize);
+    const long calls = std::max(100L, static_cast<long>(2e7 / (static_cast<double>(count) * blockSize)));
+    const double graphNs = corvane::bench::nsPerCall([&] { object.processReplacing(b.inputs, b.outputs, blockSize); }, calls);
+    state.counters["graph_ns"] = graphNs;
+    state.counters["ns_per_processor"] = graphNs / count;
+    state.counters["knobs"] = static_cast<double>(knobs.size());
+    state.counters["allocs_per_block"] = allocationsPerBlock;
+}
+
+BENCHMARK(BM_MixedBuiltinsBlock)->ArgsProduct({{100, 400, 800, 1600}, {64, 512}});
+
+// --- Building ------------------------------------------------------------------------------------
+
+void building(benchmark::State& state, bool batched)
+{
+    const auto count = static_cast<int>(state.range(0));
+    double releaseNs = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto plug = makePlug(512);
+        auto& controller = *plug->getModelController();
+        state.ResumeTiming();
+        {
+            auto batch = batched ? controller.beginBatch() : nullptr;
+            auto volumes = buildCircuit(controller, count, true);
+            benchmark::DoNotOptimize(volumes.data());
+            const auto start = std::chrono::steady_clock::now();
+            batch.reset();
+            releaseNs += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+            state.PauseTiming();
+        }
+        plug.reset();
+        state.ResumeTiming();
+    }
+    // The batch's one reorder (and plan), as part of the time above.
+    state.counters["release_ms"] = releaseNs * 1e-6 / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+    state.counters["ns_per_processor"] = benchmark::Counter(static_cast<double>(count) * 1e-9,
+                                                            benchmark::Counter::kIsIterationInvariantRate |
+                                                                benchmark::Counter::kInvert);
+}
+
+void BM_BuildThroughController(benchmark::State& state)
+{
+    building(state, false);
+}
+void BM_BuildThroughControllerBatched(benchmark::State& state)
+{
+    building(state, true);
+}
+
+BENCHMARK(BM_BuildThroughController)->Arg(50)->Arg(256)->Arg(512)->Arg(800)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildThroughControllerBatched)->Arg(50)->Arg(256)->Arg(512)->Arg(800)->Unit(benchmark::kMillisecond);
+
+void BM_SetChunk(benchmark::State& state)
+{
+    const auto count = static_cast<int>(state.range(0));
+    std::string chunk;
+    {
+        auto source = makePlug(512);
+        auto batch = source->getModelController()->beginBatch();
+        buildCircuit(*source->getModelController(), count, true);
+        batch.reset();
+        void* data = nullptr;
+        const auto size = static_cast<kel::processing::CorvanePlug&>(*source).getChunk(&data);
+        chunk.assign(static_cast<const char*>(data), static_cast<std::size_t>(size));
+    }
+    auto plug = makePlug(512);
+    kel::processing::CorvanePlug& object = *plug;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(object.setChunk(chunk.data(), static_cast<std::int32_t>(chunk.size()), 3));
+    state.counters["chunk_bytes"] = static_cast<double>(chunk.size());
+    state.counters["ns_per_processor"] = benchmark::Counter(static_cast<double>(count) * 1e-9,
+                                                            benchmark::Counter::kIsIterationInvariantRate |
+                                                                benchmark::Counter::kInvert);
+}
+
+BENCHMARK(BM_SetChunk)->Arg(128)->Arg(512)->Arg(800)->Unit(benchmark::kMillisecond);
+
+}  // namespace

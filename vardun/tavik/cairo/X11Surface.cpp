@@ -1,0 +1,89 @@
+#include "vardun/tavik/cairo/X11Surface.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <cairo-xlib.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+#include "vardun/tavik/cairo/CairoSurface.h"
+
+namespace vardun::tavik {
+
+namespace {
+
+/// Whether the window's pixels are laid out as cairo's ARGB32 / RGB24 images on this machine.
+bool matchesCairoLayout(Display* display, const XWindowAttributes& attributes)
+{
+    const Visual* visual = attributes.visual;
+    const bool serverLittleEndian = (ImageByteOrder(display) == LSBFirst);
+    const bool hostLittleEndian = (std::endian::native == std::endian::little);
+    return (attributes.depth == 24 || attributes.depth == 32) && visual->red_mask == 0xff0000 &&
+           visual->green_mask == 0xff00 && visual->blue_mask == 0xff && serverLittleEndian == hostLittleEndian;
+}
+
+}  // namespace
+
+X11Surface::X11Surface(Display* display, unsigned long window, int width, int height, const Rectangle& clip)
+    : m_display(display), m_window(window), m_width(width), m_height(height), m_clip(clip)
+{
+}
+
+void X11Surface::copyFrom(const IImageSurface::Ptr& image, const Rectangle& area)
+{
+    auto cairoImage = std::dynamic_pointer_cast<CairoSurface>(image);
+    if (!cairoImage)
+        return;
+    cairo_surface_t* source = cairoImage->getCairoSurface();
+    cairo_surface_flush(source);
+    const int imageWidth = cairo_image_surface_get_width(source);
+    const int imageHeight = cairo_image_surface_get_height(source);
+    const int x0 = std::max(0, static_cast<int>(std::floor(area.getX())));
+    const int y0 = std::max(0, static_cast<int>(std::floor(area.getY())));
+    const int x1 = std::min({imageWidth, m_width, static_cast<int>(std::ceil(area.getFarCorner().x))});
+    const int y1 = std::min({imageHeight, m_height, static_cast<int>(std::ceil(area.getFarCorner().y))});
+    if (x1 <= x0 || y1 <= y0)
+        return;
+
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(m_display, m_window, &attributes) == 0)
+        return;
+    if (matchesCairoLayout(m_display, attributes)) {
+        // Straight to the server: no cairo state is kept for our display connection.
+        XImage ximage{};
+        ximage.width = imageWidth;
+        ximage.height = imageHeight;
+        ximage.format = ZPixmap;
+        ximage.data = reinterpret_cast<char*>(cairo_image_surface_get_data(source));
+        ximage.byte_order = ImageByteOrder(m_display);
+        ximage.bitmap_unit = 32;
+        ximage.bitmap_bit_order = ximage.byte_order;
+        ximage.bitmap_pad = 32;
+        ximage.depth = attributes.depth;
+        ximage.bytes_per_line = cairo_image_surface_get_stride(source);
+        ximage.bits_per_pixel = 32;
+        ximage.red_mask = attributes.visual->red_mask;
+        ximage.green_mask = attributes.visual->green_mask;
+        ximage.blue_mask = attributes.visual->blue_mask;
+        if (XInitImage(&ximage) != 0) {
+            GC gc = XCreateGC(m_display, m_window, 0, nullptr);
+            XPutImage(m_display, m_window, gc, &ximage, x0, y0, x0, y0, unsigned(x1 - x0), unsigned(y1 - y0));
+            XFreeGC(m_display, gc);
+            return;
+        }
+    }
+    cairo_surface_t* target = cairo_xlib_surface_create(m_display, m_window, attributes.visual, m_width, m_height);
+    cairo_t* cr = cairo_create(target);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, source, 0, 0);
+    cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(target);
+    cairo_surface_destroy(target);
+}
+
+}  // namespace vardun::tavik

@@ -1,0 +1,165 @@
+#include "vardun/tavik/components/svgComponents/SyncedSceneGraph.h"
+
+#include "vardun/com/threads/TimedLock.h"
+
+namespace vardun::tavik::components {
+
+// Every operation: the lock (30 s), then the same call on the wrapped graph; the guard releases
+// the lock also when the call throws.
+#define SYNCED_CALL(call) \
+    auto guard = VARDUN_TIMED_LOCK(lock, vardun::com::kLockWaitDefault); \
+    return sceneGraph->call
+
+void SyncedSceneGraph::clearProcessList()
+{
+    SYNCED_CALL(clearProcessList());
+}
+
+void SyncedSceneGraph::clearBoundingBoxes()
+{
+    SYNCED_CALL(clearBoundingBoxes());
+}
+
+void SyncedSceneGraph::updateBoundingBoxes(double width, double height)
+{
+    SYNCED_CALL(updateBoundingBoxes(width, height));
+}
+
+void SyncedSceneGraph::computeBoundingBoxes(double width, double height)
+{
+    SYNCED_CALL(computeBoundingBoxes(width, height));
+}
+
+IDrawable::Ptr SyncedSceneGraph::getRootElement()
+{
+    SYNCED_CALL(getRootElement());
+}
+
+void SyncedSceneGraph::draw(const IDrawContext::Ptr& context)
+{
+    SYNCED_CALL(draw(context));
+}
+
+bool SyncedSceneGraph::setTransformation(const IDrawable::Ptr& element, const math::Matrix& matrix)
+{
+    SYNCED_CALL(setTransformation(element, matrix));
+}
+
+bool SyncedSceneGraph::setStyle(const IDrawable::Ptr& element, const Style& style)
+{
+    SYNCED_CALL(setStyle(element, style));
+}
+
+bool SyncedSceneGraph::setTransformationRef(const IDrawable::Ptr& element, const TransformationPtr& matrix)
+{
+    SYNCED_CALL(setTransformationRef(element, matrix));
+}
+
+bool SyncedSceneGraph::setStyleRef(const IDrawable::Ptr& element, const Style::Ptr& style)
+{
+    SYNCED_CALL(setStyleRef(element, style));
+}
+
+svg::graphicElements::TransformationPtr SyncedSceneGraph::getTransformationRef(const IDrawable::Ptr& element)
+{
+    SYNCED_CALL(getTransformationRef(element));
+}
+
+math::Matrix SyncedSceneGraph::getTransformation(const IDrawable::Ptr& element)
+{
+    SYNCED_CALL(getTransformation(element));
+}
+
+svg::Style SyncedSceneGraph::getStyle(const IDrawable::Ptr& element)
+{
+    SYNCED_CALL(getStyle(element));
+}
+
+svg::Style SyncedSceneGraph::getComputedStyle(const IDrawable::Ptr& element)
+{
+    SYNCED_CALL(getComputedStyle(element));
+}
+
+math::Matrix SyncedSceneGraph::getComputedTransformation(const IDrawable::Ptr& element)
+{
+    SYNCED_CALL(getComputedTransformation(element));
+}
+
+svg::Style::Ptr SyncedSceneGraph::getStyleRef(const IDrawable::Ptr& element)
+{
+    SYNCED_CALL(getStyleRef(element));
+}
+
+void SyncedSceneGraph::getRelatives(const IDrawable::Ptr& element, ElementList& result, bool deep)
+{
+    SYNCED_CALL(getRelatives(element, result, deep));
+}
+
+void SyncedSceneGraph::getRelativesByTag(const IDrawable::Ptr& element, const std::string& tag, ElementList& result, bool deep)
+{
+    SYNCED_CALL(getRelativesByTag(element, tag, result, deep));
+}
+
+void SyncedSceneGraph::getRelativesByClass(const IDrawable::Ptr& element, const std::string& classKey, ElementList& result, bool deep)
+{
+    SYNCED_CALL(getRelativesByClass(element, classKey, result, deep));
+}
+
+void SyncedSceneGraph::getRelativesById(const IDrawable::Ptr& element, const std::string& idKey, ElementList& result, bool deep)
+{
+    SYNCED_CALL(getRelativesById(element, idKey, result, deep));
+}
+
+void SyncedSceneGraph::getClassNames(const IDrawable::Ptr& element, std::vector<std::string>& result)
+{
+    SYNCED_CALL(getClassNames(element, result));
+}
+
+void SyncedSceneGraph::getElementsByClass(const std::string& classKey, ElementList& result)
+{
+    SYNCED_CALL(getElementsByClass(classKey, result));
+}
+
+void SyncedSceneGraph::getElementsByTag(const std::string& tag, ElementList& result)
+{
+    SYNCED_CALL(getElementsByTag(tag, result));
+}
+
+void SyncedSceneGraph::getElementsBySelector(const std::string& selector, ElementList& result)
+{
+    SYNCED_CALL(getElementsBySelector(selector, result));
+}
+
+std::string SyncedSceneGraph::getTagName(const IDrawable::Ptr& element)
+{
+    SYNCED_CALL(getTagName(element));
+}
+
+std::string SyncedSceneGraph::getIdName(const IDrawable::Ptr& element)
+{
+    SYNCED_CALL(getIdName(element));
+}
+
+IDrawable::Ptr SyncedSceneGraph::getElementById(const std::string& idKey)
+{
+    SYNCED_CALL(getElementById(idKey));
+}
+
+Rectangle SyncedSceneGraph::getBoundingBox(const IDrawable::Ptr& element)
+{
+    SYNCED_CALL(getBoundingBox(element));
+}
+
+void SyncedSceneGraph::setVisible(const IDrawable::Ptr& element, bool shown)
+{
+    SYNCED_CALL(setVisible(element, shown));
+}
+
+bool SyncedSceneGraph::isVisible(const IDrawable::Ptr& element)
+{
+    SYNCED_CALL(isVisible(element));
+}
+
+#undef SYNCED_CALL
+
+}  // namespace vardun::tavik::components

@@ -1,0 +1,160 @@
+#pragma once
+// Defers work on objects to the window thread: callers on any thread file an object, and each tick
+// of one repeating toolkit timer applies the functor to the filed objects once, removing those it
+// reports done. The redraw manager parks early window repaints here; the circuit editor keeps its
+// knob and switch views in line with the model through it. One process-wide instance per
+// instantiation (instance / getInstance).
+//
+// An object that is not done stays for the next tick: a pass never waits on the window thread.
+// Weak references are ordered by the object they refer to, so two references to one object are one
+// entry; pairs and tuples compare element by element the same way.
+//
+// Threads: update from any thread; ticks on the window thread. The functor runs under the updater's
+// lock, so it must not call update of the same updater.
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <tuple>
+#include <utility>
+
+#include <boost/signals2/connection.hpp>
+
+#include "vardun/com/SingletonHolder.h"
+#include "vardun/com/threads/TimedLock.h"
+#include "vardun/tavik/components/windows/ToolkitTimer.h"
+
+namespace vardun::tavik {
+
+/// The only update policy: the updates are driven by a repeating toolkit timer.
+struct UpdaterUsingTimer {
+};
+
+namespace detail {
+
+template <class T>
+struct UpdaterLess {
+    bool operator()(const T& a, const T& b) const { return std::less<T>()(a, b); }
+};
+template <class U>
+struct UpdaterLess<std::weak_ptr<U>> {
+    bool operator()(const std::weak_ptr<U>& a, const std::weak_ptr<U>& b) const { return a.owner_before(b); }
+};
+template <class U>
+struct UpdaterLess<std::shared_ptr<U>> {
+    bool operator()(const std::shared_ptr<U>& a, const std::shared_ptr<U>& b) const { return a.owner_before(b); }
+};
+template <class... Ts>
+struct UpdaterLess<std::tuple<Ts...>> {
+    bool operator()(const std::tuple<Ts...>& a, const std::tuple<Ts...>& b) const
+    {
+        return less(a, b, std::index_sequence_for<Ts...>{});
+    }
+
+private:
+    template <std::size_t... I>
+    static bool less(const std::tuple<Ts...>& a, const std::tuple<Ts...>& b, std::index_sequence<I...>)
+    {
+        int order = 0;
+        // The first element that differs decides.
+        ((order == 0 ? (order = compare<Ts>(std::get<I>(a), std::get<I>(b))) : 0), ...);
+        return order < 0;
+    }
+    template <class T>
+    static int compare(const T& a, const T& b)
+    {
+        if (UpdaterLess<T>()(a, b))
+            return -1;
+        return UpdaterLess<T>()(b, a) ? 1 : 0;
+    }
+};
+template <class A, class B>
+struct UpdaterLess<std::pair<A, B>> {
+    bool operator()(const std::pair<A, B>& a, const std::pair<A, B>& b) const
+    {
+        if (UpdaterLess<A>()(a.first, b.first))
+            return true;
+        if (UpdaterLess<A>()(b.first, a.first))
+            return false;
+        return UpdaterLess<B>()(a.second, b.second);
+    }
+};
+
+}  // namespace detail
+
+template <class T, class F, int Interval, class Policy = UpdaterUsingTimer>
+class TimedUpdater {
+public:
+    using Pending = std::set<T, detail::UpdaterLess<T>>;
+
+    TimedUpdater() = default;
+    /// Stops the timer, so no tick reaches a destroyed updater.
+    ~TimedUpdater()
+    {
+        m_tickConnection.disconnect();
+        if (m_timer) {
+            try {
+                m_timer->stop();
+            } catch (...) {
+                // The toolkit may already be gone at exit; its timers went with it.
+            }
+        }
+    }
+    TimedUpdater(const TimedUpdater&) = delete;
+    TimedUpdater& operator=(const TimedUpdater&) = delete;
+
+    /// The process-wide updater of this instantiation; "Dead Reference Detected" after its destruction.
+    static TimedUpdater& instance() { return vardun::com::SingletonHolder<TimedUpdater>::instance(); }
+    static TimedUpdater& getInstance() { return instance(); }
+
+    /// Files `object` (once) and makes sure the timer runs. Any thread.
+    void update(const T& object)
+    {
+        auto guard = VARDUN_TIMED_LOCK(m_lock, vardun::com::kLockWaitDefault);
+        m_pending.insert(object);
+        if (!m_timer)
+            startTimer(Interval);
+    }
+
+    /// One pass over the pending objects: each is handed to the functor once; those done leave.
+    /// Objects filed during the pass behind the current one are handled in the same pass.
+    void onTimer()
+    {
+        std::optional<T> last;
+        for (;;) {
+            auto guard = VARDUN_TIMED_LOCK(m_lock, vardun::com::kLockWaitDefault);
+            auto next = last ? m_pending.upper_bound(*last) : m_pending.begin();
+            if (next == m_pending.end())
+                return;
+            last = *next;
+            if (F()(*last))
+                m_pending.erase(*last);
+        }
+    }
+
+    std::size_t pendingCount() const
+    {
+        auto guard = VARDUN_TIMED_LOCK(m_lock, vardun::com::kLockWaitDefault);
+        return m_pending.size();
+    }
+    std::shared_ptr<components::ToolkitTimerType> getTimer() const { return m_timer; }
+
+private:
+    void startTimer(int interval)
+    {
+        m_timer = components::ToolkitTimerType::create(interval);
+        m_tickConnection = m_timer->addEventListener([this](void*, const components::TimerEvent&) { onTimer(); });
+        m_timer->setRepetitions(-1);
+        m_timer->start();
+    }
+
+    std::shared_ptr<components::ToolkitTimerType> m_timer;
+    boost::signals2::scoped_connection m_tickConnection;
+    // Guards the pending set and the timer's creation; producers on any thread and the tick take it.
+    mutable std::timed_mutex m_lock;
+    Pending m_pending;
+};
+
+}  // namespace vardun::tavik

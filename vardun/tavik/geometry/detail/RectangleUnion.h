@@ -1,0 +1,19 @@
+#pragma once
+// The bounding box of two rectangles, as the window layer merges dirty and exposed areas.
+
+#include <algorithm>
+
+#include "vardun/tavik/geometry/Rectangle.h"
+
+namespace vardun::tavik::detail {
+
+inline Rectangle unite(const Rectangle& a, const Rectangle& b)
+{
+    const Coordinate x0 = std::min(a.getX(), b.getX());
+    const Coordinate y0 = std::min(a.getY(), b.getY());
+    const Coordinate x1 = std::max(a.getFarCorner().x, b.getFarCorner().x);
+    const Coordinate y1 = std::max(a.getFarCorner().y, b.getFarCorner().y);
+    return Rectangle(x0, y0, x1 - x0, y1 - y0);
+}
+
+}  // namespace vardun::tavik::detail

@@ -1,0 +1,101 @@
+#pragma once
+// Draws short single-line texts (the labels of the circuit editor) from pre-rendered glyph pictures
+// instead of through cairo's text functions, and measures them. For each combination of stroke
+// colour, fill colour, stroke width and font that text is drawn with, the characters 32..127 are
+// rendered once into one image (a glyph map); drawing a text then copies one rectangle per byte.
+// Letters follow each other by their ink widths (no side bearings, no kerning); a blank advances by
+// the width of an "o"; a byte outside 32..127 is drawn as "?".
+//
+// Window thread only: nothing is locked. The cache keeps at most kMaxGlyphMaps maps and drops the
+// one used least recently when a new one is needed.
+
+#include "vardun/tavik/drawing/ColorRGBA.h"
+#include "vardun/tavik/drawing/Font.h"
+#include "vardun/tavik/drawing/IDrawContext.h"
+#include "vardun/tavik/drawing/IImageSurface.h"
+
+#include <array>
+#include <cstddef>
+#include <list>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+namespace vardun::tavik {
+
+/// One glyph of a glyph map: where its picture lies in the map's image and its ink extents.
+struct GlyphHelper {
+    unsigned char c = 0;  ///< 0: the glyph has no picture (an empty ink box)
+    double x = 0.0;
+    double y = 0.0;
+    double width = 0.0;
+    double height = 0.0;
+    double xBearing = 0.0;
+    double yBearing = 0.0;
+};
+
+class FontCache {
+public:
+    static constexpr std::size_t kMaxGlyphMaps = 64;
+    static constexpr std::size_t kGlyphCount = 96;
+    /// Glyph rows of a map's image are at most this wide.
+    static constexpr double kGlyphMapWidth = 800.0;
+    /// Room around every glyph picture of a map, so that the rectangle copied for one glyph never
+    /// picks up the anti-aliased edge of its neighbour.
+    static constexpr double kGlyphGap = 2.0;
+
+    struct GlyphMapKey {
+        ColorRGBA strokeColor;
+        ColorRGBA fillColor;
+        double strokeWidth = 0.0;
+        Font font;
+
+        bool operator==(const GlyphMapKey& o) const
+        {
+            return strokeColor == o.strokeColor && fillColor == o.fillColor && strokeWidth == o.strokeWidth &&
+                   Font::equal(font, o.font);
+        }
+    };
+
+    struct GlyphMapKeyHash {
+        std::size_t operator()(const GlyphMapKey& key) const;
+    };
+
+    struct GlyphMap {
+        IImageSurface::Ptr surface;
+        /// Entry i stands for the character 32 + i; entry 0, the blank, is measured as "o".
+        std::array<GlyphHelper, kGlyphCount> glyphs{};
+        /// The largest height of a glyph above the baseline.
+        double ascent = 0.0;
+    };
+
+    /// The process-wide cache; std::logic_error "Dead Reference Detected" after its destruction.
+    static FontCache& instance();
+
+    /// The map of the key, built on first use. A failure to build raises (IllegalStateException
+    /// "creating fontmap failed." when no glyph has ink, or the drawing error) and leaves nothing
+    /// under the key, so a later call tries again.
+    std::shared_ptr<const GlyphMap> getGlyphMap(const GlyphMapKey& key);
+    /// Draws the text with the context's current paints, stroke width and font, the top of the line
+    /// at the current point ((0, 0) without one). The context's state and path are left as they were.
+    void drawText(const IDrawContext::Ptr& context, const std::string& text);
+    /// Origin the current point, width the sum of the glyph widths, height the tallest glyph.
+    Rectangle getTextBounds(const IDrawContext::Ptr& context, const std::string& text);
+
+    std::size_t size() const { return m_maps.size(); }
+
+private:
+    struct Entry {
+        std::shared_ptr<const GlyphMap> map;
+        std::list<GlyphMapKey>::iterator age;
+    };
+
+    static GlyphMapKey keyOf(IDrawContext& context);
+    static std::shared_ptr<GlyphMap> buildGlyphMap(const GlyphMapKey& key);
+    static std::size_t glyphIndex(unsigned char byte);
+
+    std::unordered_map<GlyphMapKey, Entry, GlyphMapKeyHash> m_maps;
+    std::list<GlyphMapKey> m_ages;  ///< most recently used first
+};
+
+}  // namespace vardun::tavik
