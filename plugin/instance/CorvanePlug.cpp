@@ -33,6 +33,7 @@
 #include "gui/ViewModelMap.h"
 #include "gui/ViewOwnerRegistry.h"
 #include "processing/ArchiveRegistration.h"
+#include "processing/SharedByAddress.h"
 #include "processing/StateInputArchive.h"
 #include "processing/base/AudioThread.h"
 #include "processing/graph/Graph.h"

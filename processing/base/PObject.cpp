@@ -7,6 +7,7 @@
 #include <boost/serialization/string.hpp>
 #include <boost/serialization/weak_ptr.hpp>
 
+#include "processing/SharedByAddress.h"
 #include "processing/StateInputArchive.h"
 
 namespace processing {

@@ -10,6 +10,7 @@
 #include <boost/serialization/weak_ptr.hpp>
 
 #include "com/qebError/QEBError.h"
+#include "processing/SharedByAddress.h"
 #include "processing/StateInputArchive.h"
 #include "processing/base/AudioThread.h"
 #include "processing/parameter/ConnectionOperator.h"

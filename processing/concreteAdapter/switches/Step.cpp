@@ -12,6 +12,7 @@
 #include <boost/serialization/vector.hpp>
 
 #include "com/qebError/QEBError.h"
+#include "processing/SharedByAddress.h"
 #include "processing/StateInputArchive.h"
 #include "processing/base/AudioThread.h"
 #include "processing/concreteAdapter/switches/ValueTranslator.h"

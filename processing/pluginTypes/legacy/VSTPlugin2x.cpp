@@ -16,6 +16,7 @@
 #include "com/qebError/QEBError.h"
 #include "com/qebError/QebTimedLock.h"
 #include "platform/vst2/AudioEffectX.h"
+#include "processing/SharedByAddress.h"
 #include "processing/StateInputArchive.h"
 #include "processing/hosting/EffectTable.h"
 #include "processing/hosting/PluginFormat.h"
