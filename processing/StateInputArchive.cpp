@@ -1,8 +1,8 @@
 #include "processing/StateInputArchive.h"
-#include "processing/SharedByAddress.h"
 
 #include <clocale>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <charconv>
 #include <ios>
@@ -20,6 +20,7 @@
 #include "processing/node/ProcessorNode.h"
 #include "processing/parameter/Parameter.h"
 #include "processing/parameter/ParameterConnection.h"
+#include "processing/StatePointerShortcuts.h"
 
 namespace kel::processing {
 
@@ -415,23 +416,51 @@ void shareByAddress(Owners*& owners, std::shared_ptr<T>& pointer, T* object)
     owners->emplace_hint(filed, address, pointer);
 }
 
+/// What the library's pointer_tweak does: `object`, an object of the class `read` describes, as
+/// its base T. A base lies at the same offset in every object of one class, so the library's search
+/// runs once per class (and thread), and later objects of that class are moved by the offset found.
+template <class T>
+T* baseOf(const boost::serialization::extended_type_info& read, const void* object)
+{
+    struct Offset {
+        const boost::serialization::extended_type_info* read;
+        std::ptrdiff_t offset;
+    };
+    thread_local std::vector<Offset> offsets;
+    const auto* bytes = static_cast<const char*>(object);
+    for (const Offset& known : offsets)
+        if (known.read == &read)
+            return static_cast<T*>(static_cast<void*>(const_cast<char*>(bytes + known.offset)));
+    const void* base = boost::serialization::void_upcast(
+        read, boost::serialization::singleton<typename boost::serialization::type_info_implementation<T>::type>::get_const_instance(),
+        object);
+    if (base == nullptr)
+        boost::serialization::throw_exception(boost::archive::archive_exception(boost::archive::archive_exception::unregistered_class));
+    offsets.push_back({&read, static_cast<const char*>(base) - bytes});
+    return static_cast<T*>(const_cast<void*>(base));
+}
+
 }  // namespace
 
-namespace boost::serialization {
-
-#define CORVANE_SHARED_BY_ADDRESS(Class)                                                                    \
-    template <>                                                                                             \
-    template <>                                                                                             \
-    void shared_ptr_helper<std::shared_ptr>::reset<Class>(std::shared_ptr<Class> & pointer, Class * object) \
-    {                                                                                                       \
-        shareByAddress(m_o_sp, pointer, object);                                                            \
+#define CORVANE_POINTER_SHORTCUTS(Class)                                                                              \
+    template <>                                                                                                       \
+    template <>                                                                                                       \
+    void boost::serialization::shared_ptr_helper<std::shared_ptr>::reset<Class>(std::shared_ptr<Class> & pointer,     \
+                                                                                Class * object)                       \
+    {                                                                                                                 \
+        shareByAddress(m_o_sp, pointer, object);                                                                      \
+    }                                                                                                                 \
+    template <>                                                                                                       \
+    template <>                                                                                                       \
+    Class* boost::archive::detail::load_pointer_type<boost::archive::text_iarchive>::pointer_tweak<Class>(            \
+        const boost::serialization::extended_type_info& read, void const* const object, const Class&)                 \
+    {                                                                                                                 \
+        return baseOf<Class>(read, object);                                                                           \
     }
-CORVANE_SHARED_BY_ADDRESS(::processing::PObject)
-CORVANE_SHARED_BY_ADDRESS(::processing::ProcessorNode)
-CORVANE_SHARED_BY_ADDRESS(::processing::ProcessAdapterNode)
-CORVANE_SHARED_BY_ADDRESS(::processing::parameter::Parameter)
-CORVANE_SHARED_BY_ADDRESS(::processing::parameter::ParameterConnection)
-CORVANE_SHARED_BY_ADDRESS(::kel::processing::IHostInfo)
-#undef CORVANE_SHARED_BY_ADDRESS
-
-}  // namespace boost::serialization
+CORVANE_POINTER_SHORTCUTS(::processing::PObject)
+CORVANE_POINTER_SHORTCUTS(::processing::ProcessorNode)
+CORVANE_POINTER_SHORTCUTS(::processing::ProcessAdapterNode)
+CORVANE_POINTER_SHORTCUTS(::processing::parameter::Parameter)
+CORVANE_POINTER_SHORTCUTS(::processing::parameter::ParameterConnection)
+CORVANE_POINTER_SHORTCUTS(::kel::processing::IHostInfo)
+#undef CORVANE_POINTER_SHORTCUTS

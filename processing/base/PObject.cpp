@@ -7,8 +7,8 @@
 #include <boost/serialization/string.hpp>
 #include <boost/serialization/weak_ptr.hpp>
 
-#include "processing/SharedByAddress.h"
 #include "processing/StateInputArchive.h"
+#include "processing/StatePointerShortcuts.h"
 
 namespace processing {
 

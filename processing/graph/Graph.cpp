@@ -15,7 +15,7 @@
 #include <boost/serialization/weak_ptr.hpp>
 
 #include "com/qebError/QEBError.h"
-#include "processing/SharedByAddress.h"
+#include "processing/StatePointerShortcuts.h"
 #include "processing/base/AudioThread.h"
 #include "processing/graph/GraphIdleHandler.h"
 #include "processing/graph/GraphJanitor.h"

@@ -4,7 +4,7 @@
 #include <boost/archive/text_oarchive.hpp>
 #include <boost/serialization/shared_ptr.hpp>
 
-#include "processing/SharedByAddress.h"
+#include "processing/StatePointerShortcuts.h"
 #include "processing/node/ProcessorNode.h"
 #include "vardun/com/exceptions/Exceptions.h"
 

@@ -10,8 +10,8 @@
 #include <boost/serialization/weak_ptr.hpp>
 
 #include "com/qebError/QEBError.h"
-#include "processing/SharedByAddress.h"
 #include "processing/StateInputArchive.h"
+#include "processing/StatePointerShortcuts.h"
 #include "processing/base/AudioThread.h"
 #include "processing/parameter/ConnectionOperator.h"
 #include "processing/parameter/Parameter.h"

@@ -8,7 +8,7 @@
 
 #include "com/ArchiveFloat.h"
 #include "com/qebError/QEBError.h"
-#include "processing/SharedByAddress.h"
+#include "processing/StatePointerShortcuts.h"
 #include "processing/parameter/Parameter.h"
 
 namespace processing::parameter {

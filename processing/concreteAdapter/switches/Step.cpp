@@ -12,8 +12,8 @@
 #include <boost/serialization/vector.hpp>
 
 #include "com/qebError/QEBError.h"
-#include "processing/SharedByAddress.h"
 #include "processing/StateInputArchive.h"
+#include "processing/StatePointerShortcuts.h"
 #include "processing/base/AudioThread.h"
 #include "processing/concreteAdapter/switches/ValueTranslator.h"
 #include "processing/parameter/Parameter.h"
