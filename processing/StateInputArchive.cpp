@@ -457,10 +457,5 @@ T* baseOf(const boost::serialization::extended_type_info& read, const void* obje
     {                                                                                                                 \
         return baseOf<Class>(read, object);                                                                           \
     }
-CORVANE_POINTER_SHORTCUTS(::processing::PObject)
-CORVANE_POINTER_SHORTCUTS(::processing::ProcessorNode)
-CORVANE_POINTER_SHORTCUTS(::processing::ProcessAdapterNode)
-CORVANE_POINTER_SHORTCUTS(::processing::parameter::Parameter)
-CORVANE_POINTER_SHORTCUTS(::processing::parameter::ParameterConnection)
-CORVANE_POINTER_SHORTCUTS(::kel::processing::IHostInfo)
+CORVANE_POINTER_SHORTCUT_CLASSES(CORVANE_POINTER_SHORTCUTS)
 #undef CORVANE_POINTER_SHORTCUTS

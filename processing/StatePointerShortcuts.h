@@ -32,6 +32,15 @@ namespace kel::processing {
 class IHostInfo;
 }  // namespace kel::processing
 
+/// Calls `Declare` with each class that has the shortcuts.
+#define CORVANE_POINTER_SHORTCUT_CLASSES(Declare)       \
+    Declare(::processing::PObject)                      \
+    Declare(::processing::ProcessorNode)                \
+    Declare(::processing::ProcessAdapterNode)           \
+    Declare(::processing::parameter::Parameter)         \
+    Declare(::processing::parameter::ParameterConnection) \
+    Declare(::kel::processing::IHostInfo)
+
 #define CORVANE_POINTER_SHORTCUTS(Class)                                                                                  \
     template <>                                                                                                           \
     template <>                                                                                                           \
@@ -40,10 +49,5 @@ class IHostInfo;
     template <>                                                                                                           \
     Class* boost::archive::detail::load_pointer_type<boost::archive::text_iarchive>::pointer_tweak<Class>(                \
         const boost::serialization::extended_type_info&, void const* const, const Class&);
-CORVANE_POINTER_SHORTCUTS(::processing::PObject)
-CORVANE_POINTER_SHORTCUTS(::processing::ProcessorNode)
-CORVANE_POINTER_SHORTCUTS(::processing::ProcessAdapterNode)
-CORVANE_POINTER_SHORTCUTS(::processing::parameter::Parameter)
-CORVANE_POINTER_SHORTCUTS(::processing::parameter::ParameterConnection)
-CORVANE_POINTER_SHORTCUTS(::kel::processing::IHostInfo)
+CORVANE_POINTER_SHORTCUT_CLASSES(CORVANE_POINTER_SHORTCUTS)
 #undef CORVANE_POINTER_SHORTCUTS
