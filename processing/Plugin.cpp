@@ -13,6 +13,7 @@
 #include <boost/serialization/vector.hpp>
 
 #include "com/qebError/QEBError.h"
+#include "processing/StatePointerShortcuts.h"
 #include "processing/collection/PluginCollection.h"
 #include "processing/hosting/APluginImpl.h"
 #include "processing/hosting/ModuleFiles.h"

@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <charconv>
 #include <ios>
@@ -13,6 +14,13 @@
 #include <utility>
 
 #include "com/qebError/QEBError.h"
+#include "processing/base/PObject.h"
+#include "processing/node/IHostInfo.h"
+#include "processing/node/ProcessAdapterNode.h"
+#include "processing/node/ProcessorNode.h"
+#include "processing/parameter/Parameter.h"
+#include "processing/parameter/ParameterConnection.h"
+#include "processing/StatePointerShortcuts.h"
 
 namespace kel::processing {
 
@@ -32,8 +40,10 @@ void readPlain(boost::archive::text_iarchive& archive, Value& value)
 /// past a bound as well: no size in a text can exceed the text's own length.
 class StateNumbers : public std::num_get<char> {
 public:
-    explicit StateNumbers(unsigned long bound)
-        : m_bound(bound)
+    /// `stream` is the stream this parser is made for: its numbers are read where its buffer holds
+    /// them.
+    StateNumbers(unsigned long bound, const std::ios_base& stream, std::streambuf* buffer)
+        : m_bound(bound), m_stream(&stream), m_buffer(buffer)
     {
     }
 
@@ -74,19 +84,55 @@ protected:
     {
         return integer(in, end, stream, state, value);
     }
-    iter_type do_get(iter_type in, iter_type end, std::ios_base&, std::ios_base::iostate& state,
+    iter_type do_get(iter_type in, iter_type end, std::ios_base& stream, std::ios_base::iostate& state,
                      float& value) const override
     {
-        return floating(in, end, state, value);
+        return inBuffer(in, end, stream, state, value, [](auto first, auto last, auto& read, auto& result) {
+            return floating(first, last, read, result);
+        });
     }
-    iter_type do_get(iter_type in, iter_type end, std::ios_base&, std::ios_base::iostate& state,
+    iter_type do_get(iter_type in, iter_type end, std::ios_base& stream, std::ios_base::iostate& state,
                      double& value) const override
     {
-        return floating(in, end, state, value);
+        return inBuffer(in, end, stream, state, value, [](auto first, auto last, auto& read, auto& result) {
+            return floating(first, last, read, result);
+        });
     }
 
 private:
+    /// The get area of a stream buffer, reached through its own protected members.
+    struct GetArea : std::streambuf {
+        static const char* next(std::streambuf& buffer) { return (buffer.*&GetArea::gptr)(); }
+        static const char* last(std::streambuf& buffer) { return (buffer.*&GetArea::egptr)(); }
+        static void skip(std::streambuf& buffer, int count) { (buffer.*&GetArea::gbump)(count); }
+    };
+
     static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+    /// Reads with `parse` where the stream's buffer holds the text: a number that ends inside the
+    /// buffer's get area is read from there without a character-by-character iterator; one that
+    /// may go on past it (or a read through another stream) is read through the iterators.
+    template <class Value, class Parse>
+    iter_type inBuffer(iter_type in, iter_type end, std::ios_base& stream, std::ios_base::iostate& state,
+                       Value& value, Parse parse) const
+    {
+        if (&stream == m_stream && m_buffer != nullptr) {
+            const char* first = GetArea::next(*m_buffer);
+            const char* last = GetArea::last(*m_buffer);
+            if (first != last) {
+                std::ios_base::iostate read = state;
+                Value result = value;
+                const char* stop = parse(first, last, read, result);
+                if (stop != last) {
+                    GetArea::skip(*m_buffer, static_cast<int>(stop - first));
+                    state = read;
+                    value = result;
+                    return iter_type(m_buffer);
+                }
+            }
+        }
+        return parse(in, end, state, value);
+    }
 
     template <class Value>
     iter_type integer(iter_type in, iter_type end, std::ios_base& stream, std::ios_base::iostate& state,
@@ -94,6 +140,14 @@ private:
     {
         if ((stream.flags() & std::ios_base::basefield) != std::ios_base::dec)
             return std::num_get<char>::do_get(in, end, stream, state, value);
+        return inBuffer(in, end, stream, state, value, [](auto first, auto last, auto& read, auto& result) {
+            return decimal(first, last, read, result);
+        });
+    }
+
+    template <class Iterator, class Value>
+    static Iterator decimal(Iterator in, Iterator end, std::ios_base::iostate& state, Value& value)
+    {
         using Unsigned = std::make_unsigned_t<Value>;
         bool negative = false;
         if (in != end && (*in == '-' || *in == '+')) {
@@ -132,13 +186,13 @@ private:
         return in;
     }
 
-    template <class Value>
-    static iter_type floating(iter_type in, iter_type end, std::ios_base::iostate& state, Value& value)
+    template <class Iterator, class Value>
+    static Iterator floating(Iterator in, Iterator end, std::ios_base::iostate& state, Value& value)
     {
         // The characters the C locale's parser collects: sign, mantissa digits with one decimal
         // point, then an exponent (only after a digit) with its own sign.
         std::string text;
-        char buffer[64];
+        char buffer[64] = {};
         std::size_t length = 0;
         const auto put = [&](char c) {
             if (length < sizeof buffer)
@@ -216,6 +270,8 @@ private:
     }
 
     unsigned long m_bound;
+    const std::ios_base* m_stream;
+    std::streambuf* m_buffer;
 };
 
 /// Gives the stream the bounded number parser before the archive library captures its locale. A
@@ -232,7 +288,7 @@ std::istream& withBoundedSizes(std::istream& stream)
         if (here != std::streampos(-1) && end != std::streampos(-1) && end >= here)
             bound = static_cast<unsigned long>(end - here);
     }
-    stream.imbue(std::locale(stream.getloc(), new StateNumbers(bound)));
+    stream.imbue(std::locale(stream.getloc(), new StateNumbers(bound, stream, stream.rdbuf())));
     return stream;
 }
 
@@ -334,3 +390,72 @@ void StateInputArchive::vload(boost::archive::object_id_type& value)
 }
 
 }  // namespace kel::processing
+
+namespace {
+
+using Owners = std::map<const void*, std::shared_ptr<const void>>;
+
+/// What shared_ptr_helper::reset does for a polymorphic class, keyed by the complete object's
+/// address: the first pointer to an object owns it and is filed, later ones share that owner.
+template <class T>
+void shareByAddress(Owners*& owners, std::shared_ptr<T>& pointer, T* object)
+{
+    if (object == nullptr) {
+        pointer.reset();
+        return;
+    }
+    if (owners == nullptr)
+        owners = new Owners;
+    const void* address = dynamic_cast<const void*>(object);
+    const auto filed = owners->lower_bound(address);
+    if (filed != owners->end() && filed->first == address) {
+        pointer = std::shared_ptr<T>(filed->second, object);
+        return;
+    }
+    pointer.reset(object);
+    owners->emplace_hint(filed, address, pointer);
+}
+
+/// What the library's pointer_tweak does: `object`, an object of the class `read` describes, as
+/// its base T. A base lies at the same offset in every object of one class, so the library's search
+/// runs once per class (and thread), and later objects of that class are moved by the offset found.
+template <class T>
+T* baseOf(const boost::serialization::extended_type_info& read, const void* object)
+{
+    struct Offset {
+        const boost::serialization::extended_type_info* read;
+        std::ptrdiff_t offset;
+    };
+    thread_local std::vector<Offset> offsets;
+    const auto* bytes = static_cast<const char*>(object);
+    for (const Offset& known : offsets)
+        if (known.read == &read)
+            return static_cast<T*>(static_cast<void*>(const_cast<char*>(bytes + known.offset)));
+    const void* base = boost::serialization::void_upcast(
+        read, boost::serialization::singleton<typename boost::serialization::type_info_implementation<T>::type>::get_const_instance(),
+        object);
+    if (base == nullptr)
+        boost::serialization::throw_exception(boost::archive::archive_exception(boost::archive::archive_exception::unregistered_class));
+    offsets.push_back({&read, static_cast<const char*>(base) - bytes});
+    return static_cast<T*>(const_cast<void*>(base));
+}
+
+}  // namespace
+
+#define CORVANE_POINTER_SHORTCUTS(Class)                                                                              \
+    template <>                                                                                                       \
+    template <>                                                                                                       \
+    void boost::serialization::shared_ptr_helper<std::shared_ptr>::reset<Class>(std::shared_ptr<Class> & pointer,     \
+                                                                                Class * object)                       \
+    {                                                                                                                 \
+        shareByAddress(m_o_sp, pointer, object);                                                                      \
+    }                                                                                                                 \
+    template <>                                                                                                       \
+    template <>                                                                                                       \
+    Class* boost::archive::detail::load_pointer_type<boost::archive::text_iarchive>::pointer_tweak<Class>(            \
+        const boost::serialization::extended_type_info& read, void const* const object, const Class&)                 \
+    {                                                                                                                 \
+        return baseOf<Class>(read, object);                                                                           \
+    }
+CORVANE_POINTER_SHORTCUT_CLASSES(CORVANE_POINTER_SHORTCUTS)
+#undef CORVANE_POINTER_SHORTCUTS

@@ -34,6 +34,7 @@
 #include "gui/ViewOwnerRegistry.h"
 #include "processing/ArchiveRegistration.h"
 #include "processing/StateInputArchive.h"
+#include "processing/StatePointerShortcuts.h"
 #include "processing/base/AudioThread.h"
 #include "processing/graph/Graph.h"
 #include "processing/graph/GraphJanitor.h"

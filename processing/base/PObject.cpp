@@ -8,6 +8,7 @@
 #include <boost/serialization/weak_ptr.hpp>
 
 #include "processing/StateInputArchive.h"
+#include "processing/StatePointerShortcuts.h"
 
 namespace processing {
 

@@ -11,6 +11,7 @@
 #include <boost/serialization/unique_ptr.hpp>
 
 #include "com/qebError/QEBError.h"
+#include "processing/StatePointerShortcuts.h"
 #include "processing/base/AudioThread.h"
 #include "processing/parameter/Parameter.h"
 #include "vardun/com/exceptions/Exceptions.h"

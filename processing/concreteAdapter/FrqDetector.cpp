@@ -13,6 +13,7 @@
 #include <boost/serialization/shared_ptr.hpp>
 
 #include "com/qebError/QEBError.h"
+#include "processing/StatePointerShortcuts.h"
 #include "processing/dspTools/PitchEstimate.h"
 #include "processing/node/IHostInfo.h"
 #include "processing/parameter/Parameter.h"

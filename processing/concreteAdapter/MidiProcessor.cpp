@@ -10,6 +10,7 @@
 #include <boost/serialization/vector.hpp>
 
 #include "com/qebError/QEBError.h"
+#include "processing/StatePointerShortcuts.h"
 #include "processing/dspTools/MidiControllerNames.h"
 #include "processing/parameter/Parameter.h"
 #include "vardun/dsp/IMidiEvents.h"

@@ -10,6 +10,7 @@
 #include <boost/serialization/shared_ptr.hpp>
 
 #include "com/qebError/QEBError.h"
+#include "processing/StatePointerShortcuts.h"
 #include "processing/dspTools/GainLoops.h"
 #include "processing/node/IHostInfo.h"
 #include "processing/parameter/Parameter.h"

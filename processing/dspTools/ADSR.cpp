@@ -14,6 +14,7 @@
 
 #include "com/ArchiveFloat.h"
 #include "com/qebError/QEBError.h"
+#include "processing/StatePointerShortcuts.h"
 #include "processing/node/IHostInfo.h"
 #include "processing/parameter/Parameter.h"
 #include "vardun/com/exceptions/Exceptions.h"

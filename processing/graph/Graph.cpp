@@ -15,6 +15,7 @@
 #include <boost/serialization/weak_ptr.hpp>
 
 #include "com/qebError/QEBError.h"
+#include "processing/StatePointerShortcuts.h"
 #include "processing/base/AudioThread.h"
 #include "processing/graph/GraphIdleHandler.h"
 #include "processing/graph/GraphJanitor.h"
@@ -723,8 +724,8 @@ void Graph::load(Archive& ar, const unsigned int version)
     {
         auto janitor = getJanitor();
         janitor->renumberVertices();
-        // Ordered here so that a failure reaches the reader; the release orders once more.
-        reorder();
+        // Ordered here so that a failure reaches the reader; the release need not order again.
+        janitor->reorderNow();
     }
     if (m_cycle)
         throwDamaged("a connection cycle");

@@ -43,7 +43,7 @@ Graph::Janitor::~Janitor()
         return;
     if (m_changed)
         runReported("host settings", [this] { m_graph->runHostSettingsHooks(); });
-    if (m_changed || m_ordersAgain || m_edits == 0 || m_graph->m_plan == nullptr)
+    if (m_changed || m_ordersAgain || (m_edits == 0 && !m_ordered) || m_graph->m_plan == nullptr)
         runReported("reorder", [this] { m_graph->reorder(); });
     m_graph->getGraphLock().unlock();
 }
@@ -186,6 +186,13 @@ void Graph::Janitor::renumberVertices()
 {
     note(true);
     m_graph->renumberVertices();
+}
+
+void Graph::Janitor::reorderNow()
+{
+    m_graph->reorder();
+    m_ordersAgain = false;
+    m_ordered = true;
 }
 
 void Graph::Janitor::updateHostSettings()

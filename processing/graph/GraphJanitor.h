@@ -49,6 +49,9 @@ public:
     int removeProcessAdapter(const std::shared_ptr<ProcessAdapter>& adapter);
     int removeNode(const std::shared_ptr<ProcessorNode>& node);
     void renumberVertices();
+    /// Orders the graph at once, a failure thrown to the caller; the release orders again only for
+    /// edits made after this (or changed host settings).
+    void reorderNow();
     /// Checks the host's block size and sample rate; on release every owned object re-reads them.
     /// Throws com::qebError::InvalidBlockSize / InvalidSampleRate.
     void updateHostSettings();
@@ -73,6 +76,7 @@ private:
     std::shared_ptr<Graph> m_keepAlive;
     bool m_changed = false;
     bool m_ordersAgain = false;
+    bool m_ordered = false;  // reorderNow ran after the last edit that orders again
     int m_edits = 0;
     bool m_locked;
     std::thread::id m_owner;

@@ -12,6 +12,7 @@
 #include <boost/serialization/string.hpp>
 #include <boost/serialization/vector.hpp>
 
+#include "processing/StatePointerShortcuts.h"
 #include "processing/base/KelAsyncDSPTimer.h"
 #include "processing/interprocess/RemoteChannelManager.h"
 #include "processing/interprocess/Stream.h"

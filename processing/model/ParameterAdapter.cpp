@@ -4,6 +4,7 @@
 #include <boost/archive/text_oarchive.hpp>
 #include <boost/serialization/shared_ptr.hpp>
 
+#include "processing/StatePointerShortcuts.h"
 #include "processing/model/IModelController.h"
 #include "processing/parameter/Parameter.h"
 #include "vardun/com/exceptions/Exceptions.h"

@@ -13,6 +13,7 @@
 #include <boost/serialization/utility.hpp>
 #include <boost/serialization/vector.hpp>
 
+#include "processing/StatePointerShortcuts.h"
 #include "processing/parameter/ExpConnection.h"
 #include "processing/parameter/InverseConnection.h"
 #include "processing/parameter/LogConnection.h"

@@ -10,6 +10,7 @@
 #include <boost/serialization/weak_ptr.hpp>
 
 #include "com/qebError/QEBError.h"
+#include "processing/StatePointerShortcuts.h"
 #include "processing/node/IHostInfo.h"
 #include "processing/node/ProcessAdapterNode.h"
 #include "vardun/com/exceptions/Exceptions.h"

@@ -6,6 +6,7 @@
 #include <boost/serialization/shared_ptr.hpp>
 
 #include "com/qebError/QEBError.h"
+#include "processing/StatePointerShortcuts.h"
 #include "processing/parameter/Parameter.h"
 
 namespace processing::parameter {

@@ -11,6 +11,7 @@
 
 #include "com/qebError/QEBError.h"
 #include "processing/StateInputArchive.h"
+#include "processing/StatePointerShortcuts.h"
 #include "processing/base/AudioThread.h"
 #include "processing/parameter/ConnectionOperator.h"
 #include "processing/parameter/Parameter.h"

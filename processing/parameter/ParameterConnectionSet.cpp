@@ -11,6 +11,7 @@
 #include <boost/serialization/shared_ptr.hpp>
 
 #include "com/qebError/QEBError.h"
+#include "processing/StatePointerShortcuts.h"
 #include "processing/parameter/Parameter.h"
 #include "processing/parameter/ParameterConnection.h"
 

@@ -8,6 +8,7 @@
 
 #include "com/ArchiveFloat.h"
 #include "com/qebError/QEBError.h"
+#include "processing/StatePointerShortcuts.h"
 #include "processing/parameter/Parameter.h"
 
 namespace processing::parameter {

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
+#include <streambuf>
 #include <string>
 #include <type_traits>
 #include <typeinfo>
@@ -14,6 +16,7 @@
 #include <iterator>
 #include <sstream>
 #include <list>
+#include <utility>
 #include <vector>
 
 #include <sys/resource.h>
@@ -159,12 +162,43 @@ TEST(StateInputArchive, aSizeLargerThanTheRemainingTextIsRefused)
     }
 }
 
+/// A stream buffer that hands out its text `piece` characters at a time, as a file or a pipe may:
+/// a number can begin in one get area and end in a later one.
+class PiecewiseBuffer : public std::streambuf {
+public:
+    PiecewiseBuffer(std::string text, std::size_t piece)
+        : m_text(std::move(text)), m_piece(piece)
+    {
+        setg(m_text.data(), m_text.data(), m_text.data());
+    }
+
+protected:
+    int_type underflow() override
+    {
+        char* next = egptr();
+        char* const end = m_text.data() + m_text.size();
+        if (next == end)
+            return traits_type::eof();
+        setg(m_text.data(), next, next + std::min(m_piece, static_cast<std::size_t>(end - next)));
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    std::string m_text;
+    std::size_t m_piece;
+};
+
 /// What a reader makes of `number` followed by a marker: refused, or the value's bytes and the
-/// marker read after it (where the number's text ended).
+/// marker read after it (where the number's text ended). `piece` > 0 reads the text through a
+/// PiecewiseBuffer of that piece size.
 template <class Archive, class Value>
-std::string readNumber(const std::string& header, const std::string& number)
+std::string readNumber(const std::string& header, const std::string& number, std::size_t piece = 0)
 {
-    std::istringstream in(header + " " + number + " 77");
+    const std::string text = header + " " + number + " 77";
+    std::istringstream whole(text);
+    PiecewiseBuffer pieces(text, piece);
+    std::istream inPieces(&pieces);
+    std::istream& in = piece == 0 ? static_cast<std::istream&>(whole) : inPieces;
     Archive archive(in);
     Value value{};
     int marker = 0;
@@ -186,10 +220,15 @@ std::string readNumber(const std::string& header, const std::string& number)
 template <class Value>
 void expectReadAsTheStandardParserReads(const std::string& header, const std::vector<std::string>& numbers)
 {
-    for (const std::string& number : numbers)
-        EXPECT_EQ((readNumber<kel::processing::StateInputArchive, Value>(header, number)),
-                  (readNumber<boost::archive::text_iarchive, Value>(header, number)))
+    for (const std::string& number : numbers) {
+        const std::string standard = readNumber<boost::archive::text_iarchive, Value>(header, number);
+        EXPECT_EQ((readNumber<kel::processing::StateInputArchive, Value>(header, number)), standard)
             << "\"" << number << "\" as " << typeid(Value).name();
+        // The same through get areas of 1, 3 and 7 characters: numbers cut at every place.
+        for (const std::size_t piece : {1, 3, 7})
+            EXPECT_EQ((readNumber<kel::processing::StateInputArchive, Value>(header, number, piece)), standard)
+                << "\"" << number << "\" as " << typeid(Value).name() << " in pieces of " << piece;
+    }
 }
 
 template <class Value>

@@ -12,6 +12,7 @@
 
 #include "com/qebError/QEBError.h"
 #include "com/qebError/QebTimedLock.h"
+#include "processing/StatePointerShortcuts.h"
 #include "processing/concreteAdapter/switches/ChannelCount.h"
 #include "processing/concreteAdapter/switches/OutputBlocks.h"
 #include "processing/node/IHostInfo.h"

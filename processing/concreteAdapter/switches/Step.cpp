@@ -13,6 +13,7 @@
 
 #include "com/qebError/QEBError.h"
 #include "processing/StateInputArchive.h"
+#include "processing/StatePointerShortcuts.h"
 #include "processing/base/AudioThread.h"
 #include "processing/concreteAdapter/switches/ValueTranslator.h"
 #include "processing/parameter/Parameter.h"

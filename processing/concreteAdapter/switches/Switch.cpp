@@ -11,6 +11,7 @@
 #include <boost/serialization/vector.hpp>
 
 #include "com/qebError/QEBError.h"
+#include "processing/StatePointerShortcuts.h"
 #include "processing/concreteAdapter/switches/ChannelCount.h"
 #include "processing/dspTools/GainLoops.h"
 #include "processing/parameter/Parameter.h"

@@ -8,6 +8,7 @@
 #include <boost/serialization/shared_ptr.hpp>
 #include <boost/serialization/weak_ptr.hpp>
 
+#include "processing/StatePointerShortcuts.h"
 #include "processing/dspTools/TempoDivisions.h"
 #include "processing/node/IHostInfo.h"
 #include "processing/parameter/Parameter.h"

@@ -7,6 +7,7 @@
 #include <boost/serialization/string.hpp>
 
 #include "com/qebError/QEBError.h"
+#include "processing/StatePointerShortcuts.h"
 #include "processing/parameter/Parameter.h"
 #include "vardun/tavik/geometry/Point2D.h"
 

@@ -17,6 +17,7 @@
 #include "com/qebError/QebTimedLock.h"
 #include "platform/vst2/AudioEffectX.h"
 #include "processing/StateInputArchive.h"
+#include "processing/StatePointerShortcuts.h"
 #include "processing/hosting/EffectTable.h"
 #include "processing/hosting/PluginFormat.h"
 #include "processing/hosting/ShellPluginException.h"
