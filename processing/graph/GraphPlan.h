@@ -139,6 +139,9 @@ private:
     /// to run (its source hands its block out, forwarded to it unless it works out of place); after
     /// every mark is set.
     void resolveBlocks();
+    /// Gives every node that hands its block out its place in m_handOuts, in the order of the
+    /// steps that fill them. After every forward and sharing is set, before resolveBlocks.
+    void placeHandOuts();
     /// Files each node that hands its block out under the last step reading it (m_drops); those
     /// no step reads are dropped after the last step. After every mark is set.
     void placeDrops();
@@ -152,10 +155,14 @@ private:
     std::vector<Feed> m_forwards;
     // Nodes forwarding or sharing their block: what they handed out is dropped after each block,
     // by the step that read it last (m_drops, ranges of Step::firstDrop) or after the steps
-    // (m_lateDrops).
+    // (m_lateDrops), as a null written into its place.
     std::vector<ProcessorNode*> m_sharers;
-    std::vector<ProcessorNode*> m_drops;
-    std::vector<ProcessorNode*> m_lateDrops;
+    std::vector<Frames**> m_drops;
+    std::vector<Frames**> m_lateDrops;
+    // The places where those nodes keep the block they hand out, one array for all of them, sized
+    // once (the nodes hold pointers into it): a block reads and writes these few lines in order
+    // rather than one line of every node.
+    std::vector<Frames*> m_handOuts;
     std::vector<ProcessorNode*> m_sources;
     std::vector<std::int32_t> m_silentPairs;  // outputs that are inactive: zeroed every block
     std::vector<bool> m_readOnlyInputs;       // per graph input: see onlyReadsInput
