@@ -204,6 +204,8 @@ private:
     void pushAndCopySpread(Frames& block, int n);
     [[noreturn]] static void throwStackUnderflow();
 
+    // What a block reads of every node it passes (pushAndCopy, popFrames, hasBlock, the marks)
+    // first, side by side, so that it takes one or two lines of the node rather than three.
     bool m_active = false;
     bool m_pushesOnce = false;  // isEnd (), kept as a flag for the block path
     bool m_sharesBlock = false;
@@ -213,16 +215,16 @@ private:
     bool m_addsToTarget = false;
     int m_consumers = 0;
     int m_delay = 0;
+    std::vector<Frames*> m_stack;
+    ProcessorNode* m_readsFrom = nullptr;
+    Frames** m_handOut = &m_shared;  // where the handed-out block is kept (handOutThrough)
+    Frames* m_shared = nullptr;  // a sharing node's block of the running cycle, without a place of the plan
+    Frames* m_resultTarget = nullptr;
+    ProcessorNode* m_forwardTo = nullptr;
     Frames m_ownFrames;
     std::vector<ProcessorNode*> m_activeInputs;
     int m_vertex = 0;
     GenericDCStream<float> m_stream;
-    std::vector<Frames*> m_stack;
-    ProcessorNode* m_forwardTo = nullptr;
-    ProcessorNode* m_readsFrom = nullptr;
-    Frames* m_shared = nullptr;  // a sharing node's block of the running cycle, without a place of the plan
-    Frames** m_handOut = &m_shared;  // where the handed-out block is kept (handOutThrough)
-    Frames* m_resultTarget = nullptr;
     std::vector<std::shared_ptr<Frames>> m_spares;
 };
 
