@@ -205,6 +205,7 @@ void GraphPlan::resolveBlocks()
             continue;
         ProcessAdapter::OutputNode& output = *adapter->getOutputNode(0);
         step.run = Run::Resolved;
+        step.call = adapter->resolvedCall();
         step.input = source->handedBlock();
         // As the processor's own cycle decides it: a Direct term writes or adds into its
         // destination and hands nothing on; a block other consumers read is left as it is.
@@ -214,10 +215,11 @@ void GraphPlan::resolveBlocks()
             continue;
         }
         step.result = input.readsShared() ? &input.getOwnFrames() : nullptr;
-        if (output.handsOn())
-            step.handOut = output.handedBlock();
-        else
+        step.pushes = !output.handsOn();
+        if (step.pushes)
             step.pushTo = &output;
+        else
+            step.handOut = output.handedBlock();
     }
 }
 
@@ -389,12 +391,12 @@ void GraphPlan::run(float** outputs, std::int32_t n) const
             Frames* const handed = *step.input;
             // Nothing handed out (a source that failed to give a block): the pop reports it.
             Frames& block = handed != nullptr ? *handed : step.adapter->getInputNode(0)->popFrames();
-            step.adapter->processResolved(block, step.result, step.adds, n);
+            step.call(*step.adapter, block, step.result, step.adds, n);
             Frames& result = step.result != nullptr ? *step.result : block;
-            if (step.handOut != nullptr)
-                *step.handOut = &result;
-            else if (step.pushTo != nullptr)
+            if (step.pushes)
                 step.pushTo->pushAndCopy(result, n);
+            else if (step.handOut != nullptr)
+                *step.handOut = &result;
             break;
         }
         case Run::Adapter:

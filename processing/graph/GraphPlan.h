@@ -94,12 +94,15 @@ private:
     // by resolveBlocks; Written: a graph output whose sources wrote the host's pair themselves
     // (a Direct feed), nothing left to do.
     enum class Run : std::uint8_t { Adapter, Output, Node, Resolved, Written };
+    // ProcessAdapter::ResolvedCall.
+    using ResolvedCall = void (*)(ProcessAdapter& adapter, Frames& input, Frames* result, bool adds, int n);
     // One record per step, one cache line each, walked in order by run: what a step needs is in
     // its record or one load away.
     struct alignas(64) Step {
         StepKind kind = StepKind::Node;
         Run run = Run::Node;
         bool adds = false;              // Resolved: the result is added to `result`
+        bool pushes = false;            // Resolved: the result is pushed to `pushTo`, not handed out
         std::int32_t outputPair = -1;   // Output steps: the host output pair
         std::uint32_t firstFeed = 0;    // Adapter: its input nodes; Output: one feed
         std::uint32_t numFeeds = 0;
@@ -117,8 +120,11 @@ private:
         // step pop the processor's input node, which reports the missing block as a pop would.
         Frames* const* input = nullptr;
         Frames* result = nullptr;
-        Frames** handOut = nullptr;
-        ProcessorNode* pushTo = nullptr;
+        union {
+            Frames** handOut = nullptr;  // pushes false
+            ProcessorNode* pushTo;       // pushes true
+        };
+        ResolvedCall call = nullptr;  // the adapter's processResolved (ProcessAdapter::resolvedCall)
     };
     static_assert(sizeof(Step) == 64, "a step is one cache line");
 
