@@ -103,8 +103,10 @@ void Volume::processResolved(Frames& block, Frames* result, bool adds, int n)
             addGain(m_fade, block.channel(0), block.channel(1), out.channel(0), out.channel(1), count);
         } else {
             writeGain(m_fade, block.channel(0), block.channel(1), out.channel(0), out.channel(1), count);
-            for (int c = 0; c < 2; ++c)
-                std::fill(out.channel(c) + count, out.channel(c) + length, 0.0f);
+            // Past a shorter input, silence (the usual block has none).
+            if (count < length)
+                for (int c = 0; c < 2; ++c)
+                    std::fill(out.channel(c) + count, out.channel(c) + length, 0.0f);
         }
         return;
     }

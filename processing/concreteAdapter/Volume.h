@@ -36,6 +36,7 @@ public:
     void process(int n) override;
     /// The same cycle on blocks the plan resolved (see ProcessAdapter). Audio thread.
     void processResolved(Frames& input, Frames* result, bool adds, int n) override;
+    ResolvedCall resolvedCall() const noexcept override { return &resolvedCallOf<Volume>; }
     /// Never asks for the host's time.
     bool readsHostTime() const override { return false; }
 
@@ -84,10 +85,10 @@ private:
     InputNode* m_input = nullptr;    // the nodes of the lists, which a Volume never changes
     OutputNode* m_output = nullptr;
     FadeValueImpl<Tweens> m_fade;
-    std::shared_ptr<parameter::Parameter> m_volume;
     // A target posted by the handler and not yet taken by the audio thread; NaN when none (a
-    // parameter value is never NaN).
+    // parameter value is never NaN). Beside the fade: every block reads both.
     std::atomic<float> m_pendingTarget;
+    std::shared_ptr<parameter::Parameter> m_volume;
     boost::signals2::scoped_connection m_volumeConnection;  // the parameter may outlive the processor
 };
 

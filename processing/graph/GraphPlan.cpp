@@ -140,9 +140,18 @@ std::unique_ptr<GraphPlan> GraphPlan::compile(Graph& graph)
             plan->m_silentPairs.push_back(i);
     plan->shareReadOnlyFanOuts(graph);
     plan->notePassThrough(graph);
+    plan->placeHandOuts();
     plan->resolveBlocks();
     plan->placeDrops();
     return plan;
+}
+
+void GraphPlan::placeHandOuts()
+{
+    // Forwards are filed as their destinations' feeds are, in step order; sharing fan-outs after.
+    m_handOuts.assign(m_sharers.size(), nullptr);
+    for (std::size_t i = 0; i < m_sharers.size(); ++i)
+        m_sharers[i]->handOutThrough(&m_handOuts[i]);
 }
 
 void GraphPlan::placeDrops()
@@ -163,13 +172,13 @@ void GraphPlan::placeDrops()
             readBy(*step.node, i);
         }
     }
-    std::vector<std::vector<ProcessorNode*>> dropsAfter(m_steps.size());
+    std::vector<std::vector<Frames**>> dropsAfter(m_steps.size());
     for (ProcessorNode* sharer : m_sharers) {
         const auto found = lastReader.find(sharer);
         if (found != lastReader.end())
-            dropsAfter[found->second].push_back(sharer);
+            dropsAfter[found->second].push_back(sharer->handedBlock());
         else
-            m_lateDrops.push_back(sharer);
+            m_lateDrops.push_back(sharer->handedBlock());
     }
     for (std::size_t i = 0; i < m_steps.size(); ++i) {
         m_steps[i].firstDrop = static_cast<std::uint32_t>(m_drops.size());
@@ -196,6 +205,7 @@ void GraphPlan::resolveBlocks()
             continue;
         ProcessAdapter::OutputNode& output = *adapter->getOutputNode(0);
         step.run = Run::Resolved;
+        step.call = adapter->resolvedCall();
         step.input = source->handedBlock();
         // As the processor's own cycle decides it: a Direct term writes or adds into its
         // destination and hands nothing on; a block other consumers read is left as it is.
@@ -205,10 +215,11 @@ void GraphPlan::resolveBlocks()
             continue;
         }
         step.result = input.readsShared() ? &input.getOwnFrames() : nullptr;
-        if (output.handsOn())
-            step.handOut = output.handedBlock();
-        else
+        step.pushes = !output.handsOn();
+        if (step.pushes)
             step.pushTo = &output;
+        else
+            step.handOut = output.handedBlock();
     }
 }
 
@@ -373,19 +384,19 @@ void GraphPlan::run(float** outputs, std::int32_t n) const
     for (const std::int32_t pair : m_directPairs)
         m_outputBlocks[static_cast<std::size_t>(pair)]->rebind(outputs[2 * pair], outputs[2 * pair + 1], n);
     const Feed* feeds = m_feeds.data();
-    ProcessorNode* const* drops = m_drops.data();
+    Frames** const* drops = m_drops.data();
     for (const Step& step : m_steps) {
         switch (step.run) {
         case Run::Resolved: {
             Frames* const handed = *step.input;
             // Nothing handed out (a source that failed to give a block): the pop reports it.
             Frames& block = handed != nullptr ? *handed : step.adapter->getInputNode(0)->popFrames();
-            step.adapter->processResolved(block, step.result, step.adds, n);
+            step.call(*step.adapter, block, step.result, step.adds, n);
             Frames& result = step.result != nullptr ? *step.result : block;
-            if (step.handOut != nullptr)
-                *step.handOut = &result;
-            else if (step.pushTo != nullptr)
+            if (step.pushes)
                 step.pushTo->pushAndCopy(result, n);
+            else if (step.handOut != nullptr)
+                *step.handOut = &result;
             break;
         }
         case Run::Adapter:
@@ -403,14 +414,14 @@ void GraphPlan::run(float** outputs, std::int32_t n) const
             break;
         }
         for (std::uint32_t d = 0; d < step.numDrops; ++d)
-            drops[step.firstDrop + d]->dropSharedBlock();
+            *drops[step.firstDrop + d] = nullptr;
     }
     for (const std::int32_t pair : m_silentPairs) {
         zero(outputs[2 * pair], n);
         zero(outputs[2 * pair + 1], n);
     }
-    for (ProcessorNode* sharer : m_lateDrops)
-        sharer->dropSharedBlock();
+    for (Frames** place : m_lateDrops)
+        *place = nullptr;
 }
 
 void GraphPlan::feedInput(const Feed& feed, std::int32_t n) const

@@ -94,12 +94,15 @@ private:
     // by resolveBlocks; Written: a graph output whose sources wrote the host's pair themselves
     // (a Direct feed), nothing left to do.
     enum class Run : std::uint8_t { Adapter, Output, Node, Resolved, Written };
+    // ProcessAdapter::ResolvedCall.
+    using ResolvedCall = void (*)(ProcessAdapter& adapter, Frames& input, Frames* result, bool adds, int n);
     // One record per step, one cache line each, walked in order by run: what a step needs is in
     // its record or one load away.
     struct alignas(64) Step {
         StepKind kind = StepKind::Node;
         Run run = Run::Node;
         bool adds = false;              // Resolved: the result is added to `result`
+        bool pushes = false;            // Resolved: the result is pushed to `pushTo`, not handed out
         std::int32_t outputPair = -1;   // Output steps: the host output pair
         std::uint32_t firstFeed = 0;    // Adapter: its input nodes; Output: one feed
         std::uint32_t numFeeds = 0;
@@ -117,8 +120,11 @@ private:
         // step pop the processor's input node, which reports the missing block as a pop would.
         Frames* const* input = nullptr;
         Frames* result = nullptr;
-        Frames** handOut = nullptr;
-        ProcessorNode* pushTo = nullptr;
+        union {
+            Frames** handOut = nullptr;  // pushes false
+            ProcessorNode* pushTo;       // pushes true
+        };
+        ResolvedCall call = nullptr;  // the adapter's processResolved (ProcessAdapter::resolvedCall)
     };
     static_assert(sizeof(Step) == 64, "a step is one cache line");
 
@@ -139,6 +145,9 @@ private:
     /// to run (its source hands its block out, forwarded to it unless it works out of place); after
     /// every mark is set.
     void resolveBlocks();
+    /// Gives every node that hands its block out its place in m_handOuts, in the order of the
+    /// steps that fill them. After every forward and sharing is set, before resolveBlocks.
+    void placeHandOuts();
     /// Files each node that hands its block out under the last step reading it (m_drops); those
     /// no step reads are dropped after the last step. After every mark is set.
     void placeDrops();
@@ -152,10 +161,14 @@ private:
     std::vector<Feed> m_forwards;
     // Nodes forwarding or sharing their block: what they handed out is dropped after each block,
     // by the step that read it last (m_drops, ranges of Step::firstDrop) or after the steps
-    // (m_lateDrops).
+    // (m_lateDrops), as a null written into its place.
     std::vector<ProcessorNode*> m_sharers;
-    std::vector<ProcessorNode*> m_drops;
-    std::vector<ProcessorNode*> m_lateDrops;
+    std::vector<Frames**> m_drops;
+    std::vector<Frames**> m_lateDrops;
+    // The places where those nodes keep the block they hand out, one array for all of them, sized
+    // once (the nodes hold pointers into it): a block reads and writes these few lines in order
+    // rather than one line of every node.
+    std::vector<Frames*> m_handOuts;
     std::vector<ProcessorNode*> m_sources;
     std::vector<std::int32_t> m_silentPairs;  // outputs that are inactive: zeroed every block
     std::vector<bool> m_readOnlyInputs;       // per graph input: see onlyReadsInput

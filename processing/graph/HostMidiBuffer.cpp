@@ -33,14 +33,10 @@ vst2::VstEvent** HostMidiBuffer::slots() const noexcept
                                               offsetof(vst2::VstEvents, events));
 }
 
-int HostMidiBuffer::size() const noexcept
-{
-    return block().numEvents;
-}
-
 void HostMidiBuffer::clear() noexcept
 {
     block().numEvents = 0;
+    m_count = 0;
     m_sysexUsed = 0;
 }
 
@@ -73,6 +69,7 @@ void HostMidiBuffer::append(const vst2::VstEvents& events) noexcept
         slots()[own.numEvents] = &record.event;
         ++own.numEvents;
     }
+    m_count = own.numEvents;
 }
 
 }  // namespace kel::processing

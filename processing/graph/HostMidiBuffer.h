@@ -34,8 +34,8 @@ public:
     void append(const platform::vst2::VstEvents& events) noexcept;
     /// The events collected since the last clear, as a list over the buffer's own block.
     const std::shared_ptr<vardun::dsp::IMidiEvents>& events() const noexcept { return m_view; }
-    int size() const noexcept;
-    bool empty() const noexcept { return size() == 0; }
+    int size() const noexcept { return m_count; }
+    bool empty() const noexcept { return m_count == 0; }
     void clear() noexcept;
 
 private:
@@ -54,6 +54,7 @@ private:
     std::unique_ptr<Record[]> m_records;
     std::unique_ptr<char[]> m_sysex;
     std::size_t m_sysexUsed = 0;
+    int m_count = 0;  // the block's event count, kept beside the object so an empty block reads no more
     std::shared_ptr<vardun::dsp::IMidiEvents> m_view;
 };
 

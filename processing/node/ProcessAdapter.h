@@ -100,6 +100,12 @@ public:
     /// writes, or adds to when `adds`, leaving `input` as it is. The caller hands the result on.
     /// Called only where processesResolved is true, which every override of it provides.
     virtual void processResolved(Frames& input, Frames* result, bool adds, int n);
+    /// processResolved as a plain function of the adapter, which the plan keeps in its step: a
+    /// block then calls it without reading the adapter's virtual table, a line of its own.
+    using ResolvedCall = void (*)(ProcessAdapter& adapter, Frames& input, Frames* result, bool adds, int n);
+    /// The default calls processResolved through the table; a class whose processResolved no
+    /// subclass overrides answers resolvedCallOf<itself>.
+    virtual ResolvedCall resolvedCall() const noexcept { return &callResolved; }
     /// True for a processor that takes an input node the plan marks silent (isSilent: active, but
     /// without any active source) as absent: it neither pops it nor mixes it, and its result is
     /// bit for bit what mixing that node's silent block would give. The plan then leaves such a
@@ -159,6 +165,13 @@ protected:
     /// Archives only: no nodes, no host information.
     ProcessAdapter();
 
+    /// T's own processResolved as a ResolvedCall, for T::resolvedCall.
+    template <class T>
+    static void resolvedCallOf(ProcessAdapter& adapter, Frames& input, Frames* result, bool adds, int n)
+    {
+        static_cast<T&>(adapter).T::processResolved(input, result, adds, n);
+    }
+
     /// Sends a property change with this adapter as the sender. Any thread.
     template <class T>
     void firePropertyChanged(const std::string& name, const T& oldValue, const T& newValue)
@@ -168,6 +181,10 @@ protected:
     }
 
 private:
+    static void callResolved(ProcessAdapter& adapter, Frames& input, Frames* result, bool adds, int n)
+    {
+        adapter.processResolved(input, result, adds, n);
+    }
     [[noreturn]] static void throwNodeIndex(bool input);
 
     std::vector<std::shared_ptr<OutputNode>> m_outputNodes;

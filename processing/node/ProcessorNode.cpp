@@ -45,7 +45,7 @@ void ProcessorNode::pushAndCopySpread(Frames& block, int n)
     if (static_cast<int>(m_spares.size()) < k - 1)
         VARDUN_THROW(vardun::com::exceptions::IllegalStateException, "ProcessorNode::PushAndCopy out of bounds.");
     if (m_sharesBlock) {
-        m_shared = &block;
+        *m_handOut = &block;
         return;
     }
     m_stack.push_back(&block);

@@ -41,7 +41,7 @@ public:
     {
         if (m_handsOn) {
             // Forwarding or sharing: the consumers read the block from here.
-            m_shared = &block;
+            *m_handOut = &block;
             return;
         }
         if (m_pushesOnce || m_consumers == 1) {
@@ -57,10 +57,10 @@ public:
     Frames& popFrames()
     {
         if (m_stack.empty()) {
-            if (m_shared != nullptr)
-                return *m_shared;
-            if (m_readsFrom != nullptr && m_readsFrom->m_shared != nullptr)
-                return *m_readsFrom->m_shared;
+            if (*m_handOut != nullptr)
+                return **m_handOut;
+            if (m_readsFrom != nullptr && *m_readsFrom->m_handOut != nullptr)
+                return **m_readsFrom->m_handOut;
             throwStackUnderflow();
         }
         Frames* top = m_stack.back();
@@ -68,18 +68,24 @@ public:
         return *top;
     }
     /// Forgets the block a forwarding or sharing node handed out: the cycle that read it has ended.
-    void dropSharedBlock() noexcept { m_shared = nullptr; }
+    void dropSharedBlock() noexcept { *m_handOut = nullptr; }
     /// Where a forwarding or sharing node keeps the block it hands out in the running cycle: the
     /// plan resolves its readers (and a processor writing this node's block) to this place once,
     /// so a block passes from processor to processor with one store and one load. Null while no
-    /// block is handed out. Stays valid as long as the node.
-    Frames** handedBlock() noexcept { return &m_shared; }
+    /// block is handed out. The node's own place, or the one handOutThrough gave it.
+    Frames** handedBlock() noexcept { return m_handOut; }
+    /// Makes the node keep the block it hands out in `place` (null: its own place again), which
+    /// must hold null and outlive its use: the plan gives every node that hands on a place of one
+    /// array of its own, so that a block walks those places in order instead of one line of each
+    /// node. Set by the plan, cleared with the other marks. Change transaction.
+    void handOutThrough(Frames** place) noexcept { m_handOut = place != nullptr ? place : &m_shared; }
     /// True when pushAndCopy hands the block out (forwarding or sharing) instead of pushing it.
     bool handsOn() const noexcept { return m_handsOn; }
     /// True when popFrames has a block to give.
     bool hasBlock() const noexcept
     {
-        return !m_stack.empty() || m_shared != nullptr || (m_readsFrom != nullptr && m_readsFrom->m_shared != nullptr);
+        return !m_stack.empty() || *m_handOut != nullptr ||
+               (m_readsFrom != nullptr && *m_readsFrom->m_handOut != nullptr);
     }
     /// This node's input for the cycle: silence in the own block (no input), the single input's
     /// block itself, or the delay-compensated mix of several inputs in the own block.
@@ -168,6 +174,7 @@ public:
     {
         m_forwardTo = nullptr;
         m_readsFrom = nullptr;
+        m_handOut = &m_shared;
         m_shared = nullptr;
         m_sharesBlock = false;
         m_handsOn = false;
@@ -197,6 +204,8 @@ private:
     void pushAndCopySpread(Frames& block, int n);
     [[noreturn]] static void throwStackUnderflow();
 
+    // What a block reads of every node it passes (pushAndCopy, popFrames, hasBlock, the marks)
+    // first, side by side, so that it takes one or two lines of the node rather than three.
     bool m_active = false;
     bool m_pushesOnce = false;  // isEnd (), kept as a flag for the block path
     bool m_sharesBlock = false;
@@ -206,15 +215,16 @@ private:
     bool m_addsToTarget = false;
     int m_consumers = 0;
     int m_delay = 0;
+    std::vector<Frames*> m_stack;
+    ProcessorNode* m_readsFrom = nullptr;
+    Frames** m_handOut = &m_shared;  // where the handed-out block is kept (handOutThrough)
+    Frames* m_shared = nullptr;  // a sharing node's block of the running cycle, without a place of the plan
+    Frames* m_resultTarget = nullptr;
+    ProcessorNode* m_forwardTo = nullptr;
     Frames m_ownFrames;
     std::vector<ProcessorNode*> m_activeInputs;
     int m_vertex = 0;
     GenericDCStream<float> m_stream;
-    std::vector<Frames*> m_stack;
-    ProcessorNode* m_forwardTo = nullptr;
-    ProcessorNode* m_readsFrom = nullptr;
-    Frames* m_shared = nullptr;  // a sharing node's block of the running cycle
-    Frames* m_resultTarget = nullptr;
     std::vector<std::shared_ptr<Frames>> m_spares;
 };
 

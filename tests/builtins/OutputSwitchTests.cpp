@@ -94,6 +94,37 @@ TEST_F(OutputSwitchRun, AnInactiveOutputGetsNoBlockWhileItsGainFades)
     EXPECT_FLOAT_EQ(out[0]->channel(0)[0], 1.f);
 }
 
+TEST(OutputSwitch, ASingleActiveOutputGetsTheInputScaledByItsOwnGain)
+{
+    // The usual wiring: one output connected. Output 1 is current (fading in), the others silent.
+    const struct {
+        int active;
+        float left220;
+        float right511;
+    } cases[] = {{0, 220.f / 441.f, -1.f}, {1, 0.f, 0.f}, {2, 0.f, 0.f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.active);
+        auto host = std::make_shared<ArchivedHost>(44100.f, kBlock);
+        auto outputSwitch = processing::makeObject<OutputSwitch>(host, 3);
+        ChannelRig rig(*outputSwitch, kBlock);
+        rig.fill(0, 1.f, -1.f);
+        for (int k = 0; k < 3; ++k)
+            rig.setOutputActive(k, k == c.active);
+        const auto active = static_cast<std::size_t>(c.active);
+        auto out = rig.run(kBlock);
+        for (std::size_t k = 0; k < 3; ++k)
+            EXPECT_EQ(out[k] != nullptr, k == active) << k;
+        ASSERT_NE(out[active], nullptr);
+        EXPECT_FLOAT_EQ(out[active]->channel(0)[220], c.left220);
+        EXPECT_FLOAT_EQ(out[active]->channel(1)[511], c.right511);
+        // Nothing is left behind on the switch's own node for the next block.
+        EXPECT_EQ(outputSwitch->getAdapterNode()->getStackSize(), 0);
+        out = rig.run(kBlock);
+        ASSERT_NE(out[active], nullptr);
+        EXPECT_FLOAT_EQ(out[active]->channel(0)[0], c.active == 0 ? 1.f : 0.f);
+    }
+}
+
 TEST_F(OutputSwitchRun, AddingAnOutputKeepsTheSelection)
 {
     rig->run(kBlock);

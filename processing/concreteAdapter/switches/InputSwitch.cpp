@@ -114,10 +114,14 @@ void InputSwitch::hostSettingsChanged()
 
 void InputSwitch::process(int n)
 {
-    std::unique_lock guard(m_lock, std::try_to_lock);
-    if (guard.owns_lock()) {
-        m_stateEvents.flush();
-        applyPendingSelection();
+    // The lock only guards the selection's change: a block with no request and no announcement
+    // held back leaves the mutex alone (its line, its two atomic writes).
+    if (hasPendingSelection() || m_stateEvents.hasCarry()) {
+        const std::unique_lock guard(m_lock, std::try_to_lock);
+        if (guard.owns_lock()) {
+            m_stateEvents.flush();
+            applyPendingSelection();
+        }
     }
     // Without the lock only what addInput published is touched: its fades, nodes and block slots
     // stay where they are while it appends.

@@ -95,14 +95,15 @@ private:
     void connectSelector();
 
     std::timed_mutex m_lock;
-    std::vector<Frames*> m_inputBlocks;  // room for every channel reserved: appending never moves it
-    PublishedNodes<ProcessAdapter::InputNode> m_inputs;
-    Frames m_outputBlock;
     std::shared_ptr<parameter::Parameter> m_selector;
     std::vector<std::shared_ptr<parameter::Parameter>> m_parameters;
     // The number of inputs as the selector's handler sees it; it runs outside the lock.
     std::atomic<int> m_inputCount{0};
     boost::signals2::scoped_connection m_selectorConnection;  // the parameter may outlive the switch
+    // What every block reads, together and just before the announcements' first line.
+    PublishedNodes<ProcessAdapter::InputNode> m_inputs;
+    std::vector<Frames*> m_inputBlocks;  // room for every channel reserved: appending never moves it
+    Frames m_outputBlock;
     // The event itself, on the thread that sends it.
     void sendSwitchState(std::uint32_t oldIndex, std::uint32_t newIndex);
 

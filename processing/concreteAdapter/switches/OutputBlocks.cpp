@@ -10,6 +10,18 @@ void takeOutputBlocks(ProcessAdapter& adapter, Frames& input, int n, ProcessAdap
                       int count, std::vector<Frames*>& blocks)
 {
     ProcessAdapterNode& node = *adapter.getAdapterNode();
+    if (node.getConsumerCount() == 1 && !node.handsOn() && node.getStackSize() == 0) {
+        // One active output wired (the usual case): the push would leave the input itself for the
+        // first active output, and nothing for any other, without a copy; so taken here, leaving
+        // the node's stack unread.
+        Frames* left = &input;
+        for (int i = 0; i < count; ++i) {
+            const bool active = outputs[i]->isActive();
+            blocks[static_cast<std::size_t>(i)] = active ? left : nullptr;
+            left = active ? nullptr : left;
+        }
+        return;
+    }
     node.pushAndCopy(input, n);
     for (int i = 0; i < count; ++i) {
         const bool active = outputs[i]->isActive();

@@ -112,10 +112,14 @@ void OutputSwitch::hostSettingsChanged()
 
 void OutputSwitch::process(int n)
 {
-    std::unique_lock guard(m_lock, std::try_to_lock);
-    if (guard.owns_lock()) {
-        m_stateEvents.flush();
-        applyPendingSelection();
+    // The lock only guards the selection's change: a block with no request and no announcement
+    // held back leaves the mutex alone (its line, its two atomic writes).
+    if (hasPendingSelection() || m_stateEvents.hasCarry()) {
+        const std::unique_lock guard(m_lock, std::try_to_lock);
+        if (guard.owns_lock()) {
+            m_stateEvents.flush();
+            applyPendingSelection();
+        }
     }
     // Without the lock only what addOutput published is touched.
     const int outputs = m_outputs.count();

@@ -93,12 +93,13 @@ private:
     void connectSelector();
 
     std::timed_mutex m_lock;
-    std::vector<Frames*> m_outputBlocks;  // room for every channel reserved: appending never moves it
-    PublishedNodes<ProcessAdapter::OutputNode> m_outputs;
     std::shared_ptr<parameter::Parameter> m_selector;
     std::vector<std::shared_ptr<parameter::Parameter>> m_parameters;
     std::atomic<int> m_outputCount{0};  // as the selector's handler sees it, outside the lock
     boost::signals2::scoped_connection m_selectorConnection;
+    // What every block reads, together and just before the announcements' first line.
+    PublishedNodes<ProcessAdapter::OutputNode> m_outputs;
+    std::vector<Frames*> m_outputBlocks;  // room for every channel reserved: appending never moves it
     // The event itself, on the thread that sends it.
     void sendSwitchState(std::uint32_t oldIndex, std::uint32_t newIndex);
 

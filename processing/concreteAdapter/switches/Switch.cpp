@@ -158,7 +158,7 @@ void Switch::requestSelect(std::uint32_t index) noexcept
 bool Switch::applyPendingSelection()
 {
     // A plain look first: a block without a request leaves the line unwritten.
-    if (m_pendingSelection.load(std::memory_order_relaxed) == kNoRequest)
+    if (!hasPendingSelection())
         return false;
     const std::int64_t request = m_pendingSelection.exchange(kNoRequest, std::memory_order_acq_rel);
     if (request == kNoRequest)

@@ -71,6 +71,11 @@ public:
     void requestSelect(std::uint32_t index) noexcept;
     /// Audio thread, at the start of a block: runs the requested select; true when there was one.
     bool applyPendingSelection();
+    /// True when a request waits for applyPendingSelection; a plain load. Any thread.
+    bool hasPendingSelection() const noexcept
+    {
+        return m_pendingSelection.load(std::memory_order_relaxed) != kNoRequest;
+    }
 
     /// Channel k's gain for the next sample. Audio thread.
     float nextGain(int channel) noexcept { return m_fades[static_cast<std::size_t>(channel)].next(); }

@@ -23,9 +23,9 @@ void SwitchStateEvents::announce(std::uint32_t oldIndex, std::uint32_t newIndex)
     }
 }
 
-void SwitchStateEvents::flush() noexcept
+void SwitchStateEvents::flushCarry() noexcept
 {
-    if (m_hasCarry && push(m_carry))
+    if (push(m_carry))
         m_hasCarry = false;
 }
 

@@ -33,20 +33,28 @@ public:
     void announce(std::uint32_t oldIndex, std::uint32_t newIndex);
     /// Queues a merged change that did not fit before, when there is room now. Audio thread, once
     /// per block.
-    void flush() noexcept;
+    void flush() noexcept
+    {
+        if (m_hasCarry)
+            flushCarry();
+    }
+    /// True while a merged change waits for room (flush has work). Audio thread.
+    bool hasCarry() const noexcept { return m_hasCarry; }
 
 private:
     using Change = std::pair<std::uint32_t, std::uint32_t>;
 
     bool push(const Change& change) noexcept;
+    void flushCarry() noexcept;
     void sendQueued();
 
+    // First: what every block looks at, on the object's first line rather than past the ring.
+    bool m_hasCarry = false;  // producer only
+    Change m_carry{};
     Send m_send;
     std::array<Change, kCapacity> m_ring{};
     std::atomic<std::size_t> m_written{0};  // changes queued so far (producer)
     std::atomic<std::size_t> m_read{0};     // changes sent so far (hand-over thread)
-    bool m_hasCarry = false;                // producer only
-    Change m_carry{};
     HandOver m_handOver;  // last: ends first, waiting for a send that is under way
 };
 
