@@ -3,6 +3,7 @@
 #include "vardun/tavik/CairoPath.h"
 #include "vardun/tavik/CairoSolidPattern.h"
 #include "vardun/tavik/CairoSurfacePattern.h"
+#include "vardun/tavik/ImageLineStroke.h"
 #include "vardun/tavik/TextTrace.h"
 #include "vardun/tavik/detail/Utf8.h"
 
@@ -266,7 +267,9 @@ void CairoDrawContext::fillPreserve()
 void CairoDrawContext::stroke()
 {
     selectSource(SOURCE_STROKE);
-    if (sourceFits(m_cairo))
+    if (ImageLineStroke::tryStroke(m_cairo))
+        ;  // a plain line into an image: drawn by hand, far faster than cairo draws it
+    else if (sourceFits(m_cairo))
         cairo_stroke(m_cairo);
     else
         cairo_new_path(m_cairo);
