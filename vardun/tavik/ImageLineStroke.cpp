@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace vardun::tavik {
 
 namespace {
@@ -61,6 +65,30 @@ inline std::uint32_t over(std::uint32_t s, std::uint32_t d)
     ag = (ag | (0x01000100u - ((ag >> 8) & 0x00010001u))) & 0x00ff00ffu;
     return rb | (ag << 8);
 }
+
+#ifdef __SSE2__
+/// over() on four pixels at once, with the same rounding and saturation.
+inline void over4(const std::uint32_t* sources, std::uint32_t* pixels)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(0xff);
+    const __m128i half = _mm_set1_epi16(0x80);
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sources));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
+    const auto keep = [&](__m128i s16) {
+        // 255 minus each pixel's alpha, in all four of its channels.
+        const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        return _mm_xor_si128(alpha, full);
+    };
+    const auto times = [&](__m128i d16, __m128i k16) {
+        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(d16, k16), half);
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    };
+    const __m128i low = times(_mm_unpacklo_epi8(d, zero), keep(_mm_unpacklo_epi8(s, zero)));
+    const __m128i high = times(_mm_unpackhi_epi8(d, zero), keep(_mm_unpackhi_epi8(s, zero)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels), _mm_adds_epu8(_mm_packus_epi16(low, high), s));
+}
+#endif
 
 /// The area of the unit square centred on the origin that lies where n.q <= e, for the stroke's unit
 /// normal n (the square's box spline: no branch, since
@@ -152,7 +180,7 @@ inline int floorOf(double v)
 /// Composites the premultiplied solid colour `source` (0xAARRGGBB) through the stroke's coverage
 /// over the pixels of `box`.
 void composite(const Stroke& s, const PixelBox& box, unsigned char* data, int stride, std::uint32_t source,
-               const std::uint32_t* profile)
+               const std::uint32_t* profile, int samples)
 {
     int top = box.y0, bottom = box.y1;
     top = std::max(top, int(std::floor(std::min({s.cornersY[0], s.cornersY[1], s.cornersY[2], s.cornersY[3]}))));
@@ -179,6 +207,30 @@ void composite(const Stroke& s, const PixelBox& box, unsigned char* data, int st
         const double cx = left + 0.5 - s.x0, cy = py + 0.5 - s.y0;
         double across = cy * s.tx - cx * s.ty;
         double along = cx * s.tx + cy * s.ty;
+        const double alongLast = along + (right - 1 - left) * s.tx;
+        if (std::min(along, alongLast) >= endZone && std::max(along, alongLast) <= farEndZone) {
+            // No end near (most rows): the profile alone; the table's first and last entries are
+            // bare, so pixels past the sides index them.
+            double index = (across + outer) * kProfileSamplesPerPixel + 0.5;
+            const double step = -s.ty * kProfileSamplesPerPixel;
+            int px = left;
+#ifdef __SSE2__
+            const __m128 lanes = _mm_mul_ps(_mm_set_ps(3, 2, 1, 0), _mm_set1_ps(float(step)));
+            const __m128 last = _mm_set1_ps(float(samples - 1));
+            for (; px + 4 <= right; px += 4, index += 4 * step) {
+                const __m128 at = _mm_add_ps(_mm_set1_ps(float(index)), lanes);
+                alignas(16) std::int32_t indices[4];
+                _mm_store_si128(reinterpret_cast<__m128i*>(indices),
+                                _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(at, _mm_setzero_ps()), last)));
+                const std::uint32_t sources[4] = {profile[indices[0]], profile[indices[1]], profile[indices[2]],
+                                                  profile[indices[3]]};
+                over4(sources, row + px);
+            }
+#endif
+            for (; px < right; ++px, index += step)
+                row[px] = over(profile[std::clamp(int(index), 0, samples - 1)], row[px]);
+            continue;
+        }
         for (int px = left; px < right; ++px, across -= s.ty, along += s.tx) {
             if (along >= endZone && along <= farEndZone) {
                 if (std::abs(across) < outer)
@@ -330,7 +382,7 @@ bool ImageLineStroke::tryStroke(cairo_t* cr)
         }
         const int stride = cairo_image_surface_get_stride(target);
         for (int i = 0; i < boxCount; ++i)
-            composite(s, boxes[i], data, stride, colour, profile);
+            composite(s, boxes[i], data, stride, colour, profile, samples);
         cairo_surface_mark_dirty(target);
     }
     cairo_new_path(cr);
