@@ -114,7 +114,7 @@ void paintBackground(cairo_t* cr)
 /// The same line stroked by cairo and by hand (which must take it) on copies of one background,
 /// with `prepare` run on both contexts first.
 Comparison strokeBoth(const LineCase& line, const std::function<void(cairo_t*)>& prepare = {},
-                      cairo_format_t format = CAIRO_FORMAT_ARGB32)
+                      cairo_format_t format = CAIRO_FORMAT_ARGB32, const ImageLineStroke::Box* oneBox = nullptr)
 {
     Image background(100, 100, format), byCairo(100, 100, format), byHand(100, 100, format);
     for (Image* image : {&background, &byCairo, &byHand})
@@ -125,7 +125,7 @@ Comparison strokeBoth(const LineCase& line, const std::function<void(cairo_t*)>&
         setUp(image->cr, line);
     }
     cairo_stroke(byCairo.cr);
-    EXPECT_TRUE(ImageLineStroke::tryStroke(byHand.cr)) << line.name;
+    EXPECT_TRUE(ImageLineStroke::tryStroke(byHand.cr, oneBox)) << line.name;
     EXPECT_FALSE(cairo_has_current_point(byHand.cr)) << line.name << ": the path is consumed";
     EXPECT_EQ(cairo_status(byHand.cr), CAIRO_STATUS_SUCCESS);
     return compare(byCairo, byHand, background, format == CAIRO_FORMAT_ARGB32);
@@ -209,6 +209,28 @@ TEST(LineStroke, KeepsToTheClip)
         cairo_clip(cr);
     };
     expectClose(strokeBoth(line, twoBoxes), "two boxes");
+    // A box between pixels that holds the whole line (a pane clips each child to its bounds) or
+    // none of it cuts nothing.
+    const auto aroundTheLine = [](cairo_t* cr) {
+        cairo_rectangle(cr, 0.4, 2.3, 98.9, 80.2);
+        cairo_clip(cr);
+    };
+    const ImageLineStroke::Box around{0.4, 2.3, 99.3, 82.5}, beside{0.4, 82.3, 99.3, 92.5};
+    expectClose(strokeBoth(line, aroundTheLine, CAIRO_FORMAT_ARGB32, &around), "a box between pixels around the line");
+    expectClose(strokeBoth(line,
+                           [](cairo_t* cr) {
+                               cairo_rectangle(cr, 0.4, 82.3, 98.9, 10.2);
+                               cairo_clip(cr);
+                           },
+                           CAIRO_FORMAT_ARGB32, &beside),
+                "a box between pixels beside the line");
+    {
+        // Unless the caller knows the clip to be one box, cairo must draw it.
+        Image image(100, 100);
+        aroundTheLine(image.cr);
+        setUp(image.cr, line);
+        EXPECT_FALSE(ImageLineStroke::tryStroke(image.cr));
+    }
     // Moved first: the clip's whole pixels stay whole.
     expectClose(strokeBoth(line, [&](cairo_t* cr) { cairo_translate(cr, 3, -2); twoBoxes(cr); }), "moved boxes");
     Image background(100, 100), byHand(100, 100);
@@ -295,6 +317,68 @@ TEST(LineStroke, LeavesToCairoWhatIsNotAPlainLine)
     cairo_rotate(rotated.cr, 0.3);
     setUp(rotated.cr, kLines[0]);
     EXPECT_FALSE(ImageLineStroke::tryStroke(rotated.cr));
+}
+
+TEST(LineStroke, TheDrawContextKnowsWhenItsClipIsOneBox)
+{
+    // Through the toolkit's context: a child's bounds between pixels, then clips of other shapes,
+    // in and out of saved states. Each line must be cut as cairo cuts it.
+    const LineCase& line = kLines[0];
+    using Clip = std::function<void(vardun::tavik::IDrawContext&)>;
+    const auto circle = [](vardun::tavik::IDrawContext& c) {
+        c.arc(vardun::tavik::Point2D(50, 45), 30, 0, 6.283185307179586);
+        c.clip();
+    };
+    const auto box = [](vardun::tavik::IDrawContext& c) { c.clip(vardun::tavik::Rectangle(0.4, 2.3, 98.9, 80.2)); };
+    const auto smallBox = [](vardun::tavik::IDrawContext& c) { c.clip(vardun::tavik::Rectangle(20.5, 20.5, 40.2, 30.7)); };
+    const struct {
+        const char* name;
+        Clip clip;
+    } cases[] = {
+        {"a box around the line", box},
+        {"a box cutting the line", smallBox},
+        {"a circle", circle},
+        {"a circle, then a box", [&](vardun::tavik::IDrawContext& c) { circle(c); box(c); }},
+        {"a circle saved, then a box",
+         [&](vardun::tavik::IDrawContext& c) {
+             circle(c);
+             c.save();
+             box(c);
+         }},
+        {"a circle restored away, then a box",
+         [&](vardun::tavik::IDrawContext& c) {
+             c.save();
+             circle(c);
+             c.restore();
+             box(c);
+         }},
+        {"a box while a path is open",
+         [&](vardun::tavik::IDrawContext& c) {
+             c.arc(vardun::tavik::Point2D(50, 45), 30, 0, 6.283185307179586);
+             box(c);
+         }},
+    };
+    for (const auto& each : cases) {
+        auto image = drawing_test::makeImage(100, 100);
+        each.clip(*image.context);
+        image.context->setStrokeColor(vardun::tavik::ColorRGBA(line.r, line.g, line.b, line.a));
+        image.context->setStrokeWidth(line.width);
+        image.context->moveTo(vardun::tavik::Point2D(line.x0, line.y0));
+        image.context->lineTo(vardun::tavik::Point2D(line.x1, line.y1));
+        image.context->stroke();
+        // The same through cairo alone.
+        auto reference = drawing_test::makeImage(100, 100);
+        each.clip(*reference.context);
+        cairo_t* cr = reference.context->getCairoContext();
+        setUp(cr, line);
+        cairo_stroke(cr);
+        Image hand(100, 100), byCairo(100, 100), background(100, 100);
+        cairo_set_source_surface(hand.cr, image.surface->getCairoSurface(), 0, 0);
+        cairo_paint(hand.cr);
+        cairo_set_source_surface(byCairo.cr, reference.surface->getCairoSurface(), 0, 0);
+        cairo_paint(byCairo.cr);
+        expectClose(compare(byCairo, hand, background), each.name);
+    }
 }
 
 TEST(LineStroke, TheDrawContextStrokesPlainLinesAsCairoDoes)

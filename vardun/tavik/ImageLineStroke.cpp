@@ -266,7 +266,7 @@ double snapped(double v)
 
 }  // namespace
 
-bool ImageLineStroke::tryStroke(cairo_t* cr)
+bool ImageLineStroke::tryStroke(cairo_t* cr, const Box* oneBox)
 {
     if (cairo_status(cr) != CAIRO_STATUS_SUCCESS || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER ||
         cairo_get_antialias(cr) == CAIRO_ANTIALIAS_NONE || cairo_get_line_cap(cr) != CAIRO_LINE_CAP_BUTT ||
@@ -339,27 +339,62 @@ bool ImageLineStroke::tryStroke(cairo_t* cr)
     }
     s.boxSplineScale = s.minor < 1e-6 ? 0.0 : 1.0 / (2 * s.major * s.minor);
 
-    // The clip, in whole pixels of the target.
+    // The clip, in whole pixels of the target. A rectangle between pixels (a component's own
+    // bounds, as a pane clips each child to) is taken when it holds the whole stroke or none of it:
+    // only its edges would cut, and none crosses the stroke.
     const int width = cairo_image_surface_get_width(target);
     const int height = cairo_image_surface_get_height(target);
+    const double strokeLeft = *std::min_element(s.cornersX, s.cornersX + 4);
+    const double strokeRight = *std::max_element(s.cornersX, s.cornersX + 4);
+    const double strokeTop = *std::min_element(s.cornersY, s.cornersY + 4);
+    const double strokeBottom = *std::max_element(s.cornersY, s.cornersY + 4);
     PixelBox boxes[kMaxClipRectangles];
     int boxCount = 0;
+    // The clip's rectangles in pixels: cairo's list, or the caller's one box when cairo has none.
+    double pixelRectangles[kMaxClipRectangles][4];
+    int rectangleCount = 0;
     cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
-    bool representable = clip->status == CAIRO_STATUS_SUCCESS && clip->num_rectangles <= kMaxClipRectangles;
-    for (int i = 0; representable && i < clip->num_rectangles; ++i) {
-        const cairo_rectangle_t& r = clip->rectangles[i];
-        const double left = toPixelX(r.x), top = toPixelY(r.y);
-        const double right = toPixelX(r.x + r.width), bottom = toPixelY(r.y + r.height);
-        if (!isWhole(left) || !isWhole(top) || !isWhole(right) || !isWhole(bottom)) {
-            representable = false;
-            break;
+    bool representable = false;
+    if (clip->status == CAIRO_STATUS_SUCCESS && clip->num_rectangles <= kMaxClipRectangles) {
+        representable = true;
+        for (int i = 0; i < clip->num_rectangles; ++i) {
+            const cairo_rectangle_t& r = clip->rectangles[i];
+            pixelRectangles[rectangleCount][0] = toPixelX(r.x);
+            pixelRectangles[rectangleCount][1] = toPixelY(r.y);
+            pixelRectangles[rectangleCount][2] = toPixelX(r.x + r.width);
+            pixelRectangles[rectangleCount][3] = toPixelY(r.y + r.height);
+            ++rectangleCount;
         }
-        const PixelBox box{std::max(0, int(std::round(left))), std::max(0, int(std::round(top))),
-                           std::min(width, int(std::round(right))), std::min(height, int(std::round(bottom)))};
+    } else if (clip->status == CAIRO_STATUS_CLIP_NOT_REPRESENTABLE && oneBox != nullptr) {
+        representable = true;
+        pixelRectangles[0][0] = oneBox->x0 + offsetX;
+        pixelRectangles[0][1] = oneBox->y0 + offsetY;
+        pixelRectangles[0][2] = oneBox->x1 + offsetX;
+        pixelRectangles[0][3] = oneBox->y1 + offsetY;
+        rectangleCount = 1;
+    }
+    cairo_rectangle_list_destroy(clip);
+    for (int i = 0; representable && i < rectangleCount; ++i) {
+        double left = pixelRectangles[i][0], top = pixelRectangles[i][1];
+        double right = pixelRectangles[i][2], bottom = pixelRectangles[i][3];
+        if (!isWhole(left) || !isWhole(top) || !isWhole(right) || !isWhole(bottom)) {
+            if (strokeRight <= left || strokeLeft >= right || strokeBottom <= top || strokeTop >= bottom)
+                continue;  // the stroke lies wholly outside it
+            if (!(left <= strokeLeft && strokeRight <= right && top <= strokeTop && strokeBottom <= bottom)) {
+                representable = false;
+                break;
+            }
+            left = std::floor(left);
+            top = std::floor(top);
+            right = std::ceil(right);
+            bottom = std::ceil(bottom);
+        }
+        const auto column = [&](double x) { return int(std::round(std::clamp(x, 0.0, double(width)))); };
+        const auto line = [&](double y) { return int(std::round(std::clamp(y, 0.0, double(height)))); };
+        const PixelBox box{column(left), line(top), column(right), line(bottom)};
         if (box.x0 < box.x1 && box.y0 < box.y1)
             boxes[boxCount++] = box;
     }
-    cairo_rectangle_list_destroy(clip);
     if (!representable)
         return false;
 

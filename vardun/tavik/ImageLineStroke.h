@@ -9,7 +9,8 @@
 // Only what cairo would draw as one filled rectangle is taken: a path of one move and one line, a
 // butt cap, no dash, a solid source, the OVER operator, antialiasing on, a transformation that only
 // moves and scales alike in both directions, a target that is an ARGB32 or RGB24 image at device
-// scale 1, and a clip made of whole-pixel rectangles. Anything else is left to cairo.
+// scale 1, and a clip made of whole-pixel rectangles, or of rectangles that hold the whole stroke or
+// none of it. Anything else is left to cairo.
 
 typedef struct _cairo cairo_t;
 
@@ -17,9 +18,16 @@ namespace vardun::tavik {
 
 class ImageLineStroke {
 public:
+    /// A rectangle in cairo's device space (the user space through the transformation).
+    struct Box {
+        double x0, y0, x1, y1;
+    };
+
     /// Strokes and consumes the current path of `cr` when it is a line of the kind above; false, with
     /// nothing drawn and the path kept, when it is not (the caller strokes it with cairo).
-    static bool tryStroke(cairo_t* cr);
+    /// `oneBox`, when given, is the clip as the caller knows it to be: one rectangle along the
+    /// device's axes, which cairo does not list when its sides lie between pixels.
+    static bool tryStroke(cairo_t* cr, const Box* oneBox = nullptr);
 };
 
 }  // namespace vardun::tavik
