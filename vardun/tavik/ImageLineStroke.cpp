@@ -24,7 +24,7 @@ constexpr int kMaxClipRectangles = 16;
 // error below 1/40 of the colour at an edge), for strokes up to some 120 pixels wide (wider ones go
 // to cairo).
 constexpr int kProfileSamplesPerPixel = 32;
-constexpr int kMaxProfileSamples = 4096;
+constexpr int kMaxProfileSamples = 2048;
 constexpr int kRowsAhead = 8;
 
 struct PixelBox {
@@ -209,32 +209,34 @@ void composite(const Stroke& s, const PixelBox& box, unsigned char* data, int st
         double along = cx * s.tx + cy * s.ty;
         const double alongLast = along + (right - 1 - left) * s.tx;
         if (std::min(along, alongLast) >= endZone && std::max(along, alongLast) <= farEndZone) {
-            // No end near (most rows): the profile alone; the table's first and last entries are
-            // bare, so pixels past the sides index them.
-            double index = (across + outer) * kProfileSamplesPerPixel + 0.5;
+            // No end near (most rows): the profile alone, by the distance across; its last entry is
+            // bare, so pixels past the sides index it.
+            double index = across * kProfileSamplesPerPixel;
             const double step = -s.ty * kProfileSamplesPerPixel;
             int px = left;
 #ifdef __SSE2__
             const __m128 lanes = _mm_mul_ps(_mm_set_ps(3, 2, 1, 0), _mm_set1_ps(float(step)));
             const __m128 last = _mm_set1_ps(float(samples - 1));
+            const __m128 sign = _mm_set1_ps(-0.0f), half = _mm_set1_ps(0.5f);
             for (; px + 4 <= right; px += 4, index += 4 * step) {
-                const __m128 at = _mm_add_ps(_mm_set1_ps(float(index)), lanes);
+                const __m128 at = _mm_andnot_ps(sign, _mm_add_ps(_mm_set1_ps(float(index)), lanes));
                 alignas(16) std::int32_t indices[4];
                 _mm_store_si128(reinterpret_cast<__m128i*>(indices),
-                                _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(at, _mm_setzero_ps()), last)));
+                                _mm_cvttps_epi32(_mm_min_ps(_mm_add_ps(at, half), last)));
                 const std::uint32_t sources[4] = {profile[indices[0]], profile[indices[1]], profile[indices[2]],
                                                   profile[indices[3]]};
                 over4(sources, row + px);
             }
 #endif
             for (; px < right; ++px, index += step)
-                row[px] = over(profile[std::clamp(int(index), 0, samples - 1)], row[px]);
+                row[px] = over(profile[std::min(int(std::abs(index) + 0.5), samples - 1)], row[px]);
             continue;
         }
         for (int px = left; px < right; ++px, across -= s.ty, along += s.tx) {
             if (along >= endZone && along <= farEndZone) {
                 if (std::abs(across) < outer)
-                    row[px] = over(profile[int((across + outer) * kProfileSamplesPerPixel + 0.5)], row[px]);
+                    row[px] = over(profile[std::min(int(std::abs(across) * kProfileSamplesPerPixel + 0.5), samples - 1)],
+                                   row[px]);
                 continue;
             }
             if (along <= -endZone || along >= s.length + endZone || std::abs(across) >= outer)
@@ -391,7 +393,11 @@ bool ImageLineStroke::tryStroke(cairo_t* cr, const Box* oneBox)
         }
         const auto column = [&](double x) { return int(std::round(std::clamp(x, 0.0, double(width)))); };
         const auto line = [&](double y) { return int(std::round(std::clamp(y, 0.0, double(height)))); };
-        const PixelBox box{column(left), line(top), column(right), line(bottom)};
+        // Only the part the stroke's box meets.
+        const PixelBox box{std::max(column(left), column(std::floor(strokeLeft))),
+                           std::max(line(top), line(std::floor(strokeTop))),
+                           std::min(column(right), column(std::ceil(strokeRight))),
+                           std::min(line(bottom), line(std::ceil(strokeBottom)))};
         if (box.x0 < box.x1 && box.y0 < box.y1)
             boxes[boxCount++] = box;
     }
@@ -401,7 +407,7 @@ bool ImageLineStroke::tryStroke(cairo_t* cr, const Box* oneBox)
     const std::uint32_t colour = (channel(1.0, alpha) << 24) | (channel(red, alpha) << 16) |
                                  (channel(green, alpha) << 8) | channel(blue, alpha);
     const double outer = s.halfWidth + s.reach;
-    const int samples = int(std::ceil(2 * outer * kProfileSamplesPerPixel)) + 1;
+    const int samples = int(std::ceil(outer * kProfileSamplesPerPixel)) + 1;
     if (samples > kMaxProfileSamples)
         return false;
     if (boxCount > 0 && (colour >> 24) != 0) {
@@ -409,10 +415,14 @@ bool ImageLineStroke::tryStroke(cairo_t* cr, const Box* oneBox)
         unsigned char* data = cairo_image_surface_get_data(target);
         if (data == nullptr)
             return false;
+        // The profile is the same on both sides of the line and full where no pixel's square reaches
+        // past a side: only the edges are worked out.
         std::uint32_t profile[kMaxProfileSamples];
         for (int i = 0; i < samples; ++i) {
-            const double across = -outer + double(i) / kProfileSamplesPerPixel;
-            const double area = halfPlaneArea(s, s.halfWidth - across) - halfPlaneArea(s, -s.halfWidth - across);
+            const double across = double(i) / kProfileSamplesPerPixel;
+            const double area = across <= s.halfWidth - s.reach
+                                    ? 1.0
+                                    : halfPlaneArea(s, s.halfWidth - across) - halfPlaneArea(s, -s.halfWidth - across);
             profile[i] = mul8x4(colour, std::uint32_t(area * 255.0 + 0.5));
         }
         const int stride = cairo_image_surface_get_stride(target);
