@@ -197,7 +197,7 @@ void composite(const Stroke& s, const PixelBox& box, unsigned char* data, int st
         const int right = std::min(box.x1, -floorOf(-high));
         auto* row = reinterpret_cast<std::uint32_t*>(data + std::ptrdiff_t(py) * stride);
         // Each row lies in a page of its own, too far for the processor to see it coming: the row
-        // some way ahead is fetched while this one is drawn (a fifth of the time).
+        // some way ahead is fetched while this one is drawn (a tenth to a third of the time).
         if (py + kRowsAhead < bottom) {
             const int ahead = std::clamp(int(left + kRowsAhead * rowShift), box.x0, box.x1 - 1);
             __builtin_prefetch(data + std::ptrdiff_t(py + kRowsAhead) * stride + std::ptrdiff_t(ahead) * 4, 1);
