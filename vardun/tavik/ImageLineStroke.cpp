@@ -147,12 +147,12 @@ double exactArea(const Stroke& s, double cx, double cy)
     return std::min(1.0, std::abs(twice) / 2);
 }
 
-/// The x range [low, high] the stroke's rectangle takes within the rows from `top` to `top + 1`.
-void rowExtent(const Stroke& s, double top, double& low, double& high)
+/// The x range [low, high] the stroke's rectangle takes between the heights `top` and `bottom`
+/// (empty, low > high, when it takes none).
+void bandExtent(const Stroke& s, double top, double bottom, double& low, double& high)
 {
     low = HUGE_VAL;
     high = -HUGE_VAL;
-    const double bottom = top + 1;
     for (int i = 0; i < 4; ++i) {
         if (s.sideBottom[i] < top || s.sideTop[i] > bottom)
             continue;
@@ -190,11 +190,13 @@ void composite(const Stroke& s, const PixelBox& box, unsigned char* data, int st
     const double endZone = s.reach, farEndZone = s.length - s.reach;
     for (int py = top; py < bottom; ++py) {
         double low, high;
-        rowExtent(s, py, low, high);
+        bandExtent(s, py, py + 1, low, high);
         if (!(low <= high))
             continue;
         const int left = std::max(box.x0, floorOf(low));
         const int right = std::min(box.x1, -floorOf(-high));
+        if (left >= right)
+            continue;  // the row's part of the line lies beside the box
         auto* row = reinterpret_cast<std::uint32_t*>(data + std::ptrdiff_t(py) * stride);
         // Each row lies in a page of its own, too far for the processor to see it coming: the row
         // some way ahead is fetched while this one is drawn (a tenth to a third of the time).
@@ -398,7 +400,9 @@ bool ImageLineStroke::tryStroke(cairo_t* cr, const Box* oneBox)
                            std::max(line(top), line(std::floor(strokeTop))),
                            std::min(column(right), column(std::ceil(strokeRight))),
                            std::min(line(bottom), line(std::ceil(strokeBottom)))};
-        if (box.x0 < box.x1 && box.y0 < box.y1)
+        double low, high;
+        bandExtent(s, box.y0, box.y1, low, high);
+        if (box.x0 < box.x1 && box.y0 < box.y1 && low <= high && std::floor(low) < box.x1 && std::ceil(high) > box.x0)
             boxes[boxCount++] = box;
     }
     if (!representable)
