@@ -3,6 +3,7 @@
 #include "vardun/tavik/cairo/CairoPath.h"
 #include "vardun/tavik/cairo/CairoSolidPattern.h"
 #include "vardun/tavik/cairo/CairoSurfacePattern.h"
+#include "vardun/tavik/cairo/ImageLineStroke.h"
 #include "vardun/tavik/text/TextTrace.h"
 #include "vardun/tavik/text/detail/Utf8.h"
 
@@ -266,7 +267,9 @@ void CairoDrawContext::fillPreserve()
 void CairoDrawContext::stroke()
 {
     selectSource(SOURCE_STROKE);
-    if (sourceFits(m_cairo))
+    if (ImageLineStroke::tryStroke(m_cairo, m_clipIsOneBox ? &m_clipBox : nullptr))
+        ;  // a plain line into an image: drawn by hand, far faster than cairo draws it
+    else if (sourceFits(m_cairo))
         cairo_stroke(m_cairo);
     else
         cairo_new_path(m_cairo);
@@ -469,7 +472,7 @@ double CairoDrawContext::getMiterLimit() { return cairo_get_miter_limit(m_cairo)
 
 void CairoDrawContext::save()
 {
-    m_savedStates.push_back(SavedState{m_strokePattern, m_fillPattern, m_font, m_dash});
+    m_savedStates.push_back(SavedState{m_strokePattern, m_fillPattern, m_font, m_dash, m_clipIsOneBox, m_clipBox});
     cairo_save(m_cairo);
     checkStatus();
 }
@@ -482,6 +485,8 @@ void CairoDrawContext::restore()
         m_fillPattern = std::move(back.fillPattern);
         m_font = back.font;
         m_dash = std::move(back.dash);
+        m_clipIsOneBox = back.clipIsOneBox;
+        m_clipBox = back.clipBox;
         m_savedStates.pop_back();
         m_sourceMarker = SOURCE_NONE;
     }
@@ -505,10 +510,16 @@ bool CairoDrawContext::hasCurrentPoint() { return cairo_has_current_point(m_cair
 void CairoDrawContext::clip()
 {
     cairo_clip(m_cairo);
+    m_clipIsOneBox = false;
     checkStatus();
 }
 
-void CairoDrawContext::resetClip() { cairo_reset_clip(m_cairo); }
+void CairoDrawContext::resetClip()
+{
+    cairo_reset_clip(m_cairo);
+    m_clipIsOneBox = true;
+    m_clipBox = kNoClipBox;
+}
 
 Rectangle CairoDrawContext::clipExtents()
 {
@@ -519,8 +530,19 @@ Rectangle CairoDrawContext::clipExtents()
 
 void CairoDrawContext::clip(const Rectangle& r)
 {
+    // One rectangle along the device's axes cut from one such rectangle leaves one.
+    cairo_matrix_t m;
+    cairo_get_matrix(m_cairo, &m);
+    const bool oneBox = m_clipIsOneBox && !cairo_has_current_point(m_cairo) && m.xy == 0.0 && m.yx == 0.0;
+    double x0 = r.getX(), y0 = r.getY(), x1 = r.getX() + r.getWidth(), y1 = r.getY() + r.getHeight();
+    cairo_user_to_device(m_cairo, &x0, &y0);
+    cairo_user_to_device(m_cairo, &x1, &y1);
     rect(r);
     clip();
+    m_clipIsOneBox = oneBox;
+    if (oneBox)
+        m_clipBox = ImageLineStroke::Box{std::max(m_clipBox.x0, std::min(x0, x1)), std::max(m_clipBox.y0, std::min(y0, y1)),
+                                         std::min(m_clipBox.x1, std::max(x0, x1)), std::min(m_clipBox.y1, std::max(y0, y1))};
 }
 
 void CairoDrawContext::newSubPath() { cairo_new_sub_path(m_cairo); }

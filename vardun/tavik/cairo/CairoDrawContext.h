@@ -6,6 +6,7 @@
 
 #include "vardun/tavik/cairo/CairoPatternBase.h"
 #include "vardun/tavik/cairo/CairoSurface.h"
+#include "vardun/tavik/cairo/ImageLineStroke.h"
 #include "vardun/tavik/drawing/IDrawContext.h"
 
 #include <vector>
@@ -131,6 +132,8 @@ private:
         CairoPatternBase::Ptr fillPattern;
         Font font;
         Dash::Ptr dash;
+        bool clipIsOneBox;
+        ImageLineStroke::Box clipBox;
     };
 
     void checkStatus() const;
@@ -152,6 +155,12 @@ private:
     CairoPatternBase::Ptr m_fillPattern;
     CairoPatternBase::Ptr m_strokePattern;
     Dash::Ptr m_dash;
+    /// Whether the clip is known to be one rectangle along the device's axes (none, or cut only by
+    /// clip(Rectangle)), and that rectangle in device space: a plain line may then be drawn by hand
+    /// though the rectangle's sides lie between pixels (see ImageLineStroke).
+    static constexpr ImageLineStroke::Box kNoClipBox{-1e300, -1e300, 1e300, 1e300};
+    bool m_clipIsOneBox = true;
+    ImageLineStroke::Box m_clipBox = kNoClipBox;
     cairo_t* m_cairo = nullptr;
 };
 
