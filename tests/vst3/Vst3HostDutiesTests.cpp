@@ -242,7 +242,12 @@ TEST_F(Vst3Restarts, aLatencyChangeReachesTheGraphsCompensationAndNeverRunsOnThe
 
     // Asked from inside a block: served later, off the audio thread.
     hooks.command("latencyInBlock", 300);
-    renderBlock();
+    // A block that finds the graph busy (it may still be taking the last change) renders silence
+    // without reaching the plug-in, so blocks go on until one has.
+    ASSERT_TRUE(waitUntil([&] {
+        renderBlock();
+        return hooks.command("latencyInBlockPending") == 0;
+    })) << "no block reached the plug-in";
     ASSERT_TRUE(waitUntil([&] { return plug->getGraph()->getProcessDelay() == 300; })) << plug->getGraph()->getProcessDelay();
     EXPECT_EQ(node->processDelay(), 300);
     EXPECT_EQ(delayEvents.load(), 2);

@@ -16,6 +16,7 @@
 // Commands (tests): "edit" a b: performEdit of parameter a with b / 1000; "rename": Level becomes
 // "Loudness", restart with kParamTitlesChanged; "latency" a: latency a now, restart on the calling
 // thread; "latencyInBlock" a: the same from inside the next process call (the audio thread);
+// "latencyInBlockPending": 1 while that call has not come yet;
 // "level": the processor's Level in thousandths. Counter "level-points": the Level points it was given.
 #include <algorithm>
 #include <cmath>
@@ -421,6 +422,8 @@ std::int64_t testCommand(const std::string& name, std::int64_t a, std::int64_t b
         g_component->m_latencyInBlock = static_cast<int>(a);
         return kResultOk;
     }
+    if (name == "latencyInBlockPending")
+        return g_component != nullptr && g_component->m_latencyInBlock.load() >= 0 ? 1 : 0;
     if (name == "level")
         return g_component != nullptr ? std::lround(g_component->m_level.load() * 1000.0) : -1;
     return -1;
