@@ -210,9 +210,12 @@ TEST_F(RemoteChReceiverTest, aSilentSenderIsDroppedAndAReturningOneReconnected)
     const int first = sender.write();
     ASSERT_TRUE(eventually([&] { return sender.stamp(), receiver->isConnected(); }, 5s));
     EXPECT_EQ(run(*receiver, 64).first, blockValues(first, 0, 64));
-    std::lock_guard<std::mutex> lock(statusMutex);
-    ASSERT_FALSE(statuses.empty());
-    EXPECT_EQ(statuses.back(), "[connected]");
+    // The status event follows the connection on the timer's thread: it may come a moment later.
+    const auto lastStatus = [&] {
+        std::lock_guard<std::mutex> lock(statusMutex);
+        return statuses.empty() ? std::string("(no status event)") : statuses.back();
+    };
+    EXPECT_TRUE(eventually([&] { return lastStatus() == "[connected]"; }, 5s)) << "last status: " << lastStatus();
 }
 
 TEST_F(RemoteChReceiverTest, theSendersParameterValuesAreMirroredWithinTheirRange)
