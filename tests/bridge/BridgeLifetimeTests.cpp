@@ -28,11 +28,14 @@ namespace fs = std::filesystem;
 const std::string kCorvane = std::string(CORVANE_DIST_DIR) + "/corvane.so";
 const std::string kLogger = std::string(CORVANE_TEST_PLUGIN_DIR) + "/hostingLogger.so";
 
+/// A file of /proc as text, empty when its process is gone. A process that ends while its file is read
+/// fails the read itself (ESRCH), which a stream iterator would throw: the stream's own reader does not.
+std::string procText(const fs::path& path) { return corvane::test::readFile(path.string()); }
+
 /// The process's state letter from /proc, 0 when it is gone.
 char stateOf(pid_t pid)
 {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), {});
+    const std::string text = procText("/proc/" + std::to_string(pid) + "/stat");
     const auto close = text.rfind(')');
     return close == std::string::npos || close + 2 >= text.size() ? 0 : text[close + 2];
 }
@@ -51,8 +54,7 @@ std::vector<pid_t> childrenNamed(pid_t parent, const std::string& name)
         const auto file = entry.path().filename().string();
         if (file.find_first_not_of("0123456789") != std::string::npos)
             continue;
-        std::ifstream in(entry.path() / "stat");
-        std::string text((std::istreambuf_iterator<char>(in)), {});
+        const std::string text = procText(entry.path() / "stat");
         const auto open = text.find('('), close = text.rfind(')');
         if (open == std::string::npos || close == std::string::npos)
             continue;
