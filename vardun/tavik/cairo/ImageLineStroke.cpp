@@ -182,6 +182,8 @@ inline int floorOf(double v)
 void composite(const Stroke& s, const PixelBox& box, unsigned char* data, int stride, std::uint32_t source,
                const std::uint32_t* profile, int samples)
 {
+    // The pixels a row's memory holds, its padding included.
+    const int rowPixels = stride / 4;
     int top = box.y0, bottom = box.y1;
     top = std::max(top, int(std::floor(std::min({s.cornersY[0], s.cornersY[1], s.cornersY[2], s.cornersY[3]}))));
     bottom = std::min(bottom, int(std::ceil(std::max({s.cornersY[0], s.cornersY[1], s.cornersY[2], s.cornersY[3]}))));
@@ -220,11 +222,15 @@ void composite(const Stroke& s, const PixelBox& box, unsigned char* data, int st
             const __m128 lanes = _mm_mul_ps(_mm_set_ps(3, 2, 1, 0), _mm_set1_ps(float(step)));
             const __m128 last = _mm_set1_ps(float(samples - 1));
             const __m128 sign = _mm_set1_ps(-0.0f), half = _mm_set1_ps(0.5f);
-            for (; px + 4 <= right; px += 4, index += 4 * step) {
+            // The last few pixels of the row go four at a time as well where the row's memory goes
+            // on: the lanes past its end take the bare entry, which leaves a pixel as it is.
+            for (; px < right && px + 4 <= rowPixels; px += 4, index += 4 * step) {
                 const __m128 at = _mm_andnot_ps(sign, _mm_add_ps(_mm_set1_ps(float(index)), lanes));
                 alignas(16) std::int32_t indices[4];
                 _mm_store_si128(reinterpret_cast<__m128i*>(indices),
                                 _mm_cvttps_epi32(_mm_min_ps(_mm_add_ps(at, half), last)));
+                for (int lane = std::max(0, right - px); lane < 4; ++lane)
+                    indices[lane] = samples - 1;
                 const std::uint32_t sources[4] = {profile[indices[0]], profile[indices[1]], profile[indices[2]],
                                                   profile[indices[3]]};
                 over4(sources, row + px);
