@@ -192,7 +192,21 @@ void composite(const Stroke& s, const PixelBox& box, unsigned char* data, int st
     const double endZone = s.reach, farEndZone = s.length - s.reach;
     for (int py = top; py < bottom; ++py) {
         double low, high;
-        bandExtent(s, py, py + 1, low, high);
+        const double rowTop = py, rowBottom = py + 1;
+        if (s.sideTop[0] <= rowTop && rowBottom <= s.sideBottom[0] && s.sideTop[2] <= rowTop &&
+            rowBottom <= s.sideBottom[2] && (s.sideBottom[1] < rowTop || s.sideTop[1] > rowBottom) &&
+            (s.sideBottom[3] < rowTop || s.sideTop[3] > rowBottom)) {
+            // Between the ends (most rows) the row meets only the two long sides: what bandExtent()
+            // works out, without its look at the others.
+            const double a = s.cornersX[0] + (rowTop - s.cornersY[0]) * s.sideSlope[0];
+            const double b = s.cornersX[0] + (rowBottom - s.cornersY[0]) * s.sideSlope[0];
+            const double c = s.cornersX[2] + (rowTop - s.cornersY[2]) * s.sideSlope[2];
+            const double d = s.cornersX[2] + (rowBottom - s.cornersY[2]) * s.sideSlope[2];
+            low = std::min(std::min(a, b), std::min(c, d));
+            high = std::max(std::max(a, b), std::max(c, d));
+        } else {
+            bandExtent(s, rowTop, rowBottom, low, high);
+        }
         if (!(low <= high))
             continue;
         const int left = std::max(box.x0, floorOf(low));
