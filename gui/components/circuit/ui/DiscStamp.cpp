@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <mutex>
 
 #include "vardun/tavik/drawing/ITavikFactory.h"
 
@@ -46,19 +47,25 @@ void fillDirectly(const IDrawContext::Ptr& context, const Point2D& centre, doubl
     context->fill();
 }
 
-const Picture* pictureFor(double radius, const ColorRGBA& colour, const Point2D& phase)
+/// The kept picture for the disc (made now if there is none), copied out; no surface when none can
+/// be made.
+Picture pictureFor(double radius, const ColorRGBA& colour, const Point2D& phase)
 {
-    thread_local Pictures pictures;
+    // One set for every window (a thread_local one would keep the module from unloading until each
+    // thread that drew had ended).
+    static std::mutex guard;
+    static Pictures pictures;
+    std::lock_guard lock(guard);
     for (const Picture& p : pictures.kept)
         if (p.surface && p.radius == radius && p.colour == colour && p.phase.x == phase.x && p.phase.y == phase.y)
-            return &p;
+            return p;
     auto* factory = vardun::tavik::getTavikFactory();
     // A pixel of margin around the disc's box, for its antialiased edge.
     const int side = int(std::ceil(2 * radius)) + 4;
     auto surface = factory ? factory->createImageSurface(side, side) : nullptr;
     auto drawing = surface ? factory->createContext(surface) : nullptr;
     if (!drawing)
-        return nullptr;
+        return {};
     Picture& p = pictures.kept[pictures.next];
     pictures.next = (pictures.next + 1) % DiscStamp::kMaxPictures;
     p.radius = radius;
@@ -67,7 +74,7 @@ const Picture* pictureFor(double radius, const ColorRGBA& colour, const Point2D&
     p.centre = Point2D(side / 2 + phase.x, side / 2 + phase.y);
     fillDirectly(drawing, p.centre, radius, colour);
     p.surface = surface;
-    return &p;
+    return p;
 }
 
 }  // namespace
@@ -83,16 +90,16 @@ void DiscStamp::fill(const IDrawContext::Ptr& context, const Point2D& centre, do
     context->userToDevice(device);
     const Point2D phase(phaseOf(device.x), phaseOf(device.y));
     const bool moved = across.x == 1 && across.y == 0 && down.x == 0 && down.y == 1;
-    const Picture* picture = moved && phase.x >= 0 && phase.y >= 0 && radius > 0 && radius <= kMaxRadius
-                                 ? pictureFor(radius, colour, phase)
-                                 : nullptr;
-    if (!picture) {
+    const Picture picture = moved && phase.x >= 0 && phase.y >= 0 && radius > 0 && radius <= kMaxRadius
+                                ? pictureFor(radius, colour, phase)
+                                : Picture{};
+    if (!picture.surface) {
         fillDirectly(context, centre, radius, colour);
         return;
     }
     context->save();
-    context->translate(centre - picture->centre);
-    context->drawSurface(picture->surface, 1.0);
+    context->translate(centre - picture.centre);
+    context->drawSurface(picture.surface, 1.0);
     context->restore();
     context->setFillColor(colour);
 }

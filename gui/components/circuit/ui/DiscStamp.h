@@ -3,8 +3,8 @@
 // converter walks every row of the circle), the copy of a picture of it a tenth of that, and every
 // node without an image is the same disc. The picture is made on first use for each radius, colour
 // and place of the centre within a pixel (on a corner or in the middle of one; anywhere else the
-// disc is filled as before), so it is the filled disc to the pixel. Window thread only (each thread
-// keeps its own pictures).
+// disc is filled as before), so it is the filled disc to the pixel. The pictures are shared by every
+// window, behind a lock.
 
 #include "vardun/tavik/drawing/ColorRGBA.h"
 #include "vardun/tavik/drawing/IDrawContext.h"
