@@ -15,7 +15,7 @@ using vardun::tavik::Point2D;
 namespace {
 
 constexpr double kFullCircle = 6.283185307179586;
-// Discs wider than this (in pixels) are filled: their picture would cost more than it saves.
+// Discs of a larger radius (in pixels) are filled: their picture would cost more than it saves.
 constexpr double kMaxRadius = 256;
 
 struct Picture {
