@@ -90,6 +90,7 @@ const LineCase kLines[] = {
     {"short", 40.2, 40.2, 42.9, 43.1, 4, 0.0, 0.0, 0.0, 0.8},
     {"hairline", 10.1, 80.3, 90.7, 15.2, 0.6, 0.0, 0.0, 0.0, 1.0},
     {"half off the image", -40.0, -20.0, 60.0, 70.0, 5, 0.9, 0.4, 0.1, 0.6},
+    {"off the right side", 45.0, 3.5, 130.0, 96.0, 5, 0.3, 0.2, 0.7, 0.8},
 };
 
 void setUp(cairo_t* cr, const LineCase& line)

@@ -182,6 +182,8 @@ inline int floorOf(double v)
 void composite(const Stroke& s, const PixelBox& box, unsigned char* data, int stride, std::uint32_t source,
                const std::uint32_t* profile, int samples)
 {
+    // The pixels a row's memory holds, its padding included.
+    const int rowPixels = stride / 4;
     int top = box.y0, bottom = box.y1;
     top = std::max(top, int(std::floor(std::min({s.cornersY[0], s.cornersY[1], s.cornersY[2], s.cornersY[3]}))));
     bottom = std::min(bottom, int(std::ceil(std::max({s.cornersY[0], s.cornersY[1], s.cornersY[2], s.cornersY[3]}))));
@@ -190,7 +192,21 @@ void composite(const Stroke& s, const PixelBox& box, unsigned char* data, int st
     const double endZone = s.reach, farEndZone = s.length - s.reach;
     for (int py = top; py < bottom; ++py) {
         double low, high;
-        bandExtent(s, py, py + 1, low, high);
+        const double rowTop = py, rowBottom = py + 1;
+        if (s.sideTop[0] <= rowTop && rowBottom <= s.sideBottom[0] && s.sideTop[2] <= rowTop &&
+            rowBottom <= s.sideBottom[2] && (s.sideBottom[1] < rowTop || s.sideTop[1] > rowBottom) &&
+            (s.sideBottom[3] < rowTop || s.sideTop[3] > rowBottom)) {
+            // Between the ends (most rows) the row meets only the two long sides: what bandExtent()
+            // works out, without its look at the others.
+            const double a = s.cornersX[0] + (rowTop - s.cornersY[0]) * s.sideSlope[0];
+            const double b = s.cornersX[0] + (rowBottom - s.cornersY[0]) * s.sideSlope[0];
+            const double c = s.cornersX[2] + (rowTop - s.cornersY[2]) * s.sideSlope[2];
+            const double d = s.cornersX[2] + (rowBottom - s.cornersY[2]) * s.sideSlope[2];
+            low = std::min(std::min(a, b), std::min(c, d));
+            high = std::max(std::max(a, b), std::max(c, d));
+        } else {
+            bandExtent(s, rowTop, rowBottom, low, high);
+        }
         if (!(low <= high))
             continue;
         const int left = std::max(box.x0, floorOf(low));
@@ -220,11 +236,15 @@ void composite(const Stroke& s, const PixelBox& box, unsigned char* data, int st
             const __m128 lanes = _mm_mul_ps(_mm_set_ps(3, 2, 1, 0), _mm_set1_ps(float(step)));
             const __m128 last = _mm_set1_ps(float(samples - 1));
             const __m128 sign = _mm_set1_ps(-0.0f), half = _mm_set1_ps(0.5f);
-            for (; px + 4 <= right; px += 4, index += 4 * step) {
+            // The last few pixels of the row go four at a time as well where the row's memory goes
+            // on: the lanes past its end take the bare entry, which leaves a pixel as it is.
+            for (; px < right && px + 4 <= rowPixels; px += 4, index += 4 * step) {
                 const __m128 at = _mm_andnot_ps(sign, _mm_add_ps(_mm_set1_ps(float(index)), lanes));
                 alignas(16) std::int32_t indices[4];
                 _mm_store_si128(reinterpret_cast<__m128i*>(indices),
                                 _mm_cvttps_epi32(_mm_min_ps(_mm_add_ps(at, half), last)));
+                for (int lane = std::max(0, right - px); lane < 4; ++lane)
+                    indices[lane] = samples - 1;
                 const std::uint32_t sources[4] = {profile[indices[0]], profile[indices[1]], profile[indices[2]],
                                                   profile[indices[3]]};
                 over4(sources, row + px);

@@ -1,6 +1,7 @@
 #include "gui/components/circuit/ui/KelProcessorNodeUI.h"
 
 #include "gui/KelControl.h"
+#include "gui/components/circuit/ui/DiscStamp.h"
 #include "gui/components/circuit/KelProcessorNode.h"
 #include "gui/components/circuit/view/KelCircuidView.h"
 #include "processing/model/IProcessor.h"
@@ -17,7 +18,6 @@ using vardun::tavik::components::MenuItem;
 
 namespace {
 
-constexpr double kFullCircle = 6.283185307179586;
 constexpr const char* kEditorButtonTip = "click the (e) to open/close plug's editor.";
 
 /// An entry that runs a controller operation on (view, node).
@@ -52,10 +52,8 @@ void drawDisc(const vardun::tavik::IDrawContext::Ptr& context, const AComponent&
 {
     if (!context)
         return;
-    context->translate(vardun::tavik::Point2D(component.getWidth() * 0.5, component.getHeight() * 0.5));
-    context->arc(vardun::tavik::Point2D(0, 0), radius, 0, kFullCircle);
-    context->setFillColor(vardun::tavik::ColorRGBA(0, 0, 0, 1));
-    context->fill();
+    DiscStamp::fill(context, vardun::tavik::Point2D(component.getWidth() * 0.5, component.getHeight() * 0.5), radius,
+                    vardun::tavik::ColorRGBA(0, 0, 0, 1));
 }
 
 void fillMenu(const KelComponentUI::MenuPtr& menu, const KelComponentUI::ViewPtr& view,
