@@ -28,8 +28,12 @@ constexpr bool kRegions = true;
 #endif
 
 constexpr std::size_t kRegion = std::size_t{2} << 20;  // one large page
+// Pieces in steps of 16 bytes, as tightly as the heap's but without its headers; from 256 bytes on
+// (sample buffers) on whole cache lines.
+constexpr std::size_t kStep = 16;
 constexpr std::size_t kLine = 64;
-constexpr std::size_t kSizes = BlockMemory::kLargestPiece / kLine;
+constexpr std::size_t kLinedFrom = 256;
+constexpr std::size_t kSizes = BlockMemory::kLargestPiece / kStep;
 constexpr std::align_val_t kHeapAlignment{kLine};
 
 struct Released {
@@ -40,18 +44,22 @@ class Regions {
 public:
     void* take(std::size_t size)
     {
-        const std::size_t cut = (size + kLine - 1) / kLine;
+        const std::size_t cut = (size + kStep - 1) / kStep;
         const std::lock_guard<std::mutex> lock(m_mutex);
         if (Released* piece = m_released[cut - 1]) {
             m_released[cut - 1] = piece->next;
             return piece;
         }
-        const std::size_t bytes = cut * kLine;
-        if (static_cast<std::size_t>(m_end - m_next) < bytes)
+        // Every piece of a size is lined up alike, so a released one serves any later request.
+        const std::size_t bytes = cut * kStep;
+        const std::size_t align = bytes >= kLinedFrom ? kLine : kStep;
+        char* next = m_next + (align - reinterpret_cast<std::uintptr_t>(m_next) % align) % align;
+        if (m_next == nullptr || next > m_end || static_cast<std::size_t>(m_end - next) < bytes) {
             addRegion();
-        void* piece = m_next;
-        m_next += bytes;
-        return piece;
+            next = m_next;
+        }
+        m_next = next + bytes;
+        return next;
     }
 
     /// False when `piece` lies in none of the regions (the heap gave it).
@@ -62,7 +70,7 @@ public:
         const std::lock_guard<std::mutex> lock(m_mutex);
         if (!std::binary_search(m_regions.begin(), m_regions.end(), region))
             return false;
-        const std::size_t cut = (size + kLine - 1) / kLine;
+        const std::size_t cut = (size + kStep - 1) / kStep;
         auto* released = static_cast<Released*>(piece);
         released->next = m_released[cut - 1];
         m_released[cut - 1] = released;

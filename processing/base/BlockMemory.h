@@ -7,8 +7,8 @@
 // asked to back with large pages, one after the other in the order they are made (a circuit built
 // or loaded in its processing order lies in that order), so the whole walk spans a few pages.
 //
-// Pieces up to kLargestPiece bytes are cut from the regions in 64-byte steps (whole cache lines)
-// and, once released, kept per size for the next piece of that size; larger ones, and any asked for
+// Pieces up to kLargestPiece bytes are cut from the regions in 16-byte steps (from 256 bytes on,
+// the sample buffers, on whole cache lines) and, once released, kept per size for the next piece of that size; larger ones, and any asked for
 // on the audio thread (which must not wait for the lock here, and whose allocations the tests
 // count on the heap), come from the heap. Regions are kept for the life of the process. Under the
 // address sanitizer everything comes from the heap, so that it still sees every piece.
@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 namespace processing {
 
@@ -24,7 +25,7 @@ class BlockMemory {
 public:
     static constexpr std::size_t kLargestPiece = 4096;
 
-    /// `size` bytes aligned to at least 16 (64 for a piece of the regions). Throws std::bad_alloc.
+    /// `size` bytes aligned to at least 16 (64 from 256 bytes on). Throws std::bad_alloc.
     static void* allocate(std::size_t size);
     /// Gives back what allocate (size) returned; nothing for null.
     static void release(void* piece, std::size_t size) noexcept;
@@ -46,6 +47,9 @@ public:
             return true;
         }
     };
+    /// A vector whose elements a block reads (a node's frame stack, a switch's fades).
+    template <class T>
+    using Vector = std::vector<T, Allocator<T>>;
 };
 
 }  // namespace processing
