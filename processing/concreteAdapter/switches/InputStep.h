@@ -21,7 +21,7 @@
 #include "com/IHasState.h"
 #include "com/Serializable.h"
 #include "processing/base/BlockMemory.h"
-#include "processing//concreteAdapter/switches/PublishedNodes.h"
+#include "processing/concreteAdapter/switches/PublishedNodes.h"
 #include "processing/concreteAdapter/switches/StepSequencer.h"
 #include "processing/concreteAdapter/switches/SwitchStateEvents.h"
 #include "processing/node/Frames.h"

@@ -24,7 +24,7 @@
 #include "com/IHasState.h"
 #include "com/Serializable.h"
 #include "processing/base/BlockMemory.h"
-#include "processing//concreteAdapter/switches/PublishedNodes.h"
+#include "processing/concreteAdapter/switches/PublishedNodes.h"
 #include "processing/concreteAdapter/switches/Switch.h"
 #include "processing/concreteAdapter/switches/SwitchStateEvents.h"
 #include "processing/node/Frames.h"

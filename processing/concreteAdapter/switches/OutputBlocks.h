@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "processing/base/BlockMemory.h"
-#include "processing//node/Frames.h"
+#include "processing/node/Frames.h"
 #include "processing/node/ProcessAdapter.h"
 
 namespace processing {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "processing/base/BlockMemory.h"
-#include "processing//concreteAdapter/switches/ChannelCount.h"
+#include "processing/concreteAdapter/switches/ChannelCount.h"
 
 namespace processing {
 

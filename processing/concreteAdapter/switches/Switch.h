@@ -21,7 +21,7 @@
 #include <boost/signals2/connection.hpp>
 
 #include "processing/base/BlockMemory.h"
-#include "processing//concreteAdapter/switches/ChannelCount.h"
+#include "processing/concreteAdapter/switches/ChannelCount.h"
 #include "processing/dspTools/FadeValueImpl.h"
 #include "processing/dspTools/ParameterTexts.h"
 #include "processing/dspTools/Tweens.h"
