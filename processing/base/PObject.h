@@ -10,6 +10,7 @@
 #include <boost/serialization/access.hpp>
 
 #include "com/events/Event.h"
+#include "processing/base/BlockMemory.h"
 
 namespace processing {
 
@@ -42,6 +43,10 @@ public:
     template <class Archive>
     void serialize(Archive& ar, const unsigned int version);
 
+    // Objects made with new (an archive's) come from the block memory as makeObject's do.
+    static void* operator new(std::size_t size) { return BlockMemory::allocate(size); }
+    static void operator delete(void* object, std::size_t size) noexcept { BlockMemory::release(object, size); }
+
 private:
     friend class boost::serialization::access;
     PObject() = default;  // archives only
@@ -51,11 +56,12 @@ private:
     std::string m_name;
 };
 
-/// Creates a T in a shared pointer and sets its self reference; every graph object is made this way.
+/// Creates a T in a shared pointer and sets its self reference; every graph object is made this way,
+/// in the block memory (object and count together).
 template <class T, class... Args>
 std::shared_ptr<T> makeObject(Args&&... args)
 {
-    auto object = std::make_shared<T>(std::forward<Args>(args)...);
+    auto object = std::allocate_shared<T>(BlockMemory::Allocator<T>(), std::forward<Args>(args)...);
     object->setSelf(object);
     return object;
 }

@@ -26,7 +26,7 @@ void HostedChannels::allocate(int inputNodes, int outputNodes, int blockSize)
         m_inputs[i] = m_silence.channel(static_cast<int>(i % 2));
 }
 
-int HostedChannels::gather(const std::vector<std::shared_ptr<ProcessAdapter::InputNode>>& inputs, int n)
+int HostedChannels::gather(const ProcessAdapter::InputNodes& inputs, int n)
 {
     const int count = std::clamp(n, 0, m_silence.getLength());
     for (std::size_t i = 0; i < inputs.size() && 2 * i + 1 < m_inputs.size(); ++i) {
@@ -42,7 +42,7 @@ int HostedChannels::gather(const std::vector<std::shared_ptr<ProcessAdapter::Inp
     return count;
 }
 
-void HostedChannels::push(const std::vector<std::shared_ptr<ProcessAdapter::OutputNode>>& outputs, bool mono, int count)
+void HostedChannels::push(const ProcessAdapter::OutputNodes& outputs, bool mono, int count)
 {
     if (mono && !m_outputBlocks.empty() && !outputs.empty()) {
         auto& block = *m_outputBlocks.front();

@@ -21,10 +21,10 @@ public:
     /// Points the inputs at each input node's popped block (silence when the node has none or it
     /// is too short) and zeroes the outputs; returns n limited to the allocated block size.
     /// Audio thread.
-    int gather(const std::vector<std::shared_ptr<ProcessAdapter::InputNode>>& inputs, int n);
+    int gather(const ProcessAdapter::InputNodes& inputs, int n);
     /// Pushes output block i into output node i; with `mono`, channel 0 of the first block is
     /// copied into its channel 1 and only that block is pushed. Audio thread.
-    void push(const std::vector<std::shared_ptr<ProcessAdapter::OutputNode>>& outputs, bool mono, int count);
+    void push(const ProcessAdapter::OutputNodes& outputs, bool mono, int count);
 
     float** inputs() noexcept { return m_inputs.data(); }
     float** outputs() noexcept { return m_outputs.data(); }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "processing/base/BlockMemory.h"
+
 namespace processing {
 
 Frames::Frames(float* left, float* right, int length) noexcept
@@ -19,8 +21,8 @@ void Frames::release() noexcept
 {
     if (m_borrowed)
         return;
-    delete[] m_channels[0];
-    delete[] m_channels[1];
+    for (float* c : m_channels)
+        BlockMemory::release(c, sizeof(float) * static_cast<std::size_t>(m_length));
     m_channels[0] = m_channels[1] = nullptr;
 }
 
@@ -30,12 +32,14 @@ void Frames::allocate(int n)
         throw InvalidMemAlloc();
     if (n < 0)
         n = 0;
-    float* left = n ? new float[n] : nullptr;
+    // The channels one after the other in the block memory.
+    const std::size_t bytes = sizeof(float) * static_cast<std::size_t>(n);
+    float* left = n ? static_cast<float*>(BlockMemory::allocate(bytes)) : nullptr;
     float* right = nullptr;
     try {
-        right = n ? new float[n] : nullptr;
+        right = n ? static_cast<float*>(BlockMemory::allocate(bytes)) : nullptr;
     } catch (...) {
-        delete[] left;
+        BlockMemory::release(left, bytes);
         throw;
     }
     release();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "com/events/Event.h"
+#include "processing/base/BlockMemory.h"
 #include "processing/base/PObject.h"
 #include "processing/node/NOPNode.h"
 #include "vardun/com/events/EventSender.h"
@@ -135,8 +136,11 @@ public:
     }
     int getNumInputNodes() const noexcept { return static_cast<int>(m_inputNodes.size()); }
     int getNumOutputNodes() const noexcept { return static_cast<int>(m_outputNodes.size()); }
-    const std::vector<std::shared_ptr<InputNode>>& getInputNodes() const noexcept { return m_inputNodes; }
-    const std::vector<std::shared_ptr<OutputNode>>& getOutputNodes() const noexcept { return m_outputNodes; }
+    /// The node lists lie in the block memory: a block reads them (getInputNode, getOutputNode).
+    using InputNodes = BlockMemory::Vector<std::shared_ptr<InputNode>>;
+    using OutputNodes = BlockMemory::Vector<std::shared_ptr<OutputNode>>;
+    const InputNodes& getInputNodes() const noexcept { return m_inputNodes; }
+    const OutputNodes& getOutputNodes() const noexcept { return m_outputNodes; }
     /// Appends a node; the caller then enters it into the graph through a change transaction.
     std::shared_ptr<InputNode> addInputNode(const std::string& name);
     std::shared_ptr<OutputNode> addOutputNode(const std::string& name);
@@ -187,8 +191,8 @@ private:
     }
     [[noreturn]] static void throwNodeIndex(bool input);
 
-    std::vector<std::shared_ptr<OutputNode>> m_outputNodes;
-    std::vector<std::shared_ptr<InputNode>> m_inputNodes;
+    OutputNodes m_outputNodes;
+    InputNodes m_inputNodes;
     std::shared_ptr<ProcessAdapterNode> m_adapterNode;
     std::weak_ptr<kel::processing::IHostInfo> m_hostInfo;
 };

@@ -215,7 +215,7 @@ private:
     bool m_addsToTarget = false;
     int m_consumers = 0;
     int m_delay = 0;
-    std::vector<Frames*> m_stack;
+    BlockMemory::Vector<Frames*> m_stack;
     ProcessorNode* m_readsFrom = nullptr;
     Frames** m_handOut = &m_shared;  // where the handed-out block is kept (handOutThrough)
     Frames* m_shared = nullptr;  // a sharing node's block of the running cycle, without a place of the plan

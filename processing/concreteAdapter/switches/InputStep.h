@@ -20,6 +20,7 @@
 
 #include "com/IHasState.h"
 #include "com/Serializable.h"
+#include "processing/base/BlockMemory.h"
 #include "processing/concreteAdapter/switches/PublishedNodes.h"
 #include "processing/concreteAdapter/switches/StepSequencer.h"
 #include "processing/concreteAdapter/switches/SwitchStateEvents.h"
@@ -87,7 +88,7 @@ private:
 
     std::timed_mutex m_lock;
     Frames m_outputBlock;
-    std::vector<Frames*> m_inputBlocks;  // room for every channel reserved: appending never moves it
+    BlockMemory::Vector<Frames*> m_inputBlocks;  // room for every channel reserved: appending never moves it
     PublishedNodes<ProcessAdapter::InputNode> m_inputs;
     StepSequencer m_sequencer;
     // The event itself, on the thread that sends it.

@@ -23,6 +23,7 @@
 
 #include "com/IHasState.h"
 #include "com/Serializable.h"
+#include "processing/base/BlockMemory.h"
 #include "processing/concreteAdapter/switches/PublishedNodes.h"
 #include "processing/concreteAdapter/switches/Switch.h"
 #include "processing/concreteAdapter/switches/SwitchStateEvents.h"
@@ -102,7 +103,7 @@ private:
     boost::signals2::scoped_connection m_selectorConnection;  // the parameter may outlive the switch
     // What every block reads, together and just before the announcements' first line.
     PublishedNodes<ProcessAdapter::InputNode> m_inputs;
-    std::vector<Frames*> m_inputBlocks;  // room for every channel reserved: appending never moves it
+    BlockMemory::Vector<Frames*> m_inputBlocks;  // room for every channel reserved: appending never moves it
     Frames m_outputBlock;
     // The event itself, on the thread that sends it.
     void sendSwitchState(std::uint32_t oldIndex, std::uint32_t newIndex);

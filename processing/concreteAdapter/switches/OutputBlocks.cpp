@@ -7,7 +7,7 @@
 namespace processing {
 
 void takeOutputBlocks(ProcessAdapter& adapter, Frames& input, int n, ProcessAdapter::OutputNode* const* outputs,
-                      int count, std::vector<Frames*>& blocks)
+                      int count, BlockMemory::Vector<Frames*>& blocks)
 {
     ProcessAdapterNode& node = *adapter.getAdapterNode();
     if (node.getConsumerCount() == 1 && !node.handsOn() && node.getStackSize() == 0) {
@@ -31,7 +31,7 @@ void takeOutputBlocks(ProcessAdapter& adapter, Frames& input, int n, ProcessAdap
         node.popFrames();
 }
 
-void pushOutputBlocks(ProcessAdapter::OutputNode* const* outputs, int count, const std::vector<Frames*>& blocks, int n)
+void pushOutputBlocks(ProcessAdapter::OutputNode* const* outputs, int count, const BlockMemory::Vector<Frames*>& blocks, int n)
 {
     for (int i = 0; i < count; ++i) {
         if (Frames* block = blocks[static_cast<std::size_t>(i)])

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "processing/base/BlockMemory.h"
 #include "processing/node/Frames.h"
 #include "processing/node/ProcessAdapter.h"
 
@@ -15,9 +16,9 @@ namespace processing {
 /// that does not match the outputs are dropped, so none stays behind for the next cycle. Audio
 /// thread; `blocks` holds at least `count` entries.
 void takeOutputBlocks(ProcessAdapter& adapter, Frames& input, int n, ProcessAdapter::OutputNode* const* outputs,
-                      int count, std::vector<Frames*>& blocks);
+                      int count, BlockMemory::Vector<Frames*>& blocks);
 
 /// Pushes every block taken (n samples, at most its length) to its output node.
-void pushOutputBlocks(ProcessAdapter::OutputNode* const* outputs, int count, const std::vector<Frames*>& blocks, int n);
+void pushOutputBlocks(ProcessAdapter::OutputNode* const* outputs, int count, const BlockMemory::Vector<Frames*>& blocks, int n);
 
 }  // namespace processing

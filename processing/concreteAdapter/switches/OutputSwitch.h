@@ -23,6 +23,7 @@
 
 #include "com/IHasState.h"
 #include "com/Serializable.h"
+#include "processing/base/BlockMemory.h"
 #include "processing/concreteAdapter/switches/PublishedNodes.h"
 #include "processing/concreteAdapter/switches/Switch.h"
 #include "processing/concreteAdapter/switches/SwitchStateEvents.h"
@@ -99,7 +100,7 @@ private:
     boost::signals2::scoped_connection m_selectorConnection;
     // What every block reads, together and just before the announcements' first line.
     PublishedNodes<ProcessAdapter::OutputNode> m_outputs;
-    std::vector<Frames*> m_outputBlocks;  // room for every channel reserved: appending never moves it
+    BlockMemory::Vector<Frames*> m_outputBlocks;  // room for every channel reserved: appending never moves it
     // The event itself, on the thread that sends it.
     void sendSwitchState(std::uint32_t oldIndex, std::uint32_t newIndex);
 

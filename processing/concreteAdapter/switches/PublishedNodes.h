@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "processing/base/BlockMemory.h"
 #include "processing/concreteAdapter/switches/ChannelCount.h"
 
 namespace processing {
@@ -24,7 +25,7 @@ public:
     PublishedNodes(const PublishedNodes&) = delete;
     PublishedNodes& operator=(const PublishedNodes&) = delete;
 
-    void assign(const std::vector<std::shared_ptr<Node>>& nodes)
+    void assign(const BlockMemory::Vector<std::shared_ptr<Node>>& nodes)
     {
         m_nodes.clear();
         for (const auto& node : nodes)
@@ -44,7 +45,7 @@ public:
     Node* const* data() const noexcept { return m_nodes.data(); }
 
 private:
-    std::vector<Node*> m_nodes;
+    BlockMemory::Vector<Node*> m_nodes;
     std::atomic<int> m_count{0};
 };
 

@@ -20,6 +20,7 @@
 #include <boost/serialization/assume_abstract.hpp>
 #include <boost/signals2/connection.hpp>
 
+#include "processing/base/BlockMemory.h"
 #include "processing/concreteAdapter/switches/ChannelCount.h"
 #include "processing/dspTools/FadeValueImpl.h"
 #include "processing/dspTools/ParameterTexts.h"
@@ -144,7 +145,7 @@ private:
     // Beside the count and the fades, which every block reads too.
     static constexpr std::int64_t kNoRequest = -1;
     std::atomic<std::int64_t> m_pendingSelection{kNoRequest};
-    std::vector<Fade> m_fades;
+    BlockMemory::Vector<Fade> m_fades;
     ParameterList m_fadeInDurations;
     ParameterList m_fadeOutDurations;
     ParameterList m_fadeInCurves;
