@@ -4,9 +4,10 @@
 // Then setChunk of N mixed built-ins (the eight kinds with audio pins, the frequency detector left
 // out: each runs a worker thread), chained from the input to the output, every fourth one's first
 // parameter fed from a host parameter: time per processor (flat when loading is linear) and the
-// heap's peak above what the program held before the load, counted by this program's malloc family
-// (every thread). The same chunk of 800 through corvane.so's effSetChunk, the module loaded and
-// driven by our own host as a DAW does.
+// peak of what the program holds above what it held before the load: the heap, counted by this
+// program's malloc family (every thread), and the graph's block memory. The same chunk of 800
+// through corvane.so's effSetChunk, the module loaded and driven by our own host as a DAW does; there
+// only the heap is seen (heap_peak_MB), as the module's block memory is its own.
 //
 // Last, the chunk tools/demo.sh saves (build/demo-circuit.bin) with one number near the end of its
 // view-model map set to -1 (of the last 60 that are refused, the one that grows the process most),
@@ -32,6 +33,7 @@
 #include <vector>
 
 #include "plugin/instance/CorvanePlug.h"
+#include "processing/base/BlockMemory.h"
 #include "processing/graph/Graph.h"
 #include "processing/model/IProcessor.h"
 #include "processing/model/ModelController.h"
@@ -51,12 +53,20 @@ namespace {
 std::atomic<long long> s_heapBytes{0};
 std::atomic<long long> s_heapPeak{0};
 
+/// What the program holds: the heap in use and the graph's pieces in the block memory (mapped
+/// regions, which the malloc family does not see). The peak is taken at every heap allocation, of
+/// which a load makes thousands between any two pieces.
+long long heldBytes() noexcept
+{
+    return s_heapBytes.load(std::memory_order_relaxed) + static_cast<long long>(processing::BlockMemory::bytesInUse());
+}
+
 void grew(void* p) noexcept
 {
     if (p == nullptr)
         return;
-    const long long now = s_heapBytes.fetch_add(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed) +
-                          static_cast<long long>(malloc_usable_size(p));
+    s_heapBytes.fetch_add(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
+    const long long now = heldBytes();
     long long peak = s_heapPeak.load(std::memory_order_relaxed);
     while (now > peak && !s_heapPeak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
     }
@@ -221,7 +231,7 @@ long long timedLoads(benchmark::State& state, const std::string& chunk)
         state.PauseTiming();
         auto plug = makePlug();
         kel::processing::CorvanePlug& object = *plug;
-        const long long before = s_heapBytes.load();
+        const long long before = heldBytes();
         s_heapPeak.store(before);
         state.ResumeTiming();
         benchmark::DoNotOptimize(object.setChunk(chunk.data(), static_cast<std::int32_t>(chunk.size()), 3));
@@ -344,7 +354,7 @@ void BM_EffSetChunkMixedBuiltins(benchmark::State& state)
         module.reset();
         state.ResumeTiming();
     }
-    state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
+    state.counters["heap_peak_MB"] = static_cast<double>(peak) / 1e6;
     state.counters["chunk_bytes"] = static_cast<double>(chunk.size());
 }
 

@@ -3,6 +3,8 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <atomic>
+#include <iterator>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
@@ -48,6 +50,7 @@ public:
         const std::lock_guard<std::mutex> lock(m_mutex);
         if (Released* piece = m_released[cut - 1]) {
             m_released[cut - 1] = piece->next;
+            m_inUse.fetch_add(cut * kStep, std::memory_order_relaxed);
             return piece;
         }
         // Every piece of a size is lined up alike, so a released one serves any later request.
@@ -59,6 +62,7 @@ public:
             next = m_next;
         }
         m_next = next + bytes;
+        m_inUse.fetch_add(bytes, std::memory_order_relaxed);
         return next;
     }
 
@@ -74,19 +78,44 @@ public:
         auto* released = static_cast<Released*>(piece);
         released->next = m_released[cut - 1];
         m_released[cut - 1] = released;
+        m_inUse.fetch_sub(cut * kStep, std::memory_order_relaxed);
         return true;
+    }
+
+    std::size_t inUse() const noexcept { return m_inUse.load(std::memory_order_relaxed); }
+
+    /// Gives every region back to the system once no piece is out (the module is unloaded, or the
+    /// process ends, with no graph left); with pieces out, they stay.
+    void unmapWhenEmpty() noexcept
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_inUse.load(std::memory_order_relaxed) != 0)
+            return;
+        for (char* region : m_regions)
+            ::munmap(region, kRegion);
+        m_regions.clear();
+        m_next = m_end = nullptr;
+        std::fill(std::begin(m_released), std::end(m_released), nullptr);
     }
 
 private:
     void addRegion()
     {
-        auto* region = static_cast<char*>(std::aligned_alloc(kRegion, kRegion));
-        if (region == nullptr)
+        // Mapped, not taken from the heap, so that it can be given back whole: twice the size,
+        // then trimmed to one region on a region's boundary (large pages need that alignment).
+        void* mapped = ::mmap(nullptr, 2 * kRegion, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED)
             throw std::bad_alloc();
+        auto* start = static_cast<char*>(mapped);
+        auto* region = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(start) + kRegion - 1) & ~(kRegion - 1));
+        if (region > start)
+            ::munmap(start, static_cast<std::size_t>(region - start));
+        if (region + kRegion < start + 2 * kRegion)
+            ::munmap(region + kRegion, static_cast<std::size_t>(start + 2 * kRegion - (region + kRegion)));
         try {
             m_regions.insert(std::upper_bound(m_regions.begin(), m_regions.end(), region), region);
         } catch (...) {
-            std::free(region);
+            ::munmap(region, kRegion);
             throw;
         }
         // Only a wish: without large pages the region works on small ones.
@@ -100,6 +129,7 @@ private:
     char* m_next = nullptr;
     char* m_end = nullptr;
     Released* m_released[kSizes] = {};
+    std::atomic<std::size_t> m_inUse{0};  // bytes of the pieces handed out
 };
 
 Regions& regions()
@@ -108,6 +138,12 @@ Regions& regions()
     static Regions* const instance = new Regions();
     return *instance;
 }
+
+// When the module is unloaded (or the process ends) with no graph object left, its regions go back
+// to the system; a host that loads and unloads the plug-in again and again keeps nothing of it.
+struct UnmapAtUnload {
+    ~UnmapAtUnload() { regions().unmapWhenEmpty(); }
+} s_unmapAtUnload;
 
 bool fromRegions(std::size_t size) noexcept
 {
@@ -121,6 +157,11 @@ void* BlockMemory::allocate(std::size_t size)
     if (fromRegions(size) && !AudioThread::isCurrent())
         return regions().take(size);
     return ::operator new(std::max<std::size_t>(size, 1), kHeapAlignment);
+}
+
+std::size_t BlockMemory::bytesInUse() noexcept
+{
+    return kRegions ? regions().inUse() : 0;
 }
 
 void BlockMemory::release(void* piece, std::size_t size) noexcept

@@ -10,7 +10,8 @@
 // Pieces up to kLargestPiece bytes are cut from the regions in 16-byte steps (from 256 bytes on,
 // the sample buffers, on whole cache lines) and, once released, kept per size for the next piece of that size; larger ones, and any asked for
 // on the audio thread (which must not wait for the lock here, and whose allocations the tests
-// count on the heap), come from the heap. Regions are kept for the life of the process. Under the
+// count on the heap), come from the heap. Regions are kept while any piece is out; once none is, the
+// module's unloading gives them back. Under the
 // address sanitizer everything comes from the heap, so that it still sees every piece.
 //
 // Threads: any thread; a lock guards the regions and the lists of released pieces.
@@ -29,6 +30,9 @@ public:
     static void* allocate(std::size_t size);
     /// Gives back what allocate (size) returned; nothing for null.
     static void release(void* piece, std::size_t size) noexcept;
+    /// Bytes of the regions' pieces handed out and not yet released (the heap's pieces are the
+    /// heap's to count); the regions themselves are mapped, not taken from the heap.
+    static std::size_t bytesInUse() noexcept;
 
     /// A standard allocator over allocate and release (std::allocate_shared of the graph's objects).
     template <class T>

@@ -28,6 +28,7 @@ struct Piece {
 TEST(BlockMemory, piecesOfEverySizeStayApartAndKeepTheirContents)
 {
     const std::size_t sizes[] = {1, 8, 63, 64, 65, 127, 128, 200, 256, 1000, 2048, 4095, 4096, 4097, 10000};
+    const std::size_t heldBefore = BlockMemory::bytesInUse();
     std::vector<Piece> live;
     unsigned char fill = 1;
     const auto make = [&](std::size_t size) {
@@ -66,9 +67,17 @@ TEST(BlockMemory, piecesOfEverySizeStayApartAndKeepTheirContents)
         EXPECT_GE(first, end) << "pieces overlap";
         end = last;
     }
+#if !defined(__SANITIZE_ADDRESS__)
+    // What is out is counted, each piece at least at its size; the heap's large pieces are not.
+    std::size_t regional = 0;
+    for (const Piece& piece : live)
+        regional += piece.size <= BlockMemory::kLargestPiece ? piece.size : 0;
+    EXPECT_GE(BlockMemory::bytesInUse() - heldBefore, regional);
+#endif
     for (const Piece& piece : live)
         BlockMemory::release(piece.bytes, piece.size);
     BlockMemory::release(nullptr, 64);
+    EXPECT_EQ(BlockMemory::bytesInUse(), heldBefore) << "released pieces are still counted as held";
 }
 
 // Blocks made one after the other lie together, within one large page (the point of the regions),
