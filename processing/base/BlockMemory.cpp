@@ -42,6 +42,10 @@ struct Released {
     Released* next;
 };
 
+// Bytes of the pieces handed out. Outside the regions' object so that reading it makes nothing (a
+// malloc hook reads it, before any region exists).
+constinit std::atomic<std::size_t> s_inUse{0};
+
 class Regions {
 public:
     void* take(std::size_t size)
@@ -50,7 +54,7 @@ public:
         const std::lock_guard<std::mutex> lock(m_mutex);
         if (Released* piece = m_released[cut - 1]) {
             m_released[cut - 1] = piece->next;
-            m_inUse.fetch_add(cut * kStep, std::memory_order_relaxed);
+            s_inUse.fetch_add(cut * kStep, std::memory_order_relaxed);
             return piece;
         }
         // Every piece of a size is lined up alike, so a released one serves any later request.
@@ -62,7 +66,7 @@ public:
             next = m_next;
         }
         m_next = next + bytes;
-        m_inUse.fetch_add(bytes, std::memory_order_relaxed);
+        s_inUse.fetch_add(bytes, std::memory_order_relaxed);
         return next;
     }
 
@@ -78,18 +82,16 @@ public:
         auto* released = static_cast<Released*>(piece);
         released->next = m_released[cut - 1];
         m_released[cut - 1] = released;
-        m_inUse.fetch_sub(cut * kStep, std::memory_order_relaxed);
+        s_inUse.fetch_sub(cut * kStep, std::memory_order_relaxed);
         return true;
     }
-
-    std::size_t inUse() const noexcept { return m_inUse.load(std::memory_order_relaxed); }
 
     /// Gives every region back to the system once no piece is out (the module is unloaded, or the
     /// process ends, with no graph left); with pieces out, they stay.
     void unmapWhenEmpty() noexcept
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_inUse.load(std::memory_order_relaxed) != 0)
+        if (s_inUse.load(std::memory_order_relaxed) != 0)
             return;
         for (char* region : m_regions)
             ::munmap(region, kRegion);
@@ -129,7 +131,6 @@ private:
     char* m_next = nullptr;
     char* m_end = nullptr;
     Released* m_released[kSizes] = {};
-    std::atomic<std::size_t> m_inUse{0};  // bytes of the pieces handed out
 };
 
 Regions& regions()
@@ -161,7 +162,7 @@ void* BlockMemory::allocate(std::size_t size)
 
 std::size_t BlockMemory::bytesInUse() noexcept
 {
-    return kRegions ? regions().inUse() : 0;
+    return s_inUse.load(std::memory_order_relaxed);
 }
 
 void BlockMemory::release(void* piece, std::size_t size) noexcept
