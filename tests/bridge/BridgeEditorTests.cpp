@@ -113,7 +113,7 @@ protected:
             const auto children = childrenOf(display, frameId());
             nested = children.size() == 1 ? children[0] : 0;
             return nested != 0 && !childrenOf(display, nested).empty();
-        }, 5000);
+        }, 15000);  // the whole suite shares one X server: under its load a bridge's editor takes seconds
         return nested != 0 && !childrenOf(display, nested).empty() ? nested : 0;
     }
 
@@ -514,7 +514,9 @@ TEST_F(BridgeEditor, theBridgesNoticesOpenAndCloseTheWindowAndTheFrameStandsInWi
     XSendEvent(display, frameId(), False, NoEventMask, &message);
     XSync(display, False);
     EXPECT_TRUE(settledAt(closes, 3)) << closes - 2 << " close events for a frame the window manager closed";
-    EXPECT_EQ(mapStateOf(display, nested), -1) << "the bridge's window outlived its frame";
+    // The bridge ends its window in its own process: bounded, as under load that comes after the events.
+    EXPECT_TRUE(pumpUntil([&] { return mapStateOf(display, nested) == -1; }, 5000))
+        << "the bridge's window outlived its frame (map state " << mapStateOf(display, nested) << ")";
 
     // The bridge killed with its window open: the frame answers and closes at once, and says so itself.
     openFrame();
