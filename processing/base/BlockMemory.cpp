@@ -4,9 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <iterator>
 #include <cstdint>
-#include <cstdlib>
+#include <iterator>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -19,12 +18,6 @@ namespace {
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kRegions = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kRegions = false;
-#else
-constexpr bool kRegions = true;
-#endif
 #else
 constexpr bool kRegions = true;
 #endif
