@@ -23,7 +23,6 @@
 
 #include "com/IHasState.h"
 #include "com/Serializable.h"
-#include "processing/base/BlockMemory.h"
 #include "processing/concreteAdapter/switches/PublishedNodes.h"
 #include "processing/concreteAdapter/switches/Switch.h"
 #include "processing/concreteAdapter/switches/SwitchStateEvents.h"
@@ -103,7 +102,6 @@ private:
     boost::signals2::scoped_connection m_selectorConnection;  // the parameter may outlive the switch
     // What every block reads, together and just before the announcements' first line.
     PublishedNodes<ProcessAdapter::InputNode> m_inputs;
-    BlockMemory::Vector<Frames*> m_inputBlocks;  // room for every channel reserved: appending never moves it
     Frames m_outputBlock;
     // The event itself, on the thread that sends it.
     void sendSwitchState(std::uint32_t oldIndex, std::uint32_t newIndex);

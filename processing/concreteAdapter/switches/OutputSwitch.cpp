@@ -45,8 +45,6 @@ OutputSwitch::OutputSwitch() = default;
 OutputSwitch::OutputSwitch(const std::shared_ptr<kel::processing::IHostInfo>& hostInfo, int n)
     : ProcessAdapter(hostInfo, 1, checkedCount(n)), Switch(n, sampleRateOf(hostInfo))
 {
-    m_outputBlocks.reserve(kMaxChannels);
-    m_outputBlocks.assign(static_cast<std::size_t>(n), nullptr);
     m_outputs.assign(getOutputNodes());
     m_outputCount.store(n);
     setName("OutputSwitch");
@@ -124,10 +122,13 @@ void OutputSwitch::process(int n)
     // Without the lock only what addOutput published is touched.
     const int outputs = m_outputs.count();
     Frames& input = getInputNode(0)->popFrames();
-    takeOutputBlocks(*this, input, n, m_outputs.data(), outputs, m_outputBlocks);
+    // The blocks taken lie on the stack: its lines are the same for every processor of a block,
+    // so they stay at hand where a member array would be one more line of each switch.
+    Frames* blocks[kMaxChannels];
+    takeOutputBlocks(*this, input, n, m_outputs.data(), outputs, blocks);
     const int count = std::clamp(n, 0, input.getLength());
-    spreadToOutputs(input.channel(0), input.channel(1), m_outputBlocks.data(), 0, count, outputs);
-    pushOutputBlocks(m_outputs.data(), outputs, m_outputBlocks, n);
+    spreadToOutputs(input.channel(0), input.channel(1), blocks, 0, count, outputs);
+    pushOutputBlocks(m_outputs.data(), outputs, blocks, n);
 }
 
 std::shared_ptr<ProcessAdapter::OutputNode> OutputSwitch::addOutput()
@@ -138,7 +139,6 @@ std::shared_ptr<ProcessAdapter::OutputNode> OutputSwitch::addOutput()
     auto node = addOutputNode("outputswitch outputNode(" + std::to_string(getNumOutputNodes() + 2) + ")");
     addChannel();
     appendChannelParameters(getCount() - 1);
-    m_outputBlocks.push_back(nullptr);
     m_outputCount.store(getCount());
     m_outputs.append(node.get());
     return node;
@@ -174,8 +174,6 @@ void OutputSwitch::serialize(Archive& ar, const unsigned int)
         if (!host)
             VARDUN_THROW(vardun::com::exceptions::IllegalStateException, "Hostinfo == NULL");
         setSampleRate(host->getSampleRate());
-        m_outputBlocks.reserve(kMaxChannels);
-        m_outputBlocks.assign(static_cast<std::size_t>(count), nullptr);
         m_outputs.assign(getOutputNodes());
         m_outputCount.store(count);
         connectSelector();
