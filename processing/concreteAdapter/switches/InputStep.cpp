@@ -36,6 +36,7 @@ InputStep::InputStep(const std::shared_ptr<kel::processing::IHostInfo>& hostInfo
     : ProcessAdapter(hostInfo, checkedCount(n), 1)
 {
     m_inputs.assign(getInputNodes());
+    m_output = getOutputNode(0).get();
     setName("StepInputAdapter");
     getOutputNode(0)->setName(getName() + " OutputNode");
     m_sequencer.create(hostInfo, n, [this](std::uint32_t o, std::uint32_t c) { onStepChanged(o, c); });
@@ -90,11 +91,11 @@ void InputStep::process(int n)
         Frames* onto = n <= m_outputBlock.getLength() ? Switch::mixTarget(blocks, n, count) : nullptr;
         Frames& output = onto != nullptr ? *onto : m_outputBlock;
         m_sequencer.getStep().mixInputs(blocks, output, n);
-        getOutputNode(0)->pushAndCopy(output, std::clamp(n, 0, output.getLength()));
+        m_output->pushAndCopy(output, std::clamp(n, 0, output.getLength()));
         return;
     }
     m_outputBlock.clear(std::clamp(n, 0, m_outputBlock.getLength()));  // an edit restarts the sequence
-    getOutputNode(0)->pushAndCopy(m_outputBlock, std::clamp(n, 0, m_outputBlock.getLength()));
+    m_output->pushAndCopy(m_outputBlock, std::clamp(n, 0, m_outputBlock.getLength()));
 }
 
 std::shared_ptr<ProcessAdapter::InputNode> InputStep::addInput()
@@ -128,6 +129,7 @@ void InputStep::serialize(Archive& ar, const unsigned int)
             VARDUN_THROW(vardun::com::exceptions::IllegalStateException, "Hostinfo == NULL");
         m_outputBlock.resizeIfDifferent(host->getBlockSize());
         m_inputs.assign(getInputNodes());
+        m_output = getOutputNode(0).get();
         // The rates are not stored; a loaded step must fade correctly before the graph's next
         // host-settings pass as well.
         m_sequencer.setSampleRate(host->getSampleRate());

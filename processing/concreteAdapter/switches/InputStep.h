@@ -86,6 +86,8 @@ private:
 
     std::timed_mutex m_lock;
     Frames m_outputBlock;
+    // The one output node, which never changes: a block reaches it without the node list.
+    ProcessAdapter::OutputNode* m_output = nullptr;
     PublishedNodes<ProcessAdapter::InputNode> m_inputs;
     StepSequencer m_sequencer;
     // The event itself, on the thread that sends it.

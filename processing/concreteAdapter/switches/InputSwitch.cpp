@@ -45,6 +45,7 @@ InputSwitch::InputSwitch(const std::shared_ptr<kel::processing::IHostInfo>& host
     : ProcessAdapter(hostInfo, checkedCount(n), 1), Switch(n, sampleRateOf(hostInfo))
 {
     m_inputs.assign(getInputNodes());
+    m_output = getOutputNode(0).get();
     m_inputCount.store(n);
     setName("InputSwitch");
     m_selector = parameter::Parameter::create(0);
@@ -135,7 +136,7 @@ void InputSwitch::process(int n)
     Frames* onto = n <= m_outputBlock.getLength() ? mixTarget(blocks, n, count) : nullptr;
     Frames& output = onto != nullptr ? *onto : m_outputBlock;
     mixInputs(blocks, output, n, count);
-    getOutputNode(0)->pushAndCopy(output, std::clamp(n, 0, output.getLength()));
+    m_output->pushAndCopy(output, std::clamp(n, 0, output.getLength()));
 }
 
 std::shared_ptr<ProcessAdapter::InputNode> InputSwitch::addInput()
@@ -182,6 +183,7 @@ void InputSwitch::serialize(Archive& ar, const unsigned int)
             VARDUN_THROW(vardun::com::exceptions::IllegalStateException, "Hostinfo == NULL");
         setSampleRate(host->getSampleRate());
         m_inputs.assign(getInputNodes());
+        m_output = getOutputNode(0).get();
         m_inputCount.store(count);
         connectSelector();
         m_outputBlock.resizeIfDifferent(host->getBlockSize());

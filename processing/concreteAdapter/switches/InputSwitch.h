@@ -101,6 +101,8 @@ private:
     std::atomic<int> m_inputCount{0};
     boost::signals2::scoped_connection m_selectorConnection;  // the parameter may outlive the switch
     // What every block reads, together and just before the announcements' first line.
+    // The one output node, which never changes: a block reaches it without the node list.
+    ProcessAdapter::OutputNode* m_output = nullptr;
     PublishedNodes<ProcessAdapter::InputNode> m_inputs;
     Frames m_outputBlock;
     // The event itself, on the thread that sends it.

@@ -37,6 +37,7 @@ OutputStep::OutputStep(const std::shared_ptr<kel::processing::IHostInfo>& hostIn
     : ProcessAdapter(hostInfo, 1, checkedCount(n))
 {
     m_outputs.assign(getOutputNodes());
+    m_input = getInputNode(0).get();
     setName("StepOutputAdapter");
     getInputNode(0)->setName(getName() + " InputNode");
     m_sequencer.create(hostInfo, n, [this](std::uint32_t o, std::uint32_t c) { onStepChanged(o, c); });
@@ -77,7 +78,7 @@ void OutputStep::process(int n)
         VARDUN_THROW(vardun::com::exceptions::IllegalStateException, "Hostinfo == NULL");
     std::unique_lock guard(m_lock, std::try_to_lock);
     const int outputs = m_outputs.count();
-    Frames& input = getInputNode(0)->popFrames();
+    Frames& input = m_input->popFrames();
     Frames* blocks[kMaxChannels];  // on the stack, as the output switch keeps them
     takeOutputBlocks(*this, input, n, m_outputs.data(), outputs, blocks);
     const int count = std::clamp(n, 0, input.getLength());
@@ -121,6 +122,7 @@ void OutputStep::serialize(Archive& ar, const unsigned int)
         if (getNumInputNodes() != 1 || getNumOutputNodes() != count)
             QEB_THROW(com::qebError::SerializationError, "output step does not match its outputs");
         m_outputs.assign(getOutputNodes());
+        m_input = getInputNode(0).get();
         // The rates are not stored; with the host known, a loaded step fades correctly before the
         // graph's next host-settings pass as well.
         if (const auto host = getHostInfo()) {

@@ -82,6 +82,8 @@ private:
     OutputStep();  // archives only
 
     std::timed_mutex m_lock;
+    // The one input node, which never changes: a block reaches it without the node list.
+    ProcessAdapter::InputNode* m_input = nullptr;
     PublishedNodes<ProcessAdapter::OutputNode> m_outputs;
     StepSequencer m_sequencer;
     // The event itself, on the thread that sends it.

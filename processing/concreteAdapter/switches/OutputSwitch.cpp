@@ -46,6 +46,7 @@ OutputSwitch::OutputSwitch(const std::shared_ptr<kel::processing::IHostInfo>& ho
     : ProcessAdapter(hostInfo, 1, checkedCount(n)), Switch(n, sampleRateOf(hostInfo))
 {
     m_outputs.assign(getOutputNodes());
+    m_input = getInputNode(0).get();
     m_outputCount.store(n);
     setName("OutputSwitch");
     m_selector = parameter::Parameter::create(0);
@@ -121,7 +122,7 @@ void OutputSwitch::process(int n)
     }
     // Without the lock only what addOutput published is touched.
     const int outputs = m_outputs.count();
-    Frames& input = getInputNode(0)->popFrames();
+    Frames& input = m_input->popFrames();
     // The blocks taken lie on the stack: its lines are the same for every processor of a block,
     // so they stay at hand where a member array would be one more line of each switch.
     Frames* blocks[kMaxChannels];
@@ -175,6 +176,7 @@ void OutputSwitch::serialize(Archive& ar, const unsigned int)
             VARDUN_THROW(vardun::com::exceptions::IllegalStateException, "Hostinfo == NULL");
         setSampleRate(host->getSampleRate());
         m_outputs.assign(getOutputNodes());
+        m_input = getInputNode(0).get();
         m_outputCount.store(count);
         connectSelector();
     }
