@@ -16,6 +16,7 @@
 #include "processing/concreteAdapter/Volume.h"
 #include "processing/concreteAdapter/switches/InputStep.h"
 #include "processing/concreteAdapter/switches/InputSwitch.h"
+#include "processing/concreteAdapter/switches/OutputSwitch.h"
 #include "processing/graph/GraphPlan.h"
 #include "processing/node/ProcessAdapterNode.h"
 #include "processing/parameter/Parameter.h"
@@ -299,6 +300,47 @@ TEST(GraphPlan, aSwitchOrStepLeavesAnInputWithoutSourceOutAndMixesAsWithSilence)
         ASSERT_EQ(results[0].size(), results[1].size());
         for (std::size_t i = 0; i < results[0].size(); ++i)
             ASSERT_EQ(std::bit_cast<std::uint32_t>(results[0][i]), std::bit_cast<std::uint32_t>(results[1][i])) << i;
+    }
+}
+
+TEST(GraphPlan, switchesAtTheirMostChannelsCarryTheLastOneWhenItIsSelected)
+{
+    // 256 channels, only the last one wired: the blocks a switch takes per channel in a block must
+    // reach that far. At 48 kHz its 10 ms fade in takes 480 samples (7.5 blocks); after it the ramp
+    // passes exactly, before the selection nothing does.
+    static constexpr int kChannels = 256;
+    struct Kind {
+        std::string name;
+        std::function<std::shared_ptr<processing::ProcessAdapter>(GraphFixture&)> make;
+        bool inputs;  // the channels are inputs (else outputs)
+    };
+    const std::vector<Kind> kinds = {
+        {"input switch", [](GraphFixture& f) { return processing::makeObject<processing::InputSwitch>(f.host, kChannels); }, true},
+        {"output switch", [](GraphFixture& f) { return processing::makeObject<processing::OutputSwitch>(f.host, kChannels); }, false},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        GraphFixture f;
+        auto mixer = kind.make(f);
+        {
+            auto j = f.graph->getJanitor();
+            j->addProcessAdapter(mixer);
+            j->connect(f.graph->getStartNode(), mixer->getInputNode(kind.inputs ? kChannels - 1 : 0));
+            j->connect(mixer->getOutputNode(kind.inputs ? 0 : kChannels - 1), f.graph->getEndNode());
+        }
+        ASSERT_NE(f.graph->getPlan(), nullptr);
+        const auto before = runRamp(*f.graph, 2);
+        for (const float sample : before)
+            ASSERT_EQ(sample, 0.0f);
+        auto* state = dynamic_cast<com::IHasState*>(mixer.get());
+        ASSERT_NE(state, nullptr);
+        state->setState(kChannels - 1);
+        const auto after = runRamp(*f.graph, 12);  // the ramp starts again at 1
+        const auto ramp = delayedRamp(static_cast<int>(after.size()), 0, 1.0f);
+        for (std::size_t i = 8 * kBlock; i < after.size(); ++i)
+            ASSERT_EQ(after[i], ramp[i]) << i;
+        EXPECT_GT(after[4 * kBlock], 0.0f);  // fading in
+        EXPECT_LT(after[4 * kBlock], ramp[4 * kBlock]);
     }
 }
 

@@ -35,9 +35,8 @@ InputStep::InputStep() = default;
 InputStep::InputStep(const std::shared_ptr<kel::processing::IHostInfo>& hostInfo, int n)
     : ProcessAdapter(hostInfo, checkedCount(n), 1)
 {
-    m_inputBlocks.reserve(kMaxChannels);
-    m_inputBlocks.assign(static_cast<std::size_t>(n), nullptr);
     m_inputs.assign(getInputNodes());
+    m_output = getOutputNode(0).get();
     setName("StepInputAdapter");
     getOutputNode(0)->setName(getName() + " OutputNode");
     m_sequencer.create(hostInfo, n, [this](std::uint32_t o, std::uint32_t c) { onStepChanged(o, c); });
@@ -82,21 +81,21 @@ void InputStep::process(int n)
     std::unique_lock guard(m_lock, std::try_to_lock);
     const int count = m_inputs.count();
     ProcessAdapter::InputNode* const* nodes = m_inputs.data();
+    Frames* blocks[kMaxChannels];  // on the stack, as the input switch keeps them
     for (int i = 0; i < count; ++i)
-        m_inputBlocks[static_cast<std::size_t>(i)] =
-            nodes[i]->isActive() && !nodes[i]->isSilent() ? &nodes[i]->popFrames() : nullptr;
+        blocks[i] = nodes[i]->isActive() && !nodes[i]->isSilent() ? &nodes[i]->popFrames() : nullptr;
     if (guard.owns_lock()) {
         m_stateEvents.flush();
         m_sequencer.watchTransport(host->getTimeInfo(vardun::dsp::HostTimeInfo::kRequestAll));
         // Over the first input's block where it can, as the input switch mixes.
-        Frames* onto = n <= m_outputBlock.getLength() ? Switch::mixTarget(m_inputBlocks.data(), n, count) : nullptr;
+        Frames* onto = n <= m_outputBlock.getLength() ? Switch::mixTarget(blocks, n, count) : nullptr;
         Frames& output = onto != nullptr ? *onto : m_outputBlock;
-        m_sequencer.getStep().mixInputs(m_inputBlocks.data(), output, n);
-        getOutputNode(0)->pushAndCopy(output, std::clamp(n, 0, output.getLength()));
+        m_sequencer.getStep().mixInputs(blocks, output, n);
+        m_output->pushAndCopy(output, std::clamp(n, 0, output.getLength()));
         return;
     }
     m_outputBlock.clear(std::clamp(n, 0, m_outputBlock.getLength()));  // an edit restarts the sequence
-    getOutputNode(0)->pushAndCopy(m_outputBlock, std::clamp(n, 0, m_outputBlock.getLength()));
+    m_output->pushAndCopy(m_outputBlock, std::clamp(n, 0, m_outputBlock.getLength()));
 }
 
 std::shared_ptr<ProcessAdapter::InputNode> InputStep::addInput()
@@ -106,7 +105,6 @@ std::shared_ptr<ProcessAdapter::InputNode> InputStep::addInput()
     auto guard = QEB_TIMED_LOCK(m_lock, kLockWait);
     auto node = addInputNode("stepinput inputNode(" + std::to_string(getNumInputNodes() + 2) + ")");
     m_sequencer.appendStep();
-    m_inputBlocks.push_back(nullptr);
     m_inputs.append(node.get());
     return node;
 }
@@ -130,9 +128,8 @@ void InputStep::serialize(Archive& ar, const unsigned int)
         if (!host)
             VARDUN_THROW(vardun::com::exceptions::IllegalStateException, "Hostinfo == NULL");
         m_outputBlock.resizeIfDifferent(host->getBlockSize());
-        m_inputBlocks.reserve(kMaxChannels);
-        m_inputBlocks.assign(static_cast<std::size_t>(count), nullptr);
         m_inputs.assign(getInputNodes());
+        m_output = getOutputNode(0).get();
         // The rates are not stored; a loaded step must fade correctly before the graph's next
         // host-settings pass as well.
         m_sequencer.setSampleRate(host->getSampleRate());

@@ -14,13 +14,11 @@
 #include <memory>
 #include <mutex>
 #include <utility>
-#include <vector>
 
 #include <boost/serialization/access.hpp>
 
 #include "com/IHasState.h"
 #include "com/Serializable.h"
-#include "processing/base/BlockMemory.h"
 #include "processing/concreteAdapter/switches/PublishedNodes.h"
 #include "processing/concreteAdapter/switches/StepSequencer.h"
 #include "processing/concreteAdapter/switches/SwitchStateEvents.h"
@@ -88,7 +86,8 @@ private:
 
     std::timed_mutex m_lock;
     Frames m_outputBlock;
-    BlockMemory::Vector<Frames*> m_inputBlocks;  // room for every channel reserved: appending never moves it
+    // The one output node, which never changes: a block reaches it without the node list.
+    ProcessAdapter::OutputNode* m_output = nullptr;
     PublishedNodes<ProcessAdapter::InputNode> m_inputs;
     StepSequencer m_sequencer;
     // The event itself, on the thread that sends it.

@@ -44,9 +44,8 @@ InputSwitch::InputSwitch() = default;
 InputSwitch::InputSwitch(const std::shared_ptr<kel::processing::IHostInfo>& hostInfo, int n)
     : ProcessAdapter(hostInfo, checkedCount(n), 1), Switch(n, sampleRateOf(hostInfo))
 {
-    m_inputBlocks.reserve(kMaxChannels);
-    m_inputBlocks.assign(static_cast<std::size_t>(n), nullptr);
     m_inputs.assign(getInputNodes());
+    m_output = getOutputNode(0).get();
     m_inputCount.store(n);
     setName("InputSwitch");
     m_selector = parameter::Parameter::create(0);
@@ -127,15 +126,17 @@ void InputSwitch::process(int n)
     // stay where they are while it appends.
     const int count = m_inputs.count();
     ProcessAdapter::InputNode* const* nodes = m_inputs.data();
+    // The blocks taken lie on the stack: its lines are the same for every processor of a block,
+    // so they stay at hand where a member array would be one more line of each switch.
+    Frames* blocks[kMaxChannels];
     for (int i = 0; i < count; ++i)
-        m_inputBlocks[static_cast<std::size_t>(i)] =
-            nodes[i]->isActive() && !nodes[i]->isSilent() ? &nodes[i]->popFrames() : nullptr;
+        blocks[i] = nodes[i]->isActive() && !nodes[i]->isSilent() ? &nodes[i]->popFrames() : nullptr;
     // The mix goes over the first input's block where it can, so the block that came in goes on
     // and the switch's own block stays out of the cache.
-    Frames* onto = n <= m_outputBlock.getLength() ? mixTarget(m_inputBlocks.data(), n, count) : nullptr;
+    Frames* onto = n <= m_outputBlock.getLength() ? mixTarget(blocks, n, count) : nullptr;
     Frames& output = onto != nullptr ? *onto : m_outputBlock;
-    mixInputs(m_inputBlocks.data(), output, n, count);
-    getOutputNode(0)->pushAndCopy(output, std::clamp(n, 0, output.getLength()));
+    mixInputs(blocks, output, n, count);
+    m_output->pushAndCopy(output, std::clamp(n, 0, output.getLength()));
 }
 
 std::shared_ptr<ProcessAdapter::InputNode> InputSwitch::addInput()
@@ -146,7 +147,6 @@ std::shared_ptr<ProcessAdapter::InputNode> InputSwitch::addInput()
     auto node = addInputNode("Inputswitch InputNode(" + std::to_string(getNumInputNodes() + 2) + ")");
     addChannel();
     appendChannelParameters(getCount() - 1);
-    m_inputBlocks.push_back(nullptr);
     m_inputCount.store(getCount());
     m_inputs.append(node.get());
     return node;
@@ -182,9 +182,8 @@ void InputSwitch::serialize(Archive& ar, const unsigned int)
         if (!host)
             VARDUN_THROW(vardun::com::exceptions::IllegalStateException, "Hostinfo == NULL");
         setSampleRate(host->getSampleRate());
-        m_inputBlocks.reserve(kMaxChannels);
-        m_inputBlocks.assign(static_cast<std::size_t>(count), nullptr);
         m_inputs.assign(getInputNodes());
+        m_output = getOutputNode(0).get();
         m_inputCount.store(count);
         connectSelector();
         m_outputBlock.resizeIfDifferent(host->getBlockSize());

@@ -23,7 +23,6 @@
 
 #include "com/IHasState.h"
 #include "com/Serializable.h"
-#include "processing/base/BlockMemory.h"
 #include "processing/concreteAdapter/switches/PublishedNodes.h"
 #include "processing/concreteAdapter/switches/Switch.h"
 #include "processing/concreteAdapter/switches/SwitchStateEvents.h"
@@ -102,8 +101,9 @@ private:
     std::atomic<int> m_inputCount{0};
     boost::signals2::scoped_connection m_selectorConnection;  // the parameter may outlive the switch
     // What every block reads, together and just before the announcements' first line.
+    // The one output node, which never changes: a block reaches it without the node list.
+    ProcessAdapter::OutputNode* m_output = nullptr;
     PublishedNodes<ProcessAdapter::InputNode> m_inputs;
-    BlockMemory::Vector<Frames*> m_inputBlocks;  // room for every channel reserved: appending never moves it
     Frames m_outputBlock;
     // The event itself, on the thread that sends it.
     void sendSwitchState(std::uint32_t oldIndex, std::uint32_t newIndex);

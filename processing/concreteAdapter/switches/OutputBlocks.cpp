@@ -7,7 +7,7 @@
 namespace processing {
 
 void takeOutputBlocks(ProcessAdapter& adapter, Frames& input, int n, ProcessAdapter::OutputNode* const* outputs,
-                      int count, BlockMemory::Vector<Frames*>& blocks)
+                      int count, Frames** blocks)
 {
     ProcessAdapterNode& node = *adapter.getAdapterNode();
     if (node.getConsumerCount() == 1 && !node.handsOn() && node.getStackSize() == 0) {
@@ -17,7 +17,7 @@ void takeOutputBlocks(ProcessAdapter& adapter, Frames& input, int n, ProcessAdap
         Frames* left = &input;
         for (int i = 0; i < count; ++i) {
             const bool active = outputs[i]->isActive();
-            blocks[static_cast<std::size_t>(i)] = active ? left : nullptr;
+            blocks[i] = active ? left : nullptr;
             left = active ? nullptr : left;
         }
         return;
@@ -25,16 +25,16 @@ void takeOutputBlocks(ProcessAdapter& adapter, Frames& input, int n, ProcessAdap
     node.pushAndCopy(input, n);
     for (int i = 0; i < count; ++i) {
         const bool active = outputs[i]->isActive();
-        blocks[static_cast<std::size_t>(i)] = active && node.getStackSize() > 0 ? &node.popFrames() : nullptr;
+        blocks[i] = active && node.getStackSize() > 0 ? &node.popFrames() : nullptr;
     }
     while (node.getStackSize() > 0)
         node.popFrames();
 }
 
-void pushOutputBlocks(ProcessAdapter::OutputNode* const* outputs, int count, const BlockMemory::Vector<Frames*>& blocks, int n)
+void pushOutputBlocks(ProcessAdapter::OutputNode* const* outputs, int count, Frames* const* blocks, int n)
 {
     for (int i = 0; i < count; ++i) {
-        if (Frames* block = blocks[static_cast<std::size_t>(i)])
+        if (Frames* block = blocks[i])
             outputs[i]->pushAndCopy(*block, std::clamp(n, 0, block->getLength()));
     }
 }

@@ -3,9 +3,6 @@
 // the input block goes onto the processor's adapter node, which the graph wires with one consumer
 // per active output, so pushAndCopy leaves one block (the input itself or a copy) for each of them.
 
-#include <vector>
-
-#include "processing/base/BlockMemory.h"
 #include "processing/node/Frames.h"
 #include "processing/node/ProcessAdapter.h"
 
@@ -16,9 +13,9 @@ namespace processing {
 /// that does not match the outputs are dropped, so none stays behind for the next cycle. Audio
 /// thread; `blocks` holds at least `count` entries.
 void takeOutputBlocks(ProcessAdapter& adapter, Frames& input, int n, ProcessAdapter::OutputNode* const* outputs,
-                      int count, BlockMemory::Vector<Frames*>& blocks);
+                      int count, Frames** blocks);
 
 /// Pushes every block taken (n samples, at most its length) to its output node.
-void pushOutputBlocks(ProcessAdapter::OutputNode* const* outputs, int count, const BlockMemory::Vector<Frames*>& blocks, int n);
+void pushOutputBlocks(ProcessAdapter::OutputNode* const* outputs, int count, Frames* const* blocks, int n);
 
 }  // namespace processing

@@ -36,9 +36,8 @@ OutputStep::OutputStep() = default;
 OutputStep::OutputStep(const std::shared_ptr<kel::processing::IHostInfo>& hostInfo, int n)
     : ProcessAdapter(hostInfo, 1, checkedCount(n))
 {
-    m_outputBlocks.reserve(kMaxChannels);
-    m_outputBlocks.assign(static_cast<std::size_t>(n), nullptr);
     m_outputs.assign(getOutputNodes());
+    m_input = getInputNode(0).get();
     setName("StepOutputAdapter");
     getInputNode(0)->setName(getName() + " InputNode");
     m_sequencer.create(hostInfo, n, [this](std::uint32_t o, std::uint32_t c) { onStepChanged(o, c); });
@@ -79,20 +78,21 @@ void OutputStep::process(int n)
         VARDUN_THROW(vardun::com::exceptions::IllegalStateException, "Hostinfo == NULL");
     std::unique_lock guard(m_lock, std::try_to_lock);
     const int outputs = m_outputs.count();
-    Frames& input = getInputNode(0)->popFrames();
-    takeOutputBlocks(*this, input, n, m_outputs.data(), outputs, m_outputBlocks);
+    Frames& input = m_input->popFrames();
+    Frames* blocks[kMaxChannels];  // on the stack, as the output switch keeps them
+    takeOutputBlocks(*this, input, n, m_outputs.data(), outputs, blocks);
     const int count = std::clamp(n, 0, input.getLength());
     if (guard.owns_lock()) {
         m_stateEvents.flush();
         m_sequencer.watchTransport(host->getTimeInfo(vardun::dsp::HostTimeInfo::kRequestAll));
-        m_sequencer.getStep().spreadInput(input.channel(0), input.channel(1), m_outputBlocks.data(), count);
+        m_sequencer.getStep().spreadInput(input.channel(0), input.channel(1), blocks, count);
     } else {
         // An edit restarts the sequence: this block is silent.
         for (int k = 0; k < outputs; ++k)
-            if (Frames* out = m_outputBlocks[static_cast<std::size_t>(k)])
+            if (Frames* out = blocks[k])
                 out->clear(std::clamp(count, 0, out->getLength()));
     }
-    pushOutputBlocks(m_outputs.data(), outputs, m_outputBlocks, n);
+    pushOutputBlocks(m_outputs.data(), outputs, blocks, n);
 }
 
 std::shared_ptr<ProcessAdapter::OutputNode> OutputStep::addOutput()
@@ -102,7 +102,6 @@ std::shared_ptr<ProcessAdapter::OutputNode> OutputStep::addOutput()
     auto guard = QEB_TIMED_LOCK(m_lock, kLockWait);
     auto node = addOutputNode("StepOutput outputNode(" + std::to_string(getNumOutputNodes() + 2) + ")");
     m_sequencer.appendStep();
-    m_outputBlocks.push_back(nullptr);
     m_outputs.append(node.get());
     return node;
 }
@@ -122,9 +121,8 @@ void OutputStep::serialize(Archive& ar, const unsigned int)
         const int count = m_sequencer.getStep().getCount();
         if (getNumInputNodes() != 1 || getNumOutputNodes() != count)
             QEB_THROW(com::qebError::SerializationError, "output step does not match its outputs");
-        m_outputBlocks.reserve(kMaxChannels);
-        m_outputBlocks.assign(static_cast<std::size_t>(count), nullptr);
         m_outputs.assign(getOutputNodes());
+        m_input = getInputNode(0).get();
         // The rates are not stored; with the host known, a loaded step fades correctly before the
         // graph's next host-settings pass as well.
         if (const auto host = getHostInfo()) {

@@ -14,13 +14,11 @@
 #include <memory>
 #include <mutex>
 #include <utility>
-#include <vector>
 
 #include <boost/serialization/access.hpp>
 
 #include "com/IHasState.h"
 #include "com/Serializable.h"
-#include "processing/base/BlockMemory.h"
 #include "processing/concreteAdapter/switches/PublishedNodes.h"
 #include "processing/concreteAdapter/switches/StepSequencer.h"
 #include "processing/concreteAdapter/switches/SwitchStateEvents.h"
@@ -84,7 +82,8 @@ private:
     OutputStep();  // archives only
 
     std::timed_mutex m_lock;
-    BlockMemory::Vector<Frames*> m_outputBlocks;  // room for every channel reserved: appending never moves it
+    // The one input node, which never changes: a block reaches it without the node list.
+    ProcessAdapter::InputNode* m_input = nullptr;
     PublishedNodes<ProcessAdapter::OutputNode> m_outputs;
     StepSequencer m_sequencer;
     // The event itself, on the thread that sends it.

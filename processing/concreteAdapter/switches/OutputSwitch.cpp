@@ -45,9 +45,8 @@ OutputSwitch::OutputSwitch() = default;
 OutputSwitch::OutputSwitch(const std::shared_ptr<kel::processing::IHostInfo>& hostInfo, int n)
     : ProcessAdapter(hostInfo, 1, checkedCount(n)), Switch(n, sampleRateOf(hostInfo))
 {
-    m_outputBlocks.reserve(kMaxChannels);
-    m_outputBlocks.assign(static_cast<std::size_t>(n), nullptr);
     m_outputs.assign(getOutputNodes());
+    m_input = getInputNode(0).get();
     m_outputCount.store(n);
     setName("OutputSwitch");
     m_selector = parameter::Parameter::create(0);
@@ -123,11 +122,14 @@ void OutputSwitch::process(int n)
     }
     // Without the lock only what addOutput published is touched.
     const int outputs = m_outputs.count();
-    Frames& input = getInputNode(0)->popFrames();
-    takeOutputBlocks(*this, input, n, m_outputs.data(), outputs, m_outputBlocks);
+    Frames& input = m_input->popFrames();
+    // The blocks taken lie on the stack: its lines are the same for every processor of a block,
+    // so they stay at hand where a member array would be one more line of each switch.
+    Frames* blocks[kMaxChannels];
+    takeOutputBlocks(*this, input, n, m_outputs.data(), outputs, blocks);
     const int count = std::clamp(n, 0, input.getLength());
-    spreadToOutputs(input.channel(0), input.channel(1), m_outputBlocks.data(), 0, count, outputs);
-    pushOutputBlocks(m_outputs.data(), outputs, m_outputBlocks, n);
+    spreadToOutputs(input.channel(0), input.channel(1), blocks, 0, count, outputs);
+    pushOutputBlocks(m_outputs.data(), outputs, blocks, n);
 }
 
 std::shared_ptr<ProcessAdapter::OutputNode> OutputSwitch::addOutput()
@@ -138,7 +140,6 @@ std::shared_ptr<ProcessAdapter::OutputNode> OutputSwitch::addOutput()
     auto node = addOutputNode("outputswitch outputNode(" + std::to_string(getNumOutputNodes() + 2) + ")");
     addChannel();
     appendChannelParameters(getCount() - 1);
-    m_outputBlocks.push_back(nullptr);
     m_outputCount.store(getCount());
     m_outputs.append(node.get());
     return node;
@@ -174,9 +175,8 @@ void OutputSwitch::serialize(Archive& ar, const unsigned int)
         if (!host)
             VARDUN_THROW(vardun::com::exceptions::IllegalStateException, "Hostinfo == NULL");
         setSampleRate(host->getSampleRate());
-        m_outputBlocks.reserve(kMaxChannels);
-        m_outputBlocks.assign(static_cast<std::size_t>(count), nullptr);
         m_outputs.assign(getOutputNodes());
+        m_input = getInputNode(0).get();
         m_outputCount.store(count);
         connectSelector();
     }

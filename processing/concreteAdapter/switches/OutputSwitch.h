@@ -23,7 +23,6 @@
 
 #include "com/IHasState.h"
 #include "com/Serializable.h"
-#include "processing/base/BlockMemory.h"
 #include "processing/concreteAdapter/switches/PublishedNodes.h"
 #include "processing/concreteAdapter/switches/Switch.h"
 #include "processing/concreteAdapter/switches/SwitchStateEvents.h"
@@ -99,8 +98,9 @@ private:
     std::atomic<int> m_outputCount{0};  // as the selector's handler sees it, outside the lock
     boost::signals2::scoped_connection m_selectorConnection;
     // What every block reads, together and just before the announcements' first line.
+    // The one input node, which never changes: a block reaches it without the node list.
+    ProcessAdapter::InputNode* m_input = nullptr;
     PublishedNodes<ProcessAdapter::OutputNode> m_outputs;
-    BlockMemory::Vector<Frames*> m_outputBlocks;  // room for every channel reserved: appending never moves it
     // The event itself, on the thread that sends it.
     void sendSwitchState(std::uint32_t oldIndex, std::uint32_t newIndex);
 
