@@ -109,13 +109,19 @@ protected:
     ::Window awaitNested()
     {
         ::Window nested = 0;
+        std::size_t frameChildren = 0, nestedChildren = 0;
         pumpUntil([&] {
             const auto children = childrenOf(display, frameId());
+            frameChildren = children.size();
             nested = children.size() == 1 ? children[0] : 0;
-            return nested != 0 && !childrenOf(display, nested).empty();
+            nestedChildren = nested != 0 ? childrenOf(display, nested).size() : 0;
+            return nested != 0 && nestedChildren != 0;
         }, 15000);  // the whole suite shares one X server: under its load a bridge's editor takes seconds
+        seen = "the frame had " + std::to_string(frameChildren) + " children, the bridge's window " +
+               std::to_string(nestedChildren) + "; bridge pid " + std::to_string(BridgeSessionManager::Instance().getBridgePid());
         return nested != 0 && !childrenOf(display, nested).empty() ? nested : 0;
     }
+    std::string seen;  // what the last awaitNested saw
 
     /// Makes the bridged plug-in of `location`, opens its editor in a new frame and returns the
     /// bridge's window nested in the frame (0 when none came).
@@ -180,7 +186,7 @@ TEST_F(BridgeEditor, theBridgedEditorLivesInTheFrameFollowsItAndGoesWithIt)
     // A new frame takes a new editor.
     openFrame();
     plugin->openEditor(frame);
-    EXPECT_NE(awaitNested(), 0u) << "no editor in the second frame";
+    EXPECT_NE(awaitNested(), 0u) << "no editor in the second frame: " << seen;
     plugin->closeEditor(frame);
 }
 
