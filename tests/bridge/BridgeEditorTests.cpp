@@ -171,9 +171,14 @@ TEST_F(BridgeEditor, theBridgedEditorLivesInTheFrameFollowsItAndGoesWithIt)
     EXPECT_EQ(plugin->getEditorWindow()->getNativeHandle(), frame->getWindowImpl()->getNativeHandle());
 
     // The frame closes: the bridge's window and the editor go with it; the plug-in runs on.
+    const ::Window closedFrame = frameId();
     frame->close();
     EXPECT_TRUE(pumpUntil([&] { return sizeOf(display, nested).first == 0 && sizeOf(display, editor).first == 0; }, 5000))
         << "the bridged editor outlived its frame";
+    // The frame's own window goes a moment later (a closing is carried out 50 ms after it is asked
+    // for); the frame below is opened once it has gone, since a frame opened again before that loses
+    // its window to the earlier closing.
+    EXPECT_TRUE(pumpUntil([&] { return sizeOf(display, closedFrame).first == 0; }, 5000)) << "the closed frame stayed";
     plugin->getNumInputs();
     plugin->getNumOutputs();
     std::vector<float> in(512, 0.25f), out(512, 0.0f);
