@@ -119,7 +119,7 @@ protected:
         }, 15000);  // the whole suite shares one X server: under its load a bridge's editor takes seconds
         seen = "the frame had " + std::to_string(frameChildren) + " children, the bridge's window " +
                std::to_string(nestedChildren) + "; bridge pid " + std::to_string(BridgeSessionManager::Instance().getBridgePid());
-        return nested != 0 && !childrenOf(display, nested).empty() ? nested : 0;
+        return nested != 0 && nestedChildren != 0 ? nested : 0;
     }
     std::string seen;  // what the last awaitNested saw
 
