@@ -195,6 +195,36 @@ TEST_F(BridgeEditor, theBridgedEditorLivesInTheFrameFollowsItAndGoesWithIt)
     plugin->closeEditor(frame);
 }
 
+TEST_F(BridgeEditor, anEditorOpenedAgainAtOnceAfterItsFrameClosedStaysOpen)
+{
+    // The user closes the editor and opens it again at once: the frame's closing is still under way,
+    // and the word that the first window went (the bridge's notice, the frame's own end) comes after
+    // the new frame is open. The new editor must stay.
+    ASSERT_NE(openBridgedEditor(module), 0u) << "no bridged editor in the frame";
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        frame->close();
+        openFrame();
+        plugin->openEditor(frame);
+        ASSERT_NE(awaitNested(), 0u) << "no editor in the frame opened again: " << seen;
+        pumpFor(500);  // ten times the notices' own delay
+        EXPECT_TRUE(frame->isOpen()) << "the frame opened again was closed";
+        EXPECT_NE(awaitNested(), 0u) << "the editor opened again went: " << seen;
+    }
+    // Closed for good: the editor goes with the frame, and the plug-in still runs.
+    const ::Window last = frameId();
+    frame->close();
+    EXPECT_TRUE(pumpUntil([&] { return sizeOf(display, last).first == 0; }, 5000)) << "the last frame stayed";
+    plugin->getNumInputs();
+    plugin->getNumOutputs();
+    std::vector<float> in(512, 0.25f), out(512, 0.0f);
+    float* ins[2] = {in.data(), in.data()};
+    float* outs[2] = {out.data(), out.data()};
+    EXPECT_NO_THROW(plugin->resume());
+    plugin->process(ins, outs, 512);
+    EXPECT_EQ(plugin->getErrorText(), "");
+}
+
 TEST_F(BridgeEditor, aFrameNotMadeOverTheWindowSessionIsRefusedAndGetsNoEditor)
 {
     plugin = PluginFactory::instance().create(host, &parameters, module, 0);
