@@ -131,6 +131,11 @@ void WindowSessionClient::sendFrame()
     if (handle == nullptr || (handle == m_sentFrame && !isPeerGone()))
         return;
     auto guard = getRequestMemory(kWaitMs);
+    // The areas are as the bridge laid them out.
+    if (guard->getArguments() == nullptr || guard->getResults() == nullptr ||
+        guard->getArgumentSize() < detail::kWindowAreaBytes || guard->getResultSize() < detail::kWindowAreaBytes)
+        throw ex::IllegalStateException("window session areas too small", "gui/components/interprocess/WindowSessionClient",
+                                        std::to_string(__LINE__));
     const std::uint64_t id = reinterpret_cast<std::uintptr_t>(handle);
     std::memcpy(guard->getArguments(), &id, 8);
     std::memcpy(guard->getArguments() + 8, &m_opening, 8);

@@ -176,8 +176,7 @@ TEST_F(BridgeEditor, theBridgedEditorLivesInTheFrameFollowsItAndGoesWithIt)
     EXPECT_TRUE(pumpUntil([&] { return sizeOf(display, nested).first == 0 && sizeOf(display, editor).first == 0; }, 5000))
         << "the bridged editor outlived its frame";
     // The frame's own window goes a moment later (a closing is carried out 50 ms after it is asked
-    // for); the frame below is opened once it has gone, since a frame opened again before that loses
-    // its window to the earlier closing.
+    // for). A frame opened again before that is the test below.
     EXPECT_TRUE(pumpUntil([&] { return sizeOf(display, closedFrame).first == 0; }, 5000)) << "the closed frame stayed";
     plugin->getNumInputs();
     plugin->getNumOutputs();
