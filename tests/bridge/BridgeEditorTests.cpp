@@ -137,6 +137,19 @@ protected:
         return awaitNested();
     }
 
+    /// The bridged plug-in resumes and processes a block without an error.
+    void expectItStillProcesses()
+    {
+        plugin->getNumInputs();
+        plugin->getNumOutputs();
+        std::vector<float> in(512, 0.25f), out(512, 0.0f);
+        float* ins[2] = {in.data(), in.data()};
+        float* outs[2] = {out.data(), out.data()};
+        EXPECT_NO_THROW(plugin->resume());
+        plugin->process(ins, outs, 512);
+        EXPECT_EQ(plugin->getErrorText(), "");
+    }
+
     const std::string module = std::string(CORVANE_TEST_PLUGIN_DIR) + "/hostingTest.so";
     Display* display = nullptr;
     std::shared_ptr<corvane::test::FakeHostInfo> host;
@@ -178,14 +191,7 @@ TEST_F(BridgeEditor, theBridgedEditorLivesInTheFrameFollowsItAndGoesWithIt)
     // The frame's own window goes a moment later (a closing is carried out 50 ms after it is asked
     // for). A frame opened again before that is the test below.
     EXPECT_TRUE(pumpUntil([&] { return sizeOf(display, closedFrame).first == 0; }, 5000)) << "the closed frame stayed";
-    plugin->getNumInputs();
-    plugin->getNumOutputs();
-    std::vector<float> in(512, 0.25f), out(512, 0.0f);
-    float* ins[2] = {in.data(), in.data()};
-    float* outs[2] = {out.data(), out.data()};
-    EXPECT_NO_THROW(plugin->resume());
-    plugin->process(ins, outs, 512);
-    EXPECT_EQ(plugin->getErrorText(), "");
+    expectItStillProcesses();
 
     // A new frame takes a new editor.
     openFrame();
@@ -214,14 +220,7 @@ TEST_F(BridgeEditor, anEditorOpenedAgainAtOnceAfterItsFrameClosedStaysOpen)
     const ::Window last = frameId();
     frame->close();
     EXPECT_TRUE(pumpUntil([&] { return sizeOf(display, last).first == 0; }, 5000)) << "the last frame stayed";
-    plugin->getNumInputs();
-    plugin->getNumOutputs();
-    std::vector<float> in(512, 0.25f), out(512, 0.0f);
-    float* ins[2] = {in.data(), in.data()};
-    float* outs[2] = {out.data(), out.data()};
-    EXPECT_NO_THROW(plugin->resume());
-    plugin->process(ins, outs, 512);
-    EXPECT_EQ(plugin->getErrorText(), "");
+    expectItStillProcesses();
 }
 
 TEST_F(BridgeEditor, aFrameNotMadeOverTheWindowSessionIsRefusedAndGetsNoEditor)
