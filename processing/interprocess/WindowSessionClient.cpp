@@ -42,6 +42,7 @@ void WindowSessionClient::adoptFrame(const AWindowImpl::Ptr& frame)
     // The frame exists: the bridge nests its window and says so; a bridge that cannot, cannot say so.
     m_frameConnections.emplace_back(static_cast<OpenSender&>(*m_frame).addEventListener([weak](void*, const tc::OnOpenEvent&) {
         if (auto self = weak.lock()) {
+            self->m_frameClosing = false;
             try {
                 self->sendFrame();
             } catch (const std::exception&) {
@@ -55,6 +56,7 @@ void WindowSessionClient::adoptFrame(const AWindowImpl::Ptr& frame)
     // notice closes this window, unless the bridge was already told or cannot tell.
     m_frameConnections.emplace_back(static_cast<CloseSender&>(*m_frame).addEventListener([weak](void*, const tc::OnCloseEvent&) {
         if (auto self = weak.lock()) {
+            self->m_frameClosing = false;
             bool noticed = false;
             try {
                 noticed = self->release();
@@ -73,6 +75,7 @@ void WindowSessionClient::adoptFrame(const AWindowImpl::Ptr& frame)
                 self->ask(0, [&](std::uint8_t* arguments) {
                     const std::uint64_t id = reinterpret_cast<std::uintptr_t>(self->m_sentFrame);
                     std::memcpy(arguments, &id, 8);
+                    std::memcpy(arguments + 8, &self->m_opening, 8);
                 }, [](const std::uint8_t*) {});
             } catch (const std::exception&) {
             }
@@ -123,12 +126,19 @@ bool WindowSessionClient::release()
 
 void WindowSessionClient::sendFrame()
 {
-    void* handle = m_frame ? m_frame->getNativeHandle() : nullptr;
+    // A frame whose window is about to go is not given: its next window is.
+    void* handle = m_frame && !m_frameClosing ? m_frame->getNativeHandle() : nullptr;
     if (handle == nullptr || (handle == m_sentFrame && !isPeerGone()))
         return;
     auto guard = getRequestMemory(kWaitMs);
+    // The areas are as the bridge laid them out.
+    if (guard->getArguments() == nullptr || guard->getResults() == nullptr ||
+        guard->getArgumentSize() < detail::kWindowAreaBytes || guard->getResultSize() < detail::kWindowAreaBytes)
+        throw ex::IllegalStateException("window session areas too small", "gui/components/interprocess/WindowSessionClient",
+                                        std::to_string(__LINE__));
     const std::uint64_t id = reinterpret_cast<std::uintptr_t>(handle);
     std::memcpy(guard->getArguments(), &id, 8);
+    std::memcpy(guard->getArguments() + 8, &m_opening, 8);
     guard->getResults()[0] = 0;
     try {
         request(0, guard, kWaitMs);
@@ -144,15 +154,22 @@ void WindowSessionClient::sendFrame()
 
 void WindowSessionClient::open()
 {
-    if (m_frame)
-        m_frame->open();
+    if (!m_frame)
+        return;
+    // A new window for the frame (also when the last one's closing is still to be carried out: the
+    // opening comes after it): what the bridge says from now on is about this one.
+    if (m_frameClosing || !m_frame->isOpen())
+        ++m_opening;
+    m_frame->open();
 }
 
 void WindowSessionClient::close()
 {
     release();
-    if (m_frame)
-        m_frame->close();
+    if (!m_frame)
+        return;
+    m_frameClosing = m_frameClosing || m_frame->isOpen();
+    m_frame->close();
 }
 
 void WindowSessionClient::setBounds(const Rectangle& bounds)
@@ -244,7 +261,7 @@ bool WindowSessionClient::isOpen()
     bool mapped = false;
     if (ask(9, [](std::uint8_t*) {}, [&](const std::uint8_t* results) { mapped = results[0] == 1; }))
         return mapped;
-    return m_frame && m_frame->isOpen();
+    return m_frame && m_frame->isOpen() && !m_frameClosing;
 }
 
 void WindowSessionClient::setTitle(const std::string& title)
@@ -268,16 +285,24 @@ std::string WindowSessionClient::getTitle()
 
 std::thread::id WindowSessionClient::getThreadId() { return m_frame ? m_frame->getThreadId() : std::thread::id(); }
 
-void WindowSessionClient::processRequest(std::int32_t opcode, std::uint8_t*, std::uint8_t*)
+void WindowSessionClient::processRequest(std::int32_t opcode, std::uint8_t* arguments, std::uint8_t*)
 {
     // The bridge's notices of its window, for the window thread: the bridge is answered at once.
     if (opcode != detail::kNoticeOpened && opcode != detail::kNoticeClosed)
         throw ex::IllegalStateException("unsupported opc", "processing/interprocess/Session", std::to_string(__LINE__));
+    if (arguments == nullptr || getIncomingArgumentSize() < 8)
+        throw ex::IllegalStateException("notice without its opening", "processing/interprocess/Session",
+                                        std::to_string(__LINE__));
+    std::uint64_t about = 0;
+    std::memcpy(&about, arguments, 8);
     std::weak_ptr<WindowSessionClient> weak = m_self;
     tc::WindowToolkit::getDefaultToolkit()->invokeLater(
-        [weak, opcode] {
+        [weak, opcode, about] {
             auto self = weak.lock();
             if (!self)
+                return;
+            // About another opening (a window closed before the frame was opened again): skipped.
+            if (about != self->m_opening)
                 return;
             if (opcode == detail::kNoticeClosed)
                 self->fireClose();

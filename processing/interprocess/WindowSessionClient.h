@@ -9,6 +9,12 @@
 // come from the frame itself only where the bridge cannot tell (refused or gone). The frame's bounds
 // events are passed on, so that the window over this implementation knows its size.
 //
+// Closed and opened again at once: the frame's closing is carried out later, and until then its
+// window is doomed, so the frame counts as closed, is not given to the bridge, and gets a new window
+// after the old one has gone. Each opening has a number that goes with the frame; the bridge's
+// notices name the opening they are about, and one about another opening (a late word of a window
+// already closed) is skipped.
+//
 // Threads: the window thread (a request waits for the bridge, within the session's time-outs); the
 // session's worker only hands the bridge's two notices on to the window thread.
 //
@@ -90,6 +96,12 @@ private:
     AWindowImpl::Ptr m_frame;
     std::vector<boost::signals2::scoped_connection> m_frameConnections;
     void* m_sentFrame = nullptr;  // the frame's X11 id while the bridge holds it
+    // Counts the frame's openings; sent with the frame, and named by the bridge in its notices, since
+    // a notice about the last opening may come after the frame was closed and opened again.
+    std::uint64_t m_opening = 0;
+    // The frame was told to close and its window is still there (a closing is carried out later):
+    // the frame counts as closed, and opened again it gets a new window once the old one has gone.
+    bool m_frameClosing = false;
     // The bridge was told to let go of the frame and its closed notice stands for the frame's end.
     bool m_closeNoticed = false;
     // The last title given through the bridge: the frame keeps it once the bridge lets go.

@@ -137,6 +137,19 @@ protected:
         return awaitNested();
     }
 
+    /// The bridged plug-in resumes and processes a block without an error.
+    void expectItStillProcesses()
+    {
+        plugin->getNumInputs();
+        plugin->getNumOutputs();
+        std::vector<float> in(512, 0.25f), out(512, 0.0f);
+        float* ins[2] = {in.data(), in.data()};
+        float* outs[2] = {out.data(), out.data()};
+        EXPECT_NO_THROW(plugin->resume());
+        plugin->process(ins, outs, 512);
+        EXPECT_EQ(plugin->getErrorText(), "");
+    }
+
     const std::string module = std::string(CORVANE_TEST_PLUGIN_DIR) + "/hostingTest.so";
     Display* display = nullptr;
     std::shared_ptr<corvane::test::FakeHostInfo> host;
@@ -176,23 +189,38 @@ TEST_F(BridgeEditor, theBridgedEditorLivesInTheFrameFollowsItAndGoesWithIt)
     EXPECT_TRUE(pumpUntil([&] { return sizeOf(display, nested).first == 0 && sizeOf(display, editor).first == 0; }, 5000))
         << "the bridged editor outlived its frame";
     // The frame's own window goes a moment later (a closing is carried out 50 ms after it is asked
-    // for); the frame below is opened once it has gone, since a frame opened again before that loses
-    // its window to the earlier closing.
+    // for). A frame opened again before that is the test below.
     EXPECT_TRUE(pumpUntil([&] { return sizeOf(display, closedFrame).first == 0; }, 5000)) << "the closed frame stayed";
-    plugin->getNumInputs();
-    plugin->getNumOutputs();
-    std::vector<float> in(512, 0.25f), out(512, 0.0f);
-    float* ins[2] = {in.data(), in.data()};
-    float* outs[2] = {out.data(), out.data()};
-    EXPECT_NO_THROW(plugin->resume());
-    plugin->process(ins, outs, 512);
-    EXPECT_EQ(plugin->getErrorText(), "");
+    expectItStillProcesses();
 
     // A new frame takes a new editor.
     openFrame();
     plugin->openEditor(frame);
     EXPECT_NE(awaitNested(), 0u) << "no editor in the second frame: " << seen;
     plugin->closeEditor(frame);
+}
+
+TEST_F(BridgeEditor, anEditorOpenedAgainAtOnceAfterItsFrameClosedStaysOpen)
+{
+    // The user closes the editor and opens it again at once: the frame's closing is still under way,
+    // and the word that the first window went (the bridge's notice, the frame's own end) comes after
+    // the new frame is open. The new editor must stay.
+    ASSERT_NE(openBridgedEditor(module), 0u) << "no bridged editor in the frame";
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        frame->close();
+        openFrame();
+        plugin->openEditor(frame);
+        ASSERT_NE(awaitNested(), 0u) << "no editor in the frame opened again: " << seen;
+        pumpFor(500);  // ten times the notices' own delay
+        EXPECT_TRUE(frame->isOpen()) << "the frame opened again was closed";
+        EXPECT_NE(awaitNested(), 0u) << "the editor opened again went: " << seen;
+    }
+    // Closed for good: the editor goes with the frame, and the plug-in still runs.
+    const ::Window last = frameId();
+    frame->close();
+    EXPECT_TRUE(pumpUntil([&] { return sizeOf(display, last).first == 0; }, 5000)) << "the last frame stayed";
+    expectItStillProcesses();
 }
 
 TEST_F(BridgeEditor, aFrameNotMadeOverTheWindowSessionIsRefusedAndGetsNoEditor)

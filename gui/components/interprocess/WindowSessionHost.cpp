@@ -7,6 +7,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 #include "gui/components/editors/KelPluginEditor.h"
 #include "gui/components/editors/KelPluginEditorCtrl.h"
@@ -46,16 +47,18 @@ int sideOf(double value) { return std::isfinite(value) ? int(std::clamp(value, 1
 struct WindowSessionHost::Notices {
     std::mutex mutex;
     std::condition_variable wake;
-    std::deque<std::int32_t> queue;  // under mutex
-    bool stopping = false;           // under mutex
+    // Each notice with the opening of the frame it is about: the plug-in side may have opened its
+    // frame again by the time it hears that the last window went.
+    std::deque<std::pair<std::int32_t, std::uint64_t>> queue;  // under mutex
+    bool stopping = false;                                      // under mutex
 
-    void post(std::int32_t opcode)
+    void post(std::int32_t opcode, std::uint64_t opening)
     {
         {
             const std::lock_guard lock(mutex);
             if (stopping)
                 return;
-            queue.push_back(opcode);
+            queue.emplace_back(opcode, opening);
         }
         wake.notify_one();
     }
@@ -69,16 +72,17 @@ struct WindowSessionHost::State : std::enable_shared_from_this<WindowSessionHost
     KelPluginEditor::Ptr window;  // over the window nested in the plug-in side's frame
     /// Opens, idles (its 10 ms timer while open) and closes the real editor; made at each opening.
     KelPluginEditorCtrl::Ptr controller;
-    unsigned long frame = 0;  // the frame's X11 id
+    unsigned long frame = 0;    // the frame's X11 id
+    std::uint64_t opening = 0;  // the plug-in side's number of that frame's opening
     // Without a window: the size the next one takes when its frame's cannot be read, the last title.
     int width = 400, height = 300;
     std::string title;
     boost::signals2::scoped_connection closeConnection;
 
-    void notify(std::int32_t opcode) const
+    void notify(std::int32_t opcode, std::uint64_t about) const
     {
         if (auto queue = notices.lock())
-            queue->post(opcode);
+            queue->post(opcode, about);
     }
     /// The window as the server shows it; none while there is no window.
     std::optional<EmbeddedWindow> embedded() const
@@ -91,9 +95,9 @@ struct WindowSessionHost::State : std::enable_shared_from_this<WindowSessionHost
         return EmbeddedWindow((unsigned long)nested, frame);
     }
 
-    void attach(unsigned long id)
+    void attach(unsigned long id, std::uint64_t count)
     {
-        if (window && frame == id && window->isVisible()) {
+        if (window && frame == id && window->isVisible() && count == opening) {
             // The frame was sized on its side: the window fills it again.
             if (const auto shown = embedded())
                 shown->followFrame();
@@ -114,17 +118,20 @@ struct WindowSessionHost::State : std::enable_shared_from_this<WindowSessionHost
         // The plug-in editor window over the nested native window: the plug-in paints in it.
         window = KelPluginEditor::create(nested->getWindowImpl(), tc::Window::Ptr());
         frame = id;
-        // The frame's end (the plug-in side closed it, or its process ended) takes ours along.
+        opening = count;
+        // The frame's end (the plug-in side closed it, or its process ended) takes ours along; a
+        // window made meanwhile for the next frame stays.
         std::weak_ptr<State> weak = weak_from_this();
+        std::weak_ptr<KelPluginEditor> made = window;
         closeConnection = static_cast<tc::AWindowImpl::CloseSender&>(*window->getWindowImpl())
-                              .addEventListener([weak](void*, const tc::OnCloseEvent&) {
+                              .addEventListener([weak, made](void*, const tc::OnCloseEvent&) {
                                   if (auto self = weak.lock())
-                                      tc::WindowToolkit::getDefaultToolkit()->invokeLater([weak] {
-                                          if (auto alive = weak.lock())
+                                      tc::WindowToolkit::getDefaultToolkit()->invokeLater([weak, made] {
+                                          if (auto alive = weak.lock(); alive && alive->window && alive->window == made.lock())
                                               alive->drop(true);
                                       }, 0, self);
                               });
-        notify(detail::kNoticeOpened);
+        notify(detail::kNoticeOpened, opening);
     }
     void openEditor()
     {
@@ -167,10 +174,11 @@ struct WindowSessionHost::State : std::enable_shared_from_this<WindowSessionHost
         auto gone = std::move(window);
         window.reset();
         frame = 0;
+        const std::uint64_t about = std::exchange(opening, 0);
         if (gone->isVisible())
             gone->close();
         if (tell)
-            notify(detail::kNoticeClosed);
+            notify(detail::kNoticeClosed, about);
     }
     void resize(int w, int h)
     {
@@ -276,18 +284,20 @@ WindowSessionHost::~WindowSessionHost()
 void WindowSessionHost::sendNotices()
 {
     for (;;) {
-        std::int32_t opcode = 0;
+        std::pair<std::int32_t, std::uint64_t> notice;
         {
             std::unique_lock lock(m_notices->mutex);
             m_notices->wake.wait(lock, [this] { return m_notices->stopping || !m_notices->queue.empty(); });
             if (m_notices->stopping)
                 return;
-            opcode = m_notices->queue.front();
+            notice = m_notices->queue.front();
             m_notices->queue.pop_front();
         }
         try {
             auto guard = getRequestMemory(kNoticeWaitMs);
-            request(opcode, guard, kNoticeWaitMs);
+            if (guard->getArguments() != nullptr && guard->getArgumentSize() >= 8)
+                std::memcpy(guard->getArguments(), &notice.second, 8);
+            request(notice.first, guard, kNoticeWaitMs);
         } catch (const std::exception&) {
             // The plug-in side is gone or does not answer: its own window's events stand in.
         }
@@ -322,12 +332,13 @@ void WindowSessionHost::processRequest(std::int32_t opcode, std::uint8_t* argume
     // The request's bytes are read and written here, on the worker; the window thread gets values.
     switch (opcode) {
     case 0: {  // the plug-in side's frame is there: nest our window in it, or follow its size
-        std::uint64_t id = 0;
+        std::uint64_t id = 0, count = 0;
         std::memcpy(&id, arguments, 8);
+        std::memcpy(&count, arguments + 8, 8);
         if (id == 0 || id > 0xffffffffu)
             fail("bad frame id", __LINE__);
         try {
-            thread.run([state, id] { state->attach((unsigned long)id); });
+            thread.run([state, id, count] { state->attach((unsigned long)id, count); });
         } catch (const std::exception& error) {
             // The plug-in side reads why from the answer area of the failed request.
             detail::writeText(results, error.what());

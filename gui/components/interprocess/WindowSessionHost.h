@@ -7,12 +7,14 @@
 // and location move and size the frame around it and the window with it, the title is the frame's,
 // and every query reads the server (places relative to the root, visibility from the map state, the
 // title as the frame holds it). When the window opens in a frame, and whenever it goes (closed by the
-// plug-in side, or destroyed with its frame), the plug-in side is told (opcodes 0 and 1 of this side).
+// plug-in side, or destroyed with its frame), the plug-in side is told (opcodes 0 and 1 of this side,
+// with the number of the frame's opening they are about in bytes 0..7: that side may have closed and
+// opened its frame again by the time a notice comes).
 //
 // Opcodes served (request data / answer; 128-byte areas, values as in detail/WindowSessionValues.h):
-//   0  frame id (8 bytes) / -          nest a window in that frame, or follow its size when it is
-//                                      the frame nested in already; the refusal's reason is
-//                                      written to the answer area
+//   0  frame id, opening (8 bytes      nest a window in that frame, or follow its size when it is
+//      each) / -                       the frame and opening nested in already; the refusal's
+//                                      reason is written to the answer area
 //   1  - / -                           close the editor and drop the window
 //   2  rectangle / -                   bounds        3  - / rectangle     bounds
 //   4  - / rectangle                   the frame's bounds
