@@ -3,7 +3,9 @@
 # fail, it ends with a short digest of why (assertion failures, sanitizer reports), so that the last
 # lines of a long log still name the causes.
 set -uo pipefail
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest "$@"
+# -noreset: the server lives for the whole run, so a test connecting just as the last client of another
+# leaves does not find it resetting (a refused connection, which a window test would take as no display).
+xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest "$@"
 status=$?
 if [ $status -ne 0 ] && [ -f Testing/Temporary/LastTest.log ]; then
   echo "---- why tests failed (first lines) ----"
