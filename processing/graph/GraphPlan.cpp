@@ -400,6 +400,13 @@ void GraphPlan::makeDirect(Feed& feed, Frames* target, const StepOf& stepOf)
     feed.kind = FeedKind::Direct;
 }
 
+bool GraphPlan::runsResolved(const ProcessAdapter* adapter) const noexcept
+{
+    return std::any_of(m_steps.begin(), m_steps.end(), [adapter](const Step& step) {
+        return step.run == Run::Resolved && step.adapter == adapter;
+    });
+}
+
 GraphPlan::FeedKind GraphPlan::getFeedKind(const ProcessorNode* destination) const noexcept
 {
     for (const auto* feeds : {&m_feeds, &m_forwards})

@@ -69,6 +69,8 @@ public:
     /// How the destination node (an input node or a graph output) is fed; Silence for a node the
     /// plan does not feed.
     FeedKind getFeedKind(const ProcessorNode* destination) const noexcept;
+    /// True when the step of `adapter` runs it on the blocks the plan resolved (processesResolved).
+    bool runsResolved(const ProcessAdapter* adapter) const noexcept;
     /// True when every consumer of graph input `index` only reads the block pushed into it (sums,
     /// delay rings, graph outputs, processors working out of place): the caller may then push the
     /// host's own input buffers instead of a copy.
