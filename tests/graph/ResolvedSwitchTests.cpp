@@ -29,7 +29,6 @@
 namespace {
 
 using namespace corvane::test;
-using processing::Frames;
 using processing::ProcessAdapter;
 using processing::parameter::Parameter;
 
@@ -41,7 +40,7 @@ public:
     bool processesResolved() const override { return false; }
 };
 
-constexpr int kBlock = 64;
+constexpr int kBlock = kRampBlock;
 constexpr int kBlocks = 28;
 constexpr int kChannels = 3;
 
@@ -148,22 +147,11 @@ Outcome runCase(const Kind& k, const Case& c, bool resolved)
     const auto knob = Parameter::create(0);
     const auto connection = processing::parameter::ParameterConnection::create(knob, parameters->getParameter(0));
     Actions actions{*parameters, *state, *f.host, *knob};
-    Frames input;
-    input.resize(kBlock);
-    std::vector<float> left(kBlock), right(kBlock);
-    float* outputs[2] = {left.data(), right.data()};
     std::vector<float> rights;
-    int sample = 0;
     for (int b = 0; b < kBlocks; ++b) {
         c.before(actions, b);
-        for (int i = 0; i < kBlock; ++i) {
-            input.channel(0)[i] = static_cast<float>(++sample);
-            input.channel(1)[i] = -static_cast<float>(sample);
-        }
-        f.graph->pushInput(&input, kBlock, 0);
-        f.graph->process(outputs, kBlock);
+        const auto left = runRamp(*f.graph, 1, &rights);
         run.samples.insert(run.samples.end(), left.begin(), left.end());
-        rights.insert(rights.end(), right.begin(), right.end());
     }
     run.samples.insert(run.samples.end(), rights.begin(), rights.end());
     const processing::Switch& engine = k.engine(*processor);
