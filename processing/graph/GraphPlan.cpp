@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <limits>
+#include <optional>
 #include <unordered_map>
 
 #include "processing/graph/Graph.h"
@@ -72,6 +74,35 @@ void sumInto(float* left, float* right, ProcessorNode* const* sources, std::uint
         addSamples(left, block.channel(0), m);
         addSamples(right, block.channel(1), m);
     }
+}
+
+/// The one input node an adapter's cycle takes a block from (active and not left out as silent)
+/// and its one active output node, when it has exactly one of each: the ports a resolved cycle runs
+/// between. An output switch's block reaches its one active output without a push onto its adapter
+/// node only while that node has the one consumer.
+std::optional<LivePorts> livePortsOf(const ProcessAdapter& adapter)
+{
+    constexpr int kMostPorts = std::numeric_limits<std::uint16_t>::max();
+    const auto& inputs = adapter.getInputNodes();
+    const auto& outputs = adapter.getOutputNodes();
+    if (inputs.size() > kMostPorts || outputs.size() > kMostPorts || adapter.getAdapterNodeConsumerCount() != 1)
+        return std::nullopt;
+    const auto only = [](const auto& nodes, auto live) -> std::optional<std::uint16_t> {
+        std::optional<std::uint16_t> found;
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            if (!live(*nodes[i]))
+                continue;
+            if (found)
+                return std::nullopt;
+            found = static_cast<std::uint16_t>(i);
+        }
+        return found;
+    };
+    const auto input = only(inputs, [](const ProcessorNode& node) { return node.isActive() && !node.isSilent(); });
+    const auto output = only(outputs, [](const ProcessorNode& node) { return node.isActive(); });
+    if (!input || !output)
+        return std::nullopt;
+    return LivePorts{*input, *output};
 }
 
 }  // namespace
@@ -193,18 +224,21 @@ void GraphPlan::resolveBlocks()
         if (step.run != Run::Adapter)
             continue;
         ProcessAdapter* adapter = step.adapter;
-        if (step.numFeeds != 0 || !adapter->processesResolved() ||
-            adapter->getNumInputNodes() != 1 || adapter->getNumOutputNodes() != 1)
+        if (step.numFeeds != 0 || !adapter->processesResolved())
             continue;
-        ProcessAdapter::InputNode& input = *adapter->getInputNode(0);
+        const std::optional<LivePorts> ports = livePortsOf(*adapter);
+        if (!ports)
+            continue;
+        ProcessAdapter::InputNode& input = *adapter->getInputNode(ports->input);
         ProcessorNode* source = input.getReadsFrom();
         if (source == nullptr || !source->handsOn())
             continue;  // its block comes through the frame stack
         // A processor working in place only on a block that is its alone (forwarded to it).
         if (!adapter->processesOutOfPlace() && source->getForward() != &input)
             continue;
-        ProcessAdapter::OutputNode& output = *adapter->getOutputNode(0);
+        ProcessAdapter::OutputNode& output = *adapter->getOutputNode(ports->output);
         step.run = Run::Resolved;
+        step.ports = *ports;
         step.call = adapter->resolvedCall();
         step.input = source->handedBlock();
         // As the processor's own cycle decides it: a Direct term writes or adds into its
@@ -366,6 +400,13 @@ void GraphPlan::makeDirect(Feed& feed, Frames* target, const StepOf& stepOf)
     feed.kind = FeedKind::Direct;
 }
 
+bool GraphPlan::runsResolved(const ProcessAdapter* adapter) const noexcept
+{
+    return std::any_of(m_steps.begin(), m_steps.end(), [adapter](const Step& step) {
+        return step.run == Run::Resolved && step.adapter == adapter;
+    });
+}
+
 GraphPlan::FeedKind GraphPlan::getFeedKind(const ProcessorNode* destination) const noexcept
 {
     for (const auto* feeds : {&m_feeds, &m_forwards})
@@ -390,9 +431,8 @@ void GraphPlan::run(float** outputs, std::int32_t n) const
         case Run::Resolved: {
             Frames* const handed = *step.input;
             // Nothing handed out (a source that failed to give a block): the pop reports it.
-            Frames& block = handed != nullptr ? *handed : step.adapter->getInputNode(0)->popFrames();
-            step.call(*step.adapter, block, step.result, step.adds, n);
-            Frames& result = step.result != nullptr ? *step.result : block;
+            Frames& block = handed != nullptr ? *handed : step.adapter->getInputNode(step.ports.input)->popFrames();
+            Frames& result = step.call(*step.adapter, block, step.result, step.adds, step.ports, n);
             if (step.pushes)
                 step.pushTo->pushAndCopy(result, n);
             else if (step.handOut != nullptr)

@@ -25,12 +25,13 @@
 // same additions in the same order, without the intermediate blocks, and nothing is pushed or popped
 // between them.
 // A processor that can run on resolved blocks (processesResolved: Volume, Pan, the peak tracker, the
-// envelope trigger) whose input its source hands out (a Forward, or for one working out of place a
-// sharing fan-out) gets its blocks resolved when the plan is compiled: where its source leaves the block,
-// where its result goes (in place, its input node's own block, or a Direct destination) and where it
-// hands the result on (its output node's hand-out place, or a push where its consumers need copies).
-// Its step then runs it on those blocks with one load and one store, touching neither node's frame
-// stack nor its marks.
+// envelope trigger, and the switches and steps where one input and one output are live) whose live
+// input its source hands out (a Forward, or for one working out of place a sharing fan-out) gets its
+// blocks resolved when the plan is compiled: where its source leaves the block, where its result goes
+// (in place, its input node's own block, or a Direct destination) and where it hands the result on
+// (its live output node's hand-out place, or a push where its consumers need copies). Its step then
+// runs it on those blocks with one load and one store, touching neither node's frame stack nor its
+// marks, nor the nodes of its silent or unwired channels.
 // A graph output writes its sum straight into the host's output pair. Any other kind of node runs
 // its own processNext. Activity, delays and the frame-stack contract between the other adapters are
 // those of the order the plan was compiled from: they pop their input nodes and push their output
@@ -42,6 +43,7 @@
 #include <vector>
 
 #include "processing/node/Frames.h"
+#include "processing/node/ResolvedCall.h"
 
 namespace processing {
 
@@ -67,6 +69,8 @@ public:
     /// How the destination node (an input node or a graph output) is fed; Silence for a node the
     /// plan does not feed.
     FeedKind getFeedKind(const ProcessorNode* destination) const noexcept;
+    /// True when the step of `adapter` runs it on the blocks the plan resolved (processesResolved).
+    bool runsResolved(const ProcessAdapter* adapter) const noexcept;
     /// True when every consumer of graph input `index` only reads the block pushed into it (sums,
     /// delay rings, graph outputs, processors working out of place): the caller may then push the
     /// host's own input buffers instead of a copy.
@@ -94,8 +98,6 @@ private:
     // by resolveBlocks; Written: a graph output whose sources wrote the host's pair themselves
     // (a Direct feed), nothing left to do.
     enum class Run : std::uint8_t { Adapter, Output, Node, Resolved, Written };
-    // ProcessAdapter::ResolvedCall.
-    using ResolvedCall = void (*)(ProcessAdapter& adapter, Frames& input, Frames* result, bool adds, int n);
     // One record per step, one cache line each, walked in order by run: what a step needs is in
     // its record or one load away.
     struct alignas(64) Step {
@@ -103,7 +105,10 @@ private:
         Run run = Run::Node;
         bool adds = false;              // Resolved: the result is added to `result`
         bool pushes = false;            // Resolved: the result is pushed to `pushTo`, not handed out
-        std::int32_t outputPair = -1;   // Output steps: the host output pair
+        union {
+            std::int32_t outputPair = -1;  // Output steps: the host output pair
+            LivePorts ports;               // Resolved: the processor's live input and output
+        };
         std::uint32_t firstFeed = 0;    // Adapter: its input nodes; Output: one feed
         std::uint32_t numFeeds = 0;
         // The sources whose handed-out block this step is the last to read: dropped right after it
@@ -141,9 +146,9 @@ private:
     void shareReadOnlyFanOuts(const Graph& graph);
     /// Notes whether the plan only passes graph input 0 on (passesInputThrough).
     void notePassThrough(const Graph& graph);
-    /// Makes Resolved every step of a processor with processesResolved whose one input has nothing
-    /// to run (its source hands its block out, forwarded to it unless it works out of place); after
-    /// every mark is set.
+    /// Makes Resolved every step of a processor with processesResolved whose one live input has
+    /// nothing to run (its source hands its block out, forwarded to it unless it works out of place)
+    /// and which has one live output; after every mark is set.
     void resolveBlocks();
     /// Gives every node that hands its block out its place in m_handOuts, in the order of the
     /// steps that fill them. After every forward and sharing is set, before resolveBlocks.

@@ -16,6 +16,7 @@
 #include "processing/base/BlockMemory.h"
 #include "processing/base/PObject.h"
 #include "processing/node/NOPNode.h"
+#include "processing/node/ResolvedCall.h"
 #include "vardun/com/events/EventSender.h"
 #include "vardun/com/events/PropertyChanged.h"
 
@@ -91,19 +92,22 @@ public:
     /// pushed on (the plan's feed of that block expects nothing). Single-input, single-output
     /// processors only.
     virtual bool processesOutOfPlace() const { return false; }
-    /// True for a single-input, single-output processor whose cycle the graph's plan may run on
-    /// blocks it resolved when it was compiled (processResolved) instead of through its nodes' frame
-    /// stacks. Every processor working out of place does.
+    /// True for a processor whose cycle the graph's plan may run on blocks it resolved when it was
+    /// compiled (resolvedCall) instead of through its nodes' frame stacks. Every processor working
+    /// out of place does. A processor with several inputs or outputs that says so is resolved only
+    /// where one input and one output are live (the others silent or unwired) and must give its own
+    /// resolvedCall, which is told those ports.
     virtual bool processesResolved() const { return processesOutOfPlace(); }
     /// The cycle on blocks the plan resolved, instead of popping the input node and pushing the
     /// output node: with no `result`, works on `input` in place (the block is this processor's
     /// alone); a processor working out of place may also be given a `result` block, which it
     /// writes, or adds to when `adds`, leaving `input` as it is. The caller hands the result on.
-    /// Called only where processesResolved is true, which every override of it provides.
+    /// Called only where processesResolved is true, which every override of it provides
+    /// (single-input, single-output processors; the others give resolvedCall instead).
     virtual void processResolved(Frames& input, Frames* result, bool adds, int n);
-    /// processResolved as a plain function of the adapter, which the plan keeps in its step: a
+    /// The resolved cycle as a plain function of the adapter, which the plan keeps in its step: a
     /// block then calls it without reading the adapter's virtual table, a line of its own.
-    using ResolvedCall = void (*)(ProcessAdapter& adapter, Frames& input, Frames* result, bool adds, int n);
+    using ResolvedCall = processing::ResolvedCall;
     /// The default calls processResolved through the table; a class whose processResolved no
     /// subclass overrides answers resolvedCallOf<itself>.
     virtual ResolvedCall resolvedCall() const noexcept { return &callResolved; }
@@ -171,9 +175,10 @@ protected:
 
     /// T's own processResolved as a ResolvedCall, for T::resolvedCall.
     template <class T>
-    static void resolvedCallOf(ProcessAdapter& adapter, Frames& input, Frames* result, bool adds, int n)
+    static Frames& resolvedCallOf(ProcessAdapter& adapter, Frames& input, Frames* result, bool adds, LivePorts, int n)
     {
         static_cast<T&>(adapter).T::processResolved(input, result, adds, n);
+        return result != nullptr ? *result : input;
     }
 
     /// Sends a property change with this adapter as the sender. Any thread.
@@ -185,9 +190,10 @@ protected:
     }
 
 private:
-    static void callResolved(ProcessAdapter& adapter, Frames& input, Frames* result, bool adds, int n)
+    static Frames& callResolved(ProcessAdapter& adapter, Frames& input, Frames* result, bool adds, LivePorts, int n)
     {
         adapter.processResolved(input, result, adds, n);
+        return result != nullptr ? *result : input;
     }
     [[noreturn]] static void throwNodeIndex(bool input);
 

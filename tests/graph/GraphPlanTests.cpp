@@ -53,36 +53,7 @@ private:
     float m_gain;
 };
 
-constexpr int kBlock = 64;
-
-/// Runs blocks of a ramp (left 1, 2, 3, ...; right the negative) and keeps the first output pair;
-/// after every block no node may hold a block on its frame stack.
-std::vector<float> runRamp(processing::Graph& graph, int blocks, std::vector<float>* right = nullptr)
-{
-    Frames input;
-    input.resize(kBlock);
-    std::vector<float> left(kBlock), rightBlock(kBlock);
-    float* outputs[2] = {left.data(), rightBlock.data()};
-    std::vector<float> collected;
-    int sample = 0;
-    for (int b = 0; b < blocks; ++b) {
-        for (int i = 0; i < kBlock; ++i) {
-            input.channel(0)[i] = static_cast<float>(++sample);
-            input.channel(1)[i] = -static_cast<float>(sample);
-        }
-        graph.pushInput(&input, kBlock, 0);
-        graph.process(outputs, kBlock);
-        collected.insert(collected.end(), left.begin(), left.end());
-        if (right)
-            right->insert(right->end(), rightBlock.begin(), rightBlock.end());
-        const auto& g = graph.getNodeGraph();
-        for (auto [it, end] = boost::vertices(g); it != end; ++it) {
-            const auto& node = boost::get(processing::bgl::processor_node_t(), g, *it);
-            EXPECT_EQ(node->getStackSize(), 0) << node->getName() << " after block " << b;
-        }
-    }
-    return collected;
-}
+constexpr int kBlock = kRampBlock;
 
 /// gain × the ramp delayed by `delay` samples.
 std::vector<float> delayedRamp(int samples, int delay, float gain)

@@ -6,9 +6,13 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 #include "processing/graph/Graph.h"
 #include "processing/graph/GraphJanitor.h"
+#include "processing/node/Frames.h"
 #include "processing/node/NOPNode.h"
 #include "support/FakeHostInfo.h"
 
@@ -51,6 +55,38 @@ struct GraphFixture {
     std::shared_ptr<FakeHostInfo> host;
     std::shared_ptr<processing::Graph> graph;
 };
+
+/// The block length runRamp runs.
+constexpr int kRampBlock = 64;
+
+/// Runs blocks of a ramp (left 1, 2, 3, ...; right the negative) and keeps the first output pair;
+/// after every block no node may hold a block on its frame stack.
+inline std::vector<float> runRamp(processing::Graph& graph, int blocks, std::vector<float>* right = nullptr)
+{
+    processing::Frames input;
+    input.resize(kRampBlock);
+    std::vector<float> left(kRampBlock), rightBlock(kRampBlock);
+    float* outputs[2] = {left.data(), rightBlock.data()};
+    std::vector<float> collected;
+    int sample = 0;
+    for (int b = 0; b < blocks; ++b) {
+        for (int i = 0; i < kRampBlock; ++i) {
+            input.channel(0)[i] = static_cast<float>(++sample);
+            input.channel(1)[i] = -static_cast<float>(sample);
+        }
+        graph.pushInput(&input, kRampBlock, 0);
+        graph.process(outputs, kRampBlock);
+        collected.insert(collected.end(), left.begin(), left.end());
+        if (right)
+            right->insert(right->end(), rightBlock.begin(), rightBlock.end());
+        const auto& g = graph.getNodeGraph();
+        for (auto [it, end] = boost::vertices(g); it != end; ++it) {
+            const auto& node = boost::get(processing::bgl::processor_node_t(), g, *it);
+            EXPECT_EQ(node->getStackSize(), 0) << node->getName() << " after block " << b;
+        }
+    }
+    return collected;
+}
 
 /// Polls `done` until it holds or `limit` passed.
 inline bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(3))

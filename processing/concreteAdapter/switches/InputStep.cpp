@@ -84,18 +84,39 @@ void InputStep::process(int n)
     Frames* blocks[kMaxChannels];  // on the stack, as the input switch keeps them
     for (int i = 0; i < count; ++i)
         blocks[i] = nodes[i]->isActive() && !nodes[i]->isSilent() ? &nodes[i]->popFrames() : nullptr;
-    if (guard.owns_lock()) {
+    Frames& output = mix(*host, guard.owns_lock(), blocks, count, n);
+    m_output->pushAndCopy(output, std::clamp(n, 0, output.getLength()));
+}
+
+Frames& InputStep::processLive(Frames& input, int channel, int n)
+{
+    const auto host = getHostInfo();
+    if (!host)
+        VARDUN_THROW(vardun::com::exceptions::IllegalStateException, "Hostinfo == NULL");
+    std::unique_lock guard(m_lock, std::try_to_lock);
+    // The one block is the live input's; every other channel is silent or unwired, as process
+    // would find it.
+    const int count = m_inputs.count();
+    Frames* blocks[kMaxChannels];
+    std::fill_n(blocks, count, nullptr);
+    if (channel < count)
+        blocks[channel] = &input;
+    return mix(*host, guard.owns_lock(), blocks, count, n);
+}
+
+Frames& InputStep::mix(kel::processing::IHostInfo& host, bool locked, Frames* const* blocks, int count, int n)
+{
+    if (locked) {
         m_stateEvents.flush();
-        m_sequencer.watchTransport(host->getTimeInfo(vardun::dsp::HostTimeInfo::kRequestAll));
+        m_sequencer.watchTransport(host.getTimeInfo(vardun::dsp::HostTimeInfo::kRequestAll));
         // Over the first input's block where it can, as the input switch mixes.
         Frames* onto = n <= m_outputBlock.getLength() ? Switch::mixTarget(blocks, n, count) : nullptr;
         Frames& output = onto != nullptr ? *onto : m_outputBlock;
         m_sequencer.getStep().mixInputs(blocks, output, n);
-        m_output->pushAndCopy(output, std::clamp(n, 0, output.getLength()));
-        return;
+        return output;
     }
     m_outputBlock.clear(std::clamp(n, 0, m_outputBlock.getLength()));  // an edit restarts the sequence
-    m_output->pushAndCopy(m_outputBlock, std::clamp(n, 0, m_outputBlock.getLength()));
+    return m_outputBlock;
 }
 
 std::shared_ptr<ProcessAdapter::InputNode> InputStep::addInput()

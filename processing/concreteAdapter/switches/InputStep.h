@@ -53,6 +53,14 @@ public:
     void process(int n) override;
     /// A silent input adds nothing to the mix: it is left out.
     bool skipsSilentInputs() const override { return true; }
+    /// With one input live, the plan runs processLive on the block that input would pop.
+    bool processesResolved() const override { return true; }
+    ResolvedCall resolvedCall() const noexcept override { return &runLive; }
+    /// The cycle of process where only input `channel` carries a block (`input`): the same clock,
+    /// fades, mix and silence during an edit, without reading any input node. Returns the block
+    /// holding the result (`input` itself where it covers the block, else the step's own). Audio
+    /// thread; throws as process does.
+    Frames& processLive(Frames& input, int channel, int n);
     /// Sends "switch state"; on the audio thread it is queued and sent from the hand-over thread.
     virtual void onStepChanged(std::uint32_t oldIndex, std::uint32_t newIndex);
 
@@ -83,6 +91,15 @@ public:
 private:
     friend class boost::serialization::access;
     InputStep();  // archives only
+
+    /// The cycle's work on the blocks taken (one entry per input, null where none): with the lock
+    /// (`locked`), the clock and the mix over the first block where it can, else into the step's
+    /// own block; without it, silence in its own block. Returns the block holding the result.
+    Frames& mix(kel::processing::IHostInfo& host, bool locked, Frames* const* blocks, int count, int n);
+    static Frames& runLive(ProcessAdapter& adapter, Frames& input, Frames*, bool, LivePorts ports, int n)
+    {
+        return static_cast<InputStep&>(adapter).processLive(input, ports.input, n);
+    }
 
     std::timed_mutex m_lock;
     Frames m_outputBlock;

@@ -113,15 +113,7 @@ void InputSwitch::hostSettingsChanged()
 
 void InputSwitch::process(int n)
 {
-    // The lock only guards the selection's change: a block with no request and no announcement
-    // held back leaves the mutex alone (its line, its two atomic writes).
-    if (hasPendingSelection() || m_stateEvents.hasCarry()) {
-        const std::unique_lock guard(m_lock, std::try_to_lock);
-        if (guard.owns_lock()) {
-            m_stateEvents.flush();
-            applyPendingSelection();
-        }
-    }
+    takeSelection();
     // Without the lock only what addInput published is touched: its fades, nodes and block slots
     // stay where they are while it appends.
     const int count = m_inputs.count();
@@ -131,12 +123,44 @@ void InputSwitch::process(int n)
     Frames* blocks[kMaxChannels];
     for (int i = 0; i < count; ++i)
         blocks[i] = nodes[i]->isActive() && !nodes[i]->isSilent() ? &nodes[i]->popFrames() : nullptr;
+    Frames& output = mix(blocks, n, count);
+    m_output->pushAndCopy(output, std::clamp(n, 0, output.getLength()));
+}
+
+Frames& InputSwitch::processLive(Frames& input, int channel, int n)
+{
+    takeSelection();
+    // The one block is the live input's; every other channel is silent or unwired, as process
+    // would find it, and its fade runs all the same.
+    const int count = m_inputs.count();
+    Frames* blocks[kMaxChannels];
+    std::fill_n(blocks, count, nullptr);
+    if (channel < count)
+        blocks[channel] = &input;
+    return mix(blocks, n, count);
+}
+
+void InputSwitch::takeSelection()
+{
+    // The lock only guards the selection's change: a block with no request and no announcement
+    // held back leaves the mutex alone (its line, its two atomic writes).
+    if (hasPendingSelection() || m_stateEvents.hasCarry()) {
+        const std::unique_lock guard(m_lock, std::try_to_lock);
+        if (guard.owns_lock()) {
+            m_stateEvents.flush();
+            applyPendingSelection();
+        }
+    }
+}
+
+Frames& InputSwitch::mix(Frames* const* blocks, int n, int count) noexcept
+{
     // The mix goes over the first input's block where it can, so the block that came in goes on
     // and the switch's own block stays out of the cache.
     Frames* onto = n <= m_outputBlock.getLength() ? mixTarget(blocks, n, count) : nullptr;
     Frames& output = onto != nullptr ? *onto : m_outputBlock;
     mixInputs(blocks, output, n, count);
-    m_output->pushAndCopy(output, std::clamp(n, 0, output.getLength()));
+    return output;
 }
 
 std::shared_ptr<ProcessAdapter::InputNode> InputSwitch::addInput()

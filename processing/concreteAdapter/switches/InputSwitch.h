@@ -56,6 +56,13 @@ public:
     bool readsHostTime() const override { return false; }
     /// A silent input adds nothing to the mix: it is left out.
     bool skipsSilentInputs() const override { return true; }
+    /// With one input live, the plan runs processLive on the block that input would pop.
+    bool processesResolved() const override { return true; }
+    ResolvedCall resolvedCall() const noexcept override { return &runLive; }
+    /// The cycle of process where only input `channel` carries a block (`input`): the same
+    /// selection, fades and mix, without reading any input node. Returns the block holding the mix
+    /// (`input` itself where it covers the block, else the switch's own). Audio thread.
+    Frames& processLive(Frames& input, int channel, int n);
     /// The selector's handler: asks for input valueToIndex (value, number of inputs).
     virtual void selectorChanged(void* sender, float value);
 
@@ -93,6 +100,16 @@ private:
 
     void appendChannelParameters(int channel);
     void connectSelector();
+    /// At the start of a block: a requested selection and held-back announcements, where the lock
+    /// is free.
+    void takeSelection();
+    /// The mix of the blocks taken (one entry per channel, null where none) over the first one where
+    /// it can, else into the switch's own block; returns that block.
+    Frames& mix(Frames* const* blocks, int n, int count) noexcept;
+    static Frames& runLive(ProcessAdapter& adapter, Frames& input, Frames*, bool, LivePorts ports, int n)
+    {
+        return static_cast<InputSwitch&>(adapter).processLive(input, ports.input, n);
+    }
 
     std::timed_mutex m_lock;
     std::shared_ptr<parameter::Parameter> m_selector;

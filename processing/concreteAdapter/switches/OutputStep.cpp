@@ -81,18 +81,41 @@ void OutputStep::process(int n)
     Frames& input = m_input->popFrames();
     Frames* blocks[kMaxChannels];  // on the stack, as the output switch keeps them
     takeOutputBlocks(*this, input, n, m_outputs.data(), outputs, blocks);
-    const int count = std::clamp(n, 0, input.getLength());
-    if (guard.owns_lock()) {
-        m_stateEvents.flush();
-        m_sequencer.watchTransport(host->getTimeInfo(vardun::dsp::HostTimeInfo::kRequestAll));
-        m_sequencer.getStep().spreadInput(input.channel(0), input.channel(1), blocks, count);
-    } else {
-        // An edit restarts the sequence: this block is silent.
-        for (int k = 0; k < outputs; ++k)
-            if (Frames* out = blocks[k])
-                out->clear(std::clamp(count, 0, out->getLength()));
-    }
+    spread(*host, guard.owns_lock(), input, blocks, outputs, n);
     pushOutputBlocks(m_outputs.data(), outputs, blocks, n);
+}
+
+Frames& OutputStep::processLive(Frames& input, int channel, int n)
+{
+    const auto host = getHostInfo();
+    if (!host)
+        VARDUN_THROW(vardun::com::exceptions::IllegalStateException, "Hostinfo == NULL");
+    std::unique_lock guard(m_lock, std::try_to_lock);
+    // The input block is the live output's, as the push onto the adapter node would leave it with
+    // one active output.
+    const int outputs = m_outputs.count();
+    Frames* blocks[kMaxChannels];
+    std::fill_n(blocks, outputs, nullptr);
+    if (channel < outputs)
+        blocks[channel] = &input;
+    spread(*host, guard.owns_lock(), input, blocks, outputs, n);
+    return input;
+}
+
+void OutputStep::spread(kel::processing::IHostInfo& host, bool locked, Frames& input, Frames* const* blocks,
+                        int outputs, int n)
+{
+    const int count = std::clamp(n, 0, input.getLength());
+    if (locked) {
+        m_stateEvents.flush();
+        m_sequencer.watchTransport(host.getTimeInfo(vardun::dsp::HostTimeInfo::kRequestAll));
+        m_sequencer.getStep().spreadInput(input.channel(0), input.channel(1), blocks, count);
+        return;
+    }
+    // An edit restarts the sequence: this block is silent.
+    for (int k = 0; k < outputs; ++k)
+        if (Frames* out = blocks[k])
+            out->clear(std::clamp(count, 0, out->getLength()));
 }
 
 std::shared_ptr<ProcessAdapter::OutputNode> OutputStep::addOutput()

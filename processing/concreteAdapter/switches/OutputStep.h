@@ -51,6 +51,13 @@ public:
     /// a block are never written. Audio thread. Throws IllegalStateException "Hostinfo == NULL"
     /// without host information. Never waits.
     void process(int n) override;
+    /// With one output live, the plan runs processLive on the input's block.
+    bool processesResolved() const override { return true; }
+    ResolvedCall resolvedCall() const noexcept override { return &runLive; }
+    /// The cycle of process where only output `channel` is active: the same clock, fades and
+    /// silence during an edit, the input block scaled in place for that output, without reading
+    /// any node. Returns `input`. Audio thread; throws as process does.
+    Frames& processLive(Frames& input, int channel, int n);
     /// Sends "switch state"; on the audio thread it is queued and sent from the hand-over thread.
     virtual void onStepChanged(std::uint32_t oldIndex, std::uint32_t newIndex);
 
@@ -80,6 +87,15 @@ public:
 private:
     friend class boost::serialization::access;
     OutputStep();  // archives only
+
+    /// The cycle's work on the blocks taken (one entry per output, null where none): with the lock
+    /// (`locked`), the clock and the spread; without it, silence.
+    void spread(kel::processing::IHostInfo& host, bool locked, Frames& input, Frames* const* blocks, int outputs,
+                int n);
+    static Frames& runLive(ProcessAdapter& adapter, Frames& input, Frames*, bool, LivePorts ports, int n)
+    {
+        return static_cast<OutputStep&>(adapter).processLive(input, ports.output, n);
+    }
 
     std::timed_mutex m_lock;
     // The one input node, which never changes: a block reaches it without the node list.

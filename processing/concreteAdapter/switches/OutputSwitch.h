@@ -54,6 +54,13 @@ public:
     void process(int n) override;
     /// Never asks for the host's time.
     bool readsHostTime() const override { return false; }
+    /// With one output live, the plan runs processLive on the input's block.
+    bool processesResolved() const override { return true; }
+    ResolvedCall resolvedCall() const noexcept override { return &runLive; }
+    /// The cycle of process where only output `channel` is active: the same selection and fades,
+    /// the input block scaled in place for that output, without reading any node. Returns `input`.
+    /// Audio thread.
+    Frames& processLive(Frames& input, int channel, int n);
     /// The selector's handler: asks for output valueToIndex (value, number of outputs).
     virtual void selectorChanged(void* sender, float value);
 
@@ -91,6 +98,13 @@ private:
 
     void appendChannelParameters(int channel);
     void connectSelector();
+    /// At the start of a block: a requested selection and held-back announcements, where the lock
+    /// is free.
+    void takeSelection();
+    static Frames& runLive(ProcessAdapter& adapter, Frames& input, Frames*, bool, LivePorts ports, int n)
+    {
+        return static_cast<OutputSwitch&>(adapter).processLive(input, ports.output, n);
+    }
 
     std::timed_mutex m_lock;
     std::shared_ptr<parameter::Parameter> m_selector;
