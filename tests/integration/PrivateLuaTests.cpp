@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+
+#include <unistd.h>
 
 #include "support/ProgramRun.h"
 #include "vardun/lua/LuaLibrary.h"
@@ -42,20 +45,29 @@ TEST(PrivateLua, withoutItsLuaLibraryTheModuleReportsItAndStillProcesses)
     EXPECT_NE(run.output.find("host Lua calls: 0\n"), std::string::npos) << run.output;
 }
 
-/// A chunk of input -> gain.lua -> output, written by the demo program.
-std::string gainChunk()
-{
-    const std::string chunk = ::testing::TempDir() + "corvane-private-lua-gain.chunk";
-    const auto run = corvane::test::runProgram(CORVANE_DEMO_PROGRAM, "--plugin " + std::string(CORVANE_DIST_DIR) + "/scripts/gain.lua " + chunk);
-    EXPECT_EQ(run.status, 0) << run.output;
-    return chunk;
-}
+/// A chunk of input -> gain.lua -> output, written by the demo program into a file of this test's
+/// own (tests run in parallel) and removed with it.
+struct GainChunk {
+    GainChunk()
+        : path(::testing::TempDir() + "corvane-private-lua-gain-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + std::to_string(::getpid()) + ".chunk")
+    {
+        const auto run = corvane::test::runProgram(CORVANE_DEMO_PROGRAM, "--plugin " + std::string(CORVANE_DIST_DIR) + "/scripts/gain.lua " + path);
+        EXPECT_EQ(run.status, 0) << run.output;
+    }
+    ~GainChunk() { std::remove(path.c_str()); }
+    GainChunk(const GainChunk&) = delete;
+    GainChunk& operator=(const GainChunk&) = delete;
+
+    const std::string path;
+};
 
 TEST(PrivateLua, aScriptPluginSoundsInAHostWithLuaFunctionsOfItsOwn)
 {
     if (!vardun::lua::LuaLibrary::bindsItselfFirst())
         GTEST_SKIP() << "sanitizer runtimes refuse RTLD_DEEPBIND: Lua's calls into itself would reach the host";
-    const HostRun run = runLuaHost("- " + gainChunk());
+    const GainChunk chunk;
+    const HostRun run = runLuaHost("- " + chunk.path);
     EXPECT_EQ(run.status, 0) << run.output;
     for (const char* line : {"chunk loaded: 1\n", "output peak: 0.1250\n", "host Lua calls: 0\n"})
         EXPECT_NE(run.output.find(line), std::string::npos) << "missing " << line << " in\n" << run.output;
@@ -63,7 +75,8 @@ TEST(PrivateLua, aScriptPluginSoundsInAHostWithLuaFunctionsOfItsOwn)
 
 TEST(PrivateLua, withoutItsLuaLibraryAScriptPluginLoadsSilent)
 {
-    const HostRun run = runLuaHost("liblua-that-is-not-there.so.0 " + gainChunk());
+    const GainChunk chunk;
+    const HostRun run = runLuaHost("liblua-that-is-not-there.so.0 " + chunk.path);
     EXPECT_EQ(run.status, 3) << run.output;
     for (const char* line : {"Lua is not available: liblua-that-is-not-there.so.0", "chunk loaded: 1\n", "output peak: 0.0000\n",
                              "host Lua calls: 0\n"})
