@@ -12,4 +12,14 @@ inline constexpr int kMaxChannels = 256;
 /// kMinChannels..kMaxChannels.
 void checkChannelCount(int count, const char* what);
 
+class Frames;
+
+/// The block slots of a cycle in which only `channel` carries a block: `block` there, null in the
+/// other of the first `count` slots (a channel beyond `count`, not yet published, gets none).
+inline void onlyChannelBlock(Frames** blocks, int count, int channel, Frames& block) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        blocks[i] = i == channel ? &block : nullptr;
+}
+
 }  // namespace processing

@@ -98,9 +98,7 @@ Frames& InputStep::processLive(Frames& input, int channel, int n)
     // would find it.
     const int count = m_inputs.count();
     Frames* blocks[kMaxChannels];
-    std::fill_n(blocks, count, nullptr);
-    if (channel < count)
-        blocks[channel] = &input;
+    onlyChannelBlock(blocks, count, channel, input);
     return mix(*host, guard.owns_lock(), blocks, count, n);
 }
 

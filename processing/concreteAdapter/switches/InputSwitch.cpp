@@ -113,7 +113,7 @@ void InputSwitch::hostSettingsChanged()
 
 void InputSwitch::process(int n)
 {
-    takeSelection();
+    takePendingSelection(m_lock, m_stateEvents);
     // Without the lock only what addInput published is touched: its fades, nodes and block slots
     // stay where they are while it appends.
     const int count = m_inputs.count();
@@ -129,28 +129,13 @@ void InputSwitch::process(int n)
 
 Frames& InputSwitch::processLive(Frames& input, int channel, int n)
 {
-    takeSelection();
+    takePendingSelection(m_lock, m_stateEvents);
     // The one block is the live input's; every other channel is silent or unwired, as process
     // would find it, and its fade runs all the same.
     const int count = m_inputs.count();
     Frames* blocks[kMaxChannels];
-    std::fill_n(blocks, count, nullptr);
-    if (channel < count)
-        blocks[channel] = &input;
+    onlyChannelBlock(blocks, count, channel, input);
     return mix(blocks, n, count);
-}
-
-void InputSwitch::takeSelection()
-{
-    // The lock only guards the selection's change: a block with no request and no announcement
-    // held back leaves the mutex alone (its line, its two atomic writes).
-    if (hasPendingSelection() || m_stateEvents.hasCarry()) {
-        const std::unique_lock guard(m_lock, std::try_to_lock);
-        if (guard.owns_lock()) {
-            m_stateEvents.flush();
-            applyPendingSelection();
-        }
-    }
 }
 
 Frames& InputSwitch::mix(Frames* const* blocks, int n, int count) noexcept

@@ -100,9 +100,6 @@ private:
 
     void appendChannelParameters(int channel);
     void connectSelector();
-    /// At the start of a block: a requested selection and held-back announcements, where the lock
-    /// is free.
-    void takeSelection();
     /// The mix of the blocks taken (one entry per channel, null where none) over the first one where
     /// it can, else into the switch's own block; returns that block.
     Frames& mix(Frames* const* blocks, int n, int count) noexcept;

@@ -95,9 +95,7 @@ Frames& OutputStep::processLive(Frames& input, int channel, int n)
     // one active output.
     const int outputs = m_outputs.count();
     Frames* blocks[kMaxChannels];
-    std::fill_n(blocks, outputs, nullptr);
-    if (channel < outputs)
-        blocks[channel] = &input;
+    onlyChannelBlock(blocks, outputs, channel, input);
     spread(*host, guard.owns_lock(), input, blocks, outputs, n);
     return input;
 }

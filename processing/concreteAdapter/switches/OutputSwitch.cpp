@@ -111,7 +111,7 @@ void OutputSwitch::hostSettingsChanged()
 
 void OutputSwitch::process(int n)
 {
-    takeSelection();
+    takePendingSelection(m_lock, m_stateEvents);
     // Without the lock only what addOutput published is touched.
     const int outputs = m_outputs.count();
     Frames& input = m_input->popFrames();
@@ -126,30 +126,15 @@ void OutputSwitch::process(int n)
 
 Frames& OutputSwitch::processLive(Frames& input, int channel, int n)
 {
-    takeSelection();
+    takePendingSelection(m_lock, m_stateEvents);
     // The input block is the live output's, as the push onto the adapter node would leave it with
     // one active output; every other channel's fade runs all the same.
     const int outputs = m_outputs.count();
     Frames* blocks[kMaxChannels];
-    std::fill_n(blocks, outputs, nullptr);
-    if (channel < outputs)
-        blocks[channel] = &input;
+    onlyChannelBlock(blocks, outputs, channel, input);
     const int count = std::clamp(n, 0, input.getLength());
     spreadToOutputs(input.channel(0), input.channel(1), blocks, 0, count, outputs);
     return input;
-}
-
-void OutputSwitch::takeSelection()
-{
-    // The lock only guards the selection's change: a block with no request and no announcement
-    // held back leaves the mutex alone (its line, its two atomic writes).
-    if (hasPendingSelection() || m_stateEvents.hasCarry()) {
-        const std::unique_lock guard(m_lock, std::try_to_lock);
-        if (guard.owns_lock()) {
-            m_stateEvents.flush();
-            applyPendingSelection();
-        }
-    }
 }
 
 std::shared_ptr<ProcessAdapter::OutputNode> OutputSwitch::addOutput()

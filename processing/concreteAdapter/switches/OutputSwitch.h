@@ -98,9 +98,6 @@ private:
 
     void appendChannelParameters(int channel);
     void connectSelector();
-    /// At the start of a block: a requested selection and held-back announcements, where the lock
-    /// is free.
-    void takeSelection();
     static Frames& runLive(ProcessAdapter& adapter, Frames& input, Frames*, bool, LivePorts ports, int n)
     {
         return static_cast<OutputSwitch&>(adapter).processLive(input, ports.output, n);

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include <boost/serialization/access.hpp>
@@ -76,6 +77,20 @@ public:
     bool hasPendingSelection() const noexcept
     {
         return m_pendingSelection.load(std::memory_order_relaxed) != kNoRequest;
+    }
+    /// Audio thread, at the start of an owner's block: the requested selection and the owner's
+    /// held-back announcements (`events`), where the owner's `lock` is free; only tried, never
+    /// waited for. A block with neither leaves the lock alone (its line, its two atomic writes).
+    template <class Lock, class Events>
+    void takePendingSelection(Lock& lock, Events& events)
+    {
+        if (!hasPendingSelection() && !events.hasCarry())
+            return;
+        const std::unique_lock guard(lock, std::try_to_lock);
+        if (guard.owns_lock()) {
+            events.flush();
+            applyPendingSelection();
+        }
     }
 
     /// Channel k's gain for the next sample. Audio thread.
