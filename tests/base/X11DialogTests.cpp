@@ -192,30 +192,32 @@ protected:
         if (!kXlibThreads || !m_display->ok() || !vardun::com::x11::X11DialogBackend::isDisplayAvailable())
             GTEST_SKIP() << "no X server (Xvfb) to show dialogs on";
         m_previous = vardun::com::setDialogBackend(std::make_shared<vardun::com::x11::X11DialogBackend>());
+        m_driver = std::make_unique<Driver>();
+        ASSERT_TRUE(m_driver->ok()) << "the driver cannot open the display";
     }
     void TearDown() override
     {
         if (m_previous)
             vardun::com::setDialogBackend(m_previous);
+        m_driver.reset();
         m_display.reset();
         XSetErrorHandler(m_previousHandler);
     }
 
     // Runs `drive` on a thread of its own while the dialog runs modal on this one.
-    static std::thread driving(std::function<void(Driver&)> drive)
+    std::thread driving(std::function<void(Driver&)> drive)
     {
-        return std::thread([drive = std::move(drive)]() {
-            Driver driver;
-            if (!driver.ok()) {
-                std::fprintf(stderr, "the driver cannot open the display\n");
-                std::abort();  // the dialog would wait for ever
-            }
-            drive(driver);
-            driver.waitUntilClosed();
+        return std::thread([driver = m_driver.get(), drive = std::move(drive)]() {
+            drive(*driver);
+            driver->waitUntilClosed();
         });
     }
 
     std::unique_ptr<PrivateDisplay> m_display;
+    // One connection drives every dialog of a test and is closed after the last one: a dialog
+    // closes its own connection as it returns, and libXext's records of the XTest extension are
+    // freed twice when two threads close connections at once.
+    std::unique_ptr<Driver> m_driver;
     std::shared_ptr<vardun::com::IDialogBackend> m_previous;
     XErrorHandler m_previousHandler = nullptr;
 };

@@ -25,7 +25,9 @@ namespace corvane::test {
 
 class PrivateXServer {
 public:
-    /// Starts `Xvfb -displayfd FD -screen 0 SCREEN -nolisten tcp`; waits at most `waitSeconds`.
+    /// Starts `Xvfb -displayfd FD -screen 0 SCREEN -nolisten tcp -noreset`; waits at most
+    /// `waitSeconds`. The server lives until the test ends: without -noreset it resets each time
+    /// its last client leaves, and a client connecting then is dropped (SIGPIPE on its next write).
     explicit PrivateXServer(const std::string& screen = "800x600x24", int waitSeconds = 10)
     {
         int fds[2];
@@ -35,7 +37,7 @@ public:
         }
         // The server gets the display pipe as descriptor 3 and nothing else of ours: a server that
         // outlives a crashed test must not hold the test's output open (ctest waits for its end).
-        const char* argv[] = {"Xvfb", "-displayfd", "3", "-screen", "0", screen.c_str(), "-nolisten", "tcp", nullptr};
+        const char* argv[] = {"Xvfb", "-displayfd", "3", "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset", nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
