@@ -527,7 +527,7 @@ void CorvanePlug::renderBlock(vardun::dsp::IHost* host, float** inputs, float** 
             passInputThrough(*plan, inputs, outputs, 2 * graph.getNumOutputs(), frames))
             return;
         // Where every consumer of the input only reads it, the host's buffers go in as they are.
-        const bool inPlace = plan != nullptr && plan->onlyReadsInput(0) && inputUsableInPlace(inputs, outputs, numOutputs, frames);
+        const bool inPlace = plan != nullptr && plan->onlyReadsInput(0) && hostInputUsable(inputs, outputs, numOutputs, frames);
         // The input of the slice at `offset`: a borrowed block over the host's buffers, or a copy.
         const auto input = [&](std::int32_t offset, std::int32_t n) -> ::processing::Frames* {
             if (inPlace) {
@@ -558,13 +558,26 @@ void CorvanePlug::renderBlock(vardun::dsp::IHost* host, float** inputs, float** 
         }
         // The graph writes its own pairs; outputs past them (an effect's state in a build with more
         // outputs) would otherwise hold whatever the host's buffers held.
-        writeSilence(outputs + 2 * graph.getNumOutputs(), numOutputs - 2 * graph.getNumOutputs(), frames);
+        if (numOutputs > 2 * graph.getNumOutputs())
+            writeSilence(outputs + 2 * graph.getNumOutputs(), numOutputs - 2 * graph.getNumOutputs(), frames);
     } catch (...) {
         // A node failed half-way: blocks it left on frame stacks would be popped by the next block.
         m_hostMidi.clear();
         graph.clearFrameStacks();
         writeSilence(outputs, numOutputs, frames);
     }
+}
+
+bool CorvanePlug::hostInputUsable(float* const* inputs, float* const* outputs, std::int32_t numOutputs,
+                                  std::int32_t n) noexcept
+{
+    if (numOutputs != 2 || inputs == nullptr)
+        return inputUsableInPlace(inputs, outputs, numOutputs, n);
+    InPlaceCheck& last = m_inPlaceCheck;
+    if (inputs[0] != last.inputs[0] || inputs[1] != last.inputs[1] || outputs[0] != last.outputs[0] ||
+        outputs[1] != last.outputs[1] || n != last.frames)
+        last = {{inputs[0], inputs[1]}, {outputs[0], outputs[1]}, n, inputUsableInPlace(inputs, outputs, 2, n)};
+    return last.usable;
 }
 
 void CorvanePlug::processEvents(const platform::vst2::VstEvents& events)

@@ -210,6 +210,8 @@ private:
     void connectGraphDelay();
     void connectHostParameters();
     void reportParameter(std::int32_t index);
+    /// Whether the host's input pair may go into the graph as it lies (no output overlaps it).
+    bool hostInputUsable(float* const* inputs, float* const* outputs, std::int32_t numOutputs, std::int32_t n) noexcept;
     /// The block through the graph; the block lock is held.
     void renderBlock(vardun::dsp::IHost* host, float** inputs, float** outputs, std::int32_t frames,
                      std::int32_t numOutputs);
@@ -252,6 +254,15 @@ private:
     ::processing::Frames m_inputBlock;
     // Borrows the host's input pair for a block whose graph only reads it (see renderBlock).
     ::processing::Frames m_hostInput{nullptr, nullptr, 0};
+    // The host's buffers of the last stereo block and whether its input could be borrowed: hosts
+    // hand the same buffers block after block, so the overlap check runs again when they change.
+    struct InPlaceCheck {
+        const float* inputs[2] = {};
+        const float* outputs[2] = {};
+        std::int32_t frames = -1;
+        bool usable = false;
+    };
+    InPlaceCheck m_inPlaceCheck;
     std::vector<float*> m_outputChannels;  // the host's output channels shifted to the current slice
     HostMidiBuffer m_hostMidi;
     boost::signals2::scoped_connection m_graphDelayConnection;

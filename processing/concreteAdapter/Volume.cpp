@@ -90,36 +90,12 @@ void Volume::process(int n)
         m_output->pushAndCopy(target != nullptr ? *target : block, n);
 }
 
-void Volume::processResolved(Frames& block, Frames* result, bool adds, int n)
-{
-    // Nearly every block finds nothing: a plain load keeps the exchange's bus lock off that path.
-    if (!std::isnan(m_pendingTarget.load(std::memory_order_relaxed)))
-        takePostedTarget();
-    if (result != nullptr) {
-        Frames& out = *result;
-        const int length = std::clamp(n, 0, out.getLength());
-        const int count = std::min(length, block.getLength());
-        if (adds) {
-            addGain(m_fade, block.channel(0), block.channel(1), out.channel(0), out.channel(1), count);
-        } else {
-            writeGain(m_fade, block.channel(0), block.channel(1), out.channel(0), out.channel(1), count);
-            // Past a shorter input, silence (the usual block has none).
-            if (count < length)
-                for (int c = 0; c < 2; ++c)
-                    std::fill(out.channel(c) + count, out.channel(c) + length, 0.0f);
-        }
-        return;
-    }
-    const int count = std::clamp(n, 0, block.getLength());
-    applyGain(m_fade, block.channel(0), block.channel(1), count);
-}
-
 namespace {
 
 /// The fade's gains from the input channels onto the output channels: written, or added (kAdds).
 template <bool kAdds>
-void gainInto(FadeValueImpl<Tweens>& fade, const float* inLeft, const float* inRight, float* left, float* right,
-              int count) noexcept
+[[gnu::always_inline]] inline void gainInto(FadeValueImpl<Tweens>& fade, const float* inLeft, const float* inRight,
+                                            float* left, float* right, int count) noexcept
 {
     const auto loop = [&](int done, int k, auto gains) {
         if constexpr (kAdds)
@@ -134,17 +110,44 @@ void gainInto(FadeValueImpl<Tweens>& fade, const float* inLeft, const float* inR
 
 }  // namespace
 
-void Volume::writeGain(FadeValueImpl<Tweens>& fade, const float* inLeft, const float* inRight, float* left,
-                       float* right, int count) noexcept
+void Volume::processResolved(Frames& block, Frames* result, bool adds, int n)
 {
-    gainInto<false>(fade, inLeft, inRight, left, right, count);
+    resolvedBlock(*this, block, result, adds, {}, n);
 }
 
-void Volume::addGain(FadeValueImpl<Tweens>& fade, const float* inLeft, const float* inRight, float* left,
-                     float* right, int count) noexcept
+ProcessAdapter::ResolvedCall Volume::resolvedCall() const noexcept
 {
-    gainInto<true>(fade, inLeft, inRight, left, right, count);
+    return &resolvedBlock;
 }
+
+// The plan's step calls this without the adapter's table, and the gain loop is compiled into it:
+// one call from the step to the samples.
+Frames& Volume::resolvedBlock(ProcessAdapter& adapter, Frames& block, Frames* result, bool adds, LivePorts, int n)
+{
+    auto& self = static_cast<Volume&>(adapter);
+    // Nearly every block finds nothing: a plain load keeps the exchange's bus lock off that path.
+    if (!std::isnan(self.m_pendingTarget.load(std::memory_order_relaxed)))
+        self.takePostedTarget();
+    if (result != nullptr) {
+        Frames& out = *result;
+        const int length = std::clamp(n, 0, out.getLength());
+        const int count = std::min(length, block.getLength());
+        if (adds) {
+            gainInto<true>(self.m_fade, block.channel(0), block.channel(1), out.channel(0), out.channel(1), count);
+        } else {
+            gainInto<false>(self.m_fade, block.channel(0), block.channel(1), out.channel(0), out.channel(1), count);
+            // Past a shorter input, silence (the usual block has none).
+            if (count < length)
+                for (int c = 0; c < 2; ++c)
+                    std::fill(out.channel(c) + count, out.channel(c) + length, 0.0f);
+        }
+        return out;
+    }
+    const int count = std::clamp(n, 0, block.getLength());
+    applyGain(self.m_fade, block.channel(0), block.channel(1), count);
+    return block;
+}
+
 
 void Volume::applyGain(FadeValueImpl<Tweens>& fade, float* left, float* right, int count) noexcept
 {

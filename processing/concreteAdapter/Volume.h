@@ -36,7 +36,7 @@ public:
     void process(int n) override;
     /// The same cycle on blocks the plan resolved (see ProcessAdapter). Audio thread.
     void processResolved(Frames& input, Frames* result, bool adds, int n) override;
-    ResolvedCall resolvedCall() const noexcept override { return &resolvedCallOf<Volume>; }
+    ResolvedCall resolvedCall() const noexcept override;
     /// Never asks for the host's time.
     bool readsHostTime() const override { return false; }
 
@@ -55,12 +55,6 @@ public:
     /// Multiplies `count` samples of both channels by the fade's next values, exactly as one call
     /// of next () per sample would. Audio thread; the channels must not overlap.
     static void applyGain(FadeValueImpl<Tweens>& fade, float* left, float* right, int count) noexcept;
-    /// The same gains, from the input channels into separate output channels (none overlapping).
-    static void writeGain(FadeValueImpl<Tweens>& fade, const float* inLeft, const float* inRight, float* left,
-                          float* right, int count) noexcept;
-    /// The same gains, added onto the output channels (none overlapping the inputs).
-    static void addGain(FadeValueImpl<Tweens>& fade, const float* inLeft, const float* inRight, float* left,
-                        float* right, int count) noexcept;
     /// Reads a shared input block and writes its own (see ProcessAdapter).
     bool processesOutOfPlace() const override { return true; }
 
@@ -72,6 +66,8 @@ public:
 private:
     friend class boost::serialization::access;
     Volume();  // archives only
+    /// processResolved as the plan calls it (resolvedCall).
+    static Frames& resolvedBlock(ProcessAdapter& adapter, Frames& block, Frames* result, bool adds, LivePorts ports, int n);
 
     /// The target the parameter's handler posted, if one is still there, becomes the fade's.
     void takePostedTarget() noexcept;

@@ -114,6 +114,7 @@ std::unique_ptr<GraphPlan> GraphPlan::compile(Graph& graph)
     plan->m_steps.reserve(order.size());
     for (int i = 0; i < graph.getNumOutputs(); ++i)
         plan->m_outputBlocks.push_back(std::make_unique<Frames>(nullptr, nullptr, 0));
+    plan->m_boundOutputs.assign(2 * plan->m_outputBlocks.size(), nullptr);
     std::unordered_map<const ProcessAdapter*, std::size_t> stepIndex;  // each adapter's step
     const auto stepOf = [&stepIndex](const ProcessAdapter* adapter) {
         const auto found = stepIndex.find(adapter);
@@ -422,8 +423,8 @@ GraphPlan::FeedKind GraphPlan::getFeedKind(const ProcessorNode* destination) con
 
 void GraphPlan::run(float** outputs, std::int32_t n) const
 {
-    for (const std::int32_t pair : m_directPairs)
-        m_outputBlocks[static_cast<std::size_t>(pair)]->rebind(outputs[2 * pair], outputs[2 * pair + 1], n);
+    if (!m_directPairs.empty() && !boundTo(outputs, n))
+        bindOutputs(outputs, n);
     const Feed* feeds = m_feeds.data();
     Frames** const* drops = m_drops.data();
     for (const Step& step : m_steps) {
@@ -462,6 +463,24 @@ void GraphPlan::run(float** outputs, std::int32_t n) const
     }
     for (Frames** place : m_lateDrops)
         *place = nullptr;
+}
+
+bool GraphPlan::boundTo(float* const* outputs, std::int32_t n) const noexcept
+{
+    if (n != m_boundLength)
+        return false;
+    for (std::size_t c = 0; c < m_boundOutputs.size(); ++c)
+        if (outputs[c] != m_boundOutputs[c])
+            return false;
+    return true;
+}
+
+void GraphPlan::bindOutputs(float* const* outputs, std::int32_t n) const noexcept
+{
+    for (const std::int32_t pair : m_directPairs)
+        m_outputBlocks[static_cast<std::size_t>(pair)]->rebind(outputs[2 * pair], outputs[2 * pair + 1], n);
+    std::copy_n(outputs, m_boundOutputs.size(), m_boundOutputs.begin());
+    m_boundLength = n;
 }
 
 void GraphPlan::feedInput(const Feed& feed, std::int32_t n) const

@@ -158,6 +158,8 @@ private:
     void placeDrops();
     void feedInput(const Feed& feed, std::int32_t n) const;
     void writeOutput(const Feed& feed, float* left, float* right, std::int32_t n) const;
+    bool boundTo(float* const* outputs, std::int32_t n) const noexcept;
+    void bindOutputs(float* const* outputs, std::int32_t n) const noexcept;
 
     std::vector<Step> m_steps;
     std::vector<Feed> m_feeds;
@@ -183,6 +185,10 @@ private:
     // pair by every run that has such an output (m_directPairs).
     std::vector<std::unique_ptr<Frames>> m_outputBlocks;
     std::vector<std::int32_t> m_directPairs;
+    // The host channels and the length the output blocks point at (audio thread): a host hands the
+    // same buffers block after block, and the blocks are pointed again only when they change.
+    mutable std::vector<float*> m_boundOutputs;
+    mutable std::int32_t m_boundLength = -1;
     // Compiling only: for each feed that reads its source's block without writing it, the source
     // and the input node to mark readsShared when its source shares (null: none).
     std::vector<std::pair<ProcessorNode*, ProcessorNode*>> m_readers;

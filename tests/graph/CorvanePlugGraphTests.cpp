@@ -237,6 +237,75 @@ TEST(CorvanePlugGraph, theHostInputIsReadInPlaceUnlessAnOutputOverlapsIt)
     }
 }
 
+// A host may hand other buffers in any block: its own pair, another pair, the inputs themselves with
+// the channels crossed over, a shorter block. Each block's result lands in the buffers of that block
+// and nowhere else, and where an output lies over the input the input is read before it is written.
+TEST(CorvanePlugGraph, eachBlockWritesIntoTheBuffersItsHostHandsItThen)
+{
+    PlugFixture f;
+    f.start(64);
+    const auto& graph = f.plug.getGraph();
+    {
+        auto janitor = graph->getJanitor();
+        auto volume = processing::makeObject<processing::Volume>(f.plug.getHostInfo(), 2.0f);
+        janitor->addProcessAdapter(volume);
+        janitor->connect(graph->getStartNode(), volume->getInputNode(0));
+        janitor->connect(volume->getOutputNode(0), graph->getEndNode());
+    }
+    enum class Into { firstPair, secondPair, inputsCrossed };
+    struct Layout {
+        const char* name;
+        std::int32_t n;
+        Into into;
+    };
+    const Layout layouts[] = {
+        {"the first pair", 64, Into::firstPair},          {"the second pair", 64, Into::secondPair},
+        {"the inputs, crossed", 64, Into::inputsCrossed}, {"the first pair again", 64, Into::firstPair},
+        {"the second pair, shorter", 32, Into::secondPair}, {"the inputs, crossed, shorter", 32, Into::inputsCrossed},
+        {"the first pair, whole", 64, Into::firstPair},
+    };
+    std::vector<float> pairs[2][2];
+    std::vector<float> in[2];
+    int round = 0;
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        const auto n = static_cast<std::size_t>(layout.n);
+        ++round;
+        for (int c = 0; c < 2; ++c) {
+            in[c].resize(64);
+            for (std::size_t i = 0; i < 64; ++i)
+                in[c][i] = static_cast<float>((c == 0 ? 1 : -1) * (static_cast<int>(i) + 100 * round));
+            for (auto& pair : pairs)
+                pair[c].assign(64, 7.0f);
+        }
+        const std::vector<float> before[2] = {in[0], in[1]};
+        float* inputs[2] = {in[0].data(), in[1].data()};
+        float* outputs[2] = {};
+        switch (layout.into) {
+        case Into::firstPair:
+            outputs[0] = pairs[0][0].data(), outputs[1] = pairs[0][1].data();
+            break;
+        case Into::secondPair:
+            outputs[0] = pairs[1][0].data(), outputs[1] = pairs[1][1].data();
+            break;
+        case Into::inputsCrossed:
+            outputs[0] = in[1].data(), outputs[1] = in[0].data();
+            break;
+        }
+        f.plug.processReplacing(inputs, outputs, layout.n);
+        for (int c = 0; c < 2; ++c)
+            for (std::size_t i = 0; i < n; ++i)
+                ASSERT_EQ(outputs[c][i], 2.0f * before[c][i]) << "channel " << c << ", sample " << i;
+        for (int p = 0; p < 2; ++p)
+            if (!(layout.into == Into::firstPair && p == 0) && !(layout.into == Into::secondPair && p == 1))
+                for (int c = 0; c < 2; ++c)
+                    EXPECT_EQ(pairs[p][c], std::vector<float>(64, 7.0f)) << "pair " << p << " was written";
+        if (layout.into != Into::inputsCrossed)
+            for (int c = 0; c < 2; ++c)
+                EXPECT_EQ(in[c], before[c]) << "input " << c << " was written";
+    }
+}
+
 // A circuit that only wires the input to the first output pair: the input is copied there (or left
 // where it is, for a host processing in place), the idle pair zeroed, whichever way the host lays
 // out its buffers, including outputs crossed over the inputs; a host block longer than the prepared
