@@ -568,16 +568,13 @@ void CorvanePlug::renderBlock(vardun::dsp::IHost* host, float** inputs, float** 
     }
 }
 
-bool CorvanePlug::hostInputUsable(float* const* inputs, float* const* outputs, std::int32_t numOutputs,
-                                  std::int32_t n) noexcept
+bool CorvanePlug::checkHostInput(float* const* inputs, float* const* outputs, std::int32_t numOutputs,
+                                 std::int32_t n) noexcept
 {
-    if (numOutputs != 2 || inputs == nullptr)
-        return inputUsableInPlace(inputs, outputs, numOutputs, n);
-    InPlaceCheck& last = m_inPlaceCheck;
-    if (inputs[0] != last.inputs[0] || inputs[1] != last.inputs[1] || outputs[0] != last.outputs[0] ||
-        outputs[1] != last.outputs[1] || n != last.frames)
-        last = {{inputs[0], inputs[1]}, {outputs[0], outputs[1]}, n, inputUsableInPlace(inputs, outputs, 2, n)};
-    return last.usable;
+    const bool usable = inputUsableInPlace(inputs, outputs, numOutputs, n);
+    if (numOutputs == 2 && inputs != nullptr)
+        m_inPlaceCheck = {{inputs[0], inputs[1]}, {outputs[0], outputs[1]}, n, usable};
+    return usable;
 }
 
 void CorvanePlug::processEvents(const platform::vst2::VstEvents& events)

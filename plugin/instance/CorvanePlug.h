@@ -211,7 +211,16 @@ private:
     void connectHostParameters();
     void reportParameter(std::int32_t index);
     /// Whether the host's input pair may go into the graph as it lies (no output overlaps it).
-    bool hostInputUsable(float* const* inputs, float* const* outputs, std::int32_t numOutputs, std::int32_t n) noexcept;
+    bool hostInputUsable(float* const* inputs, float* const* outputs, std::int32_t numOutputs, std::int32_t n) noexcept
+    {
+        const InPlaceCheck& last = m_inPlaceCheck;
+        if (numOutputs == 2 && inputs != nullptr && inputs[0] == last.inputs[0] && inputs[1] == last.inputs[1] &&
+            outputs[0] == last.outputs[0] && outputs[1] == last.outputs[1] && n == last.frames)
+            return last.usable;
+        return checkHostInput(inputs, outputs, numOutputs, n);
+    }
+    /// The check itself; kept for the next block when the host has one stereo output pair.
+    bool checkHostInput(float* const* inputs, float* const* outputs, std::int32_t numOutputs, std::int32_t n) noexcept;
     /// The block through the graph; the block lock is held.
     void renderBlock(vardun::dsp::IHost* host, float** inputs, float** outputs, std::int32_t frames,
                      std::int32_t numOutputs);
