@@ -148,7 +148,6 @@ Frames& Volume::resolvedBlock(ProcessAdapter& adapter, Frames& block, Frames* re
     return block;
 }
 
-
 void Volume::applyGain(FadeValueImpl<Tweens>& fade, float* left, float* right, int count) noexcept
 {
     // Once the fade has ended one constant gain, in a loop over the two channels alone.
