@@ -218,8 +218,13 @@ void onKnobValueChanged(const std::weak_ptr<processing::IParameter>& weakParamet
     if (knob->getClientProperty(kCtrlEditKey, editing) && editing)
         return;
     auto parameter = weakParameter.lock();
-    if (parameter && knob->getRangeModel())
-        parameter->setValue(static_cast<float>(knob->getRangeModel()->getValue()));
+    if (!parameter || !knob->getRangeModel())
+        return;
+    // A list of steps (a program list) gets its steps' own values, never one between two.
+    parameter->setValue(static_cast<float>(nearestStep(knob->getRangeModel()->getValue(), parameter->getSteps())));
+    // A parameter that refused the value (read-only, or one its plug-in holds elsewhere) puts the
+    // knob back where the parameter is.
+    updateParameterView({weakParameter, weakKnob});
 }
 
 }  // namespace
@@ -418,14 +423,23 @@ KnobAction knobsByIndex(std::vector<int> indices)
     };
 }
 
+/// A hosted plug-in's first parameters that a user may set: hidden and read-only ones (a plug-in's
+/// sample rate, its meters) are left out.
 KnobAction leadingKnobs(std::size_t count)
 {
     return [count](const auto& view, auto& list, const auto& node) {
         const auto parameters = parametersOf(view, node, ".");
-        for (std::size_t i = 0; i < count && i < parameters.size(); ++i)
-            addKnobAt(view, list, node, parameters[i],
-                      {node->getX() + node->getWidth() * 0.5 + 35 + kKnobRowStep * static_cast<double>(i),
+        std::size_t placed = 0;
+        for (const auto& parameter : parameters) {
+            if (placed == count)
+                break;
+            if (!parameter || parameter->isHidden() || parameter->isReadOnly())
+                continue;
+            addKnobAt(view, list, node, parameter,
+                      {node->getX() + node->getWidth() * 0.5 + 35 + kKnobRowStep * static_cast<double>(placed),
                        node->getY() + 40});
+            ++placed;
+        }
     };
 }
 

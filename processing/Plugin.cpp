@@ -365,6 +365,18 @@ void Plugin::resolveLocation()
 template <class Archive>
 void Plugin::serialize(Archive& ar, const unsigned int)
 {
+    if constexpr (Archive::is_saving::value) {
+        // The values saved are the plug-in's, read back now: its editor may have moved them without
+        // a word, or with a wrong one.
+        if (m_impl && !m_keepStoredState) {
+            try {
+                m_impl->syncParameters();
+            } catch (const std::exception& error) {
+                ::processing::writeModuleLog("Err " + m_info.name + ": parameters not read back before saving: " +
+                                             error.what());
+            }
+        }
+    }
     ar & boost::serialization::base_object<::processing::ProcessAdapter>(*this);
     ar & boost::serialization::base_object<::processing::MidiEventProcessor>(*this);
     ar & m_info;

@@ -118,6 +118,10 @@ public:
     virtual State getState() = 0;
     /// Restores what getState gave; size 0 (no data) when the stored state was empty.
     virtual void setState(int size, const void* data) = 0;
+    /// Reads every parameter's value and display text back from the plug-in, so that what is saved
+    /// is what the plug-in holds (a plug-in's own word on a change can be wrong). Nothing here.
+    /// The saving thread, before the parameters are saved.
+    virtual void syncParameters() {}
     /// setState with the text's bytes.
     virtual void setStateText(const std::string& text);
     /// getState's bytes as a text (zero bytes included).

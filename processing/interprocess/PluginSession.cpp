@@ -186,7 +186,7 @@ void PluginSessionHost::watchParameters()
         auto* parameter = parameters[i].get();
         m_parameterConnections.emplace_back(parameter->addValueChangedListener([weak, i, parameter](void*, const float& value) {
             auto self = weak.lock();
-            if (!self || int(i) == self->m_settingIndex.load() || self->isPeerGone())
+            if (!self || int(i) == self->m_settingIndex.load() || self->m_syncing.load() || self->isPeerGone())
                 return;
             try {
                 const std::uint32_t revision = parameter->getDisplayRevision();
@@ -320,11 +320,13 @@ void PluginSessionHost::processRequest(std::int32_t opcode, std::uint8_t* argume
     case kOpNumParameters: writeInt(need(results, resultSize, 4, "parameters"), 0, int(parameters.size())); break;
     case kOpUpdateParameter: {
         auto& parameter = parameterAt(readInt(need(arguments, getIncomingArgumentSize(), 4, "parameter"), 0));
-        auto* out = need(results, resultSize, 388, "parameter");
+        auto* out = need(results, resultSize, kParameterBytes, "parameter");
         writeText(out, 0, parameter.getName());
         writeText(out, 128, parameter.getDisplay());
         writeText(out, 256, parameter.getUnitText());
         writeFloat(out, 384, parameter.getValue());
+        writeInt(out, 388, (parameter.isHidden() ? kHiddenFlag : 0) | (parameter.isReadOnly() ? kReadOnlyFlag : 0));
+        writeInt(out, 392, parameter.getSteps());
         break;
     }
     case kOpSetParameterValue: {
@@ -367,12 +369,45 @@ void PluginSessionHost::processRequest(std::int32_t opcode, std::uint8_t* argume
         break;
     }
     case kOpSetState: {
+        // A plug-in that refuses its state is an answer, not a failure of the request: its reason
+        // travels back, so that the plug-in side says what it would say in process.
+        auto* out = need(results, resultSize, kRefusalBytes, "setState");
+        out[0] = 0;
         const auto size = getTransferSize(kOpSetState);
         if (size == 0)
             break;
         auto [data, hold] = getTransferData(kOpSetState);
-        if (data != nullptr)
+        if (data == nullptr)
+            break;
+        try {
             impl.setState(int(size), data);
+        } catch (const std::exception& error) {
+            out[0] = 1;
+            writeText(out, 1, error.what());
+        } catch (...) {
+            out[0] = 1;
+            writeText(out, 1, "");
+        }
+        break;
+    }
+    case kOpSyncParameters: {
+        m_syncing.store(true);
+        struct Clear {
+            std::atomic<bool>& syncing;
+            ~Clear() { syncing.store(false); }
+        } clear{m_syncing};
+        impl.syncParameters();
+        std::vector<std::uint8_t> bytes(parameters.size() * kSyncedBytes, 0);
+        for (std::size_t i = 0; i < parameters.size(); ++i) {
+            if (!parameters[i])
+                continue;
+            if (i < m_toldRevisions.size())
+                m_toldRevisions[i] = parameters[i]->getDisplayRevision();
+            writeFloat(bytes.data(), i * kSyncedBytes, parameters[i]->getValue());
+            writeText(bytes.data(), i * kSyncedBytes + 4, parameters[i]->getDisplay());
+        }
+        auto transfer = beginDataTransfer(kWaitMs);
+        transferData(kOpSyncParameters, bytes.data(), bytes.size(), transfer);
         break;
     }
     case kOpProcessMidi: {
@@ -476,21 +511,30 @@ int PluginSessionClient::getNumOutputs()
 
 int PluginSessionClient::getNumParameters() { return readCount(kOpNumParameters, kMaxParameters); }
 
-void PluginSessionClient::updateParameter(::processing::parameter::Parameter& parameter, int index)
+void PluginSessionClient::updateParameter(::processing::parameter::Parameter& parameter, int index, bool everything)
 {
     std::string name, display, label;
     float value = 0.0f;
+    std::int32_t flags = 0, steps = 0;
     {
         auto guard = getRequestMemory(kWaitMs);
         auto* arguments = need(guard->getArguments(), guard->getArgumentSize(), 4, "updateParameter");
-        auto* results = need(guard->getResults(), guard->getResultSize(), 388, "updateParameter");
+        auto* results =
+            need(guard->getResults(), guard->getResultSize(), PluginSessionHost::kParameterBytes, "updateParameter");
         writeInt(arguments, 0, index);
         request(kOpUpdateParameter, guard, kWaitMs);
         name = readText(results, 0);
         display = readText(results, 128);
         label = readText(results, 256);
         value = readFloat(results, 384);
+        flags = readInt(results, 388);
+        steps = readInt(results, 392);
     }
+    parameter.setHidden((flags & PluginSessionHost::kHiddenFlag) != 0);
+    parameter.setReadOnly((flags & PluginSessionHost::kReadOnlyFlag) != 0);
+    parameter.setSteps(std::clamp<std::int32_t>(steps, 0, 1 << 16));
+    if (!everything)
+        return;
     parameter.setName(name);
     parameter.setDisplayText(display);
     parameter.setUnitText(label);
@@ -575,7 +619,42 @@ void PluginSessionClient::setState(int size, const void* data)
         auto transfer = beginDataTransfer(kWaitMs);
         transferData(kOpSetState, data, bytes, transfer);
     }
-    simpleRequest(kOpSetState);
+    std::string refusal;
+    bool refused = false;
+    {
+        auto guard = getRequestMemory(kWaitMs);
+        auto* results = need(guard->getResults(), guard->getResultSize(), PluginSessionHost::kRefusalBytes, "setState");
+        results[0] = 0;
+        request(kOpSetState, guard, kWaitMs);
+        refused = results[0] != 0;
+        if (refused)
+            refusal = readText(results, 1);
+    }
+    if (refused)
+        throw std::runtime_error(refusal);
+}
+
+std::vector<PluginSessionClient::SyncedParameter> PluginSessionClient::syncParameters()
+{
+    {
+        const std::lock_guard lock(m_noticeMutex);
+        m_notices.clear();
+    }
+    simpleRequest(kOpSyncParameters);
+    // The request succeeded, so the transfer tagged 20 is this one's.
+    auto [data, hold] = getTransferData(kOpSyncParameters);
+    const auto size = getTransferSize(kOpSyncParameters);
+    std::vector<SyncedParameter> synced;
+    if (data == nullptr || size % PluginSessionHost::kSyncedBytes != 0 ||
+        size / PluginSessionHost::kSyncedBytes > std::size_t(kMaxParameters))
+        return synced;  // an answer of another shape is no answer
+    synced.resize(size / PluginSessionHost::kSyncedBytes);
+    for (std::size_t i = 0; i < synced.size(); ++i) {
+        const float value = readFloat(data, i * PluginSessionHost::kSyncedBytes);
+        synced[i].value = std::isfinite(value) ? value : 0.0f;
+        synced[i].display = readText(data, i * PluginSessionHost::kSyncedBytes + 4);
+    }
+    return synced;
 }
 
 void PluginSessionClient::setAudioConfig(float sampleRate, std::int32_t blockSize)

@@ -67,6 +67,7 @@ enum PluginOpcode : std::int32_t {
     kOpAcceptsMidi = 17,
     kOpProcessMidi = 18,
     kOpSetAudioConfig = 19,
+    kOpSyncParameters = 20,  // every parameter read back from the plug-in; a transfer of kSyncedBytes each
 };
 
 /// Where the audio channels of one block lie in an area: 16-byte aligned, at a stride of the
@@ -106,6 +107,14 @@ public:
     void notifyParameter(int index, float value, const std::string& display);
     /// Record-B argument bytes: index, value, a 128-byte display text.
     static constexpr std::uint32_t kNoticeBytes = 8 + kTextField;
+    /// Opcode 8's result: name, display text and unit (128 bytes each), the value, the flags
+    /// (kHiddenFlag, kReadOnlyFlag) and the steps.
+    static constexpr std::uint32_t kParameterBytes = 3 * kTextField + 12;
+    static constexpr std::int32_t kHiddenFlag = 1, kReadOnlyFlag = 2;
+    /// One parameter in opcode 20's transfer: its value, then its 128-byte display text.
+    static constexpr std::uint32_t kSyncedBytes = 4 + kTextField;
+    /// Opcode 16's result: a refusal byte (1: the plug-in refused the state), then its reason.
+    static constexpr std::uint32_t kRefusalBytes = 1 + kTextField;
 
 protected:
     void processRequest(std::int32_t opcode, std::uint8_t* arguments, std::uint8_t* results) override;
@@ -127,6 +136,7 @@ private:
     boost::signals2::scoped_connection m_propertyConnection;
     std::vector<boost::signals2::scoped_connection> m_parameterConnections;  // worker
     std::atomic<int> m_settingIndex{-1};  // the parameter opcode 9 is setting: not told back
+    std::atomic<bool> m_syncing{false};   // opcode 20 reads every parameter: its answer tells them
     std::vector<std::uint32_t> m_toldRevisions;  // worker: each parameter's display revision the plug-in side has
     std::atomic<std::thread::id> m_watchingThread{};  // the worker, which watchParameters ran on
     std::weak_ptr<PluginSessionHost> m_self;
@@ -155,7 +165,10 @@ public:
     int getNumInputs();
     int getNumOutputs();
     int getNumParameters();
-    void updateParameter(::processing::parameter::Parameter& parameter, int index);
+    /// Parameter `index` as the bridge has it: what the plug-in says of it (hidden, read-only, steps)
+    /// always; its name, texts and value when `everything` (a parameter restored from a state keeps
+    /// its own until the state is applied).
+    void updateParameter(::processing::parameter::Parameter& parameter, int index, bool everything = true);
     void setParameterValue(::processing::parameter::Parameter& parameter, int index);
     void fillPluginInfo(::processing::PluginInfo& info);
     std::string getEditorSessionName();
@@ -166,7 +179,17 @@ public:
     void closeEditor();
     /// The state's bytes, copied: they stay the caller's whatever the bridge sends later.
     std::vector<std::uint8_t> getState();
+    /// Hands the state to the plug-in. A plug-in that refuses it raises std::runtime_error with the
+    /// plug-in's own reason, as the plug-in does in process.
     void setState(int size, const void* data);
+    /// A parameter as the plug-in holds it, read back by syncParameters.
+    struct SyncedParameter {
+        float value = 0.0f;
+        std::string display;
+    };
+    /// Every parameter's value and display text, read back from the plug-in now (opcode 20). Notices
+    /// of older changes not yet delivered are dropped: this answer is newer.
+    std::vector<SyncedParameter> syncParameters();
     bool acceptsMidi();
     /// The bridge's sample rate and block size from now on, applied to the plug-in there; the caller
     /// suspends before and resumes after, as for a plug-in in this process.

@@ -30,11 +30,16 @@ public:
     virtual std::string getLabel() const = 0;
     virtual void setParameterName(const std::string& name) = 0;
     virtual void setDisplayedName(const std::string& name) = 0;
-    /// Sets the value, except on an output parameter, which only its processor writes.
+    /// Sets the value, except on an output or read-only parameter, which only its processor writes.
     virtual void setValue(float value) = 0;
     virtual float getValue() const = 0;
     /// True for a parameter its processor writes.
     virtual bool isOutput() const = 0;
+    /// A hosted plug-in's word on its parameter (see processing::parameter::Parameter): hidden ones
+    /// are no default knobs; read-only ones refuse setValue; a stepped one has steps + 1 values.
+    virtual bool isHidden() const { return false; }
+    virtual bool isReadOnly() const { return false; }
+    virtual int getSteps() const { return 0; }
     /// Where value listeners connect; null when there is no parameter.
     virtual com::events::ValueChangedSender<float>* getValueChangedSender() const = 0;
 

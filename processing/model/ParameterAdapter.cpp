@@ -74,7 +74,7 @@ void ParameterAdapter::setDisplayedName(const std::string& name)
 
 void ParameterAdapter::setValue(float value)
 {
-    if (m_parameter && !m_parameter->isOutput())
+    if (m_parameter && !m_parameter->isOutput() && !m_parameter->isReadOnly())
         m_parameter->setValue(value);
 }
 
@@ -86,6 +86,21 @@ float ParameterAdapter::getValue() const
 bool ParameterAdapter::isOutput() const
 {
     return m_parameter && m_parameter->isOutput();
+}
+
+bool ParameterAdapter::isHidden() const
+{
+    return m_parameter && m_parameter->isHidden();
+}
+
+bool ParameterAdapter::isReadOnly() const
+{
+    return m_parameter && m_parameter->isReadOnly();
+}
+
+int ParameterAdapter::getSteps() const
+{
+    return m_parameter ? m_parameter->getSteps() : 0;
 }
 
 com::events::ValueChangedSender<float>* ParameterAdapter::getValueChangedSender() const

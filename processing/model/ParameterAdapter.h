@@ -40,11 +40,14 @@ public:
     void setParameterName(const std::string& name) override;
     /// As setName.
     void setDisplayedName(const std::string& name) override;
-    /// Nothing for an output parameter; otherwise the parameter's setValue, whose listeners run on
+    /// Nothing for an output or read-only parameter; otherwise the parameter's setValue, whose listeners run on
     /// the calling thread.
     void setValue(float value) override;
     float getValue() const override;
     bool isOutput() const override;
+    bool isHidden() const override;
+    bool isReadOnly() const override;
+    int getSteps() const override;
     com::events::ValueChangedSender<float>* getValueChangedSender() const override;
 
     // ---- Own operations -----------------------------------------------------------------------

@@ -62,6 +62,17 @@ public:
     bool isOutput() const noexcept { return m_output.load(std::memory_order_relaxed); }
     void setOutput(bool output) noexcept { m_output.store(output, std::memory_order_relaxed); }
 
+    /// What a hosted plug-in says of its parameter, told again at every open and never stored.
+    /// Hidden: not offered as a knob of its own. Read-only: the plug-in writes it; a knob, a script or
+    /// a connection leaves it alone. Steps: a list of steps + 1 values 0, 1/steps, ... 1 (a program
+    /// list); 0 for a continuous value. Any thread.
+    bool isHidden() const noexcept { return m_hidden.load(std::memory_order_relaxed); }
+    void setHidden(bool hidden) noexcept { m_hidden.store(hidden, std::memory_order_relaxed); }
+    bool isReadOnly() const noexcept { return m_readOnly.load(std::memory_order_relaxed); }
+    void setReadOnly(bool readOnly) noexcept { m_readOnly.store(readOnly, std::memory_order_relaxed); }
+    int getSteps() const noexcept { return m_steps.load(std::memory_order_relaxed); }
+    void setSteps(int steps) noexcept { m_steps.store(steps > 0 ? steps : 0, std::memory_order_relaxed); }
+
     /// The display text when set, else the value with three decimals ("0.500").
     std::string getDisplay() const;
 
@@ -86,6 +97,9 @@ private:
     std::string m_unitText;
     std::atomic<std::uint32_t> m_displayRevision{0};
     std::atomic<bool> m_output{false};
+    std::atomic<bool> m_hidden{false};
+    std::atomic<bool> m_readOnly{false};
+    std::atomic<int> m_steps{0};
 };
 
 /// Maps a value of 0..1 onto one of n steps: 0 for v ≤ 0, else the integer part of

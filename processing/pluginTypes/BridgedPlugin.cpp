@@ -169,6 +169,8 @@ void BridgedPlugin::initParameters()
             entry->setMinimum(-2147483648.0f);
             entry->setMaximum(2147483648.0f);
             m_session->updateParameter(*entry, i);
+        } else {
+            m_session->updateParameter(*entry, i, false);  // what the plug-in says of it, told at every open
         }
         m_parameterConnections.emplace_back(
             entry->addValueChangedListener([this, i](void*, const float&) { onParameterChanged(i); }));
@@ -177,8 +179,15 @@ void BridgedPlugin::initParameters()
 
 void BridgedPlugin::onParameterChanged(int index)
 {
-    if (index == m_automating)
+    if (index == m_automating.load() || index == m_syncing.load())
         return;  // the bridge's own change coming in
+    // A read-only parameter someone set gets the plug-in's value back, off the audio thread.
+    auto* all = getParameters();
+    if (all != nullptr && index >= 0 && std::size_t(index) < all->size() && (*all)[std::size_t(index)] &&
+        (*all)[std::size_t(index)]->isReadOnly() && !::processing::AudioThread::isCurrent()) {
+        restoreReadOnly(index);
+        return;
+    }
     if (index >= 0 && index < m_markCount.load(std::memory_order_acquire) && ::processing::AudioThread::isCurrent()) {
         m_marks[std::size_t(index)].store(true, std::memory_order_release);
         m_sender->request();
@@ -195,6 +204,23 @@ void BridgedPlugin::onParameterChanged(int index)
     }
 }
 
+void BridgedPlugin::restoreReadOnly(int index)
+{
+    auto* parameters = getParameters();
+    if (parameters == nullptr || index < 0 || std::size_t(index) >= parameters->size() || !(*parameters)[std::size_t(index)])
+        return;
+    struct Clear {
+        std::atomic<int>& index;
+        ~Clear() { index.store(-1); }
+    } clear{m_syncing};
+    m_syncing.store(index);
+    try {
+        m_session->updateParameter(*(*parameters)[std::size_t(index)], index);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "bridged parameter %d: %s\n", index, error.what());
+    }
+}
+
 void BridgedPlugin::sendMarkedParameters()
 {
     auto* parameters = getParameters();
@@ -204,6 +230,10 @@ void BridgedPlugin::sendMarkedParameters()
             continue;
         if (parameters == nullptr || std::size_t(i) >= parameters->size() || !(*parameters)[std::size_t(i)])
             continue;
+        if ((*parameters)[std::size_t(i)]->isReadOnly()) {
+            restoreReadOnly(i);
+            continue;
+        }
         try {
             m_session->setParameterValue(*(*parameters)[std::size_t(i)], i);
         } catch (const std::exception& error) {
@@ -292,5 +322,28 @@ BridgedPlugin::State BridgedPlugin::getState()
 }
 
 void BridgedPlugin::setState(int size, const void* data) { m_session->setState(size, data); }
+
+void BridgedPlugin::syncParameters()
+{
+    auto* parameters = getParameters();
+    if (parameters == nullptr || parameters->empty() || m_session->isPeerGone())
+        return;  // a bridge that ended keeps the values the node last had
+    sendMarkedParameters();  // what the audio thread changed reaches the plug-in before it is read
+    const auto synced = m_session->syncParameters();
+    const std::size_t count = std::min(synced.size(), parameters->size());
+    struct Clear {
+        std::atomic<int>& index;
+        ~Clear() { index.store(-1); }
+    } clear{m_syncing};
+    for (std::size_t i = 0; i < count; ++i) {
+        auto& parameter = (*parameters)[i];
+        if (!parameter)
+            continue;
+        // The text before the value, as a notice sets them.
+        parameter->setDisplayText(synced[i].display);
+        m_syncing.store(int(i));
+        parameter->setValue(synced[i].value);
+    }
+}
 
 }  // namespace kel::processing

@@ -82,7 +82,10 @@ public:
     void process(float** inputs, float** outputs, int count) noexcept override;
 
     State getState() override;
+    /// A state the plug-in refuses raises std::runtime_error with the plug-in's reason.
     void setState(int size, const void* data) override;
+    /// Every parameter's value and text as the plug-in in the bridge holds it (one request).
+    void syncParameters() override;
     bool isBridged() const override { return true; }
     /// The end text of the bridge (also before a block saw it), the late-block text, or the base's text.
     std::string getErrorText() const override;
@@ -94,6 +97,8 @@ public:
 
 private:
     void initParameters();
+    /// A read-only parameter takes the bridged plug-in's value again; the bridge is told nothing.
+    void restoreReadOnly(int index);
     /// Sends the parameters the audio thread marked. Hand-over thread.
     void sendMarkedParameters();
     /// What the host says of its processing (audioMasterGetCurrentProcessLevel); 0 without a host.
@@ -119,7 +124,10 @@ private:
     platform::vst2::HostCallback m_hostCallback = nullptr;
     platform::vst2::AEffect* m_hostEffect = nullptr;
     std::atomic<std::int64_t> m_waitMs{kProcessWaitMs};  // the last block's bound
-    int m_automating = -1;  // window thread: the parameter the bridge's notice is setting
+    // The parameter the bridge's notice (window thread) or a read-back (the saving thread) is
+    // setting: not sent back. One each, so that the two never clear each other's.
+    std::atomic<int> m_automating{-1};
+    std::atomic<int> m_syncing{-1};
     // One mark per parameter, made at the first open with parameters and never moved (the audio thread
     // reads it without a lock); parameters a later open adds past it are sent where they change.
     std::unique_ptr<std::atomic<bool>[]> m_marks;

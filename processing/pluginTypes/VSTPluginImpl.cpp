@@ -1,6 +1,8 @@
 #include "processing/pluginTypes/VSTPluginImpl.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <thread>
 
@@ -209,13 +211,17 @@ void VSTPluginImpl::mapParameters()
         return;
     const int count = std::max(m_effect->numParams, 0);
     parameters->resize(static_cast<std::size_t>(count));
+    if (!m_reported) {
+        m_reported = std::make_unique<std::atomic<bool>[]>(static_cast<std::size_t>(count));
+        m_reportedCount = count;
+    }
     for (int i = 0; i < count; ++i) {
         auto& parameter = (*parameters)[static_cast<std::size_t>(i)];
         if (!parameter) {
             parameter = ::processing::parameter::Parameter::create(i);
             parameter->setMinimum(kUnclampedMinimum);
             parameter->setMaximum(kUnclampedMaximum);
-            parameter->setValue(m_effect->getParameter(m_effect, i));
+            parameter->setValue(heldValue(i));
             readParameterTexts(*parameter, i);
         }
         // The plug-in index travels as the parameter's index, whether new or restored.
@@ -279,6 +285,7 @@ void VSTPluginImpl::closeEditor(WindowPtr window)
 void VSTPluginImpl::editorIdle()
 {
     dispatch(vst2::effEditIdle);
+    readReportedBack();
 }
 
 void VSTPluginImpl::updateEditorSize(int width, int height)
@@ -332,8 +339,50 @@ void VSTPluginImpl::readParametersBack()
         return;
     const int count = std::min(static_cast<int>(parameters->size()), std::max(m_effect->numParams, 0));
     for (int i = 0; i < count; ++i)
-        if (auto& parameter = (*parameters)[static_cast<std::size_t>(i)])
-            parameter->setValue(m_effect->getParameter(m_effect, i));
+        readParameterBack(i);
+}
+
+void VSTPluginImpl::readParameterBack(int index)
+{
+    auto* parameters = getParameters();
+    if (parameters == nullptr || index < 0 || index >= static_cast<int>(parameters->size()) ||
+        index >= m_effect->numParams)
+        return;
+    auto& parameter = (*parameters)[static_cast<std::size_t>(index)];
+    if (!parameter)
+        return;
+    const float value = heldValue(index);
+    // The text before the value, both of the value the plug-in holds now: a knob that follows the
+    // value reads it at once. The audio thread leaves the text alone (the text's lock and its copy
+    // are editing work); the next editor idle reads it.
+    if (!::processing::AudioThread::isCurrent())
+        parameter->setDisplayText(dispatchText(vst2::effGetParamDisplay, index, 255));
+    setFromPlugin(*parameter, index, value);
+}
+
+float VSTPluginImpl::heldValue(int index) const
+{
+    const float value = m_effect->getParameter(m_effect, index);
+    return std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : 0.0f;
+}
+
+void VSTPluginImpl::setFromPlugin(::processing::parameter::Parameter& parameter, int index, float value)
+{
+    struct Guard {
+        std::atomic<int>& guard;
+        ~Guard() { guard = -1; }
+    } guard{m_automationGuard};
+    m_automationGuard = index;
+    parameter.setValue(value);
+}
+
+void VSTPluginImpl::readReportedBack()
+{
+    if (!m_anyReported.exchange(false))
+        return;
+    for (int i = 0; i < m_reportedCount; ++i)
+        if (m_reported[static_cast<std::size_t>(i)].exchange(false))
+            readParameterBack(i);
 }
 
 // ---- MIDI, audio, information ------------------------------------------------------------------
@@ -401,6 +450,12 @@ void VSTPluginImpl::setState(int size, const void* data)
     readParametersBack();
 }
 
+void VSTPluginImpl::syncParameters()
+{
+    auto guard = QEB_TIMED_LOCK(m_stateLock, kStateLockWait);
+    readParametersBack();
+}
+
 // ---- Parameters both ways ---------------------------------------------------------------------
 
 void VSTPluginImpl::parameterChanged(void* sender, float)
@@ -413,11 +468,16 @@ void VSTPluginImpl::parameterChanged(void* sender, float)
     if (index == m_automationGuard.load() || index < 0 || index >= static_cast<int>(parameters->size()) ||
         index >= m_effect->numParams)
         return;
-    sendParameterValue(index, parameter->getValue());
+    // A VST 2 value lies within 0..1: one outside (a connection's, a script's) is kept at the end.
+    const float value = parameter->getValue();
+    const float kept = std::clamp(value, 0.0f, 1.0f);
+    if (kept != value)
+        setFromPlugin(*parameter, index, kept);
+    sendParameterValue(index, kept);
     parameter->setDisplayText(dispatchText(vst2::effGetParamDisplay, index, 255));
 }
 
-void VSTPluginImpl::automate(int index, float value)
+void VSTPluginImpl::automate(int index)
 {
     auto* parameters = getParameters();
     if (parameters == nullptr || parameters->empty())
@@ -425,19 +485,14 @@ void VSTPluginImpl::automate(int index, float value)
     std::unique_lock<std::timed_mutex> lock(m_stateLock, std::try_to_lock);
     if (!lock.owns_lock())
         return;  // a state is being restored: its values win
-    if (index < 0 || index >= static_cast<int>(parameters->size()))
+    if (index < 0 || index >= static_cast<int>(parameters->size()) || index >= m_effect->numParams)
         return;
-    auto& parameter = (*parameters)[static_cast<std::size_t>(index)];
-    if (!parameter)
-        return;
-    // The plug-in moved its own parameter (its editor, a program of its own): its display text is
-    // read before the value is announced, so a knob that follows the value shows the new text. The
-    // audio thread leaves the text alone (the text's lock and its copy are editing work).
-    if (!::processing::AudioThread::isCurrent() && index < m_effect->numParams)
-        parameter->setDisplayText(dispatchText(vst2::effGetParamDisplay, index, 255));
-    m_automationGuard = index;
-    parameter->setValue(value);
-    m_automationGuard = -1;
+    // Read again at the next editor idle, when the plug-in has surely taken the value.
+    if (index < m_reportedCount) {
+        m_reported[static_cast<std::size_t>(index)].store(true);
+        m_anyReported.store(true);
+    }
+    readParameterBack(index);
 }
 
 // ---- Host calls -------------------------------------------------------------------------------
@@ -447,7 +502,7 @@ vst2::VstIntPtr VSTPluginImpl::answerHostCall(vst2::VstInt32 opcode, vst2::VstIn
 {
     switch (opcode) {
     case vst2::audioMasterAutomate:
-        automate(index, opt);
+        automate(index);
         return 0;
     case vst2::audioMasterIOChanged: {
         const int old = m_latency;

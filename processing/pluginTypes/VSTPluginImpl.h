@@ -75,6 +75,8 @@ public:
     /// Waits up to 1 s for the state lock (com::qebError::DeadlockException), hands the chunk to
     /// the plug-in and then reads every parameter back.
     void setState(int size, const void* data) override;
+    /// Every parameter's value (getParameter, kept within 0..1) and display text from the plug-in.
+    void syncParameters() override;
 
     // --- Own -----------------------------------------------------------------------------------
     /// A node parameter changed: sends its value to the plug-in unless the plug-in set it.
@@ -93,9 +95,21 @@ public:
 private:
     void initialise();
     void mapParameters();
+    /// Every parameter from the plug-in (texts too, except on the audio thread); the plug-in is
+    /// not told again what it holds.
     void readParametersBack();
+    /// Parameter `index` takes the plug-in's value (and, off the audio thread, its text first).
+    void readParameterBack(int index);
+    /// What the plug-in holds for `index`, within 0..1, the range of every VST 2 parameter.
+    float heldValue(int index) const;
+    /// Sets the node's parameter without sending the value to the plug-in.
+    void setFromPlugin(::processing::parameter::Parameter& parameter, int index, float value);
+    /// Reads back the parameters the plug-in reported since the last call. Window thread.
+    void readReportedBack();
     void updateEditorSize(int width, int height);
-    void automate(int index, float value);
+    /// The plug-in reported a change of `index`. What it passes with the report is not taken: some
+    /// plug-ins pass a value on a scale of their own, some report before they take the value.
+    void automate(int index);
     platform::vst2::VstIntPtr answerLocally(platform::vst2::VstInt32 opcode, platform::vst2::VstIntPtr value, void* ptr);
 
     platform::vst2::VstTimeInfo m_timeInfo{};
@@ -107,6 +121,12 @@ private:
     std::vector<std::string> m_programNames;
     std::timed_mutex m_stateLock;
     std::atomic<int> m_automationGuard{-1};
+    // One mark per parameter the plug-in reported, read again at the next editor idle (a plug-in
+    // that reports before it takes the value, a text the audio thread left unread). Made at open and
+    // never moved: the audio thread marks without a lock.
+    std::unique_ptr<std::atomic<bool>[]> m_reported;
+    int m_reportedCount = 0;
+    std::atomic<bool> m_anyReported{false};
     std::atomic<bool> m_acceptsMidi{false};
     // The node's parameters call this implementation until it is gone.
     std::vector<boost::signals2::scoped_connection> m_parameterConnections;

@@ -25,6 +25,7 @@
 #include "processing/pluginTypes/BridgedPlugin.h"
 #include "processing/pluginTypes/PluginFactory.h"
 #include "support/FakeHostInfo.h"
+#include "support/Pump.h"
 #include "support/SessionRegions.h"
 #include "vardun/dsp/DefaultMidiEvents.h"
 
@@ -276,6 +277,105 @@ TEST_F(Bridge, stateAndAudioSetupReachTheBridge)
     // A host without a rate yet: the bridged plug-in gets the hosted default, never 0.
     host->setSampleRate(0.0f);
     EXPECT_NO_THROW(eq->setAudioConfig());
+}
+
+TEST_F(Bridge, anEditTheBridgedPluginReportsWronglyIsReadBackAsInProcess)
+{
+    // A plug-in without a chunk whose edits (made here by a note, as its editor would) are reported
+    // on a scale of its own, or before the plug-in takes them: what is saved is its parameters.
+    const std::string chunkless = std::string(CORVANE_TEST_PLUGIN_DIR) + "/hostingChunkless.so";
+    for (const char* report : {"own", "early"}) {
+        SCOPED_TRACE(report);
+        ::setenv("CORVANE_TEST_NOTE_EDITS", report, 1);
+        ::setenv("CORVANE_BRIDGE_MODULES", chunkless.c_str(), 1);
+        PluginFactory::ParameterList bridgedParameters, directParameters;
+        auto bridged = make(chunkless, bridgedParameters);
+        ::unsetenv("CORVANE_BRIDGE_MODULES");
+        auto direct = make(chunkless, directParameters);
+        ASSERT_TRUE(bridged->isBridged());
+        start(*bridged);
+        start(*direct);
+        auto note = vardun::dsp::DefaultMidiEvents::create();
+        const std::uint8_t noteOn[3] = {0x90, 48, 100};  // the gain to 48 / 128 = 0.375
+        note->add(noteOn, 3, 0);
+        for (auto* plugin : {bridged.get(), direct.get()}) {
+            plugin->processMidi(note);
+            run(*plugin, 1);
+        }
+        // Read back as a save does, at once: no notice needs to have arrived.
+        bridged->syncParameters();
+        direct->syncParameters();
+        EXPECT_FLOAT_EQ(directParameters[0]->getValue(), 0.375f);
+        EXPECT_FLOAT_EQ(bridgedParameters[0]->getValue(), 0.375f);
+        EXPECT_EQ(bridgedParameters[0]->getDisplay(), directParameters[0]->getDisplay());
+        EXPECT_EQ(bridgedParameters[0]->getDisplay(), "0.375") << "text and value disagree";
+        // Notices of the edit that come in later change nothing.
+        corvane::test::pumpFor(200);
+        EXPECT_FLOAT_EQ(bridgedParameters[0]->getValue(), 0.375f);
+        EXPECT_EQ(bridgedParameters[0]->getDisplay(), "0.375");
+        EXPECT_EQ(run(*bridged, 2), run(*direct, 2));
+        bridged.reset();
+        endBridge();  // the next case's bridge starts with the next report
+    }
+    ::unsetenv("CORVANE_TEST_NOTE_EDITS");
+}
+
+TEST_F(Bridge, aBridgedVst3ParametersFlagsAndProgramsAreAsInProcess)
+{
+    const std::string programs = std::string(CORVANE_TEST_PLUGIN_DIR) + "/programs.vst3";
+    PluginFactory::ParameterList directParameters, bridgedParameters;
+    auto direct = make(programs, directParameters);
+    ::setenv("CORVANE_BRIDGE_MODULES", programs.c_str(), 1);
+    auto bridged = make(programs, bridgedParameters);
+    ASSERT_TRUE(bridged->isBridged());
+    start(*direct);
+    start(*bridged);
+    ASSERT_EQ(bridgedParameters.size(), directParameters.size());
+    for (std::size_t i = 0; i < directParameters.size(); ++i) {
+        SCOPED_TRACE(directParameters[i]->getName());
+        EXPECT_EQ(bridgedParameters[i]->isHidden(), directParameters[i]->isHidden());
+        EXPECT_EQ(bridgedParameters[i]->isReadOnly(), directParameters[i]->isReadOnly());
+        EXPECT_EQ(bridgedParameters[i]->getSteps(), directParameters[i]->getSteps());
+    }
+    // "Sample Rate" (1) refuses a value; "Current Program" (2) chooses "Full" and "Level" (3) follows.
+    const float rate = bridgedParameters[1]->getValue();
+    bridgedParameters[1]->setValue(0.6f);
+    EXPECT_FLOAT_EQ(bridgedParameters[1]->getValue(), rate);
+    for (auto* parameters : {&bridgedParameters, &directParameters})
+        (*parameters)[2]->setValue(1.0f);
+    EXPECT_EQ(run(*bridged, 2), run(*direct, 2));
+    bridged->syncParameters();
+    EXPECT_FLOAT_EQ(bridgedParameters[3]->getValue(), 1.0f);
+    EXPECT_EQ(bridgedParameters[2]->getDisplay(), "Full");
+}
+
+TEST_F(Bridge, aBridgedPluginRefusingItsStateGivesItsOwnReasonAsInProcess)
+{
+    const std::string bundle = std::string(CORVANE_TEST_PLUGIN_DIR) + "/strictRefusesState.vst3";
+    const std::string location = bundle + "@436F7276537472696374000000000001";
+    PluginFactory::ParameterList directParameters, bridgedParameters;
+    auto direct = make(location, directParameters);
+    ::setenv("CORVANE_BRIDGE_MODULES", bundle.c_str(), 1);
+    auto bridged = make(location, bridgedParameters);
+    ASSERT_TRUE(bridged->isBridged());
+    start(*direct);
+    start(*bridged);
+    const auto state = stateOf(*direct);
+    ASSERT_FALSE(state.empty());
+    const auto refusal = [&state](APluginImpl& plugin) -> std::string {
+        try {
+            plugin.setState(int(state.size()), state.data());
+        } catch (const std::exception& error) {
+            return error.what();
+        }
+        return "(taken)";
+    };
+    const std::string inProcess = refusal(*direct);
+    ASSERT_NE(inProcess, "(taken)");
+    EXPECT_EQ(refusal(*bridged), inProcess);
+    // The session goes on: the refusal was an answer, not a failed request.
+    EXPECT_TRUE(bridged->getErrorText().empty()) << bridged->getErrorText();
+    EXPECT_FALSE(stateOf(*bridged).empty());
 }
 
 TEST_F(Bridge, failuresOfStartingAndLoadingAreNamed)

@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <set>
@@ -39,6 +40,9 @@
 #include "platform/vst2/Vst2.h"
 #include "plugin/CorvaneWrapper.h"
 #include "plugin/instance/CorvaneEditor.h"
+#include "processing/Plugin.h"
+#include "processing/graph/Graph.h"
+#include "processing/parameter/Parameter.h"
 #include "processing/hosting/PluginFormat.h"
 #include "processing/hosting/PluginInfo.h"
 #include "processing/model/INode.h"
@@ -116,7 +120,8 @@ protected:
         folder = fs::temp_directory_path() / ("corvane-bridged-edit-" + std::to_string(::getpid()));
         fs::create_directories(folder);
         regionsBefore = corvane::test::sessionRegions();
-        bridged.emplace(kEq);
+        if (bridges())
+            bridged.emplace(kEq);
 
         parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 800, 600, 0, 0, 0);
         XMapWindow(display, parent);
@@ -150,6 +155,13 @@ protected:
         }
     }
 
+    /// The equaliser runs in the bridge program; in this process where a fixture says no.
+    virtual bool bridges() const { return true; }
+    /// Raises the equaliser's Low slider a few dB in its own editor (real pointer input), closes the
+    /// editor and saves: the chunk plays in a new host what the equaliser alone plays at the value the
+    /// plug-in holds, and a module that reads the chunk shows the text the knob showed.
+    void raiseLowInItsOwnEditorAndSave(int depth);
+
     /// The equaliser's node, placed in the editor's circuit between the host's input and output.
     gc::KelProcessorNode::Ptr addEqualiser()
     {
@@ -178,20 +190,49 @@ protected:
     {
         return render(kCorvane + " --load " + chunk, chunk + ".wav");
     }
-    /// The same sine through the equaliser alone, in a host process of its own, with Master at `value`.
-    corvane::host::AudioBuffer renderEqualiser(float value)
+    /// The same sine through the equaliser alone, in a host process of its own, with parameter
+    /// `index` (3: Master) at `value`.
+    corvane::host::AudioBuffer renderEqualiser(float value, int index = 3, const std::string& signal = "sine:1000")
     {
         char text[32];
         std::snprintf(text, sizeof text, "%.9g", double(value));
-        return render(kEq + " --param 3=" + text, (folder / "alone.wav").string());
+        return render(kEq + " --param " + std::to_string(index) + "=" + text, (folder / "alone.wav").string(), signal);
     }
-    corvane::host::AudioBuffer render(const std::string& module, const std::string& wav)
+    corvane::host::AudioBuffer render(const std::string& module, const std::string& wav,
+                                      const std::string& signal = "sine:1000")
     {
         const auto run = corvane::test::runCommand(std::string(CORVANE_HOST_PROGRAM) + " process " + module +
-                                                   " --signal sine:1000 --seconds 0.5 --out " + wav);
+                                                   " --signal " + signal + " --seconds 0.5 --out " + wav);
         EXPECT_EQ(run.status, 0) << run.output;
         return corvane::host::readAudioFile(wav);
     }
+    /// Opens `node`'s editor as its (e) button does and waits until the equaliser's own window
+    /// (392 x 372) shows in it, alone at `depth` below our window: 2 when bridged (in the bridge's
+    /// window inside our frame), 1 in process.
+    void openEditorOf(const gc::KelProcessorNode::Ptr& node, gc::KelPluginEditor::Ptr& window, ::Window& equaliser,
+                      int depth = 2)
+    {
+        const auto view = editor->getMainView();
+        kel::gui::getControlForComponent(view)->togglePluginEditor(view, node);
+        ASSERT_TRUE(pumpUntil([&] {
+            for (const auto& weak : tc::Window::getOpenWindows())
+                if (auto open = std::dynamic_pointer_cast<gc::KelPluginEditor>(weak.lock()); open && open->isOpen())
+                    window = open;
+            return window != nullptr;
+        }, 5000)) << "no editor window opened";
+        const auto frameId = reinterpret_cast<::Window>(window->getWindowImpl()->getNativeHandle());
+        ASSERT_TRUE(pumpUntil([&] {
+            std::vector<::Window> level{frameId};
+            for (int i = 0; i < depth && level.size() == 1; ++i)
+                level = childrenOf(display, level[0]);
+            equaliser = level.size() == 1 && level[0] != frameId ? level[0] : 0;
+            XWindowAttributes attributes{};
+            return equaliser != 0 && XGetWindowAttributes(display, equaliser, &attributes) != 0 &&
+                   attributes.width == 392 && attributes.height == 372 && attributes.map_state == IsViewable;
+        }, 8000)) << "the equaliser's editor did not show in the editor window";
+        pumpFor(600);
+    }
+
     void screenshot(unsigned long window, const std::string& name)
     {
         corvane::test::saveSettledScreenshot(display, window, CORVANE_SCREENSHOT_DIR, name);
@@ -227,25 +268,10 @@ TEST_F(BridgedEditorEdit, aSliderDraggedInTheBridgedEditorMovesTheKnobAndIsSaved
 
     // The node's editor, as its (e) button opens it: the bridge's window in our frame, the
     // equaliser's own window (392 x 372) in that.
-    control->togglePluginEditor(view, node);
     gc::KelPluginEditor::Ptr window;
-    ASSERT_TRUE(pumpUntil([&] {
-        for (const auto& weak : tc::Window::getOpenWindows())
-            if (auto open = std::dynamic_pointer_cast<gc::KelPluginEditor>(weak.lock()); open && open->isOpen())
-                window = open;
-        return window != nullptr;
-    }, 5000)) << "no editor window opened";
-    const auto frameId = reinterpret_cast<::Window>(window->getWindowImpl()->getNativeHandle());
     ::Window equaliser = 0;
-    ASSERT_TRUE(pumpUntil([&] {
-        const auto nested = childrenOf(display, frameId);
-        const auto inside = nested.size() == 1 ? childrenOf(display, nested[0]) : std::vector<::Window>();
-        equaliser = inside.size() == 1 ? inside[0] : 0;
-        XWindowAttributes attributes{};
-        return equaliser != 0 && XGetWindowAttributes(display, equaliser, &attributes) != 0 &&
-               attributes.width == 392 && attributes.height == 372 && attributes.map_state == IsViewable;
-    }, 8000)) << "the equaliser's editor did not show in the bridge's window";
-    pumpFor(600);
+    ASSERT_NO_FATAL_FAILURE(openEditorOf(node, window, equaliser));
+    const auto frameId = reinterpret_cast<::Window>(window->getWindowImpl()->getNativeHandle());
     ASSERT_NO_FATAL_FAILURE(screenshot(frameId, "bridged-eq-before-drag.png"));
 
     // The Master slider's handle sits at (313, 136) of the equaliser's window at 0 dB; dragged
@@ -289,6 +315,96 @@ TEST_F(BridgedEditorEdit, aSliderDraggedInTheBridgedEditorMovesTheKnobAndIsSaved
     EXPECT_EQ(lowered.channels, alone.channels) << "the saved chunk plays " << levelOf(lowered)
                                                 << ", the equaliser alone at that Master " << levelOf(alone);
     EXPECT_LT(levelOf(lowered), 0.5 * levelOf(flat)) << "the lowered Master did not lower the level";
+}
+
+void BridgedEditorEdit::raiseLowInItsOwnEditorAndSave(int depth)
+{
+    const auto node = addEqualiser();
+    ASSERT_TRUE(node) << "the equaliser did not go into the circuit";
+    const auto low = parameterOf(node, "Low");
+    ASSERT_TRUE(low) << "the equaliser has no Low parameter";
+    const auto view = editor->getMainView();
+    auto* control = kel::gui::getControlForComponent(view);
+    const auto knob = std::dynamic_pointer_cast<gc::KelParameter>(control->createParameterComponent(view, node, low));
+    ASSERT_TRUE(knob && knob->getRangeModel()) << "no knob on the Low parameter";
+    ASSERT_FLOAT_EQ(low->getValue(), 0.5f);
+    gc::KelPluginEditor::Ptr window;
+    ::Window equaliser = 0;
+    ASSERT_NO_FATAL_FAILURE(openEditorOf(node, window, equaliser, depth));
+
+    // The Low slider's handle sits at (81, 137) of the equaliser's window at 0 dB; raised by 15
+    // pixels in steps (a few dB), as a hand does.
+    const auto [x, y] = screenOrigin(display, equaliser);
+    const corvane::test::XTestPointer pointer(display);
+    ASSERT_NE(pointer.windowUnder(x + 81, y + 137), 0u) << "the slider is not in sight";
+    pumpFor(100);
+    pointer.button(true);
+    for (int step = 1; step <= 5; ++step) {
+        pumpFor(30);
+        pointer.moveTo(x + 81, y + 137 - 3 * step);
+    }
+    pumpFor(100);
+    pointer.button(false);
+    EXPECT_TRUE(pumpUntil([&] { return low->getValue() > 0.52f; }, 5000)) << "Low stayed at " << low->getValue();
+    pumpFor(300);
+    ASSERT_NO_FATAL_FAILURE(screenshot(reinterpret_cast<::Window>(window->getWindowImpl()->getNativeHandle()),
+                                       std::string(bridges() ? "bridged" : "inside") + "-eq-low-raised.png"));
+    control->togglePluginEditor(view, node);
+    EXPECT_TRUE(pumpUntil([&] { return !window->isOpen(); }, 3000)) << "the editor stayed open";
+
+    const std::string saved = saveChunk("low.bin");
+    const float value = low->getValue();
+    const std::string shown = low->getDisplay();
+    EXPECT_GE(value, 0.0f);
+    EXPECT_LE(value, 1.0f) << "a VST 2 value outside 0..1 was kept";
+    EXPECT_TRUE(pumpUntil([&] { return knob->getLowerFlagText() == shown; }, 3000))
+        << "the knob says \"" << knob->getLowerFlagText() << "\", the parameter \"" << shown << "\"";
+
+    // Played in a new host: sample for sample what the equaliser alone plays at that Low value, a
+    // few dB above its flat 60 Hz level, not the slider's end.
+    const auto raised = render(kCorvane + " --load " + saved, saved + ".wav", "sine:60");
+    const auto alone = renderEqualiser(value, 0, "sine:60");
+    const auto flat = renderEqualiser(0.5f, 0, "sine:60");
+    ASSERT_GT(levelOf(flat), 0.1) << "the equaliser did not pass the sine";
+    ASSERT_EQ(raised.channels.size(), 2u);
+    EXPECT_EQ(raised.channels, alone.channels) << "the saved chunk plays " << levelOf(raised)
+                                               << ", the equaliser alone at that Low " << levelOf(alone);
+    const double gain = levelOf(raised) / levelOf(flat);
+    RecordProperty("low_60hz_gain_db", std::to_string(20.0 * std::log10(gain)));
+    RecordProperty("low_value", std::to_string(value));
+    RecordProperty("low_text", shown);
+    EXPECT_GT(gain, 1.05) << "the raised Low did not raise the level";
+    EXPECT_LT(gain, 3.0) << "the saved Low plays " << 20.0 * std::log10(gain) << " dB";
+
+    // Read by another instance of the module, the parameter shows what the knob showed at the save.
+    std::ifstream in(saved, std::ios::binary);
+    std::string chunk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Instance other(&hostCallback);
+    other.open();
+    ASSERT_EQ(other.kel::processing::CorvanePlug::setChunk(chunk.data(), static_cast<std::int32_t>(chunk.size()), 3),
+              static_cast<std::int32_t>(chunk.size()));
+    std::string reopened;
+    for (const auto& object : other.getGraph()->getOwnedObjects())
+        if (auto plugin = std::dynamic_pointer_cast<kel::processing::Plugin>(object))
+            reopened = plugin->getParameter(0)->getDisplay();
+    EXPECT_EQ(reopened, shown) << "the reopened project shows another value";
+    other.close();
+}
+
+TEST_F(BridgedEditorEdit, theLowSliderRaisedInTheBridgedEditorIsSavedAsTheEqualiserHoldsIt)
+{
+    raiseLowInItsOwnEditorAndSave(2);
+}
+
+// The same equaliser in this process.
+class InProcessEditorEdit : public BridgedEditorEdit {
+protected:
+    bool bridges() const override { return false; }
+};
+
+TEST_F(InProcessEditorEdit, theLowSliderRaisedInTheEditorIsSavedAsTheEqualiserHoldsIt)
+{
+    raiseLowInItsOwnEditorAndSave(1);
 }
 
 }  // namespace

@@ -28,6 +28,8 @@
 #include "plugin/CorvaneWrapper.h"
 #include "plugin/instance/CorvanePlug.h"
 #include "processing/graph/Graph.h"
+#include "processing/hosting/PluginFormat.h"
+#include "processing/hosting/PluginInfo.h"
 #include "processing/model/IConnection.h"
 #include "processing/model/IParameter.h"
 #include "processing/model/IProcessor.h"
@@ -288,6 +290,79 @@ TEST_F(ControlledCircuit, aVolumeKnobDragged50PixelsRightRaisesItsParameterByAQu
     std::vector<std::string> texts;
     removeThroughItsMenu(volume, &texts);
     EXPECT_EQ(texts, (std::vector<std::string>{"remove", "show details..."}));
+}
+
+TEST_F(ControlledCircuit, aVst3NodesKnobsAreItsOwnControlsAReadOnlyOneRefusesTheDragAndTheWheelChoosesPrograms)
+{
+    // A plug-in that lists "Buffer Size" and "Sample Rate" (read-only, hidden) before
+    // "Current Program" (a list of three), "Level", and "Peak" (read-only).
+    ::processing::PluginInfo info;
+    info.location = std::string(CORVANE_TEST_PLUGIN_DIR) + "/programs.vst3";
+    info.plugin_type = kel::processing::kFormatVst3;
+    auto node = kc::getComponentFactory(view).getPluginCreator()(view, info);
+    ASSERT_NE(node, nullptr);
+    control()->addNode(view, node);
+    std::vector<std::string> names;
+    for (const auto& knob : inView<kc::KelParameter>())
+        names.push_back(kel::gui::getModelObject<kel::processing::IParameter>(view, knob)->getName());
+    EXPECT_EQ(names, (std::vector<std::string>{"Current Program", "Level"})) << "the default knobs";
+    const auto knobs = inView<kc::KelParameter>();
+    ASSERT_EQ(knobs.size(), 2u);
+    const Point2D visible(kc::KelCircuidView::kStartPosition, kc::KelCircuidView::kStartPosition);
+    node->setLocation(visible + Point2D(100, 60));
+    knobs[0]->setLocation(visible + Point2D(160, 360));
+    knobs[1]->setLocation(visible + Point2D(420, 360));
+
+    // A knob put on "Sample Rate" by hand shows it and refuses the drag.
+    kel::processing::ModelObject::ParameterList all;
+    kel::gui::getModelObject<kel::processing::IProcessor>(view, node)->getParameters("*", all);
+    std::shared_ptr<kel::processing::IParameter> rate, program, level;
+    for (const auto& parameter : all) {
+        if (parameter->getName() == "Sample Rate")
+            rate = parameter;
+        else if (parameter->getName() == "Current Program")
+            program = parameter;
+        else if (parameter->getName() == "Level")
+            level = parameter;
+    }
+    ASSERT_TRUE(rate && program && level);
+    auto rateKnob = std::dynamic_pointer_cast<kc::KelParameter>(control()->createParameterComponent(view, node, rate));
+    ASSERT_NE(rateKnob, nullptr);
+    control()->placeComponent(view, rateKnob);
+    rateKnob->setLocation(visible + Point2D(560, 200));
+    corvane::test::pumpFor(150);
+    const float heldRate = rate->getValue();
+    EXPECT_EQ(rateKnob->getLowerFlagText(), "44100");
+    const Point2D rateAt = onScreen(rateKnob->getKnob());
+    drag(rateAt, rateAt + Point2D(60, 0), 6);
+    corvane::test::pumpFor(50);
+    EXPECT_FLOAT_EQ(rate->getValue(), heldRate);
+    EXPECT_NEAR(rateKnob->getRangeModel()->getValue(), heldRate, 1e-6) << "the knob turned on a read-only parameter";
+    EXPECT_EQ(rateKnob->getLowerFlagText(), "44100");
+
+    // Wheel notches on "Current Program" step through its list; "Level" follows each program.
+    const auto programKnob = knobs[0];
+    ASSERT_EQ(programKnob->getLowerFlagText(), "Quiet");
+    const Point2D programAt = onScreen(programKnob->getKnob());
+    moveTo(programAt);
+    std::vector<std::string> seen{programKnob->getLowerFlagText()};
+    for (int notch = 0; notch < 12; ++notch) {
+        button(4, true);
+        button(4, false);
+        corvane::test::pumpFor(30);
+        if (programKnob->getLowerFlagText() != seen.back())
+            seen.push_back(programKnob->getLowerFlagText());
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"Quiet", "Half", "Full"}));
+    EXPECT_FLOAT_EQ(program->getValue(), 1.0f);
+    EXPECT_FLOAT_EQ(level->getValue(), 1.0f) << "the level did not follow the program";
+    EXPECT_EQ(knobs[1]->getLowerFlagText(), "100%");
+    keep(settledCapture(), "program_knob");
+    // A drag to the left over the knob's whole range goes back to the list's start.
+    drag(programAt, programAt + Point2D(-200, 0), 10);
+    corvane::test::pumpFor(50);
+    EXPECT_EQ(programKnob->getLowerFlagText(), "Quiet");
+    EXPECT_FLOAT_EQ(level->getValue(), 0.1f);
 }
 
 TEST_F(ControlledCircuit, removeTakesAHostedPluginNodeWithItsPortsLinksAndFlagOutOfViewMapAndGraph)

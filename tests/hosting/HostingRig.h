@@ -34,6 +34,8 @@ enum TestCommand : int {
     kSetParameterCount = 8,
     kEditorWindow = 9,
     kLastNote = 10,
+    kAutomateOwnScale = 12,
+    kAutomateBeforeTaking = 13,
 };
 
 /// A host information of the bridge program's kind (3) or the plug-in's (0).

@@ -170,6 +170,32 @@ TEST_F(PluginNodeTest, aCircuitWithAPluginSoundsAndReadsBackAsItWasSaved)
     EXPECT_TRUE(dialogs->requests().empty());
 }
 
+TEST_F(PluginNodeTest, anEditThePluginReportsWronglyIsSavedAsThePluginHoldsIt)
+{
+    // Its editor took 0.375 (a gain of 0.75) and reported it on a scale of its own, or before
+    // taking it; no editor idle came between the edit and the save. Without a chunk of its own the
+    // plug-in gets back only what the node saved.
+    for (const std::string effect : {"hostingTest", "hostingChunkless"})
+    for (const int report : {kAutomateOwnScale, kAutomateBeforeTaking}) {
+        SCOPED_TRACE(effect + " report " + std::to_string(report));
+        const auto location = place(effect, effect + ".so");
+        auto original = makeStatePlug();
+        auto node = buildPluginCircuit(*original, location, 0.25f);
+        command(*node, report, 0, nullptr, 0.375f);
+        const std::string chunk = chunkOf(*original);
+        const std::string shownWhenSaved = node->getParameter(0)->getDisplay();
+        EXPECT_FLOAT_EQ(node->getParameter(0)->getValue(), 0.375f);
+        EXPECT_EQ(shownWhenSaved, "0.375");
+
+        auto copy = makeStatePlug();
+        ASSERT_GT(load(*copy, chunk), 0);
+        auto restored = pluginsOf(*copy).at(0);
+        EXPECT_FLOAT_EQ(restored->getParameter(0)->getValue(), 0.375f);
+        EXPECT_EQ(restored->getParameter(0)->getDisplay(), shownWhenSaved);
+        EXPECT_FLOAT_EQ(render(*copy, 2, 0.5f).back(), 0.375f) << "the reopened circuit plays another gain";
+    }
+}
+
 TEST_F(PluginNodeTest, aSwappedModuleWithOtherOutputsIsSilentAndSaysWhy)
 {
     const auto location = place("hostingTest");

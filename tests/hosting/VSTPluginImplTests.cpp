@@ -50,9 +50,10 @@ TEST(VSTPluginImpl, opensTheEffectAndMapsParametersProgramsAndInformation)
     EXPECT_EQ(plugin.parameters[1]->getUnitText(), "x");
     EXPECT_FLOAT_EQ(plugin.parameters[1]->getValue(), 0.25f);
     EXPECT_EQ(plugin.parameters[1]->getDisplayText(), "0.250");
-    // The plug-in's values pass unclamped.
+    // A VST 2 value lies within 0..1: one set outside it is kept at the end, in the node and the plug-in.
     plugin.parameters[0]->setValue(7.0f);
-    EXPECT_FLOAT_EQ(plugin.parameters[0]->getValue(), 7.0f);
+    EXPECT_FLOAT_EQ(plugin.parameters[0]->getValue(), 1.0f);
+    EXPECT_FLOAT_EQ(plugin.impl->getEffect()->getParameter(plugin.impl->getEffect(), 0), 1.0f);
     // Three programs that report no names.
     ASSERT_EQ(impl.getNumPrograms(), 3);
     EXPECT_EQ(impl.getProgramName(0), "Init 0");
@@ -88,6 +89,53 @@ TEST(VSTPluginImpl, automationSetsTheNodeParameterWithoutAnEchoAndNodeChangesRea
     // An index outside the list is ignored.
     plugin.command(kAutomate, 9, nullptr, 0.3f);
     EXPECT_EQ(plugin.parameters.size(), 2u);
+}
+
+TEST(VSTPluginImpl, aReportedEditTakesTheValueThePluginHoldsNotTheOneItPasses)
+{
+    struct Case {
+        const char* what;
+        int command;
+        float afterReport;  // the node's value right after the report, before an editor idle
+    };
+    // The effect holds 0.5 for its gain before each edit to 0.375.
+    const Case cases[] = {
+        {"reported as it is held", kAutomate, 0.375f},
+        {"reported on a scale of its own (x 4)", kAutomateOwnScale, 0.375f},
+        {"reported before the plug-in takes it", kAutomateBeforeTaking, 0.5f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Opened plugin(testPlugin("hostingTest"));
+        auto& gain = *plugin.parameters[0];
+        ASSERT_FLOAT_EQ(gain.getValue(), 0.5f);
+        plugin.command(c.command, 0, nullptr, 0.375f);
+        EXPECT_FLOAT_EQ(gain.getValue(), c.afterReport);
+        EXPECT_EQ(gain.getDisplayText(), c.afterReport == 0.375f ? "0.375" : "0.500") << "text and value disagree";
+        // The next editor idle reads every reported parameter again.
+        plugin.impl->editorIdle();
+        EXPECT_FLOAT_EQ(gain.getValue(), 0.375f);
+        EXPECT_EQ(gain.getDisplayText(), "0.375");
+        EXPECT_EQ(plugin.command(kSetParameterCount, 0), 1) << "the plug-in was told its own value again";
+        EXPECT_EQ(plugin.impl->getStateText(), "p0=0.375;p1=0.25");
+    }
+}
+
+TEST(VSTPluginImpl, savingReadsEveryParameterBackWithinZeroToOne)
+{
+    Opened plugin(testPlugin("hostingTest"));
+    auto* effect = plugin.impl->getEffect();
+    // Changed behind the node's back (an editor that reports nothing), one of them beyond 1.
+    effect->setParameter(effect, 0, 0.625f);
+    effect->setParameter(effect, 1, 2.5f);
+    EXPECT_FLOAT_EQ(plugin.parameters[0]->getValue(), 0.5f);
+    plugin.impl->syncParameters();
+    EXPECT_FLOAT_EQ(plugin.parameters[0]->getValue(), 0.625f);
+    EXPECT_EQ(plugin.parameters[0]->getDisplayText(), "0.625");
+    EXPECT_FLOAT_EQ(plugin.parameters[1]->getValue(), 1.0f);
+    // What the plug-in holds is not sent to it again.
+    EXPECT_EQ(plugin.command(kSetParameterCount, 0), 1);
+    EXPECT_EQ(plugin.command(kSetParameterCount, 1), 1);
 }
 
 TEST(VSTPluginImpl, aRestoredStateEndsWithEveryParameterEqualToThePlugins)

@@ -6,6 +6,10 @@
 //     effVendorSpecific (index = command) make it call the host on demand, see Command below. With
 //     CORVANE_TEST_EDITOR_RESIZE=W:H:N its open editor makes itself W x H at its Nth idle call and
 //     asks the host for that size (audioMasterSizeWindow), as an editor does that the user zooms.
+//     Commands 12 and 13 report an edit as some real editors do: on a scale of their own, or before
+//     the plug-in has taken the value. With CORVANE_TEST_NOTE_EDITS=own (or =early) a note-on n
+//     received makes the same edit of the gain to n / 128, the way commands 12 (or 13) report it, so
+//     that a plug-in in another process can be made to edit itself.
 //   1 hostingShell: a shell module listing (1234 "Alpha"), (99 ""), (5678 "Beta"); loaded with an id
 //     (asked through audioMasterCurrentId in its entry) it becomes that plug-in, uniqueID = the id.
 //   2 hostingNoMagic: the entry returns a record without the VST magic.
@@ -20,6 +24,8 @@
 //     CORVANE_TEST_HANG_IN=entry its entry, with =open its effOpen, logs and never returns.
 //   7 hostingPrograms: kind 0 whose three programs are named "Soft", "Half" and "Loud" and set the
 //     gain parameter to 0.1, 0.25 and 0.5.
+//   8 hostingChunkless: kind 0 without a chunk, as many real plug-ins are: its settings travel only
+//     as its parameters' values.
 
 #include <X11/Xlib.h>
 
@@ -104,6 +110,12 @@ enum Command : vst2::VstInt32 {
     kEditorWindow = 9,      // returns the X11 id of the editor's window (0 when closed)
     kLastNote = 10,         // returns the last note-on received, -1 before any
     kIdleCount = 11,        // returns how many editor idle calls arrived while the editor was open
+    // As an editor of some real plug-ins does: takes value opt for parameter `value` and reports it
+    // (audioMasterAutomate) as its gain on a scale of its own (opt x 4), not the 0..1 its
+    // getParameter answers.
+    kAutomateOwnScale = 12,
+    // As other editors do: reports parameter `value` first (with the value opt), takes it after.
+    kAutomateBeforeTaking = 13,
 };
 
 class X11Editor : public vst2::AEffEditor {
@@ -177,7 +189,7 @@ public:
         setNumInputs(2);
         setNumOutputs(HT_OUTPUTS);
         canProcessReplacing(true);
-        programsAreChunks(true);
+        programsAreChunks(HT_KIND != 8);
         setEditor(m_editor = new X11Editor());
         if (const char* resize = std::getenv("CORVANE_TEST_EDITOR_RESIZE")) {
             int width = 0, height = 0;
@@ -234,8 +246,12 @@ public:
             if (event->type != vst2::kVstMidiType)
                 continue;
             const auto* midi = reinterpret_cast<const vst2::VstMidiEvent*>(event);
-            if ((static_cast<unsigned char>(midi->midiData[0]) & 0xf0) == 0x90 && midi->midiData[2] != 0)
+            if ((static_cast<unsigned char>(midi->midiData[0]) & 0xf0) == 0x90 && midi->midiData[2] != 0) {
                 m_lastNote = midi->midiData[1];
+                if (const char* edits = std::getenv("CORVANE_TEST_NOTE_EDITS"))
+                    command(std::strcmp(edits, "early") == 0 ? kAutomateBeforeTaking : kAutomateOwnScale, 0, nullptr,
+                            static_cast<float>(m_lastNote) / 128.0f);
+            }
         }
         return 1;
     }
@@ -277,6 +293,8 @@ public:
 #endif
     vst2::VstInt32 getChunk(void** data, bool) override
     {
+        if (HT_KIND == 8)
+            return 0;
         char text[64];
         std::snprintf(text, sizeof text, "p0=%g;p1=%g", m_values[0], m_values[1]);
         m_chunk = text;
@@ -337,6 +355,14 @@ private:
         switch (index) {
         case kAutomate:
             setParameterAutomated(static_cast<vst2::VstInt32>(value), opt);
+            return 1;
+        case kAutomateOwnScale:
+            setParameter(static_cast<vst2::VstInt32>(value), opt);
+            host(vst2::audioMasterAutomate, static_cast<vst2::VstInt32>(value), 0, nullptr, opt * 4.0f);
+            return 1;
+        case kAutomateBeforeTaking:
+            host(vst2::audioMasterAutomate, static_cast<vst2::VstInt32>(value), 0, nullptr, opt);
+            setParameter(static_cast<vst2::VstInt32>(value), opt);
             return 1;
         case kSizeWindow:
             return host(vst2::audioMasterSizeWindow, static_cast<vst2::VstInt32>(value), static_cast<vst2::VstIntPtr>(opt),

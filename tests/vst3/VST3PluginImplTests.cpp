@@ -335,6 +335,71 @@ TEST_F(Vst3Impl, changesFromTwoThreadsWhileProcessingArriveWithTheLastValue)
     impl->close();
 }
 
+TEST_F(Vst3Impl, parametersCarryThePluginsFlagsAndReadOnlyOnesAreNeverSet)
+{
+    BundleHooks hooks("programs");
+    ASSERT_TRUE(hooks.valid());
+    auto impl = opened(testBundle("programs"));
+    struct Expected {
+        const char* name;
+        bool hidden;
+        bool readOnly;
+        int steps;
+    };
+    const Expected expected[] = {
+        {"Buffer Size", true, true, 0}, {"Sample Rate", true, true, 0}, {"Current Program", false, false, 2},
+        {"Level", false, false, 0},     {"Peak", false, true, 0},
+    };
+    ASSERT_EQ(parameters.size(), std::size(expected));
+    for (std::size_t i = 0; i < parameters.size(); ++i) {
+        SCOPED_TRACE(expected[i].name);
+        EXPECT_EQ(parameters[i]->getName(), expected[i].name);
+        EXPECT_EQ(parameters[i]->isHidden(), expected[i].hidden);
+        EXPECT_EQ(parameters[i]->isReadOnly(), expected[i].readOnly);
+        EXPECT_EQ(parameters[i]->getSteps(), expected[i].steps);
+    }
+    // "Sample Rate" set by a connection, a script, the host's automation on its audio thread: each
+    // gets the plug-in's value back, and neither controller nor processor hears of it.
+    auto& rate = *parameter(1);
+    const float held = rate.getValue();
+    EXPECT_EQ(rate.getDisplayText(), "44100");
+    rate.setValue(0.6f);
+    EXPECT_FLOAT_EQ(rate.getValue(), held);
+    std::thread([&] {
+        const ::processing::AudioThread::Scope audioThread;
+        rate.setValue(0.9f);
+    }).join();
+    EXPECT_FLOAT_EQ(rate.getValue(), held);
+    block(*impl);
+    EXPECT_EQ(rate.getDisplayText(), "44100");
+    EXPECT_EQ(hooks.query("controller-set-unwritable"), 0);
+    EXPECT_EQ(hooks.query("processor-got-unwritable"), 0);
+    impl->close();
+}
+
+TEST_F(Vst3Impl, aProgramListParameterChoosesTheProgramAndTheOtherParametersFollow)
+{
+    auto impl = opened(testBundle("programs"));
+    auto& program = *parameter(2);
+    auto& level = *parameter(3);
+    EXPECT_EQ(program.getDisplayText(), "Quiet");
+    EXPECT_NEAR(block(*impl), 0.1f, 1e-6f);
+    const struct {
+        float value;
+        const char* name;
+        float level;
+    } choices[] = {{0.5f, "Half", 0.5f}, {1.0f, "Full", 1.0f}, {0.0f, "Quiet", 0.1f}};
+    for (const auto& choice : choices) {
+        SCOPED_TRACE(choice.name);
+        program.setValue(choice.value);
+        EXPECT_EQ(program.getDisplayText(), choice.name);
+        // The plug-in restarted with the program's values: the other parameters follow.
+        EXPECT_NEAR(level.getValue(), choice.level, 1e-6f);
+        EXPECT_NEAR(block(*impl), choice.level, 1e-6f) << "the processor did not take the program";
+    }
+    impl->close();
+}
+
 TEST_F(Vst3Impl, theFactoryMakesVst3ImplementationsForBundles)
 {
     auto impl = kel::processing::PluginFactory::instance().create(host, &parameters, testBundle("gain"), 0);

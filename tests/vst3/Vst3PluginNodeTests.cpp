@@ -14,6 +14,7 @@
 #include "processing/hosting/PluginArchitectureMissmatch.h"
 #include "processing/hosting/ShellPluginException.h"
 #include "processing/node/IHostInfo.h"
+#include "processing/parameter/Parameter.h"
 #include "processing/pluginTypes/PluginFactory.h"
 #include "processing/pluginTypes/vst3/VST3PluginImpl.h"
 #include "state/StateRig.h"
@@ -71,6 +72,94 @@ TEST_F(Vst3PluginNode, aChangedParameterAndThePluginsStateSurviveTheChunk)
     EXPECT_DOUBLE_EQ(impl->getController()->getParamNormalized(100), 0.25);
     EXPECT_NEAR(render(*other, 2, 1.0f)[10], 0.25f, 1e-6f);
     EXPECT_EQ(chunkOf(*other), chunk);
+}
+
+TEST_F(Vst3PluginNode, aChosenProgramSurvivesTheChunkAndAReadOnlyValueStaysThePluginsOwn)
+{
+    auto plug = makeStatePlug();
+    auto node = buildBundleCircuit(*plug, "programs");
+    ASSERT_TRUE(node);
+    ASSERT_EQ(node->getNumParameters(), 5);
+    const float rate = node->getParameter(1)->getValue();
+    node->getParameter(1)->setValue(0.6f);  // "Sample Rate": refused
+    node->getParameter(2)->setValue(0.5f);  // "Current Program": "Half"
+    EXPECT_NEAR(render(*plug, 2, 1.0f)[10], 0.5f, 1e-6f);
+    const auto chunk = chunkOf(*plug);
+
+    auto other = makeStatePlug();
+    ASSERT_GT(load(*other, chunk), 0);
+    auto restored = firstPlugin(*other);
+    ASSERT_TRUE(restored);
+    EXPECT_FLOAT_EQ(restored->getParameter(2)->getValue(), 0.5f);
+    EXPECT_EQ(restored->getParameter(2)->getDisplay(), "Half");
+    EXPECT_FLOAT_EQ(restored->getParameter(3)->getValue(), 0.5f);
+    EXPECT_FLOAT_EQ(restored->getParameter(1)->getValue(), rate) << "a refused value was saved";
+    EXPECT_NEAR(render(*other, 2, 1.0f)[10], 0.5f, 1e-6f);
+}
+
+TEST_F(Vst3PluginNode, aRealCompressorsProgramIsChosenFromItsNodeAndItsReadOnlyParametersStayItsOwn)
+{
+    const std::string bundle = "/usr/lib/vst3/ZamCompX2.vst3";
+    if (!std::filesystem::exists(bundle))
+        GTEST_SKIP() << bundle << " is not installed (zam-plugins)";
+    auto plug = makeStatePlug();
+    auto controller = plug->getModelController();
+    auto processor = controller->createProcessor("kel.processing.vst3x.Plugin('" + bundle + "')", false);
+    controller->connectNodes(controller->getEntry(0), processor->getInput(0));
+    controller->connectNodes(processor->getOutput(0), controller->getExit(0));
+    auto node = firstPlugin(*plug);
+    ASSERT_TRUE(node);
+    std::shared_ptr<processing::parameter::Parameter> program, rate;
+    std::vector<std::shared_ptr<processing::parameter::Parameter>> controls;
+    for (int i = 0; i < node->getNumParameters(); ++i) {
+        const auto parameter = node->getParameter(i);
+        if (parameter->getName() == "Current Program")
+            program = parameter;
+        else if (parameter->getName() == "Sample Rate")
+            rate = parameter;
+        else if (!parameter->isHidden() && !parameter->isReadOnly())
+            controls.push_back(parameter);
+    }
+    ASSERT_TRUE(program && rate) << "no program list or sample rate parameter";
+    EXPECT_TRUE(rate->isHidden() && rate->isReadOnly());
+    ASSERT_GE(program->getSteps(), 1) << "the program list has no steps";
+    ASSERT_FALSE(controls.empty());
+
+    // "Sample Rate" set from outside keeps the plug-in's value.
+    const float heldRate = rate->getValue();
+    rate->setValue(0.6f);
+    EXPECT_FLOAT_EQ(rate->getValue(), heldRate);
+
+    // The second program: its name shows, and the compressor's controls take its values.
+    std::vector<float> before;
+    for (const auto& control : controls)
+        before.push_back(control->getValue());
+    const std::string firstName = program->getDisplay();
+    program->setValue(1.0f / static_cast<float>(program->getSteps()));
+    render(*plug, 2, 0.5f);
+    const std::string chosen = program->getDisplay();
+    EXPECT_NE(chosen, firstName) << "the program's name did not change";
+    std::vector<float> after;
+    for (const auto& control : controls)
+        after.push_back(control->getValue());
+    EXPECT_NE(after, before) << "no control followed the program";
+
+    const auto chunk = chunkOf(*plug);
+    auto other = makeStatePlug();
+    ASSERT_GT(load(*other, chunk), 0);
+    auto restored = firstPlugin(*other);
+    ASSERT_TRUE(restored);
+    // Every control as chosen (the read-only ones are the plug-in's meters and settings).
+    for (int i = 0; i < restored->getNumParameters(); ++i) {
+        const auto parameter = restored->getParameter(i);
+        SCOPED_TRACE(parameter->getName());
+        if (parameter->isReadOnly())
+            continue;
+        EXPECT_FLOAT_EQ(parameter->getValue(), node->getParameter(i)->getValue());
+        EXPECT_EQ(parameter->getDisplay(), node->getParameter(i)->getDisplay());
+        if (parameter->getName() == "Current Program")
+            EXPECT_EQ(parameter->getDisplay(), chosen);
+    }
 }
 
 TEST_F(Vst3PluginNode, aLatencyChangeReachesTheGraphAndTheHost)

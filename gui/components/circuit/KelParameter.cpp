@@ -1,5 +1,8 @@
 #include "gui/components/circuit/KelParameter.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <boost/archive/text_iarchive.hpp>
 #include <boost/archive/text_oarchive.hpp>
 #include <boost/serialization/base_object.hpp>
@@ -75,7 +78,19 @@ private:
     AComponent::Ptr m_component;
 };
 
+bool sameStep(double knobValue, double parameterValue, int steps)
+{
+    return steps > 0 && nearestStep(knobValue, steps) == nearestStep(parameterValue, steps);
+}
+
 }  // namespace
+
+double nearestStep(double value, int steps)
+{
+    if (steps <= 0 || !std::isfinite(value))
+        return value;
+    return std::round(std::clamp(value, 0.0, 1.0) * steps) / steps;
+}
 
 bool updateParameterView(const std::pair<std::weak_ptr<processing::IParameter>, std::weak_ptr<KelParameter>>& pair)
 {
@@ -88,11 +103,15 @@ bool updateParameterView(const std::pair<std::weak_ptr<processing::IParameter>, 
         return true;
     const double value = parameter->getValue();
     const std::string display = parameter->getDisplay();
-    if (model->getValue() == value && node->getLowerFlagText() == display)
+    // A knob on a list of steps keeps its own place while it stands on the parameter's step: drags
+    // and wheel notches smaller than a step add up until they reach the next one.
+    const bool onItsStep = sameStep(model->getValue(), value, parameter->getSteps());
+    if ((model->getValue() == value || onItsStep) && node->getLowerFlagText() == display)
         return true;
 
     EditScope edit(node);
-    model->setValue(value);
+    if (!onItsStep)
+        model->setValue(value);
     node->setUpperFlagText(parameter->getName());
     node->setLowerFlagText(display);
     node->redraw();

@@ -62,9 +62,14 @@ inline constexpr const char* kCtrlEditKey = "Ctrl.edit";
 /// Stores `edit` under "Ctrl.edit" of `component`.
 void setEditFlag(const vardun::tavik::components::AComponent::Ptr& component, bool edit);
 
+/// For a parameter of `steps` + 1 values (0, 1/steps, ... 1, a program list): the value of the step
+/// nearest `value`; `value` itself for a continuous parameter (steps 0). Any thread.
+double nearestStep(double value, int steps);
+
 /// Brings the node in line with the parameter: when the node's value or its lower flag text differ
 /// from the parameter's value and display text, writes the value into the range model (which clamps
-/// it), the name and display text into the flag texts, and redraws the node, with "Ctrl.edit" true
+/// it; a knob on a stepped parameter that stands on the parameter's step keeps its place), the name
+/// and display text into the flag texts, and redraws the node, with "Ctrl.edit" true
 /// meanwhile and false on every way out, a throwing listener's included (its exception passes on).
 /// Nothing when the parameter, the node or its range model is gone. Always true. Window thread.
 bool updateParameterView(const std::pair<std::weak_ptr<processing::IParameter>, std::weak_ptr<KelParameter>>& pair);

@@ -1,6 +1,7 @@
 #include "processing/pluginTypes/legacy/VSTPlugin2x.h"
 
 #include <algorithm>
+#include <cmath>
 #include <climits>
 #include <cstring>
 #include <sstream>
@@ -354,10 +355,13 @@ vst2::VstIntPtr VSTPlugin::answer(vst2::VstInt32 opcode, vst2::VstInt32 index, v
     switch (opcode) {
     case vst2::audioMasterAutomate: {
         std::unique_lock<std::timed_mutex> lock(m_nodeLock, std::try_to_lock);
-        if (!lock.owns_lock() || index < 0 || index >= static_cast<int>(m_parameters.size()))
+        if (!lock.owns_lock() || index < 0 || index >= static_cast<int>(m_parameters.size()) ||
+            index >= m_effect->numParams)
             return 0;
+        // The value the plug-in holds, not the one it reports: some report on a scale of their own.
+        const float held = m_effect->getParameter(m_effect, index);
         m_automationGuard = index;
-        m_parameters[static_cast<std::size_t>(index)]->setValue(opt);
+        m_parameters[static_cast<std::size_t>(index)]->setValue(std::isfinite(held) ? std::clamp(held, 0.0f, 1.0f) : 0.0f);
         m_automationGuard = -1;
         return 0;
     }

@@ -39,6 +39,7 @@ constexpr float kUnclampedMaximum = 2147483648.0f;
 // A plug-in's counts are outside input.
 constexpr vst3::int32 kMostBuses = 32;
 constexpr vst3::int32 kMostParameters = 1 << 16;
+constexpr vst3::int32 kMostSteps = 1 << 16;  // a knob of more steps than that is as good as continuous
 constexpr int kResizeDelayMs = 50;
 // The process gate: free, a block in the plug-in, a flush in it.
 constexpr int kGateFree = 0;
@@ -345,6 +346,8 @@ void VST3PluginImpl::mapParameters()
         m_controller->getParameterInfo(i, info);
         auto& slot = m_slots[static_cast<std::size_t>(i)];
         slot.id = info.id;
+        slot.readOnly = (info.flags & vst3::ParameterInfo::kIsReadOnly) != 0;
+        slot.programChange = (info.flags & vst3::ParameterInfo::kIsProgramChange) != 0;
         slot.inputQueue = m_inputChanges->prepare(info.id);
         m_outputChanges->prepare(info.id);
         m_parameterMap[info.id] = i;
@@ -360,6 +363,10 @@ void VST3PluginImpl::mapParameters()
             parameter->setMaximum(kUnclampedMaximum);
         }
         parameter->setIndex(i);
+        // What the plug-in says of the parameter decides who may set it and which knobs it gets.
+        parameter->setReadOnly((info.flags & vst3::ParameterInfo::kIsReadOnly) != 0);
+        parameter->setHidden((info.flags & vst3::ParameterInfo::kIsHidden) != 0);
+        parameter->setSteps(std::clamp(info.stepCount, 0, kMostSteps));
         parameter->setValue(static_cast<float>(value));
         parameter->setName(vst3::toUtf8(info.title, 128));
         parameter->setUnitText(vst3::toUtf8(info.units, 128));
@@ -497,6 +504,13 @@ void VST3PluginImpl::parameterChanged(void* sender, float)
     const bool audioThread = onAudioThread();
     if (audioThread && index == m_audioGuard.load(std::memory_order_relaxed))
         return;  // a mapped controller's value, which the processor has
+    if (parameter->isReadOnly() &&
+        parameter->getValue() != static_cast<float>(m_slots[static_cast<std::size_t>(index)].value.load(std::memory_order_relaxed))) {
+        // Only the plug-in writes it (its own values, as its output changes, go on as any other):
+        // whoever else set it gets the plug-in's value back.
+        restoreReadOnly(*parameter, index);
+        return;
+    }
     const float value = parameter->getValue();
     post(index, value);
     auto& slot = m_slots[static_cast<std::size_t>(index)];
@@ -507,8 +521,47 @@ void VST3PluginImpl::parameterChanged(void* sender, float)
         requestHostWork();
         return;
     }
-    m_controller->setParamNormalized(slot.id, value);
+    tellController(index, value);
     refreshDisplay(index);
+}
+
+void VST3PluginImpl::tellController(int index, double value)
+{
+    auto& slot = m_slots[static_cast<std::size_t>(index)];
+    if (!slot.programChange) {
+        m_controller->setParamNormalized(slot.id, value);
+        return;
+    }
+    std::vector<double> before(static_cast<std::size_t>(m_slotCount));
+    for (int i = 0; i < m_slotCount; ++i)
+        before[static_cast<std::size_t>(i)] = m_controller->getParamNormalized(m_slots[static_cast<std::size_t>(i)].id);
+    m_controller->setParamNormalized(slot.id, value);
+    for (int i = 0; i < m_slotCount; ++i) {
+        const auto& other = m_slots[static_cast<std::size_t>(i)];
+        if (i == index || other.readOnly)
+            continue;
+        const double now = m_controller->getParamNormalized(other.id);
+        if (now == before[static_cast<std::size_t>(i)])
+            continue;
+        followController(i, now);
+        post(i, now);
+    }
+}
+
+void VST3PluginImpl::restoreReadOnly(Parameter& parameter, int index) noexcept
+{
+    const float held = static_cast<float>(m_slots[static_cast<std::size_t>(index)].value.load(std::memory_order_relaxed));
+    if (parameter.getValue() == held)
+        return;
+    m_editThread = std::this_thread::get_id();
+    m_editGuard = index;
+    try {
+        parameter.setValue(held);
+    } catch (...) {
+        // a listener's failure is not the plug-in's
+    }
+    m_editGuard = -1;
+    m_editThread = std::thread::id{};
 }
 
 vst3::tresult VST3PluginImpl::performEdit(vst3::ParamID id, vst3::ParamValue value)
@@ -609,7 +662,7 @@ void VST3PluginImpl::flushControllerUpdates()
         auto& slot = m_slots[static_cast<std::size_t>(i)];
         if (!slot.controllerPending.exchange(false, std::memory_order_acquire))
             continue;
-        m_controller->setParamNormalized(slot.id, slot.value.load(std::memory_order_relaxed));
+        tellController(i, slot.value.load(std::memory_order_relaxed));
         refreshDisplay(i);
     }
 }
@@ -921,6 +974,9 @@ void VST3PluginImpl::applyOutputChanges() noexcept
         if (found == m_parameterMap.end() || found->second < 0 || found->second >= static_cast<int>(parameters->size()))
             continue;
         if (auto& parameter = (*parameters)[static_cast<std::size_t>(found->second)]) {
+            // The plug-in's own value: a read-only parameter takes it.
+            if (parameter->isReadOnly() && found->second < m_slotCount)
+                m_slots[static_cast<std::size_t>(found->second)].value.store(value, std::memory_order_relaxed);
             try {
                 parameter->setValue(static_cast<float>(value));
             } catch (...) {
@@ -976,28 +1032,32 @@ void VST3PluginImpl::setState(int size, const void* data)
 
 void VST3PluginImpl::readParameterValues()
 {
-    auto* parameters = getParameters();
     for (int i = 0; i < m_slotCount; ++i) {
         auto& slot = m_slots[static_cast<std::size_t>(i)];
-        const double value = m_controller->getParamNormalized(slot.id);
-        slot.value.store(value, std::memory_order_relaxed);
         slot.controllerPending.store(false, std::memory_order_relaxed);
-        refreshDisplay(i, value);
-        if (parameters != nullptr && i < static_cast<int>(parameters->size())) {
-            if (auto& parameter = (*parameters)[static_cast<std::size_t>(i)]) {
-                m_editThread = std::this_thread::get_id();
-                m_editGuard = i;
-                try {
-                    parameter->setValue(static_cast<float>(value));
-                } catch (...) {
-                    m_editGuard = -1;
-                    m_editThread = std::thread::id{};
-                    throw;
-                }
-                m_editGuard = -1;
-                m_editThread = std::thread::id{};
-            }
+        followController(i, m_controller->getParamNormalized(slot.id));
+    }
+}
+
+void VST3PluginImpl::followController(int index, double value)
+{
+    auto* parameters = getParameters();
+    m_slots[static_cast<std::size_t>(index)].value.store(value, std::memory_order_relaxed);
+    refreshDisplay(index, value);
+    if (parameters == nullptr || index >= static_cast<int>(parameters->size()))
+        return;
+    if (auto& parameter = (*parameters)[static_cast<std::size_t>(index)]) {
+        m_editThread = std::this_thread::get_id();
+        m_editGuard = index;
+        try {
+            parameter->setValue(static_cast<float>(value));
+        } catch (...) {
+            m_editGuard = -1;
+            m_editThread = std::thread::id{};
+            throw;
         }
+        m_editGuard = -1;
+        m_editThread = std::thread::id{};
     }
 }
 

@@ -180,6 +180,8 @@ private:
         std::atomic<double> value{0.0};
         std::atomic<bool> pending{false};
         std::atomic<bool> controllerPending{false};  // an output change the controller has not heard of
+        bool readOnly = false;       // the plug-in's flags, set at open
+        bool programChange = false;
     };
 
     void readClassList();
@@ -190,6 +192,13 @@ private:
     void fillProcessContext(int count) noexcept;
     void mapParameters();
     void readParameterValues();
+    /// The node's parameter `index` takes the controller's `value` (and its text), unheard by the
+    /// plug-in.
+    void followController(int index, double value);
+    /// Tells the controller a node change. A program change loads a program into the controller:
+    /// the values it took there reach the processor too, as edits, so that the plug-in plays (and
+    /// saves) the program chosen also when its processor leaves programs to its controller.
+    void tellController(int index, double value);
     void readParameterTitles();
     void readMidiAssignments();
     void restart(platform::vst3::int32 flags);
@@ -206,6 +215,9 @@ private:
     void flushPendingChanges();
     void setBusesActive(bool active);
     void post(int index, double value) noexcept;
+    /// A read-only parameter someone set gets the plug-in's value back; the plug-in hears nothing.
+    /// Any thread, the audio thread included (no allocation).
+    void restoreReadOnly(::processing::parameter::Parameter& parameter, int index) noexcept;
     /// The parameter's display text as the controller gives it for its value, or for `value`
     /// (set before the value itself, so that whoever follows the value finds its text).
     void refreshDisplay(int index);

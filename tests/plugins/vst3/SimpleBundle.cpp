@@ -1,7 +1,13 @@
 // A stereo level plug-in without a separate controller. Built as selfController (the component is
-// its own edit controller, with one parameter "Level") and brokenNoController (no controller at all,
-// which independent validators do not accept).
+// its own edit controller, with one parameter "Level"), brokenNoController (no controller at all,
+// which independent validators do not accept) and programs (SIMPLE_PROGRAMS: its own controller
+// with parameters as real plug-ins of one maker list them: "Buffer Size" and "Sample Rate" read-only
+// and hidden, "Current Program" a program change over the list "Quiet", "Half", "Full" (levels 0.1,
+// 0.5, 1), then "Level" and "Peak", read-only and shown. Choosing a program sets the level in the
+// processor and the controller, which restarts the component so that the host reads the values
+// again; it has no editor, so the host's knob is the only way to a program).
 #include <algorithm>
+#include <cmath>
 
 #include "tests/plugins/vst3/Vst3TestKit.h"
 
@@ -11,6 +17,32 @@ namespace {
 
 constexpr InterfaceId kClassId{0x436F7276, 0x53696D70, 0x6C650000, 0x00000001};
 constexpr ParamID kLevel = 7;
+#if defined(SIMPLE_PROGRAMS)
+#define SIMPLE_SELF_CONTROLLER
+constexpr ParamID kBufferSize = 1, kSampleRate = 2, kProgram = 3, kPeak = 8;
+constexpr int32 kPrograms = 3;
+constexpr const char* kProgramNames[kPrograms] = {"Quiet", "Half", "Full"};
+constexpr double kProgramLevels[kPrograms] = {0.1, 0.5, 1.0};
+
+int programOf(double normalized)
+{
+    return static_cast<int>(std::lround(std::clamp(normalized, 0.0, 1.0) * (kPrograms - 1)));
+}
+
+struct Listed {
+    ParamID id;
+    const char* title;
+    int32 flags;
+    int32 steps;
+};
+constexpr Listed kListed[] = {
+    {kBufferSize, "Buffer Size", ParameterInfo::kIsReadOnly | ParameterInfo::kIsHidden, 0},
+    {kSampleRate, "Sample Rate", ParameterInfo::kIsReadOnly | ParameterInfo::kIsHidden, 0},
+    {kProgram, "Current Program", ParameterInfo::kIsProgramChange | ParameterInfo::kIsList, kPrograms - 1},
+    {kLevel, "Level", ParameterInfo::kCanAutomate, 0},
+    {kPeak, "Peak", ParameterInfo::kIsReadOnly, 0},
+};
+#endif
 
 class SimplePlugin final : public IComponent, public IAudioProcessor, public IEditController, public Counted {
 public:
@@ -56,6 +88,24 @@ public:
         return type == kAudio && index == 0 ? kResultOk : kInvalidArgument;
     }
     tresult setActive(TBool) override { return kResultOk; }
+#if defined(SIMPLE_PROGRAMS)
+    // IComponent's state: the level and the program.
+    tresult setState(IBStream* state) override
+    {
+        double values[2] = {0, 0};
+        if (!readAll(state, values, sizeof(values)))
+            return kResultFalse;
+        m_level = values[0];
+        m_program = values[1];
+        count("component-setState");
+        return kResultOk;
+    }
+    tresult getState(IBStream* state) override
+    {
+        const double values[2] = {m_level, m_program};
+        return writeAll(state, values, sizeof(values)) ? kResultOk : kResultFalse;
+    }
+#else
     // IComponent's state: the level.
     tresult setState(IBStream* state) override
     {
@@ -71,6 +121,7 @@ public:
         const double value = m_level;
         return writeAll(state, &value, sizeof(value)) ? kResultOk : kResultFalse;
     }
+#endif
 
     tresult setBusArrangements(SpeakerArrangement* inputs, int32 numIns, SpeakerArrangement* outputs, int32 numOuts) override
     {
@@ -100,8 +151,16 @@ public:
                 auto* queue = changes->getParameterData(i);
                 int32 offset = 0;
                 ParamValue value = 0;
-                if (queue != nullptr && queue->getParameterId() == kLevel && queue->getPoint(0, offset, value) == kResultOk)
+                if (queue == nullptr || queue->getPoint(0, offset, value) != kResultOk)
+                    continue;
+                if (queue->getParameterId() == kLevel)
                     m_level = value;
+#if defined(SIMPLE_PROGRAMS)
+                else if (queue->getParameterId() == kProgram)
+                    choose(programOf(value));
+                else
+                    count("processor-got-unwritable");  // read-only ones never come from a host
+#endif
             }
         }
         // Only the buffers the host gave: a parameter flush has none.
@@ -119,8 +178,76 @@ public:
     }
     uint32 getTailSamples() override { return 0; }
 
-    // IEditController (answered only by the self-controller build)
+    // IEditController (answered only by the self-controller builds)
     tresult setComponentState(IBStream*) override { return kResultOk; }
+#if defined(SIMPLE_PROGRAMS)
+    int32 getParameterCount() override { return static_cast<int32>(std::size(kListed)); }
+    tresult getParameterInfo(int32 index, ParameterInfo& info) override
+    {
+        if (index < 0 || index >= getParameterCount())
+            return kInvalidArgument;
+        std::memset(&info, 0, sizeof(info));
+        const auto& listed = kListed[index];
+        info.id = listed.id;
+        toUtf16(listed.title, info.title, 128);
+        info.flags = listed.flags;
+        info.stepCount = listed.steps;
+        return kResultOk;
+    }
+    tresult getParamStringByValue(ParamID id, ParamValue value, String128 string) override
+    {
+        if (id == kProgram)
+            toUtf16(kProgramNames[programOf(value)], string, 128);
+        else if (id == kSampleRate)
+            toUtf16(std::to_string(std::lround(value * 192000)), string, 128);
+        else
+            toUtf16(std::to_string(static_cast<int>(value * 100)) + "%", string, 128);
+        return kResultOk;
+    }
+    tresult getParamValueByString(ParamID, char16*, ParamValue&) override { return kNotImplemented; }
+    ParamValue normalizedParamToPlain(ParamID, ParamValue value) override { return value; }
+    ParamValue plainParamToNormalized(ParamID, ParamValue value) override { return value; }
+    ParamValue getParamNormalized(ParamID id) override
+    {
+        switch (id) {
+        case kLevel: return m_level;
+        case kProgram: return m_program;
+        case kBufferSize: return 512.0 / 8192.0;
+        case kSampleRate: return 44100.0 / 192000.0;
+        default: return 0.0;
+        }
+    }
+    tresult setParamNormalized(ParamID id, ParamValue value) override
+    {
+        if (id == kLevel) {
+            m_level = value;
+        } else if (id == kProgram) {
+            // The program's values are the controller's now: the host reads them again.
+            choose(programOf(value));
+            if (m_handler != nullptr)
+                m_handler->restartComponent(kParamValuesChanged);
+        } else {
+            count("controller-set-unwritable");
+        }
+        return kResultOk;
+    }
+    tresult setComponentHandler(IComponentHandler* handler) override
+    {
+        m_handler = handler;
+        return kResultOk;
+    }
+    IPlugView* createView(FIDString) override { return nullptr; }
+
+private:
+    void choose(int program)
+    {
+        m_program = static_cast<double>(program) / (kPrograms - 1);
+        m_level = kProgramLevels[program];
+    }
+    IComponentHandler* m_handler = nullptr;
+    std::atomic<double> m_program{0.0};
+    std::atomic<double> m_level{kProgramLevels[0]};
+#else
     int32 getParameterCount() override { return 1; }
     tresult getParameterInfo(int32 index, ParameterInfo& info) override
     {
@@ -150,14 +277,20 @@ public:
 
 private:
     std::atomic<double> m_level{1.0};
+#endif
 };
 
 }  // namespace
 
 const std::vector<ClassEntry>& classTable()
 {
+#if defined(SIMPLE_PROGRAMS)
+    constexpr const char* kName = "Corvane Test Programs";
+#else
+    constexpr const char* kName = "Corvane Test Level";
+#endif
     static const std::vector<ClassEntry> table{
-        {kClassId, kVstAudioEffectClass, "Corvane Test Level",
+        {kClassId, kVstAudioEffectClass, kName,
          [](const TUID iid, void** object) { return makeAnswering<SimplePlugin>(iid, object); }}};
     return table;
 }
