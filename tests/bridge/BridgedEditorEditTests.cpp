@@ -34,6 +34,7 @@
 #include "gui/components/circuit/KelNode.h"
 #include "gui/components/circuit/KelParameter.h"
 #include "gui/components/circuit/KelProcessorNode.h"
+#include "gui/components/circuit/view/BgPane.h"
 #include "gui/components/circuit/view/KelCircuidView.h"
 #include "gui/components/circuit/view/KelComponentFactory.h"
 #include "gui/components/editors/KelPluginEditor.h"
@@ -325,7 +326,12 @@ void BridgedEditorEdit::raiseLowInItsOwnEditorAndSave(int depth)
     ASSERT_TRUE(low) << "the equaliser has no Low parameter";
     const auto view = editor->getMainView();
     auto* control = kel::gui::getControlForComponent(view);
-    const auto knob = std::dynamic_pointer_cast<gc::KelParameter>(control->createParameterComponent(view, node, low));
+    // Low is one of the node's default knobs.
+    gc::KelParameter::Ptr knob;
+    for (const auto& child : view->getContentPanel()->getComponents())
+        if (auto shown = std::dynamic_pointer_cast<gc::KelParameter>(child.get());
+            shown && kel::gui::getModelObject<kel::processing::IParameter>(view, shown) == low)
+            knob = shown;
     ASSERT_TRUE(knob && knob->getRangeModel()) << "no knob on the Low parameter";
     ASSERT_FLOAT_EQ(low->getValue(), 0.5f);
     gc::KelPluginEditor::Ptr window;

@@ -292,7 +292,7 @@ TEST_F(ControlledCircuit, aVolumeKnobDragged50PixelsRightRaisesItsParameterByAQu
     EXPECT_EQ(texts, (std::vector<std::string>{"remove", "show details..."}));
 }
 
-TEST_F(ControlledCircuit, aVst3NodesKnobsAreItsOwnControlsAReadOnlyOneRefusesTheDragAndTheWheelChoosesPrograms)
+TEST_F(ControlledCircuit, aVst3NodesKnobsAreItsOwnControlsAReadOnlyOneRefusesTheDragAndDragsAndTheWheelChoosePrograms)
 {
     // A plug-in that lists "Buffer Size" and "Sample Rate" (read-only, hidden) before
     // "Current Program" (a list of three), "Level", and "Peak" (read-only).
@@ -308,10 +308,6 @@ TEST_F(ControlledCircuit, aVst3NodesKnobsAreItsOwnControlsAReadOnlyOneRefusesThe
     EXPECT_EQ(names, (std::vector<std::string>{"Current Program", "Level"})) << "the default knobs";
     const auto knobs = inView<kc::KelParameter>();
     ASSERT_EQ(knobs.size(), 2u);
-    const Point2D visible(kc::KelCircuidView::kStartPosition, kc::KelCircuidView::kStartPosition);
-    node->setLocation(visible + Point2D(100, 60));
-    knobs[0]->setLocation(visible + Point2D(160, 360));
-    knobs[1]->setLocation(visible + Point2D(420, 360));
 
     // A knob put on "Sample Rate" by hand shows it and refuses the drag.
     kel::processing::ModelObject::ParameterList all;
@@ -329,8 +325,14 @@ TEST_F(ControlledCircuit, aVst3NodesKnobsAreItsOwnControlsAReadOnlyOneRefusesThe
     auto rateKnob = std::dynamic_pointer_cast<kc::KelParameter>(control()->createParameterComponent(view, node, rate));
     ASSERT_NE(rateKnob, nullptr);
     control()->placeComponent(view, rateKnob);
-    rateKnob->setLocation(visible + Point2D(560, 200));
-    corvane::test::pumpFor(150);
+    corvane::test::pumpFor(300);
+    // The placing lined the new components up at the view's corner: give each room.
+    const Point2D visible(kc::KelCircuidView::kStartPosition, kc::KelCircuidView::kStartPosition);
+    node->setLocation(visible + Point2D(100, 60));
+    knobs[0]->setLocation(visible + Point2D(160, 360));
+    knobs[1]->setLocation(visible + Point2D(420, 360));
+    rateKnob->setLocation(visible + Point2D(480, 160));
+    corvane::test::pumpFor(300);
     const float heldRate = rate->getValue();
     EXPECT_EQ(rateKnob->getLowerFlagText(), "44100");
     const Point2D rateAt = onScreen(rateKnob->getKnob());
@@ -340,15 +342,14 @@ TEST_F(ControlledCircuit, aVst3NodesKnobsAreItsOwnControlsAReadOnlyOneRefusesThe
     EXPECT_NEAR(rateKnob->getRangeModel()->getValue(), heldRate, 1e-6) << "the knob turned on a read-only parameter";
     EXPECT_EQ(rateKnob->getLowerFlagText(), "44100");
 
-    // Wheel notches on "Current Program" step through its list; "Level" follows each program.
+    // Short drags on "Current Program", each an eighth of the knob's range (less than a step), add up
+    // and step through its list; "Level" follows each program.
     const auto programKnob = knobs[0];
     ASSERT_EQ(programKnob->getLowerFlagText(), "Quiet");
     const Point2D programAt = onScreen(programKnob->getKnob());
-    moveTo(programAt);
     std::vector<std::string> seen{programKnob->getLowerFlagText()};
-    for (int notch = 0; notch < 12; ++notch) {
-        button(4, true);
-        button(4, false);
+    for (int nudge = 0; nudge < 8; ++nudge) {
+        drag(programAt, programAt + Point2D(25, 0), 5);
         corvane::test::pumpFor(30);
         if (programKnob->getLowerFlagText() != seen.back())
             seen.push_back(programKnob->getLowerFlagText());
@@ -358,6 +359,17 @@ TEST_F(ControlledCircuit, aVst3NodesKnobsAreItsOwnControlsAReadOnlyOneRefusesThe
     EXPECT_FLOAT_EQ(level->getValue(), 1.0f) << "the level did not follow the program";
     EXPECT_EQ(knobs[1]->getLowerFlagText(), "100%");
     keep(settledCapture(), "program_knob");
+    // Wheel notches towards the user (a hundredth of the range each) add up the same way: thirty
+    // of them take the knob back to the middle program.
+    moveTo(onScreen(programKnob->getKnob()));
+    for (int notch = 0; notch < 30; ++notch) {
+        button(5, true);
+        button(5, false);
+    }
+    corvane::test::pumpFor(50);
+    EXPECT_EQ(programKnob->getLowerFlagText(), "Half");
+    EXPECT_FLOAT_EQ(program->getValue(), 0.5f);
+    EXPECT_FLOAT_EQ(level->getValue(), 0.5f);
     // A drag to the left over the knob's whole range goes back to the list's start.
     drag(programAt, programAt + Point2D(-200, 0), 10);
     corvane::test::pumpFor(50);
