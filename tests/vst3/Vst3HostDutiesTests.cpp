@@ -191,7 +191,7 @@ TEST_F(Vst3Restarts, rateAndBlockSizeChangesDeactivateSetUpAndActivateOnce)
     EXPECT_NEAR(level(*plug), kPatchLevel, 1e-6f);
 }
 
-TEST_F(Vst3Restarts, aProgramChangeReloadsTheNodesValuesWithoutSendingThemToTheProcessor)
+TEST_F(Vst3Restarts, aProgramChangeReloadsTheNodesValuesAndTheProcessorPlaysTheProgram)
 {
     auto levelParameter = node->getParameter(0);
     auto program = node->getParameter(2);
@@ -213,8 +213,13 @@ TEST_F(Vst3Restarts, aProgramChangeReloadsTheNodesValuesWithoutSendingThemToTheP
     ASSERT_TRUE(waitUntil([&] { return levelParameter->getValue() == 0.9f; })) << "the node keeps " << levelParameter->getValue();
     EXPECT_NEAR(level(*plug), 0.9f, 1e-6f);
     EXPECT_EQ(hooks.command("level"), 900);
-    // The reloaded values went to the node only; the processor loaded the program itself.
-    EXPECT_EQ(hooks.query("level-points"), levelPoints);
+    // The reloaded values reach the processor too (a processor that leaves programs to its controller
+    // plays them so): one level point per program change, and this one, which loaded the program
+    // itself, keeps playing the program's level.
+    EXPECT_EQ(hooks.query("level-points"), levelPoints + 2);
+    renderBlock();
+    EXPECT_NEAR(level(*plug), 0.9f, 1e-6f);
+    EXPECT_EQ(hooks.command("level"), 900);
 }
 
 TEST_F(Vst3Restarts, aTitleChangeRenamesTheNodesParameter)
