@@ -149,8 +149,12 @@ TEST_F(OlderNodeTest, aNewOlderNodeOpensItsPluginDirectly)
     command(*node, kAutomate, 1, 0.9f);
     EXPECT_FLOAT_EQ(node->getParameter(1)->getValue(), 0.9f);
     EXPECT_EQ(command(*node, kSetParameterCount, 1), 1);
-    node->getParameter(1)->setValue(0.4f);
+    // A report on the plug-in's own scale (0.3 passed as 1.2) takes the value the plug-in holds.
+    command(*node, kAutomateOwnScale, 1, 0.3f);
+    EXPECT_FLOAT_EQ(node->getParameter(1)->getValue(), 0.3f);
     EXPECT_EQ(command(*node, kSetParameterCount, 1), 2);
+    node->getParameter(1)->setValue(0.4f);
+    EXPECT_EQ(command(*node, kSetParameterCount, 1), 3);
     PropertyLog log;
     node->addPropertyListener(log.listener());
     command(*node, kSetLatency, 32);
