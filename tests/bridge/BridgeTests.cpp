@@ -108,6 +108,23 @@ protected:
         });
     }
 
+    /// The plug-in at `location` twice, started: in this process, and in the bridge (the test hook
+    /// naming `module`).
+    std::pair<std::shared_ptr<APluginImpl>, std::shared_ptr<APluginImpl>> startBothWays(
+        const std::string& location, const std::string& module, PluginFactory::ParameterList& directParameters,
+        PluginFactory::ParameterList& bridgedParameters)
+    {
+        ::unsetenv("CORVANE_BRIDGE_MODULES");
+        auto direct = make(location, directParameters);
+        ::setenv("CORVANE_BRIDGE_MODULES", module.c_str(), 1);
+        auto bridged = make(location, bridgedParameters);
+        EXPECT_FALSE(direct->isBridged());
+        EXPECT_TRUE(bridged->isBridged());
+        start(*direct);
+        start(*bridged);
+        return {direct, bridged};
+    }
+
     /// The plug-in's state, copied out of the plug-in's buffer.
     static std::vector<std::uint8_t> stateOf(APluginImpl& plugin)
     {
@@ -287,14 +304,8 @@ TEST_F(Bridge, anEditTheBridgedPluginReportsWronglyIsReadBackAsInProcess)
     for (const char* report : {"own", "early"}) {
         SCOPED_TRACE(report);
         ::setenv("CORVANE_TEST_NOTE_EDITS", report, 1);
-        ::setenv("CORVANE_BRIDGE_MODULES", chunkless.c_str(), 1);
         PluginFactory::ParameterList bridgedParameters, directParameters;
-        auto bridged = make(chunkless, bridgedParameters);
-        ::unsetenv("CORVANE_BRIDGE_MODULES");
-        auto direct = make(chunkless, directParameters);
-        ASSERT_TRUE(bridged->isBridged());
-        start(*bridged);
-        start(*direct);
+        auto [direct, bridged] = startBothWays(chunkless, chunkless, directParameters, bridgedParameters);
         auto note = vardun::dsp::DefaultMidiEvents::create();
         const std::uint8_t noteOn[3] = {0x90, 48, 100};  // the gain to 48 / 128 = 0.375
         note->add(noteOn, 3, 0);
@@ -324,12 +335,7 @@ TEST_F(Bridge, aBridgedVst3ParametersFlagsAndProgramsAreAsInProcess)
 {
     const std::string programs = std::string(CORVANE_TEST_PLUGIN_DIR) + "/programs.vst3";
     PluginFactory::ParameterList directParameters, bridgedParameters;
-    auto direct = make(programs, directParameters);
-    ::setenv("CORVANE_BRIDGE_MODULES", programs.c_str(), 1);
-    auto bridged = make(programs, bridgedParameters);
-    ASSERT_TRUE(bridged->isBridged());
-    start(*direct);
-    start(*bridged);
+    const auto [direct, bridged] = startBothWays(programs, programs, directParameters, bridgedParameters);
     ASSERT_EQ(bridgedParameters.size(), directParameters.size());
     for (std::size_t i = 0; i < directParameters.size(); ++i) {
         SCOPED_TRACE(directParameters[i]->getName());
@@ -354,12 +360,7 @@ TEST_F(Bridge, aBridgedPluginRefusingItsStateGivesItsOwnReasonAsInProcess)
     const std::string bundle = std::string(CORVANE_TEST_PLUGIN_DIR) + "/strictRefusesState.vst3";
     const std::string location = bundle + "@436F7276537472696374000000000001";
     PluginFactory::ParameterList directParameters, bridgedParameters;
-    auto direct = make(location, directParameters);
-    ::setenv("CORVANE_BRIDGE_MODULES", bundle.c_str(), 1);
-    auto bridged = make(location, bridgedParameters);
-    ASSERT_TRUE(bridged->isBridged());
-    start(*direct);
-    start(*bridged);
+    const auto [direct, bridged] = startBothWays(location, bundle, directParameters, bridgedParameters);
     const auto state = stateOf(*direct);
     ASSERT_FALSE(state.empty());
     const auto refusal = [&state](APluginImpl& plugin) -> std::string {
