@@ -635,13 +635,8 @@ TEST_F(Bridge, aBridgedVst3BundleSoundsKeepsItsParametersAndItsState)
 {
     const std::string gain = std::string(CORVANE_TEST_PLUGIN_DIR) + "/gain.vst3";
     PluginFactory::ParameterList directParameters, bridgedParameters, restoredParameters;
-    auto direct = make(gain, directParameters);
-    ::setenv("CORVANE_BRIDGE_MODULES", gain.c_str(), 1);
-    auto bridged = make(gain, bridgedParameters);
-    ASSERT_FALSE(direct->isBridged());
+    const auto [direct, bridged] = startBothWays(gain, gain, directParameters, bridgedParameters);
     ASSERT_TRUE(bridged->isBridged());
-    start(*direct);
-    start(*bridged);
     const auto directInfo = direct->getPluginInfo();
     const auto bridgedInfo = bridged->getPluginInfo();
     EXPECT_EQ(bridgedInfo.name, directInfo.name);
