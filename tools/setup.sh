@@ -13,6 +13,8 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libfuzzer-14-dev
   dpf-plugins-vst
+  # VST 3 plug-ins with read-only, hidden and program-list parameters, hosted by the VST 3 tests.
+  zam-plugins
   # 3BandEQ's editor draws with OpenGL: Mesa's software renderer serves it under Xvfb.
   libgl1-mesa-dri
 )
