@@ -184,6 +184,41 @@ TEST(HostProgram, theCorvaneModuleRendersSilenceForNow)
     const auto out = readAudioFile(folder.file("corvane.wav"));
     EXPECT_EQ(out.channels.size(), 2u);
     EXPECT_EQ(peak(out), 0.0);
+    EXPECT_NE(run.output.find("the circuit is empty"), std::string::npos) << run.output;
+
+    // A loaded circuit that sounds is not called empty, nor is another module that is silent.
+    auto demo = runProgram(CORVANE_DEMO_PROGRAM, folder.file("demo.bin"));
+    ASSERT_EQ(demo.status, 0) << demo.output;
+    for (const auto& arguments : {std::string(CORVANE_DIST_DIR) + "/corvane.so --load " + folder.file("demo.bin"),
+                                  kProbe + " --param 0=0"}) {
+        const auto other = runHost("process " + arguments + " --seconds 0.2 --out " + folder.file("other.wav"));
+        ASSERT_EQ(other.status, 0) << other.output;
+        EXPECT_EQ(other.output.find("empty"), std::string::npos) << other.output;
+    }
+}
+
+TEST(HostProgram, askedForHelpItPrintsTheUsageAndSucceeds)
+{
+    const struct {
+        const char* arguments;
+        const char* usage;
+    } asked[] = {
+        {"--help", "usage: corvane-host COMMAND MODULE"},
+        {"-h", "usage: corvane-host COMMAND MODULE"},
+        {"help", "usage: corvane-host COMMAND MODULE"},
+        {"process --help", "usage: corvane-host COMMAND MODULE"},
+        {"editor --help", "usage: corvane-host editor MODULE"},
+    };
+    for (const auto& c : asked) {
+        const auto run = runHost(c.arguments);
+        EXPECT_EQ(run.status, 0) << c.arguments << ": " << run.output;
+        EXPECT_NE(run.output.find(c.usage), std::string::npos) << c.arguments << ": " << run.output;
+        EXPECT_EQ(run.output.find("missing"), std::string::npos) << c.arguments << ": " << run.output;
+    }
+    // Without a command it is still a mistake.
+    const auto none = runHost("");
+    EXPECT_EQ(none.status, 2) << none.output;
+    EXPECT_NE(none.output.find("missing command or module"), std::string::npos) << none.output;
 }
 
 // What tools/demo.sh runs: the demo program's chunk loaded into the module weighs the sine by
