@@ -42,7 +42,7 @@ std::vector<std::string> buildPluginChain(kel::processing::CorvanePlug& plug, co
     for (const auto& location : locations) {
         auto plugin = controller->createProcessor("kel.processing.unknown-plugin.Plugin('" + location + "')", false);
         if (const auto why = plugin->getStatusText(); !why.empty())
-            failures.push_back(location + ": " + why);
+            failures.push_back(why.find(location) != std::string::npos ? why : location + ": " + why);
         if (previous && plugin->getNumInputs() > 0)
             controller->connectNodes(previous, plugin->getInput(0));
         previous = plugin->getNumOutputs() > 0 ? plugin->getOutput(0) : nullptr;

@@ -84,7 +84,7 @@ int run(const std::string& path, const Circuit& circuit)
     // The chunk holds the failed nodes as the editor shows them, each with its reason; the circuit
     // is still not what was asked for.
     for (const auto& failure : failures)
-        std::cerr << "corvane-demo-circuit: failed " << failure << "\n";
+        std::cerr << "corvane-demo-circuit: a node failed: " << failure << "\n";
     return failures.empty() ? 0 : 1;
 }
 
