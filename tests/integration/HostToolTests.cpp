@@ -243,3 +243,36 @@ TEST(HostProgram, theDemoCircuitsChunkMakesTheModuleSound)
 }
 
 }  // namespace
+
+namespace {
+
+// A plug-in the demo tool could not load: the chunk still holds its node (as a saved project would),
+// the tool names it with its reason and ends with 1; a good one beside it changes nothing of that.
+TEST(HostProgram, theDemoToolEndsWithAFailureForANodeWithoutItsPlugin)
+{
+    TempFolder folder;
+    const std::string bare = std::string(CORVANE_TEST_PLUGIN_DIR) + "/gain.vst3/Contents/x86_64-linux/gain.so";
+    const struct {
+        std::string plugins;
+        int status;
+        std::string says;
+    } cases[] = {
+        {"--plugin " + kProbe, 0, "wrote state chunk"},
+        {"--plugin " + bare, 1, bare + ": is a VST 3 module (no VSTPluginMain); add its .vst3 bundle"},
+        {"--plugin " + kProbe + " --plugin " + folder.file("missing.so"), 1, "could not load " + folder.file("missing.so")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.plugins);
+        std::filesystem::remove(folder.file("chain.bin"));
+        const auto run = runProgram(CORVANE_DEMO_PROGRAM, c.plugins + " " + folder.file("chain.bin"));
+        EXPECT_EQ(run.status, c.status) << run.output;
+        EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("a node failed") != std::string::npos, c.status != 0) << run.output;
+        // The chunk loads into the module either way.
+        const auto size = std::filesystem::file_size(folder.file("chain.bin"));
+        const auto host = runHost("chunk " + std::string(CORVANE_DIST_DIR) + "/corvane.so --load " + folder.file("chain.bin"));
+        EXPECT_NE(host.output.find("answer " + std::to_string(size) + "\n"), std::string::npos) << host.output;
+    }
+}
+
+}  // namespace
