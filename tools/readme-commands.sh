@@ -2,7 +2,8 @@
 # Runs the README's commands as a user types them, on a fresh copy of the install in a home of its
 # own, and checks what each says: the link into ~/.vst, our host's help, info and process (a new
 # instance's empty circuit), a chunk, the demo tool (a good plug-in and a bare VST 3 .so), a fast
-# scan, the settings, journal and log staying inside the install folder, and its removal.
+# scan, an editor in a style made from a copy (with a display), nothing written outside the install
+# folder, and its removal.
 # Usage: bash tools/readme-commands.sh [BUILD_DIR]   (exit 1 naming the first step that failed)
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -48,6 +49,14 @@ if [ -e "$BARE" ]; then
 fi
 mkdir -p "$WORK/base"
 expect 0 "succeeded 0 failed 0 skipped" "$SCAN" --base "$WORK/base" --fast "$INSTALL/scripts"
+
+# An editor session in a style made from a copy, where there is a display (the suite runs under one).
+if [ -n "${DISPLAY:-}" ]; then
+    cp -r "$INSTALL/styles/default" "$INSTALL/styles/mystyle" || fail "copying the default style"
+    printf 'style_path=mystyle\n' > "$INSTALL/corvane.conf"
+    expect 0 "window" "$HOST" editor ~/.vst/Corvane/corvane.so --screenshot "$WORK/editor.png" --after 500
+    [ -s "$WORK/editor.png" ] || fail "the editor in the copied style wrote no picture"
+fi
 
 # Nothing but the link was written outside the install folder.
 extra=$(cd "$HOME" && find . -mindepth 1 ! -path ./.vst ! -path ./.vst/Corvane)
