@@ -111,12 +111,11 @@ void Plugin::init()
     // sound. A load in process is journaled while it runs, so that a crash in it leaves that mark.
     std::unique_ptr<::com::CrashJournal::Load> journaled;
     if (PluginFactory::loadsInProcess(m_info.location, m_info.plugin_type)) {
-        const auto journal = ::com::CrashJournal::ofCollection();
         const std::string module = splitPluginLocation(PluginFactory::toAbsoluteLocation(m_info.location)).first;
-        const std::string why = journal.whyKeptOut(module);
+        std::string why;
+        journaled = ::com::CrashJournal::ofCollection().beginLoad(module, why);
         if (!why.empty())
             VARDUN_THROW(IllegalStateException, "not loaded: " + why + "; it stays out of process until a rescan finds it sound");
-        journaled = journal.beginLoad(module);
     }
     m_impl = PluginFactory::instance().create(host, &m_parameters, m_info.location, m_info.plugin_type);
     if (!m_impl)

@@ -240,8 +240,9 @@ void CrashJournal::clear(const std::string& module) const
     });
 }
 
-std::unique_ptr<CrashJournal::Load> CrashJournal::beginLoad(const std::string& module) const
+std::unique_ptr<CrashJournal::Load> CrashJournal::beginLoad(const std::string& module, std::string& keptOutBecause) const
 {
+    keptOutBecause.clear();
     Line line;
     line.loading = true;
     line.pid = static_cast<long>(::getpid());
@@ -249,11 +250,19 @@ std::unique_ptr<CrashJournal::Load> CrashJournal::beginLoad(const std::string& m
     line.serial = std::to_string(++s_serial);
     line.module = module;
     const std::string entry = line.text();
+    // One look at the journal both asks for the module's mark and records the load.
     withJournal(m_path, [&](std::vector<Line>& lines) {
-        markEndedLoads(lines);
+        const bool changed = markEndedLoads(lines);
+        for (const auto& other : lines)
+            if (!other.loading && other.module == module)
+                keptOutBecause = other.reason;
+        if (!keptOutBecause.empty())
+            return changed;
         lines.push_back(line);
         return true;
     });
+    if (!keptOutBecause.empty())
+        return nullptr;
     return std::unique_ptr<Load>(new Load(m_path, entry));
 }
 

@@ -55,7 +55,8 @@ public:
         std::string m_entry;
     };
     /// Records that this process now loads `module` in process; the entry goes with the result.
-    [[nodiscard]] std::unique_ptr<Load> beginLoad(const std::string& module) const;
+    /// A module kept out is not recorded: empty, with the reason of its mark in `keptOutBecause`.
+    [[nodiscard]] std::unique_ptr<Load> beginLoad(const std::string& module, std::string& keptOutBecause) const;
 
     /// The reason written for a module whose loading process ended.
     static constexpr const char* kEndedWhileLoading = "a host ended while it loaded this module";
