@@ -145,7 +145,10 @@ bool withJournal(const std::string& path, const std::function<bool(std::vector<L
                 std::string out;
                 for (const auto& line : lines)
                     out += line.text() + "\n";
-                written = ::ftruncate(fd, 0) == 0 && ::pwrite(fd, out.data(), out.size(), 0) == static_cast<ssize_t>(out.size());
+                // Written over, then cut to its length: a file cut to nothing and written again is
+                // flushed to the disk at its close by some file systems (ext4), a wait at every load.
+                written = ::pwrite(fd, out.data(), out.size(), 0) == static_cast<ssize_t>(out.size()) &&
+                          ::ftruncate(fd, static_cast<off_t>(out.size())) == 0;
             }
         }
         ::close(fd);  // and with it the lock
