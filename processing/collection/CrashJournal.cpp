@@ -113,8 +113,8 @@ bool withJournal(const std::string& path, const std::function<bool(std::vector<L
             ::close(fd);
             return false;
         }
-        // Another process may have removed the file between our open and our lock: its lock then
-        // guards a name that no longer exists, so we start again on the file the name now holds.
+        // The file may have been removed (by hand) or replaced between our open and our lock: the
+        // lock then guards a name that no longer exists, so we start again on the file it now holds.
         struct stat opened {}, named {};
         if (::fstat(fd, &opened) != 0 || ::stat(path.c_str(), &named) != 0 || opened.st_ino != named.st_ino ||
             opened.st_dev != named.st_dev) {
@@ -139,8 +139,10 @@ bool withJournal(const std::string& path, const std::function<bool(std::vector<L
         }
         bool written = true;
         if (change(lines)) {
+            // An empty journal stays as an empty file: a copy of the install folder taken while a
+            // host loads plug-ins must not meet a file that vanishes under it.
             if (lines.empty()) {
-                written = ::unlink(path.c_str()) == 0;
+                written = ::ftruncate(fd, 0) == 0;
             } else {
                 std::string out;
                 for (const auto& line : lines)

@@ -12,7 +12,7 @@
 // journal only guards against a second crash. Lines, one per module or load:
 //   loading PID START SERIAL MODULE    (START: the process's start time, so a reused id is told apart)
 //   crashed MODULE<tab>REASON
-// Lines of another form are dropped at the next change. With nothing in it, the file is removed.
+// Lines of another form are dropped at the next change. An empty journal stays as an empty file.
 //
 // Threads: any; every call opens, locks and closes the file itself. Not for the audio thread.
 

@@ -1,6 +1,6 @@
 // The crash journal as a file several processes share: loads of processes that ended become marks,
-// loads going on and foreign lines do not, a mark goes when cleared, and an empty journal leaves no
-// file behind.
+// loads going on and foreign lines do not, a mark goes when cleared, and an empty journal stays an
+// empty file (a copy of the install folder must not see it vanish).
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -81,7 +81,7 @@ TEST_F(CrashJournalTest, onlyLoadsOfEndedProcessesBecomeMarks)
     EXPECT_EQ(journal.keptOut().count("/m/fresh.so"), 0u);
 }
 
-TEST_F(CrashJournalTest, marksAreReplacedClearedAndAnEmptyJournalIsRemoved)
+TEST_F(CrashJournalTest, marksAreReplacedClearedAndAnEmptyJournalStaysEmpty)
 {
     const com::CrashJournal journal(path());
     journal.mark("/m/a.so", "first\treason\nwith breaks");
@@ -95,7 +95,8 @@ TEST_F(CrashJournalTest, marksAreReplacedClearedAndAnEmptyJournalIsRemoved)
     EXPECT_EQ(journal.whyKeptOut("/m/c.so"), "a b c") << "one line per mark";
     for (const char* module : {"/m/a.so", "/m/b.so", "/m/c.so"})
         journal.clear(module);
-    EXPECT_FALSE(fs::exists(path()));
+    ASSERT_TRUE(fs::exists(path()));
+    EXPECT_EQ(fs::file_size(path()), 0u);
     // No base folder, no journal: nothing is kept out and nothing written.
     const com::CrashJournal none{std::string()};
     none.mark("/m/a.so", "x");

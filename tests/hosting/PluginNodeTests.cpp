@@ -290,7 +290,7 @@ TEST_F(PluginNodeTest, aModuleThatEndedItsHostWhileLoadingStaysOutAndTheRestPlay
     ASSERT_GT(load(*healed, chunk), 0);
     EXPECT_TRUE(pluginsOf(*healed).at(0)->isProcessingEnabled());
     EXPECT_FLOAT_EQ(render(*healed, 4, 0.5f).back(), 0.15f + 0.25f);
-    EXPECT_FALSE(fs::exists(folder / com::CrashJournal::kFileName)) << "an empty journal is removed";
+    EXPECT_EQ(fs::file_size(folder / com::CrashJournal::kFileName), 0u) << "the mark and the loads are gone";
     healed.reset();
     settings.init(previous);
 }
