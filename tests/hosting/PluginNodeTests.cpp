@@ -229,7 +229,15 @@ TEST_F(PluginNodeTest, aModuleThatEndedItsHostWhileLoadingStaysOutAndTheRestPlay
 {
     // The crash journal lives in the install folder: this test's folder stands in for it.
     auto& settings = com::Settings::instance();
-    const std::string previous = settings.getBaseFolder();
+    struct Restore {
+        com::Settings& settings;
+        std::string folder;
+        ~Restore()
+        {
+            if (!folder.empty())
+                settings.init(folder);
+        }
+    } restore{settings, settings.getBaseFolder()};
     settings.init(folder.string());
     const auto location = place("hostingTest");
     std::string chunk;
@@ -291,8 +299,6 @@ TEST_F(PluginNodeTest, aModuleThatEndedItsHostWhileLoadingStaysOutAndTheRestPlay
     EXPECT_TRUE(pluginsOf(*healed).at(0)->isProcessingEnabled());
     EXPECT_FLOAT_EQ(render(*healed, 4, 0.5f).back(), 0.15f + 0.25f);
     EXPECT_EQ(fs::file_size(folder / com::CrashJournal::kFileName), 0u) << "the mark and the loads are gone";
-    healed.reset();
-    settings.init(previous);
 }
 
 TEST_F(PluginNodeTest, aChunklessPluginGetsItsStoredParametersBackOnLoad)
