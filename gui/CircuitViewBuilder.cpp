@@ -118,6 +118,14 @@ public:
         const Rectangle bounds = PlacementFinder::groupBounds(m_view, group);
         if (!bounds.isSet())
             return;
+        // No place can hold a group larger than the visible area (a node under a long reason): it
+        // goes to the area's top left corner, so the node is seen, and it says nothing of the room left.
+        if (bounds.getWidth() + 2 * PlacementFinder::kGap > m_visible.getWidth() ||
+            bounds.getHeight() + 2 * PlacementFinder::kGap > m_visible.getHeight()) {
+            PlacementFinder::moveGroup(m_view, group,
+                                       PlacementFinder::findPlace(m_visible, bounds.getWidth(), bounds.getHeight(), {}, preferred));
+            return;
+        }
         if (!m_full) {
             const auto free = PlacementFinder::findFreePlace(m_visible, bounds.getWidth(), bounds.getHeight(),
                                                              PlacementFinder::obstacles(m_view, group), preferred);

@@ -14,11 +14,13 @@
 
 #include "com/qebError/QEBError.h"
 #include "processing/StatePointerShortcuts.h"
+#include "processing/collection/CrashJournal.h"
 #include "processing/collection/PluginCollection.h"
 #include "processing/hosting/APluginImpl.h"
 #include "processing/hosting/ModuleFiles.h"
 #include "processing/hosting/PluginFormat.h"
 #include "processing/model/ModelFactory.h"
+#include "processing/model/ObjectAddress.h"
 #include "processing/node/IHostInfo.h"
 #include "processing/node/ProcessAdapterNode.h"
 #include "processing/parameter/Parameter.h"
@@ -104,6 +106,17 @@ void Plugin::init()
     auto host = getHostInfo();
     if (!host)
         VARDUN_THROW(IllegalStateException, "Hostinfo == NULL");
+    // A module that ended a process loading it (or the scan's helper) would end this one too, and a
+    // saved project would then end its host at every load: it stays out until a rescan finds it
+    // sound. A load in process is journaled while it runs, so that a crash in it leaves that mark.
+    std::unique_ptr<::com::CrashJournal::Load> journaled;
+    if (PluginFactory::loadsInProcess(m_info.location, m_info.plugin_type)) {
+        const std::string module = splitPluginLocation(PluginFactory::toAbsoluteLocation(m_info.location)).first;
+        std::string why;
+        journaled = ::com::CrashJournal::ofCollection().beginLoad(module, why);
+        if (!why.empty())
+            VARDUN_THROW(IllegalStateException, "not loaded: " + why + "; it stays out of process until a rescan finds it sound");
+    }
     m_impl = PluginFactory::instance().create(host, &m_parameters, m_info.location, m_info.plugin_type);
     if (!m_impl)
         VARDUN_THROW(IllegalStateException, "try to creating plugin without impl.");

@@ -7,7 +7,8 @@
 // three parameters of its own that remember where the plug-in's editor was and whether it was open.
 //
 // A stored node whose plug-in cannot be made (module missing, not a plug-in, failing in its entry,
-// of a processor no bridge runs) or that refuses its stored state stays in the circuit: silent,
+// of a processor no bridge runs, kept out of process by the crash journal since it ended a process
+// that loaded it) or that refuses its stored state stays in the circuit: silent,
 // under its stored name, with the error on the node (getText) and one line in the module log. Its
 // stored state, channels and parameters are written unchanged by the next save; the rest of the
 // circuit loads and sounds. The same holds for every kind, in process or bridged.

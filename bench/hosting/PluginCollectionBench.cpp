@@ -1,7 +1,8 @@
 // The plug-in collection's own cost: scans of 2,000 plug-in files (normal and fast, first scan and
 // rescan) and reading a folder of 1,000 rows. The normal scan's probe is replaced by one that fills
 // the record at once, so the figures are the walk's and the database's, not a plug-in's start-up.
-// Beside them: what one file's probe costs in the scan helper and in process.
+// Beside them: what one file's probe costs in the scan helper and in process, and what the crash
+// journal adds to every load in process (its file holding 0 or 100 marks).
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,7 @@
 
 #include "com/Settings.h"
 #include "processing/Plugin.h"
+#include "processing/collection/CrashJournal.h"
 #include "processing/collection/IsolatedProbe.h"
 #include "processing/collection/PluginCollection.h"
 #include "processing/interprocess/BridgeSessionManager.h"
@@ -138,6 +140,22 @@ void BM_ProbeVst2(benchmark::State& state) { probeOne(state, "/usr/lib/vst/3Band
 void BM_ProbeScript(benchmark::State& state) { probeOne(state, CORVANE_SOURCE_DIR "/resources/scripts/gain.lua", state.range(0) != 0); }
 
 BENCHMARK(BM_ProbeVst2)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_CrashJournalLoad(benchmark::State& state)
+{
+    const fs::path folder = fs::temp_directory_path() / ("corvane_journalbench_" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const com::CrashJournal journal((folder / com::CrashJournal::kFileName).string());
+    for (int i = 0; i < state.range(0); ++i)
+        journal.mark("/plugins/marked" + std::to_string(i) + ".so", "a host ended while it loaded this module");
+    std::string why;
+    for (auto _ : state) {
+        auto load = journal.beginLoad("/usr/lib/vst/3BandEQ-vst.so", why);
+        benchmark::DoNotOptimize(load.get());
+    }
+    fs::remove_all(folder);
+}
+BENCHMARK(BM_CrashJournalLoad)->Arg(0)->Arg(100)->Unit(benchmark::kMicrosecond);
+
 BENCHMARK(BM_ProbeScript)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ScanNew2000Normal)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ScanNew2000Fast)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -194,8 +194,10 @@ void IsolatedProbe::probe(const std::shared_ptr<kel::processing::IHostInfo>&, pr
     const auto answer = ProbeAnswer::decode(text);
     if (!answer) {
         if (!ended)
-            throw Failed("no answer within " + seconds(limit) + ": " + helper + " was stopped");
-        throw Failed(text.empty() ? describeEnd(helper, end) : helper + " gave a damaged answer");
+            throw Ended("no answer within " + seconds(limit) + ": " + helper + " was stopped");
+        if (text.empty())
+            throw Ended(describeEnd(helper, end));
+        throw Failed(helper + " gave a damaged answer");
     }
     switch (answer->outcome) {
     case ProbeAnswer::Outcome::kShell:

@@ -33,11 +33,17 @@ public:
     public:
         using std::runtime_error::runtime_error;
     };
+    /// The helper crashed, ended or hung before it answered: the plug-in would do the same to a
+    /// process that loads it.
+    class Ended : public Failed {
+    public:
+        using Failed::Failed;
+    };
 
     /// The probe of PluginCollection::Probe: fills name, vendor, id text, type and synth flag of
     /// `info` (location set) and access 1; processing::ShellPluginException with the plug-ins of a
     /// module of several; Failed with the reason when the plug-in did not load (access 2 in the
-    /// helper included) or the helper gave no whole answer. The host information is not passed on:
+    /// helper included) or the helper gave a damaged answer, Ended when it gave none. The host information is not passed on:
     /// the helper gives plug-ins its own (com/ScanHostInfo.h).
     static void probe(const std::shared_ptr<kel::processing::IHostInfo>& hostInfo, processing::PluginInfo& info);
 

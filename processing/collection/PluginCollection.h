@@ -224,6 +224,7 @@ private:
     std::atomic<bool> m_stop{false};           // the walk's flag, reset for each configured folder
     std::atomic<bool> m_stopRequested{false};  // requestStop during this scan
     bool m_fastScan = false;  // the setting, read once per scan
+    std::set<std::string> m_keptOut;  // the crash journal's marked modules at the scan's start; scanning thread only
     mutable std::mutex m_servicesMutex;  // guards the three services below; any thread
     Clock m_clock;
     Probe m_probe;

@@ -13,11 +13,13 @@
 #include "com/Settings.h"
 #include "com/qebError/QEBError.h"
 #include "processing/Plugin.h"
+#include "processing/collection/CrashJournal.h"
 #include "processing/collection/IsolatedProbe.h"
 #include "processing/collection/PluginCollection.h"
 #include "processing/collection/ScanVisitor.h"
 #include "processing/hosting/ModuleFiles.h"
 #include "processing/hosting/ShellPluginException.h"
+#include "processing/model/ObjectAddress.h"
 #include "processing/pluginTypes/OS_VSTPlugNode3x.h"
 #include "vardun/com/dialogs/MessageBox.h"
 #include "vardun/com/files/FileSystem.h"
@@ -86,6 +88,7 @@ void PluginCollection::update(std::shared_ptr<kel::processing::IHostInfo> hostIn
         appendInitLog(kInitLogHeader);
         m_hostInfo = hostInfo;
         m_fastScan = m_settings.getFastScan();
+        m_keptOut = CrashJournal::ofCollection().keptOut();
         m_stopRequested = false;
         newScanStamp();
         const auto folders = m_settings.getPluginFolders();
@@ -233,11 +236,13 @@ void PluginCollection::addPluginFile(const std::string& file, const PluginFolder
     send(OnLoadFile{file});
     auto stored = getPlugin(file);
     const bool found = !stored.location.empty();
+    // A module kept out of process is probed again, changed or not: only a sound probe lets it in.
+    const bool keptOut = !m_fastScan && m_keptOut.count(file) != 0;
     if (!found && !isSkipped(file)) {
         // A VST 3 module of several classes has a row per class: unchanged, they stay.
         const auto classes = getClassRows(file);
         const auto time = lastWriteTime(file);
-        if (!classes.empty() &&
+        if (!classes.empty() && !keptOut &&
             std::all_of(classes.begin(), classes.end(), [time](const auto& row) { return row.timestamp == time; })) {
             for (const auto& row : classes)
                 touchPlugin(row.location);
@@ -261,10 +266,14 @@ void PluginCollection::addPluginFile(const std::string& file, const PluginFolder
         }
         send(OnFileLoaded{file, stored, "on the skip list: a scan did not come back from it"});
     } else if (found) {
-        if (stored.timestamp == lastWriteTime(file))
-            touchPlugin(stored.location);
-        else
+        if (keptOut) {
+            stored.access = 0;  // probed, not kept failed
             updatePlugin(stored);
+        } else if (stored.timestamp == lastWriteTime(file)) {
+            touchPlugin(stored.location);
+        } else {
+            updatePlugin(stored);
+        }
         send(OnFileLoaded{file, stored, stored.access == 2 ? failureText() : std::string()});
     } else {
         const auto added = addPlugin(folder, file);
@@ -365,6 +374,9 @@ void PluginCollection::probePlugin(processing::PluginInfo& info, const std::shar
     // next scan finds the name as the log's last line.
     appendInitLog(info.location);
     std::string failure;
+    bool ended = false;
+    const auto journal = CrashJournal::ofCollection();
+    const std::string module = kel::processing::splitPluginLocation(info.location).first;
     try {
         probe(hostInfo, info);
         info.timestamp = lastWriteTime(info.location);
@@ -380,11 +392,20 @@ void PluginCollection::probePlugin(processing::PluginInfo& info, const std::shar
         info.access = 1;
         info.name = fileStem(info.location);
         info.timestamp = lastWriteTime(info.location);
+    } catch (const IsolatedProbe::Ended& e) {
+        failure = e.what();
+        ended = true;
     } catch (const std::exception& e) {
         failure = e.what();
     } catch (...) {
         failure = "unknown failure";
     }
+    // What ended the helper would end a host loading the module in process; a module that loads,
+    // or fails in an ordinary way, harms no host.
+    if (ended)
+        journal.mark(module, failure);
+    else
+        journal.clear(module);
     if (failure.empty())
         return;
     if (info.access != 2) {

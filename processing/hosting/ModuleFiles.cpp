@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 
@@ -71,13 +72,22 @@ void writeModuleLog(const std::string& line)
     static std::mutex mutex;
     const std::lock_guard<std::mutex> guard(mutex);
     std::string path;
+    std::uintmax_t cap = com::Settings::kDefaultMaxLogFileSize;
     try {
-        if (!com::Settings::instance().getBaseFolder().empty())
+        if (!com::Settings::instance().getBaseFolder().empty()) {
             path = com::Settings::instance().getLogFilePath();
+            cap = com::Settings::instance().getMaxLogFileSize();
+        }
     } catch (...) {
         path.clear();  // settings gone at unload: the line goes to stderr
     }
     if (!path.empty()) {
+        // The log never fills the disk: past the settings' size it becomes "corvane.log.old"
+        // (replacing the one before) and a new one starts, so at most twice the size is kept.
+        std::error_code error;
+        const auto size = std::filesystem::file_size(path, error);
+        if (!error && cap > 0 && size + line.size() + 1 > cap)
+            std::filesystem::rename(path, path + ".old", error);
         std::ofstream log(path, std::ios::app);
         if (log) {
             log << line << '\n';

@@ -112,6 +112,26 @@ std::string PluginFactory::toAbsoluteLocation(const std::string& location)
     return com::Settings::instance().getBaseFolder() + "/" + location;
 }
 
+bool PluginFactory::loadsInProcess(const std::string& location, int format)
+{
+    if (interprocess::BridgeSessionManager::Instance().isRecursionGuard())
+        return false;
+    if (format == kFormatUnknown) {
+        try {
+            format = formatFromExtension(location);
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+    if (format != kFormatVst2 && format != kFormatVst3)
+        return false;
+    const std::string module = splitPluginLocation(toAbsoluteLocation(location)).first;
+    if (isListedForBridge(module))
+        return false;
+    return ::processing::moduleArchitectureOf(::processing::OS_VSTPlugNode3x::moduleFileOf(module)) ==
+           ::processing::ModuleArchitecture::kThisProcess;
+}
+
 std::shared_ptr<APluginImpl> PluginFactory::create(const std::shared_ptr<IHostInfo>& hostInfo, ParameterList* parameters,
                                                    const std::string& location, int format)
 {

@@ -44,6 +44,10 @@ public:
     std::shared_ptr<APluginImpl> createBridged(const std::shared_ptr<IHostInfo>& hostInfo, ParameterList* parameters,
                                                const std::string& absolute);
 
+    /// Whether `create` would load the location's module into this process: a VST 2 or VST 3
+    /// module of this process's processor, outside a bridge program. Scripts and bridged modules
+    /// (whose crash ends only their bridge) do not count.
+    static bool loadsInProcess(const std::string& location, int format);
     /// The format code of a location's extension; throws "unsupportet pluginformat" when none fits.
     static int formatFromExtension(const std::string& location);
     /// The location unchanged when it is absolute, else the base folder, "/" and the location.

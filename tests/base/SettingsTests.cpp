@@ -12,6 +12,7 @@
 
 #include "com/Settings.h"
 #include "com/qebError/QEBError.h"
+#include "processing/hosting/ModuleFiles.h"
 #include "vardun/com/exceptions/Exceptions.h"
 
 namespace fs = std::filesystem;
@@ -324,6 +325,39 @@ TEST_F(SettingsTest, StyleNamesAreFoldersHoldingAPreview)
     settings.getStyleNames(names);
     names.sort();
     EXPECT_EQ(names, (std::list<std::string>{folder() + "/styles/dark", folder() + "/styles/dark/icons"}));
+}
+
+TEST_F(SettingsTest, TheModuleLogKeepsWithinItsSizeAndItsPredecessor)
+{
+    // 1 kB of log: 25 lines of 100 bytes make the log move aside twice; the newest lines stay.
+    writeConf("max_logfile_sizeKB=1\n");
+    auto& settings = com::Settings::instance();
+    const std::string previous = settings.getBaseFolder();
+    settings.init(folder());
+    for (int i = 0; i < 25; ++i) {
+        std::string line = "line " + std::to_string(i) + " ";
+        line.resize(99, 'x');
+        processing::writeModuleLog(line);
+    }
+    const auto log = fs::path(folder()) / "corvane.log";
+    const auto old = fs::path(folder()) / "corvane.log.old";
+    EXPECT_LE(fs::file_size(log), 1000u);
+    EXPECT_LE(fs::file_size(old), 1000u);
+    std::ifstream current(log);
+    std::string first;
+    std::getline(current, first);
+    EXPECT_EQ(first.rfind("line 20 ", 0), 0u) << first;
+    std::ifstream before(old);
+    std::getline(before, first);
+    EXPECT_EQ(first.rfind("line 10 ", 0), 0u) << first;
+
+    writeConf("max_logfile_sizeKB=0\n");
+    settings.init(folder());
+    processing::writeModuleLog("with no size set, nothing moves");
+    EXPECT_LE(fs::file_size(old), 1000u);
+    EXPECT_GT(fs::file_size(log), 500u);
+    if (!previous.empty())
+        settings.init(previous);
 }
 
 TEST(SettingsInstance, IsOneStore)

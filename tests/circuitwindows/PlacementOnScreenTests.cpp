@@ -228,6 +228,47 @@ TEST_F(Placement, aNewlyAddedNodeComesSelectedAndItsEditorButtonOpensTheEditorAt
     EXPECT_TRUE(closes(editor));
 }
 
+TEST_F(Placement, aNodeUnderAReasonWiderThanTheWindowIsShownInSightWithIt)
+{
+    // A VST 3 module named by its .so instead of its bundle, in a folder of a long name: the node
+    // has no ports and its reason is wider than the window.
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("corvane-bare-" + std::to_string(::getpid()) + "-in-a-folder-with-a-long-name-as-installs-have");
+    std::filesystem::create_directories(folder);
+    struct Removal {
+        std::filesystem::path folder;
+        ~Removal() { std::filesystem::remove_all(folder); }
+    } removal{folder};
+    const std::string module = (folder / "gain.so").string();
+    std::filesystem::copy_file(std::string(CORVANE_TEST_PLUGIN_DIR) + "/gain.vst3/Contents/x86_64-linux/gain.so", module,
+                               std::filesystem::copy_options::overwrite_existing);
+    std::string chunk;
+    {
+        Instance writer(&hostCallback);
+        writer.open();
+        writer.getModelController()->createProcessor("kel.processing.unknown-plugin.Plugin('" + module + "')", false);
+        void* data = nullptr;
+        const auto size = writer.kel::processing::CorvanePlug::getChunk(&data);
+        ASSERT_GT(size, 0);
+        chunk.assign(static_cast<const char*>(data), static_cast<std::size_t>(size));
+        writer.close();
+    }
+    ASSERT_EQ(instance->kel::processing::CorvanePlug::setChunk(chunk.data(), static_cast<std::int32_t>(chunk.size()), 3),
+              static_cast<std::int32_t>(chunk.size()));
+    addIOComponents();
+    ASSERT_EQ(kel::gui::CircuitViewBuilder::showMissing(view, visible()).nodes, 1);
+    const auto nodes = shown<kc::KelProcessorNode>(*view);
+    ASSERT_EQ(nodes.size(), 1u);
+    const auto status = std::dynamic_pointer_cast<kel::processing::IProcessor>(instance->getViewModelMap()->getModel(nodes[0]))
+                            ->getStatusText();
+    EXPECT_NE(status.find("add its .vst3 bundle"), std::string::npos) << status;
+    EXPECT_EQ(nodes[0]->getLowerFlagText(), status);
+    EXPECT_GT(PlacementFinder::groupBounds(*view, {nodes[0]}).getWidth(), visible().getWidth()) << "the reason is narrower";
+    pumpFor(100);
+    EXPECT_TRUE(inside(nodes[0]->getBounds(), visible())) << nodes[0]->getBounds() << " outside " << visible();
+    picture("bare-vst3-node.png");
+}
+
 TEST_F(Placement, aCircuitWithoutItsViewPartShowsEveryNodeAndConnectionPairedWithTheGraph)
 {
     const std::string chunk = viewlessChunk();

@@ -11,6 +11,7 @@
 
 #include "CollectionFixture.h"
 #include "platform/vst2/Vst2.h"
+#include "processing/collection/CrashJournal.h"
 #include "processing/collection/ScanVisitor.h"
 #include "support/FakeHostInfo.h"
 #include "vardun/tavik/components/windows/WindowToolkit.h"
@@ -330,6 +331,26 @@ TEST_F(ScanTest, LinkedFoldersAreScannedOnceUnderTheLinksPath)
     EXPECT_EQ(collection().getPlugin(at("linked/Kars2.so")).name, "Kars");
     EXPECT_EQ(collection().getPlugin(at("eqlink.so")).name, "3 Band EQ");
     EXPECT_EQ(rows("SELECT * FROM plugins;").size(), 10u);
+}
+
+TEST_F(ScanTest, AScanMarksAModuleThatEndsItsHelperAndLetsInOneItFindsSound)
+{
+    // The EQ was marked by a host that ended while loading it (its row stays as found before); the
+    // crasher is new. A scan probes the marked one again although it did not change.
+    scan();
+    const com::CrashJournal journal = com::CrashJournal::ofCollection();
+    journal.mark(at("3BandEQ-vst.so"), com::CrashJournal::kEndedWhileLoading);
+    fs::copy_file(kTestPlugins / "hostileCrash.so", m_plugins / "crash.so");
+    scan();
+    EXPECT_EQ(std::count(m_probed.begin(), m_probed.end(), at("3BandEQ-vst.so")), 1);
+    EXPECT_EQ(journal.whyKeptOut(at("3BandEQ-vst.so")), "");
+    EXPECT_EQ(collection().getPlugin(at("3BandEQ-vst.so")).access, 1);
+    EXPECT_NE(journal.whyKeptOut(at("crash.so")).find("died of signal 11"), std::string::npos) << journal.whyKeptOut(at("crash.so"));
+    // An ordinary failure marks nothing; an unmarked unchanged module is not probed again.
+    EXPECT_EQ(journal.keptOut(), (std::set<std::string>{at("crash.so")}));
+    scan();
+    EXPECT_EQ(std::count(m_probed.begin(), m_probed.end(), at("3BandEQ-vst.so")), 0);
+    EXPECT_EQ(std::count(m_probed.begin(), m_probed.end(), at("crash.so")), 1);
 }
 
 TEST_F(ScanTest, SkipDecisionsInTheStartLogSurvive)

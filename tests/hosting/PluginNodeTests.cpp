@@ -5,7 +5,13 @@
 #include <thread>
 
 #include "hosting/HostingRig.h"
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "com/Settings.h"
 #include "processing/Plugin.h"
+#include "processing/collection/CrashJournal.h"
 #include "processing/hosting/ShellPluginException.h"
 #include "processing/model/ModelFactory.h"
 #include "processing/model/ProcessorAdapter.h"
@@ -243,6 +249,82 @@ TEST_F(PluginNodeTest, aMissingModuleKeepsTheStoredNodesAndNamesThePath)
     auto again = makeStatePlug();
     ASSERT_GT(load(*again, chunkOf(*copy)), 0);
     EXPECT_EQ(pluginsOf(*again).at(0)->getPluginInfo().location, location);
+}
+
+TEST_F(PluginNodeTest, aModuleThatEndedItsHostWhileLoadingStaysOutAndTheRestPlays)
+{
+    // The crash journal lives in the install folder: this test's folder stands in for it.
+    auto& settings = com::Settings::instance();
+    struct Restore {
+        com::Settings& settings;
+        std::string folder;
+        ~Restore()
+        {
+            if (!folder.empty())
+                settings.init(folder);
+        }
+    } restore{settings, settings.getBaseFolder()};
+    settings.init(folder.string());
+    const auto location = place("hostingTest");
+    std::string chunk;
+    {
+        auto original = makeStatePlug();
+        buildPluginCircuit(*original, location, 0.25f);
+        auto controller = original->getModelController();
+        auto volume = controller->createProcessor("kel.processing.internal.Volume", false);
+        kel::processing::ModelObject::ParameterList parameters;
+        volume->getParameters("*", parameters);
+        parameters.at(0)->setValue(0.3f);
+        controller->connectNodes(controller->getEntry(0), volume->getInput(0));
+        controller->connectNodes(volume->getOutput(0), controller->getExit(0));
+        chunk = chunkOf(*original);
+    }
+    place("hostileCrash");
+
+    // The first load ends its host, as any plug-in crashing in process does.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        auto plug = makeStatePlug();
+        load(*plug, chunk);
+        ::_exit(0);
+    }
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < 1000 && !ended; ++i) {
+        ended = ::waitpid(child, &status, WNOHANG) == child;
+        if (!ended)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!ended) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+    }
+    ASSERT_TRUE(ended) << "the host loading the crashing module did not end within 10 s";
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << "wait status " << status;
+
+    // Every later load opens: the node says why and stays silent, the rest of the circuit plays,
+    // and the stored node is saved as it was.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        auto copy = makeStatePlug();
+        ASSERT_GT(load(*copy, chunk), 0);
+        auto node = pluginsOf(*copy).at(0);
+        EXPECT_EQ(node->getText(), std::string("Hosting Test: not loaded: ") + com::CrashJournal::kEndedWhileLoading +
+                                       "; it stays out of process until a rescan finds it sound");
+        EXPECT_FALSE(node->isProcessingEnabled());
+        EXPECT_FLOAT_EQ(render(*copy, 4, 0.5f).back(), 0.15f);
+        EXPECT_EQ(chunkOf(*copy), chunk);
+    }
+    EXPECT_THROW(createNode("vst2x.Plugin", location, std::make_shared<KindHostInfo>(0)), vardun::com::exceptions::IllegalStateException);
+
+    // Once the mark is gone (a rescan found the module sound), it loads again.
+    place("hostingTest");
+    com::CrashJournal::ofCollection().clear(location);
+    auto healed = makeStatePlug();
+    ASSERT_GT(load(*healed, chunk), 0);
+    EXPECT_TRUE(pluginsOf(*healed).at(0)->isProcessingEnabled());
+    EXPECT_FLOAT_EQ(render(*healed, 4, 0.5f).back(), 0.15f + 0.25f);
+    EXPECT_EQ(fs::file_size(folder / com::CrashJournal::kFileName), 0u) << "the mark and the loads are gone";
 }
 
 TEST_F(PluginNodeTest, aChunklessPluginGetsItsStoredParametersBackOnLoad)

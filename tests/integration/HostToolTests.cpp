@@ -184,6 +184,41 @@ TEST(HostProgram, theCorvaneModuleRendersSilenceForNow)
     const auto out = readAudioFile(folder.file("corvane.wav"));
     EXPECT_EQ(out.channels.size(), 2u);
     EXPECT_EQ(peak(out), 0.0);
+    EXPECT_NE(run.output.find("the circuit is empty"), std::string::npos) << run.output;
+
+    // A loaded circuit that sounds is not called empty, nor is another module that is silent.
+    auto demo = runProgram(CORVANE_DEMO_PROGRAM, folder.file("demo.bin"));
+    ASSERT_EQ(demo.status, 0) << demo.output;
+    for (const auto& arguments : {std::string(CORVANE_DIST_DIR) + "/corvane.so --load " + folder.file("demo.bin"),
+                                  kProbe + " --param 0=0"}) {
+        const auto other = runHost("process " + arguments + " --seconds 0.2 --out " + folder.file("other.wav"));
+        ASSERT_EQ(other.status, 0) << other.output;
+        EXPECT_EQ(other.output.find("empty"), std::string::npos) << other.output;
+    }
+}
+
+TEST(HostProgram, askedForHelpItPrintsTheUsageAndSucceeds)
+{
+    const struct {
+        const char* arguments;
+        const char* usage;
+    } asked[] = {
+        {"--help", "usage: corvane-host COMMAND MODULE"},
+        {"-h", "usage: corvane-host COMMAND MODULE"},
+        {"help", "usage: corvane-host COMMAND MODULE"},
+        {"process --help", "usage: corvane-host COMMAND MODULE"},
+        {"editor --help", "usage: corvane-host editor MODULE"},
+    };
+    for (const auto& c : asked) {
+        const auto run = runHost(c.arguments);
+        EXPECT_EQ(run.status, 0) << c.arguments << ": " << run.output;
+        EXPECT_NE(run.output.find(c.usage), std::string::npos) << c.arguments << ": " << run.output;
+        EXPECT_EQ(run.output.find("missing"), std::string::npos) << c.arguments << ": " << run.output;
+    }
+    // Without a command it is still a mistake.
+    const auto none = runHost("");
+    EXPECT_EQ(none.status, 2) << none.output;
+    EXPECT_NE(none.output.find("missing command or module"), std::string::npos) << none.output;
 }
 
 // What tools/demo.sh runs: the demo program's chunk loaded into the module weighs the sine by
@@ -205,6 +240,39 @@ TEST(HostProgram, theDemoCircuitsChunkMakesTheModuleSound)
     // The sine's amplitude is 0.5; a sample lands within 0.1 % of its crest.
     EXPECT_NEAR(peak({out.sampleRate, {out.channels[0]}}), 0.5 * kDemoVolume * (1.0 - kDemoPan), 1e-3);
     EXPECT_NEAR(peak({out.sampleRate, {out.channels[1]}}), 0.5 * kDemoVolume * kDemoPan, 1e-3);
+}
+
+}  // namespace
+
+namespace {
+
+// A plug-in the demo tool could not load: the chunk still holds its node (as a saved project would),
+// the tool names it with its reason and ends with 1; a good one beside it changes nothing of that.
+TEST(HostProgram, theDemoToolEndsWithAFailureForANodeWithoutItsPlugin)
+{
+    TempFolder folder;
+    const std::string bare = std::string(CORVANE_TEST_PLUGIN_DIR) + "/gain.vst3/Contents/x86_64-linux/gain.so";
+    const struct {
+        std::string plugins;
+        int status;
+        std::string says;
+    } cases[] = {
+        {"--plugin " + kProbe, 0, "wrote state chunk"},
+        {"--plugin " + bare, 1, bare + ": is a VST 3 module (no VSTPluginMain); add its .vst3 bundle"},
+        {"--plugin " + kProbe + " --plugin " + folder.file("missing.so"), 1, "could not load " + folder.file("missing.so")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.plugins);
+        std::filesystem::remove(folder.file("chain.bin"));
+        const auto run = runProgram(CORVANE_DEMO_PROGRAM, c.plugins + " " + folder.file("chain.bin"));
+        EXPECT_EQ(run.status, c.status) << run.output;
+        EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("a node failed") != std::string::npos, c.status != 0) << run.output;
+        // The chunk loads into the module either way.
+        const auto size = std::filesystem::file_size(folder.file("chain.bin"));
+        const auto host = runHost("chunk " + std::string(CORVANE_DIST_DIR) + "/corvane.so --load " + folder.file("chain.bin"));
+        EXPECT_NE(host.output.find("answer " + std::to_string(size) + "\n"), std::string::npos) << host.output;
+    }
 }
 
 }  // namespace

@@ -24,6 +24,8 @@
 #include <vector>
 
 #include "WidgetSupport.h"
+#include "tools/gallery/ListsPage.h"
+#include "tools/gallery/MenuPages.h"
 #include "support/PrivateXServer.h"
 
 extern char** environ;
@@ -220,6 +222,33 @@ TEST(GalleryProgram, screenshotRunPrintsTheLayoutAndWritesTheWindow)
 
     Child wrong({CORVANE_GALLERY_PROGRAM, "--page", "nothing"}, {});
     EXPECT_EQ(wrong.wait(10), 2);
+}
+
+TEST(GalleryProgram, everyPageWritesItsScreenshotAndEnds)
+{
+    const struct {
+        const char* page;
+        int width;
+        int height;
+    } pages[] = {
+        {"lists", gallery::ListsPage::kWidth, gallery::ListsPage::kHeight},
+        {"menus", gallery::MenusPage::kWidth, gallery::MenusPage::kHeight},
+        {"svg", gallery::SvgPage::kWidth, gallery::SvgPage::kHeight},
+    };
+    for (const auto& c : pages) {
+        SCOPED_TRACE(c.page);
+        const std::string file =
+            std::filesystem::temp_directory_path() / ("gallery-" + std::string(c.page) + "-" + std::to_string(::getpid()) + ".png");
+        Child gallery({CORVANE_GALLERY_PROGRAM, "--page", c.page, "--screenshot", file}, {});
+        ASSERT_TRUE(gallery.started());
+        EXPECT_EQ(gallery.wait(10), 0) << "the gallery did not end within 10 s";
+        cairo_surface_t* image = cairo_image_surface_create_from_png(file.c_str());
+        EXPECT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
+        EXPECT_EQ(cairo_image_surface_get_width(image), c.width);
+        EXPECT_EQ(cairo_image_surface_get_height(image), c.height);
+        cairo_surface_destroy(image);
+        std::filesystem::remove(file);
+    }
 }
 
 TEST(GalleryProgram, realClicksAndTheWheelComeOutAsLines)

@@ -34,18 +34,22 @@ void buildDemoCircuit(kel::processing::CorvanePlug& plug)
     controller->connectNodes(volume->getOutput(0), pan->getInput(0));
 }
 
-void buildPluginChain(kel::processing::CorvanePlug& plug, const std::vector<std::string>& locations)
+std::vector<std::string> buildPluginChain(kel::processing::CorvanePlug& plug, const std::vector<std::string>& locations)
 {
     auto controller = plug.getModelController();
     std::shared_ptr<kel::processing::INode> previous = controller->getEntry(0);
+    std::vector<std::string> failures;
     for (const auto& location : locations) {
         auto plugin = controller->createProcessor("kel.processing.unknown-plugin.Plugin('" + location + "')", false);
+        if (const auto why = plugin->getStatusText(); !why.empty())
+            failures.push_back(why.find(location) != std::string::npos ? why : location + ": " + why);
         if (previous && plugin->getNumInputs() > 0)
             controller->connectNodes(previous, plugin->getInput(0));
         previous = plugin->getNumOutputs() > 0 ? plugin->getOutput(0) : nullptr;
     }
     if (previous)
         controller->connectNodes(previous, controller->getExit(0));
+    return failures;
 }
 
 void buildSessionCircuit(kel::processing::CorvanePlug& plug, const SessionCircuit& circuit)

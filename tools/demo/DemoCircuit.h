@@ -18,8 +18,9 @@ void buildDemoCircuit(kel::processing::CorvanePlug& plug);
 
 /// Builds input -> each hosted plug-in in turn -> output into `plug`'s empty circuit. A plug-in
 /// without inputs (an instrument) starts the chain anew; one without outputs ends it. Creation
-/// failures pass to the caller.
-void buildPluginChain(kel::processing::CorvanePlug& plug, const std::vector<std::string>& locations);
+/// failures pass to the caller; a node made without its plug-in stays in the circuit (as a saved
+/// one would) and is answered as "LOCATION: why", one line each.
+std::vector<std::string> buildPluginChain(kel::processing::CorvanePlug& plug, const std::vector<std::string>& locations);
 
 /// The circuit of the first session a user builds in the editor (tools/demo-session.txt):
 /// input -> each of `chain` in turn (hosted plug-ins or scripts by location, or built-ins by

@@ -38,6 +38,7 @@ struct Circuit {
 
 int run(const std::string& path, const Circuit& circuit)
 {
+    std::vector<std::string> failures;
     auto instance = std::make_unique<Instance>(&hostCallback);
     instance->open();
     instance->setSampleRate(44100.0f);
@@ -50,7 +51,7 @@ int run(const std::string& path, const Circuit& circuit)
             return 1;
         }
     } else if (!circuit.plugins.empty()) {
-        corvane::demo::buildPluginChain(*instance, circuit.plugins);
+        failures = corvane::demo::buildPluginChain(*instance, circuit.plugins);
     } else {
         corvane::demo::buildDemoCircuit(*instance);
     }
@@ -80,7 +81,11 @@ int run(const std::string& path, const Circuit& circuit)
                   << ", right gain " << corvane::demo::kDemoVolume * corvane::demo::kDemoPan << ")\n";
     }
     std::cout << "wrote state chunk of " << size << " bytes to " << path << "\n";
-    return 0;
+    // The chunk holds the failed nodes as the editor shows them, each with its reason; the circuit
+    // is still not what was asked for.
+    for (const auto& failure : failures)
+        std::cerr << "corvane-demo-circuit: a node failed: " << failure << "\n";
+    return failures.empty() ? 0 : 1;
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// corvane-widget-gallery [--page controls|lists|menus|svg] [--screenshot FILE (controls, lists)]
+// corvane-widget-gallery [--page controls|lists|menus|svg] [--screenshot FILE]
 // Shows a page of toolkit widgets in a framed window and prints, one flushed line each, where the
 // window and its widgets are on screen ("layout NAME x y w h") and what the user does with them
 // ("action NAME", "value NAME V", "selected NAME 0|1", "select NAME INDEX"). With --screenshot it reads the painted window
@@ -40,36 +40,63 @@ void printLine(const std::string& line)
 
 using capture::pumpUntil;
 
-/// Pages "menus" and "svg": shown until their window closes; they print as the user works them.
-int runExtraPage(const std::string& page)
+/// Writes the painted window to `file` as a PNG; false (and why on standard error) when it cannot.
+bool writeScreenshot(_XDisplay* display, const vardun::tavik::components::FramedWindow::Ptr& window, const std::string& file)
 {
-    _XDisplay* display = XOpenDisplay(nullptr);
-    if (display == nullptr) {
-        std::cerr << "no X display\n";
+    XSync(display, False);
+    const auto image = gallery::captureWindow(display, gallery::nativeWindowId(window));
+    if (!image || cairo_surface_write_to_png(image->getCairoSurface(), file.c_str()) != CAIRO_STATUS_SUCCESS) {
+        std::cerr << "could not write " << file << "\n";
+        return false;
+    }
+    return true;
+}
+
+/// Shows the page until its window closes, or with a screenshot file only until the window is
+/// painted and written. Every page answers the same questions: its window and its layout lines
+/// (pages "menus" and "svg" print theirs as the user works them).
+int showPage(_XDisplay* display, const std::string& page, const std::string& screenshot)
+{
+    auto toolkit = WindowToolkit::getDefaultToolkit();
+    toolkit->startTimerPump();
+    vardun::tavik::components::FramedWindow::Ptr window;
+    std::function<std::vector<std::string>()> layout = [] { return std::vector<std::string>{}; };
+    // The pages' widgets live as long as their window is shown.
+    std::shared_ptr<void> keep;
+    const vardun::tavik::Point2D origin(40, 40);
+    if (page == "lists") {
+        auto lists = std::make_shared<gallery::ListsPage>(gallery::buildListsPage(origin, printLine));
+        window = lists->window;
+        layout = [lists] { return gallery::layoutLines(*lists); };
+    } else if (page == "controls") {
+        auto shown = std::make_shared<gallery::ControlsPage>(gallery::buildControlsPage(origin, printLine));
+        window = shown->window;
+        layout = [shown] { return gallery::layoutLines(*shown); };
+    } else if (page == "menus") {
+        auto menus = std::make_shared<gallery::MenusPage>(gallery::buildMenusPage(origin, printLine));
+        window = menus->window;
+        keep = menus;
+    } else {
+        auto svg = std::make_shared<gallery::SvgPage>(gallery::buildSvgPage(origin, CORVANE_GALLERY_CONTROLS_SVG, printLine));
+        window = svg->window;
+        keep = svg;
+    }
+    window->setExitOnClose(true);
+    window->open();
+    if (!pumpUntil(3000, [&] { return window->isOpen(); })) {
+        std::cerr << "the window did not open\n";
         return 1;
     }
-    try {
-        auto toolkit = WindowToolkit::getDefaultToolkit();
-        toolkit->startTimerPump();
-        vardun::tavik::components::FramedWindow::Ptr window;
-        gallery::MenusPage menus;
-        gallery::SvgPage svg;
-        if (page == "menus") {
-            menus = gallery::buildMenusPage(vardun::tavik::Point2D(40, 40), printLine);
-            window = menus.window;
-        } else {
-            svg = gallery::buildSvgPage(vardun::tavik::Point2D(40, 40), CORVANE_GALLERY_CONTROLS_SVG, printLine);
-            window = svg.window;
-        }
-        window->setExitOnClose(true);
-        window->open();
-        toolkit->mainLoop();
-    } catch (const std::exception& error) {
-        std::cerr << "corvane-widget-gallery: " << error.what() << "\n";
-        XCloseDisplay(display);
-        return 1;
+    pumpUntil(300, [] { return false; });  // let the first paints reach the server
+    for (const auto& line : layout())
+        printLine(line);
+    if (!screenshot.empty()) {
+        const bool written = writeScreenshot(display, window, screenshot);
+        window->close();
+        pumpUntil(100, [] { return false; });
+        return written ? 0 : 1;
     }
-    XCloseDisplay(display);
+    toolkit->mainLoop();
     return 0;
 }
 
@@ -88,9 +115,7 @@ int main(int argc, char** argv)
         else
             return usage();
     }
-    if (page == "menus" || page == "svg")
-        return runExtraPage(page);
-    if (page != "controls" && page != "lists") {
+    if (page != "controls" && page != "lists" && page != "menus" && page != "svg") {
         std::cerr << "unknown page: " << page << "\n";
         return 2;
     }
@@ -99,51 +124,12 @@ int main(int argc, char** argv)
         std::cerr << "no X display\n";
         return 1;
     }
+    int status = 1;
     try {
-        auto toolkit = WindowToolkit::getDefaultToolkit();
-        toolkit->startTimerPump();
-        // Both pages answer the same questions: their window and their layout lines.
-        struct Shown {
-            vardun::tavik::components::FramedWindow::Ptr window;
-            std::vector<std::string> layout() const { return lines(); }
-            std::function<std::vector<std::string>()> lines;
-        } controls;
-        if (page == "lists") {
-            auto lists = std::make_shared<gallery::ListsPage>(gallery::buildListsPage(vardun::tavik::Point2D(40, 40), printLine));
-            controls.window = lists->window;
-            controls.lines = [lists] { return gallery::layoutLines(*lists); };
-        } else {
-            auto shown = std::make_shared<gallery::ControlsPage>(gallery::buildControlsPage(vardun::tavik::Point2D(40, 40), printLine));
-            controls.window = shown->window;
-            controls.lines = [shown] { return gallery::layoutLines(*shown); };
-        }
-        controls.window->setExitOnClose(true);
-        controls.window->open();
-        if (!pumpUntil(3000, [&] { return controls.window->isOpen(); })) {
-            std::cerr << "the window did not open\n";
-            return 1;
-        }
-        pumpUntil(300, [] { return false; });  // let the first paints reach the server
-        for (const auto& line : controls.layout())
-            printLine(line);
-        if (!screenshot.empty()) {
-            XSync(display, False);
-            const auto image = gallery::captureWindow(display, gallery::nativeWindowId(controls.window));
-            if (!image || cairo_surface_write_to_png(image->getCairoSurface(), screenshot.c_str()) != CAIRO_STATUS_SUCCESS) {
-                std::cerr << "could not write " << screenshot << "\n";
-                return 1;
-            }
-            controls.window->close();
-            pumpUntil(100, [] { return false; });
-            XCloseDisplay(display);
-            return 0;
-        }
-        toolkit->mainLoop();
+        status = showPage(display, page, screenshot);
     } catch (const std::exception& error) {
         std::cerr << "corvane-widget-gallery: " << error.what() << "\n";
-        XCloseDisplay(display);
-        return 1;
     }
     XCloseDisplay(display);
-    return 0;
+    return status;
 }

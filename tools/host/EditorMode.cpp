@@ -688,6 +688,11 @@ int EditorHost::run()
 
 int runEditorMode(int argc, char** argv)
 {
+    for (int i = 2; i < argc; ++i)
+        if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") {
+            std::cout << kUsage;
+            return 0;
+        }
     // The host's editors end with whoever started it.
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     auto options = parse(argc, argv);

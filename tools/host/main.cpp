@@ -31,7 +31,7 @@ commands:
   params    every parameter's name, value, display text and label
   process   runs a signal or a sound file through the effect into a WAV file
   chunk     gets the state chunk into a file (--save) or sets it from a file (--load)
-  editor    shows the editors of MODULE[,MODULE...] in windows of their own (run "editor" alone for its options)
+  editor    shows the editors of MODULE[,MODULE...] in windows of their own ("editor --help" for its options)
 
 options:
   --rate HZ            sample rate (44100)
@@ -51,6 +51,7 @@ options:
   --cando TEXT         info: asks canDo for TEXT too (repeatable)
   --all-params         info: lists every parameter, not only the first eight
   --calls              prints every call the effect made to the host
+  --help               prints this text
 )";
 
 struct Options {
@@ -266,6 +267,11 @@ void process(HostedPlugin& plugin, const Options& options)
             peak = std::max(peak, static_cast<double>(std::abs(sample)));
     std::cout << "processed " << output.frames() << " frames in blocks of " << options.block << " into "
               << output.channels.size() << " channels of " << options.out << " (peak " << peak << ")\n";
+    // A new instance of ours starts with nothing between its input and its output: the silence
+    // it writes then is no fault of the signal or of the file.
+    if (peak == 0 && options.load.empty() && plugin.product() == "Corvane")
+        std::cout << "the circuit is empty: a new Corvane instance joins nothing between its input and its output,"
+                     " so it writes silence (load a circuit with --load FILE)\n";
     // Per channel, and once any start-up transient has passed: what tells the channels apart.
     for (std::size_t c = 0; c < output.channels.size(); ++c) {
         const auto& channel = output.channels[c];
@@ -341,8 +347,16 @@ int run(const Options& options)
 
 int main(int argc, char** argv)
 {
+    // The editor mode answers a request for help with its own options.
     if (argc >= 2 && std::string(argv[1]) == "editor")
         return corvane::host::runEditorMode(argc, argv);
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h" || (i == 1 && arg == "help")) {
+            std::cout << kUsage;
+            return 0;
+        }
+    }
     const auto options = parse(argc, argv);
     try {
         return run(options);
