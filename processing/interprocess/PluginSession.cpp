@@ -12,6 +12,7 @@
 #include "processing/interprocess/BridgePluginDelegate.h"
 #include "processing/interprocess/BridgeSession.h"
 #include "processing/interprocess/IEditorWindowSession.h"
+#include "processing/interprocess/SilentBlockLog.h"
 #include "processing/model/ObjectAddress.h"
 #include "processing/node/IHostInfo.h"
 #include "processing/parameter/Parameter.h"
@@ -434,18 +435,20 @@ void PluginSessionClient::setHostInfo(const std::shared_ptr<IHostInfo>& hostInfo
     m_hostInfo = hostInfo;
 }
 
-void PluginSessionClient::simpleRequest(std::int32_t opcode)
+void PluginSessionClient::simpleRequest(std::int32_t opcode) { simpleRequest(opcode, kWaitMs); }
+
+void PluginSessionClient::simpleRequest(std::int32_t opcode, std::int64_t waitMs)
 {
-    auto guard = getRequestMemory(kWaitMs);
-    request(opcode, guard, kWaitMs);
+    auto guard = getRequestMemory(waitMs);
+    request(opcode, guard, waitMs);
 }
 
 void PluginSessionClient::open() { simpleRequest(kOpOpen); }
 void PluginSessionClient::close() { simpleRequest(kOpClose); }
 void PluginSessionClient::resume() { simpleRequest(kOpResume); }
 void PluginSessionClient::suspend() { simpleRequest(kOpSuspend); }
-void PluginSessionClient::openEditor() { simpleRequest(kOpOpenEditor); }
-void PluginSessionClient::closeEditor() { simpleRequest(kOpCloseEditor); }
+void PluginSessionClient::openEditor() { simpleRequest(kOpOpenEditor, kWindowWaitMs); }
+void PluginSessionClient::closeEditor() { simpleRequest(kOpCloseEditor, kWindowWaitMs); }
 
 std::int32_t PluginSessionClient::readCount(std::int32_t opcode, int limit)
 {
@@ -529,9 +532,9 @@ void PluginSessionClient::fillPluginInfo(::processing::PluginInfo& info)
 
 std::string PluginSessionClient::getEditorSessionName()
 {
-    auto guard = getRequestMemory(kWaitMs);
+    auto guard = getRequestMemory(kWindowWaitMs);
     auto* results = need(guard->getResults(), guard->getResultSize(), 128, "getEditorSessionName");
-    request(kOpEditorSessionName, guard, kWaitMs);
+    request(kOpEditorSessionName, guard, kWindowWaitMs);
     auto name = readText(results, 0);
     const std::lock_guard lock(m_mutex);
     m_editorSessionName = name;  // the bridge made its region: removed here should the bridge die
@@ -540,11 +543,16 @@ std::string PluginSessionClient::getEditorSessionName()
 
 bool PluginSessionClient::hasEditor()
 {
-    auto guard = getRequestMemory(kWaitMs);
+    // A plug-in has an editor or not for its life: the bridge is asked once.
+    if (const int known = m_hasEditor.load(std::memory_order_acquire); known >= 0)
+        return known != 0;
+    auto guard = getRequestMemory(kWindowWaitMs);
     auto* results = need(guard->getResults(), guard->getResultSize(), 1, "hasEditor");
     results[0] = 0;
-    request(kOpHasEditor, guard, kWaitMs);
-    return results[0] != 0;
+    request(kOpHasEditor, guard, kWindowWaitMs);
+    const bool has = results[0] != 0;
+    m_hasEditor.store(has ? 1 : 0, std::memory_order_release);
+    return has;
 }
 
 bool PluginSessionClient::acceptsMidi()
@@ -678,23 +686,44 @@ void PluginSessionClient::setLabel(const std::string& label)
 void PluginSessionClient::onWorkerTick() noexcept
 {
     const std::uint64_t lost = m_lostBlocks.load(std::memory_order_relaxed);
-    const auto now = std::chrono::steady_clock::now();
-    if (lost == m_loggedLostBlocks || now - m_lastLostLog < std::chrono::seconds(1))
-        return;
-    try {
-        std::string label;
-        {
-            const std::lock_guard lock(m_mutex);
-            label = m_label;
-        }
-        ::processing::writeModuleLog("bridged plug-in " + label + ": " + std::to_string(lost - m_loggedLostBlocks) +
-                                     " block(s) not answered in time and played silent (" + std::to_string(lost) +
-                                     " in all)");
-    } catch (...) {
-        // No room for the line: the count stays readable.
-    }
+    const std::uint64_t silent = lost - m_loggedLostBlocks;
     m_loggedLostBlocks = lost;
-    m_lastLostLog = now;
+    SilentBlockLog::instance().note(silent, m_summaryPeriod, std::chrono::steady_clock::now());
+    // The node's own line once when it falls silent (an ended bridge has told its own), and its text
+    // on the window thread whenever the bridge stops or starts answering its blocks again.
+    if (silent > 0 && !m_toldSilent) {
+        m_toldSilent = true;
+        if (!isPeerGone()) {
+            try {
+                ::processing::writeModuleLog("bridged plug-in " + getLabel() +
+                                             ": its bridge did not answer a block in time; it plays silent while "
+                                             "the bridge does not answer");
+            } catch (...) {
+            }
+        }
+        tellStatus();
+    } else if (silent == 0 && m_toldSilent && !isPeerGone() && !isOutgoingBusy()) {
+        m_toldSilent = false;
+        tellStatus();
+    }
+}
+
+std::string PluginSessionClient::getLabel() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_label;
+}
+
+void PluginSessionClient::tellStatus() noexcept
+{
+    // On the calling thread, as other processors tell their status: whoever shows it (the circuit's
+    // view) moves it to the window thread, and with no view open nothing reaches the toolkit.
+    try {
+        EventSender<vardun::com::events::PropertyChanged>::fireEvent(
+            static_cast<void*>(this), vardun::com::events::PropertyChanged(kStatusEvent, std::string(), std::string()));
+    } catch (...) {
+        // A listener that failed: the node's text is read anew when its view is made.
+    }
 }
 
 std::string PluginSessionClient::getEndText() const
@@ -738,6 +767,7 @@ void PluginSessionClient::markBridgeEnded(const std::string& text) noexcept
         ::processing::writeModuleLog("bridged plug-in " + label + ": " + text + "; it stays silent until it is loaded again");
     } catch (...) {
     }
+    tellStatus();
 }
 
 void PluginSessionClient::processRequest(std::int32_t opcode, std::uint8_t* arguments, std::uint8_t* results)
