@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "XWindowTree.h"
+#include "bridge/BridgeTestSupport.h"
 #include "com/Settings.h"
 #include "gui/KelControl.h"
 #include "gui/ViewModelMap.h"
@@ -185,16 +186,8 @@ protected:
     /// output's peak.
     float processBlock()
     {
-        std::vector<float> left(512), right(512), outL(512, 0.0f), outR(512, 0.0f);
-        for (int i = 0; i < 512; ++i)
-            left[std::size_t(i)] = right[std::size_t(i)] = 0.5f * float(i % 64) / 64.0f;
-        float* in[2] = {left.data(), right.data()};
-        float* out[2] = {outL.data(), outR.data()};
-        instance->processReplacing(in, out, 512);
-        float peak = 0.0f;
-        for (const float v : outL)
-            peak = std::max(peak, std::abs(v));
-        return peak;
+        return corvane::test::rampBlockPeak(
+            [this](float** in, float** out, int frames) { instance->processReplacing(in, out, frames); });
     }
     /// Opens the node's editor as its (e) button does and waits for the plug-in's own window in the
     /// bridge's window in our frame; the frame's and the plug-in's window ids.

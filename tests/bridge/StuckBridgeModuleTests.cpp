@@ -37,28 +37,6 @@ using corvane::test::waitFor;
 
 const std::string kCorvane = std::string(CORVANE_DIST_DIR) + "/corvane.so";
 
-/// This process's children running the native bridge, from /proc.
-std::vector<pid_t> bridgesOfThisProcess()
-{
-    std::vector<pid_t> found;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        const auto file = entry.path().filename().string();
-        if (file.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        const std::string text = corvane::test::readFile((entry.path() / "stat").string());
-        const auto open = text.find('('), close = text.rfind(')');
-        if (open == std::string::npos || close == std::string::npos || close + 2 >= text.size())
-            continue;
-        std::istringstream rest(text.substr(close + 2));
-        char state = 0;
-        pid_t parent = 0;
-        rest >> state >> parent;
-        if (parent == ::getpid() && state != 'Z' && text.substr(open + 1, close - open - 1) == "Corvane.bridge")
-            found.push_back(pid_t(std::stol(file)));
-    }
-    return found;
-}
-
 /// Whether `pid` still runs (a zombie has ended); reaps it once it ended.
 bool runs(pid_t pid)
 {
@@ -114,19 +92,10 @@ protected:
         std::ifstream in(path, std::ios::binary);
         return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
     }
-    /// One block of a sine; the left output's peak.
+    /// One block through the module; the left output's peak.
     float block()
     {
-        std::vector<float> left(512), right(512), outL(512, 0.0f), outR(512, 0.0f);
-        for (int i = 0; i < 512; ++i)
-            left[std::size_t(i)] = right[std::size_t(i)] = 0.5f * float(i % 100) / 100.0f;
-        float* in[2] = {left.data(), right.data()};
-        float* out[2] = {outL.data(), outR.data()};
-        plugin->process(in, out, 512);
-        float peak = 0.0f;
-        for (const float v : outL)
-            peak = std::max(peak, std::abs(v));
-        return peak;
+        return corvane::test::rampBlockPeak([this](float** in, float** out, int frames) { plugin->process(in, out, frames); });
     }
 
     fs::path folder;
@@ -147,7 +116,7 @@ TEST_P(StuckBridgeModule, theHostsTeardownReturnsWithinASecondOrSoAndTheBridgeEn
     ASSERT_EQ(plugin->setChunk(chunk), static_cast<std::intptr_t>(chunk.size()));
     plugin->setActive(true);
     ASSERT_GT(block(), 0.01f) << "the bridged plug-in did not sound";
-    started = bridgesOfThisProcess();
+    started = corvane::test::childrenNamed(::getpid(), "Corvane.bridge");
     ASSERT_EQ(started.size(), 1u) << "one bridge was expected to run";
     const pid_t bridge = started.front();
 
