@@ -1,6 +1,9 @@
 #include "processing/interprocess/PluginSession.h"
 
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -27,6 +30,7 @@ namespace ex = vardun::com::exceptions;
 namespace {
 
 constexpr std::int64_t kWaitMs = 30000;
+constexpr std::int64_t kSchedulingWaitMs = 1000;
 constexpr std::uint32_t kTimeInfoBytes = 92;  // the values, the flags and the validity bits
 // Copied as it is into the time information answer: the same offsets in the x86-64 and the i386
 // build (only the tail padding differs, and it is not copied).
@@ -395,6 +399,25 @@ void PluginSessionHost::processRequest(std::int32_t opcode, std::uint8_t* argume
         break;
     }
     case kOpAcceptsMidi: need(results, resultSize, 1, "midi")[0] = impl.acceptsMidi() ? 1 : 0; break;
+    case kOpSetScheduling: {
+        // The plug-in runs its blocks on this worker: scheduled as the host's audio thread, as it
+        // would be in the host's process. Under load a block served at normal priority for a host
+        // that runs real time takes many times as long, and a host's export then starts elsewhere.
+        auto* in = need(arguments, getIncomingArgumentSize(), 8, "scheduling");
+        const std::int32_t policy = readInt(in, 0);
+        sched_param parameter{};
+        parameter.sched_priority = readInt(in, 4);
+        if (policy != SCHED_OTHER && policy != SCHED_FIFO && policy != SCHED_RR)
+            throw ex::IllegalArgumentException("scheduling policy out of range", "processing/interprocess/PluginSession",
+                                               std::to_string(__LINE__));
+        if (parameter.sched_priority < sched_get_priority_min(policy) ||
+            parameter.sched_priority > sched_get_priority_max(policy))
+            throw ex::IllegalArgumentException("scheduling priority out of range",
+                                               "processing/interprocess/PluginSession", std::to_string(__LINE__));
+        // Refused (no real-time rights): the blocks keep the worker's own scheduling.
+        pthread_setschedparam(pthread_self(), policy, &parameter);
+        break;
+    }
     case kOpSetAudioConfig: {
         auto* in = need(arguments, getIncomingArgumentSize(), 8, "audio config");
         const float rate = readFloat(in, 0);
@@ -597,6 +620,15 @@ void PluginSessionClient::setAudioConfig(float sampleRate, std::int32_t blockSiz
 
 bool PluginSessionClient::process(float** inputs, float** outputs, int frames, std::int64_t waitMs) noexcept
 {
+    if (++m_blocksSinceLook >= kSchedulingLook) {
+        m_blocksSinceLook = 0;
+        int policy = 0;
+        sched_param parameter{};
+        if (pthread_getschedparam(pthread_self(), &policy, &parameter) == 0) {
+            m_audioPriority.store(parameter.sched_priority, std::memory_order_relaxed);
+            m_audioPolicy.store(policy, std::memory_order_release);
+        }
+    }
     const int nIn = m_numInputs.load();
     const int nOut = m_numOutputs.load();
     if (nIn < 0 || nOut < 0 || frames < 0 || isPeerGone())
@@ -685,6 +717,7 @@ void PluginSessionClient::setLabel(const std::string& label)
 
 void PluginSessionClient::onWorkerTick() noexcept
 {
+    tellScheduling();
     const std::uint64_t lost = m_lostBlocks.load(std::memory_order_relaxed);
     const std::uint64_t silent = lost - m_loggedLostBlocks;
     m_loggedLostBlocks = lost;
@@ -706,6 +739,26 @@ void PluginSessionClient::onWorkerTick() noexcept
         m_toldSilent = false;
         tellStatus();
     }
+}
+
+void PluginSessionClient::tellScheduling() noexcept
+{
+    const int policy = m_audioPolicy.load(std::memory_order_acquire);
+    const int priority = m_audioPriority.load(std::memory_order_relaxed);
+    if (policy < 0 || (policy == m_toldPolicy && priority == m_toldPriority) || isPeerGone() || isOutgoingBusy())
+        return;
+    try {
+        auto guard = getRequestMemory(kSchedulingWaitMs);
+        auto* arguments = need(guard->getArguments(), guard->getArgumentSize(), 8, "setScheduling");
+        writeInt(arguments, 0, policy);
+        writeInt(arguments, 4, priority);
+        request(kOpSetScheduling, guard, kSchedulingWaitMs);
+    } catch (...) {
+        // Not taken (a bridge of another build, one that does not answer): told once all the same,
+        // the blocks keep running at the bridge's own priority.
+    }
+    m_toldPolicy = policy;
+    m_toldPriority = priority;
 }
 
 std::string PluginSessionClient::getLabel() const

@@ -67,6 +67,7 @@ enum PluginOpcode : std::int32_t {
     kOpAcceptsMidi = 17,
     kOpProcessMidi = 18,
     kOpSetAudioConfig = 19,
+    kOpSetScheduling = 20,  // arguments: the policy and the priority of the host's audio thread (int32 each)
 };
 
 /// Where the audio channels of one block lie in an area: 16-byte aligned, at a stride of the
@@ -178,7 +179,8 @@ public:
     void setAudioConfig(float sampleRate, std::int32_t blockSize);
 
     /// One block. Audio thread: throws nothing and waits at most `waitMs` per request; false (the
-    /// outputs left as they were) when the block could not be served.
+    /// outputs left as they were) when the block could not be served. It also notes how the host
+    /// schedules its audio thread, which the worker hands on to the bridge (opcode 20).
     bool process(float** inputs, float** outputs, int frames, std::int64_t waitMs) noexcept;
 
     /// The number of outputs last answered; -1 before.
@@ -230,11 +232,20 @@ private:
     explicit PluginSessionClient(const std::string& name);
     /// Fires kStatusEvent. Any thread but the audio thread.
     void tellStatus() noexcept;
+    /// Opcode 20 with the audio thread's scheduling when it changed since it was told. Worker.
+    void tellScheduling() noexcept;
     std::int32_t readCount(std::int32_t opcode, int limit);
 
     std::atomic<int> m_numInputs{-1};
     std::atomic<int> m_numOutputs{-1};
     std::atomic<int> m_hasEditor{-1};  // the bridge's answer once asked: 0 or 1
+    // The host's audio thread as the scheduler sees it (policy and priority, -1: not seen yet), noted
+    // every kSchedulingLook blocks; the worker tells the bridge when it differs from what it told.
+    static constexpr unsigned kSchedulingLook = 64;
+    std::atomic<int> m_audioPolicy{-1};
+    std::atomic<int> m_audioPriority{0};
+    unsigned m_blocksSinceLook = kSchedulingLook;  // audio thread only
+    int m_toldPolicy = -1, m_toldPriority = 0;      // worker only
     mutable std::mutex m_mutex;  // guards m_hostInfo, m_endText, m_editorSessionName, m_editorSession and m_label
     std::shared_ptr<IHostInfo> m_hostInfo;
     std::string m_endText;
