@@ -43,7 +43,12 @@ for file in corvane.so Corvane.bridge; do
     ln "$dist/$file" "$work/vst/$file" 2>/dev/null || cp "$dist/$file" "$work/vst/$file"
 done
 export LXVST_PATH=$work/vst
-LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst-scanner -q -f "$work/vst/corvane.so"
+# Ardour finds plug-ins through its scanner's cache; on a loaded machine a scan can fail, so it is checked.
+for attempt in 1 2 3; do
+    LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst-scanner -q -f "$work/vst/corvane.so" || true
+    if compgen -G "$XDG_CACHE_HOME/ardour7/vst/*.v2i" >/dev/null; then break; fi
+    [[ $attempt -lt 3 ]] || { echo "Ardour's scanner did not index corvane.so" >&2; exit 1; }
+done
 
 # The session, then the circuit's chunk in Corvane's place in it.
 demo=("$build/tools/demo/corvane-demo-circuit")
