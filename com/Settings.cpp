@@ -6,6 +6,7 @@
 #include <fstream>
 #include <limits>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 
 #include "com/Version.h"
@@ -142,13 +143,22 @@ std::string Settings::getSettingsFilePath() const
 void Settings::load()
 {
     const auto path = getSettingsFilePath();
-    std::ifstream file(path);
-    if (!file.is_open()) {
-        std::error_code error;
-        if (fs::exists(path, error))
+    m_loadRefusal.clear();
+    std::error_code error;
+    const auto status = fs::status(path, error);  // links followed, nothing opened
+    if (!fs::exists(status))
+        return;
+    // Read like a style document: a regular file, whole, up to a bound. A FIFO would hold the
+    // host's loading thread for good and /dev/zero would fill its memory; a folder is no file.
+    std::string refusal;
+    const auto text = vardun::com::readRegularFile(path, kMaxFileBytes, &refusal);
+    if (!text) {
+        if (fs::is_regular_file(status) && fs::file_size(path, error) <= kMaxFileBytes)
             VARDUN_THROW(IllegalStateException, "access to [" + path + "] failed. (check protection)");
+        m_loadRefusal = "settings file [" + path + "] " + refusal + ": not read, the settings stay as they were";
         return;
     }
+    std::istringstream file(*text);
     std::string line;
     while (std::getline(file, line)) {
         line = trim(line);
@@ -162,8 +172,6 @@ void Settings::load()
         if (!value.empty())
             applyLine(key, value);
     }
-    if (file.bad())
-        VARDUN_THROW(IllegalStateException, "access to [" + path + "] failed. (check protection)");
 }
 
 void Settings::applyLine(const std::string& key, const std::string& value)

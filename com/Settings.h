@@ -45,7 +45,13 @@ public:
     void init(const std::string& folder);
     /// Reads the settings file of the base folder; a missing file keeps the current values. A file
     /// that exists but cannot be read throws IllegalStateException "access to [path] failed. (check protection)".
+    /// Anything but a regular file of at most kMaxFileBytes (a FIFO, a device, a folder) is not read
+    /// at all: the current values stay and getLoadRefusal says why.
     void load();
+    /// Why the last load read nothing from a file that is there; empty when it read it or found none.
+    const std::string& getLoadRefusal() const noexcept { return m_loadRefusal; }
+    /// The largest settings file read (1 MiB: a few lines per plug-in folder).
+    static constexpr std::size_t kMaxFileBytes = std::size_t(1) << 20;
     /// Writes the settings file; failure throws IllegalStateException "writing to [path] failed. (check protection)".
     void save() const;
 
@@ -96,6 +102,7 @@ private:
     std::set<std::string> m_pluginFolders;
     std::string m_dbDumpName;
     std::string m_styleName = "default";
+    std::string m_loadRefusal;
     std::atomic<bool> m_fastScan{true};
     std::uint32_t m_editorWidth = kDefaultEditorWidth;
     std::uint32_t m_editorHeight = kDefaultEditorHeight;

@@ -3,7 +3,9 @@
 
 #include "com/ModuleDirectory.h"
 #include "com/ModuleStartup.h"
+#include "com/Settings.h"
 #include "plugin/CorvaneWrapper.h"
+#include "processing/hosting/ModuleFiles.h"
 #include "vardun/dsp/vst/EffectInstance.h"
 
 namespace {
@@ -16,6 +18,8 @@ using Wrapper = corvane::plugin::CorvaneWrapper<CORVANE_OUTPUTS, CORVANE_INSTRUM
 void initiateModule()
 {
     com::initiateModule(com::getModuleHandle(), com::getModuleDirectory());
+    if (const auto& refusal = com::Settings::instance().getLoadRefusal(); !refusal.empty())
+        processing::writeModuleLog(refusal);
 }
 
 vst2::AudioEffectX* createEffectInstance(vst2::HostCallback host)

@@ -199,6 +199,10 @@ void Plugin::onImplPropertyChanged(const vardun::com::events::PropertyChanged& e
         if (event.getValues(delay))
             m_latency = delay.second;
         PropertySender::fireEvent(static_cast<void*>(static_cast<::processing::ProcessAdapter*>(this)), event);
+    } else if (event.getName() == APluginImpl::kStatusMessage) {
+        // A text kept from the load (a failure, a stored state) is what the node says.
+        if (m_storedError.empty())
+            PropertySender::fireEvent(static_cast<void*>(static_cast<::processing::ProcessAdapter*>(this)), event);
     } else if (event.getName() == "editor size") {
         std::pair<std::pair<int, int>, std::pair<int, int>> size;
         if (!event.getValues(size))

@@ -11,7 +11,10 @@
 // wait; open, close, setAudioConfig, suspend, resume, getState and setState on the thread that
 // changes or saves the graph; the editor operations on the window thread. Events may be sent from
 // any of them: "process delay" (pair of int, old and new latency), "editor size" (pair of
-// std::pair<int, int>, old and new width/height) and the MIDI output event.
+// std::pair<int, int>, old and new width/height), "status message" (pair of std::string, old and
+// new status text, sent from the thread that learnt of a failure the audio thread met, never from
+// the audio thread) and
+// the MIDI output event.
 
 #include <cstdint>
 #include <memory>
@@ -146,7 +149,9 @@ public:
     /// audio thread learns of a failure overrides it, so that the text is made on the reader's thread.
     virtual std::string getErrorText() const { return m_errorText; }
     void setErrorText(std::string text) { m_errorText = std::move(text); }
-    /// Connects to the property changes ("process delay", "editor size").
+    /// The event of a changed status text (see getErrorText), as processors name it.
+    static constexpr const char* kStatusMessage = "status message";
+    /// Connects to the property changes ("process delay", "editor size", "status message").
     boost::signals2::connection addPropertyListener(PropertySender::Listener listener)
     {
         return PropertySender::addEventListener(std::move(listener));

@@ -1,5 +1,6 @@
 #include "processing/interprocess/BridgeSessionManager.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -156,18 +157,37 @@ void BridgeSessionManager::closePluginSession(const std::shared_ptr<PluginSessio
 {
     if (!session || session->isPeerGone())
         return;  // its bridge has ended: there is no one to tell
+    // A session whose bridge still owes it an answer is stuck there (a plug-in call that does not
+    // return, a bridge stopped): the bridge could not drop it without waiting for that call, so it
+    // ends with the session. Its other plug-ins are told so, as after any end of their bridge.
+    const bool stuck = session->isOutgoingBusy();
     std::shared_ptr<BridgeSessionClient> client;
+    int stuckPid = 0;
     {
         const std::lock_guard lock(m_mutex);
         // Told to the bridge that made the session, a retired one included; no bridge is started for it.
         auto forget = [&](Bridge& bridge) {
-            if (std::erase(bridge.sessionNames, session->getName()) > 0)
-                client = bridge.client;
+            auto& names = bridge.sessionNames;
+            if (std::find(names.begin(), names.end(), session->getName()) == names.end())
+                return;
+            client = bridge.client;
+            if (stuck && bridge.pid > 0) {
+                // Its region goes with the others when the reaper sees the bridge end.
+                stuckPid = bridge.pid;
+                bridge.endText = "bridge program ended: ended because " + session->getLabel() + " stopped answering";
+                return;
+            }
+            std::erase(names, session->getName());
         };
         for (auto& current : m_current)
             forget(current);
         for (auto& retired : m_retired)
             forget(retired);
+    }
+    if (stuckPid > 0) {
+        session->markBridgeEnded("bridge program ended: ended because its plug-in stopped answering");
+        ::kill(stuckPid, SIGKILL);
+        return;
     }
     if (client)
         client->closePluginSession(*session);
@@ -200,7 +220,7 @@ void BridgeSessionManager::onBridgeEnded(int pid, int status)
             m_retired.erase(found);
         }
     }
-    const std::string text = endText(status);
+    const std::string text = ended.endText.empty() ? endText(status) : ended.endText;
     ended.client->markPeerGone();
     for (const auto& weak : ended.sessions)
         if (auto session = weak.lock()) {

@@ -43,7 +43,8 @@ public:
     std::shared_ptr<PluginSessionClient> createPluginSession(const std::string& location,
                                                              const std::shared_ptr<IHostInfo>& hostInfo,
                                                              BridgeKind kind = BridgeKind::kNative);
-    /// Tells the bridge to drop the session; nothing when its bridge has ended.
+    /// Tells the bridge to drop the session; nothing when its bridge has ended. A session its bridge
+    /// did not answer (a request of it is still out) ends the bridge instead, at once.
     void closePluginSession(const std::shared_ptr<PluginSessionClient>& session);
 
     /// Set in the bridge program: it must not start bridges nor make bridged plug-ins.
@@ -69,6 +70,7 @@ private:
         int pid = 0;
         std::vector<std::weak_ptr<PluginSessionClient>> sessions;
         std::vector<std::string> sessionNames;
+        std::string endText;  // why we ended it; empty: its exit status says why it ended
     };
 
     void onBridgeEnded(int pid, int status);

@@ -1,6 +1,9 @@
 #include "processing/interprocess/PluginSession.h"
 
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -12,6 +15,7 @@
 #include "processing/interprocess/BridgePluginDelegate.h"
 #include "processing/interprocess/BridgeSession.h"
 #include "processing/interprocess/IEditorWindowSession.h"
+#include "processing/interprocess/SilentBlockLog.h"
 #include "processing/model/ObjectAddress.h"
 #include "processing/node/IHostInfo.h"
 #include "processing/parameter/Parameter.h"
@@ -26,6 +30,7 @@ namespace ex = vardun::com::exceptions;
 namespace {
 
 constexpr std::int64_t kWaitMs = 30000;
+constexpr std::int64_t kSchedulingWaitMs = 1000;
 constexpr std::uint32_t kTimeInfoBytes = 92;  // the values, the flags and the validity bits
 // Copied as it is into the time information answer: the same offsets in the x86-64 and the i386
 // build (only the tail padding differs, and it is not copied).
@@ -429,6 +434,25 @@ void PluginSessionHost::processRequest(std::int32_t opcode, std::uint8_t* argume
         break;
     }
     case kOpAcceptsMidi: need(results, resultSize, 1, "midi")[0] = impl.acceptsMidi() ? 1 : 0; break;
+    case kOpSetScheduling: {
+        // The plug-in runs its blocks on this worker: scheduled as the host's audio thread, as it
+        // would be in the host's process. Under load a block served at normal priority for a host
+        // that runs real time takes many times as long, and a host's export then starts elsewhere.
+        auto* in = need(arguments, getIncomingArgumentSize(), 8, "scheduling");
+        const std::int32_t policy = readInt(in, 0);
+        sched_param parameter{};
+        parameter.sched_priority = readInt(in, 4);
+        if (policy != SCHED_OTHER && policy != SCHED_FIFO && policy != SCHED_RR)
+            throw ex::IllegalArgumentException("scheduling policy out of range", "processing/interprocess/PluginSession",
+                                               std::to_string(__LINE__));
+        if (parameter.sched_priority < sched_get_priority_min(policy) ||
+            parameter.sched_priority > sched_get_priority_max(policy))
+            throw ex::IllegalArgumentException("scheduling priority out of range",
+                                               "processing/interprocess/PluginSession", std::to_string(__LINE__));
+        // Refused (no real-time rights): the blocks keep the worker's own scheduling.
+        pthread_setschedparam(pthread_self(), policy, &parameter);
+        break;
+    }
     case kOpSetAudioConfig: {
         auto* in = need(arguments, getIncomingArgumentSize(), 8, "audio config");
         const float rate = readFloat(in, 0);
@@ -469,18 +493,20 @@ void PluginSessionClient::setHostInfo(const std::shared_ptr<IHostInfo>& hostInfo
     m_hostInfo = hostInfo;
 }
 
-void PluginSessionClient::simpleRequest(std::int32_t opcode)
+void PluginSessionClient::simpleRequest(std::int32_t opcode) { simpleRequest(opcode, kWaitMs); }
+
+void PluginSessionClient::simpleRequest(std::int32_t opcode, std::int64_t waitMs)
 {
-    auto guard = getRequestMemory(kWaitMs);
-    request(opcode, guard, kWaitMs);
+    auto guard = getRequestMemory(waitMs);
+    request(opcode, guard, waitMs);
 }
 
 void PluginSessionClient::open() { simpleRequest(kOpOpen); }
 void PluginSessionClient::close() { simpleRequest(kOpClose); }
 void PluginSessionClient::resume() { simpleRequest(kOpResume); }
 void PluginSessionClient::suspend() { simpleRequest(kOpSuspend); }
-void PluginSessionClient::openEditor() { simpleRequest(kOpOpenEditor); }
-void PluginSessionClient::closeEditor() { simpleRequest(kOpCloseEditor); }
+void PluginSessionClient::openEditor() { simpleRequest(kOpOpenEditor, kWindowWaitMs); }
+void PluginSessionClient::closeEditor() { simpleRequest(kOpCloseEditor, kWindowWaitMs); }
 
 std::int32_t PluginSessionClient::readCount(std::int32_t opcode, int limit)
 {
@@ -573,9 +599,9 @@ void PluginSessionClient::fillPluginInfo(::processing::PluginInfo& info)
 
 std::string PluginSessionClient::getEditorSessionName()
 {
-    auto guard = getRequestMemory(kWaitMs);
+    auto guard = getRequestMemory(kWindowWaitMs);
     auto* results = need(guard->getResults(), guard->getResultSize(), 128, "getEditorSessionName");
-    request(kOpEditorSessionName, guard, kWaitMs);
+    request(kOpEditorSessionName, guard, kWindowWaitMs);
     auto name = readText(results, 0);
     const std::lock_guard lock(m_mutex);
     m_editorSessionName = name;  // the bridge made its region: removed here should the bridge die
@@ -584,11 +610,16 @@ std::string PluginSessionClient::getEditorSessionName()
 
 bool PluginSessionClient::hasEditor()
 {
-    auto guard = getRequestMemory(kWaitMs);
+    // A plug-in has an editor or not for its life: the bridge is asked once.
+    if (const int known = m_hasEditor.load(std::memory_order_acquire); known >= 0)
+        return known != 0;
+    auto guard = getRequestMemory(kWindowWaitMs);
     auto* results = need(guard->getResults(), guard->getResultSize(), 1, "hasEditor");
     results[0] = 0;
-    request(kOpHasEditor, guard, kWaitMs);
-    return results[0] != 0;
+    request(kOpHasEditor, guard, kWindowWaitMs);
+    const bool has = results[0] != 0;
+    m_hasEditor.store(has ? 1 : 0, std::memory_order_release);
+    return has;
 }
 
 bool PluginSessionClient::acceptsMidi()
@@ -668,6 +699,15 @@ void PluginSessionClient::setAudioConfig(float sampleRate, std::int32_t blockSiz
 
 bool PluginSessionClient::process(float** inputs, float** outputs, int frames, std::int64_t waitMs) noexcept
 {
+    if (++m_blocksSinceLook >= kSchedulingLook) {
+        m_blocksSinceLook = 0;
+        int policy = 0;
+        sched_param parameter{};
+        if (pthread_getschedparam(pthread_self(), &policy, &parameter) == 0) {
+            m_audioPriority.store(parameter.sched_priority, std::memory_order_relaxed);
+            m_audioPolicy.store(policy, std::memory_order_release);
+        }
+    }
     const int nIn = m_numInputs.load();
     const int nOut = m_numOutputs.load();
     if (nIn < 0 || nOut < 0 || frames < 0 || isPeerGone())
@@ -756,24 +796,66 @@ void PluginSessionClient::setLabel(const std::string& label)
 
 void PluginSessionClient::onWorkerTick() noexcept
 {
+    tellScheduling();
     const std::uint64_t lost = m_lostBlocks.load(std::memory_order_relaxed);
-    const auto now = std::chrono::steady_clock::now();
-    if (lost == m_loggedLostBlocks || now - m_lastLostLog < std::chrono::seconds(1))
+    const std::uint64_t silent = lost - m_loggedLostBlocks;
+    m_loggedLostBlocks = lost;
+    SilentBlockLog::instance().note(silent, m_summaryPeriod, std::chrono::steady_clock::now());
+    // The node's own line once when it falls silent (an ended bridge has told its own), and its text
+    // on the window thread whenever the bridge stops or starts answering its blocks again.
+    if (silent > 0 && !m_toldSilent) {
+        m_toldSilent = true;
+        if (!isPeerGone()) {
+            try {
+                ::processing::writeModuleLog("bridged plug-in " + getLabel() +
+                                             ": its bridge did not answer a block in time; it plays silent while "
+                                             "the bridge does not answer");
+            } catch (...) {
+            }
+        }
+        tellStatus();
+    } else if (silent == 0 && m_toldSilent && !isPeerGone() && !isOutgoingBusy()) {
+        m_toldSilent = false;
+        tellStatus();
+    }
+}
+
+void PluginSessionClient::tellScheduling() noexcept
+{
+    const int policy = m_audioPolicy.load(std::memory_order_acquire);
+    const int priority = m_audioPriority.load(std::memory_order_relaxed);
+    if (policy < 0 || (policy == m_toldPolicy && priority == m_toldPriority) || isPeerGone() || isOutgoingBusy())
         return;
     try {
-        std::string label;
-        {
-            const std::lock_guard lock(m_mutex);
-            label = m_label;
-        }
-        ::processing::writeModuleLog("bridged plug-in " + label + ": " + std::to_string(lost - m_loggedLostBlocks) +
-                                     " block(s) not answered in time and played silent (" + std::to_string(lost) +
-                                     " in all)");
+        auto guard = getRequestMemory(kSchedulingWaitMs);
+        auto* arguments = need(guard->getArguments(), guard->getArgumentSize(), 8, "setScheduling");
+        writeInt(arguments, 0, policy);
+        writeInt(arguments, 4, priority);
+        request(kOpSetScheduling, guard, kSchedulingWaitMs);
     } catch (...) {
-        // No room for the line: the count stays readable.
+        // Not taken (a bridge of another build, one that does not answer): told once all the same,
+        // the blocks keep running at the bridge's own priority.
     }
-    m_loggedLostBlocks = lost;
-    m_lastLostLog = now;
+    m_toldPolicy = policy;
+    m_toldPriority = priority;
+}
+
+std::string PluginSessionClient::getLabel() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_label;
+}
+
+void PluginSessionClient::tellStatus() noexcept
+{
+    // On the calling thread, as other processors tell their status: whoever shows it (the circuit's
+    // view) moves it to the window thread, and with no view open nothing reaches the toolkit.
+    try {
+        EventSender<vardun::com::events::PropertyChanged>::fireEvent(
+            static_cast<void*>(this), vardun::com::events::PropertyChanged(kStatusEvent, std::string(), std::string()));
+    } catch (...) {
+        // A listener that failed: the node's text is read anew when its view is made.
+    }
 }
 
 std::string PluginSessionClient::getEndText() const
@@ -817,6 +899,7 @@ void PluginSessionClient::markBridgeEnded(const std::string& text) noexcept
         ::processing::writeModuleLog("bridged plug-in " + label + ": " + text + "; it stays silent until it is loaded again");
     } catch (...) {
     }
+    tellStatus();
 }
 
 void PluginSessionClient::processRequest(std::int32_t opcode, std::uint8_t* arguments, std::uint8_t* results)

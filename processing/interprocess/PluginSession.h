@@ -68,6 +68,7 @@ enum PluginOpcode : std::int32_t {
     kOpProcessMidi = 18,
     kOpSetAudioConfig = 19,
     kOpSyncParameters = 20,  // every parameter read back from the plug-in; a transfer of kSyncedBytes each
+    kOpSetScheduling = 21,  // arguments: the policy and the priority of the host's audio thread (int32 each)
 };
 
 /// Where the audio channels of one block lie in an area: 16-byte aligned, at a stride of the
@@ -151,6 +152,9 @@ class PluginSessionClient : public Session,
                             public vardun::com::events::EventSender<vardun::com::events::PropertyChanged> {
 public:
     static constexpr int kMaxParameters = 65536;
+    /// The bound of a request of the window thread (the editor's): a bridge that does not answer
+    /// within it must not freeze the host's interface, and the request may still be served late.
+    static constexpr std::int64_t kWindowWaitMs = 300;
 
     /// Opens the session `name` made by the bridge and starts the worker.
     static std::shared_ptr<PluginSessionClient> create(const std::string& name);
@@ -174,7 +178,9 @@ public:
     std::string getEditorSessionName();
     /// The editor session name the bridge last answered; empty before.
     std::string getKnownEditorSessionName() const;
+    /// Asked once and kept. Window thread: waits at most kWindowWaitMs.
     bool hasEditor();
+    /// Window thread: each waits at most kWindowWaitMs.
     void openEditor();
     void closeEditor();
     /// The state's bytes, copied: they stay the caller's whatever the bridge sends later.
@@ -196,7 +202,8 @@ public:
     void setAudioConfig(float sampleRate, std::int32_t blockSize);
 
     /// One block. Audio thread: throws nothing and waits at most `waitMs` per request; false (the
-    /// outputs left as they were) when the block could not be served.
+    /// outputs left as they were) when the block could not be served. It also notes how the host
+    /// schedules its audio thread, which the worker hands on to the bridge (opcode 21).
     bool process(float** inputs, float** outputs, int frames, std::int64_t waitMs) noexcept;
 
     /// The number of outputs last answered; -1 before.
@@ -208,18 +215,25 @@ public:
     /// sent for an empty list. Audio thread: like process.
     bool processMidi(const vardun::dsp::IMidiEvents& events, std::int64_t waitMs) noexcept;
 
-    /// A block played silent because the bridge did not answer it in time. Audio thread: it only
-    /// counts; the worker writes at most one log line a second naming the count and `label`.
+    /// A block played silent because the bridge did not answer it in time (or has ended). Audio
+    /// thread: it only counts; the worker writes one line naming `label` when the node falls silent,
+    /// and the process's summary (SilentBlockLog) counts the blocks.
     void noteLostBlock() noexcept { m_lostBlocks.fetch_add(1, std::memory_order_relaxed); }
     std::uint64_t getLostBlocks() const noexcept { return m_lostBlocks.load(std::memory_order_relaxed); }
     /// What the log lines call the plug-in (its location).
     void setLabel(const std::string& label);
+    std::string getLabel() const;
 
     /// Hears the bridged plug-in's own parameter changes (record-B opcode 2) on the window thread,
     /// the latest value of each parameter once (changes that come faster than the window thread
     /// takes them are folded). Any thread; the listener is called on the window thread.
     using ParameterListener = std::function<void(int index, float value, const std::string& display)>;
     void setParameterListener(ParameterListener listener);
+
+    /// Fired (no values) when the plug-in's state as its node shows it may have changed: its bridge
+    /// ended, stopped answering its blocks or answers them again. On the thread that saw it (the
+    /// bridge's reaper, the session's worker), never the audio thread.
+    static constexpr const char* kStatusEvent = "bridge status";
 
     /// Why the session ended for good ("bridge program ended: signal 11"); empty while it works.
     std::string getEndText() const;
@@ -229,8 +243,9 @@ public:
     /// The editor's window session (held weakly) ends with the bridge, at once when it has ended.
     void tieEditorSession(const std::shared_ptr<Session>& editor);
 
-    /// The plain request of the table: no arguments, no results; TimeOut after 30 s.
+    /// The plain request of the table: no arguments, no results; TimeOut after 30 s (or `waitMs`).
     void simpleRequest(std::int32_t opcode);
+    void simpleRequest(std::int32_t opcode, std::int64_t waitMs);
 
 protected:
     void processRequest(std::int32_t opcode, std::uint8_t* arguments, std::uint8_t* results) override;
@@ -238,10 +253,22 @@ protected:
 
 private:
     explicit PluginSessionClient(const std::string& name);
+    /// Fires kStatusEvent. Any thread but the audio thread.
+    void tellStatus() noexcept;
+    /// Opcode 20 with the audio thread's scheduling when it changed since it was told. Worker.
+    void tellScheduling() noexcept;
     std::int32_t readCount(std::int32_t opcode, int limit);
 
     std::atomic<int> m_numInputs{-1};
     std::atomic<int> m_numOutputs{-1};
+    std::atomic<int> m_hasEditor{-1};  // the bridge's answer once asked: 0 or 1
+    // The host's audio thread as the scheduler sees it (policy and priority, -1: not seen yet), noted
+    // every kSchedulingLook blocks; the worker tells the bridge when it differs from what it told.
+    static constexpr unsigned kSchedulingLook = 64;
+    std::atomic<int> m_audioPolicy{-1};
+    std::atomic<int> m_audioPriority{0};
+    unsigned m_blocksSinceLook = kSchedulingLook;  // audio thread only
+    int m_toldPolicy = -1, m_toldPriority = 0;      // worker only
     mutable std::mutex m_mutex;  // guards m_hostInfo, m_endText, m_editorSessionName, m_editorSession and m_label
     std::shared_ptr<IHostInfo> m_hostInfo;
     std::string m_endText;
@@ -255,8 +282,9 @@ private:
     std::map<int, Notice> m_notices;
     bool m_noticesPosted = false;
     ParameterListener m_parameterListener;
-    std::uint64_t m_loggedLostBlocks = 0;                    // worker only
-    std::chrono::steady_clock::time_point m_lastLostLog{};  // worker only
+    std::uint64_t m_loggedLostBlocks = 0;  // worker only: the lost blocks counted in the summary
+    std::uint64_t m_summaryPeriod = 0;     // worker only: the summary this node was last counted in
+    bool m_toldSilent = false;             // worker only: the node's silence was told (log, text)
     std::string m_editorSessionName;
     std::weak_ptr<Session> m_editorSession;
     std::weak_ptr<PluginSessionClient> m_self;

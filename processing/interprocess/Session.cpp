@@ -525,10 +525,16 @@ std::shared_ptr<Guard> Session::lockOutgoing(std::shared_ptr<Guard> guard, std::
 
 std::shared_ptr<Session::MemoryGuard> Session::getRequestMemory(std::int64_t timeoutMs)
 {
-    return lockOutgoing(std::make_shared<MemoryGuard>(m_region, upgradableMutexAt(m_outgoing.record->memoryLock),
-                                                      m_outgoing.arguments, m_outgoing.argumentSize,
-                                                      m_outgoing.results, m_outgoing.resultSize),
-                        timeoutMs, "Session::getRequestMemory()");
+    auto guard = lockOutgoing(std::make_shared<MemoryGuard>(m_region, upgradableMutexAt(m_outgoing.record->memoryLock),
+                                                            m_outgoing.arguments, m_outgoing.argumentSize,
+                                                            m_outgoing.results, m_outgoing.resultSize),
+                              timeoutMs, "Session::getRequestMemory()");
+    // Under the lock only a request nobody waits for any more keeps the record busy: the peer
+    // missed its answer. Waiting behind it would cost every later request its whole time-out, and
+    // its arguments must stay as they are until the peer has read them.
+    if (isOutgoingBusy())
+        VARDUN_THROW(NotAnswering, toString() + " not answering");
+    return guard;
 }
 
 Session::MemoryGuard Session::makeRequestMemory() noexcept
@@ -562,7 +568,7 @@ void Session::send(std::int32_t opcode, std::shared_ptr<MemoryGuard> guard, std:
 {
     if (!guard || !guard->isLocked())
         VARDUN_THROW(IllegalArgumentException, "Session::request without request memory");
-    const RequestStatus status = exchange(opcode, deadlineIn(timeoutMs), fill);
+    const RequestStatus status = exchange(opcode, deadlineIn(timeoutMs), fill, true);
     guard.reset();
     switch (status) {
     case RequestStatus::Done:
@@ -576,10 +582,30 @@ void Session::send(std::int32_t opcode, std::shared_ptr<MemoryGuard> guard, std:
     }
 }
 
+int Session::getPeerPid() const noexcept
+{
+    if (m_parties == nullptr)
+        return 0;
+    return loadWord(m_role == Role::Host ? &m_parties->clientPid : &m_parties->hostPid);
+}
+
 Session::RequestStatus Session::exchange(std::int32_t opcode, std::chrono::steady_clock::time_point deadline,
-                                  const std::function<void(Record&)>* fill) noexcept
+                                  const std::function<void(Record&)>* fill, bool watchPeer) noexcept
 {
     Record& out = *m_outgoing.record;
+    // A stopped peer is looked at every kPeerLook while the answer is awaited: its answer cannot come
+    // before it goes on, and whoever waits (a window thread, a teardown) is better off knowing now.
+    constexpr auto kPeerLook = std::chrono::milliseconds(100);
+    auto nextLook = std::chrono::steady_clock::now() + kPeerLook;
+    const auto peerStopped = [&] {
+        if (!watchPeer)
+            return false;
+        const auto now = std::chrono::steady_clock::now();
+        if (now < nextLook)
+            return false;
+        nextLook = now + kPeerLook;
+        return isProcessStopped(getPeerPid());
+    };
     // A request that timed out earlier keeps the record until the peer is done with it.
     for (;;) {
         const std::int32_t state = loadWord(&out.opcode);
@@ -606,7 +632,7 @@ Session::RequestStatus Session::exchange(std::int32_t opcode, std::chrono::stead
         }
         if (isPeerGone())
             return RequestStatus::PeerGone;
-        if (!awaitChange(&out.opcode, state, deadline))
+        if (!awaitChange(&out.opcode, state, deadline) || peerStopped())
             return RequestStatus::TimedOut;
     }
 }

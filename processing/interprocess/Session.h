@@ -15,8 +15,13 @@
 //
 // Threads: requests and transfers may be sent from any thread (the senders of one direction take
 // turns through the record's request-memory lock); processRequest runs on the worker thread only.
-// Every wait runs on the steady clock for its full length. The destructor must not run on the
-// worker thread.
+// Every wait runs on the steady clock. The destructor must not run on the worker thread.
+//
+// A peer that stops answering costs one bounded wait: a request it did not answer in time stays in
+// the outgoing record (the peer may still serve it late), and while it is there the peer counts as
+// not answering: getRequestMemory fails at once instead of waiting behind it, until the late answer
+// comes. A request that waits for its answer ends early when the peer's process is stopped (it
+// cannot answer before it goes on). The audio thread's in-place requests keep their own deadline.
 //
 // The peer is another process: the size header, the area sizes, the party count and every chunk
 // length are checked before use, and the receive buffer is bounded.
@@ -45,6 +50,11 @@ public:
     class TimeOut : public vardun::com::exceptions::IllegalStateException {
     public:
         using IllegalStateException::IllegalStateException;
+    };
+    /// A request not even sent: the record still holds an earlier one the peer did not answer.
+    class NotAnswering : public TimeOut {
+    public:
+        using TimeOut::TimeOut;
     };
     /// The region could not be made or joined, the peer's handler failed, or the peer is gone.
     class Exception : public vardun::com::exceptions::IllegalStateException {
@@ -172,14 +182,16 @@ public:
 
     // --- Requests ------------------------------------------------------------------------------
     /// Exclusive use of the outgoing record, waiting at most `timeoutMs`. Throws TimeOut
-    /// "<display name>Session::getRequestMemory() timed out", Session::Exception once the peer is gone.
+    /// "<display name>Session::getRequestMemory() timed out", NotAnswering "<display name> not answering"
+    /// at once while the record still holds a request the peer did not answer, Session::Exception
+    /// once the peer is gone.
     std::shared_ptr<MemoryGuard> getRequestMemory(std::int64_t timeoutMs);
     /// Sends `opcode` and returns once the peer has served it. `guard` must come from
-    /// getRequestMemory and be held by the caller. The whole call lasts at most `timeoutMs`, which
-    /// includes waiting for the peer to finish a request that timed out earlier (its late answer is
-    /// never taken for this one). Throws TimeOut "<display name> OPC(n) timed out" (the record
-    /// stays busy until the peer marks it done), Session::Exception "<display name> OPC(n) failed"
-    /// when the peer's handler failed, "<display name> OPC(n) peer gone" after markPeerGone.
+    /// getRequestMemory and be held by the caller. The whole call lasts at most `timeoutMs`; it ends
+    /// sooner when the peer's process is stopped. Throws TimeOut "<display name> OPC(n) timed out"
+    /// (the record stays busy until the peer marks it done: the peer is not answering),
+    /// Session::Exception "<display name> OPC(n) failed" when the peer's handler failed,
+    /// "<display name> OPC(n) peer gone" after markPeerGone.
     void request(std::int32_t opcode, std::shared_ptr<MemoryGuard> guard, std::int64_t timeoutMs);
 
     // --- Requests of the audio thread ------------------------------------------------------------
@@ -191,7 +203,8 @@ public:
     /// Takes the guard's lock by the steady-clock `deadline`: Done, TimedOut or PeerGone.
     RequestStatus lockRequestMemory(MemoryGuard& guard, std::chrono::steady_clock::time_point deadline) noexcept;
     /// The exchange of request() with the outcome returned instead of raised: it neither throws nor
-    /// allocates. Failed also when the guard is not locked.
+    /// allocates, and waits for a request still out before it within the same deadline. Failed also
+    /// when the guard is not locked.
     RequestStatus requestInPlace(std::int32_t opcode, MemoryGuard& guard,
                           std::chrono::steady_clock::time_point deadline) noexcept;
 
@@ -241,6 +254,8 @@ public:
     /// out earlier, say). Any thread; a snapshot.
     bool isOutgoingBusy() const noexcept;
     bool isPeerGone() const noexcept { return m_peerGone.load(std::memory_order_acquire); }
+    /// The peer's process id as the region records it; 0 when it records none. Any thread.
+    int getPeerPid() const noexcept;
 
     /// "session-host NAME" or "session-client NAME"; "session-? NAME" before the region is claimed.
     std::string toString() const;
@@ -291,9 +306,11 @@ private:
     RequestStatus takeOutgoing(Guard& guard, std::chrono::steady_clock::time_point deadline) noexcept;
     void send(std::int32_t opcode, std::shared_ptr<MemoryGuard> guard, std::int64_t timeoutMs,
               const std::function<void(Record&)>* fill);
-    /// The exchange itself: waits for an idle record, fills it, hands the opcode over, waits for the answer.
+    /// The exchange itself: waits for an idle record, fills it, hands the opcode over, waits for the
+    /// answer. With `watchPeer` (never on the audio thread: it reads /proc) a stopped peer process
+    /// ends the wait early as a time-out.
     RequestStatus exchange(std::int32_t opcode, std::chrono::steady_clock::time_point deadline,
-                    const std::function<void(Record&)>* fill) noexcept;
+                    const std::function<void(Record&)>* fill, bool watchPeer = false) noexcept;
     void run();
     void serveChunk(Record& record);
     void serveReset();

@@ -82,6 +82,25 @@ void checkRegionOwner(const bip::shared_memory_object& memory, const std::string
                         std::to_string(::geteuid()) + " with mode 0600");
 }
 
+namespace {
+
+// The state letter of /proc/PID/stat (R, S, T, Z, ...); 0 when it cannot be read.
+char processStateOf(int pid) noexcept
+{
+    char path[32];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", pid);
+    FILE* file = std::fopen(path, "r");
+    if (file == nullptr)
+        return 0;
+    char line[512] = {};
+    const bool read = std::fgets(line, sizeof line, file) != nullptr;
+    std::fclose(file);
+    const char* close = read ? std::strrchr(line, ')') : nullptr;
+    return close == nullptr || close[1] != ' ' ? 0 : close[2];
+}
+
+}  // namespace
+
 bool isProcessAlive(int pid) noexcept
 {
     if (pid <= 0)
@@ -89,16 +108,16 @@ bool isProcessAlive(int pid) noexcept
     if (::kill(pid, 0) != 0 && errno == ESRCH)
         return false;
     // A process that ended but was not reaped yet (its parent died with it) is a zombie: ended.
-    char path[32];
-    std::snprintf(path, sizeof path, "/proc/%d/stat", pid);
-    FILE* file = std::fopen(path, "r");
-    if (file == nullptr)
-        return true;
-    char line[512] = {};
-    const bool read = std::fgets(line, sizeof line, file) != nullptr;
-    std::fclose(file);
-    const char* close = read ? std::strrchr(line, ')') : nullptr;
-    return close == nullptr || close[1] != ' ' || (close[2] != 'Z' && close[2] != 'X');
+    const char state = processStateOf(pid);
+    return state != 'Z' && state != 'X';
+}
+
+bool isProcessStopped(int pid) noexcept
+{
+    if (pid <= 0)
+        return false;
+    const char state = processStateOf(pid);
+    return state == 'T' || state == 't';
 }
 
 SharedMemoryPtr createSharedMemory(const std::string& name, std::size_t size)

@@ -82,6 +82,9 @@ void checkRegionOwner(const boost::interprocess::shared_memory_object& memory, c
 /// Whether the process `pid` may still run: false when the system knows no such process or only its
 /// zombie.
 bool isProcessAlive(int pid) noexcept;
+/// Whether the process `pid` is stopped (SIGSTOP, a debugger): it cannot answer until it goes on.
+/// Reads /proc: not on the audio thread.
+bool isProcessStopped(int pid) noexcept;
 
 /// Opens the region `name`, or creates it owner-only (0600) when it does not exist; a region smaller
 /// than `size` is grown to it (a new region reads as zeros). Throws boost::interprocess::

@@ -88,6 +88,7 @@ void WindowSessionClient::adoptFrame(const AWindowImpl::Ptr& frame)
 template <class Write, class Read>
 bool WindowSessionClient::ask(std::int32_t opcode, Write write, Read read)
 {
+    m_lastUnsent = false;
     if (!isHeldByBridge())
         return false;
     try {
@@ -102,6 +103,13 @@ bool WindowSessionClient::ask(std::int32_t opcode, Write write, Read read)
     } catch (const Session::Exception&) {
         // Not served (the handler failed, the bridge ended): the frame takes the operation.
         return false;
+    } catch (const Session::NotAnswering&) {
+        m_lastUnsent = true;  // an earlier request is still out: this one was not sent
+        return false;
+    } catch (const Session::TimeOut&) {
+        // Not answered within the window thread's bound (a stopped or busy bridge): the frame takes
+        // it, and the bridge may still carry out what it was sent when it answers again.
+        return false;
     }
 }
 
@@ -115,6 +123,11 @@ bool WindowSessionClient::release()
     if (m_sentFrame == nullptr)
         return false;
     const bool told = ask(1);
+    // Not sent (an earlier request is still out): sent once the bridge has answered that one.
+    if (!told && m_lastUnsent) {
+        const std::lock_guard lock(m_releaseMutex);
+        m_releasePending = true;
+    }
     m_sentFrame = nullptr;
     // What the bridge showed stays the frame's.
     if (m_titleGiven && m_frame)
@@ -130,6 +143,10 @@ void WindowSessionClient::sendFrame()
     void* handle = m_frame && !m_frameClosing ? m_frame->getNativeHandle() : nullptr;
     if (handle == nullptr || (handle == m_sentFrame && !isPeerGone()))
         return;
+    // The new frame replaces whatever the bridge held: a letting go still to be sent is not.
+    std::unique_lock release(m_releaseMutex);
+    m_releasePending = false;
+    release.unlock();
     auto guard = getRequestMemory(kWaitMs);
     // The areas are as the bridge laid them out.
     if (guard->getArguments() == nullptr || guard->getResults() == nullptr ||
@@ -284,6 +301,24 @@ std::string WindowSessionClient::getTitle()
 }
 
 std::thread::id WindowSessionClient::getThreadId() { return m_frame ? m_frame->getThreadId() : std::thread::id(); }
+
+void WindowSessionClient::onWorkerTick() noexcept
+{
+    // A frame let go of while the bridge did not answer: told as soon as it answers again, so that a
+    // bridge that was stopped closes the editor the user closed meanwhile.
+    if (!m_releasePending.load(std::memory_order_acquire) || isOutgoingBusy() || isPeerGone())
+        return;
+    const std::lock_guard lock(m_releaseMutex);
+    if (!m_releasePending.load(std::memory_order_relaxed))
+        return;
+    try {
+        auto guard = getRequestMemory(kWaitMs);
+        m_releasePending = false;
+        request(1, guard, kWaitMs);
+    } catch (...) {
+        // Not answered in time: it stays in the record and is served late; not sent: the next tick.
+    }
+}
 
 void WindowSessionClient::processRequest(std::int32_t opcode, std::uint8_t* arguments, std::uint8_t*)
 {

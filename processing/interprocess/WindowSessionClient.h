@@ -15,13 +15,17 @@
 // notices name the opening they are about, and one about another opening (a late word of a window
 // already closed) is skipped.
 //
-// Threads: the window thread (a request waits for the bridge, within the session's time-outs); the
-// session's worker only hands the bridge's two notices on to the window thread.
+// Threads: the window thread (a request waits for the bridge at most kWaitMs, a few hundred
+// milliseconds: a bridge that does not answer must not freeze the host's interface); the session's
+// worker hands the bridge's two notices on to the window thread, and sends a letting go of the frame
+// that could not be sent while the bridge did not answer once it answers again.
 //
-// Failures: a request the bridge did not serve (its handler failed, the bridge ended) is done on the
-// frame instead; a time-out raises Session::TimeOut to the caller, as the session's requests do.
+// Failures: a request the bridge did not serve (its handler failed, the bridge ended, it did not
+// answer in time) is done on the frame instead; sendFrame raises the session's exceptions.
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "processing/interprocess/Session.h"
@@ -32,7 +36,7 @@ namespace kel::gui::components::interprocess {
 class WindowSessionClient : public kel::processing::interprocess::Session,
                             public vardun::tavik::components::AWindowImpl {
 public:
-    static constexpr std::int64_t kWaitMs = 30000;
+    static constexpr std::int64_t kWaitMs = 300;
     /// How long after the bridge's notice the open or close event fires here.
     static constexpr int kNoticeDelayMs = 50;
 
@@ -80,6 +84,7 @@ public:
 
 protected:
     void processRequest(std::int32_t opcode, std::uint8_t* arguments, std::uint8_t* results) override;
+    void onWorkerTick() noexcept override;
 
 private:
     explicit WindowSessionClient(const std::string& name);
@@ -108,6 +113,11 @@ private:
     std::string m_title;
     bool m_titleGiven = false;
     std::weak_ptr<WindowSessionClient> m_self;
+    bool m_lastUnsent = false;  // window thread: the last ask was not sent (the bridge owed an answer)
+    // A letting go of the frame (opcode 1) the bridge has not been sent yet: the worker sends it once
+    // the bridge answers again, unless a new frame went first (sendFrame clears it).
+    std::mutex m_releaseMutex;  // guards the sending of a pending letting go; window thread and worker
+    std::atomic<bool> m_releasePending{false};
 };
 
 }  // namespace kel::gui::components::interprocess

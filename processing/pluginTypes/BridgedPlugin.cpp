@@ -48,8 +48,14 @@ BridgedPlugin::BridgedPlugin(const std::shared_ptr<IHostInfo>& hostInfo, const s
         m_automating = -1;
     });
     m_sender = std::make_unique<::processing::HandOver>([this] { sendMarkedParameters(); });
-    // The editor's size arrives on the window thread: passed on, and the frame takes it.
+    // The editor's size arrives on the window thread: passed on, and the frame takes it. A change of
+    // what the node must say (its bridge ended, stopped or goes on answering) comes from the session's
+    // threads: passed on as the node's status text, which its view shows on the window thread.
     m_propertyConnection = m_session->addEventListener([this](void*, const vardun::com::events::PropertyChanged& event) {
+        if (event.getName() == interprocess::PluginSessionClient::kStatusEvent) {
+            firePropertyChanged(kStatusMessage, std::string(), getErrorText());
+            return;
+        }
         std::pair<std::pair<int, int>, std::pair<int, int>> sizes;
         if (event.getName() != "editor size" || !event.getValues(sizes))
             return;
@@ -61,10 +67,10 @@ BridgedPlugin::BridgedPlugin(const std::shared_ptr<IHostInfo>& hostInfo, const s
 
 BridgedPlugin::~BridgedPlugin()
 {
+    m_propertyConnection.disconnect();  // first: the session's threads tell it of the bridge's end
     m_sender.reset();  // waits for a sending under way
     m_session->setParameterListener({});
     m_parameterConnections.clear();
-    m_propertyConnection.disconnect();
     try {
         BridgeSessionManager::Instance().closePluginSession(m_session);
     } catch (...) {
@@ -136,7 +142,15 @@ void BridgedPlugin::openEditor(WindowPtr window)
             std::to_string(__LINE__));
     m_editorFrame = window;
     m_editorWindow->sendFrame();  // sent when the frame opened; a refusal is told here
-    m_session->openEditor();
+    try {
+        m_session->openEditor();
+    } catch (const interprocess::Session::NotAnswering&) {
+        throw;  // not sent: the editor cannot open
+    } catch (const interprocess::Session::TimeOut& error) {
+        // Sent, and not answered within the window thread's bound: the bridge opens the editor in the
+        // frame when it gets to it (a slow editor, a bridge stopped for a while).
+        std::fprintf(stderr, "bridged editor: %s; it opens when the bridge answers\n", error.what());
+    }
 }
 
 void BridgedPlugin::closeEditor(WindowPtr)
@@ -145,7 +159,13 @@ void BridgedPlugin::closeEditor(WindowPtr)
         return;
     // The bridge's window stays in the frame until the frame goes (the window session lets go then).
     m_editorFrame.reset();
-    m_session->closeEditor();
+    try {
+        m_session->closeEditor();
+    } catch (const std::exception& error) {
+        // Our frame goes all the same, and the bridge's window with it on the server; a bridge that
+        // answers again closes its editor when the window session lets go of the frame.
+        std::fprintf(stderr, "bridged editor: %s\n", error.what());
+    }
 }
 
 void BridgedPlugin::initParameters()

@@ -2,7 +2,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <vector>
 #include <cstdio>
 #include <cstdlib>
 #include <grp.h>
@@ -271,8 +273,46 @@ TEST_F(SettingsTest, SaveIntoMissingFolderIsReported)
     }
     fs::create_directories(m_folder / "corvane.conf");  // a folder where the file belongs: no one can write it
     com::Settings blocked;
-    EXPECT_THROW(blocked.init(folder()), vardun::com::exceptions::IllegalStateException);
+    EXPECT_NO_THROW(blocked.init(folder()));  // not read: the defaults stay
     EXPECT_THROW(blocked.save(), vardun::com::exceptions::IllegalStateException);
+}
+
+// What is no regular file of a sane size is not read at all: the values stay, and the refusal says why.
+TEST_F(SettingsTest, OnlyARegularFileUpToItsBoundIsRead)
+{
+    const fs::path path = m_folder / "corvane.conf";
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::string said;
+    };
+    const std::vector<Case> cases = {
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, "is a FIFO, not a regular file"},
+        {"a folder", [&] { fs::create_directory(path); }, "is a folder, not a regular file"},
+        {"the zero device", [&] { fs::create_symlink("/dev/zero", path); }, "is a device, not a regular file"},
+        {"a file past the bound",
+         [&] {
+             std::ofstream out(path);
+             out << "window_width=900\n" << std::string(com::Settings::kMaxFileBytes, '#');
+         },
+         "is larger than " + std::to_string(com::Settings::kMaxFileBytes) + " bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(path);
+        c.make();
+        com::Settings settings;
+        ASSERT_NO_THROW(settings.init(folder()));
+        EXPECT_EQ(settings.getInt("editorWidth"), 800);
+        EXPECT_EQ(settings.getLoadRefusal(),
+                  "settings file [" + settings.getSettingsFilePath() + "] " + c.said + ": not read, the settings stay as they were");
+    }
+    fs::remove_all(path);
+    std::ofstream(path) << "window_width=900\n";
+    com::Settings settings;
+    settings.init(folder());
+    EXPECT_EQ(settings.getInt("editorWidth"), 900);
+    EXPECT_EQ(settings.getLoadRefusal(), "");
 }
 
 TEST_F(SettingsTest, KeyedAccess)

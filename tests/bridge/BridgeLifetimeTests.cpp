@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "bridge/BridgeTestSupport.h"
 #include "support/Eventually.h"
 #include "support/ProgramRun.h"
 
@@ -44,28 +45,6 @@ bool running(pid_t pid)
 {
     const char state = stateOf(pid);
     return state != 0 && state != 'Z' && state != 'X';
-}
-
-/// The children of `parent` running `name`.
-std::vector<pid_t> childrenNamed(pid_t parent, const std::string& name)
-{
-    std::vector<pid_t> found;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        const auto file = entry.path().filename().string();
-        if (file.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        const std::string text = procText(entry.path() / "stat");
-        const auto open = text.find('('), close = text.rfind(')');
-        if (open == std::string::npos || close == std::string::npos)
-            continue;
-        std::istringstream rest(text.substr(close + 2));
-        char state = 0;
-        pid_t ppid = 0;
-        rest >> state >> ppid;
-        if (ppid == parent && text.substr(open + 1, close - open - 1) == name.substr(0, 15))
-            found.push_back(pid_t(std::stol(file)));
-    }
-    return found;
 }
 
 /// The session regions (bs-, ps-) that `pid` has mapped: those of this run, whatever else
@@ -131,7 +110,7 @@ TEST_P(BridgeLifetime, theHostsEndTakesItsBridgeAlongWhileThePluginHangs)
     ASSERT_TRUE(corvane::test::eventually([&] {
         return corvane::test::readFile(log).find(GetParam().hang) != std::string::npos;
     }, std::chrono::seconds(20))) << "the plug-in never reached its hang; it logged:\n" << corvane::test::readFile(log);
-    const auto bridges = childrenNamed(host, "Corvane.bridge");
+    const auto bridges = corvane::test::childrenNamed(host, "Corvane.bridge");
     ASSERT_EQ(bridges.size(), 1u);
     const pid_t bridge = bridges.front();
     auto regions = sessionRegionsOf(host);

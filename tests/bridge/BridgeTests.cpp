@@ -3,15 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <thread>
+#include <vector>
 
 #include "bridge/BridgeTestSupport.h"
 #include "processing/Plugin.h"
@@ -661,6 +667,65 @@ TEST_F(Bridge, aBridgedVst3BundleSoundsKeepsItsParametersAndItsState)
     restored->setState(int(saved.size()), saved.data());
     EXPECT_EQ(stateOf(*restored), saved);
     EXPECT_EQ(run(*restored, 2), run(*direct, 2));
+}
+
+}  // namespace
+
+namespace {
+
+/// How many threads of process `pid` the scheduler runs under `policy` at real-time `priority`
+/// (fields 40 and 41 of /proc/PID/task/TID/stat).
+int threadsScheduled(int pid, int policy, int priority)
+{
+    int found = 0;
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream in(task.path() / "stat");
+        std::string line;
+        std::getline(in, line);
+        const auto close = line.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream fields(line.substr(close + 2));
+        std::vector<std::string> rest{std::istream_iterator<std::string>(fields), std::istream_iterator<std::string>()};
+        // rest[0] is field 3 (the state): rt_priority is field 40, policy field 41.
+        if (rest.size() > 38 && std::stoi(rest[37]) == priority && std::stoi(rest[38]) == policy)
+            ++found;
+    }
+    return found;
+}
+
+// A host that runs its audio thread in real time gets its bridged plug-in's blocks run in real time
+// too, as they would run in its own process: under load, blocks served at normal priority take many
+// times as long (and a host's export then starts at another point of the plug-in's modulation).
+TEST_F(Bridge, aBridgedPluginsBlocksRunScheduledAsTheHostsAudioThread)
+{
+    PluginFactory::ParameterList parameters;
+    auto bridged = make(kEq, parameters);
+    start(*bridged);
+    const int pid = manager().getBridgePid();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(threadsScheduled(pid, SCHED_FIFO, 7), 0);
+    bool refused = false;
+    std::vector<float> out;
+    std::thread audio([&] {
+        sched_param parameter{};
+        parameter.sched_priority = 7;
+        refused = pthread_setschedparam(pthread_self(), SCHED_FIFO, &parameter) != 0;
+        if (!refused)
+            out = run(*bridged, 4);
+    });
+    audio.join();
+    if (refused)
+        GTEST_SKIP() << "this process may not run a thread in real time";
+    EXPECT_GT(*std::max_element(out.begin(), out.end()), 0.01f);
+    // Told by the session's worker within a tick (100 ms); two seconds leave room for a loaded machine.
+    EXPECT_TRUE(waitFor([&] { return threadsScheduled(pid, SCHED_FIFO, 7) == 1; }, std::chrono::seconds(2)))
+        << threadsScheduled(pid, SCHED_FIFO, 7) << " threads of the bridge run FIFO at priority 7";
+    // Back at normal priority, the blocks' thread follows (the session looks every 64 blocks).
+    run(*bridged, 70);
+    EXPECT_TRUE(waitFor([&] { return threadsScheduled(pid, SCHED_FIFO, 7) == 0; }, std::chrono::seconds(2)))
+        << "the bridge's worker stayed in real time";
 }
 
 }  // namespace

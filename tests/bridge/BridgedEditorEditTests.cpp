@@ -1,8 +1,13 @@
-// An edit made in a bridged plug-in's own editor is the plug-in's state: Debian's 3BandEQ, sent to the
-// real Corvane.bridge, with its editor open from our circuit on an X server of the test's own; its
-// Master slider dragged with real pointer input (XTest) inside the editor's window. The knob on the
-// node's Master parameter follows, and the chunk the host then saves plays the new level in a new
-// host process.
+// Bridged plug-ins with their editors open from our circuit on an X server of the test's own, sent to
+// the real Corvane.bridge:
+// - an edit made in a bridged plug-in's own editor is the plug-in's state: Debian's 3BandEQ, its
+//   Master slider dragged with real pointer input (XTest) inside the editor's window. The knob on
+//   the node's Master parameter follows, and the chunk the host then saves plays the new level in a
+//   new host process;
+// - a bridge that ends while its plug-in runs (a crash in a block or as its editor opens, SIGKILL)
+//   is named on its node at once, in the default style, and once in the log;
+// - a bridge that is stopped (SIGSTOP) never holds the window thread, and the windows the user
+//   closed meanwhile are gone when it goes on.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +20,9 @@
 #include <X11/Xlib.h>
 #include <cairo.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -25,9 +33,11 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "XWindowTree.h"
+#include "bridge/BridgeTestSupport.h"
 #include "com/Settings.h"
 #include "gui/KelControl.h"
 #include "gui/ViewModelMap.h"
@@ -43,14 +53,15 @@
 #include "plugin/instance/CorvaneEditor.h"
 #include "processing/Plugin.h"
 #include "processing/graph/Graph.h"
-#include "processing/parameter/Parameter.h"
 #include "processing/hosting/PluginFormat.h"
 #include "processing/hosting/PluginInfo.h"
+#include "processing/interprocess/BridgeSessionManager.h"
 #include "processing/model/INode.h"
 #include "processing/model/IParameter.h"
 #include "processing/model/IProcessor.h"
 #include "processing/model/ModelController.h"
 #include "processing/model/ParameterAdapter.h"
+#include "processing/parameter/Parameter.h"
 #include "support/BridgedModules.h"
 #include "support/EditorCircuit.h"
 #include "support/PrivateXServer.h"
@@ -71,11 +82,15 @@ namespace gc = kel::gui::components;
 namespace tc = vardun::tavik::components;
 namespace vst2 = platform::vst2;
 using corvane::test::childrenOf;
+using corvane::test::windowExists;
 using corvane::test::pumpFor;
 using corvane::test::pumpUntil;
 
 using Instance = corvane::plugin::CorvaneWrapper<2, 0, 0>;
+using Clock = std::chrono::steady_clock;
 const std::string kEq = "/usr/lib/vst/3BandEQ-vst.so";
+const std::string kCrash = std::string(CORVANE_TEST_PLUGIN_DIR) + "/hostingCrash.so";
+const std::string kGain = std::string(CORVANE_TEST_PLUGIN_DIR) + "/hostingTest.so";
 const std::string kCorvane = std::string(CORVANE_DIST_DIR) + "/corvane.so";
 
 std::intptr_t hostCallback(vst2::AEffect*, std::int32_t opcode, std::int32_t, std::intptr_t, void*, float)
@@ -122,7 +137,7 @@ protected:
         fs::create_directories(folder);
         regionsBefore = corvane::test::sessionRegions();
         if (bridges())
-            bridged.emplace(kEq);
+            bridged.emplace(kEq + ":" + kCrash + ":" + kGain);
 
         parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 800, 600, 0, 0, 0);
         XMapWindow(display, parent);
@@ -162,14 +177,59 @@ protected:
     /// editor and saves: the chunk plays in a new host what the equaliser alone plays at the value the
     /// plug-in holds, and a module that reads the chunk shows the text the knob showed.
     void raiseLowInItsOwnEditorAndSave(int depth);
-
-    /// The equaliser's node, placed in the editor's circuit between the host's input and output.
-    gc::KelProcessorNode::Ptr addEqualiser()
+    /// The plug-in's node, placed in the editor's circuit between the host's input and output.
+    gc::KelProcessorNode::Ptr addPlugin(const std::string& location)
     {
         ::processing::PluginInfo info;
-        info.location = kEq;
+        info.location = location;
         info.plugin_type = kel::processing::kFormatVst2;
         return corvane::test::addPluginBetweenEntryAndExit(*instance, *editor, info, vardun::tavik::Point2D(300, 250));
+    }
+    gc::KelProcessorNode::Ptr addEqualiser() { return addPlugin(kEq); }
+    /// The host's set-up before its first block.
+    void startAudio()
+    {
+        instance->setSampleRate(44100.0f);
+        instance->setBlockSize(512);
+        instance->resume();
+    }
+    /// One block of a ramp through the instance, as the host's audio thread sends it; the left
+    /// output's peak.
+    float processBlock()
+    {
+        return corvane::test::rampBlockPeak(
+            [this](float** in, float** out, int frames) { instance->processReplacing(in, out, frames); });
+    }
+    /// Opens the node's editor as its (e) button does and waits for the plug-in's own window in the
+    /// bridge's window in our frame; the frame's and the plug-in's window ids.
+    std::pair<::Window, ::Window> openPluginEditor(const gc::KelProcessorNode::Ptr& node)
+    {
+        const auto view = editor->getMainView();
+        kel::gui::getControlForComponent(view)->togglePluginEditor(view, node);
+        gc::KelPluginEditor::Ptr window;
+        pumpUntil([&] {
+            for (const auto& weak : tc::Window::getOpenWindows())
+                if (auto open = std::dynamic_pointer_cast<gc::KelPluginEditor>(weak.lock()); open && open->isOpen())
+                    window = open;
+            return window != nullptr;
+        }, 5000);
+        if (!window)
+            return {0, 0};
+        const auto frame = reinterpret_cast<::Window>(window->getWindowImpl()->getNativeHandle());
+        ::Window own = 0;
+        pumpUntil([&] {
+            const auto nested = childrenOf(display, frame);
+            const auto inside = nested.size() == 1 ? childrenOf(display, nested[0]) : std::vector<::Window>();
+            own = inside.size() == 1 ? inside[0] : 0;
+            XWindowAttributes attributes{};
+            return own != 0 && XGetWindowAttributes(display, own, &attributes) != 0 && attributes.map_state == IsViewable;
+        }, 8000);
+        return {frame, own};
+    }
+    /// The module log of the suite's settings folder.
+    static std::string moduleLog()
+    {
+        return corvane::test::readFile((corvane::test::suiteSettings("corvane_bridge") / "corvane.log").string());
     }
     /// The parameter of the processor behind `node` named `name`.
     std::shared_ptr<kel::processing::IParameter> parameterOf(const gc::KelProcessorNode::Ptr& node, const std::string& name)
@@ -411,6 +471,157 @@ protected:
 TEST_F(InProcessEditorEdit, theLowSliderRaisedInTheEditorIsSavedAsTheEqualiserHoldsIt)
 {
     raiseLowInItsOwnEditorAndSave(1);
+
+
+// ---- A bridge that ends while its plug-in runs --------------------------------------------------
+
+struct BridgeEnd {
+    const char* name;
+    const std::string* module;
+    const char* crashIn;  // CORVANE_TEST_CRASH_IN of the crash module, or null
+    enum How { kBlocks, kEditor, kKill } how;
+    const char* text;  // what the node then says
+};
+
+void PrintTo(const BridgeEnd& end, std::ostream* out) { *out << end.name; }
+
+class BridgeEndOnNode : public BridgedEditorEdit, public ::testing::WithParamInterface<BridgeEnd> {
+protected:
+    void TearDown() override
+    {
+        ::unsetenv("CORVANE_TEST_CRASH_IN");
+        BridgedEditorEdit::TearDown();
+    }
+};
+
+TEST_P(BridgeEndOnNode, theNodeSaysAtOnceThatItsBridgeEndedAndWhyAndTheLogSaysItOnce)
+{
+    const auto& end = GetParam();
+    if (end.crashIn != nullptr)
+        ::setenv("CORVANE_TEST_CRASH_IN", end.crashIn, 1);  // the bridge inherits it as it starts
+    const auto node = addPlugin(*end.module);
+    ASSERT_TRUE(node) << "the plug-in did not go into the circuit";
+    ASSERT_EQ(node->getLowerFlagText(), "");
+    using Manager = kel::processing::interprocess::BridgeSessionManager;
+    const int bridge = Manager::Instance().getBridgePid();
+    ASSERT_GT(bridge, 0);
+    startAudio();
+    for (int b = 0; b < 10; ++b)
+        ASSERT_GT(processBlock(), 0.01f) << "block " << b << " did not sound";
+    const std::string logBefore = moduleLog();
+
+    switch (end.how) {
+    case BridgeEnd::kBlocks:  // the module dies in its 50th block
+        for (int b = 10; b < 60; ++b)
+            processBlock();
+        break;
+    case BridgeEnd::kEditor: {
+        const auto view = editor->getMainView();
+        kel::gui::getControlForComponent(view)->togglePluginEditor(view, node);
+        break;
+    }
+    case BridgeEnd::kKill: ::kill(bridge, SIGKILL); break;
+    }
+    ASSERT_TRUE(pumpUntil([&] { return Manager::Instance().getBridgePid() == 0; }, 5000)) << "the bridge's end was not seen";
+    // Told on the window thread at once: within the second (a pump is 10 ms or so, the rest is slack
+    // for a loaded machine).
+    const auto seen = Clock::now();
+    EXPECT_TRUE(pumpUntil([&] { return node->getLowerFlagText() == end.text; }, 1000))
+        << "the node says \"" << node->getLowerFlagText() << "\"";
+    std::printf("[ measured ] %s: the node's text %.3f s after the bridge's end was seen\n", end.name,
+                std::chrono::duration<double>(Clock::now() - seen).count());
+    // Blocks go on for two seconds, all silent at once.
+    for (int b = 0; b < 20; ++b) {
+        EXPECT_EQ(processBlock(), 0.0f) << "block " << b << " after the end sounded";
+        pumpFor(100);
+    }
+    pumpFor(300);
+    ASSERT_NO_FATAL_FAILURE(screenshot(parent, std::string("bridge-ended-") + end.name + ".png"));
+
+    // One line names the node; the silent blocks come in the summary of every node, at most once a second.
+    const auto lines = corvane::test::linesOf(moduleLog().substr(logBefore.size()));
+    const auto naming = std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.find(*end.module) != std::string::npos;
+    });
+    const auto summaries = std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.rfind("bridged plug-ins: ", 0) == 0;
+    });
+    EXPECT_EQ(naming, 1) << "log lines naming the node:\n" << moduleLog().substr(logBefore.size());
+    EXPECT_LE(summaries, 4) << "summaries in about three seconds:\n" << moduleLog().substr(logBefore.size());
+    EXPECT_GE(summaries, 1) << "the silent blocks were never summed up";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, BridgeEndOnNode,
+    ::testing::Values(BridgeEnd{"CrashInABlock", &kCrash, nullptr, BridgeEnd::kBlocks, "bridge program ended: signal 11"},
+                      BridgeEnd{"CrashAsItsEditorOpens", &kCrash, "editor", BridgeEnd::kEditor,
+                                "bridge program ended: signal 11"},
+                      BridgeEnd{"Killed", &kGain, nullptr, BridgeEnd::kKill, "bridge program ended: signal 9"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- A bridge that is stopped ---------------------------------------------------------------------
+
+TEST_F(BridgedEditorEdit, aStoppedBridgeHoldsNoWindowThreadCallAndTheEditorClosedMeanwhileIsGoneWhenItGoesOn)
+{
+    const auto node = addPlugin(kGain);
+    ASSERT_TRUE(node) << "the plug-in did not go into the circuit";
+    const std::string name = node->getName();
+    const auto [frame, own] = openPluginEditor(node);
+    ASSERT_NE(own, 0u) << "the plug-in's editor did not show in the bridge's window";
+    startAudio();
+    ASSERT_GT(processBlock(), 0.01f);
+    // The host's audio thread goes on at its pace throughout, as a DAW's does.
+    std::atomic<bool> playing{true};
+    std::thread audio([&] {
+        while (playing.load()) {
+            processBlock();
+            std::this_thread::sleep_for(std::chrono::milliseconds(11));
+        }
+    });
+    using Manager = kel::processing::interprocess::BridgeSessionManager;
+    const int bridge = Manager::Instance().getBridgePid();
+    ASSERT_GT(bridge, 0);
+    ASSERT_EQ(::kill(bridge, SIGSTOP), 0);
+    pumpFor(200);
+
+    // Every call of the window thread returns within the second: the (e) button closing the
+    // plug-in's editor, then our own editor closing.
+    const auto view = editor->getMainView();
+    auto began = Clock::now();
+    kel::gui::getControlForComponent(view)->togglePluginEditor(view, node);
+    const auto toggled = Clock::now() - began;
+    pumpFor(200);
+    began = Clock::now();
+    editor->close();
+    const auto closed = Clock::now() - began;
+    pumpFor(200);
+    EXPECT_LT(toggled, std::chrono::seconds(1)) << std::chrono::duration<double>(toggled).count() << " s";
+    EXPECT_LT(closed, std::chrono::seconds(1)) << std::chrono::duration<double>(closed).count() << " s";
+    std::printf("[ measured ] with the bridge stopped: (e) %.3f s, closing the editor %.3f s\n",
+                std::chrono::duration<double>(toggled).count(), std::chrono::duration<double>(closed).count());
+
+    // Going on, the bridge finds the windows as the user left them: gone.
+    ::kill(bridge, SIGCONT);
+    EXPECT_TRUE(pumpUntil([&] { return !windowExists(display, frame) && !windowExists(display, own); }, 5000))
+        << "after SIGCONT the frame " << (windowExists(display, frame) ? "is" : "is not") << " there, the plug-in's window "
+        << (windowExists(display, own) ? "is" : "is not");
+    pumpFor(500);
+    playing.store(false);
+    audio.join();
+    // The plug-in plays on in the bridge that went on, and its editor opens again.
+    EXPECT_EQ(Manager::Instance().getBridgePid(), bridge);
+    EXPECT_TRUE(pumpUntil([&] { return processBlock() > 0.01f; }, 3000)) << "the plug-in no longer sounds";
+    ASSERT_TRUE(editor->open(reinterpret_cast<void*>(static_cast<std::uintptr_t>(parent))));
+    pumpFor(200);
+    gc::KelProcessorNode::Ptr again;
+    for (const auto& child : editor->getMainView()->getContentPanel()->getComponents())
+        if (auto typed = std::dynamic_pointer_cast<gc::KelProcessorNode>(child.get()); typed && typed->getName() == name)
+            again = typed;
+    ASSERT_TRUE(again) << "the node " << name << " is not in the editor opened again";
+    const auto [frameAgain, ownAgain] = openPluginEditor(again);
+    EXPECT_NE(ownAgain, 0u) << "the plug-in's editor did not open again";
+    pumpFor(300);
+    ASSERT_NO_FATAL_FAILURE(screenshot(parent, "bridge-stopped-editor-again.png"));
 }
 
 }  // namespace

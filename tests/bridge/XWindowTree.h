@@ -25,4 +25,15 @@ inline std::vector<::Window> childrenOf(Display* display, ::Window window)
     return result;
 }
 
+/// Whether `window` exists on the server (the X error of a gone one is swallowed).
+inline bool windowExists(Display* display, ::Window window)
+{
+    auto previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    XWindowAttributes attributes{};
+    const bool found = XGetWindowAttributes(display, window, &attributes) != 0;
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    return found;
+}
+
 }  // namespace corvane::test

@@ -219,9 +219,12 @@ TEST(Modules, bothEntryPointsCreateAnEffectAndRefuseAHostWithoutVersion)
 
 TEST(Modules, aStartUpFailureGivesTheHostNoEffect)
 {
-    // A module whose settings file cannot be read (a folder stands in its place) refuses to start.
+    // A module whose settings file is a regular file that cannot be read refuses to start: the
+    // process's own memory from address 0, which fails every read, even one a superuser makes (a
+    // folder or a FIFO in its place is no settings file at all: those start with the defaults).
     const auto folder = std::filesystem::temp_directory_path() / ("corvane-startup-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder / "corvane.conf");
+    std::filesystem::create_directories(folder);
+    std::filesystem::create_symlink("/proc/self/mem", folder / "corvane.conf");
     std::filesystem::copy_file(modulePath("corvane"), folder / "corvane.so");
     try {
         HostedPlugin::load((folder / "corvane.so").string());

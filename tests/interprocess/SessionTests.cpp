@@ -12,6 +12,7 @@
 #include "interprocess/InterprocessSupport.h"
 #include "interprocess/TestSession.h"
 #include "processing/interprocess/Session.h"
+#include "processing/interprocess/ShmCom.h"
 #include "vardun/com/exceptions/Exceptions.h"
 
 namespace {
@@ -106,7 +107,7 @@ TEST_F(SessionTest, aFailingHandlerIsReportedAndTheNextRequestWorks)
     EXPECT_EQ(host.call(TestSession::kAdd, 1, 1, 5000), 2);
 }
 
-TEST_F(SessionTest, aLateAnswerIsNeverTakenForTheNextRequest)
+TEST_F(SessionTest, aPeerThatMissedAnAnswerFailsLaterRequestsAtOnceUntilItAnswersLate)
 {
     TestSession host(name, true);
     TestSession client(name);
@@ -118,13 +119,19 @@ TEST_F(SessionTest, aLateAnswerIsNeverTakenForTheNextRequest)
     }
     RawSession raw(name);
     EXPECT_EQ(raw.word(228), TestSession::kSlow);  // still the peer's
-    // The next request waits until the slow one is done, then gets its own answer.
+    // While it is out the peer is not answering: the next request fails at once, long time-out or
+    // not, and leaves the late request's arguments as they are.
+    const auto start = Clock::now();
+    EXPECT_EQ(messageOf([&] { host.call(TestSession::kAdd, 1, 2, 30000); }), "session-host " + name + " not answering");
+    EXPECT_LT(Clock::now() - start, 100ms);
+    EXPECT_EQ(raw.word(raw.area('B', false) + 4), 11) << "the unanswered request's arguments were overwritten";
+    // Once the late answer is in, the next request gets its own answer.
+    const auto answered = Clock::now() + 5s;
+    while (host.isOutgoingBusy() && Clock::now() < answered)
+        std::this_thread::sleep_for(5ms);
+    ASSERT_FALSE(host.isOutgoingBusy()) << "the slow request was never answered; the record holds " << raw.word(228);
     EXPECT_EQ(host.call(TestSession::kAdd, 1, 2, 5000), 3);
-    // A wait for an idle record is bounded too.
-    host.call(TestSession::kSlow, 0, 0, 5000);
-    EXPECT_THROW(host.call(TestSession::kSlow, 400, 0, 20), Session::TimeOut);
-    EXPECT_THROW(host.call(TestSession::kAdd, 1, 2, 20), Session::TimeOut);
-    EXPECT_EQ(host.call(TestSession::kAdd, 5, 5, 5000), 10);
+    EXPECT_EQ(client.served.load(), 2);
 }
 
 TEST_F(SessionTest, waitsLastTheirTimeOnTheSteadyClock)
@@ -307,6 +314,38 @@ TEST_F(SessionTest, aKilledPeerMarkedGoneFailsAnHourLongRequestAtOnce)
     host.markPeerGone();
     ASSERT_EQ(pending.wait_for(2s), std::future_status::ready) << "the request kept waiting";
     EXPECT_EQ(pending.get(), "session-host " + name + " OPC(1) peer gone");
+}
+
+TEST_F(SessionTest, aStoppedPeerProcessCostsOneShortWaitAndAnswersLateWhenItGoesOn)
+{
+    TestSession host(name, true);
+    ChildProcess peer({CORVANE_TEST_PEER, "client", name});
+    ASSERT_EQ(peer.readLine(), "ready");
+    ASSERT_EQ(host.call(TestSession::kAdd, 1, 1, 5000), 2);
+    peer.kill(SIGSTOP);
+    const auto stopping = Clock::now() + 5s;
+    while (!ip::isProcessStopped(peer.pid()) && Clock::now() < stopping)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(ip::isProcessStopped(peer.pid())) << "the peer " << peer.pid() << " did not stop";
+    // The peer records its process: the wait for the answer sees it stopped within a few looks
+    // (every 100 ms; a second is far from the half hour asked for).
+    auto start = Clock::now();
+    EXPECT_EQ(messageOf([&] { host.call(TestSession::kAdd, 20, 22, 1800000); }),
+              "session-host " + name + " OPC(1) timed out");
+    EXPECT_LT(Clock::now() - start, 1s);
+    start = Clock::now();
+    EXPECT_EQ(messageOf([&] { host.call(TestSession::kAdd, 1, 2, 1800000); }), "session-host " + name + " not answering");
+    EXPECT_LT(Clock::now() - start, 100ms);
+    // Going on, the peer serves the request it was sent, and the session works again.
+    peer.kill(SIGCONT);
+    const auto answered = Clock::now() + 5s;
+    while (host.isOutgoingBusy() && Clock::now() < answered)
+        std::this_thread::sleep_for(5ms);
+    ASSERT_FALSE(host.isOutgoingBusy()) << "the peer never served the request sent while it was stopped";
+    std::int32_t late = 0;
+    std::memcpy(&late, host.getRequestMemory(1000)->getResults(), 4);
+    EXPECT_EQ(late, 42);
+    EXPECT_EQ(host.call(TestSession::kAdd, 2, 3, 5000), 5);
 }
 
 TEST_F(SessionTest, aMisbehavingPeerGetsAClearRefusal)

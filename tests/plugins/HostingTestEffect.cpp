@@ -14,7 +14,8 @@
 //     (asked through audioMasterCurrentId in its entry) it becomes that plug-in, uniqueID = the id.
 //   2 hostingNoMagic: the entry returns a record without the VST magic.
 //   3 hostingThrowing: the entry throws.
-//   4 hostingCrash: kind 0 that dies of SIGSEGV in its 50th block (for the bridge).
+//   4 hostingCrash: kind 0 that dies of SIGSEGV in its 50th block (for the bridge); with
+//     CORVANE_TEST_CRASH_IN=editor it dies when its editor opens instead.
 //   5 hostingHang: kind 0 that sleeps 3 s in every block (for the bridge); with
 //     CORVANE_TEST_SLOW_BLOCK=N:P only its block N (counted from 0 in each process) sleeps, P block
 //     periods at the sample rate it was given, or for ever when P is negative.
@@ -53,6 +54,22 @@
 namespace {
 
 namespace vst2 = platform::vst2;
+
+#if HT_KIND == 4
+bool crashesInEditor()
+{
+    const char* where = std::getenv("CORVANE_TEST_CRASH_IN");
+    return where != nullptr && std::strcmp(where, "editor") == 0;
+}
+
+// Dies of SIGSEGV as a faulting plug-in does, also where a sanitizer catches the fault.
+[[noreturn]] void crash()
+{
+    std::signal(SIGSEGV, SIG_DFL);
+    std::raise(SIGSEGV);
+    std::abort();
+}
+#endif
 
 #if HT_KIND == 6
 void logLine(const std::string& line)
@@ -128,6 +145,10 @@ public:
     }
     bool open(void* parent) override
     {
+#if HT_KIND == 4
+        if (crashesInEditor())
+            crash();
+#endif
         m_display = XOpenDisplay(nullptr);
         if (m_display == nullptr)
             return false;
@@ -226,11 +247,8 @@ public:
     {
 #if HT_KIND == 4
         static int blocks = 0;
-        if (++blocks == 50) {
-            // Dies of SIGSEGV as a faulting plug-in does, also where a sanitizer catches the fault.
-            std::signal(SIGSEGV, SIG_DFL);
-            std::raise(SIGSEGV);
-        }
+        if (++blocks == 50 && !crashesInEditor())
+            crash();
 #elif HT_KIND == 5
         slowBlock(frames);
 #endif

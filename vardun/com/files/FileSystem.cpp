@@ -6,8 +6,10 @@
 #include <utility>
 
 #include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,18 +96,44 @@ bool isDirectory(const std::string& path)
     return fs::is_directory(path, error);
 }
 
-std::optional<std::string> readRegularFile(const std::string& path, std::size_t maxBytes)
+namespace {
+
+// What a file that is not a regular one is, for the refusal.
+const char* kindOf(mode_t mode)
 {
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "not a regular file";
+}
+
+}  // namespace
+
+std::optional<std::string> readRegularFile(const std::string& path, std::size_t maxBytes, std::string* refusal)
+{
+    const auto refuse = [&](std::string why) -> std::optional<std::string> {
+        if (refusal != nullptr)
+            *refusal = std::move(why);
+        return std::nullopt;
+    };
+    const auto tooLarge = [&] { return refuse("is larger than " + std::to_string(maxBytes) + " bytes"); };
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer. The type is asked
     // of the open descriptor, so a file swapped for a FIFO after a look at its name is still seen.
     FileDescriptor file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
     if (file.fd < 0)
-        return std::nullopt;
+        return refuse(std::strerror(errno));
     struct stat status {};
-    if (::fstat(file.fd, &status) != 0 || !S_ISREG(status.st_mode))
-        return std::nullopt;
+    if (::fstat(file.fd, &status) != 0)
+        return refuse(std::strerror(errno));
+    if (!S_ISREG(status.st_mode))
+        return refuse(std::string("is ") + kindOf(status.st_mode) + ", not a regular file");
     if (status.st_size < 0 || std::size_t(status.st_size) > maxBytes)
-        return std::nullopt;
+        return tooLarge();
     const int flags = ::fcntl(file.fd, F_GETFL);
     if (flags >= 0)
         ::fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK);
@@ -116,20 +144,20 @@ std::optional<std::string> readRegularFile(const std::string& path, std::size_t 
     while (true) {
         if (filled == content.size()) {
             if (content.size() > maxBytes)
-                return std::nullopt;
+                return tooLarge();
             content.resize(std::min(maxBytes + 1, std::max<std::size_t>(content.size() * 2, 4096)));
         }
         const ssize_t got = ::read(file.fd, content.data() + filled, content.size() - filled);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            return std::nullopt;
+            return refuse(std::strerror(errno));
         if (got == 0)
             break;
         filled += std::size_t(got);
     }
     if (filled > maxBytes)
-        return std::nullopt;
+        return tooLarge();
     content.resize(filled);
     return content;
 }

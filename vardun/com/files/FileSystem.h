@@ -21,9 +21,12 @@ bool isPluginFile(const std::string& path);
 /// The whole content of the regular file at `path` (symlinks followed), read with at most
 /// `maxBytes` bytes. Anything else gives nothing: a missing file, a folder, a FIFO or a device
 /// (opened without waiting for a writer and never read), a file larger than `maxBytes`, a read
-/// error. Style documents, style sheets and images are read this way, so that a FIFO or /dev/zero
-/// named as one cannot stop the window thread. Any thread.
-std::optional<std::string> readRegularFile(const std::string& path, std::size_t maxBytes);
+/// error. Style documents, style sheets, images and the settings file are read this way, so that a
+/// FIFO or /dev/zero named as one cannot stop the thread that reads it. With `refusal`, why nothing
+/// was read ("is a FIFO, not a regular file", "is larger than N bytes", the system's error text).
+/// Any thread.
+std::optional<std::string> readRegularFile(const std::string& path, std::size_t maxBytes,
+                                           std::string* refusal = nullptr);
 
 /// The most a style document, style sheet or image file may hold (64 MiB).
 inline constexpr std::size_t kMaxStyleFileBytes = std::size_t(64) << 20;
