@@ -1,5 +1,8 @@
 #include "gui/KelUpdaters.h"
 
+#include <cmath>
+#include <string>
+
 #include "gui/components/circuit/KelIO.h"
 #include "gui/components/circuit/KelParameter.h"
 #include "gui/components/circuit/KelProcessorNode.h"
@@ -9,7 +12,22 @@ namespace kel::gui {
 
 namespace {
 constexpr unsigned kActiveBit = 1;  // IO flag value 2: the port a switch routes through
+
+/// A change of the value by less than this share of the knob's range moves its pointer by less
+/// than a quarter of a pixel: with the same text, the knob shows nothing new.
+constexpr double kUnseenShare = 1.0 / 256.0;
+
+/// Whether the knob's pointer would stand where it stands already for the parameter's value.
+bool pointerStands(const processing::IParameter& parameter, const components::KelParameter& knob)
+{
+    const auto& range = knob.getRangeModel();
+    if (!range)
+        return false;
+    const double span = range->getMaximum() - range->getMinimum();
+    const double moved = std::abs(static_cast<double>(parameter.getValue()) - range->getValue());
+    return moved <= kUnseenShare * std::abs(span);
 }
+}  // namespace
 
 bool KnobSlot::apply()
 {
@@ -22,7 +40,15 @@ bool KnobSlot::apply()
     const bool textMoved = revision != m_shownRevision;
     if (m_pending.exchange(false, std::memory_order_acq_rel) || textMoved) {
         m_shownRevision = revision;
-        components::updateParameterView({m_parameter, m_knob});
+        // A value that keeps moving by amounts no one can see (a level follower on a steady
+        // signal) leaves the knob as it is: only a new text is shown, in the flag below it.
+        if (!pointerStands(*parameter, *knob)) {
+            components::updateParameterView({m_parameter, m_knob});
+        } else {
+            const std::string display = parameter->getDisplay();
+            if (knob->getLowerFlagText() != display)
+                knob->setLowerFlagText(display);
+        }
     }
     return false;
 }
@@ -44,10 +70,12 @@ bool SwitchSlot::apply()
             continue;
         const auto index = m_index[side].load(std::memory_order_relaxed);
         const auto& ports = side == 1 ? node->getInputPorts() : node->getOutputPorts();
-        for (std::size_t i = 0; i < ports.size(); ++i)
-            if (ports[i])
-                ports[i]->setFlag(kActiveBit, static_cast<std::int32_t>(i) == index);
-        node->redraw();
+        // Only the ports whose mark changes are drawn again (each in its own area).
+        for (std::size_t i = 0; i < ports.size(); ++i) {
+            const bool active = static_cast<std::int32_t>(i) == index;
+            if (ports[i] && ports[i]->testFlag(kActiveBit) != active)
+                ports[i]->setFlag(kActiveBit, active);
+        }
     }
     return false;
 }

@@ -80,8 +80,9 @@ struct ApplySwitchSlot {
     bool operator()(const std::shared_ptr<SwitchSlot>& slot) const { return slot->apply(); }
 };
 
-/// Knob views: 30 ms ticks. Switch marks: 5 ms ticks.
+/// Knob views: 30 ms ticks. Switch marks: 16 ms ticks, about a frame of a 60 Hz screen (no mark is
+/// seen sooner than the next frame).
 using KnobUpdater = vardun::tavik::TimedUpdater<std::shared_ptr<KnobSlot>, ApplyKnobSlot, 30>;
-using SwitchUpdater = vardun::tavik::TimedUpdater<std::shared_ptr<SwitchSlot>, ApplySwitchSlot, 5>;
+using SwitchUpdater = vardun::tavik::TimedUpdater<std::shared_ptr<SwitchSlot>, ApplySwitchSlot, 16>;
 
 }  // namespace kel::gui

@@ -9,6 +9,8 @@
 // after the drag, with the node 30 x 15 from where it started; CORVANE_DRAG_FULL_PNG for the same
 // state painted whole);
 // and the search for the node under the pointer that every step of a connection drag makes.
+// Every row needs the build's style (its bg.svg): without it a view draws its fallback document,
+// so a row fails rather than time something else.
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -23,6 +25,7 @@
 
 #include "com/ModuleDirectory.h"
 #include "com/ModuleStartup.h"
+#include "com/Settings.h"
 #include "gui/components/KelLookAndFeel.h"
 #include "gui/components/circuit/KelConcreteConnection.h"
 #include "gui/components/circuit/KelConcreteProcessor.h"
@@ -37,6 +40,7 @@
 #include "vardun/tavik/components/ui/UIManager.h"
 #include "vardun/tavik/components/windows/RedrawManager.h"
 #include "vardun/tavik/components/windows/Window.h"
+#include "vardun/tavik/components/svgComponents/SvgComponent.h"
 #include "vardun/tavik/components/windows/x11/X11BufferedDraw.h"
 
 using namespace kel::gui::components;
@@ -55,7 +59,7 @@ struct Circuit {
     std::shared_ptr<ui::KelLookAndFeel> lookAndFeel;
 };
 
-Circuit makeCircuit()
+void startModule()
 {
     static const bool started = [] {
         setenv("CORVANE_NO_DIALOGS", "1", 0);
@@ -63,6 +67,32 @@ Circuit makeCircuit()
         return true;
     }();
     (void)started;
+}
+
+/// Why the style's background document cannot be loaded as a view loads it; empty when it can.
+std::string missingStyle()
+{
+    startModule();
+    try {
+        vardun::tavik::components::SvgComponent::create()->setSvgPath(com::Settings::instance().getStylePath() + "/bg.svg");
+        return {};
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+}
+
+/// False (the row skipped with the reason) when the style is missing.
+bool haveInputs(benchmark::State& state)
+{
+    static const std::string missing = missingStyle();
+    if (!missing.empty())
+        state.SkipWithError(("the style's background is missing: " + missing).c_str());
+    return missing.empty();
+}
+
+Circuit makeCircuit()
+{
+    startModule();
     Circuit circuit;
     circuit.lookAndFeel = ui::KelLookAndFeel::create();
     circuit.view = KelCircuidView::create();
@@ -89,6 +119,8 @@ Circuit makeCircuit()
 
 void BM_repaintCircuit(benchmark::State& state)
 {
+    if (!haveInputs(state))
+        return;
     auto circuit = makeCircuit();
     const int width = int(kColumns * kSpacing);
     const int height = int(kNodes / kColumns * kSpacing);
@@ -175,6 +207,8 @@ void writeWindowPicture(WindowedCircuit& windowed, const char* variable)
 
 void BM_paintCircuitWindow(benchmark::State& state)
 {
+    if (!haveInputs(state))
+        return;
     auto windowed = makeWindowedCircuit();
     for (auto _ : state) {
         // What the first open or a resize costs: a new image, the whole window drawn into it.
@@ -191,6 +225,8 @@ constexpr int kDraggedNode = 105;
 
 void BM_dragFrame(benchmark::State& state)
 {
+    if (!haveInputs(state))
+        return;
     auto windowed = makeWindowedCircuit();
     const auto& node = windowed->circuit.nodes[kDraggedNode];
     const Point2D start = node->getLocation();
@@ -224,6 +260,8 @@ std::int64_t jumpingClock()
 
 void BM_dragStartFrame(benchmark::State& state)
 {
+    if (!haveInputs(state))
+        return;
     auto windowed = makeWindowedCircuit();
     vardun::com::Stopwatch::setTestClock(&jumpingClock);
     const auto& node = windowed->circuit.nodes[kDraggedNode];
@@ -252,6 +290,8 @@ BENCHMARK(BM_dragStartFrame)->Unit(benchmark::kMillisecond);
 
 void BM_idleRepaint(benchmark::State& state)
 {
+    if (!haveInputs(state))
+        return;
     auto windowed = makeWindowedCircuit();
     const auto& node = windowed->circuit.nodes[kDraggedNode];
     for (auto _ : state) {
@@ -263,6 +303,8 @@ BENCHMARK(BM_idleRepaint)->Unit(benchmark::kMillisecond);
 
 void BM_connectionTargetSearch(benchmark::State& state)
 {
+    if (!haveInputs(state))
+        return;
     auto circuit = makeCircuit();
     // The last node of the grid: the search walks the whole band before it.
     const auto& last = circuit.nodes.back();

@@ -1,13 +1,35 @@
 // The editor of a real plug-in instance in a parent window of the bench's own (needs a display,
 // e.g. xvfb-run): an opening up to ViewIsReadyEvent, a close that writes a view of 100 components
 // into the stored text, and one idle pump with nothing to redraw.
+//
+// Then what an open editor costs while its circuit plays: 64 nodes of one kind (or of the eight
+// kinds with audio pins, mixed), each fed from the input, their outputs to the output, the audio
+// at its real pace (512 frames at 44.1 kHz, a 440 Hz sine) on a thread of its own, the editor idled
+// at 60 Hz as a host does. editor_core_percent is the CPU time of everything but the audio thread
+// over the wall time (the window thread, the timers, the hand-over); audio_core_percent the audio
+// thread's own; audio_allocs the heap allocations of the audio thread over the whole run.
 
 #include <benchmark/benchmark.h>
 
+#include <pthread.h>
+#include <time.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
 #include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/support/ThreadMallocCount.h"
 
 #include "bench/support/EditorHost.h"
+#include "gui/KelControl.h"
 #include "gui/components/circuit/KelConcreteIO.h"
+#include "gui/components/circuit/KelProcessorNode.h"
+#include "gui/components/circuit/view/BgPane.h"
+#include "gui/components/circuit/view/KelComponentFactory.h"
 #include "gui/components/circuit/view/KelCircuidView.h"
 #include "plugin/instance/CorvaneEditor.h"
 #include "vardun/tavik/components/windows/WindowToolkit.h"
@@ -89,5 +111,131 @@ void BM_idlePumpNothingToRedraw(benchmark::State& state)
         rig.editor->idle();
 }
 BENCHMARK(BM_idlePumpNothingToRedraw)->Unit(benchmark::kMicrosecond);
+
+// ---- an open editor while its circuit plays ---------------------------------------------------
+
+double cpuSeconds(clockid_t clock)
+{
+    timespec now{};
+    clock_gettime(clock, &now);
+    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
+}
+
+constexpr const char* kLiveKinds[] = {
+    "internal.Volume",     "internal.Pan",       "internal.InputSwitch", "internal.OutputSwitch",
+    "internal.ADSRTrigger", "internal.InputStep", "internal.OutputStep",  "internal.PeakTracker",
+};
+
+/// 64 nodes of `kinds` (taken in turn) placed in the open editor through its control.
+bool placeNodes(const kel::gui::components::KelCircuidView::Ptr& view, const std::vector<const char*>& kinds)
+{
+    using namespace kel::gui::components;
+    auto* control = kel::gui::getControlForComponent(view);
+    std::shared_ptr<KelNode> entry, exit;
+    for (const auto& child : view->getContentPanel()->getComponents()) {
+        if (auto io = std::dynamic_pointer_cast<KelConcreteIO<ioTypes::Entry>>(child.get()); io && !entry)
+            entry = io;
+        if (auto io = std::dynamic_pointer_cast<KelConcreteIO<ioTypes::Exit>>(child.get()); io && !exit)
+            exit = io;
+    }
+    if (control == nullptr || !entry || !exit)
+        return false;
+    for (int i = 0; i < 64; ++i) {
+        auto node = getComponentFactory(view).getProcessorCreator(kinds[std::size_t(i) % kinds.size()])(view);
+        control->addNode(view, node);
+        node->setLocation(vardun::tavik::Point2D(KelCircuidView::kStartPosition + 60.0 + (i % 8) * 90.0,
+                                                 KelCircuidView::kStartPosition + 40.0 + (i / 8) * 65.0));
+        if (node->getInputPorts().empty() || !control->connect(view, entry, node->getInputPorts().front()))
+            return false;
+        if (!node->getOutputPorts().empty() && !control->connect(view, node->getOutputPorts().front(), exit))
+            return false;
+    }
+    return true;
+}
+
+void openEditorPlaying(benchmark::State& state, const std::vector<const char*>& kinds)
+{
+    Rig rig;
+    if (rig.editor == nullptr || !rig.openEditor()) {
+        state.SkipWithError("no display");
+        return;
+    }
+    auto view = std::dynamic_pointer_cast<kel::gui::components::KelCircuidView>(rig.editor->getMainView());
+    if (!view || !placeNodes(view, kinds)) {
+        state.SkipWithError("the circuit was not built in the editor");
+        return;
+    }
+    constexpr int kBlock = 512;
+    auto* effect = rig.instance->getAeffect();
+    effect->dispatcher(effect, platform::vst2::effSetSampleRate, 0, 0, nullptr, 44100.0f);
+    effect->dispatcher(effect, platform::vst2::effSetBlockSize, 0, kBlock, nullptr, 0.0f);
+    effect->dispatcher(effect, platform::vst2::effMainsChanged, 0, 1, nullptr, 0.0f);
+    rig.pump(60);  // the first paints
+
+    std::atomic<bool> playing{true};
+    long audioAllocs = 0;
+    std::thread audio([&] {
+        std::vector<float> left(kBlock), right(kBlock), outLeft(kBlock), outRight(kBlock);
+        float* inputs[2] = {left.data(), right.data()};
+        float* outputs[2] = {outLeft.data(), outRight.data()};
+        const auto period = std::chrono::nanoseconds(std::int64_t(1e9 * kBlock / 44100.0));
+        auto next = std::chrono::steady_clock::now();
+        long frame = 0;
+        while (playing.load()) {
+            for (int i = 0; i < kBlock; ++i, ++frame)
+                left[std::size_t(i)] = right[std::size_t(i)] =
+                    float(0.5 * std::sin(2.0 * M_PI * 440.0 * double(frame % 44100) / 44100.0));
+            t_mallocs = 0;
+            t_countMallocs = true;
+            effect->processReplacing(effect, inputs, outputs, kBlock);
+            t_countMallocs = false;
+            audioAllocs += t_mallocs;
+            next += period;
+            std::this_thread::sleep_until(next);
+        }
+    });
+    clockid_t audioClock{};
+    pthread_getcpuclockid(audio.native_handle(), &audioClock);
+    // Half a second for the circuit to settle (fades, first events), then the measured span.
+    const auto frame = std::chrono::nanoseconds(16'666'667);
+    auto next = std::chrono::steady_clock::now();
+    for (int i = 0; i < 30; ++i) {
+        rig.editor->idle();
+        std::this_thread::sleep_until(next += frame);
+    }
+    double wall = 0.0;
+    double processCpu = 0.0;
+    double audioCpu = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        const double audioStart = cpuSeconds(audioClock);
+        for (int i = 0; i < 180; ++i) {
+            rig.editor->idle();
+            std::this_thread::sleep_until(next += frame);
+        }
+        audioCpu += cpuSeconds(audioClock) - audioStart;
+        processCpu += cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    playing.store(false);
+    audio.join();
+    state.counters["editor_core_percent"] = 100.0 * (processCpu - audioCpu) / wall;
+    state.counters["audio_core_percent"] = 100.0 * audioCpu / wall;
+    state.counters["audio_allocs"] = double(audioAllocs);
+}
+
+void BM_openEditorPlaying(benchmark::State& state)
+{
+    const auto kind = std::size_t(state.range(0));
+    if (kind < std::size(kLiveKinds)) {
+        state.SetLabel(kLiveKinds[kind]);
+        openEditorPlaying(state, {kLiveKinds[kind]});
+    } else {
+        state.SetLabel("mixed");
+        openEditorPlaying(state, std::vector<const char*>(std::begin(kLiveKinds), std::end(kLiveKinds)));
+    }
+}
+BENCHMARK(BM_openEditorPlaying)->DenseRange(0, 8)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

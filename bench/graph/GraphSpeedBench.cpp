@@ -1,8 +1,11 @@
 // What the graph costs over the arithmetic it runs: chains and parallel sets of 1, 16 and 64 real
 // Volume processors at fixed gains, built through the model controller and run through
-// processReplacing of the real plug-in object, against bare loops doing the same gains in the same
-// process: one pass per gain (per_pass_ns) and one fused loop (fused_ns). ratio = graph / per pass.
-// allocs_per_block counts the heap allocations of the audio thread in the timed blocks.
+// processReplacing of the real plug-in object, against the fastest plain loops doing the same gains
+// in the same process: one pass per processor (per_pass_ns) and one loop over all processors
+// (fused_ns). The three are timed in interleaved rounds; each figure is the median of the rounds
+// (q1, q3: its quartiles), over_ns the median of the graph's excess over per pass round by round,
+// ratio = graph / per pass. allocs_per_block counts the heap allocations of the audio thread in the
+// timed blocks.
 //
 // Then what a block costs per processor as the circuit grows: N mixed built-ins (the eight kinds
 // with audio pins, as StateChunkBench loads them) chained from the input to the output, every
@@ -17,11 +20,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "bench/support/BestOfRounds.h"
+#include "bench/support/InterleavedRounds.h"
 #include "plugin/instance/CorvanePlug.h"
 #include "processing/concreteAdapter/Volume.h"
 #include "processing/dspTools/GainLoops.h"
@@ -116,60 +120,88 @@ struct Buffers {
 };
 
 // --- The bare loops ------------------------------------------------------------------------------
-// The per-pass loops use the processors' own gain loops (dspTools/GainLoops.h), which the compiler
-// vectorises at our optimisation level; the fused loops work in runs of a fixed length for the same
-// reason (a loop is vectorised only when its trip count is a known multiple of the vector width).
+// Each the fastest plain code of its kind, so that the graph's figures against them are upper bounds
+// of what it adds. Per pass: one pass over the block per processor, as one Volume after another
+// runs (the first reads the input and writes the output, the rest scale the output in place; in
+// parallel, the rest add onto it). Fused: one loop over all processors for each run of samples, the
+// run held in registers. Every buffer is declared not to overlap another; the loops have a fixed
+// inner count, since at our optimisation level only such loops are vectorised.
 
-constexpr int kRun = 16;
-
-/// Chain: one pass over the block per gain. Parallel: one accumulating pass per gain.
-void perPass(const Buffers& b, float* const* out, const std::vector<float>& gains, int n, bool chain)
+/// Chain: out = g0 × in, then out *= gk. Parallel: out = g0 × in, then out += gk × in.
+void perPass(const float* __restrict inL, const float* __restrict inR, float* __restrict outL, float* __restrict outR,
+             const std::vector<float>& gains, int n, bool chain)
 {
+    processing::gainLoops::writeScaled(outL, outR, inL, inR, gains.front(), n);
+    const std::size_t count = gains.size();
     if (chain) {
-        std::copy_n(b.inputs[0], n, out[0]);
-        std::copy_n(b.inputs[1], n, out[1]);
-        for (const float g : gains)
-            processing::gainLoops::scale(out[0], out[1], g, n);
+        for (std::size_t k = 1; k < count; ++k)
+            processing::gainLoops::scale(outL, outR, gains[k], n);
     } else {
-        std::fill_n(out[0], n, 0.0f);
-        std::fill_n(out[1], n, 0.0f);
-        for (const float g : gains)
-            processing::gainLoops::addScaled(out[0], out[1], b.inputs[0], b.inputs[1], g, n);
+        for (std::size_t k = 1; k < count; ++k)
+            processing::gainLoops::addScaled(outL, outR, inL, inR, gains[k], n);
     }
 }
 
-void fusedChainRun(const float* __restrict in, float* __restrict out, const float* __restrict gains, std::size_t count)
-{
-    float v[kRun];
-    for (int j = 0; j < kRun; ++j)
-        v[j] = in[j];
-    for (std::size_t k = 0; k < count; ++k)
-        for (int j = 0; j < kRun; ++j)
-            v[j] *= gains[k];
-    for (int j = 0; j < kRun; ++j)
-        out[j] = v[j];
-}
-
-void fusedParallelRun(const float* __restrict in, float* __restrict out, const float* __restrict gains, std::size_t count)
-{
-    float v[kRun] = {};
-    for (std::size_t k = 0; k < count; ++k)
-        for (int j = 0; j < kRun; ++j)
-            v[j] += gains[k] * in[j];
-    for (int j = 0; j < kRun; ++j)
-        out[j] = v[j];
-}
+// A run is eight vectors of four samples: enough independent products to hide a multiply's
+// latency, few enough to stay in registers while every gain is applied to them.
+using Lanes = float __attribute__((vector_size(16)));
+constexpr int kVectors = 8;
+constexpr int kRun = 4 * kVectors;
 
 /// Every gain applied to a run of samples before the next run (block sizes are multiples of kRun).
-void fused(const Buffers& b, float* const* out, const std::vector<float>& gains, int n, bool chain)
+void fusedChain(const float* __restrict in, float* __restrict out, const float* __restrict gains, std::size_t count,
+                int n)
 {
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < n; i += kRun) {
-            if (chain)
-                fusedChainRun(b.inputs[c] + i, out[c] + i, gains.data(), gains.size());
-            else
-                fusedParallelRun(b.inputs[c] + i, out[c] + i, gains.data(), gains.size());
+    for (int i = 0; i < n; i += kRun) {
+        Lanes v[kVectors];
+#pragma GCC unroll 8
+        for (int j = 0; j < kVectors; ++j)
+            std::memcpy(&v[j], in + i + 4 * j, sizeof(Lanes));
+        for (std::size_t k = 0; k < count; ++k) {
+            const float g = gains[k];
+#pragma GCC unroll 8
+            for (int j = 0; j < kVectors; ++j)
+                v[j] *= g;
         }
+#pragma GCC unroll 8
+        for (int j = 0; j < kVectors; ++j)
+            std::memcpy(out + i + 4 * j, &v[j], sizeof(Lanes));
+    }
+}
+
+void fusedParallel(const float* __restrict in, float* __restrict out, const float* __restrict gains, std::size_t count,
+                   int n)
+{
+    for (int i = 0; i < n; i += kRun) {
+        Lanes x[kVectors];
+        Lanes v[kVectors];
+#pragma GCC unroll 8
+        for (int j = 0; j < kVectors; ++j) {
+            std::memcpy(&x[j], in + i + 4 * j, sizeof(Lanes));
+            v[j] = gains[0] * x[j];
+        }
+        for (std::size_t k = 1; k < count; ++k) {
+            const float g = gains[k];
+#pragma GCC unroll 8
+            for (int j = 0; j < kVectors; ++j)
+                v[j] += g * x[j];
+        }
+#pragma GCC unroll 8
+        for (int j = 0; j < kVectors; ++j)
+            std::memcpy(out + i + 4 * j, &v[j], sizeof(Lanes));
+    }
+}
+
+void fused(const float* __restrict inL, const float* __restrict inR, float* __restrict outL, float* __restrict outR,
+           const std::vector<float>& gains, int n, bool chain)
+{
+    if (chain) {
+        fusedChain(inL, outL, gains.data(), gains.size(), n);
+        fusedChain(inR, outR, gains.data(), gains.size(), n);
+    } else {
+        fusedParallel(inL, outL, gains.data(), gains.size(), n);
+        fusedParallel(inR, outR, gains.data(), gains.size(), n);
+    }
 }
 
 // --- The graph against the bare loops ----------------------------------------------------------------
@@ -208,19 +240,29 @@ void graphAgainstLoops(benchmark::State& state, bool chain)
     Buffers b(blockSize);
     const double allocationsPerBlock = timedBlocks(state, object, b, blockSize);
 
-    // The figures compared are each the best of several rounds, taken one after the other, so that
-    // a machine busy with other work disturbs the ratio as little as it can.
+    // The three are timed in the same rounds (interleaved, the order turning), each figure the
+    // median of the rounds with its quartiles, over_ns the graph's excess in each round.
     std::vector<float> left(static_cast<std::size_t>(blockSize)), right(static_cast<std::size_t>(blockSize));
-    float* out[2] = {left.data(), right.data()};
-    const long calls = std::max(200L, static_cast<long>(1e7 / (static_cast<double>(count) * blockSize)));
-    const double graphNs = corvane::bench::nsPerCall([&] { object.processReplacing(b.inputs, b.outputs, blockSize); }, calls);
-    const double passNs = corvane::bench::nsPerCall([&] { perPass(b, out, gains, blockSize, chain); }, calls);
-    const double fusedNs = corvane::bench::nsPerCall([&] { fused(b, out, gains, blockSize, chain); }, calls);
-    state.counters["per_pass_ns"] = passNs;
-    state.counters["fused_ns"] = fusedNs;
-    state.counters["graph_ns"] = graphNs;
-    state.counters["ratio"] = graphNs / passNs;
-    state.counters["over_ns"] = graphNs - passNs;
+    const long calls = std::max(50L, static_cast<long>(1e6 / (static_cast<double>(count) * blockSize)));
+    auto graph = [&] { object.processReplacing(b.inputs, b.outputs, blockSize); };
+    auto pass = [&] { perPass(b.inputs[0], b.inputs[1], left.data(), right.data(), gains, blockSize, chain); };
+    auto fusedLoop = [&] { fused(b.inputs[0], b.inputs[1], left.data(), right.data(), gains, blockSize, chain); };
+    const auto times = corvane::bench::interleavedRounds(101, calls, graph, pass, fusedLoop);
+    const auto graphNs = corvane::bench::spreadOf(times[0]);
+    const auto passNs = corvane::bench::spreadOf(times[1]);
+    const auto fusedNs = corvane::bench::spreadOf(times[2]);
+    const auto over = corvane::bench::spreadOf(corvane::bench::differences(times[0], times[1]));
+    state.counters["graph_ns"] = graphNs.median;
+    state.counters["per_pass_ns"] = passNs.median;
+    state.counters["fused_ns"] = fusedNs.median;
+    state.counters["graph_q1"] = graphNs.low;
+    state.counters["graph_q3"] = graphNs.high;
+    state.counters["per_pass_q1"] = passNs.low;
+    state.counters["per_pass_q3"] = passNs.high;
+    state.counters["ratio"] = graphNs.median / passNs.median;
+    state.counters["over_ns"] = over.median;
+    state.counters["over_q1"] = over.low;
+    state.counters["over_q3"] = over.high;
     state.counters["allocs_per_block"] = allocationsPerBlock;
 }
 
@@ -273,9 +315,12 @@ void BM_MixedBuiltinsBlock(benchmark::State& state)
     Buffers b(blockSize);
     const double allocationsPerBlock = timedBlocks(state, object, b, blockSize);
     const long calls = std::max(100L, static_cast<long>(2e7 / (static_cast<double>(count) * blockSize)));
-    const double graphNs = corvane::bench::nsPerCall([&] { object.processReplacing(b.inputs, b.outputs, blockSize); }, calls);
-    state.counters["graph_ns"] = graphNs;
-    state.counters["ns_per_processor"] = graphNs / count;
+    auto block = [&] { object.processReplacing(b.inputs, b.outputs, blockSize); };
+    const auto graphNs = corvane::bench::spreadOf(corvane::bench::interleavedRounds(15, calls, block)[0]);
+    state.counters["graph_ns"] = graphNs.median;
+    state.counters["ns_per_processor"] = graphNs.median / count;
+    state.counters["per_processor_q1"] = graphNs.low / count;
+    state.counters["per_processor_q3"] = graphNs.high / count;
     state.counters["knobs"] = static_cast<double>(knobs.size());
     state.counters["allocs_per_block"] = allocationsPerBlock;
 }

@@ -115,15 +115,16 @@ BENCHMARK(widthScript)->Arg(512);
 void tremoloScript(benchmark::State& state) { scriptBlocks(state, "tremolo.lua"); }
 BENCHMARK(tremoloScript)->Arg(512);
 
-// The same loop as gain.lua in a bare state.
+// The same loop as gain.lua in a bare state, the fastest plain way.
 void bareLuaGain(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
     Blocks blocks(n);
-    corvane::bench::BareLuaGain bare(blocks.left.data(), blocks.right.data(), n);
+    corvane::bench::BareLuaGain bare(blocks.left.data(), blocks.right.data(), blocks.outLeft.data(),
+                                     blocks.outRight.data(), n);
     for (auto _ : state) {
         bare.process();
-        benchmark::DoNotOptimize(blocks.left.data());
+        benchmark::DoNotOptimize(blocks.outLeft.data());
     }
     state.SetItemsProcessed(state.iterations() * n);
 }

@@ -185,10 +185,11 @@ BENCHMARK(eqAlone)->Iterations(3000);
 void bareLuaLoop(benchmark::State& state)
 {
     Signal signal;
-    corvane::bench::BareLuaGain bare(signal.left.data(), signal.right.data(), kBlock);
+    corvane::bench::BareLuaGain bare(signal.left.data(), signal.right.data(), signal.outLeft.data(),
+                                     signal.outRight.data(), kBlock);
     blocks(state, [&] {
         bare.process();
-        benchmark::DoNotOptimize(signal.left[0]);
+        benchmark::DoNotOptimize(signal.outLeft[0]);
     });
 }
 BENCHMARK(bareLuaLoop)->Iterations(3000);

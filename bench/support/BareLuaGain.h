@@ -1,6 +1,8 @@
 #pragma once
-// gain.lua's loop in a bare Lua state (system allocator, no hook, no binding): sample tables in and
-// out through two plain C functions. What a script plug-in's block is held against.
+// gain.lua's loop in a bare Lua state (system allocator, no hook, no binding), the fastest plain
+// way Lua scales a block: the two channels' tables are made once at their full size and kept, the
+// samples go in and come out by raw access from C around one call, and the loop reads the gain
+// from a local. What a script plug-in's block is held against: a lower bound for the same work.
 
 #include <memory>
 
@@ -12,21 +14,43 @@ namespace corvane::bench {
 
 class BareLuaGain {
 public:
-    /// Works on `left` and `right` in place, `frames` samples each.
-    BareLuaGain(float* left, float* right, int frames) : m_state(makeState())
+    /// Reads `frames` samples of each input and writes the scaled samples to the outputs.
+    BareLuaGain(const float* inLeft, const float* inRight, float* outLeft, float* outRight, int frames)
+        : m_state(makeState()), m_in{inLeft, inRight}, m_out{outLeft, outRight}, m_frames(frames)
     {
-        s_channels[0] = left;
-        s_channels[1] = right;
-        s_count = frames;
-        m_frames = frames;
+        lua_State* L = m_state.get();
+        for (int& table : m_tables) {
+            lua_createtable(L, frames, 0);
+            for (int i = 1; i <= frames; ++i) {
+                lua_pushnumber(L, 0.0);
+                lua_rawseti(L, -2, i);
+            }
+            table = luaL_ref(L, LUA_REGISTRYINDEX);
+        }
     }
 
     void process()
     {
         lua_State* L = m_state.get();
         lua_getglobal(L, "process");
+        for (int c = 0; c < 2; ++c) {
+            lua_rawgeti(L, LUA_REGISTRYINDEX, m_tables[c]);
+            for (int i = 0; i < m_frames; ++i) {
+                lua_pushnumber(L, m_in[c][i]);
+                lua_rawseti(L, -2, i + 1);
+            }
+        }
         lua_pushinteger(L, m_frames);
-        lua_pcallk(L, 1, 0, 0, 0, nullptr);
+        lua_pcallk(L, 3, 0, 0, 0, nullptr);
+        for (int c = 0; c < 2; ++c) {
+            lua_rawgeti(L, LUA_REGISTRYINDEX, m_tables[c]);
+            for (int i = 0; i < m_frames; ++i) {
+                lua_rawgeti(L, -1, i + 1);
+                m_out[c][i] = static_cast<float>(lua_tonumberx(L, -1, nullptr));
+                lua_pop(L, 1);
+            }
+            lua_pop(L, 1);
+        }
     }
 
 private:
@@ -35,46 +59,20 @@ private:
         vardun::lua::StateOptions options;
         options.timeBudget = false;
         auto owned = vardun::lua::createLuaState(options);
-        lua_State* L = owned.get();
-        lua_register(L, "getChannel", get);
-        lua_register(L, "setChannel", set);
-        vardun::lua::executeString(L, R"(
-gain = 0.5
-function process(count)
-    for channel = 1, 2 do
-        local samples = getChannel(channel)
-        for i = 1, count do samples[i] = samples[i] * gain end
-        setChannel(channel, samples)
-    end
+        vardun::lua::executeString(owned.get(), R"(
+local gain = 0.5
+function process(left, right, count)
+    local g = gain
+    for i = 1, count do left[i] = left[i] * g end
+    for i = 1, count do right[i] = right[i] * g end
 end)");
         return owned;
     }
 
-    static int get(lua_State* L)
-    {
-        const int channel = static_cast<int>(lua_tointegerx(L, 1, nullptr)) - 1;
-        lua_createtable(L, 0, 0);
-        for (int i = 0; i < s_count; ++i) {
-            lua_pushnumber(L, s_channels[channel][i]);
-            lua_rawseti(L, -2, i + 1);
-        }
-        return 1;
-    }
-
-    static int set(lua_State* L)
-    {
-        const int channel = static_cast<int>(lua_tointegerx(L, 1, nullptr)) - 1;
-        for (int i = 0; i < s_count; ++i) {
-            lua_rawgeti(L, 2, i + 1);
-            s_channels[channel][i] = static_cast<float>(lua_tonumberx(L, -1, nullptr));
-            lua_pop(L, 1);
-        }
-        return 0;
-    }
-
-    static inline float* s_channels[2] = {nullptr, nullptr};
-    static inline int s_count = 0;
     std::shared_ptr<lua_State> m_state;
+    const float* m_in[2];
+    float* m_out[2];
+    int m_tables[2] = {0, 0};
     int m_frames = 0;
 };
 

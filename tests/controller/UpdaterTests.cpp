@@ -109,6 +109,39 @@ TEST_F(Updaters, ATextSetOnAnotherThreadAfterItsValueShowsOnTheNextTick)
     }
 }
 
+TEST_F(Updaters, AMoveTooSmallToSeeLeavesTheKnobAndShowsOnlyItsNewText)
+{
+    // A level follower on a steady signal moves its value by a hair on every block: the knob keeps
+    // its pointer (a quarter pixel is nothing to draw) yet its label reads the newest text, and a
+    // move that shows turns the knob again.
+    auto node = getComponentFactory(view).getProcessorCreator("internal.Volume")(view);
+    control().addNode(view, node);
+    auto knobs = contentOf<Knob>(*view);
+    ASSERT_EQ(knobs.size(), 1u);
+    const auto knob = knobs[0];
+    auto adapter = std::dynamic_pointer_cast<kel::processing::ParameterAdapter>(map().getModel(knob));
+    ASSERT_TRUE(adapter && adapter->getParameter());
+    const auto parameter = adapter->getParameter();
+    std::thread([&] { parameter->setValue(0.5f); }).join();
+    KnobUpdater::instance().onTimer();
+    ASSERT_NEAR(knob->getRangeModel()->getValue(), 0.5, 1e-6);
+
+    struct Step {
+        float value;
+        double shown;  // where the knob's pointer then stands
+    };
+    for (const Step step : {Step{0.501f, 0.5}, Step{0.499f, 0.5}, Step{0.52f, 0.52}, Step{0.5215f, 0.52}}) {
+        const std::string text = "level " + std::to_string(step.value);
+        std::thread([&] {
+            parameter->setValue(step.value);
+            parameter->setDisplayText(text);
+        }).join();
+        KnobUpdater::instance().onTimer();
+        EXPECT_NEAR(knob->getRangeModel()->getValue(), step.shown, 1e-6) << "after " << step.value;
+        EXPECT_EQ(knob->getLowerFlagText(), text) << "after " << step.value;
+    }
+}
+
 TEST_F(Updaters, SwitchMarksFollowTheNewestPortOfEachSideOnly)
 {
     auto node = KelConcreteProcessor<processorTypes::InStep>::create();

@@ -24,6 +24,7 @@
 #include "DemoOnScreen.h"
 #include "drawing/DrawingSupport.h"
 #include "gui/KelControl.h"
+#include "gui/KelUpdaters.h"
 #include "gui/components/circuit/KelConnection.h"
 #include "gui/components/circuit/KelFlag.h"
 #include "gui/components/circuit/KelPacket.h"
@@ -70,7 +71,7 @@ using corvane::test::difference;
 using corvane::test::Rgb;
 
 /// The tick within which a switch mark follows the audio thread.
-constexpr int kSwitchTickMs = 5;
+constexpr int kSwitchTickMs = kel::gui::SwitchUpdater::kInterval;
 
 /// The process clock held where the steady clock stood when it was made and moved only by hand:
 /// deadlines the toolkit's timers already have stay in line, and none falls due until the test says.

@@ -24,8 +24,9 @@ void KelIO::setFlag(unsigned bit, bool on)
     const std::uint32_t mask = std::uint32_t(1) << (bit % 32);
     m_flags = on ? (m_flags | mask) : (m_flags & ~mask);
     firePropertyChanged(kState, old, m_flags);
-    if (auto parent = getParent())
-        parent->redraw();
+    // The marks are drawn within the port: its own area is all that can change.
+    if (m_flags != old)
+        redraw();
 }
 
 // Version 0 has no display text.

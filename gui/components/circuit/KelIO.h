@@ -31,8 +31,8 @@ public:
     virtual const std::string& getDisplayText() const { return m_displayText; }
     /// Whether bit (`bit` mod 32) is set.
     virtual bool testFlag(unsigned bit) const { return isFlagSet(bit, m_flags); }
-    /// Sets or clears bit (`bit` mod 32), fires "property state" (old, new flags, std::uint32_t) and
-    /// has the parent redraw itself; all of it also when the bit already had the value.
+    /// Sets or clears bit (`bit` mod 32) and fires "property state" (old, new flags, std::uint32_t),
+    /// also when the bit already had the value; a change redraws the port's own area.
     virtual void setFlag(unsigned bit, bool on);
 
     std::uint32_t getFlags() const { return m_flags; }

@@ -344,30 +344,56 @@ void BgPane::refreshLayer(const Rectangle& visible)
 {
     std::vector<Rectangle> damage;
     damage.swap(m_layerDamage);
-    for (const auto& area : damage)
-        refreshLayer(overlap(area, visible), visible);
+    std::vector<Rectangle> stale;
+    for (const auto& area : damage) {
+        const Rectangle part = overlap(area, visible);
+        if (!isEmpty(part))
+            stale.push_back(part);
+    }
+    refreshLayer(stale, visible);
 }
 
-void BgPane::refreshLayer(const Rectangle& stale, const Rectangle& visible)
+void BgPane::refreshLayer(const std::vector<Rectangle>& stale, const Rectangle& visible)
 {
-    if (isEmpty(stale))
+    std::vector<Rectangle> pixels;
+    for (const auto& area : stale) {
+        const Rectangle part = toLayerPixels(area, visible);
+        if (!isEmpty(part))
+            pixels.push_back(part);
+    }
+    if (pixels.empty())
         return;
-    const Rectangle pixels = toLayerPixels(stale, visible);
-    m_layer->clear(pixels);
     auto context = vardun::tavik::getTavikFactory()->createContext(m_layer);
-    context->clip(pixels);
-    vardun::tavik::getTavikFactory()->createContext(m_underlay)->copyAreaTo(context, pixels, pixels.getOrigin());
-    context->translate(m_layerShift - visible.getOrigin());
+    auto underlay = vardun::tavik::getTavikFactory()->createContext(m_underlay);
+    for (const auto& part : pixels) {
+        m_layer->clear(part);
+        underlay->copyAreaTo(context, part, part.getOrigin());
+    }
+    if (pixels.size() == 1) {
+        context->clip(pixels.front());
+    } else {
+        for (const auto& part : pixels)
+            context->rect(part);
+        context->clip();
+    }
+    const Point2D toLayer = m_layerShift - visible.getOrigin();
+    context->translate(toLayer);
     getComponentGraphics(context);
     {
         ScratchGraphics own(context);
         drawComponent(context);
         drawBorder(context);
     }
-    const Rectangle clip = context->clipExtents();
+    // The cleared pixels, in the pane's coordinates: a child reaching into one of them is drawn.
+    std::vector<Rectangle> cleared;
+    for (const auto& part : pixels)
+        cleared.emplace_back(part.getX() - toLayer.x, part.getY() - toLayer.y, part.getWidth(), part.getHeight());
+    const auto meetsStale = [&cleared](const Rectangle& bounds) {
+        return std::any_of(cleared.begin(), cleared.end(), [&bounds](const Rectangle& area) { return meets(area, bounds); });
+    };
     for (int index = getComponentCount() - 1; index >= 0; --index) {
         const ComponentPtr child = getComponent(index);
-        if (child && child->isVisible() && !isLive(*child) && meets(clip, child->getBounds()))
+        if (child && child->isVisible() && !isLive(*child) && meetsStale(child->getBounds()))
             drawChild(context, child);
     }
 }

@@ -159,8 +159,9 @@ private:
     /// Redraws the stale parts of the layer: the underlay copied, the logo and the children that are
     /// not live drawn over it.
     void refreshLayer(const vardun::tavik::Rectangle& visible);
-    /// The same for one stale area (pane coordinates).
-    void refreshLayer(const vardun::tavik::Rectangle& stale, const vardun::tavik::Rectangle& visible);
+    /// The same for the stale areas (pane coordinates) in one pass: each child that meets one of
+    /// them is drawn once, clipped to all of them (live displays make many small areas at a time).
+    void refreshLayer(const std::vector<vardun::tavik::Rectangle>& stale, const vardun::tavik::Rectangle& visible);
     /// The whole layer pixels that `area` (pane coordinates) touches.
     vardun::tavik::Rectangle toLayerPixels(const vardun::tavik::Rectangle& area,
                                            const vardun::tavik::Rectangle& visible) const;

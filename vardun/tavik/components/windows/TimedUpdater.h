@@ -88,6 +88,8 @@ template <class T, class F, int Interval, class Policy = UpdaterUsingTimer>
 class TimedUpdater {
 public:
     using Pending = std::set<T, detail::UpdaterLess<T>>;
+    /// Milliseconds between two ticks.
+    static constexpr int kInterval = Interval;
 
     TimedUpdater() = default;
     /// Stops the timer, so no tick reaches a destroyed updater.
