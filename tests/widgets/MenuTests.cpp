@@ -14,7 +14,7 @@
 #include "tools/gallery/MenuPages.h"
 #include "vardun/tavik/components/menus/MenuSelectionManager.h"
 #include "vardun/tavik/components/ui/UIManager.h"
-#include "vardun/tavik/components/ui/basic/BasicMenuItemUI.h"
+#include "vardun/tavik/components/basicLookAndFeel/BasicMenuItemUI.h"
 #include "vardun/tavik/components/windows/Window.h"
 
 namespace widgets_test {
