@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Cases of tools/check-paths.sh: CheckPathsTests.sh CASE SOURCE_ROOT. Each case builds a small tree
+# where a named path is missing (or, for the clean one, where every word that looks like a path is
+# either there or no path of the tree), runs the check on it and compares its exit status and report
+# with what the case expects.
+set -uo pipefail
+case_name=$1
+source_root=$2
+check="$source_root/tools/check-paths.sh"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# write FILE LINE...: writes FILE with the lines as they stand.
+write() {
+  local file=$1
+  shift
+  mkdir -p "$work/$(dirname "$file")"
+  printf '%s\n' "$@" >"$work/$file"
+}
+
+# Every case has these files to point at.
+write processing/collection/IsolatedProbe.h '#pragma once'
+write processing/graph/Graph.cpp 'int graph;'
+write docs/ARCHITECTURE.md '# map' 'The probe: `processing/collection/IsolatedProbe.h`, in `processing/collection/`.'
+
+expect_status=1
+expect_texts=()
+case $case_name in
+clean)
+  write processing/collection/Scan.cpp \
+    '// Probes through processing/collection/IsolatedProbe.h; exceptions name processing/graph/Graph.' \
+    '/* The folder processing/collection/ and the pattern tests/<area>/ or processing/*.cpp. */' \
+    'const char* kGone = "processing/Gone.h";  // a string, not a comment: code may name what is missing' \
+    '// Built into build/dist/Corvane/; the sanitizers into build-asan/.'
+  write tools/run.sh '#!/usr/bin/env bash' '# Runs processing/graph/Graph.cpp through the check.' 'echo processing/Gone.h'
+  expect_status=0
+  expect_texts=("paths: every path the documents and comments name is in the tree")
+  ;;
+document)
+  write docs/ARCHITECTURE.md '# map' 'The probe moved: `com/IsolatedProbe.h`.'
+  expect_texts=("docs/ARCHITECTURE.md:2: names com/IsolatedProbe.h, which is not in the tree")
+  ;;
+line-comment)
+  write plugin/BridgeScan.h '#pragma once' 'int scan;  // answers as the probe asks (com/IsolatedProbe.h).'
+  expect_texts=("plugin/BridgeScan.h:2: names com/IsolatedProbe.h, which is not in the tree")
+  ;;
+block-comment)
+  write processing/collection/Scan.cpp 'int a;' '/* The probe' '   lives in processing/IsolatedProbe.h */ int b;' '// end'
+  expect_texts=("processing/collection/Scan.cpp:3: names processing/IsolatedProbe.h, which is not in the tree")
+  ;;
+build-comment)
+  write tools/sweep/CMakeLists.txt '# Run it through tools/sweep.sh.' 'add_executable(sweep Sweep.cpp)'
+  expect_texts=("tools/sweep/CMakeLists.txt:1: names tools/sweep.sh, which is not in the tree")
+  ;;
+*)
+  echo "unknown case $case_name"
+  exit 2
+  ;;
+esac
+
+report=$(bash "$check" "$work")
+status=$?
+failed=0
+if [ "$status" -ne "$expect_status" ]; then
+  echo "FAIL: exit status $status, expected $expect_status"
+  failed=1
+fi
+for text in "${expect_texts[@]}"; do
+  if ! grep -qF -- "$text" <<<"$report"; then
+    echo "FAIL: the report lacks: $text"
+    failed=1
+  fi
+done
+if [ "$failed" -ne 0 ]; then
+  echo "---- report ----"
+  echo "$report"
+fi
+exit $failed
