@@ -8,6 +8,7 @@ source_root=$2
 check="$source_root/tools/check-layers.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/ExpectReport.sh"
 
 # put FILE INCLUDE...: writes FILE with one #include "..." per INCLUDE (<...> when INCLUDE is
 # written so), and makes each included file named from the root that is not there yet, so that it
@@ -177,27 +178,4 @@ root-file)
   ;;
 esac
 
-report=$(bash "$check" "$work")
-status=$?
-failed=0
-if [ "$status" -ne "$expect_status" ]; then
-  echo "FAIL: exit status $status, expected $expect_status"
-  failed=1
-fi
-for text in "${expect_texts[@]}"; do
-  if ! grep -qF -- "$text" <<<"$report"; then
-    echo "FAIL: the report lacks: $text"
-    failed=1
-  fi
-done
-for text in "${absent_texts[@]}"; do
-  if grep -qF -- "$text" <<<"$report"; then
-    echo "FAIL: the report holds what the case did not plant: $text"
-    failed=1
-  fi
-done
-if [ "$failed" -ne 0 ]; then
-  echo "---- report ----"
-  echo "$report"
-fi
-exit $failed
+expect_report "$check" "$work"

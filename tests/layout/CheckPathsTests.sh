@@ -9,6 +9,7 @@ source_root=$2
 check="$source_root/tools/check-paths.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/ExpectReport.sh"
 
 # write FILE LINE...: writes FILE with the lines as they stand.
 write() {
@@ -25,6 +26,7 @@ write docs/ARCHITECTURE.md '# map' 'The probe: `processing/collection/IsolatedPr
 
 expect_status=1
 expect_texts=()
+absent_texts=()
 case $case_name in
 clean)
   write processing/collection/Scan.cpp \
@@ -58,21 +60,4 @@ build-comment)
   ;;
 esac
 
-report=$(bash "$check" "$work")
-status=$?
-failed=0
-if [ "$status" -ne "$expect_status" ]; then
-  echo "FAIL: exit status $status, expected $expect_status"
-  failed=1
-fi
-for text in "${expect_texts[@]}"; do
-  if ! grep -qF -- "$text" <<<"$report"; then
-    echo "FAIL: the report lacks: $text"
-    failed=1
-  fi
-done
-if [ "$failed" -ne 0 ]; then
-  echo "---- report ----"
-  echo "$report"
-fi
-exit $failed
+expect_report "$check" "$work"
