@@ -390,6 +390,8 @@ protected:
     void SetUp() override
     {
         WindowFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         window = FramedWindow::create(ToolkitWindow::Ptr());
         window->setWindowBounds(Rectangle(40, 40, 720, 240));
         auto content = window->getContentPane();

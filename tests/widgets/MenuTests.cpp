@@ -37,6 +37,8 @@ class Menus : public WindowFixture {
 protected:
   void SetUp() override {
     WindowFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+        return;
     MenuSelectionManager::defaultManager().clearSelectedPath();
     page = gallery::buildMenusPage(
         Point2D(40, 40),

@@ -178,6 +178,8 @@ protected:
     {
         moveClockPastRealTime(clock);
         WindowFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         autoStep = true;
         window = FramedWindow::create(ToolkitWindow::Ptr());
         window->setWindowBounds(Rectangle(50, 50, 200, 150));

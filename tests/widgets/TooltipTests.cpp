@@ -73,6 +73,8 @@ protected:
         if (real > stepped)
             clock.advanceMs(real - stepped + 1000);
         WindowFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         autoStep = true;
         page = openControls(Point2D(60, 15));
         pumpFor(100);
