@@ -215,6 +215,8 @@ protected:
     void SetUp() override
     {
         ControlsFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         centre = centreInWindow(page.knob);
     }
     void TearDown() override

@@ -52,9 +52,10 @@ protected:
   }
   void TearDown() override {
     MenuSelectionManager::defaultManager().clearSelectedPath();
-    for (const auto &popup : {page.popup, page.more->getPopupMenu()})
-      if (popup && popup->getWindow())
-        windows.push_back(popup->getWindow());
+    if (page.more)  // a SetUp that stopped early (no display) made no page
+      for (const auto &popup : {page.popup, page.more->getPopupMenu()})
+        if (popup && popup->getWindow())
+          windows.push_back(popup->getWindow());
     WindowFixture::TearDown();
   }
   void pumpOnce() override {

@@ -85,7 +85,8 @@ protected:
     void TearDown() override
     {
         autoStep = true;
-        moveTo(Point2D(45, 20));  // leave every component with a tooltip
+        if (page.window)  // a SetUp that stopped early (no display) made no page
+            moveTo(Point2D(45, 20));  // leave every component with a tooltip
         manager().setEnabled(true);
         WindowFixture::TearDown();
     }
