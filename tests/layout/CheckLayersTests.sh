@@ -3,12 +3,7 @@
 # copy of the real one with a planted include, or a small one of its own), runs the check on it and
 # compares its exit status and report with what the case expects.
 set -uo pipefail
-case_name=$1
-source_root=$2
-check="$source_root/tools/check-layers.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-source "$(dirname "$0")/ExpectReport.sh"
+source "$(dirname "$0")/LayoutCase.sh"
 
 # put FILE INCLUDE...: writes FILE with one #include "..." per INCLUDE (<...> when INCLUDE is
 # written so), and makes each included file named from the root that is not there yet, so that it
@@ -35,18 +30,7 @@ put() {
   done
 }
 
-# write FILE LINE...: writes FILE with the lines as they stand.
-write() {
-  local file=$1
-  shift
-  mkdir -p "$work/$(dirname "$file")"
-  printf '%s\n' "$@" >"$work/$file"
-}
 
-expect_status=1
-expect_texts=()
-# Texts the report must not hold (a finding the case did not plant).
-absent_texts=()
 case $case_name in
 planted-upward)
   # The real tree, with one include of the editor planted in the engine.
@@ -178,4 +162,4 @@ root-file)
   ;;
 esac
 
-expect_report "$check" "$work"
+expect_report "$source_root/tools/check-layers.sh"

@@ -4,29 +4,13 @@
 # either there or no path of the tree), runs the check on it and compares its exit status and report
 # with what the case expects.
 set -uo pipefail
-case_name=$1
-source_root=$2
-check="$source_root/tools/check-paths.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-source "$(dirname "$0")/ExpectReport.sh"
-
-# write FILE LINE...: writes FILE with the lines as they stand.
-write() {
-  local file=$1
-  shift
-  mkdir -p "$work/$(dirname "$file")"
-  printf '%s\n' "$@" >"$work/$file"
-}
+source "$(dirname "$0")/LayoutCase.sh"
 
 # Every case has these files to point at.
 write processing/collection/IsolatedProbe.h '#pragma once'
 write processing/graph/Graph.cpp 'int graph;'
 write docs/ARCHITECTURE.md '# map' 'The probe: `processing/collection/IsolatedProbe.h`, in `processing/collection/`.'
 
-expect_status=1
-expect_texts=()
-absent_texts=()
 case $case_name in
 clean)
   write processing/collection/Scan.cpp \
@@ -60,4 +44,4 @@ build-comment)
   ;;
 esac
 
-expect_report "$check" "$work"
+expect_report "$source_root/tools/check-paths.sh"
