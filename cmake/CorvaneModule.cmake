@@ -18,4 +18,5 @@ function(corvane_add_module name)
     -Wl,-z,now)
   set_target_properties(${name} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${CORVANE_DIST_DIR}
     LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/exports.map)
+  corvane_split_debug(${name})
 endfunction()

@@ -1,5 +1,5 @@
 # Exceptions name the code that threw them by its path below the source root, without
-# extension (vardun/com/SourceName.h). These files moved to other folders; each keeps the
+# extension (vardun/com/exceptions/SourceName.h). These files moved to other folders; each keeps the
 # name it had, which messages, logs and tests show: its own -fmacro-prefix-map, set on the
 # source alone, comes after the root's and wins for that file. The compiler may see the
 # path as given or relative to the build folder (ccache's base_dir), so both are mapped.
@@ -74,3 +74,15 @@ corvane_source_name(vardun/tavik/components/windows/x11/X11BufferedDraw.cpp vard
 corvane_source_name(vardun/tavik/resources/FileResourceManager.cpp vardun/tavik/FileResourceManager.cpp)
 corvane_source_name(vardun/tavik/resources/Win32IntResourceManager.cpp vardun/tavik/Win32IntResourceManager.cpp)
 corvane_source_name(vardun/tavik/text/FontCache.cpp vardun/tavik/FontCache.cpp)
+corvane_source_name(vardun/tavik/components/basicLookAndFeel/BasicArrowButton.cpp vardun/tavik/components/ui/basic/BasicArrowButton.cpp)
+corvane_source_name(vardun/tavik/components/basicLookAndFeel/BasicArrowButtonUI.cpp vardun/tavik/components/ui/basic/BasicArrowButtonUI.cpp)
+corvane_source_name(vardun/tavik/components/basicLookAndFeel/BasicButtonUI.cpp vardun/tavik/components/ui/basic/BasicButtonUI.cpp)
+corvane_source_name(vardun/tavik/components/basicLookAndFeel/BasicCheckBoxUI.cpp vardun/tavik/components/ui/basic/BasicCheckBoxUI.cpp)
+corvane_source_name(vardun/tavik/components/basicLookAndFeel/BasicKnobUI.cpp vardun/tavik/components/ui/basic/BasicKnobUI.cpp)
+corvane_source_name(vardun/tavik/components/basicLookAndFeel/BasicLabelUI.cpp vardun/tavik/components/ui/basic/BasicLabelUI.cpp)
+corvane_source_name(vardun/tavik/components/basicLookAndFeel/BasicLookAndFeel.cpp vardun/tavik/components/ui/basic/BasicLookAndFeel.cpp)
+corvane_source_name(vardun/tavik/components/basicLookAndFeel/BasicMenuItemUI.cpp vardun/tavik/components/ui/basic/BasicMenuItemUI.cpp)
+corvane_source_name(vardun/tavik/components/basicLookAndFeel/BasicScrollPaneUI.cpp vardun/tavik/components/ui/basic/BasicScrollPaneUI.cpp)
+corvane_source_name(vardun/tavik/components/basicLookAndFeel/BasicScrollbarUI.cpp vardun/tavik/components/ui/basic/BasicScrollbarUI.cpp)
+corvane_source_name(vardun/tavik/svg/elements/SvgStyle.cpp vardun/tavik/svg/style/SvgStyle.cpp)
+corvane_source_name(vardun/tavik/svg/values/PathInstructions.cpp vardun/tavik/svg/graphicElements/shapes/PathInstructions.cpp)

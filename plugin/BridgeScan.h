@@ -1,7 +1,7 @@
 #pragma once
 // The bridge program's scan mode: Corvane.bridge --scan LOCATION PARENT-PID probes one plug-in
-// file in this process for the scanning process PARENT-PID (com/IsolatedProbe.h) and writes the
-// answer (com/ProbeAnswer.h) to descriptor 3. It ends when that process is gone.
+// file in this process for the scanning process PARENT-PID (processing/collection/IsolatedProbe.h) and writes the
+// answer (processing/collection/ProbeAnswer.h) to descriptor 3. It ends when that process is gone.
 
 namespace corvane::plugin {
 

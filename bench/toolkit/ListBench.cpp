@@ -14,8 +14,8 @@
 #include "vardun/tavik/components/lists/List.h"
 #include "vardun/tavik/components/lists/TextColumnBrowser.h"
 #include "vardun/tavik/components/scrolling/ScrollPane.h"
-#include "vardun/tavik/components/ui/basic/BasicListUI.h"
-#include "vardun/tavik/components/ui/basic/BasicLookAndFeel.h"
+#include "vardun/tavik/components/basicLookAndFeel/BasicListUI.h"
+#include "vardun/tavik/components/basicLookAndFeel/BasicLookAndFeel.h"
 
 using namespace vardun::tavik;
 using namespace vardun::tavik::components;

@@ -13,7 +13,7 @@
 #include "vardun/tavik/components/layout/Panel.h"
 #include "vardun/tavik/components/ui/CachedUIProperty.h"
 #include "vardun/tavik/components/ui/UIManager.h"
-#include "vardun/tavik/components/ui/basic/BasicLookAndFeel.h"
+#include "vardun/tavik/components/basicLookAndFeel/BasicLookAndFeel.h"
 #include "vardun/tavik/components/windows/RedrawManager.h"
 #include "vardun/tavik/components/windows/Window.h"
 #include "vardun/tavik/components/windows/x11/X11BufferedDraw.h"

@@ -1,5 +1,5 @@
 #pragma once
-// The timed-lock rule of vardun/com/TimedLock.h for processing code: the same waits, but a lock not
+// The timed-lock rule of vardun/com/threads/TimedLock.h for processing code: the same waits, but a lock not
 // taken in time throws the processing layer's com::qebError::DeadlockException("DeadlockException.").
 
 #include <cstdint>

@@ -37,7 +37,7 @@
 #include "vardun/tavik/components/lists/ColumnView.h"
 #include "vardun/tavik/components/tooltips/ITooltipManager.h"
 #include "vardun/tavik/components/ui/UIManager.h"
-#include "vardun/tavik/components/ui/basic/BasicColumnViewUI.h"
+#include "vardun/tavik/components/basicLookAndFeel/BasicColumnViewUI.h"
 #include "vardun/tavik/drawing/ColorRGBA.h"
 #include "vardun/tavik/geometry/Dimension.h"
 #include "vardun/tavik/resources/FileResourceManager.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "vardun/tavik/components/ui/basic/BasicLookAndFeel.h"
+#include "vardun/tavik/components/basicLookAndFeel/BasicLookAndFeel.h"
 
 namespace vardun::tavik::svg {
 class Image;

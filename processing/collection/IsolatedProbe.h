@@ -2,7 +2,7 @@
 // The folder scan's probe of one plug-in file in a process of its own: the bridge program's scan
 // mode (Corvane.bridge for modules of this processor and for scripts, Corvane.bridge32 for i386
 // modules) loads the plug-in, asks it what the in-process probe asks (kel::processing::Plugin::
-// probePluginInfo) and answers through a pipe (com/ProbeAnswer.h). A plug-in that crashes, aborts,
+// probePluginInfo) and answers through a pipe (processing/collection/ProbeAnswer.h). A plug-in that crashes, aborts,
 // exits or hangs in its entry ends only that process; a helper without an answer after the time
 // limit is killed, with every process it started. No plug-in takes the scanning process down or
 // holds the scan longer than the limit.
@@ -43,8 +43,8 @@ public:
     /// The probe of PluginCollection::Probe: fills name, vendor, id text, type and synth flag of
     /// `info` (location set) and access 1; processing::ShellPluginException with the plug-ins of a
     /// module of several; Failed with the reason when the plug-in did not load (access 2 in the
-    /// helper included) or the helper gave a damaged answer, Ended when it gave none. The host information is not passed on:
-    /// the helper gives plug-ins its own (com/ScanHostInfo.h).
+    /// helper included) or the helper gave a damaged answer, Ended when it gave none. The host
+    /// information is not passed on: the helper gives plug-ins its own (processing/collection/ScanHostInfo.h).
     static void probe(const std::shared_ptr<kel::processing::IHostInfo>& hostInfo, processing::PluginInfo& info);
 
     /// kTimeLimit shortened by the process-wide test setting of the lock waits

@@ -164,7 +164,7 @@ public:
     /// while the window thread pumps.
     static Asker windowThreadAsker();
     /// The probe in use by default: the hosted plug-in node's probe, run in the scan helper, a
-    /// process of its own with a time limit (com/IsolatedProbe.h).
+    /// process of its own with a time limit (processing/collection/IsolatedProbe.h).
     static void defaultProbe(const std::shared_ptr<kel::processing::IHostInfo>& hostInfo, processing::PluginInfo& info);
 
 private:

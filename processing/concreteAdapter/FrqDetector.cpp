@@ -76,6 +76,7 @@ void FrqDetector::runWorker() noexcept
             const bool analysed = m_ring.pop(window.data(), window.size());
             if (analysed)
                 publish(window.data());
+            m_looks.fetch_add(1, std::memory_order_release);
             lock.lock();
             m_wake.wait_for(lock, analysed ? kPauseAfterWindow : kPauseWhenShort, [this] { return m_stop; });
         }

@@ -56,6 +56,10 @@ public:
     /// Analyses one window as the worker does: sets the output parameter's value and display text
     /// from the frequency of `samples` (kWindow of them). Any thread.
     void publish(const float* samples);
+    /// How often the worker has looked for a whole window in the ring (whether it found one or
+    /// not): a caller that fed samples knows the worker has seen them once this count moved by two.
+    /// Any thread.
+    int getWorkerLooks() const noexcept { return m_looks.load(std::memory_order_acquire); }
 
     /// The process adapter part and the output parameter; the ring, the sample rate (from the host
     /// information) and the worker are rebuilt on reading.
@@ -78,6 +82,7 @@ private:
     std::mutex m_wakeMutex;
     std::condition_variable m_wake;
     bool m_stop = false;  // guarded by m_wakeMutex
+    std::atomic<int> m_looks{0};  // counted by the worker after each look
 };
 
 }  // namespace processing

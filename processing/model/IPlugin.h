@@ -19,7 +19,7 @@ class Window;
 
 namespace kel::processing {
 
-class APluginImpl;  // processing/APluginImpl.h
+class APluginImpl;  // processing/hosting/APluginImpl.h
 
 class IPlugin {
 public:

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/Ticks.h"
+#include "support/WorkerPace.h"
 #include "vardun/com/threads/BoostTimerImpl2.h"
 #include "vardun/com/threads/ITimer.h"
 #include "vardun/com/threads/WorkerThread.h"
@@ -86,6 +87,7 @@ private:
 };
 
 using corvane::test::Ticks;
+using corvane::test::workerPassed;
 
 TEST(AsyncTimer, TicksAfterTheDelayThenAtTheIntervalForTheRepetitions)
 {
@@ -96,8 +98,8 @@ TEST(AsyncTimer, TicksAfterTheDelayThenAtTheIntervalForTheRepetitions)
     timer->listen(ticks.listener());
     const auto started = Clock::now();
     timer->start();
-    ASSERT_TRUE(ticks.waitFor(3));
-    std::this_thread::sleep_for(60ms);
+    ASSERT_TRUE(ticks.waitFor(3)) << ticks.count() << " ticks";
+    ASSERT_EQ(workerPassed(20ms), "");  // a fourth tick would have come by now
     const auto times = ticks.times();
     ASSERT_EQ(times.size(), 3u);
     EXPECT_GE(times[0] - started, 10ms);
@@ -114,8 +116,8 @@ TEST(AsyncTimer, ZeroAndOneRepetitionsTickOnce)
         timer->setRepetitions(repetitions);
         timer->listen(ticks.listener());
         timer->start();
-        ASSERT_TRUE(ticks.waitFor(1));
-        std::this_thread::sleep_for(30ms);
+        ASSERT_TRUE(ticks.waitFor(1)) << "no tick, repetitions " << repetitions;
+        ASSERT_EQ(workerPassed(2ms), "");
         EXPECT_EQ(ticks.count(), 1u) << repetitions;
     }
 }
@@ -134,7 +136,8 @@ TEST(AsyncTimer, EndlessTimerStopsAfterLosingItsListener)
     const auto deadline = Clock::now() + 3s;
     while (calls < 5 && Clock::now() < deadline)
         std::this_thread::sleep_for(1ms);
-    std::this_thread::sleep_for(30ms);
+    ASSERT_GE(calls.load(), 5) << "the listener ran " << calls.load() << " times in 3 s";
+    ASSERT_EQ(workerPassed(2ms), "");
     EXPECT_EQ(calls.load(), 5);
 }
 
@@ -165,17 +168,17 @@ TEST(AsyncTimer, StopEndsTicksAndRestartCountsFromZero)
     timer->listen(ticks.listener());
     timer->stop();  // never started: nothing happens
     timer->start();
-    ASSERT_TRUE(ticks.waitFor(3));
+    ASSERT_TRUE(ticks.waitFor(3)) << ticks.count() << " ticks";
     timer->stop();
-    std::this_thread::sleep_for(20ms);
+    ASSERT_EQ(workerPassed(2ms), "");  // a tick already running when stop came has ended
     const auto afterStop = ticks.count();
-    std::this_thread::sleep_for(30ms);
+    ASSERT_EQ(workerPassed(2ms), "");
     EXPECT_EQ(ticks.count(), afterStop);
 
     timer->setRepetitions(2);
     timer->start();
-    ASSERT_TRUE(ticks.waitFor(afterStop + 2));
-    std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(ticks.waitFor(afterStop + 2)) << ticks.count() - afterStop << " ticks after the restart";
+    ASSERT_EQ(workerPassed(2ms), "");
     EXPECT_EQ(ticks.count(), afterStop + 2);
     EXPECT_EQ(timer->getTickCount(), 2);
 }
@@ -190,7 +193,7 @@ TEST(AsyncTimer, StopBeforeAQueuedStartRunsStillStops)
         timer->start();
         timer->stop();
     }
-    std::this_thread::sleep_for(30ms);
+    ASSERT_EQ(workerPassed(1ms), "");
     EXPECT_EQ(ticks.count(), 0u);
 }
 
@@ -206,11 +209,11 @@ TEST(AsyncTimer, StopAllTimersCancelsEveryPendingWait)
         timer->start();
         timers.push_back(timer);
     }
-    ASSERT_TRUE(ticks.waitFor(6));
+    ASSERT_TRUE(ticks.waitFor(6)) << ticks.count() << " ticks";
     vardun::com::stopAllTimers();
-    std::this_thread::sleep_for(20ms);
+    ASSERT_EQ(workerPassed(3ms), "");  // a tick already running when the stop came has ended
     const auto afterStop = ticks.count();
-    std::this_thread::sleep_for(30ms);
+    ASSERT_EQ(workerPassed(3ms), "");
     EXPECT_EQ(ticks.count(), afterStop);
     timers[0]->start();  // a stopped-all timer starts again
     EXPECT_TRUE(ticks.waitFor(afterStop + 2));
@@ -244,9 +247,9 @@ TEST(AsyncTimer, StartAndStopFromManyThreads)
         thread.join();
     for (auto& timer : timers)
         timer->stop();
-    std::this_thread::sleep_for(20ms);
+    ASSERT_EQ(workerPassed(1ms), "");  // a tick already running when the stops came has ended
     const auto afterStop = ticks.count();
-    std::this_thread::sleep_for(20ms);
+    ASSERT_EQ(workerPassed(1ms), "");
     EXPECT_EQ(ticks.count(), afterStop);
 }
 

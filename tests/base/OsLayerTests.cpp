@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -225,8 +227,18 @@ TEST(Process, ArgumentWithABlankArrivesAsOneArgument)
 
 TEST(Process, MissingProgramIsNotFatal)
 {
-    vardun::com::startProcess("/nonexistent/program", {"x"});
-    SUCCEED();
+    // Both forms return normally and say in the log which program did not start and why; the one
+    // that reports an id gives 0 and never calls its exit callback (no process was watched).
+    testing::internal::CaptureStderr();
+    EXPECT_NO_THROW(vardun::com::startProcess("/nonexistent/program", {"x"}));
+    std::atomic<bool> exited{false};
+    int pid = -1;
+    EXPECT_NO_THROW(pid = vardun::com::startProcess("/nonexistent/other", {}, [&](int, int) { exited = true; }));
+    const auto log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(pid, 0);
+    EXPECT_FALSE(exited.load());
+    EXPECT_NE(log.find("cannot start /nonexistent/program: No such file or directory"), std::string::npos) << log;
+    EXPECT_NE(log.find("cannot start /nonexistent/other: No such file or directory"), std::string::npos) << log;
 }
 
 TEST(Process, ExecutableAndModuleFolders)

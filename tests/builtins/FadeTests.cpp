@@ -38,15 +38,14 @@ TEST(ValueFade, EveryCurveFollowsItsFormulaAndEndsOnTheTarget)
         int curve;
         std::vector<float> expected;  // duration 4, from 0 to 1, then the target twice
     };
-    const float exp0 = std::pow(2.f, -10.f), exp1 = std::pow(2.f, 10.f * (0.25f - 1.f)),
-                exp2 = std::pow(2.f, 10.f * (0.5f - 1.f)), exp3 = std::pow(2.f, 10.f * (0.75f - 1.f));
     const std::vector<Case> cases = {
         {0, {0.f, 0.25f, 0.5f, 0.75f, 1.f, 1.f}},
         {1, {0.f, 0.0625f, 0.25f, 0.5625f, 1.f, 1.f}},
         {2, {0.f, 0.015625f, 0.125f, 0.421875f, 1.f, 1.f}},
         {3, {0.f, 0.00390625f, 0.0625f, 0.31640625f, 1.f, 1.f}},
         {4, {0.f, 0.0009765625f, 0.03125f, 0.2373046875f, 1.f, 1.f}},
-        {5, {exp0, exp1, exp2, exp3, 1.f, 1.f}},  // starts at 1/1024, not at 0
+        // 2^-10, 2^-7.5 = 1/(128 sqrt 2), 2^-5, 2^-2.5 = 1/(4 sqrt 2): it starts at 1/1024, not at 0.
+        {5, {0.0009765625f, 0.0055242717f, 0.03125f, 0.17677670f, 1.f, 1.f}},
         {9, {0.f, 0.25f, 0.5f, 0.75f, 1.f, 1.f}},  // unknown types are linear
         {-1, {0.f, 0.25f, 0.5f, 0.75f, 1.f, 1.f}},
     };
@@ -123,8 +122,9 @@ TEST(ValueFade, RetargetKeepsTheElapsedPositionAndSetTargetRestarts)
     steps(fade, 2);  // 0, 0.25: current 0.25, position 2
     fade.retarget(0.f);
     EXPECT_EQ(fade.getPosition(), 2.f);
-    EXPECT_FLOAT_EQ(fade.next(), 0.25f - 0.25f * 2.f / 4.f);
-    EXPECT_FLOAT_EQ(fade.next(), 0.25f - 0.25f * 3.f / 4.f);
+    // From 0.25 down to 0 over the 4 steps, continuing at step 2 of them: halfway, then a quarter.
+    EXPECT_FLOAT_EQ(fade.next(), 0.125f);
+    EXPECT_FLOAT_EQ(fade.next(), 0.0625f);
     EXPECT_EQ(fade.next(), 0.f);
 
     Fade restarted = fadeFromZeroToOne(0, 4.f);

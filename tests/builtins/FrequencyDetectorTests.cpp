@@ -77,7 +77,13 @@ TEST(FrequencyDetector, NothingIsPublishedBeforeAWindowIsCollected)
 {
     auto detector = processing::makeObject<FrqDetector>(std::make_shared<ArchivedHost>(44100.f, 512));
     feed(*detector, 441.0, 2000);
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));  // longer than the worker's pause
+    // A look that began before the feed may have missed the samples; the one after it saw them.
+    const int looks = detector->getWorkerLooks();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (detector->getWorkerLooks() < looks + 2 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_GE(detector->getWorkerLooks(), looks + 2)
+        << "the worker looked " << detector->getWorkerLooks() - looks << " times in 5 s";
     EXPECT_EQ(detector->getOutParameter(0)->getDisplayText(), "");
     EXPECT_EQ(detector->getOutParameter(0)->getValue(), 0.f);
 }

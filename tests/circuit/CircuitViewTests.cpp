@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/SuiteDisplay.h"
 #include "ComponentSupport.h"
 #include "PixelProbes.h"
 #include "com/CorvaneResourceManager.h"
@@ -139,6 +140,7 @@ Pixel pixelAt(const CairoImageSurface::Ptr& shot, int x, int y)
 /// A circuit view in a framed window of the editor's size, open on the suite's display.
 class ViewOnScreen : public ::testing::Test {
 protected:
+    void SetUp() override { CORVANE_SKIP_WITHOUT_SUITE_DISPLAY("the on-screen view tests"); }
     void open()
     {
         startModule();
@@ -440,6 +442,7 @@ TEST_F(ViewOnScreen, editorSizeCallsTheCallbackWithWholePixelsAndSizesTheWindow)
 
 TEST(CircuitViewHostWindows, theEditorAndItsParentTakeTheSizeTheGrandparentKeepsItsOwn)
 {
+    CORVANE_SKIP_WITHOUT_SUITE_DISPLAY("the host window tests");
     startModule();
     Display* display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr) << "no X display";

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "support/SuiteDisplay.h"
 #include "PixelProbes.h"
 #include "gui/components/circuit/view/BgPane.h"
 #include "support/ProgramRun.h"
@@ -106,6 +107,7 @@ corvane::test::ProgramRun runTool(const std::string& arguments)
 
 TEST(CircuitViewTool, showsTheDefaultStyleWithTheLogoInTheMiddleAndSaysReady)
 {
+    CORVANE_SKIP_WITHOUT_SUITE_DISPLAY("the circuit view program's tests");
     const fs::path shot = shotPath("tool_default");
     fs::remove(shot);
     const auto run = runTool("--shot " + shot.string());
@@ -143,6 +145,7 @@ TEST(CircuitViewTool, showsTheDefaultStyleWithTheLogoInTheMiddleAndSaysReady)
 
 TEST(CircuitViewTool, aStyleWithoutBackgroundGivesOneErrorAndTheFallbackGrid)
 {
+    CORVANE_SKIP_WITHOUT_SUITE_DISPLAY("the circuit view program's tests");
     const fs::path base = fs::temp_directory_path() / ("corvane-circuit-tool-" + std::to_string(::getpid()));
     fs::remove_all(base);
     fs::create_directories(base / "styles" / "bare");
@@ -179,6 +182,7 @@ TEST(CircuitViewTool, aStyleWithoutBackgroundGivesOneErrorAndTheFallbackGrid)
 // up, drawn, within the tool's time; a file that cannot be read counts as a missing one.
 TEST(CircuitViewTool, aStyleWithValuesOrFilesThatCannotBeDrawnOrReadStillShowsTheDemoCircuit)
 {
+    CORVANE_SKIP_WITHOUT_SUITE_DISPLAY("the circuit view program's tests");
     const fs::path base = fs::temp_directory_path() / ("corvane-circuit-hostile-" + std::to_string(::getpid()));
     fs::remove_all(base);
     const fs::path source = fs::path(CORVANE_DIST_DIR) / "styles" / "default";

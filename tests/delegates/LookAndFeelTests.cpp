@@ -19,7 +19,7 @@
 #include "gui/components/circuit/view/KelTooltipManager.h"
 #include "vardun/tavik/components/tooltips/ITooltipManager.h"
 #include "vardun/tavik/components/ui/UIManager.h"
-#include "vardun/tavik/components/ui/basic/BasicLookAndFeel.h"
+#include "vardun/tavik/components/basicLookAndFeel/BasicLookAndFeel.h"
 #include "vardun/tavik/drawing/ColorRGBA.h"
 #include "vardun/tavik/geometry/Dimension.h"
 #include "vardun/tavik/resources/IResourceManager.h"

@@ -11,12 +11,14 @@
 #include "graph/GraphTestSupport.h"
 #include "processing/graph/GraphIdleHandler.h"
 #include "support/DelayAdapter.h"
+#include "support/WorkerPace.h"
 
 namespace {
 
 using namespace corvane::test;
 using namespace std::chrono_literals;
 using Handler = processing::Graph::IdleHandler;
+constexpr std::chrono::milliseconds interval{Handler::kIntervalMs};
 
 TEST(GraphIdleHandler, jobsPostedTogetherRunOnceAtTheNextTickThenTheTimerStops)
 {
@@ -31,7 +33,8 @@ TEST(GraphIdleHandler, jobsPostedTogetherRunOnceAtTheNextTickThenTheTimerStops)
     EXPECT_TRUE(handler->getTimer()->isRunning());
     ASSERT_TRUE(eventually([&] { return handler->getNumPending() == 0; }));
     EXPECT_FALSE(handler->getTimer()->isRunning());
-    std::this_thread::sleep_for(250ms);  // two more intervals: nothing runs again
+    // Two more intervals of the handler's timer on the worker: nothing runs again.
+    ASSERT_EQ(workerPassed(interval), "");
     for (auto& r : runs)
         EXPECT_EQ(r.load(), 1);
     EXPECT_NE(thread.load(), std::this_thread::get_id());
@@ -48,7 +51,7 @@ TEST(GraphIdleHandler, aJobMayPostAnotherWhichRunsOnce)
     std::atomic<int> second{0};
     handler->post([&] { handler->post([&] { ++second; }); });
     ASSERT_TRUE(eventually([&] { return handler->getNumPending() == 0 && second.load() == 1; }));
-    std::this_thread::sleep_for(250ms);
+    ASSERT_EQ(workerPassed(interval), "");
     EXPECT_EQ(second.load(), 1);
     EXPECT_FALSE(handler->getTimer()->isRunning());
 }
@@ -63,8 +66,9 @@ TEST(GraphIdleHandler, aThrowingJobIsReportedAndDropped)
         throw std::runtime_error("job failed");
     });
     ASSERT_TRUE(eventually([&] { return handler->getNumPending() == 0; }));
-    std::this_thread::sleep_for(250ms);
+    const auto passed = workerPassed(interval);
     const auto log = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(passed, "");
     EXPECT_EQ(tries.load(), 1);
     EXPECT_NE(log.find("job failed"), std::string::npos);
     EXPECT_FALSE(handler->getTimer()->isRunning());
@@ -76,7 +80,7 @@ TEST(GraphIdleHandler, pendingJobsDieWithTheHandler)
     std::atomic<int> runs{0};
     handler->post([&] { ++runs; });
     handler.reset();
-    std::this_thread::sleep_for(250ms);
+    ASSERT_EQ(workerPassed(interval), "");
     EXPECT_EQ(runs.load(), 0);
 }
 
@@ -115,11 +119,15 @@ TEST(GraphDelayNotice, anAdaptersNewLatencyReordersAndAnnouncesTheDelay)
     ASSERT_TRUE(eventually([&] { return !listener.get().empty() && listener.get().back() == 10; }));
     EXPECT_EQ(listener.senders.back(), f.graph.get());
 
-    // Other property names, even close ones, change nothing.
+    // Other property names, even close ones, change nothing: no job is posted for them.
+    ASSERT_TRUE(eventually([&] { return f.graph->getIdleHandler()->getNumPending() == 0; }))
+        << f.graph->getIdleHandler()->getNumPending() << " jobs still pending";
+    const auto before = listener.get().size();
     adapter->announce("Process delay");
     adapter->announce("process delay ");
-    std::this_thread::sleep_for(300ms);
-    const auto before = listener.get().size();
+    EXPECT_EQ(f.graph->getIdleHandler()->getNumPending(), 0u);
+    ASSERT_EQ(workerPassed(interval), "");
+    EXPECT_EQ(listener.get().size(), before);
 
     adapter->setLatency(256);
     ASSERT_TRUE(eventually([&] { return listener.get().size() > before; }));
@@ -158,7 +166,10 @@ TEST(GraphDelayNotice, anEditThatKeepsTheDelayAnnouncesNothing)
     f.connect(a, f.graph->getEndNode());
     auto b = f.add("B");
     f.connect(b, f.graph->getEndNode());
-    std::this_thread::sleep_for(300ms);
+    // Whatever the edits posted has run (and two intervals more have passed) before the listener is read.
+    ASSERT_TRUE(eventually([&] { return f.graph->getIdleHandler()->getNumPending() == 0; }))
+        << f.graph->getIdleHandler()->getNumPending() << " jobs still pending";
+    ASSERT_EQ(workerPassed(interval), "");
     EXPECT_TRUE(listener.get().empty());
 }
 

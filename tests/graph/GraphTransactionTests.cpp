@@ -85,18 +85,24 @@ TEST_F(GraphTransaction, anotherThreadWaitsForItsOwnTransaction)
 {
     GraphFixture f;
     auto mine = f.graph->getJanitor();
-    std::atomic<bool> got{false};
+    // The other thread notes whether this one's transaction still lived when it got its own: it
+    // must have waited for the end, however late it asked.
+    std::atomic<bool> asking{false};
+    std::atomic<bool> mineLives{true};
+    std::atomic<bool> gotWhileMineLived{false};
     auto other = std::async(std::launch::async, [&] {
         vardun::com::LockWaits::setTestDivisor(1);  // this thread waits with the real 30 s
+        asking = true;
         auto janitor = f.graph->getJanitor();
-        got = true;
+        gotWhileMineLived = mineLives.load();
         return janitor.get();
     });
-    std::this_thread::sleep_for(50ms);
-    EXPECT_FALSE(got.load());
+    ASSERT_TRUE(eventually([&] { return asking.load(); })) << "the other thread did not start";
     const auto* first = mine.get();
+    mineLives = false;
     mine.reset();
     EXPECT_NE(other.get(), first);
+    EXPECT_FALSE(gotWhileMineLived.load()) << "the other thread got a transaction while this one's lived";
     EXPECT_FALSE(f.graph->getGraphLock().isLocked());
 }
 

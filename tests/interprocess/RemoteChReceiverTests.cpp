@@ -21,6 +21,7 @@
 #include "processing/model/ParameterAdapter.h"
 #include "processing/parameter/Parameter.h"
 #include "support/FakeHostInfo.h"
+#include "support/WorkerPace.h"
 #include "vardun/com/events/PropertyChanged.h"
 
 namespace {
@@ -237,7 +238,8 @@ TEST_F(RemoteChReceiverTest, theSendersParameterValuesAreMirroredWithinTheirRang
     EXPECT_LE(mirrored, 1);
     sender.stream().setParameter(0, 0.75f);
     ASSERT_TRUE(eventually([&] { return receiver->getParameter(0)->getValue() == 0.75f; }, 2s));
-    std::this_thread::sleep_for(100ms);
+    // Two more copies of the receiver's 30 ms timer have run on the worker by now.
+    ASSERT_EQ(corvane::test::workerPassed(std::chrono::milliseconds(RemoteChReceiver::kParameterCopyMs)), "");
     EXPECT_EQ(changes, mirrored);  // a value beyond the range is set once, not every 30 ms
     connection.disconnect();
 }

@@ -260,7 +260,8 @@ TEST_F(SessionTest, aPeerMarkedGoneFailsPendingAndLaterRequestsAtOnce)
 {
     TestSession host(name, true);
     auto pending = std::async(std::launch::async, [&] { return messageOf([&] { host.call(TestSession::kAdd, 1, 1, 3600000); }); });
-    std::this_thread::sleep_for(100ms);
+    // Not ASSERT: the hour-long request must end through markPeerGone either way.
+    EXPECT_TRUE(corvane::test::eventually([&] { return host.isOutgoingBusy(); }, 5s)) << "the request was not sent in 5 s";
     const auto start = Clock::now();
     host.markPeerGone();
     ASSERT_EQ(pending.wait_for(2s), std::future_status::ready);
@@ -310,7 +311,8 @@ TEST_F(SessionTest, aKilledPeerMarkedGoneFailsAnHourLongRequestAtOnce)
     ASSERT_EQ(peer.readLine(), "ready");
     peer.kill(SIGKILL);
     auto pending = std::async(std::launch::async, [&] { return messageOf([&] { host.call(TestSession::kAdd, 1, 1, 3600000); }); });
-    std::this_thread::sleep_for(100ms);
+    // Not ASSERT: the hour-long request must end through markPeerGone either way.
+    EXPECT_TRUE(corvane::test::eventually([&] { return host.isOutgoingBusy(); }, 5s)) << "the request was not sent in 5 s";
     host.markPeerGone();
     ASSERT_EQ(pending.wait_for(2s), std::future_status::ready) << "the request kept waiting";
     EXPECT_EQ(pending.get(), "session-host " + name + " OPC(1) peer gone");

@@ -6,6 +6,7 @@
 
 #include "processing/base/KelAsyncDSPTimer.h"
 #include "support/Ticks.h"
+#include "support/WorkerPace.h"
 
 namespace {
 
@@ -14,6 +15,7 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 using corvane::test::Ticks;
+using corvane::test::workerPassed;
 
 void listen(KelAsyncDSPTimer& timer, Ticks& ticks)
 {
@@ -59,8 +61,8 @@ TEST(KelAsyncDSPTimer, ZeroRepetitionsTickOnce)
     auto timer = KelAsyncDSPTimer::create(5);
     listen(*timer, log);
     timer->start();
-    ASSERT_TRUE(log.waitFor(1));
-    std::this_thread::sleep_for(40ms);
+    ASSERT_TRUE(log.waitFor(1)) << "no tick";
+    ASSERT_EQ(workerPassed(5ms), "");
     EXPECT_EQ(log.times().size(), 1u);
     EXPECT_EQ(timer->getTickCount(), 1);
     EXPECT_TRUE(timer->isRunning());  // only stop clears the flag
@@ -95,10 +97,10 @@ TEST(KelAsyncDSPTimer, RepeatingTimerStopsAfterItsTrackedListenerDied)
     const auto deadline = Clock::now() + 3s;
     while (!timer->hasNoListener() && Clock::now() < deadline)
         std::this_thread::sleep_for(1ms);
-    ASSERT_TRUE(timer->hasNoListener());
-    std::this_thread::sleep_for(20ms);  // the tick that found no listener ended the chain
+    ASSERT_TRUE(timer->hasNoListener()) << "the listener is still there after 3 s";
+    ASSERT_EQ(workerPassed(2ms), "");  // the tick that found no listener ended the chain
     const int ticks = timer->getTickCount();
-    std::this_thread::sleep_for(30ms);
+    ASSERT_EQ(workerPassed(2ms), "");
     EXPECT_EQ(timer->getTickCount(), ticks);
 }
 

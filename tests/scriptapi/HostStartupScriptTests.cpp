@@ -1,9 +1,9 @@
 // The editor's start-up script as a DAW runs it: corvane.so in our host tool on a private X server,
-// from a folder of its own (named with a quote) whose scripts/corvane-init.lua the test writes. The
-// script runs on the editor's window thread once the circuit is shown; its failures reach the one
-// box (printed as "[caption] text" without dialogs) and the host runs on. It runs about 50 ms after
-// each opening of the editor. The scripts' persistent data travels in the chunk from one host run
-// to the next.
+// from a folder of its own (named with a quote) whose scripts folder holds the corvane-init.lua the
+// test writes. The script runs on the editor's window thread once the circuit is shown; its failures
+// reach the one box (printed as "[caption] text" without dialogs) and the host runs on. It runs about
+// 50 ms after each opening of the editor. The scripts' persistent data travels in the chunk from one
+// host run to the next.
 
 #include <gtest/gtest.h>
 

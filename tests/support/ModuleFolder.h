@@ -1,7 +1,7 @@
 #pragma once
 // A distribution folder of a test's own for the real corvane.so: the module finds its folder (and so
-// its settings, styles and scripts/corvane-init.lua) through its own file, so a symbolic link to the
-// built module would lead back to the build's folder. The module is hard-linked where the file
+// its settings, styles and the corvane-init.lua of its scripts folder) through its own file, so a
+// symbolic link to the built module would lead back to the build's folder. The module is hard-linked where the file
 // system allows and copied elsewhere; the styles are linked or copied; the scripts folder is made.
 
 #include <filesystem>

@@ -9,7 +9,7 @@
 #include "vardun/tavik/svg/elements/SvgRect.h"
 #include "vardun/tavik/svg/paint/SvgColorStop.h"
 #include "vardun/tavik/svg/paint/SvgLinearGradient.h"
-#include "vardun/tavik/svg/style/SvgStyle.h"
+#include "vardun/tavik/svg/elements/SvgStyle.h"
 #include "vardun/xml/XmlException.h"
 
 using namespace vardun::tavik;

@@ -22,6 +22,7 @@
 #include "editor/HostSession.h"
 #include "support/PrivateXServer.h"
 #include "support/ProgramRun.h"
+#include "tools/capture/WindowCapture.h"
 #include "widgets/XGeometrySupport.h"
 
 // Last: Xlib defines names (None, Status) that other headers use.
@@ -161,11 +162,30 @@ TEST(ViewProgram, theHeldDemoWiredAndTurnedByHandSavesAStateThatPeaksHigher)
         const Box port = boxes.at("kel.gui.io.Output Pan_output_1");
         const Box exit = boxes.at("kel.gui.io.Exit out_1");
         const Box knob = boxes.at("kel.gui.parameter.StdKnob Volume");
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the window is mapped and painted
+        // The input goes to what the server shows: the program's window under the port.
+        unsigned long window = 0;
+        const auto shownBy = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while ((window = widgets_test::movePointer(display, port.cx(), port.cy())) == 0 ||
+               !widgets_test::serverWindowViewable(display, window)) {
+            ASSERT_LT(std::chrono::steady_clock::now(), shownBy)
+                << "no shown window under the port at (" << port.cx() << ", " << port.cy() << ") after 10 s";
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        const auto before = capture::captureScreenArea(display, window);
+        ASSERT_TRUE(before) << "the screen could not be read";
         drag(display, port.cx(), port.cy(), exit.cx(), exit.cy());
         drag(display, knob.cx(), knob.cy(), knob.cx() + 50, knob.cy());
         XSync(display, False);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        // The program has taken the drags in once the screen shows their outcome and has settled.
+        bool settled = false;
+        auto after = before;
+        const auto changedBy = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        do {
+            after = capture::settledScreenCapture(
+                display, window, [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); }, settled);
+        } while ((!settled || capture::sameImage(after, before)) && std::chrono::steady_clock::now() < changedBy);
+        ASSERT_TRUE(settled) << "the screen did not settle within 10 s of the drags";
+        ASSERT_FALSE(capture::sameImage(after, before)) << "the screen still showed the view as before the drags";
         EXPECT_EQ(program.terminate(30), 0) << "the program did not save and end";
     }
     XCloseDisplay(display);

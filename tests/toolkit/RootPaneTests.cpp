@@ -9,8 +9,8 @@
 #include "vardun/tavik/components/ui/ALookAndFeel.h"
 #include "vardun/tavik/components/ui/CachedUIProperty.h"
 #include "vardun/tavik/components/ui/UIManager.h"
-#include "vardun/tavik/components/ui/basic/BasicLookAndFeel.h"
-#include "vardun/tavik/components/ui/basic/BasicPanelUI.h"
+#include "vardun/tavik/components/basicLookAndFeel/BasicLookAndFeel.h"
+#include "vardun/tavik/components/basicLookAndFeel/BasicPanelUI.h"
 #include "vardun/tavik/geometry/Insets.h"
 
 using namespace toolkit_test;

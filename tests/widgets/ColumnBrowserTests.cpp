@@ -15,9 +15,9 @@
 #include "vardun/tavik/components/lists/TextColumnBrowser.h"
 #include "vardun/tavik/components/scrolling/ScrollPane.h"
 #include "vardun/tavik/components/ui/UIManager.h"
-#include "vardun/tavik/components/ui/basic/BasicColumnViewUI.h"
-#include "vardun/tavik/components/ui/basic/BasicListUI.h"
-#include "vardun/tavik/components/ui/basic/BasicLookAndFeel.h"
+#include "vardun/tavik/components/basicLookAndFeel/BasicColumnViewUI.h"
+#include "vardun/tavik/components/basicLookAndFeel/BasicListUI.h"
+#include "vardun/tavik/components/basicLookAndFeel/BasicLookAndFeel.h"
 #include "vardun/tavik/components/windows/FramedWindow.h"
 #include "vardun/tavik/text/PaintString.h"
 
@@ -390,6 +390,8 @@ protected:
     void SetUp() override
     {
         WindowFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         window = FramedWindow::create(ToolkitWindow::Ptr());
         window->setWindowBounds(Rectangle(40, 40, 720, 240));
         auto content = window->getContentPane();

@@ -27,6 +27,7 @@
 #include "tools/gallery/ListsPage.h"
 #include "tools/gallery/MenuPages.h"
 #include "support/PrivateXServer.h"
+#include "support/SuiteDisplay.h"
 
 extern char** environ;
 
@@ -196,6 +197,7 @@ std::map<std::string, Box> readLayout(Child& gallery)
 
 TEST(GalleryProgram, screenshotRunPrintsTheLayoutAndWritesTheWindow)
 {
+    CORVANE_SKIP_WITHOUT_SUITE_DISPLAY("the gallery's screenshot run");
     const std::string file = std::filesystem::temp_directory_path() / ("gallery-" + std::to_string(::getpid()) + ".png");
     Child gallery({CORVANE_GALLERY_PROGRAM, "--page", "controls", "--screenshot", file}, {});
     ASSERT_TRUE(gallery.started());

@@ -14,8 +14,8 @@
 #include "vardun/tavik/components/controls/Knob.h"
 #include "vardun/tavik/components/models/DefaultBoundedRangeModel.h"
 #include "vardun/tavik/components/ui/UIManager.h"
-#include "vardun/tavik/components/ui/basic/BasicKnobUI.h"
-#include "vardun/tavik/components/ui/basic/BasicLookAndFeel.h"
+#include "vardun/tavik/components/basicLookAndFeel/BasicKnobUI.h"
+#include "vardun/tavik/components/basicLookAndFeel/BasicLookAndFeel.h"
 
 namespace {
 
@@ -215,6 +215,8 @@ protected:
     void SetUp() override
     {
         ControlsFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         centre = centreInWindow(page.knob);
     }
     void TearDown() override

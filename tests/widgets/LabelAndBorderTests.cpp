@@ -11,8 +11,8 @@
 #include "vardun/tavik/components/borders/TitledBorder.h"
 #include "vardun/tavik/components/controls/Label.h"
 #include "vardun/tavik/components/layout/Panel.h"
-#include "vardun/tavik/components/ui/basic/BasicLabelUI.h"
-#include "vardun/tavik/components/ui/basic/BasicLookAndFeel.h"
+#include "vardun/tavik/components/basicLookAndFeel/BasicLabelUI.h"
+#include "vardun/tavik/components/basicLookAndFeel/BasicLookAndFeel.h"
 #include "vardun/tavik/drawing/ITavikFactory.h"
 
 namespace {

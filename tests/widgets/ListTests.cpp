@@ -14,8 +14,8 @@
 #include "vardun/com/exceptions/Exception.h"
 #include "vardun/tavik/components/lists/List.h"
 #include "vardun/tavik/components/ui/UIManager.h"
-#include "vardun/tavik/components/ui/basic/BasicListUI.h"
-#include "vardun/tavik/components/ui/basic/BasicLookAndFeel.h"
+#include "vardun/tavik/components/basicLookAndFeel/BasicListUI.h"
+#include "vardun/tavik/components/basicLookAndFeel/BasicLookAndFeel.h"
 
 namespace {
 

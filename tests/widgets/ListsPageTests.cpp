@@ -27,6 +27,8 @@ protected:
     void SetUp() override
     {
         WindowFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         page = gallery::buildListsPage(Point2D(40, 40), [this](const std::string& line) { lines.push_back(line); });
         page.window->open();
         windows.push_back(page.window);

@@ -14,7 +14,7 @@
 #include "tools/gallery/MenuPages.h"
 #include "vardun/tavik/components/menus/MenuSelectionManager.h"
 #include "vardun/tavik/components/ui/UIManager.h"
-#include "vardun/tavik/components/ui/basic/BasicMenuItemUI.h"
+#include "vardun/tavik/components/basicLookAndFeel/BasicMenuItemUI.h"
 #include "vardun/tavik/components/windows/Window.h"
 
 namespace widgets_test {
@@ -37,6 +37,8 @@ class Menus : public WindowFixture {
 protected:
   void SetUp() override {
     WindowFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+        return;
     MenuSelectionManager::defaultManager().clearSelectedPath();
     page = gallery::buildMenusPage(
         Point2D(40, 40),
@@ -50,9 +52,10 @@ protected:
   }
   void TearDown() override {
     MenuSelectionManager::defaultManager().clearSelectedPath();
-    for (const auto &popup : {page.popup, page.more->getPopupMenu()})
-      if (popup && popup->getWindow())
-        windows.push_back(popup->getWindow());
+    if (page.more)  // a SetUp that stopped early (no display) made no page
+      for (const auto &popup : {page.popup, page.more->getPopupMenu()})
+        if (popup && popup->getWindow())
+          windows.push_back(popup->getWindow());
     WindowFixture::TearDown();
   }
   void pumpOnce() override {

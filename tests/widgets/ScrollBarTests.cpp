@@ -14,8 +14,8 @@
 #include "vardun/com/exceptions/Exception.h"
 #include "vardun/tavik/components/scrolling/Scrollbar.h"
 #include "vardun/tavik/components/ui/UIManager.h"
-#include "vardun/tavik/components/ui/basic/BasicLookAndFeel.h"
-#include "vardun/tavik/components/ui/basic/BasicScrollbarUI.h"
+#include "vardun/tavik/components/basicLookAndFeel/BasicLookAndFeel.h"
+#include "vardun/tavik/components/basicLookAndFeel/BasicScrollbarUI.h"
 #include "vardun/tavik/components/windows/FramedWindow.h"
 #include "vardun/tavik/components/windows/x11/X11WindowToolkit.h"
 
@@ -178,6 +178,8 @@ protected:
     {
         moveClockPastRealTime(clock);
         WindowFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         autoStep = true;
         window = FramedWindow::create(ToolkitWindow::Ptr());
         window->setWindowBounds(Rectangle(50, 50, 200, 150));

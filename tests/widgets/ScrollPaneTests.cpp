@@ -16,8 +16,8 @@
 #include "vardun/tavik/components/scrolling/ScrollPane.h"
 #include "vardun/tavik/components/scrolling/ScrollPaneLayout.h"
 #include "vardun/tavik/components/ui/UIManager.h"
-#include "vardun/tavik/components/ui/basic/BasicLookAndFeel.h"
-#include "vardun/tavik/components/ui/basic/BasicScrollPaneUI.h"
+#include "vardun/tavik/components/basicLookAndFeel/BasicLookAndFeel.h"
+#include "vardun/tavik/components/basicLookAndFeel/BasicScrollPaneUI.h"
 #include "vardun/tavik/components/windows/FramedWindow.h"
 
 namespace {

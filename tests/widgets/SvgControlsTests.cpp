@@ -27,6 +27,8 @@ protected:
     void SetUp() override
     {
         WindowFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         window = FramedWindow::create(ToolkitWindow::Ptr());
         window->setWindowBounds(Rectangle(Point2D(60, 60), 240, 120));
         auto content = window->getContentPane();

@@ -73,6 +73,8 @@ protected:
         if (real > stepped)
             clock.advanceMs(real - stepped + 1000);
         WindowFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         autoStep = true;
         page = openControls(Point2D(60, 15));
         pumpFor(100);
@@ -83,7 +85,8 @@ protected:
     void TearDown() override
     {
         autoStep = true;
-        moveTo(Point2D(45, 20));  // leave every component with a tooltip
+        if (page.window)  // a SetUp that stopped early (no display) made no page
+            moveTo(Point2D(45, 20));  // leave every component with a tooltip
         manager().setEnabled(true);
         WindowFixture::TearDown();
     }

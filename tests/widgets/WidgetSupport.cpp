@@ -8,7 +8,7 @@
 #include <X11/Xlib.h>
 
 #include "vardun/tavik/components/ui/UIManager.h"
-#include "vardun/tavik/components/ui/basic/BasicLookAndFeel.h"
+#include "vardun/tavik/components/basicLookAndFeel/BasicLookAndFeel.h"
 
 namespace widgets_test {
 

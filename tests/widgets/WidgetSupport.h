@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/SuiteDisplay.h"
 #include "drawing/DrawingSupport.h"
 #include "support/PrivateXServer.h"
 #include "tools/gallery/GalleryPage.h"
@@ -109,6 +110,7 @@ class WindowFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        CORVANE_SKIP_WITHOUT_SUITE_DISPLAY("the widget tests");
         display = openDisplay();
         ASSERT_NE(display, nullptr) << "the widget tests need a display (xvfb-run -a)";
         RedrawManager::installResolver();
@@ -216,6 +218,8 @@ protected:
     void SetUp() override
     {
         WindowFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         page = openControls();
         mouse = mouseOf(page.window);
         ASSERT_NE(mouse, nullptr);

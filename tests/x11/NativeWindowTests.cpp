@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/SuiteDisplay.h"
 #include "vardun/com/dialogs/x11/XErrorScope.h"
 #include "vardun/tavik/components/RootPane.h"
 #include "vardun/tavik/components/layout/Panel.h"
@@ -44,6 +45,7 @@ class NativeWindows : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        CORVANE_SKIP_WITHOUT_SUITE_DISPLAY("the x11 tests");
         display = XOpenDisplay(nullptr);
         ASSERT_NE(display, nullptr) << "the x11 tests need a display (xvfb-run -a)";
         RedrawManager::installResolver();

@@ -16,7 +16,7 @@
 #include "vardun/tavik/components/controls/Knob.h"
 #include "vardun/tavik/components/controls/Label.h"
 #include "vardun/tavik/components/layout/Panel.h"
-#include "vardun/tavik/components/ui/basic/BasicArrowButton.h"
+#include "vardun/tavik/components/basicLookAndFeel/BasicArrowButton.h"
 #include "vardun/tavik/components/windows/FramedWindow.h"
 
 namespace gallery {

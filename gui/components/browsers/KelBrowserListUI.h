@@ -10,7 +10,7 @@
 #include "gui/components/browsers/KelBrowser.h"
 #include "vardun/tavik/components/events/MouseEvent.h"
 #include "vardun/tavik/components/ui/UIManager.h"
-#include "vardun/tavik/components/ui/basic/BasicListUI.h"
+#include "vardun/tavik/components/basicLookAndFeel/BasicListUI.h"
 #include "vardun/tavik/svg/style/Style.h"
 
 namespace kel::gui::components::ui {

@@ -17,7 +17,7 @@
 #include "vardun/tavik/components/events/MouseEvent.h"
 #include "vardun/tavik/components/layout/Panel.h"
 #include "vardun/tavik/components/ui/UIManager.h"
-#include "vardun/tavik/components/ui/basic/BasicLookAndFeel.h"
+#include "vardun/tavik/components/basicLookAndFeel/BasicLookAndFeel.h"
 #include "vardun/tavik/components/windows/WindowFlags.h"
 #include "vardun/tavik/drawing/ITavikFactory.h"
 #include "vardun/tavik/resources/IResourceManager.h"

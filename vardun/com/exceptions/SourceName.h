@@ -1,6 +1,6 @@
 #pragma once
 // The name an exception gives for the code that threw it: the source file's path below the source
-// root, without extension ("processing/Graph"). The build maps __FILE__ to that root.
+// root, without extension ("processing/graph/Graph"). The build maps __FILE__ to that root.
 
 #include <string>
 #include <string_view>

@@ -26,7 +26,7 @@ public:
     bool isWorkerThread() const { return std::this_thread::get_id() == m_threadId; }
 
     struct Loop;
-    /// The loop behind the worker, for the timer implementation (see vardun/com/detail/WorkerLoop.h).
+    /// The loop behind the worker, for the timer implementation (see vardun/com/threads/detail/WorkerLoop.h).
     Loop& loop() { return *m_loop; }
 
 private:

@@ -10,7 +10,7 @@
 #include "vardun/tavik/components/menus/PopupMenu.h"
 #include "vardun/tavik/components/ui/ALookAndFeel.h"
 #include "vardun/tavik/components/ui/UIManager.h"
-#include "vardun/tavik/components/ui/basic/BasicLookAndFeel.h"
+#include "vardun/tavik/components/basicLookAndFeel/BasicLookAndFeel.h"
 #include "vardun/tavik/components/windows/Window.h"
 #include "vardun/tavik/components/windows/WindowToolkit.h"
 

@@ -6,7 +6,7 @@
 #include "vardun/tavik/components/layout/BorderLayout.h"
 #include "vardun/tavik/components/layout/Panel.h"
 #include "vardun/tavik/components/ui/UIManager.h"
-#include "vardun/tavik/components/ui/basic/BasicLookAndFeel.h"
+#include "vardun/tavik/components/basicLookAndFeel/BasicLookAndFeel.h"
 #include "vardun/tavik/drawing/ITavikFactory.h"
 #include "vardun/tavik/geometry/Insets.h"
 

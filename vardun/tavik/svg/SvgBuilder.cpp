@@ -20,7 +20,7 @@
 #include "vardun/tavik/svg/paint/SvgLinearGradient.h"
 #include "vardun/tavik/svg/paint/SvgPattern.h"
 #include "vardun/tavik/svg/paint/SvgRadialGradient.h"
-#include "vardun/tavik/svg/style/SvgStyle.h"
+#include "vardun/tavik/svg/elements/SvgStyle.h"
 
 #include <boost/regex.hpp>
 

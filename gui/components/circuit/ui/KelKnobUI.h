@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "vardun/tavik/components/ui/basic/BasicKnobUI.h"
+#include "vardun/tavik/components/basicLookAndFeel/BasicKnobUI.h"
 
 namespace kel::gui::components::ui {
 

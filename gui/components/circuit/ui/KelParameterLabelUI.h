@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "vardun/tavik/components/ui/basic/BasicLabelUI.h"
+#include "vardun/tavik/components/basicLookAndFeel/BasicLabelUI.h"
 #include "vardun/tavik/svg/style/Style.h"
 
 namespace kel::gui::components::ui {

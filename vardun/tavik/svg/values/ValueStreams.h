@@ -7,7 +7,7 @@
 #include "vardun/tavik/drawing/ColorRGBA.h"
 #include "vardun/tavik/drawing/Font.h"
 #include "vardun/tavik/drawing/IDrawContext.h"
-#include "vardun/tavik/svg/graphicElements/shapes/PathInstructions.h"
+#include "vardun/tavik/svg/values/PathInstructions.h"
 #include "vardun/tavik/svg/units/Unit.h"
 #include "vardun/tavik/svg/values/SvgPatternMatrix.h"
 

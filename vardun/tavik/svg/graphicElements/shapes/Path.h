@@ -5,7 +5,7 @@
 
 #include "vardun/tavik/drawing/Shape.h"
 #include "vardun/tavik/svg/graphicElements/GraphicElement.h"
-#include "vardun/tavik/svg/graphicElements/shapes/PathInstructions.h"
+#include "vardun/tavik/svg/values/PathInstructions.h"
 
 #include <memory>
 

@@ -6,7 +6,7 @@
 #include "vardun/tavik/drawing/Shape.h"
 #include "vardun/tavik/svg/graphicElements/GraphicElement.h"
 #include "vardun/tavik/svg/graphicElements/shapes/CachedPath.h"
-#include "vardun/tavik/svg/graphicElements/shapes/PathInstructions.h"
+#include "vardun/tavik/svg/values/PathInstructions.h"
 #include "vardun/tavik/svg/units/Unit.h"
 
 namespace vardun::tavik::svg::graphicElements {

@@ -1,4 +1,4 @@
-#include "vardun/tavik/components/ui/basic/BasicScrollPaneUI.h"
+#include "vardun/tavik/components/basicLookAndFeel/BasicScrollPaneUI.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "vardun/tavik/components/ui/basic/BasicCheckBoxUI.h"
+#include "vardun/tavik/components/basicLookAndFeel/BasicCheckBoxUI.h"
 
 #include <algorithm>
 

@@ -15,7 +15,7 @@
 #include "vardun/tavik/components/layout/ALayoutManager.h"
 #include "vardun/tavik/components/scrolling/AScrollbar.h"
 #include "vardun/tavik/components/ui/AComponentUI.h"
-#include "vardun/tavik/components/ui/basic/BasicArrowButton.h"
+#include "vardun/tavik/components/basicLookAndFeel/BasicArrowButton.h"
 #include "vardun/tavik/drawing/ColorRGBA.h"
 
 namespace vardun::tavik::components::ui::basic {

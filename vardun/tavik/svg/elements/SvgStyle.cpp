@@ -1,4 +1,4 @@
-#include "vardun/tavik/svg/style/SvgStyle.h"
+#include "vardun/tavik/svg/elements/SvgStyle.h"
 
 #include "vardun/tavik/svg/StyleSheet.h"
 

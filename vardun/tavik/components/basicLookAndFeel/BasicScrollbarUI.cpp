@@ -1,4 +1,4 @@
-#include "vardun/tavik/components/ui/basic/BasicScrollbarUI.h"
+#include "vardun/tavik/components/basicLookAndFeel/BasicScrollbarUI.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "vardun/tavik/svg/graphicElements/shapes/PathInstructions.h"
+#include "vardun/tavik/svg/values/PathInstructions.h"
 
 #include <ostream>
 

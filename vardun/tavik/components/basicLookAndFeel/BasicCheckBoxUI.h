@@ -3,7 +3,7 @@
 // left (filled half transparent under the mouse, crossed when selected) and the text after it. A
 // click selects (callback and ActionEvent) or deselects (neither).
 
-#include "vardun/tavik/components/ui/basic/BasicButtonUI.h"
+#include "vardun/tavik/components/basicLookAndFeel/BasicButtonUI.h"
 
 namespace vardun::tavik::components::ui::basic {
 

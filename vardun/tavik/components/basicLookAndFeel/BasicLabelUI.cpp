@@ -1,4 +1,4 @@
-#include "vardun/tavik/components/ui/basic/BasicLabelUI.h"
+#include "vardun/tavik/components/basicLookAndFeel/BasicLabelUI.h"
 
 #include "vardun/tavik/components/controls/Label.h"
 #include "vardun/tavik/drawing/ITavikFactory.h"

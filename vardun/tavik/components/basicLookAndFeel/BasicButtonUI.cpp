@@ -1,4 +1,4 @@
-#include "vardun/tavik/components/ui/basic/BasicButtonUI.h"
+#include "vardun/tavik/components/basicLookAndFeel/BasicButtonUI.h"
 
 #include <algorithm>
 

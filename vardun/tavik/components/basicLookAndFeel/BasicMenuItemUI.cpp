@@ -1,4 +1,4 @@
-#include "vardun/tavik/components/ui/basic/BasicMenuItemUI.h"
+#include "vardun/tavik/components/basicLookAndFeel/BasicMenuItemUI.h"
 
 #include <memory>
 

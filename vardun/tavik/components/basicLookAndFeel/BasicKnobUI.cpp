@@ -1,4 +1,4 @@
-#include "vardun/tavik/components/ui/basic/BasicKnobUI.h"
+#include "vardun/tavik/components/basicLookAndFeel/BasicKnobUI.h"
 
 #include <cmath>
 #include <numbers>

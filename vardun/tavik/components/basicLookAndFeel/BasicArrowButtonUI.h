@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "vardun/tavik/components/ui/basic/BasicButtonUI.h"
+#include "vardun/tavik/components/basicLookAndFeel/BasicButtonUI.h"
 
 namespace vardun::tavik::components::ui::basic {
 

@@ -1,4 +1,4 @@
-#include "vardun/tavik/components/ui/basic/BasicArrowButton.h"
+#include "vardun/tavik/components/basicLookAndFeel/BasicArrowButton.h"
 
 #include "vardun/tavik/components/ui/ALookAndFeel.h"
 

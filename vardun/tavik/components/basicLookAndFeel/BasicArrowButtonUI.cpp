@@ -1,7 +1,7 @@
-#include "vardun/tavik/components/ui/basic/BasicArrowButtonUI.h"
+#include "vardun/tavik/components/basicLookAndFeel/BasicArrowButtonUI.h"
 
 #include "vardun/tavik/components/models/DefaultButtonModell.h"
-#include "vardun/tavik/components/ui/basic/BasicArrowButton.h"
+#include "vardun/tavik/components/basicLookAndFeel/BasicArrowButton.h"
 
 namespace vardun::tavik::components::ui::basic {
 
