@@ -1,6 +1,7 @@
 #include "vardun/lua/DebugGuard.h"
 
 #include "vardun/lua/Lua.h"
+#include "vardun/lua/NativeGuard.h"
 
 namespace vardun::lua {
 
@@ -96,6 +97,7 @@ bool isGuardedObject(lua_State* L)
 
 int guardedSetmetatable(lua_State* L)
 {
+    NativeGuard::refuseFinalizer(L, 1, 2);
     if (isGuardedObject(L)) {
         lua_pushstring(L, "debug.setmetatable is not available for this value");  // args... message
         return lua_error(L);
