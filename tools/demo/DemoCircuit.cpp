@@ -48,6 +48,16 @@ void buildPluginChain(kel::processing::CorvanePlug& plug, const std::vector<std:
         controller->connectNodes(previous, controller->getExit(0));
 }
 
+void addPluginBeside(kel::processing::CorvanePlug& plug, const std::string& location)
+{
+    auto controller = plug.getModelController();
+    auto plugin = controller->createProcessor("kel.processing.unknown-plugin.Plugin('" + location + "')", false);
+    if (plugin->getNumInputs() > 0)
+        controller->connectNodes(controller->getEntry(0), plugin->getInput(0));
+    if (plugin->getNumOutputs() > 0)
+        controller->connectNodes(plugin->getOutput(0), controller->getExit(0));
+}
+
 void buildSessionCircuit(kel::processing::CorvanePlug& plug, const SessionCircuit& circuit)
 {
     auto controller = plug.getModelController();
