@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "support/ErrorPlace.h"
 #include "vardun/lua/LuaCall.h"
 #include "vardun/lua/LuaException.h"
 #include "vardun/lua/LuaState.h"
@@ -32,19 +33,7 @@ protected:
 
     /// The error message of running `code` without the place every error of the program's calls
     /// carries in front ('[string "..."]:LINE: '); a test failure when it has none.
-    std::string messageOf(const std::string& code)
-    {
-        const std::string text = errorOf(code);
-        const std::size_t close = text.find("\"]:");
-        std::size_t end = close == std::string::npos ? close : close + 3;
-        while (end != std::string::npos && end < text.size() && text[end] >= '0' && text[end] <= '9')
-            ++end;
-        if (text.rfind("[string \"", 0) != 0 || end == std::string::npos || end == close + 3 || text.compare(end, 2, ": ") != 0) {
-            ADD_FAILURE() << "no place in front of: " << text;
-            return text;
-        }
-        return text.substr(end + 2);
-    }
+    std::string messageOf(const std::string& code) { return withoutPlace(errorOf(code)); }
 
     /// Runs `expression` as "return <expression>" and gives its text (tostring of the result).
     std::string eval(const std::string& expression)
