@@ -14,18 +14,13 @@
 
 #include "vardun/lua/Lua.h"
 #include "vardun/lua/TimeBudget.h"
+#include "vardun/lua/detail/Replacement.h"
 
 extern char** environ;
 
 namespace vardun::lua {
 
 namespace {
-
-/// Upvalue 1 of a replacement that needs the library's own function: a userdata holding it.
-lua_CFunction original(lua_State* L)
-{
-    return *static_cast<lua_CFunction*>(lua_touserdata(L, lua_upvalueindex(1)));
-}
 
 /// Sets argument `index` to "t", the mode of text chunks, keeping the arguments after it.
 void forceTextMode(lua_State* L, int index)
@@ -40,14 +35,14 @@ void forceTextMode(lua_State* L, int index)
 int textLoad(lua_State* L)
 {
     forceTextMode(L, 3);
-    return original(L)(L);
+    return detail::replacedFunction(L)(L);
 }
 
 /// loadfile (name, mode, env).
 int textLoadfile(lua_State* L)
 {
     forceTextMode(L, 2);
-    return original(L)(L);
+    return detail::replacedFunction(L)(L);
 }
 
 int dofileResults(lua_State* L)
@@ -110,7 +105,7 @@ int searchTextModule(lua_State* L)
 int guardedSetmetatable(lua_State* L)
 {
     NativeGuard::refuseFinalizer(L, 1, 2);
-    return original(L)(L);
+    return detail::replacedFunction(L)(L);
 }
 
 /// os.execute: the library's own without a running budget; otherwise the command may take what is
@@ -120,7 +115,7 @@ int boundedExecute(lua_State* L)
     const char* command = luaL_optlstring(L, 1, nullptr, nullptr);
     const auto left = TimeBudget::remaining(L);
     if (!command || !left)
-        return original(L)(L);
+        return detail::replacedFunction(L)(L);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     // A group of its own: the shell's children (a sleep) end with it.
@@ -153,23 +148,6 @@ int boundedExecute(lua_State* L)
     }
     TimeBudget::check(L);
     return luaL_error(L, "os.execute: the command outlasted the script's time budget");
-}
-
-/// Replaces field `key` of the table at `table` by `replacement`, which reaches the old native
-/// function through original(); nothing when the field holds no native function.
-void replace(lua_State* L, int table, const char* key, lua_CFunction replacement)
-{
-    lua_pushstring(L, key);  // ... key
-    lua_rawget(L, table);  // ... old
-    const lua_CFunction old = lua_tocfunction(L, -1);
-    lua_settop(L, -2);  // ...
-    if (!old)
-        return;
-    *static_cast<lua_CFunction*>(lua_newuserdata(L, sizeof(lua_CFunction))) = old;  // ... old
-    lua_pushcclosure(L, replacement, 1);  // ... replacement
-    lua_pushstring(L, key);  // ... replacement key
-    lua_insert(L, -2);  // ... key replacement
-    lua_rawset(L, table);  // ...
 }
 
 void guardPackage(lua_State* L, int package)
@@ -213,10 +191,10 @@ void NativeGuard::install(lua_State* L)
     const int top = lua_gettop(L);
     lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);  // G
     const int globals = lua_gettop(L);
-    replace(L, globals, "load", textLoad);
-    replace(L, globals, "loadstring", textLoad);
-    replace(L, globals, "loadfile", textLoadfile);
-    replace(L, globals, "setmetatable", guardedSetmetatable);
+    detail::replaceNative(L, globals, "load", textLoad);
+    detail::replaceNative(L, globals, "loadstring", textLoad);
+    detail::replaceNative(L, globals, "loadfile", textLoadfile);
+    detail::replaceNative(L, globals, "setmetatable", guardedSetmetatable);
     lua_pushstring(L, "dofile");  // G "dofile"
     lua_pushcclosure(L, textDofile, 0);  // G "dofile" dofile
     lua_rawset(L, globals);  // G
@@ -228,7 +206,7 @@ void NativeGuard::install(lua_State* L)
     lua_pushstring(L, "os");  // G "os"
     lua_rawget(L, globals);  // G os
     if (lua_type(L, -1) == LUA_TTABLE)
-        replace(L, lua_gettop(L), "execute", boundedExecute);
+        detail::replaceNative(L, lua_gettop(L), "execute", boundedExecute);
     lua_settop(L, top);  //
 }
 
