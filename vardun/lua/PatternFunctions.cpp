@@ -1,6 +1,5 @@
 #include "vardun/lua/PatternFunctions.h"
 
-#include <algorithm>
 #include <cctype>
 #include <cstddef>
 #include <cstring>
@@ -329,7 +328,7 @@ void pushCapture(Matcher& m, int i, const char* s, const char* e)
 {
     if (i >= m.level) {
         if (i != 0)
-            luaL_error(m.L, "invalid capture index %%%d", i + 1);
+            m.fail("invalid capture index");
         lua_pushlstring(m.L, s, static_cast<std::size_t>(e - s));  // ... whole
         return;
     }
@@ -443,7 +442,9 @@ int nextMatch(lua_State* L)
     Matcher m = makeMatcher(L, subject, subjectLength, pattern, patternLength);
     const auto position = static_cast<std::size_t>(lua_tointegerx(L, lua_upvalueindex(3), nullptr));
     // A "^" is an ordinary character here: as an anchor it would end the iteration at once.
-    for (const char* from = subject + std::min(position, subjectLength); from <= m.subjectEnd; ++from) {
+    if (position > subjectLength)
+        return 0;  // an empty match at the end moved past it
+    for (const char* from = subject + position; from <= m.subjectEnd; ++from) {
         m.reset();
         if (const char* end = match(m, from, pattern)) {
             // An empty match moves on by one, so the iteration ends.
