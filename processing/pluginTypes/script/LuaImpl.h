@@ -15,8 +15,11 @@
 // raise), a time budget of four block lengths (at least 10 ms), with its pool closed to the system
 // (the hand-over thread adds room when a block leaves less than 1 MiB, and closes the files that
 // the collector finalised in a block) and its log lines in the log's ring. A failed, skipped or over-budget block stays silent; a failure is logged once,
-// clears `valid` and is the node's error text until a reload brings the script back. Other entries
-// (start, set-up, state, messages, parameter listeners off the audio thread) have 2 s each.
+// clears `valid` and is the node's error text until a reload brings the script back. Besides the
+// bound on one call, a script that took longer than the block lasts in 12 of the last 16 blocks
+// fails as too slow for real time, unless the host reports an offline render. Other entries
+// (start, set-up, state, messages, parameter listeners off the audio thread) have 2 s each. Every
+// error line names the script file and the line (only a memory failure has no line).
 //
 // Threads: process/processMidi on the audio thread; the host functions on the thread that runs the
 // script (holding the script lock); everything else on the threads that change, save or edit the
