@@ -146,6 +146,8 @@ TEST_F(NativeGuardTest, everyErrorNamesItsPlaceAndShowsAValueThatIsNoText)
         {"error(setmetatable({}, {__tostring = function() error('again') end}))", R"re(.*:1: \(error object is a table value\))re"},
         {"error(nil)", R"re(.*:1: \(error object is a nil value: nil\))re"},
         {"error(true)", R"re(.*:1: \(error object is a boolean value: true\))re"},
+        // deep native recursion: the handler still runs (Lua leaves it room) and places the error
+        {"local function f() return string.gsub('a', 'a', f) end f()", R"re(\[string ".*"\]:1: .*C stack overflow.*)re"},
     };
     for (const auto& [code, pattern] : cases)
         EXPECT_THAT(errorOf(code), MatchesRegex(pattern)) << code;
