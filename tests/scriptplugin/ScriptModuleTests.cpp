@@ -37,22 +37,19 @@ protected:
 
     std::string file(const std::string& name) const { return (folder / name).string(); }
 
-    std::string chunkFor(const std::string& script)
+    /// The chunk corvane-demo-circuit writes for the circuit `options`, named after `script`.
+    std::string chunkOf(const std::string& script, const std::string& options)
     {
         const std::string chunk = file(fs::path(script).stem().string() + ".chunk");
-        const auto run = runProgram(CORVANE_DEMO_PROGRAM, "--plugin " + script + " " + chunk);
+        const auto run = runProgram(CORVANE_DEMO_PROGRAM, options + " " + chunk);
         EXPECT_EQ(run.status, 0) << run.output;
         return chunk;
     }
-
+    std::string chunkFor(const std::string& script) { return chunkOf(script, "--plugin " + script); }
     /// A circuit of the shipped gain script with `script` beside it, both from the input to the output.
     std::string chunkBesideGain(const std::string& script)
     {
-        const std::string chunk = file(fs::path(script).stem().string() + ".chunk");
-        const auto run = runProgram(CORVANE_DEMO_PROGRAM, "--plugin " + std::string(CORVANE_DIST_DIR) +
-                                                              "/scripts/gain.lua --beside " + script + " " + chunk);
-        EXPECT_EQ(run.status, 0) << run.output;
-        return chunk;
+        return chunkOf(script, "--plugin " + std::string(CORVANE_DIST_DIR) + "/scripts/gain.lua --beside " + script);
     }
 
     std::string moduleLog() const
