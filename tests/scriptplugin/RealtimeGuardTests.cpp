@@ -136,10 +136,10 @@ TEST_F(ScriptRig, hostileChunksLeaveAnInertPlugInWithTheirPlaceLoggedWithinTheSt
 TEST_F(ScriptRig, aScriptSlowerThanRealTimeIsSilencedOnceWithItsFile)
 {
     host->setBlockSize(512);
-    // 512 samples last 11.6 ms at 44100 Hz; every block here takes 14 ms of processor time (far
+    // 512 samples last 11.6 ms at 44100 Hz; every block here takes 13.5 ms of processor time (far
     // below the budget of one call, 46 ms, also on a busy machine).
     auto slow = makeScript(stereoScript("function lcProcess(n)\n"
-                                        " local t = os.clock() while os.clock() - t < 0.014 do end\n"
+                                        " local t = os.clock() while os.clock() - t < 0.0135 do end\n"
                                         " kel.plug:setChannel(1, kel.plug:getChannel(1))\nend"),
                            "slow.lua");
     int played = 0;
@@ -157,7 +157,7 @@ TEST_F(ScriptRig, aScriptSlowerThanRealTimeIsSilencedOnceWithItsFile)
 
     // Late now and then (one block in four) plays on.
     auto uneven = makeScript(stereoScript("blocks = 0\nfunction lcProcess(n)\n blocks = blocks + 1\n"
-                                          " if blocks % 4 == 0 then local t = os.clock() while os.clock() - t < 0.014 do end end\n"
+                                          " if blocks % 4 == 0 then local t = os.clock() while os.clock() - t < 0.0135 do end end\n"
                                           " kel.plug:setChannel(1, kel.plug:getChannel(1))\nend"),
                              "uneven.lua");
     for (int i = 0; i < 64; ++i) {

@@ -212,10 +212,10 @@ TEST_F(ScriptModuleTest, hostileScriptsBesideAGainScriptAreSilencedWithTheirPlac
 
 TEST_F(ScriptModuleTest, aScriptSlowerThanRealTimeIsSilencedUnlessTheHostRendersOffline)
 {
-    // Each 512-sample block (11.6 ms) takes 14 ms of the script's processor time: 1.2 times real time
+    // Each 512-sample block (11.6 ms) takes 13.5 ms of the script's processor time: 1.16 times real time
     // (far below the budget of one call, 46 ms, also on a busy machine).
     const std::string script = file("slow.lua");
-    std::ofstream(script) << stereoScript("function lcProcess(n)\n local t = os.clock() while os.clock() - t < 0.014 do end\n"
+    std::ofstream(script) << stereoScript("function lcProcess(n)\n local t = os.clock() while os.clock() - t < 0.0135 do end\n"
                                           " kel.plug:setChannel(1, kel.plug:getChannel(1))\n"
                                           " kel.plug:setChannel(2, kel.plug:getChannel(2))\nend",
                                           "slow");
