@@ -52,6 +52,7 @@ const char* const kCalls[] = {
     "string.match('THE (quick) fox', '%f[%a]%a+')", "string.match('THE (quick) fox', '%f[%l]%a+')",
     "string.match('hello', '')", "string.match('hello', 'l', 4)", "string.match('[[x]]', '%[(.-)%]')",
     "string.match('a\\0b', 'a%zb')", "string.match('a\\0b', 'a.b')", "string.match('abc', '((a)(b))')",
+    "string.match('a\\0b', '%Z+')", "string.match('x1 ,Y', '%W%P%X')", "string.match('\\1a', '%C%G')",
     // gmatch, an empty match and "^" as an ordinary character
     "collect('one two  three', '(%a+)')", "collect('k1=v1, k2=v2', '(%w+)=(%w+)')", "collect('abc', '')",
     "collect('^a^b', '^(%a)')", "collect('aaa', 'a*')", "collect('x1y22z333', '()%d+')",

@@ -63,22 +63,33 @@ struct Matcher {
 
 bool matchesClass(int c, int cls) noexcept
 {
-    bool result;
-    switch (std::tolower(cls)) {
-    case 'a': result = std::isalpha(c); break;
-    case 'c': result = std::iscntrl(c); break;
-    case 'd': result = std::isdigit(c); break;
-    case 'g': result = std::isgraph(c); break;
-    case 'l': result = std::islower(c); break;
-    case 'p': result = std::ispunct(c); break;
-    case 's': result = std::isspace(c); break;
-    case 'u': result = std::isupper(c); break;
-    case 'w': result = std::isalnum(c); break;
-    case 'x': result = std::isxdigit(c); break;
-    case 'z': result = c == 0; break;  // the zero byte (older scripts still write it)
+    // Both cases spelled out: the upper-case class is the complement, without asking the locale
+    // about the class letter itself.
+    switch (cls) {
+    case 'a': return std::isalpha(c);
+    case 'A': return !std::isalpha(c);
+    case 'c': return std::iscntrl(c);
+    case 'C': return !std::iscntrl(c);
+    case 'd': return std::isdigit(c);
+    case 'D': return !std::isdigit(c);
+    case 'g': return std::isgraph(c);
+    case 'G': return !std::isgraph(c);
+    case 'l': return std::islower(c);
+    case 'L': return !std::islower(c);
+    case 'p': return std::ispunct(c);
+    case 'P': return !std::ispunct(c);
+    case 's': return std::isspace(c);
+    case 'S': return !std::isspace(c);
+    case 'u': return std::isupper(c);
+    case 'U': return !std::isupper(c);
+    case 'w': return std::isalnum(c);
+    case 'W': return !std::isalnum(c);
+    case 'x': return std::isxdigit(c);
+    case 'X': return !std::isxdigit(c);
+    case 'z': return c == 0;  // the zero byte (older scripts still write it)
+    case 'Z': return c != 0;
     default: return cls == c;  // an escaped character stands for itself
     }
-    return std::isupper(cls) ? !result : result;
 }
 
 /// Whether `c` is in the set that opens at `p` ("[") and closes at `close` ("]").
