@@ -526,7 +526,7 @@ int apiExec(const Call& call)
         mismatch();
     std::size_t length = 0;
     const char* code = lua_tolstring(L, index, &length);
-    if (luaL_loadbufferx(L, code, length, code, nullptr) != LUA_OK)  // code chunk | code message
+    if (luaL_loadbufferx(L, code, length, code, "t") != LUA_OK)  // code chunk | code message
         lua_error(L);
     lua_callk(L, 0, 0, 0, nullptr);  // code
     popArguments(L, 1);

@@ -5,7 +5,8 @@
 // ("mallocs" per block: the pool's regions would be counted there); 0 is the rule, first blocks
 // included. The pool cannot ask the system for memory inside a block: it only takes a spare region
 // that the hand-over thread prepared. A script that runs the collector in every block, with files
-// opened at start-up left to it, counts the same way.
+// opened at start-up left to it, counts the same way. Simple pattern work per block with Lua's own
+// pattern functions against ours.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -147,6 +148,67 @@ void cppVolume(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(cppVolume)->Arg(64)->Arg(512)->Arg(4096);
+
+// A block's worth of simple pattern work (string.find and string.match on short texts), as a
+// script that reads names or numbers in every block does: with Lua's own pattern functions
+// ("lua's own", what every state had before) and with ours, which count their steps against the
+// budget ("ours"). Both states carry the budget's hook and a running budget. Run with
+// --benchmark_enable_random_interleaving=true to alternate the two.
+constexpr const char* kPatternBlock = R"(
+local names = {'gain=0.5', 'width=1', 'mode=stereo', 'x'}
+function block()
+    local hits = 0
+    for i = 1, #names do
+        if string.find(names[i], '^%a+=') then hits = hits + 1 end
+    end
+    for i = 1, 8 do
+        local a, b = string.find('level 0.5 dB at 440 Hz', '%d+')
+        hits = hits + a
+    end
+    if string.match('tempo 120', '%d+') == '120' then hits = hits + 1 end
+    if string.find('transpose', 'pose', 1, true) then hits = hits + 1 end
+    return hits
+end
+)";
+
+void patternBlock(benchmark::State& state)
+{
+    const bool ours = state.range(0) != 0;
+    std::shared_ptr<lua_State> owned;
+    if (ours) {
+        owned = vardun::lua::createLuaState(true);
+    } else {
+        owned = vardun::lua::createLuaState(false);
+        luaL_openlibs(owned.get());
+    }
+    lua_State* L = owned.get();
+    vardun::lua::executeString(L, kPatternBlock);
+    vardun::lua::TimeBudget::Scope budget(L, std::chrono::milliseconds(60000));
+    for (auto _ : state) {
+        lua_getglobal(L, "block");
+        lua_pcallk(L, 0, 1, 0, 0, nullptr);
+        lua_pop(L, 1);
+    }
+    state.SetLabel(ours ? "ours" : "lua's own");
+}
+BENCHMARK(patternBlock)->Arg(0)->Arg(1);
+
+// The same work in a script plug-in's block of 512 samples, through the whole audio path.
+void patternScript(benchmark::State& state)
+{
+    const auto folder = std::filesystem::temp_directory_path() / ("corvane-bench-pattern-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const auto path = (folder / "pattern.lua").string();
+    std::ofstream(path) << "gpConfig = {type = 'kel_lua_plugin', name = 'pattern', numInChannels = 2, numOutChannels = 2}\n"
+                        << kPatternBlock
+                        << "function lcProcess(n)\n"
+                           "  block()\n"
+                           "  kel.plug:setChannel(1, kel.plug:getChannel(1))\n"
+                           "end\n";
+    pathBlocks(state, path, 512);
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(patternScript);
 
 // A plain loop of 100,000 additions with the budget's count hook and without it.
 void hookedLoop(benchmark::State& state)

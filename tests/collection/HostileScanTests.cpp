@@ -89,7 +89,8 @@ TEST_F(HostileScanTest, everyGoodPluginIsListedAndEveryBadOneFailedWithItsReason
         {write("text.so", "not a module\n"), "could not load"},
         {write("loop.lua", script("looping", "while true do end")), "script exceeded its time budget of 2000 ms"},
         {write("unhooked.lua", script("unhooked", "debug.sethook() while true do end")), "debug.sethook is not available"},
-        {write("sleeping.lua", script("sleeping", "os.execute('sleep 60')")), limit},
+        // A command ends with the start's budget: the script fails before the scan's limit.
+        {write("sleeping.lua", script("sleeping", "os.execute('sleep 60')")), "script exceeded its time budget of 2000 ms"},
     };
     const auto started = Clock::now();
     collection().update(std::make_shared<FakeHostInfo>());

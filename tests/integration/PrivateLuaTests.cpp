@@ -29,8 +29,11 @@ TEST(PrivateLua, aHostWithLuaFunctionsOfItsOwnNeitherServesNorDisturbsTheModules
         GTEST_SKIP() << "sanitizer runtimes refuse RTLD_DEEPBIND: Lua's calls into itself would reach the host";
     const HostRun run = runLuaHost("");
     EXPECT_EQ(run.status, 0) << run.output;
-    for (const char* line : {"sum=5.5\n", "items=3\n", "arguments=4\n", "text=7-true\n", "lua error=plain\n",
-                             "method error=thrown in C++\n", "through method=raised in Lua\n", "stack=0\n",
+    // Errors carry the place of the script line that raised them.
+    for (const char* line : {"sum=5.5\n", "items=3\n", "arguments=4\n", "text=7-true\n",
+                             "lua error=[string \"error('plain', 0)\"]:1: plain\n",
+                             "method error=[string \"calc:fail('thrown in C++')\"]:1: thrown in C++\n",
+                             "through method=[string \"sum = calc:add(2, 3.5)...\"]:5: raised in Lua\n", "stack=0\n",
                              "effect processed a block\n", "host Lua calls: 0\n"})
         EXPECT_NE(run.output.find(line), std::string::npos) << "missing " << line << " in\n" << run.output;
 }

@@ -115,7 +115,7 @@ TEST_F(GuardEscapeTest, everyWayToAFileIsRefusedInTheAudioCallback)
         {"fileLines()", "file:lines is not available in the audio callback"},
         {"file:read()", "file:read is not available in the audio callback"},
         {"package.searchers[2]('grab')", "package.searchers is not available in the audio callback"},
-        {"package.loadlib('libm.so.6', 'cos')", "package.loadlib is not available in the audio callback"},
+        {"package.loadlib('libm.so.6', 'cos')", "attempt to call field 'loadlib' (a nil value)"},  // in no state at all
         {"package.searchpath('x', package.path)", "package.searchpath is not available in the audio callback"},
     };
     for (const auto& c : cases)

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "support/ErrorPlace.h"
 #include "vardun/lua/LuaCall.h"
 #include "vardun/lua/LuaException.h"
 #include "vardun/lua/LuaState.h"
@@ -29,6 +30,10 @@ protected:
         ADD_FAILURE() << "no error from: " << code;
         return {};
     }
+
+    /// The error message of running `code` without the place every error of the program's calls
+    /// carries in front ('[string "..."]:LINE: '); a test failure when it has none.
+    std::string messageOf(const std::string& code) { return withoutPlace(errorOf(code)); }
 
     /// Runs `expression` as "return <expression>" and gives its text (tostring of the result).
     std::string eval(const std::string& expression)

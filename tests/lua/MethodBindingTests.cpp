@@ -60,7 +60,7 @@ TEST_F(MethodBinding, ArgumentsAreConvertedByTheirDeclaredTypeAndReadFromTheTop)
             run(c.call);
             EXPECT_EQ(probe->lastCall(), c.received);
         } else {
-            EXPECT_EQ(errorOf(c.call), "function arguments mismatch");
+            EXPECT_EQ(messageOf(c.call), "function arguments mismatch");
             EXPECT_TRUE(probe->calls.empty());
         }
     }
@@ -85,10 +85,10 @@ TEST_F(MethodBinding, ResultsArePushedByTheirDeclaredType)
 
 TEST_F(MethodBinding, ExceptionsOfTheMethodBecomeLuaErrors)
 {
-    EXPECT_EQ(errorOf("probe:fail('runtime')"), "boom");
-    EXPECT_EQ(errorOf("probe:fail('deadlock')"), "deadlock exception");
-    EXPECT_EQ(errorOf("probe:fail('outOfBounds')"), "unknown error");
-    EXPECT_EQ(errorOf("probe:fail('int')"), "unknown error");
+    EXPECT_EQ(messageOf("probe:fail('runtime')"), "boom");
+    EXPECT_EQ(messageOf("probe:fail('deadlock')"), "deadlock exception");
+    EXPECT_EQ(messageOf("probe:fail('outOfBounds')"), "unknown error");
+    EXPECT_EQ(messageOf("probe:fail('int')"), "unknown error");
     // Lua's own error passes through the method's handlers untouched.
     EXPECT_NE(errorOf("probe:fail('lua')").find("raised by Lua inside the method"), std::string::npos);
     // The script can catch each of them and go on.
@@ -99,7 +99,7 @@ TEST_F(MethodBinding, ExceptionsOfTheMethodBecomeLuaErrors)
 TEST_F(MethodBinding, AnErrorOfALuaCallbackReachesTheCallingScript)
 {
     run("function callback() error('inner failure', 0) end");
-    EXPECT_EQ(errorOf("probe:callGlobal('callback')"), "inner failure");
+    EXPECT_EQ(messageOf("probe:callGlobal('callback')"), "inner failure");
     EXPECT_NE(errorOf("probe:callGlobal('missing')").find("attempt to call a nil value"), std::string::npos);
     run("function fine() marker = 'ran' end probe:callGlobal('fine')");
     EXPECT_EQ(eval("marker"), "ran");
@@ -111,11 +111,11 @@ TEST_F(MethodBinding, TheFirstArgumentMustBeABoundObjectOfTheClass)
     other->createLuaObject(L, "lua_other");
     lua_setglobal(L, "other");
 
-    EXPECT_EQ(errorOf("probe.stop({})"), "callback failed, invalid table.");
-    EXPECT_EQ(errorOf("probe.stop('text')"), "callback failed, invalid table.");
-    EXPECT_EQ(errorOf("probe.stop({__vardun_UID = 5})"), "callback failed. UUID not found");
-    EXPECT_EQ(errorOf("probe.stop(other)"), "callback failed. UUID not found");
-    EXPECT_EQ(errorOf("other.start(probe)"), "callback failed. UUID not found");
+    EXPECT_EQ(messageOf("probe.stop({})"), "callback failed, invalid table.");
+    EXPECT_EQ(messageOf("probe.stop('text')"), "callback failed, invalid table.");
+    EXPECT_EQ(messageOf("probe.stop({__vardun_UID = 5})"), "callback failed. UUID not found");
+    EXPECT_EQ(messageOf("probe.stop(other)"), "callback failed. UUID not found");
+    EXPECT_EQ(messageOf("other.start(probe)"), "callback failed. UUID not found");
     EXPECT_NE(errorOf("probe.stop(5)").find("attempt to index"), std::string::npos);
     EXPECT_NE(errorOf("probe.stop()").find("attempt to index"), std::string::npos);
     // A hostile "__index" of a plain table raises its own error, which the script sees as is.
@@ -158,12 +158,12 @@ TEST_F(MethodBinding, ADerivedBindingClassAddsItsMethodsToThoseOfItsParent)
     run("child:setSize(5, 6)");
     EXPECT_EQ(child->lastCall(), "setSize(5,6)");
     EXPECT_EQ(eval("child:childName()"), "child");
-    EXPECT_EQ(errorOf("child.childName(probe)"), "callback failed. UUID not found");  // a table of a class without the method
+    EXPECT_EQ(messageOf("child.childName(probe)"), "callback failed. UUID not found");  // a table of a class without the method
 
     run("own, inherited, copy = child.childName, child.stop, {__vardun_UID = child.__vardun_UID} child = nil");
     collectGarbage();
-    EXPECT_EQ(errorOf("own(copy)"), "callback failed. UUID not found");
-    EXPECT_EQ(errorOf("inherited(copy)"), "callback failed. UUID not found");
+    EXPECT_EQ(messageOf("own(copy)"), "callback failed. UUID not found");
+    EXPECT_EQ(messageOf("inherited(copy)"), "callback failed. UUID not found");
 }
 
 TEST_F(MethodBinding, RegistrationRefusesAStackWhoseTopIsNoTable)

@@ -92,9 +92,9 @@ TEST_F(ObjectBinding, DistinctTablesAreUnequalEvenForOneObjectAndATableEqualsIts
 TEST_F(ObjectBinding, MetamethodsRefuseTablesThatAreNoBoundObject)
 {
     bind<Probe>("probe", "lua_probe");
-    EXPECT_EQ(errorOf("getmetatable(probe).__tostring({})"), "callback failed, invalid table.");
-    EXPECT_EQ(errorOf("getmetatable(probe).__tostring({__vardun_UID = 'nope'})"), "callback failed. UUID not found");
-    EXPECT_EQ(errorOf("getmetatable(probe).__eq({}, probe)"), "callback failed, invalid table.");
+    EXPECT_EQ(messageOf("getmetatable(probe).__tostring({})"), "callback failed, invalid table.");
+    EXPECT_EQ(messageOf("getmetatable(probe).__tostring({__vardun_UID = 'nope'})"), "callback failed. UUID not found");
+    EXPECT_EQ(messageOf("getmetatable(probe).__eq({}, probe)"), "callback failed, invalid table.");
     EXPECT_NE(errorOf("getmetatable(probe).__tostring(5)").find("attempt to index"), std::string::npos);
 }
 
@@ -113,8 +113,8 @@ TEST_F(ObjectBinding, CollectionEndsAnObjectThatNothingElseOwns)
     EXPECT_TRUE(watch.expired());
     EXPECT_EQ(vardun::lua::liveBindingCount(), bindings - 1);
     // A method kept in a variable and a copy of the table find nothing any more.
-    EXPECT_EQ(errorOf("stop(copy)"), "callback failed. UUID not found");
-    EXPECT_EQ(errorOf("text(copy)"), "callback failed. UUID not found");
+    EXPECT_EQ(messageOf("stop(copy)"), "callback failed. UUID not found");
+    EXPECT_EQ(messageOf("text(copy)"), "callback failed. UUID not found");
 }
 
 TEST_F(ObjectBinding, AScriptCallingTheCollectionByHandOnlyUnbindsTheObject)
@@ -122,9 +122,9 @@ TEST_F(ObjectBinding, AScriptCallingTheCollectionByHandOnlyUnbindsTheObject)
     std::weak_ptr<Probe> watch = bind<Probe>("probe", "lua_probe");
     run("gc = getmetatable(probe).__gc gc(probe)");
     EXPECT_TRUE(watch.expired());
-    EXPECT_EQ(errorOf("probe:stop()"), "callback failed. UUID not found");
-    EXPECT_EQ(errorOf("gc(probe)"), "callback failed. UUID not found");
-    EXPECT_EQ(errorOf("gc({})"), "callback failed, invalid table.");
+    EXPECT_EQ(messageOf("probe:stop()"), "callback failed. UUID not found");
+    EXPECT_EQ(messageOf("gc(probe)"), "callback failed. UUID not found");
+    EXPECT_EQ(messageOf("gc({})"), "callback failed, invalid table.");
     // The real finalizer later finds nothing and stays silent, as it does for a uid a script spoiled.
     bind<Probe>("spoiled", "lua_probe");
     run("spoiled.__vardun_UID = nil probe = nil spoiled = nil collectgarbage('collect') collectgarbage('collect')");

@@ -149,6 +149,17 @@ TEST_F(StartupScriptInHost, aFailingOrEndlessScriptGivesOneErrorBoxAndTheHostRun
         {"debug.sethook(function() end, '', 0) while true do end\n", "debug.sethook is not available"},
         {"debug.getregistry()[2] = 5\n", "debug.getregistry is not available"},
         {"debug.setmetatable(kel.view, nil)\n", "debug.setmetatable is not available for this value"},
+        // What a script reaches natively: a forged precompiled chunk, a C library, an endless
+        // finalizer, a match that backtracks for minutes inside one native call.
+        {"local s = string.dump(function() local a = 'x' return a end)\n"
+         "load(s:sub(1, 33) .. string.char(5, 0, 128, 127) .. s:sub(38), 'x', 'b')()\n",
+         "corvane-init.lua:2: attempt to call a nil value"},
+        {"package.loadlib('/lib/x86_64-linux-gnu/libc.so.6', 'abort')()\n", "corvane-init.lua:1: attempt to call field 'loadlib'"},
+        {"setmetatable({}, {__gc = function() while true do end end}) collectgarbage()\n",
+         "corvane-init.lua:1: __gc metamethods are not available to scripts"},
+        {"string.find(string.rep('a', 300), string.rep('a-', 4) .. 'b')\n",
+         "corvane-init.lua:1: script exceeded its time budget of 10000 ms"},
+        {"error({})\n", "corvane-init.lua:1: (error object is a table value: table: 0x"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);

@@ -15,6 +15,10 @@ namespace {
 using namespace corvane::test;
 using ::testing::HasSubstr;
 
+// A precompiled chunk with a constant's type byte changed: Lua 5.2 would run it unchecked.
+const std::string kForgedChunk = "local s = string.dump(function() local a = 'x' return a end) "
+                                 "local forged = s:sub(1, 33) .. string.char(5, 0, 128, 127) .. s:sub(38) ";
+
 std::string shippedScript(const std::string& name)
 {
     return std::string(CORVANE_SOURCE_DIR) + "/resources/scripts/" + name;
@@ -55,6 +59,14 @@ TEST_F(ScriptRig, hostileBlocksEndSilentWithTheirFailureLogged)
         {"debug.getregistry()", "debug.getregistry is not available"},
         {"debug.setmetatable(kel.plug, nil)", "debug.setmetatable is not available for this value"},
         {"debug.getinfo(2, 'f').func(1)", "attempt to call"},
+        // What a script reaches natively: a forged precompiled chunk, a C library, an endless
+        // finalizer (run with every hook off), a match backtracking inside one native call.
+        {kForgedChunk + "load(forged, 'x', 'b')()", "attempt to call a nil value"},
+        {"package.loadlib('/lib/x86_64-linux-gnu/libc.so.6', 'abort')()", "attempt to call field 'loadlib' (a nil value)"},
+        {"setmetatable({}, {__gc = function() while true do end end}) collectgarbage()",
+         "__gc metamethods are not available to scripts"},
+        {"string.find(string.rep('a', 300), string.rep('a-', 4) .. 'b')", "script exceeded its time budget of 371 ms"},
+        {"error({})", "(error object is a table value: table: 0x"},
     };
     // A plug-in beside the failing ones plays on.
     auto beside = makeScript(stereoScript(kLeftGainBody), "beside.lua");
@@ -77,11 +89,82 @@ TEST_F(ScriptRig, hostileBlocksEndSilentWithTheirFailureLogged)
         EXPECT_FALSE(plug->isValid()) << code;
         EXPECT_THAT(logText(*plug), HasSubstr(text)) << code;
         EXPECT_THAT(plug->getErrorText(), HasSubstr(text)) << code;
+        // The line that failed: the one that runs the case (memory runs out wherever it does).
+        const std::string place = "hostile" + std::to_string(index - 1) + ".lua:" + (text == std::string("not enough memory") ? "" : "6:");
+        EXPECT_THAT(plug->getErrorText(), HasSubstr(place)) << code;
         plug->close();
         block(*beside, 64);
         EXPECT_FLOAT_EQ(outLeft[63], 0.25f) << code << ": the plug-in beside went silent";
     }
     EXPECT_TRUE(beside->isValid()) << logText(*beside);
+}
+
+TEST_F(ScriptRig, hostileChunksLeaveAnInertPlugInWithTheirPlaceLoggedWithinTheStartBudget)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {kForgedChunk + "load(forged, 'x', 'b')()", "attempt to call a nil value"},
+        {"package.loadlib('/lib/x86_64-linux-gnu/libc.so.6', 'abort')()", "attempt to call field 'loadlib' (a nil value)"},
+        {"setmetatable({}, {__gc = function() while true do end end}) collectgarbage()",
+         "__gc metamethods are not available to scripts"},
+        {"string.find(string.rep('a', 300), string.rep('a-', 4) .. 'b')", "script exceeded its time budget of 2000 ms"},
+        {"os.execute('sleep 8')", "script exceeded its time budget of 2000 ms"},
+        {"while true do end", "script exceeded its time budget of 2000 ms"},
+        {"error(setmetatable({}, {__tostring = function() return 'told' end}))", "(error object is a table value: told)"},
+    };
+    auto beside = makeScript(stereoScript(kLeftGainBody), "beside.lua");
+    int index = 0;
+    for (const auto& [code, text] : cases) {
+        const std::string name = "chunk" + std::to_string(index++) + ".lua";
+        const auto started = std::chrono::steady_clock::now();
+        auto plug = makeScript(stereoScript("\n" + code + "\n" + kLeftGainBody), name);
+        // The start budget is 2 s; a slow build may take a little longer to come back.
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(6)) << code;
+        EXPECT_FALSE(plug->isValid()) << code;
+        const std::string log = logText(*plug);
+        EXPECT_THAT(log, HasSubstr("[ERROR] loading script failed: ")) << code;
+        EXPECT_THAT(log, HasSubstr(name + ":3: ")) << code << "\n" << log;
+        EXPECT_THAT(log, HasSubstr(text)) << code;
+        block(*plug, 64);
+        EXPECT_EQ(outLeft, std::vector<float>(64, 0.0f)) << code;
+        plug->close();
+        block(*beside, 64);
+        EXPECT_FLOAT_EQ(outLeft[63], 0.25f) << code << ": the plug-in beside went silent";
+    }
+    EXPECT_TRUE(beside->isValid()) << logText(*beside);
+}
+
+TEST_F(ScriptRig, aScriptSlowerThanRealTimeIsSilencedOnceWithItsFile)
+{
+    host->setBlockSize(512);
+    // 512 samples last 11.6 ms at 44100 Hz; every block here takes 13.5 ms of processor time (far
+    // below the budget of one call, 46 ms, also on a busy machine).
+    auto slow = makeScript(stereoScript("function lcProcess(n)\n"
+                                        " local t = os.clock() while os.clock() - t < 0.0135 do end\n"
+                                        " kel.plug:setChannel(1, kel.plug:getChannel(1))\nend"),
+                           "slow.lua");
+    int played = 0;
+    for (int i = 0; i < 40 && slow->isValid(); ++i) {
+        block(*slow, 512);
+        played += outLeft[511] == 0.5f ? 1 : 0;
+    }
+    EXPECT_FALSE(slow->isValid());
+    EXPECT_GE(played, 11) << "silenced before most of 16 blocks were late";
+    EXPECT_LE(played, 16);
+    const std::string log = logText(*slow);
+    EXPECT_THAT(log, HasSubstr("slow.lua: too slow for real time: 12 of the last 16 blocks took longer than their 11.6 ms")) << log;
+    block(*slow, 512);
+    EXPECT_EQ(outLeft, std::vector<float>(512, 0.0f));
+
+    // Late now and then (one block in four) plays on.
+    auto uneven = makeScript(stereoScript("blocks = 0\nfunction lcProcess(n)\n blocks = blocks + 1\n"
+                                          " if blocks % 4 == 0 then local t = os.clock() while os.clock() - t < 0.0135 do end end\n"
+                                          " kel.plug:setChannel(1, kel.plug:getChannel(1))\nend"),
+                             "uneven.lua");
+    for (int i = 0; i < 64; ++i) {
+        block(*uneven, 512);
+        ASSERT_EQ(outLeft[511], 0.5f) << "block " << i << ": " << logText(*uneven);
+    }
+    EXPECT_TRUE(uneven->isValid()) << logText(*uneven);
 }
 
 TEST_F(ScriptRig, filesLeftToTheCollectorAtStartUpAreClosedOffTheAudioThreadAndTheScriptPlaysOn)

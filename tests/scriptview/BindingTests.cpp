@@ -137,7 +137,7 @@ TEST_F(ScriptViewBindings, HostKnobsTakeTheTruncatedIndexAndNumericTexts)
     EXPECT_FLOAT_EQ(third, 0.75f);
     EXPECT_FLOAT_EQ(second, 0.25f);
     // A second knob for a host parameter already shown is refused.
-    EXPECT_EQ(failure("kel.view:addHostKnob(3)"), "creation of knob failed.");
+    EXPECT_EQ(message("kel.view:addHostKnob(3)"), "creation of knob failed.");
 }
 
 TEST_F(ScriptViewBindings, OperatorChainsReadTheirPositionsAsNumbers)
@@ -153,8 +153,8 @@ TEST_F(ScriptViewBindings, OperatorChainsReadTheirPositionsAsNumbers)
     EXPECT_EQ(eval("table.concat(plink:getOperatorNames(), ',')"), "Inverse Operator");
     run("plink:removeOperatorAt(5)");
     EXPECT_EQ(eval("#plink:getOperatorNames()"), "1");
-    EXPECT_EQ(failure("plink:addOperator('Nothing')"), "invalid operator: Nothing");
-    EXPECT_EQ(failure("plink:removeOperatorAt({})"), "function arguments mismatch");
+    EXPECT_EQ(message("plink:addOperator('Nothing')"), "invalid operator: Nothing");
+    EXPECT_EQ(message("plink:removeOperatorAt({})"), "function arguments mismatch");
     run("plink:addOperator('Offset Operator')");
     EXPECT_EQ(eval("plink:getOperatorNames()[#plink:getOperatorNames()]"), "Offset Operator");
     // Operators bring parameters of their own: each names the connection as the one that gave it out.

@@ -24,6 +24,7 @@
 #include "plugin/instance/CorvanePlug.h"
 #include "scripts/IScriptEditor.h"
 #include "scripts/PluginScriptCtrl.h"
+#include "support/ErrorPlace.h"
 #include "support/PrivateXServer.h"
 #include "support/Pump.h"
 #include "support/ScriptedDialogs.h"
@@ -123,6 +124,8 @@ protected:
         }
         return "";
     }
+    /// The message `code` fails with, without the place of the script line in front of it.
+    std::string message(const std::string& code) { return withoutPlace(failure(code)); }
     /// tostring of the Lua expression.
     std::string eval(const std::string& expression)
     {

@@ -107,14 +107,14 @@ TEST_F(ScriptView, ProxiesCompareByObjectAndFailOnceItIsGone)
 
     run("kel.view:remove(volume)");
     EXPECT_EQ(countOf(*view, "kel.gui.internal.Volume"), 0u);
-    EXPECT_EQ(failure("volume:getName()"), "view object is not available: get: model object == NULL");
-    EXPECT_EQ(failure("volume:getViewId()"), "get: model object == NULL");
+    EXPECT_EQ(message("volume:getName()"), "view object is not available: get: model object == NULL");
+    EXPECT_EQ(message("volume:getViewId()"), "get: model object == NULL");
     EXPECT_EQ(failure("kel.view:remove(volume); kel.view:remove(5)"), "") << "removing what is gone raises nothing";
-    EXPECT_EQ(failure("kel.view:addToSelection({})"), "missing uuid");
-    EXPECT_EQ(failure("kel.view:connect(1, 2)"), "connecting failed: argument is no valid object");
-    EXPECT_EQ(failure("kel.view:add({})"), "unknown table type");
-    EXPECT_EQ(failure("kel.view:add(kel.view:getEntry())"), "cannot add kel.lua.io.Entry");
-    EXPECT_EQ(failure("kel.view:add('internal.Nothing')").find("internal.Nothing") != std::string::npos, true);
+    EXPECT_EQ(message("kel.view:addToSelection({})"), "missing uuid");
+    EXPECT_EQ(message("kel.view:connect(1, 2)"), "connecting failed: argument is no valid object");
+    EXPECT_EQ(message("kel.view:add({})"), "unknown table type");
+    EXPECT_EQ(message("kel.view:add(kel.view:getEntry())"), "cannot add kel.lua.io.Entry");
+    EXPECT_EQ(message("kel.view:add('internal.Nothing')").find("internal.Nothing") != std::string::npos, true);
     EXPECT_EQ(eval("kel.view:connect(kel.view:getEntry(), kel.view:getEntry())"), "nil");
 }
 
@@ -124,7 +124,7 @@ TEST_F(ScriptView, KnobsOfAProcessorJoinItAndSelectionsPack)
         "knob = volume:getParameters()[1]\n"
         "same = kel.view:add(knob)");
     EXPECT_EQ(eval("same == knob"), "true");
-    EXPECT_EQ(failure("kel.view:add(kel.view:addKnob())"), "no related object found");
+    EXPECT_EQ(message("kel.view:add(kel.view:addKnob())"), "no related object found");
 
     run("kel.view:clearSelection()\n"
         "kel.view:addToSelection(volume)\n"
@@ -181,7 +181,7 @@ TEST_F(ScriptView, MethodsThatTouchComponentsRefuseOtherThreads)
         std::thread other([&] { failed = failure(row.code); });
         other.join();
         if (row.refused)
-            EXPECT_EQ(failed.find(kMainThread), 0u) << row.code << " -> " << failed;
+            EXPECT_EQ(withoutPlace(failed).find(kMainThread), 0u) << row.code << " -> " << failed;
         else
             EXPECT_EQ(failed, "") << row.code;
     }
@@ -190,9 +190,9 @@ TEST_F(ScriptView, MethodsThatTouchComponentsRefuseOtherThreads)
 TEST_F(ScriptView, WithoutAViewTheMethodsSaySo)
 {
     editor.view.reset();
-    EXPECT_EQ(failure("kel.view:getEntry()"), "view is not available: get: view == NULL");
-    EXPECT_EQ(failure("kel.view:getObjects()"), "get: view == NULL");
-    EXPECT_EQ(failure("kel.view:clearSelection()"), "view is not available: get: view == NULL");
+    EXPECT_EQ(message("kel.view:getEntry()"), "view is not available: get: view == NULL");
+    EXPECT_EQ(message("kel.view:getObjects()"), "get: view == NULL");
+    EXPECT_EQ(message("kel.view:clearSelection()"), "view is not available: get: view == NULL");
 
     // A view no plug-in instance registered has no circuit behind it: no entries, no objects.
     editor.view = view;

@@ -80,7 +80,7 @@ TEST_F(ScriptWindows, AListWindowFillsLaterRunsItsButtonsAndClosesWhenCollected)
     EXPECT_GE(std::chrono::steady_clock::now() - beforeAdd, std::chrono::milliseconds(50)) << "the rows came at once";
     EXPECT_EQ(eval("w:getElementAt(1) .. w:getElementAt(2) .. w:getElementAt(3)"), "alphabeta7");
     EXPECT_EQ(eval("w:getSelectedIndex() .. '/' .. w:getSelection() .. '/'"), "0//");
-    EXPECT_EQ(failure("w:getElementAt(4)"), "failed: out of bounds");
+    EXPECT_EQ(message("w:getElementAt(4)"), "failed: out of bounds");
 
     // The buttons, found in the open windows of ours, are clicked under real input.
     std::shared_ptr<Button> count, fail;
@@ -194,7 +194,7 @@ TEST_F(ScriptWindows, AComponentMenuOpensOnARightClickAndAFailingActionShowsOneB
     EXPECT_EQ(boxes[0].text.rfind("error(\"menu boom\") failed: ", 0), 0u) << boxes[0].text;
     EXPECT_NE(boxes[0].text.find("menu boom"), std::string::npos);
     EXPECT_EQ(stackHeight(), height) << "the failure's message stayed on the stack";
-    EXPECT_EQ(failure("volume:setMenu(5)"), "invalid value");
+    EXPECT_EQ(message("volume:setMenu(5)"), "invalid value");
 }
 
 TEST_F(ScriptWindows, TheViewShowsAMenuOfItsOwnAndHidesTheLastOne)
@@ -217,7 +217,7 @@ TEST_F(ScriptWindows, TheViewShowsAMenuOfItsOwnAndHidesTheLastOne)
     EXPECT_TRUE(pumpUntil([&] { return !first->isPopupVisible(); })) << "the first menu stayed open";
     choose(second, "two");
     ASSERT_TRUE(pumpUntil([&] { return global("chosen") == "2"; }));
-    EXPECT_EQ(failure("kel.view:showMenu(1, 2, 3)"), "invalid value");
+    EXPECT_EQ(message("kel.view:showMenu(1, 2, 3)"), "invalid value");
     EXPECT_EQ(failure("kel.view:closeMenu(); kel.view:closeMenu()"), "");
     run("kel.view:setMenu({{name = 'view entry', action = 'x = 1'}})");
     ASSERT_TRUE(view->getComponentPopupMenu());

@@ -34,6 +34,19 @@ void buildDemoCircuit(kel::processing::CorvanePlug& plug)
     controller->connectNodes(volume->getOutput(0), pan->getInput(0));
 }
 
+namespace {
+
+/// Why a plug-in's node has no plug-in, its location named; empty when it loaded.
+std::string failureOf(const kel::processing::IProcessor& plugin, const std::string& location)
+{
+    const auto why = plugin.getStatusText();
+    if (why.empty())
+        return {};
+    return why.find(location) != std::string::npos ? why : location + ": " + why;
+}
+
+} // namespace
+
 std::vector<std::string> buildPluginChain(kel::processing::CorvanePlug& plug, const std::vector<std::string>& locations)
 {
     auto controller = plug.getModelController();
@@ -41,8 +54,8 @@ std::vector<std::string> buildPluginChain(kel::processing::CorvanePlug& plug, co
     std::vector<std::string> failures;
     for (const auto& location : locations) {
         auto plugin = controller->createProcessor("kel.processing.unknown-plugin.Plugin('" + location + "')", false);
-        if (const auto why = plugin->getStatusText(); !why.empty())
-            failures.push_back(why.find(location) != std::string::npos ? why : location + ": " + why);
+        if (auto why = failureOf(*plugin, location); !why.empty())
+            failures.push_back(std::move(why));
         if (previous && plugin->getNumInputs() > 0)
             controller->connectNodes(previous, plugin->getInput(0));
         previous = plugin->getNumOutputs() > 0 ? plugin->getOutput(0) : nullptr;
@@ -50,6 +63,17 @@ std::vector<std::string> buildPluginChain(kel::processing::CorvanePlug& plug, co
     if (previous)
         controller->connectNodes(previous, controller->getExit(0));
     return failures;
+}
+
+std::string addPluginBeside(kel::processing::CorvanePlug& plug, const std::string& location)
+{
+    auto controller = plug.getModelController();
+    auto plugin = controller->createProcessor("kel.processing.unknown-plugin.Plugin('" + location + "')", false);
+    if (plugin->getNumInputs() > 0)
+        controller->connectNodes(controller->getEntry(0), plugin->getInput(0));
+    if (plugin->getNumOutputs() > 0)
+        controller->connectNodes(plugin->getOutput(0), controller->getExit(0));
+    return failureOf(*plugin, location);
 }
 
 void buildSessionCircuit(kel::processing::CorvanePlug& plug, const SessionCircuit& circuit)

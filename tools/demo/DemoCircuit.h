@@ -22,6 +22,11 @@ void buildDemoCircuit(kel::processing::CorvanePlug& plug);
 /// one would) and is answered as "LOCATION: why", one line each.
 std::vector<std::string> buildPluginChain(kel::processing::CorvanePlug& plug, const std::vector<std::string>& locations);
 
+/// Adds a hosted plug-in by `location` from the input straight to the output, beside what else
+/// runs between them (the output sums what reaches it). A node made without its plug-in stays, and
+/// its "LOCATION: why" is returned (empty when the plug-in loaded).
+std::string addPluginBeside(kel::processing::CorvanePlug& plug, const std::string& location);
+
 /// The circuit of the first session a user builds in the editor (tools/demo-session.txt):
 /// input -> each of `chain` in turn (hosted plug-ins or scripts by location, or built-ins by
 /// type name "internal.NAME") -> output; host parameter 0 drives the parameter `knob0` of the

@@ -33,6 +33,7 @@ std::intptr_t hostCallback(vst2::AEffect*, std::int32_t opcode, std::int32_t, st
 // What the circuit holds: the demo chain, hosted plug-ins in a row, or one remote channel receiver.
 struct Circuit {
     std::vector<std::string> plugins;
+    std::vector<std::string> beside;
     std::string receiverChannel;
 };
 
@@ -50,8 +51,11 @@ int run(const std::string& path, const Circuit& circuit)
             std::cerr << "corvane-demo-circuit: no remote channel " << circuit.receiverChannel << " is published\n";
             return 1;
         }
-    } else if (!circuit.plugins.empty()) {
+    } else if (!circuit.plugins.empty() || !circuit.beside.empty()) {
         failures = corvane::demo::buildPluginChain(*instance, circuit.plugins);
+        for (const auto& plugin : circuit.beside)
+            if (auto why = corvane::demo::addPluginBeside(*instance, plugin); !why.empty())
+                failures.push_back(std::move(why));
     } else {
         corvane::demo::buildDemoCircuit(*instance);
     }
@@ -70,11 +74,13 @@ int run(const std::string& path, const Circuit& circuit)
     }
     if (!circuit.receiverChannel.empty()) {
         std::cout << "circuit: remote channel " << circuit.receiverChannel << " -> output\n";
-    } else if (!circuit.plugins.empty()) {
+    } else if (!circuit.plugins.empty() || !circuit.beside.empty()) {
         std::cout << "circuit: input";
         for (const auto& plugin : circuit.plugins)
             std::cout << " -> " << plugin;
         std::cout << " -> output\n";
+        for (const auto& plugin : circuit.beside)
+            std::cout << "beside: input -> " << plugin << " -> output\n";
     } else {
         std::cout << "circuit: input -> Volume " << corvane::demo::kDemoVolume << " -> Pan " << corvane::demo::kDemoPan
                   << " -> output (left gain " << corvane::demo::kDemoVolume * (1.0f - corvane::demo::kDemoPan)
@@ -98,6 +104,8 @@ int main(int argc, char** argv)
         const std::string arg = argv[i];
         if (arg == "--plugin" && i + 1 < argc) {
             circuit.plugins.push_back(argv[++i]);
+        } else if (arg == "--beside" && i + 1 < argc) {
+            circuit.beside.push_back(argv[++i]);
         } else if (arg == "--receiver" && i + 1 < argc && circuit.receiverChannel.empty()) {
             circuit.receiverChannel = argv[++i];
         } else if (file.empty() && arg.rfind("--", 0) != 0) {
@@ -107,11 +115,12 @@ int main(int argc, char** argv)
             break;
         }
     }
-    if (file.empty() || (!circuit.plugins.empty() && !circuit.receiverChannel.empty())) {
-        std::cerr << "usage: corvane-demo-circuit [--plugin LOCATION]... CHUNK_FILE\n"
+    if (file.empty() || ((!circuit.plugins.empty() || !circuit.beside.empty()) && !circuit.receiverChannel.empty())) {
+        std::cerr << "usage: corvane-demo-circuit [--plugin LOCATION]... [--beside LOCATION]... CHUNK_FILE\n"
                      "       corvane-demo-circuit --receiver CHANNEL CHUNK_FILE\n"
                      "  without options: input -> Volume -> Pan -> output\n"
                      "  --plugin: input -> each hosted plug-in in turn -> output\n"
+                     "  --beside: input -> the hosted plug-in -> output, beside the chain (the output sums them)\n"
                      "  --receiver: the remote channel's receiver -> output\n";
         return 2;
     }

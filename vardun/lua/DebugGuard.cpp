@@ -1,17 +1,12 @@
 #include "vardun/lua/DebugGuard.h"
 
 #include "vardun/lua/Lua.h"
+#include "vardun/lua/NativeGuard.h"
+#include "vardun/lua/detail/Replacement.h"
 
 namespace vardun::lua {
 
 namespace {
-
-/// Upvalue 1 of every replacement: a userdata holding the library's own function, which runs in
-/// the replacement's call (so that stack levels count as they would for it).
-lua_CFunction original(lua_State* L)
-{
-    return *static_cast<lua_CFunction*>(lua_touserdata(L, lua_upvalueindex(1)));
-}
 
 int refuseSethook(lua_State* L)
 {
@@ -30,7 +25,7 @@ int luaUpvaluesOnly(lua_State* L)
 {
     if (lua_iscfunction(L, 1))
         return 0;
-    return original(L)(L);
+    return detail::replacedFunction(L)(L);
 }
 
 /// The index of the level argument of getinfo, getlocal and setlocal (after an optional thread),
@@ -62,7 +57,7 @@ int luaLocalsOnly(lua_State* L)
         lua_pushnil(L);  // args... nil
         return 1;
     }
-    return original(L)(L);
+    return detail::replacedFunction(L)(L);
 }
 
 /// getinfo: the function running at a level is left out when it is native.
@@ -70,7 +65,7 @@ int guardedGetinfo(lua_State* L)
 {
     lua_State* thread = nullptr;
     const bool native = isNativeLevel(L, thread, levelArgument(L, &thread));
-    const int results = original(L)(L);
+    const int results = detail::replacedFunction(L)(L);
     if (native && results == 1 && lua_type(L, -1) == LUA_TTABLE) {
         lua_pushstring(L, "func");  // ... info "func"
         lua_pushnil(L);  // ... info "func" nil
@@ -96,28 +91,12 @@ bool isGuardedObject(lua_State* L)
 
 int guardedSetmetatable(lua_State* L)
 {
+    NativeGuard::refuseFinalizer(L, 1, 2);
     if (isGuardedObject(L)) {
         lua_pushstring(L, "debug.setmetatable is not available for this value");  // args... message
         return lua_error(L);
     }
-    return original(L)(L);
-}
-
-/// Sets field `key` of the table at `table` to `replacement`, which reaches the field's old
-/// function through original(); nothing when the field holds no native function.
-void replace(lua_State* L, int table, const char* key, lua_CFunction replacement)
-{
-    lua_pushstring(L, key);  // ... key
-    lua_rawget(L, table);  // ... old
-    const lua_CFunction old = lua_tocfunction(L, -1);
-    lua_settop(L, -2);  // ...
-    if (!old)
-        return;
-    *static_cast<lua_CFunction*>(lua_newuserdata(L, sizeof(lua_CFunction))) = old;  // ... old
-    lua_pushcclosure(L, replacement, 1);  // ... replacement
-    lua_pushstring(L, key);  // ... replacement key
-    lua_insert(L, -2);  // ... key replacement
-    lua_rawset(L, table);  // ...
+    return detail::replacedFunction(L)(L);
 }
 
 }  // namespace
@@ -130,14 +109,14 @@ void DebugGuard::install(lua_State* L)
     lua_rawget(L, -2);  // G debug
     if (lua_type(L, -1) == LUA_TTABLE) {
         const int debug = lua_gettop(L);
-        replace(L, debug, "sethook", refuseSethook);
-        replace(L, debug, "getregistry", refuseGetregistry);
-        replace(L, debug, "getupvalue", luaUpvaluesOnly);
-        replace(L, debug, "setupvalue", luaUpvaluesOnly);
-        replace(L, debug, "getlocal", luaLocalsOnly);
-        replace(L, debug, "setlocal", luaLocalsOnly);
-        replace(L, debug, "getinfo", guardedGetinfo);
-        replace(L, debug, "setmetatable", guardedSetmetatable);
+        detail::replaceNative(L, debug, "sethook", refuseSethook);
+        detail::replaceNative(L, debug, "getregistry", refuseGetregistry);
+        detail::replaceNative(L, debug, "getupvalue", luaUpvaluesOnly);
+        detail::replaceNative(L, debug, "setupvalue", luaUpvaluesOnly);
+        detail::replaceNative(L, debug, "getlocal", luaLocalsOnly);
+        detail::replaceNative(L, debug, "setlocal", luaLocalsOnly);
+        detail::replaceNative(L, debug, "getinfo", guardedGetinfo);
+        detail::replaceNative(L, debug, "setmetatable", guardedSetmetatable);
     }
     lua_settop(L, top);  //
 }

@@ -16,7 +16,8 @@
 //   and the program's own entries, which native code reads without checking what a script put there.
 // - debug.setmetatable raises "debug.setmetatable is not available for this value" for userdata
 //   (open files, the program's markers) and for tables whose metatable is protected by
-//   "__metatable" (the program's bound objects); for other values it works as before.
+//   "__metatable" (the program's bound objects), and a metatable holding "__gc" for any table
+//   (vardun/lua/NativeGuard.h); for other values it works as before.
 //
 // Threads: install on the thread that holds the state (createLuaState does it for states with the
 // standard libraries).

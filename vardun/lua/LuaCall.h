@@ -5,11 +5,14 @@
 // - Program -> Lua: protectedCall, executeString and executeFile run Lua code under the state's lock
 //   in a protected call; a Lua error comes back as ExecutionFailed with Lua's message, and the stack
 //   is left as it was before the function (or chunk) was pushed.
+// - Every protected call of the program runs with errorHandler: a script's error says where it
+//   happened (the script's file and line) and shows a value that is no text by its type and text.
 // - Lua -> program: a native function runs its C++ work inside guardedCall, which lets Lua's own
 //   errors pass and turns a std::exception into a Lua error with its what() text and anything else
 //   into "unknown error". No C++ exception ever unwinds through Lua's frames.
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "vardun/lua/Lua.h"
@@ -25,10 +28,21 @@ namespace vardun::lua {
 /// Returns 0; a Lua error throws ExecutionFailed with Lua's message, which is popped.
 int protectedCall(lua_State* L, int nargs, int nresults);
 
-/// Loads `code` as a chunk and runs it without arguments or results; ExecutionFailed on failure.
+/// The message handler of the program's protected calls (lua_pcallk's errfunc): a text error
+/// without a place ("file:line:") gets the place of the innermost Lua function running; any other
+/// value becomes "(error object is a T value: TEXT)" (TEXT from tostring, run protected; when that
+/// fails, the type's name alone), placed the same way. Pushed as a light C function: no allocation.
+int errorHandler(lua_State* L);
+
+/// Whether `text` begins with a place as Lua writes it ("name:line:") in its first line.
+bool hasPlace(std::string_view text) noexcept;
+
+/// Loads `code` as a text chunk and runs it without arguments or results; ExecutionFailed on
+/// failure. Precompiled chunks are refused: Lua does not check them.
 void executeString(lua_State* L, const std::string& code);
 
-/// Loads the file at `path` as a chunk and runs it; ExecutionFailed (also for a missing file).
+/// Loads the file at `path` as a text chunk and runs it; ExecutionFailed (also for a missing file
+/// and a precompiled one).
 void executeFile(lua_State* L, const std::string& path);
 
 /// The value at `index` as text (lua_tolstring); empty for values without a text form.

@@ -11,6 +11,8 @@
 #include "vardun/lua/Lua.h"
 #include "vardun/lua/LuaException.h"
 #include "vardun/lua/LuaLibrary.h"
+#include "vardun/lua/NativeGuard.h"
+#include "vardun/lua/PatternFunctions.h"
 #include "vardun/lua/RealtimeGuard.h"
 #include "vardun/lua/StatePool.h"
 #include "vardun/lua/TimeBudget.h"
@@ -123,6 +125,8 @@ std::shared_ptr<lua_State> createLuaState(const StateOptions& options)
             lua_setfield(L, -2, "exit");  // os
         }
         lua_pop(L, 1);  //
+        NativeGuard::install(L);
+        PatternFunctions::install(L);
         DebugGuard::install(L);
     }
     return state;

@@ -19,7 +19,10 @@ using StateMutex = std::recursive_timed_mutex;
 /// How createLuaState makes a state.
 struct StateOptions {
     /// The standard libraries (os.exit then raises "os.exit is not available": it would end the host;
-    /// the debug library cannot undo the program's guards: vardun/lua/DebugGuard.h).
+    /// text chunks only, no native code, no script finalizers, commands within the budget:
+    /// vardun/lua/NativeGuard.h; pattern functions that keep the budget:
+    /// vardun/lua/PatternFunctions.h; the debug library cannot undo the program's guards:
+    /// vardun/lua/DebugGuard.h).
     bool openLibs = true;
     /// The owner's lock, registered as the state's mutex: an owner that replaces its state (a
     /// reload) keeps one lock for all of them. Null: a mutex of the state's own.

@@ -1,5 +1,6 @@
 #include "vardun/lua/TimeBudget.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "vardun/lua/Lua.h"
@@ -14,14 +15,10 @@ long long steadyNow() noexcept
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-void countHook(lua_State* L, lua_Debug*)
+void countHook(lua_State* L, lua_Debug*);
+
+[[noreturn]] void raiseExceeded(lua_State* L, detail::StateControl* control)
 {
-    detail::StateControl* control = detail::controlOf(L);
-    if (!control)
-        return;
-    const long long deadline = control->deadline.load(std::memory_order_relaxed);
-    if (deadline == 0 || steadyNow() <= deadline)
-        return;
     // A script that catches the error with pcall would run on: from now on every instruction of
     // this thread raises it, so it also leaves the code around the pcall. The next Scope returns the
     // hook to its normal pace.
@@ -32,6 +29,18 @@ void countHook(lua_State* L, lua_Debug*)
     std::snprintf(text, sizeof text, "script exceeded its time budget of %d ms", control->budgetMs.load(std::memory_order_relaxed));
     lua_pushstring(L, text);  // ... message
     lua_error(L);
+    __builtin_unreachable();
+}
+
+void countHook(lua_State* L, lua_Debug*)
+{
+    detail::StateControl* control = detail::controlOf(L);
+    if (!control)
+        return;
+    const long long deadline = control->deadline.load(std::memory_order_relaxed);
+    if (deadline == 0 || steadyNow() <= deadline)
+        return;
+    raiseExceeded(L, control);
 }
 
 }  // namespace
@@ -80,6 +89,25 @@ TimeBudget::Pause::~Pause()
         return;
     const long long resumed = m_deadline == 0 ? 0 : m_deadline + (steadyNow() - m_start);
     detail::controlOf(m_state)->deadline.store(resumed, std::memory_order_relaxed);
+}
+
+void TimeBudget::check(lua_State* L)
+{
+    detail::StateControl* control = detail::controlOf(L);
+    if (!control)
+        return;
+    const long long deadline = control->deadline.load(std::memory_order_relaxed);
+    if (deadline != 0 && steadyNow() > deadline)
+        raiseExceeded(L, control);
+}
+
+std::optional<std::chrono::nanoseconds> TimeBudget::remaining(lua_State* L) noexcept
+{
+    const detail::StateControl* control = detail::controlOf(L);
+    const long long deadline = control ? control->deadline.load(std::memory_order_relaxed) : 0;
+    if (deadline == 0)
+        return std::nullopt;
+    return std::chrono::nanoseconds(std::max(0LL, deadline - steadyNow()));
 }
 
 void TimeBudget::installHook(lua_State* L)

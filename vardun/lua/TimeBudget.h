@@ -5,11 +5,13 @@
 // tick) opens a Scope with its budget, and a script still running past the deadline gets the Lua
 // error "script exceeded its time budget of N ms", which takes that entry's failure path. The hook
 // cannot stop a native function that blocks (a sleep, a read): such functions are kept from the
-// entries where that matters (RealtimeGuard).
+// entries where that matters (RealtimeGuard). Native functions that may run long on their own (the
+// pattern functions, a command) look at the budget themselves through check and remaining.
 //
 // Threads: the thread that holds the state. No allocation, no lock.
 
 #include <chrono>
+#include <optional>
 
 struct lua_State;
 
@@ -49,6 +51,13 @@ public:
         long long m_deadline = 0;
         long long m_start = 0;
     };
+
+    /// Raises the budget's error in `L` when the running entry is past its deadline; nothing when
+    /// none runs. For native functions that run long between two Lua instructions. Only inside a
+    /// protected call; no allocation.
+    static void check(lua_State* L);
+    /// What is left of the running entry's budget (zero once past it); nullopt when none runs.
+    static std::optional<std::chrono::nanoseconds> remaining(lua_State* L) noexcept;
 
     /// Sets the count hook on `L` (createLuaState does it for its states).
     static void installHook(lua_State* L);

@@ -1,6 +1,7 @@
 #include "processing/pluginTypes/script/LuaImpl.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <boost/serialization/map.hpp>
 #include <boost/serialization/string.hpp>
 
+#include "platform/vst2/AudioEffectX.h"
 #include "processing/StateInputArchive.h"
 #include "processing/base/AudioThread.h"
 #include "processing/base/HandOver.h"
@@ -64,21 +66,50 @@ int protectedTrampoline(lua_State* L)
     });
 }
 
-/// Runs body(L) in a protected call. True on success; otherwise the error value is on top.
+/// Runs body(L) in a protected call whose errors say where they happened (errorHandler). True on
+/// success; otherwise the error value is on top.
 template <class Body>
 bool protect(lua_State* L, Body& body) noexcept
 {
-    lua_pushcclosure(L, &protectedTrampoline<Body>, 0);  // ... trampoline (a light function: no allocation)
-    lua_pushlightuserdata(L, &body);  // ... trampoline body
-    return lua_pcallk(L, 1, 0, 0, 0, nullptr) == LUA_OK;  // ... (or ... error)
+    const int handler = lua_gettop(L) + 1;
+    lua_pushcclosure(L, vardun::lua::errorHandler, 0);  // ... handler (light functions: no allocation)
+    lua_pushcclosure(L, &protectedTrampoline<Body>, 0);  // ... handler trampoline
+    lua_pushlightuserdata(L, &body);  // ... handler trampoline body
+    const bool succeeded = lua_pcallk(L, 1, 0, handler, 0, nullptr) == LUA_OK;  // ... handler (error)
+    lua_remove(L, handler);  // ... (error)
+    return succeeded;
 }
 
-/// The error value on top as text, for a failed protect; the caller pops it.
-const char* errorMessage(lua_State* L) noexcept
-{
-    const char* text = lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER ? lua_tostring(L, -1) : nullptr;
-    return text ? text : "(error object is not a string)";
-}
+/// The error value on top as a text that says where: Lua's place ("file:line:") when it carries
+/// one, otherwise the script's file in front (an error with no script code running: memory, a
+/// callback that is no function). Made on the stack: the audio thread fails here too.
+class ErrorText {
+public:
+    ErrorText(lua_State* L, std::string_view file) noexcept
+    {
+        std::size_t length = 0;
+        const int type = lua_type(L, -1);
+        const char* message = type == LUA_TSTRING || type == LUA_TNUMBER ? lua_tolstring(L, -1, &length) : nullptr;
+        const std::string_view text = message ? std::string_view(message, length) : std::string_view("(error object is not a string)");
+        if (!vardun::lua::hasPlace(text)) {
+            append(file);
+            append(": ");
+        }
+        append(text);
+        m_text[m_length] = '\0';
+    }
+    const char* c_str() const noexcept { return m_text; }
+
+private:
+    void append(std::string_view piece) noexcept
+    {
+        const std::size_t count = std::min(piece.size(), sizeof m_text - 1 - m_length);
+        std::memcpy(m_text + m_length, piece.data(), count);
+        m_length += count;
+    }
+    char m_text[1024];
+    std::size_t m_length = 0;
+};
 
 /// Pushes the global `name`, read raw (a script's metatable on _G does not run).
 void pushGlobal(lua_State* L, const char* name)
@@ -188,6 +219,7 @@ LuaImpl::LuaImpl(const std::shared_ptr<IHostInfo>& hostInfo, const std::string& 
       m_analysisIm(kMaxFftSamples)
 {
     m_midiOutList = m_midiOut;
+    m_scriptFile = std::filesystem::path(path).filename().string();
     m_log.setScriptName(std::filesystem::path(path).filename().string());
     if (hostInfo && hostInfo->getSampleRate() > 0.0f)
         m_sampleRate = hostInfo->getSampleRate();
@@ -287,6 +319,7 @@ void LuaImpl::start(const Counts* noted)
     m_numInChannels = 0;
     m_numOutChannels = 0;
     m_log.clearFailure();
+    m_lateBlocks = 0;
     try {
         auto guard = vardun::com::timedLock(*m_scriptLock, vardun::com::kLockWaitDefault, __FILE__, __LINE__);
         releaseState();
@@ -310,12 +343,12 @@ void LuaImpl::start(const Counts* noted)
             TimeBudget::Scope budget(L, kEntryBudget);
             const std::string path = m_scriptPath;
             auto run = [&path](lua_State* S) {
-                if (luaL_loadfilex(S, path.c_str(), nullptr) != LUA_OK)  // chunk (or message)
+                if (luaL_loadfilex(S, path.c_str(), "t") != LUA_OK)  // chunk (or message)
                     lua_error(S);
                 lua_callk(S, 0, 0, 0, nullptr);  //
             };
             if (!protect(L, run)) {
-                vardun::lua::ExecutionFailed failure(errorMessage(L));
+                vardun::lua::ExecutionFailed failure(ErrorText(L, m_scriptFile).c_str());
                 lua_pop(L, 1);
                 throw failure;
             }
@@ -404,7 +437,7 @@ void LuaImpl::initLuaState(lua_State* L)
         lua_pop(S, 1);  //
     };
     if (!protect(L, body)) {
-        vardun::lua::ExecutionFailed failure(errorMessage(L));
+        vardun::lua::ExecutionFailed failure(ErrorText(L, m_scriptFile).c_str());
         lua_pop(L, 1);
         throw failure;
     }
@@ -442,7 +475,7 @@ void LuaImpl::exposeArguments(lua_State* L)
         setGlobal(S, "__args");  //
     };
     if (!protect(L, body)) {
-        vardun::lua::ExecutionFailed failure(errorMessage(L));
+        vardun::lua::ExecutionFailed failure(ErrorText(L, m_scriptFile).c_str());
         lua_pop(L, 1);
         throw failure;
     }
@@ -487,7 +520,7 @@ std::optional<std::string> LuaImpl::callWithoutArguments(lua_State* L, const cha
     };
     if (protect(L, body))
         return std::nullopt;
-    std::string message = errorMessage(L);
+    std::string message = ErrorText(L, m_scriptFile).c_str();
     lua_pop(L, 1);
     return message;
 }
@@ -631,7 +664,7 @@ void LuaImpl::setAudioConfig()
             lua_callk(S, 2, 0, 0, nullptr);  //
         };
         if (!protect(L, body)) {
-            const std::string message = errorMessage(L);
+            const std::string message = ErrorText(L, m_scriptFile).c_str();
             lua_pop(L, 1);
             logFailure("calling lcSetAudioConfig failed: " + message);
         }
@@ -829,6 +862,41 @@ void LuaImpl::failRealtime(const char* message) noexcept
     m_log.appendRealtime("[ERROR] ", message, true);
 }
 
+bool LuaImpl::keepsPace(std::chrono::steady_clock::duration took, int count) noexcept
+{
+    const float rate = m_sampleRate.load(std::memory_order_relaxed);
+    if (rate <= 0.0f || count <= 0)
+        return true;
+    const auto period = std::chrono::duration<double>(static_cast<double>(count) / rate);
+    m_lateBlocks = ((m_lateBlocks << 1) | (took > period ? 1u : 0u)) & ((1u << kPaceWindow) - 1);
+    const int late = std::popcount(m_lateBlocks);
+    if (late < kLateBlocksToSilence)
+        return true;
+    // Asked only now, not at every block: an offline render may take longer than the sound lasts.
+    if (hostRendersOffline()) {
+        m_lateBlocks = 0;
+        return true;
+    }
+    char text[ScriptLog::kLineBytes];
+    std::snprintf(text, sizeof text, "%s: too slow for real time: %d of the last %d blocks took longer than their %.1f ms",
+                  m_scriptFile.c_str(), late, kPaceWindow, 1000.0 * period.count());
+    failRealtime(text);
+    return false;
+}
+
+bool LuaImpl::hostRendersOffline() const noexcept
+{
+    constexpr std::int32_t kOffline = 4;
+    const auto host = getHostInfo();
+    if (!host)
+        return false;
+    platform::vst2::AudioEffectX* effect = host->getEffect();
+    const platform::vst2::HostCallback callback = host->getAudioMaster();
+    if (!effect || !callback)
+        return false;
+    return callback(effect->getAeffect(), platform::vst2::audioMasterGetCurrentProcessLevel, 0, 0, nullptr, 0.0f) == kOffline;
+}
+
 bool LuaImpl::inAudioCallback(lua_State* L) const noexcept
 {
     return RealtimeGuard::isActive(L);
@@ -845,6 +913,7 @@ void LuaImpl::process(float** inputs, float** outputs, int count) noexcept
     if (!L)
         return;
     {
+        const auto started = std::chrono::steady_clock::now();
         RealtimeGuard::Scope realtime(L);
         TimeBudget::Scope budget(L, audioBudget(count));
         deliverPending(L);
@@ -860,14 +929,19 @@ void LuaImpl::process(float** inputs, float** outputs, int count) noexcept
         m_blockInputs = nullptr;
         m_blockOutputs = nullptr;
         m_blockSamples = 0;
-        if (!succeeded) {
+        const auto silence = [&] {
             // Silence, not what the script wrote before it failed: half a block could jump levels.
             const unsigned outs = m_numOutChannels.load(std::memory_order_relaxed);
             for (unsigned c = 0; c < outs && outputs; ++c)
                 if (outputs[c])
                     std::memset(outputs[c], 0, sizeof(float) * static_cast<std::size_t>(std::max(count, 0)));
-            failRealtime(errorMessage(L));
+        };
+        if (!succeeded) {
+            silence();
+            failRealtime(ErrorText(L, m_scriptFile).c_str());
             lua_pop(L, 1);
+        } else if (!keepsPace(std::chrono::steady_clock::now() - started, count)) {
+            silence();
         }
     }
     requestUpkeep(lock, L);
@@ -909,7 +983,7 @@ void LuaImpl::processMidi(const std::shared_ptr<vardun::dsp::IMidiEvents>& event
             lua_callk(S, 2, 0, 0, nullptr);  //
         };
         if (!protect(L, body)) {
-            failRealtime(errorMessage(L));
+            failRealtime(ErrorText(L, m_scriptFile).c_str());
             lua_pop(L, 1);
         }
     }
@@ -992,10 +1066,10 @@ void LuaImpl::deliver(lua_State* L, ParameterEntry& entry, float value)
             continue;
         if (realtime) {
             char text[ScriptLog::kLineBytes];
-            std::snprintf(text, sizeof text, "calling %s failed: %s", function.c_str(), errorMessage(L));
+            std::snprintf(text, sizeof text, "calling %s failed: %s", function.c_str(), ErrorText(L, m_scriptFile).c_str());
             failRealtime(text);
         } else {
-            const std::string message = errorMessage(L);
+            const std::string message = ErrorText(L, m_scriptFile).c_str();
             try {
                 logFailure("calling " + function + " failed: " + message);
             } catch (...) {

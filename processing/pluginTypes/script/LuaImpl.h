@@ -15,14 +15,18 @@
 // raise), a time budget of four block lengths (at least 10 ms), with its pool closed to the system
 // (the hand-over thread adds room when a block leaves less than 1 MiB, and closes the files that
 // the collector finalised in a block) and its log lines in the log's ring. A failed, skipped or over-budget block stays silent; a failure is logged once,
-// clears `valid` and is the node's error text until a reload brings the script back. Other entries
-// (start, set-up, state, messages, parameter listeners off the audio thread) have 2 s each.
+// clears `valid` and is the node's error text until a reload brings the script back. Besides the
+// bound on one call, a script that took longer than the block lasts in 12 of the last 16 blocks
+// fails as too slow for real time, unless the host reports an offline render. Other entries
+// (start, set-up, state, messages, parameter listeners off the audio thread) have 2 s each. Every
+// error line names the script file and the line (only a memory failure has no line).
 //
 // Threads: process/processMidi on the audio thread; the host functions on the thread that runs the
 // script (holding the script lock); everything else on the threads that change, save or edit the
 // graph. Lock order: the script lock, then the log's lock.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -224,6 +228,12 @@ private:
     /// An audio callback's failure: logged through the ring, outputs silenced by the caller.
     void failRealtime(const char* message) noexcept;
     std::chrono::milliseconds audioBudget(int count) const noexcept;
+    /// After a block that ran through: false (the script failed, logged once) when at least
+    /// kLateBlocksToSilence of the last kPaceWindow blocks each took longer than the block lasts,
+    /// unless the host renders offline. Audio thread, under the script lock.
+    bool keepsPace(std::chrono::steady_clock::duration took, int count) noexcept;
+    /// Whether the host reports an offline render (audioMasterGetCurrentProcessLevel 4).
+    bool hostRendersOffline() const noexcept;
     /// After an audio callback, `lock` (the script lock) held: asks the hand-over thread for pool
     /// room and to close the files the collector met in the callback, as needed; releases `lock`.
     void requestUpkeep(std::unique_lock<vardun::lua::StateMutex>& lock, lua_State* L) noexcept;
@@ -253,6 +263,7 @@ private:
     lua_State* m_queueState = nullptr;  // m_luaState, whose queue of collected files the hand-over thread empties
     vardun::lua::StatePool* m_activePool = nullptr;  // m_pool, read by the holder of the script lock
     std::string m_scriptPath;
+    std::string m_scriptFile;  // the file name of m_scriptPath, for error lines
     std::string m_displayName;
     vardun::lua::LuaMap<std::string, std::string> m_config;
     std::atomic<std::uint32_t> m_callbacks{0};
@@ -260,6 +271,10 @@ private:
     std::atomic<unsigned> m_numInChannels{0};
     std::atomic<unsigned> m_numOutChannels{0};
     std::atomic<float> m_sampleRate{44100.0f};
+    // Bit i: the block i blocks ago took longer than its own length. Under the script lock.
+    static constexpr int kPaceWindow = 16;
+    static constexpr int kLateBlocksToSilence = 12;
+    std::uint32_t m_lateBlocks = 0;
     // The block being processed: set only while lcProcess runs.
     int m_blockSamples = 0;
     float** m_blockInputs = nullptr;
