@@ -471,7 +471,7 @@ protected:
 TEST_F(InProcessEditorEdit, theLowSliderRaisedInTheEditorIsSavedAsTheEqualiserHoldsIt)
 {
     raiseLowInItsOwnEditorAndSave(1);
-
+}
 
 // ---- A bridge that ends while its plug-in runs --------------------------------------------------
 
