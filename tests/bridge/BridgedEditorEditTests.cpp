@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -421,6 +422,11 @@ void BridgedEditorEdit::raiseLowInItsOwnEditorAndSave(int depth)
     const std::string saved = saveChunk("low.bin");
     const float value = low->getValue();
     const std::string shown = low->getDisplay();
+    // The Ardour check (tools/ardour/edit-reopen-check.sh) takes this chunk and what the knob showed.
+    if (const char* keep = std::getenv("CORVANE_KEEP_EDITED_CHUNK")) {
+        fs::copy_file(saved, keep, fs::copy_options::overwrite_existing);
+        std::ofstream(std::string(keep) + ".txt") << std::setprecision(9) << value << "\n" << shown << "\n";
+    }
     EXPECT_GE(value, 0.0f);
     EXPECT_LE(value, 1.0f) << "a VST 2 value outside 0..1 was kept";
     EXPECT_TRUE(pumpUntil([&] { return knob->getLowerFlagText() == shown; }, 3000))
