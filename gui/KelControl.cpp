@@ -798,6 +798,9 @@ void KelControl::handleMouseEvent(vardun::tavik::components::events::MouseEvent&
         view->setComponentPopupMenu(popup);
     }
     if (!popup->isPopupVisible()) {
+        // A warning or hint about another element (or about this one, which the menu now speaks
+        // for) would read as the menu's own text while it is open.
+        view->clearStatus();
         auto& manager = vardun::tavik::components::MenuSelectionManager::defaultManager();
         manager.clearSelectedPath();
         manager.setSelectedPath(vardun::tavik::components::MenuPath{popup});

@@ -339,6 +339,11 @@ TEST_F(CircuitTooltips, insideAViewTheTipIsAHintAndOutsideTheDefaultStepsRunBoth
     EXPECT_EQ(view->getStatusMessage(), "changes volume");
     EXPECT_FALSE(manager.isTimerRunning()) << "no tooltip window is on its way";
     manager.mouseExited(eventAt(node, Point2D(1, 1), mouse::TAVIK_MOUSE_EXITED, 0));
+    EXPECT_EQ(view->getStatusMessage(), "") << "the hint outlived the pointer on the node";
+    // A message of another kind is no hint of the node's: leaving leaves it.
+    manager.mouseEntered(eventAt(node, Point2D(1, 1), mouse::TAVIK_MOUSE_ENTERED, 0));
+    view->showMessage("changes volume");
+    manager.mouseExited(eventAt(node, Point2D(1, 1), mouse::TAVIK_MOUSE_EXITED, 0));
     EXPECT_EQ(view->getStatusMessage(), "changes volume");
 
     auto label = vardun::tavik::components::Label::create("outside");

@@ -21,6 +21,23 @@ std::shared_ptr<KelCircuidView> viewOf(const vardun::tavik::components::events::
     return source ? source->getFirstContainer<KelCircuidView>() : nullptr;
 }
 
+/// The nearest component above a part without a tooltip text that has one; empty where the part has
+/// one itself (the manager hears it directly) or nothing above it has.
+std::shared_ptr<vardun::tavik::components::AComponent> hintOwnerOf(const vardun::tavik::components::events::MouseEvent& event)
+{
+    const auto& source = event.getSource();
+    if (!source || !source->getTooltipText().empty())
+        return {};
+    for (std::shared_ptr<vardun::tavik::components::AComponent> above = source->getParent(); above;
+         above = above->getParent()) {
+        if (std::dynamic_pointer_cast<KelCircuidView>(above))
+            return {};
+        if (!above->getTooltipText().empty())
+            return above;
+    }
+    return {};
+}
+
 }  // namespace
 
 KelTooltipManager& KelTooltipManager::getInstance()
@@ -67,10 +84,27 @@ void KelTooltipManager::mouseEntered(const vardun::tavik::components::events::Mo
 
 void KelTooltipManager::mouseExited(const vardun::tavik::components::events::MouseEvent& event)
 {
-    // A hint stays until another message replaces it; a tooltip window outside a view must close.
-    if (viewOf(event))
+    // A hint describes what lies under the pointer: once the pointer has left, it goes, unless a
+    // message of another kind or the next component's hint has taken its place.
+    if (auto view = viewOf(event)) {
+        view->clearHint(event.getSource()->getTooltipText());
         return;
+    }
     DefaultTooltipManager::mouseExited(event);
+}
+
+void KelTooltipManager::partEntered(const vardun::tavik::components::events::MouseEvent& event)
+{
+    if (const auto owner = hintOwnerOf(event))
+        if (auto view = viewOf(event))
+            view->showHint(owner->getTooltipText());
+}
+
+void KelTooltipManager::partExited(const vardun::tavik::components::events::MouseEvent& event)
+{
+    if (const auto owner = hintOwnerOf(event))
+        if (auto view = viewOf(event))
+            view->clearHint(owner->getTooltipText());
 }
 
 }  // namespace kel::gui::components
