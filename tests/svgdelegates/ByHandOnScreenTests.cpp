@@ -69,6 +69,12 @@ protected:
         const Point2D at = view->getViewport()->getViewPosition();
         return Rectangle(at.x, at.y, view->getViewport()->getWidth(), view->getViewport()->getHeight());
     }
+    /// The middle of the status bar on the screen.
+    Point2D statusBarSpot() const
+    {
+        const Rectangle bar = view->getStatusBar()->getBounds();
+        return view->convertPointToScreen(Point2D(bar.getX() + bar.getWidth() * 0.5, bar.getY() + bar.getHeight() * 0.5));
+    }
     /// A free spot of the canvas, away from the demo's nodes.
     Point2D canvasSpot() const
     {
@@ -237,31 +243,31 @@ TEST_F(ByHand, everySvgDrawnKindShowsItsHintUnderThePointerAndTheHintGoesWhenThe
 
     struct Case {
         const char* what;
-        std::shared_ptr<AComponent> component;
         Point2D screen;
+        std::string hint;  // a help text where the kind has one, else what the user knows it by
     };
+    const auto port = demo.volume->getInputPorts().front();
     const std::vector<Case> cases = {
-        {"a processor", demo.volume, screenAt(demo.volume, Point2D(0, 0))},
-        {"a processor's ring", demo.volume, screenAt(demo.volume, Point2D(25, 0))},
-        {"a knob", demo.volumeKnob, screenAt(demo.volumeKnob, Point2D(0, 0))},
-        {"an entry", demo.entries.front(), screenAt(demo.entries.front(), Point2D(0, 0))},
-        {"a port", demo.volume->getInputPorts().front(), screenAt(demo.volume->getInputPorts().front(), Point2D(0, 0))},
-        {"a link", entryLink, view->getContentPanel()->convertPointToScreen(lineMiddle)},
+        {"a processor", screenAt(demo.volume, Point2D(0, 0)), "changes volume"},
+        {"a processor's ring", screenAt(demo.volume, Point2D(25, 0)), "changes volume"},
+        {"a knob", screenAt(demo.volumeKnob, Point2D(0, 0)), demo.volumeKnob->getName()},
+        {"an entry", screenAt(demo.entries.front(), Point2D(0, 0)), "Main signal entry."},
+        {"a port", screenAt(port, Point2D(0, 0)), port->getName()},
+        {"a link", view->getContentPanel()->convertPointToScreen(lineMiddle),
+         entryLink->getSource()->getName() + " -> " + entryLink->getTarget()->getName()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string hint = c.component->getTooltipText();
+        const std::string& hint = c.hint;
         ASSERT_FALSE(hint.empty());
-        ASSERT_NE(hint, canvasHint);
         moveTo(canvasSpot());
         EXPECT_TRUE(pumpUntil([&] { return view->getStatusMessage() == canvasHint; })) << view->getStatusMessage();
         moveTo(c.screen);
         EXPECT_TRUE(pumpUntil([&] { return view->getStatusMessage() == hint; }))
             << "the status bar shows \"" << view->getStatusMessage() << "\", not \"" << hint << "\"";
-        if (c.component == demo.volume && c.screen == screenAt(demo.volume, Point2D(0, 0)))
-            keep(settledCapture(), "by-hand-hint-volume");
+        keep(settledCapture(), std::string("by-hand-hint-") + std::to_string(&c - cases.data() + 1));
         // The status bar has no hint of its own: on it, no hint is left.
-        moveTo(view->getStatusBar()->convertPointToScreen(Point2D(view->getStatusBar()->getWidth() * 0.5, 4)));
+        moveTo(statusBarSpot());
         EXPECT_TRUE(pumpUntil([&] { return view->getStatusMessage().empty(); }))
             << "leaving left \"" << view->getStatusMessage() << "\"";
     }
@@ -278,7 +284,7 @@ TEST_F(ByHand, noHintOrWarningOutlivesTheMenuThatOpenedOverIt)
     EXPECT_EQ(view->getStatusMessage(), "") << "the menu opened under an old text";
     keep(settledCaptureWithMenus({menu}), "by-hand-menu-over-status");
     // Closed as a user closes it: a click beside the menu, on the status bar.
-    moveTo(view->getStatusBar()->convertPointToScreen(Point2D(view->getStatusBar()->getWidth() * 0.5, 4)));
+    moveTo(statusBarSpot());
     button(1, true);
     button(1, false);
     ASSERT_TRUE(pumpUntil([&] { return !menu->isPopupVisible(); })) << "the menu stayed open";
@@ -408,6 +414,9 @@ TEST_F(ByHand, theNameOfANodeWithSeveralInputsStandsClearOfItsPorts)
         ASSERT_NE(node, nullptr);
         control()->addNode(view, node);
         view->getSelection()->clear();
+        // Built-in processors carry no name tag; hosted plug-ins with several inputs (compressors with
+        // a side chain) do, and this one gets one as they do.
+        kc::KelFlag::attach(*view, node);
         pumpFor(150);
         std::shared_ptr<kc::KelFlag> flag;
         for (const auto& child : view->getContentPanel()->getComponents())

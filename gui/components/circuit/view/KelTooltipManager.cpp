@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gui/components/circuit/KelConnection.h"
 #include "gui/components/circuit/view/KelCircuidView.h"
 #include "vardun/com/SingletonHolder.h"
 #include "vardun/tavik/components/borders/SolidBorder.h"
@@ -21,21 +22,32 @@ std::shared_ptr<KelCircuidView> viewOf(const vardun::tavik::components::events::
     return source ? source->getFirstContainer<KelCircuidView>() : nullptr;
 }
 
-/// The nearest component above a part without a tooltip text that has one; empty where the part has
-/// one itself (the manager hears it directly) or nothing above it has.
-std::shared_ptr<vardun::tavik::components::AComponent> hintOwnerOf(const vardun::tavik::components::events::MouseEvent& event)
+/// The circuit component a part belongs to (the part itself when it is one); empty where the part has
+/// a tooltip text of its own (the manager hears it directly) or lies in no circuit component.
+std::shared_ptr<KelComponent> hintOwnerOf(const vardun::tavik::components::events::MouseEvent& event)
 {
     const auto& source = event.getSource();
     if (!source || !source->getTooltipText().empty())
         return {};
-    for (std::shared_ptr<vardun::tavik::components::AComponent> above = source->getParent(); above;
-         above = above->getParent()) {
-        if (std::dynamic_pointer_cast<KelCircuidView>(above))
+    for (std::shared_ptr<vardun::tavik::components::AComponent> at = source; at; at = at->getParent()) {
+        if (std::dynamic_pointer_cast<KelCircuidView>(at))
             return {};
-        if (!above->getTooltipText().empty())
-            return above;
+        if (auto component = std::dynamic_pointer_cast<KelComponent>(at))
+            return component;
     }
     return {};
+}
+
+/// What the status bar says of a circuit component: its tooltip text; without one (knobs, ports,
+/// links have no help text) what the user knows it by: its ends for a link, else its name.
+std::string hintTextOf(const KelComponent& component)
+{
+    if (!component.getTooltipText().empty())
+        return component.getTooltipText();
+    if (const auto* link = dynamic_cast<const KelConnection*>(&component))
+        return link->getSource() && link->getTarget() ? link->getSource()->getName() + " -> " + link->getTarget()->getName()
+                                                      : std::string();
+    return component.getName();
 }
 
 }  // namespace
@@ -96,15 +108,15 @@ void KelTooltipManager::mouseExited(const vardun::tavik::components::events::Mou
 void KelTooltipManager::partEntered(const vardun::tavik::components::events::MouseEvent& event)
 {
     if (const auto owner = hintOwnerOf(event))
-        if (auto view = viewOf(event))
-            view->showHint(owner->getTooltipText());
+        if (auto view = viewOf(event); view && !hintTextOf(*owner).empty())
+            view->showHint(hintTextOf(*owner));
 }
 
 void KelTooltipManager::partExited(const vardun::tavik::components::events::MouseEvent& event)
 {
     if (const auto owner = hintOwnerOf(event))
         if (auto view = viewOf(event))
-            view->clearHint(owner->getTooltipText());
+            view->clearHint(hintTextOf(*owner));
 }
 
 }  // namespace kel::gui::components
