@@ -79,6 +79,19 @@ void viewableTitles(Display* display, ::Window window, std::vector<std::string>&
         XFree(children);
 }
 
+/// Whether `window` is still there and shown; a window already destroyed is neither (its BadWindow
+/// error is swallowed here).
+bool viewable(Display* display, ::Window window)
+{
+    XSync(display, False);
+    const auto previous = XSetErrorHandler(+[](Display*, XErrorEvent*) { return 0; });
+    XWindowAttributes attributes{};
+    const bool shown = XGetWindowAttributes(display, window, &attributes) != 0 && attributes.map_state == IsViewable;
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    return shown;
+}
+
 class EditorClosedWithWindows : public ::testing::Test {
 protected:
     void SetUp() override
@@ -168,12 +181,14 @@ protected:
         viewableTitles(display, DefaultRootWindow(display), titles);
         return titles;
     }
-    bool shows(const std::string& title)
+    /// The native window of our open plug-in editor window titled `title`; 0 when there is none.
+    static ::Window editorWindow(const std::string& title)
     {
-        for (const auto& shown : titlesOnScreen())
-            if (shown == title)
-                return true;
-        return false;
+        for (const auto& weak : tc::Window::getOpenWindows())
+            if (auto window = std::dynamic_pointer_cast<gc::KelPluginEditor>(weak.lock());
+                window && window->isOpen() && window->getTitle() == title && window->getWindowImpl())
+                return reinterpret_cast<::Window>(window->getWindowImpl()->getNativeHandle());
+        return 0;
     }
 
     corvane::test::PrivateXServer server{"1280x800x24"};
@@ -199,7 +214,7 @@ TEST_F(EditorClosedWithWindows, closingTheEditorTakesThePluginEditorsAndTheScrip
         nodes.push_back({kEq, kel::processing::kFormatVst2, {270, 380}});
     }
     openEditor();
-    std::vector<std::string> titles;
+    std::vector<std::pair<std::string, ::Window>> opened;
     for (const auto& wanted : nodes) {
         SCOPED_TRACE(wanted.location);
         const auto node = addNode(wanted.location, wanted.format, wanted.at);
@@ -207,9 +222,10 @@ TEST_F(EditorClosedWithWindows, closingTheEditorTakesThePluginEditorsAndTheScrip
         pumpFor(200);
         const std::string title = node->getName() + " editor";
         ASSERT_TRUE(pressEditorButton(node));
-        EXPECT_TRUE(pumpUntil([&] { return shows(title); }, 8000))
+        ::Window id = 0;
+        EXPECT_TRUE(pumpUntil([&] { return (id = editorWindow(title)) != 0 && viewable(display, id); }, 8000))
             << "\"" << title << "\" did not open; the server shows " << ::testing::PrintToString(titlesOnScreen());
-        titles.push_back(title);
+        opened.emplace_back(title, id);
     }
     pumpFor(500);
     corvane::test::saveSettledScreenshot(display, DefaultRootWindow(display), CORVANE_SCREENSHOT_DIR,
@@ -217,17 +233,19 @@ TEST_F(EditorClosedWithWindows, closingTheEditorTakesThePluginEditorsAndTheScrip
 
     // What a host's effEditClose does.
     editor->close();
-    for (const auto& title : titles)
-        EXPECT_TRUE(pumpUntil([&] { return !shows(title); }, 5000))
+    for (const auto& [title, id] : opened)
+        EXPECT_TRUE(pumpUntil([&, id = id] { return id == 0 || !viewable(display, id); }, 5000))
             << "\"" << title << "\" is left on the screen; it shows " << ::testing::PrintToString(titlesOnScreen());
+    for (const auto& shown : titlesOnScreen())
+        EXPECT_EQ(shown.find(" editor"), std::string::npos) << "\"" << shown << "\" is left on the screen";
     corvane::test::saveSettledScreenshot(display, DefaultRootWindow(display), CORVANE_SCREENSHOT_DIR,
                                          "editor-closed-with-plugin-windows.png");
 
     // Opened again, the editor shows its circuit and the windows stay closed until asked for.
     ASSERT_TRUE(editor->open(reinterpret_cast<void*>(static_cast<std::uintptr_t>(parent))));
     pumpFor(300);
-    for (const auto& title : titles)
-        EXPECT_FALSE(shows(title)) << "\"" << title << "\" came back by itself";
+    for (const auto& [title, id] : opened)
+        EXPECT_EQ(editorWindow(title), 0u) << "\"" << title << "\" came back by itself";
 }
 
 }  // namespace

@@ -45,12 +45,6 @@ using vardun::tavik::Point2D;
 using vardun::tavik::Rectangle;
 using vardun::tavik::components::AComponent;
 
-std::string describe(const Rectangle& r)
-{
-    return "(" + std::to_string(r.getX()) + ", " + std::to_string(r.getY()) + ", " + std::to_string(r.getWidth()) +
-           " x " + std::to_string(r.getHeight()) + ")";
-}
-
 class ByHand : public corvane::test::DemoOnScreen {
 protected:
     kel::gui::KelControl* control() { return kel::gui::getControlForComponent(view); }
@@ -224,10 +218,10 @@ TEST_F(ByHand, aNodeDraggedPastEachEdgeOfTheViewBringsTheViewAlongAndStaysInSigh
         EXPECT_EQ(moved.y * c.direction.x, 0.0) << "the view moved across";
         const Rectangle shown = visible();
         const Rectangle bounds = node->getBounds();
-        EXPECT_GE(bounds.getX(), shown.getX() - 0.5) << describe(bounds) << " not inside " << describe(shown);
-        EXPECT_GE(bounds.getY(), shown.getY() - 0.5) << describe(bounds) << " not inside " << describe(shown);
-        EXPECT_LE(bounds.getFarCorner().x, shown.getFarCorner().x + 0.5) << describe(bounds) << " not inside " << describe(shown);
-        EXPECT_LE(bounds.getFarCorner().y, shown.getFarCorner().y + 0.5) << describe(bounds) << " not inside " << describe(shown);
+        EXPECT_GE(bounds.getX(), shown.getX() - 0.5) << bounds << " not inside " << shown;
+        EXPECT_GE(bounds.getY(), shown.getY() - 0.5) << bounds << " not inside " << shown;
+        EXPECT_LE(bounds.getFarCorner().x, shown.getFarCorner().x + 0.5) << bounds << " not inside " << shown;
+        EXPECT_LE(bounds.getFarCorner().y, shown.getFarCorner().y + 0.5) << bounds << " not inside " << shown;
         keep(settledCapture(), std::string("by-hand-dragged-past-") + c.edge);
     }
 }
@@ -393,14 +387,14 @@ TEST_F(ByHand, eightElementsAddedOneAfterTheOtherLandClearOfEveryElementAndLinkI
         for (const auto& [name, box] : added) {
             EXPECT_TRUE(box.getX() >= shown.getX() && box.getY() >= shown.getY() &&
                         box.getFarCorner().x <= shown.getFarCorner().x && box.getFarCorner().y <= shown.getFarCorner().y)
-                << name << " " << describe(box) << " lies outside " << describe(shown);
+                << name << " " << box << " lies outside " << shown;
             for (const auto& [otherName, other] : occupied(group))
-                EXPECT_FALSE(overlaps(box, other)) << name << " " << describe(box) << " lies on " << otherName << " " << describe(other);
+                EXPECT_FALSE(overlaps(box, other)) << name << " " << box << " lies on " << otherName << " " << other;
             for (const auto& child : view->getContentPanel()->getComponents())
                 if (auto link = std::dynamic_pointer_cast<kc::KelConnection>(child.get());
                     link && link->isVisible() && group.count(link->getSource().get()) == 0 && group.count(link->getTarget().get()) == 0)
                     EXPECT_FALSE(crosses(centreOf(link->getSource()), centreOf(link->getTarget()), box))
-                        << name << " " << describe(box) << " lies on the link " << link->getName();
+                        << name << " " << box << " lies on the link " << link->getName();
         }
         keep(settledCapture(), std::string("by-hand-added-") + std::to_string(&a - additions.data() + 1));
     }
@@ -432,7 +426,7 @@ TEST_F(ByHand, theNameOfANodeWithSeveralInputsStandsClearOfItsPorts)
             const Rectangle disc = port->getBounds();
             EXPECT_FALSE(texts.getX() < disc.getFarCorner().x && disc.getX() < texts.getFarCorner().x &&
                          texts.getY() < disc.getFarCorner().y && disc.getY() < texts.getFarCorner().y)
-                << port->getName() << " " << describe(disc) << " stands on the texts " << describe(texts);
+                << port->getName() << " " << disc << " stands on the texts " << texts;
         }
         // The pole still starts at the node's centre.
         EXPECT_NEAR(flag->getX(), centreOf(node).x, 0.5);

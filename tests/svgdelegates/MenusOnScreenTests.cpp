@@ -84,6 +84,22 @@ protected:
         button(1, false);
         corvane::test::pumpFor(50);
     }
+    /// The pointer put on the submenu entry `text` of the shown `menu`: its submenu, once it opened;
+    /// empty when the menu has no such entry or the submenu stayed closed.
+    std::shared_ptr<vardun::tavik::components::Menu> openSubmenu(const std::shared_ptr<PopupMenu>& menu,
+                                                                 const std::string& text)
+    {
+        std::shared_ptr<vardun::tavik::components::Menu> sub;
+        for (const auto& child : menu->getComponents())
+            if (auto candidate = std::dynamic_pointer_cast<vardun::tavik::components::Menu>(child.get());
+                candidate && candidate->getText() == text)
+                sub = candidate;
+        if (!sub)
+            return nullptr;
+        corvane::test::pumpFor(100);  // the popup's window reaches the server
+        moveTo(onScreen(sub));
+        return corvane::test::pumpUntil([&] { return sub->getPopupMenu()->isPopupVisible(); }) ? sub : nullptr;
+    }
     /// The component the view's hit test finds at a point of the content panel.
     std::shared_ptr<AComponent> hitAt(const Point2D& content) const
     {
@@ -103,7 +119,10 @@ protected:
     {
         kui::KelConnectionUIBase::Line line;
         EXPECT_TRUE(kui::KelConnectionUIBase::getLine(link, line));
+        // A processor's ring is the processor's to grab (shown or not): the link shows beyond it.
         const auto radius = [](const std::shared_ptr<kc::KelComponent>& end) {
+            if (std::dynamic_pointer_cast<kc::KelProcessorNode>(end))
+                return end->getWidth() * 0.5;
             const auto node = std::dynamic_pointer_cast<kc::KelNode>(end);
             return node ? node->getRadius() : 0.0;
         };
@@ -244,15 +263,8 @@ TEST_F(DefaultStyleMenus, everyEntryOfAParameterLinksMenuChosenWithThePointerDoe
         EXPECT_EQ(entriesOf(menu), (std::vector<std::string>{"remove", "show details...", "add operator", "remove operator"}));
         std::shared_ptr<MenuItem> item = entryOf(menu, c.entry);
         if (c.inSubmenu) {
-            std::shared_ptr<vardun::tavik::components::Menu> operators;
-            for (const auto& child : menu->getComponents())
-                if (auto sub = std::dynamic_pointer_cast<vardun::tavik::components::Menu>(child.get()); sub && sub->getText() == "add operator")
-                    operators = sub;
-            ASSERT_NE(operators, nullptr);
-            corvane::test::pumpFor(100);  // the popup's window reaches the server
-            moveTo(onScreen(operators));
-            ASSERT_TRUE(corvane::test::pumpUntil([&] { return operators->getPopupMenu()->isPopupVisible(); }))
-                << "the submenu did not open";
+            const auto operators = openSubmenu(menu, "add operator");
+            ASSERT_NE(operators, nullptr) << "the submenu did not open";
             EXPECT_EQ(entriesOf(operators->getPopupMenu()), kOperators) << "the operators, in the controller's order";
             item = entryOf(operators->getPopupMenu(), c.entry);
             if (c.entry == kOperators.front())
@@ -378,16 +390,8 @@ TEST_P(ConnectionKinds, aLinkLightsUpUnderThePointerAndItsMenusRemoveTakesOutWha
     if (c.kind == Kind::Parameter) {
         EXPECT_EQ(entries, (std::vector<std::string>{"remove", "show details...", "add operator", "remove operator"}));
         // The pointer on "add operator" opens the operators' submenu beside it.
-        std::shared_ptr<vardun::tavik::components::Menu> operators;
-        for (const auto& child : menu->getComponents())
-            if (auto sub = std::dynamic_pointer_cast<vardun::tavik::components::Menu>(child.get()))
-                if (sub->getText() == "add operator")
-                    operators = sub;
-        ASSERT_NE(operators, nullptr);
-        corvane::test::pumpFor(100);  // the popup's window reaches the server
-        moveTo(onScreen(operators));
-        ASSERT_TRUE(corvane::test::pumpUntil([&] { return operators->getPopupMenu()->isPopupVisible(); }))
-            << "the submenu did not open";
+        const auto operators = openSubmenu(menu, "add operator");
+        ASSERT_NE(operators, nullptr) << "the submenu did not open";
         EXPECT_GT(operators->getPopupMenu()->getComponentCount(), 0);
         keep(settledCaptureWithMenus({menu, operators->getPopupMenu()}), "parameter-link-menu");
     }

@@ -156,7 +156,8 @@ double KelProcessorNode::getInputsReachRightOf(double fromX) const
     const std::size_t n = m_inputPorts.size();
     for (std::size_t index = 0; index < n; ++index) {
         const auto& port = m_inputPorts[index];
-        const double radius = port ? std::max(port->getWidth(), port->getHeight()) * 0.5 : 0.0;
+        // The disc the port shows, not its box, which holds room for a corona that may never show.
+        const double radius = port ? port->getRadius() : 0.0;
         const Point2D at = portOffset(index, n, false);
         if (at.x + radius > fromX)
             reach = std::max(reach, -at.y + radius);
