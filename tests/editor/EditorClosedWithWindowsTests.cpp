@@ -132,8 +132,8 @@ protected:
         ASSERT_TRUE(editor->open(reinterpret_cast<void*>(static_cast<std::uintptr_t>(parent))));
         pumpFor(200);
     }
-    /// The node of `location`, added as the scene browser adds one and put at `at` of the visible part.
-    gc::KelProcessorNode::Ptr addNode(const std::string& location, int format, vardun::tavik::Point2D at)
+    /// The node of `location`, added as the scene browser adds one (placed clear of the others).
+    gc::KelProcessorNode::Ptr addNode(const std::string& location, int format)
     {
         ::processing::PluginInfo info;
         info.location = location;
@@ -144,8 +144,6 @@ protected:
             return nullptr;
         kel::gui::getControlForComponent(view)->addNode(view, node);
         view->getSelection()->clear();
-        node->setLocation(view->getViewport()->getViewPosition() + at);
-        node->layoutPorts();
         return node;
     }
     /// A left click through XTest on the (e) button of `node`'s document.
@@ -181,14 +179,20 @@ protected:
         viewableTitles(display, DefaultRootWindow(display), titles);
         return titles;
     }
-    /// The native window of our open plug-in editor window titled `title`; 0 when there is none.
-    static ::Window editorWindow(const std::string& title)
+    /// Our open plug-in editor window titled `title`; empty when there is none.
+    static std::shared_ptr<gc::KelPluginEditor> editorNamed(const std::string& title)
     {
         for (const auto& weak : tc::Window::getOpenWindows())
             if (auto window = std::dynamic_pointer_cast<gc::KelPluginEditor>(weak.lock());
                 window && window->isOpen() && window->getTitle() == title && window->getWindowImpl())
-                return reinterpret_cast<::Window>(window->getWindowImpl()->getNativeHandle());
-        return 0;
+                return window;
+        return nullptr;
+    }
+    /// Its native window; 0 when there is none.
+    static ::Window editorWindow(const std::string& title)
+    {
+        const auto window = editorNamed(title);
+        return window ? reinterpret_cast<::Window>(window->getWindowImpl()->getNativeHandle()) : 0;
     }
 
     corvane::test::PrivateXServer server{"1280x800x24"};
@@ -202,30 +206,32 @@ protected:
 
 TEST_F(EditorClosedWithWindows, closingTheEditorTakesThePluginEditorsAndTheScriptLogItOpenedOffTheScreen)
 {
-    struct Opened {
-        std::string location;
-        int format;
-        vardun::tavik::Point2D at;
-    };
-    std::vector<Opened> nodes = {{kInProcess, kel::processing::kFormatVst2, {120, 150}},
-                                 {kScript, kel::processing::kFormatLua, {420, 150}}};
+    std::vector<std::pair<std::string, int>> plugins = {{kInProcess, kel::processing::kFormatVst2},
+                                                        {kScript, kel::processing::kFormatLua}};
     if (::access(kEq.c_str(), R_OK) == 0) {
         bridged.emplace(kEq);
-        nodes.push_back({kEq, kel::processing::kFormatVst2, {270, 380}});
+        plugins.emplace_back(kEq, kel::processing::kFormatVst2);
     }
     openEditor();
+    std::vector<gc::KelProcessorNode::Ptr> nodes;
+    for (const auto& [location, format] : plugins) {
+        nodes.push_back(addNode(location, format));
+        ASSERT_NE(nodes.back(), nullptr) << "no node of " << location;
+    }
+    pumpFor(300);
     std::vector<std::pair<std::string, ::Window>> opened;
-    for (const auto& wanted : nodes) {
-        SCOPED_TRACE(wanted.location);
-        const auto node = addNode(wanted.location, wanted.format, wanted.at);
-        ASSERT_NE(node, nullptr) << "no node";
-        pumpFor(200);
+    for (const auto& node : nodes) {
+        SCOPED_TRACE(node->getName());
         const std::string title = node->getName() + " editor";
         ASSERT_TRUE(pressEditorButton(node));
         ::Window id = 0;
         EXPECT_TRUE(pumpUntil([&] { return (id = editorWindow(title)) != 0 && viewable(display, id); }, 8000))
             << "\"" << title << "\" did not open; the server shows " << ::testing::PrintToString(titlesOnScreen());
         opened.emplace_back(title, id);
+        // Beside the editor, so that it covers none of the (e) buttons still to press.
+        if (const auto window = editorNamed(title))
+            window->setWindowBounds(vardun::tavik::Rectangle(820, 10 + 260 * double(opened.size() - 1), 440, 240));
+        pumpFor(300);
     }
     pumpFor(500);
     corvane::test::saveSettledScreenshot(display, DefaultRootWindow(display), CORVANE_SCREENSHOT_DIR,
