@@ -5,6 +5,7 @@
 // when the pointer leaves it or a menu opens and closes; eight elements added one after the other
 // land clear of every element and link; a node's name stands clear of its input ports. Pictures go to build/screenshots/svgdelegates/.
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -125,6 +126,16 @@ TEST_F(ByHand, aNewElementStillSelectedIsWiredFromItsPortAndFromItsKnobsRing)
     const auto knob = corvane::tools::defaultKnobOf(*view, volume);
     ASSERT_NE(knob, nullptr);
     ASSERT_TRUE(view->getSelection()->isVisible()) << "a new element comes selected";
+    // Selected alone: what the demo added before is no longer part of the selection.
+    for (const auto& member : view->getSelection()->getMembers())
+        if (auto live = member.lock()) {
+            const auto& inputs = volume->getInputPorts();
+            const auto& outputs = volume->getOutputPorts();
+            const bool ours = live == volume || live == knob ||
+                              std::find(inputs.begin(), inputs.end(), live) != inputs.end() ||
+                              std::find(outputs.begin(), outputs.end(), live) != outputs.end();
+            EXPECT_TRUE(ours) << live->getName() << " is still selected";
+        }
     ASSERT_NE(std::dynamic_pointer_cast<kui::KelSvgNodeUI>(activeUI(volume)), nullptr) << "not drawn from SVG";
     keep(settledCapture(), "by-hand-new-volume-selected");
 
@@ -423,7 +434,10 @@ TEST_F(ByHand, theNameOfANodeWithSeveralInputsStandsClearOfItsPorts)
         texts.setOrigin(texts.getOrigin() + flag->getLocation());
         ASSERT_GE(node->getInputPorts().size(), 2u);
         for (const auto& port : node->getInputPorts()) {
-            const Rectangle disc = port->getBounds();
+            // The circle the port shows, around its centre.
+            const double r = port->getRadius();
+            const Point2D centre = centreOf(port);
+            const Rectangle disc(centre.x - r, centre.y - r, 2 * r, 2 * r);
             EXPECT_FALSE(texts.getX() < disc.getFarCorner().x && disc.getX() < texts.getFarCorner().x &&
                          texts.getY() < disc.getFarCorner().y && disc.getY() < texts.getFarCorner().y)
                 << port->getName() << " " << disc << " stands on the texts " << texts;
