@@ -144,16 +144,19 @@ std::unique_lock<AComponent::TreeLock> lockTree(const AComponent& root)
     return VARDUN_TIMED_LOCK(root.getTreeLock(), vardun::com::kLockWaitDefault);
 }
 
-/// Moves a new group to a free place of the visible part of the view, then lets it join the
-/// selection where it stands (the selection's formatter would line the group up in a row from the
-/// view's corner, ports away from their node, half of it out of sight). Later additions through the
-/// formatter continue right of the group.
+/// Moves a new group to a free place of the visible part of the view, then makes it the selection
+/// where it stands (the selection's formatter would line the group up in a row from the view's
+/// corner, ports away from their node, half of it out of sight). What was selected before is no
+/// longer: selections of one addition after another would grow over the whole circuit, and a ring
+/// dragged inside one would move it all. Later additions through the formatter continue right of
+/// the group.
 void placeAndSelect(const IKelControl::ViewPtr& view, const IKelControl::Components& group,
                     const vardun::tavik::Point2D& preferred = vardun::tavik::nullPoint2D)
 {
     const auto bounds = PlacementFinder::placeInView(*view, group, preferred);
     auto selection = view->getSelection();
     selection->add(nullptr, vardun::tavik::nullPoint2D);  // ends a replace the rubber band left pending
+    selection->clear();
     auto& members = selection->getMembers();
     for (const auto& component : group)
         if (component)
@@ -812,6 +815,9 @@ void KelControl::handleMouseEvent(vardun::tavik::components::events::MouseEvent&
         view->setComponentPopupMenu(popup);
     }
     if (!popup->isPopupVisible()) {
+        // A warning or hint about another element (or about this one, which the menu now speaks
+        // for) would read as the menu's own text while it is open.
+        view->clearStatus();
         auto& manager = vardun::tavik::components::MenuSelectionManager::defaultManager();
         manager.clearSelectedPath();
         manager.setSelectedPath(vardun::tavik::components::MenuPath{popup});

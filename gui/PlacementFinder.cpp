@@ -57,6 +57,34 @@ bool isFlagOf(const vardun::tavik::components::AComponent& child,
     return flag != nullptr && flag->getTarget() && members.count(flag->getTarget().get()) > 0;
 }
 
+Point2D centreOf(const vardun::tavik::components::AComponent& component)
+{
+    const Rectangle bounds = component.getBounds();
+    return Point2D(bounds.getX() + bounds.getWidth() * 0.5, bounds.getY() + bounds.getHeight() * 0.5);
+}
+
+/// The line of a link from centre to centre as a chain of small squares, one every kStep: the search
+/// knows rectangles only, and the link's own bounds would block the whole box its line spans.
+void addLineOf(const KelConnection& link, std::vector<Rectangle>& out)
+{
+    const auto& source = link.getSource();
+    const auto& target = link.getTarget();
+    if (!source || !target)
+        return;
+    const Point2D from = centreOf(*source);
+    const Point2D to = centreOf(*target);
+    const double length = std::hypot(to.x - from.x, to.y - from.y);
+    if (!std::isfinite(length))
+        return;
+    constexpr double kHalf = PlacementFinder::kLineWidth * 0.5;
+    const int steps = std::max(1, static_cast<int>(std::ceil(length / PlacementFinder::kStep)));
+    for (int i = 0; i <= steps; ++i) {
+        const double t = double(i) / steps;
+        const Point2D at(from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t);
+        out.emplace_back(at.x - kHalf, at.y - kHalf, PlacementFinder::kLineWidth, PlacementFinder::kLineWidth);
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -198,8 +226,13 @@ std::vector<Rectangle> PlacementFinder::obstacles(const KelCircuidView& view, co
         const auto child = entry.get();
         if (!child || !child->isVisible() || members.count(child.get()) > 0 || isFlagOf(*child, members))
             continue;
-        if (!std::dynamic_pointer_cast<KelComponent>(child) || std::dynamic_pointer_cast<KelConnection>(child) ||
-            std::dynamic_pointer_cast<KelSelection>(child))
+        if (const auto link = std::dynamic_pointer_cast<KelConnection>(child)) {
+            // A link to or from the group moves with it; any other is in the way.
+            if (members.count(link->getSource().get()) == 0 && members.count(link->getTarget().get()) == 0)
+                addLineOf(*link, result);
+            continue;
+        }
+        if (!std::dynamic_pointer_cast<KelComponent>(child) || std::dynamic_pointer_cast<KelSelection>(child))
             continue;
         result.push_back(child->getBounds());
     }
@@ -217,8 +250,12 @@ Rectangle PlacementFinder::placeIn(KelCircuidView& view, const Components& group
     const Rectangle bounds = groupBounds(view, group);
     if (!usable(bounds))
         return bounds;
+    // Without a wish, the middle of the area: where the user looks, not its corner.
+    const Point2D wanted = preferred.isSet() ? preferred
+                                             : Point2D(area.getX() + (area.getWidth() - bounds.getWidth()) * 0.5,
+                                                       area.getY() + (area.getHeight() - bounds.getHeight()) * 0.5);
     return moveGroup(view, group,
-                     findPlace(area, bounds.getWidth(), bounds.getHeight(), obstacles(view, group), preferred));
+                     findPlace(area, bounds.getWidth(), bounds.getHeight(), obstacles(view, group), wanted));
 }
 
 Rectangle PlacementFinder::moveGroup(KelCircuidView& view, const Components& group, const Point2D& topLeft)

@@ -1,13 +1,14 @@
 #pragma once
 // Where a new group of circuit components goes: inside the part of the circuit view the user sees,
-// clear of the nodes, knobs, IO components and name tags already there. The controller moves every
+// nearest its middle, clear of the nodes, knobs, IO components, name tags and link lines already
+// there. The controller moves every
 // group it adds (a node with its ports, knobs and flags; a knob; the nodes of a circuit shown without
 // its stored view) to the place found here, so nothing new lands out of sight or on top of another.
 //
 // The search is a scan of candidate places, rows from the top, left to right, that jumps past each
 // rectangle in its way; a view with no free place gives the candidate that covers the least of the
-// others. Connections and the selection are not obstacles: lines may cross, and the selection
-// follows what it holds. Window thread only.
+// others. A link is an obstacle along its line (not its bounds, which span a whole box), except one
+// that ends at the group; the selection is none, it follows what it holds. Window thread only.
 
 #include <memory>
 #include <optional>
@@ -31,6 +32,8 @@ public:
     static constexpr double kGap = 12.0;
     /// Candidate places lie on this grid (content-panel coordinates, relative to the area).
     static constexpr double kStep = 8.0;
+    /// A link's line is kept clear of as a band this wide (before the gap).
+    static constexpr double kLineWidth = 4.0;
 
     /// Searches `area` for the top left corner of a `width` x `height` box that keeps kGap from
     /// every rectangle of `occupied` and from the area's edge, the free one nearest to `preferred`
@@ -54,7 +57,8 @@ public:
     static vardun::tavik::Rectangle groupBounds(const components::KelCircuidView& view, const Components& group);
 
     /// Moves `group` (with the flags of its members) as one to the free place of the visible area
-    /// nearest to `preferred` (a top left corner for the group's bounds); the members keep their
+    /// nearest to `preferred` (a top left corner for the group's bounds; when not set, the place
+    /// that centres the group in the area); the members keep their
     /// places relative to each other. Nothing for an empty group. Returns the group's new bounds
     /// (flags included).
     static vardun::tavik::Rectangle placeInView(components::KelCircuidView& view, const Components& group,
@@ -71,7 +75,8 @@ public:
                                               const vardun::tavik::Point2D& topLeft);
 
     /// The bounds of every visible node, knob, IO component, packet and flag in the content panel
-    /// that is not one of `group` or a flag of one of them.
+    /// that is not one of `group` or a flag of one of them, and the squares along the line of every
+    /// visible link that does not end at one of them.
     static std::vector<vardun::tavik::Rectangle> obstacles(const components::KelCircuidView& view,
                                                            const Components& group);
 };

@@ -95,8 +95,10 @@ CorvaneEditor::~CorvaneEditor()
     m_alive.reset();
     m_openToken.reset();
     try {
-        if (m_view)
+        if (m_view) {
+            m_view->notifyDeactivated();
             kel::processing::CorvanePlug::unregisterView(m_view);
+        }
         if (m_editorWindow)
             m_editorWindow->close();
         if (m_mainWindow && m_mainWindow->isOpen())
@@ -469,6 +471,10 @@ void CorvaneEditor::releaseWindows() noexcept
     m_editorWindow.reset();
     try {
         if (view) {
+            // The windows the view opened (plug-in editors, script logs, browsers, details) are
+            // pumped only while the host idles our editor: left open, they would neither paint
+            // nor close. They are bound to the view and go with it.
+            view->notifyDeactivated();
             kel::processing::CorvanePlug::unregisterView(view);
             view->setResizeCallback({});
         }

@@ -182,9 +182,10 @@ TEST_F(CircuitOnScreen, enteringANodeShowsItsTooltipAsAHintAndOpensNoWindow)
     corvane::test::pumpFor(1300);
     const auto shown = vardun::tavik::components::DefaultTooltipManager::getCurrentTooltipWindow();
     EXPECT_TRUE(!shown || shown == previous || !shown->isOpen()) << "a tooltip window opened";
-    // The status bar has no text of its own to show: leaving the node for it keeps the hint.
+    // The status bar has no text of its own to show: leaving the node for it takes the node's hint away.
     moveTo(onScreen(view->getStatusBar()));
-    EXPECT_EQ(view->getStatusMessage(), "changes volume") << "leaving keeps the hint";
+    EXPECT_TRUE(corvane::test::pumpUntil([&] { return view->getStatusMessage().empty(); }))
+        << "leaving kept \"" << view->getStatusMessage() << "\"";
     // The empty canvas has its own: the circuit view's help text.
     moveTo(Point2D(60, 60));
     EXPECT_TRUE(corvane::test::pumpUntil([&] { return view->getStatusMessage() == "Use the contextmenu."; }))

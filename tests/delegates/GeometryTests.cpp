@@ -97,13 +97,17 @@ TEST(NodeDelegate, sizesTheBoxAroundTheCoronaAndSplitsItIntoBodyAndRing)
             EXPECT_EQ(ui->getHitRegion(eventAt(node, at)), c.region) << "distance " << c.distance;
         }
     }
-    // Before the pointer entered the node answers for its radius, afterwards for the corona's.
+    // The node answers for its corona whether the pointer entered it or not: a press straight on
+    // the ring finds the node.
     const Point2D ring(centre.x + 30, centre.y);
-    EXPECT_FALSE(ui->contains(*node, ring));
+    const Point2D beyond(centre.x + 36, centre.y);
+    EXPECT_TRUE(ui->contains(*node, ring));
+    EXPECT_FALSE(ui->contains(*node, beyond));
     node->fireMouseEvent(eventAt(node, ring, mouse::TAVIK_MOUSE_ENTERED, 0));
     EXPECT_TRUE(ui->contains(*node, ring));
     node->fireMouseEvent(eventAt(node, ring, mouse::TAVIK_MOUSE_EXITED, 0));
-    EXPECT_FALSE(ui->contains(*node, ring));
+    EXPECT_TRUE(ui->contains(*node, ring));
+    EXPECT_FALSE(ui->contains(*node, beyond));
 }
 
 TEST(NodeDelegate, onlyTheLeftButtonStartsAGestureAndANodeOutsideAViewStartsNone)
@@ -338,6 +342,11 @@ TEST_F(CircuitTooltips, insideAViewTheTipIsAHintAndOutsideTheDefaultStepsRunBoth
     manager.mouseEntered(eventAt(node, Point2D(1, 1), mouse::TAVIK_MOUSE_ENTERED, 0));
     EXPECT_EQ(view->getStatusMessage(), "changes volume");
     EXPECT_FALSE(manager.isTimerRunning()) << "no tooltip window is on its way";
+    manager.mouseExited(eventAt(node, Point2D(1, 1), mouse::TAVIK_MOUSE_EXITED, 0));
+    EXPECT_EQ(view->getStatusMessage(), "") << "the hint outlived the pointer on the node";
+    // A message of another kind is no hint of the node's: leaving leaves it.
+    manager.mouseEntered(eventAt(node, Point2D(1, 1), mouse::TAVIK_MOUSE_ENTERED, 0));
+    view->showMessage("changes volume");
     manager.mouseExited(eventAt(node, Point2D(1, 1), mouse::TAVIK_MOUSE_EXITED, 0));
     EXPECT_EQ(view->getStatusMessage(), "changes volume");
 

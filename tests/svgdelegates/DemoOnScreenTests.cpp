@@ -173,7 +173,8 @@ TEST_F(DemoOnScreen, aCoronaFadesInOverTheCoreAndOutAgain)
 
     moveTo(onScreen(demo.volume) + Point2D(0, 120));
     ASSERT_TRUE(corvane::test::pumpUntil([&] { return !corona->isVisible(); })) << "the corona never faded out";
-    EXPECT_FALSE(demo.volume->contains(Point2D(30 + 26, 30)));
+    EXPECT_TRUE(demo.volume->contains(Point2D(30 + 26, 30))) << "the faded ring is still the node's to grab";
+    EXPECT_FALSE(demo.volume->contains(Point2D(30 + 31, 30))) << "beyond the ring";
 }
 
 TEST_F(DemoOnScreen, panWiredToTheExitAndTheVolumeKnobTurnedChangeWhatTheStateRenders)
@@ -205,12 +206,12 @@ TEST_F(DemoOnScreen, aProcessorsCoreDrawsNoConnectionWhileAPortsCoreDoes)
         return count;
     };
     const int before = connections();
-    const std::string status = view->getStatusMessage();
     moveTo(onScreen(demo.volume));
     button(1, true);
     moveTo(onScreen(demo.volume) + Point2D(40, 40));
     moveTo(onScreen(demo.pan->getInputPorts().front()));
-    EXPECT_EQ(view->getStatusMessage(), status) << "no connecting text from a processor";
+    EXPECT_EQ(view->getStatusMessage().find("connecting"), std::string::npos)
+        << "a connecting text from a processor: " << view->getStatusMessage();
     button(1, false);
     corvane::test::pumpFor(100);
     EXPECT_EQ(connections(), before);

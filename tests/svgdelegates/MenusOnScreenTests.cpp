@@ -2,7 +2,7 @@
 // click on a node, a knob, a port, an entry or a hosted plug-in drawn from its SVG document opens
 // its menu; "remove" takes a node out of view, map and graph (and what the state renders changes
 // with it); every connection kind lights up under the pointer and opens a menu whose "remove" takes
-// out the link or the part it holds.
+// out the link or the part it holds; every entry of a parameter link's menu does what it says.
 
 #include <algorithm>
 #include <filesystem>
@@ -30,6 +30,7 @@
 #include "support/Pump.h"
 #include "vardun/tavik/components/menus/MenuItem.h"
 #include "vardun/tavik/components/menus/PopupMenu.h"
+#include "vardun/tavik/components/windows/FramedWindow.h"
 #include "vardun/tavik/components/scrolling/Viewport.h"
 #include "vardun/tavik/components/ui/UIManager.h"
 #include "vardun/tavik/svg/style/Style.h"
@@ -83,10 +84,52 @@ protected:
         button(1, false);
         corvane::test::pumpFor(50);
     }
+    /// The pointer put on the submenu entry `text` of the shown `menu`: its submenu, once it opened;
+    /// empty when the menu has no such entry or the submenu stayed closed.
+    std::shared_ptr<vardun::tavik::components::Menu> openSubmenu(const std::shared_ptr<PopupMenu>& menu,
+                                                                 const std::string& text)
+    {
+        std::shared_ptr<vardun::tavik::components::Menu> sub;
+        for (const auto& child : menu->getComponents())
+            if (auto candidate = std::dynamic_pointer_cast<vardun::tavik::components::Menu>(child.get());
+                candidate && candidate->getText() == text)
+                sub = candidate;
+        if (!sub)
+            return nullptr;
+        corvane::test::pumpFor(100);  // the popup's window reaches the server
+        moveTo(onScreen(sub));
+        return corvane::test::pumpUntil([&] { return sub->getPopupMenu()->isPopupVisible(); }) ? sub : nullptr;
+    }
     /// The component the view's hit test finds at a point of the content panel.
     std::shared_ptr<AComponent> hitAt(const Point2D& content) const
     {
         return view->getContentPanel()->findComponentAt(content, true);
+    }
+    template <class Tag>
+    std::shared_ptr<kc::KelConnection> linkOf(const std::shared_ptr<kc::KelComponent>& end) const
+    {
+        for (const auto& child : view->getContentPanel()->getComponents())
+            if (auto link = std::dynamic_pointer_cast<kc::KelConcreteConnection<Tag>>(child.get()))
+                if (link->getSource() == end || link->getTarget() == end)
+                    return link;
+        return nullptr;
+    }
+    /// The middle of the part of the line that shows between the two ends' discs, in content coordinates.
+    static Point2D visibleMiddle(const kc::KelConnection& link)
+    {
+        kui::KelConnectionUIBase::Line line;
+        EXPECT_TRUE(kui::KelConnectionUIBase::getLine(link, line));
+        // A processor's ring is the processor's to grab (shown or not): the link shows beyond it.
+        const auto radius = [](const std::shared_ptr<kc::KelComponent>& end) {
+            if (std::dynamic_pointer_cast<kc::KelProcessorNode>(end))
+                return end->getWidth() * 0.5;
+            const auto node = std::dynamic_pointer_cast<kc::KelNode>(end);
+            return node ? node->getRadius() : 0.0;
+        };
+        const Point2D d = line.end - line.start;
+        const double length = std::hypot(d.x, d.y);
+        const double along = (radius(link.getSource()) + length - radius(link.getTarget())) / 2;
+        return line.start + d * (along / length);
     }
 };
 
@@ -171,6 +214,85 @@ TEST_F(DefaultStyleMenus, knobsPortsEntriesAndPluginNodesOpenTheMenusOfTheirDraw
 
 // ---- connections ------------------------------------------------------------------------------
 
+// Every entry of a parameter link's menu, chosen with the pointer, does what its text says: the
+// details entry opens the link's details, each operator entry of "add operator" (the six of the
+// model controller, in their order) puts that operator at the end of the link's chain, and
+// "remove" takes the link out.
+TEST_F(DefaultStyleMenus, everyEntryOfAParameterLinksMenuChosenWithThePointerDoesWhatItSays)
+{
+    ASSERT_NE(demo.panKnob, nullptr);
+    demo.panKnob->setLocation(demo.volumeKnob->getLocation() + Point2D(0, 220));
+    const auto link = control()->connect(view, demo.volumeKnob, demo.panKnob);
+    ASSERT_NE(link, nullptr);
+    corvane::test::pumpFor(150);
+    const Point2D middle = visibleMiddle(*link);
+    ASSERT_EQ(hitAt(middle), std::static_pointer_cast<AComponent>(link)) << "something lies over the link";
+    const Point2D screen = view->getContentPanel()->convertPointToScreen(middle);
+
+    const auto operatorsNow = [&] {
+        std::vector<std::pair<unsigned, std::string>> operators;
+        control()->getConnectionOperators(view, link, operators);
+        std::vector<std::string> names;
+        for (const auto& entry : operators)
+            names.push_back(entry.second);
+        return names;
+    };
+    const auto detailsWindow = [&]() -> std::shared_ptr<vardun::tavik::components::FramedWindow> {
+        for (const auto& weak : vardun::tavik::components::Window::getOpenWindows())
+            if (auto window = std::dynamic_pointer_cast<vardun::tavik::components::FramedWindow>(weak.lock());
+                window && window->isOpen() && window->getTitle() == link->getName() + " details")
+                return window;
+        return nullptr;
+    };
+    const std::vector<std::string> kOperators = {"Inverse Operator", "LOG Operator",        "EXP Operator",
+                                                 "Offset Operator",  "Multiplier Operator", "MinMax Operator"};
+    struct Case {
+        std::string entry;
+        bool inSubmenu;
+    };
+    std::vector<Case> cases = {{"show details...", false}};
+    for (const auto& name : kOperators)
+        cases.push_back({name, true});
+    cases.push_back({"remove", false});
+
+    std::vector<std::string> chain;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        const auto menu = openMenuAt(screen);
+        ASSERT_NE(menu, nullptr) << "no menu opened on the link";
+        EXPECT_EQ(entriesOf(menu), (std::vector<std::string>{"remove", "show details...", "add operator", "remove operator"}));
+        std::shared_ptr<MenuItem> item = entryOf(menu, c.entry);
+        if (c.inSubmenu) {
+            const auto operators = openSubmenu(menu, "add operator");
+            ASSERT_NE(operators, nullptr) << "the submenu did not open";
+            EXPECT_EQ(entriesOf(operators->getPopupMenu()), kOperators) << "the operators, in the controller's order";
+            item = entryOf(operators->getPopupMenu(), c.entry);
+            if (c.entry == kOperators.front())
+                keep(settledCaptureWithMenus({menu, operators->getPopupMenu()}), "parameter-link-operators");
+        }
+        ASSERT_NE(item, nullptr) << "no such entry";
+        choose(item);
+        ASSERT_TRUE(corvane::test::pumpUntil([&] { return !menu->isPopupVisible(); })) << "the menu stayed open";
+        if (c.entry == "show details...") {
+            ASSERT_TRUE(corvane::test::pumpUntil([&] { return detailsWindow() != nullptr; })) << "no details window";
+            const std::weak_ptr<vardun::tavik::components::FramedWindow> window = detailsWindow();
+            window.lock()->close();
+            EXPECT_TRUE(corvane::test::pumpUntil([&] { return !window.lock() || !window.lock()->isOpen(); }));
+            EXPECT_TRUE(operatorsNow().empty()) << "the details entry changed the chain";
+        } else if (c.inSubmenu) {
+            chain.push_back(c.entry);
+            EXPECT_TRUE(corvane::test::pumpUntil([&] { return operatorsNow() == chain; }))
+                << "the chain holds " << ::testing::PrintToString(operatorsNow());
+            EXPECT_EQ(detailsWindow(), nullptr);
+        } else {
+            EXPECT_TRUE(corvane::test::pumpUntil([&] { return !isInView(link); })) << "the link stayed";
+            EXPECT_FALSE(paired(link));
+            EXPECT_TRUE(isInView(demo.volumeKnob));
+            EXPECT_TRUE(isInView(demo.panKnob));
+        }
+    }
+}
+
 enum class Kind { IO, ProcessorInput, ProcessorOutput, ProcessorParameter, Parameter, ParameterOP };
 
 struct LinkCase {
@@ -184,32 +306,7 @@ std::ostream& operator<<(std::ostream& out, const LinkCase& c)
     return out << c.name;
 }
 
-class ConnectionKinds : public DefaultStyleMenus, public ::testing::WithParamInterface<LinkCase> {
-protected:
-    template <class Tag>
-    std::shared_ptr<kc::KelConnection> linkOf(const std::shared_ptr<kc::KelComponent>& end) const
-    {
-        for (const auto& child : view->getContentPanel()->getComponents())
-            if (auto link = std::dynamic_pointer_cast<kc::KelConcreteConnection<Tag>>(child.get()))
-                if (link->getSource() == end || link->getTarget() == end)
-                    return link;
-        return nullptr;
-    }
-    /// The middle of the part of the line that shows between the two ends' discs, in content coordinates.
-    static Point2D visibleMiddle(const kc::KelConnection& link)
-    {
-        kui::KelConnectionUIBase::Line line;
-        EXPECT_TRUE(kui::KelConnectionUIBase::getLine(link, line));
-        const auto radius = [](const std::shared_ptr<kc::KelComponent>& end) {
-            const auto node = std::dynamic_pointer_cast<kc::KelNode>(end);
-            return node ? node->getRadius() : 0.0;
-        };
-        const Point2D d = line.end - line.start;
-        const double length = std::hypot(d.x, d.y);
-        const double along = (radius(link.getSource()) + length - radius(link.getTarget())) / 2;
-        return line.start + d * (along / length);
-    }
-};
+class ConnectionKinds : public DefaultStyleMenus, public ::testing::WithParamInterface<LinkCase> {};
 
 TEST_P(ConnectionKinds, aLinkLightsUpUnderThePointerAndItsMenusRemoveTakesOutWhatItStandsFor)
 {
@@ -293,16 +390,8 @@ TEST_P(ConnectionKinds, aLinkLightsUpUnderThePointerAndItsMenusRemoveTakesOutWha
     if (c.kind == Kind::Parameter) {
         EXPECT_EQ(entries, (std::vector<std::string>{"remove", "show details...", "add operator", "remove operator"}));
         // The pointer on "add operator" opens the operators' submenu beside it.
-        std::shared_ptr<vardun::tavik::components::Menu> operators;
-        for (const auto& child : menu->getComponents())
-            if (auto sub = std::dynamic_pointer_cast<vardun::tavik::components::Menu>(child.get()))
-                if (sub->getText() == "add operator")
-                    operators = sub;
-        ASSERT_NE(operators, nullptr);
-        corvane::test::pumpFor(100);  // the popup's window reaches the server
-        moveTo(onScreen(operators));
-        ASSERT_TRUE(corvane::test::pumpUntil([&] { return operators->getPopupMenu()->isPopupVisible(); }))
-            << "the submenu did not open";
+        const auto operators = openSubmenu(menu, "add operator");
+        ASSERT_NE(operators, nullptr) << "the submenu did not open";
         EXPECT_GT(operators->getPopupMenu()->getComponentCount(), 0);
         keep(settledCaptureWithMenus({menu, operators->getPopupMenu()}), "parameter-link-menu");
     }

@@ -274,6 +274,61 @@ TEST_F(NativeWindows, xtestClickOnAChildPanelArrivesAsPressedReleasedClickedInIt
     EXPECT_EQ(wheel, (std::vector<float>{-1.0f, 1.0f}));
 }
 
+TEST_F(NativeWindows, aWindowOpenedUnderThePointerMakesWhatThePointerWasOverHearItLeaveAlsoWhileDisabled)
+{
+    // As a message box opens over a dialog's pressed button: the dialog is disabled, the pointer
+    // now over the box, and the button must not stay lit.
+    auto window = openWindow();
+    auto child = Panel::create();
+    child->setBounds(Rectangle(50, 40, 100, 60));
+    window->getContentPane()->add(ComponentRef(std::static_pointer_cast<AComponent>(child)), 0);
+    int entered = 0;
+    int exited = 0;
+    int released = 0;
+    child->addMouseListener([&](void*, const events::MouseEvent& event) {
+        if (event.getType() == events::TAVIK_MOUSE_ENTERED)
+            ++entered;
+        else if (event.getType() == events::TAVIK_MOUSE_EXITED)
+            ++exited;
+        else if (event.getType() == events::TAVIK_MOUSE_RELEASED)
+            ++released;
+    });
+    pumpFor(30);
+    const Point2D target = window->convertPointToScreen(Point2D(60, 50));
+    XTestFakeMotionEvent(display, DefaultScreen(display), int(target.x), int(target.y), CurrentTime);
+    XSync(display, False);
+    ASSERT_TRUE(pumpUntil([&] { return entered >= 1; })) << "the pointer did not reach the panel";
+    pumpFor(30);
+    const int enteredOnce = entered;
+    window->setEnabled(false);
+    auto box = FramedWindow::create(ToolkitWindow::Ptr());
+    box->setWindowBounds(Rectangle(target.x - 20, target.y - 20, 120, 80));
+    box->open();
+    windows.push_back(box);
+    EXPECT_TRUE(pumpUntil([&] { return exited >= 1; })) << "the panel did not hear the pointer leave";
+    // Back in the window once the box has gone, the panel is entered again.
+    box->close();
+    window->setEnabled(true);
+    pumpFor(60);
+    XTestFakeMotionEvent(display, DefaultScreen(display), int(target.x) + 2, int(target.y), CurrentTime);
+    XSync(display, False);
+    EXPECT_TRUE(pumpUntil([&] { return entered > enteredOnce; })) << "the panel was not entered again";
+    pumpFor(30);
+
+    // A drag that leaves the window stays with the pressed panel: it hears the pointer leave once
+    // and gets the release.
+    const int before = exited;
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeMotionEvent(display, DefaultScreen(display), int(target.x) + 400, int(target.y) + 300, CurrentTime);
+    XSync(display, False);
+    pumpFor(60);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
+    pumpFor(60);
+    EXPECT_GE(exited, before + 1) << "the pointer leaving during the drag was not reported";
+    EXPECT_EQ(released, 1) << "the release did not reach the panel the drag began on";
+}
+
 TEST_F(NativeWindows, leftPressFocusesANestedWindowAndADisabledWindowDropsInput)
 {
     const unsigned long frame = hostFrame(200, 100);

@@ -120,39 +120,49 @@ void KelProcessorNode::layoutPorts()
 // Ports of one side, in index order: the first half left of the vertical, running outwards, then
 // the middle one on the vertical when their number is odd, then the rest right of it, running
 // outwards. Port k of a half stands k steps of 100°/n away from the vertical.
+Point2D KelProcessorNode::portOffset(std::size_t index, std::size_t n, bool below)
+{
+    const float step = static_cast<float>(kPortSpread / static_cast<double>(n));
+    const double vertical = below ? kPortDistance : -kPortDistance;
+    const std::size_t half = n / 2;
+    const auto at = [&](std::size_t k, double side) {
+        const double theta = static_cast<double>(k) * step * kRadiansPerDegree;
+        return Point2D(side * kPortDistance * std::sin(theta), vertical * std::cos(theta));
+    };
+    if (index < half)
+        return at(index + 1, -1.0);
+    if (n % 2 == 1 && index == half)
+        return Point2D(0, vertical);
+    return at(index - half - n % 2 + 1, 1.0);
+}
+
 void KelProcessorNode::layoutSide(const ViewPtr& view, const Ports& ports, bool below)
 {
     const std::size_t n = ports.size();
-    if (n == 0)
-        return;
-    const float step = static_cast<float>(kPortSpread / static_cast<double>(n));
     const Point2D centre = getLocation() + getCenter();
-    const double vertical = below ? kPortDistance : -kPortDistance;
-    const std::size_t half = n / 2;
-
-    const auto place = [&](const KelIO::Ptr& port, double sideways, double upDown) {
+    for (std::size_t index = 0; index < n; ++index) {
+        const auto& port = ports[index];
         if (below)
             connectOutputPort(view, port);
         else
             connectInputPort(view, port);
-        port->setLocation(Point2D(centre.x + sideways, centre.y + upDown) - port->getCenter());
-    };
-    const auto offsets = [&](std::size_t k) {
-        const double theta = static_cast<double>(k) * step * kRadiansPerDegree;
-        return std::pair(kPortDistance * std::sin(theta), vertical * std::cos(theta));
-    };
+        port->setLocation(centre + portOffset(index, n, below) - port->getCenter());
+    }
+}
 
-    std::size_t index = 0;
-    for (std::size_t k = 1; k <= half; ++k, ++index) {
-        const auto [sideways, upDown] = offsets(k);
-        place(ports[index], -sideways, upDown);
+double KelProcessorNode::getInputsReachRightOf(double fromX) const
+{
+    double reach = 0;
+    const std::size_t n = m_inputPorts.size();
+    for (std::size_t index = 0; index < n; ++index) {
+        const auto& port = m_inputPorts[index];
+        // The disc the port shows, not its box, which holds room for a corona that may never show.
+        const double radius = port ? port->getRadius() : 0.0;
+        const Point2D at = portOffset(index, n, false);
+        if (at.x + radius > fromX)
+            reach = std::max(reach, -at.y + radius);
     }
-    if (n % 2 == 1)
-        place(ports[index++], 0, vertical);
-    for (std::size_t k = 1; index < n; ++k, ++index) {
-        const auto [sideways, upDown] = offsets(k);
-        place(ports[index], sideways, upDown);
-    }
+    return reach;
 }
 
 template <class Archive>

@@ -55,6 +55,11 @@ public:
     /// Links every port into the node's circuit view and places it; nothing outside a view.
     void layoutPorts();
 
+    /// How far above the node's centre its input ports reach, once laid out, among those that reach
+    /// right of `fromX` (from the centre); 0 without such ports. What stands there (the name tag)
+    /// keeps above it.
+    double getInputsReachRightOf(double fromX) const;
+
     const Ports& getInputPorts() const { return m_inputPorts; }
     const Ports& getOutputPorts() const { return m_outputPorts; }
 
@@ -66,6 +71,8 @@ protected:
 private:
     /// Links and places the ports of one side; `below` for the outputs.
     void layoutSide(const ViewPtr& view, const Ports& ports, bool below);
+    /// Where the centre of port `index` of the `n` of one side stands from the node's centre.
+    static vardun::tavik::Point2D portOffset(std::size_t index, std::size_t n, bool below);
 
     template <class Archive>
     void serialize(Archive& archive, const unsigned int version);

@@ -497,6 +497,8 @@ void AContainer::updateMouseOver(const Ptr& target, const events::MouseEvent& ev
         events::MouseEvent exited(event);
         exited.setType(events::TAVIK_MOUSE_EXITED);
         retargetMouseEvent(old, exited);
+        if (auto container = std::dynamic_pointer_cast<AContainer>(old); container && container.get() != this)
+            container->dropMouseOver(exited);
         old->fireMouseEvent(exited);
     }
     if (target) {
@@ -506,6 +508,19 @@ void AContainer::updateMouseOver(const Ptr& target, const events::MouseEvent& ev
         target->fireMouseEvent(entered);
     }
     m_mouseOverComponent = target;
+}
+
+void AContainer::dropMouseOver(const events::MouseEvent& exited)
+{
+    const Ptr old = m_mouseOverComponent.lock();
+    m_mouseOverComponent.reset();
+    if (!old || old.get() == this)
+        return;
+    events::MouseEvent inner(exited);
+    retargetMouseEvent(old, inner);
+    if (auto container = std::dynamic_pointer_cast<AContainer>(old))
+        container->dropMouseOver(inner);
+    old->fireMouseEvent(inner);
 }
 
 void AContainer::retargetMouseEvent(const Ptr& component, events::MouseEvent& event) const

@@ -127,6 +127,10 @@ public:
 
     /// Sends exited to the old and entered to the new target, straight to their listeners.
     void updateMouseOver(const Ptr& target, const events::MouseEvent& event);
+    /// The pointer has left this container (`exited` in its coordinates): what it was over inside,
+    /// where this container routes on its own (a document's element hosting further components),
+    /// hears it leave too, deepest first.
+    void dropMouseOver(const events::MouseEvent& exited);
     /// Moves the event's location (in this container's coordinates) into `component`'s and makes it
     /// the source. A component that is no longer below this container is taken as placed in the
     /// space of its topmost ancestor.

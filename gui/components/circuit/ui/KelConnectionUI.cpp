@@ -9,6 +9,7 @@
 #include "gui/components/circuit/KelNode.h"
 #include "gui/components/circuit/ui/UIValues.h"
 #include "gui/components/circuit/view/KelCircuidView.h"
+#include "gui/components/circuit/view/KelTooltipManager.h"
 #include "vardun/tavik/components/events/MouseEvent.h"
 #include "vardun/tavik/components/menus/MenuItem.h"
 #include "vardun/tavik/components/menus/PopupMenu.h"
@@ -157,6 +158,10 @@ void KelConnectionUIBase::onMouseEvent(const mouse::MouseEvent& event)
     case mouse::TAVIK_MOUSE_ENTERED:
     case mouse::TAVIK_MOUSE_EXITED:
         m_hovered = event.getType() == mouse::TAVIK_MOUSE_ENTERED;
+        if (m_hovered)
+            KelTooltipManager::getInstance().partEntered(event);
+        else
+            KelTooltipManager::getInstance().partExited(event);
         // The line of either style, around the box it was laid out for with the other one.
         if (source)
             if (auto parent = source->getParent()) {

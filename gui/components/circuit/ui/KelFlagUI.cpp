@@ -5,6 +5,7 @@
 
 #include "gui/components/circuit/KelFlag.h"
 #include "gui/components/circuit/KelNode.h"
+#include "gui/components/circuit/KelProcessorNode.h"
 #include "gui/components/circuit/view/BgPane.h"
 #include "gui/components/circuit/view/KelCircuidView.h"
 #include "vardun/tavik/components/ui/UIManager.h"
@@ -20,6 +21,8 @@ using vardun::com::events::PropertyChanged;
 namespace {
 
 constexpr double kFullCircle = 6.283185307179586;
+/// Room between a name tag's texts and the input ports below them.
+constexpr double kPortClearance = 2.0;
 
 }  // namespace
 
@@ -114,7 +117,13 @@ void KelFlagUI::updateFlagSize()
     const Rectangle upper = fonts.getTextBounds(m_measuring, flag->getTarget()->getUpperFlagText());
     const Rectangle lower = fonts.getTextBounds(m_measuring, flag->getTarget()->getLowerFlagText());
     const double width = std::abs(m_poleX) + std::max(upper.getWidth(), lower.getWidth());
-    const double height = m_textGap + upper.getHeight() + lower.getHeight() + std::abs(m_poleY);
+    // Input ports standing right of the pole (two or more of them) would cover the texts: the pole
+    // grows until the texts stand above them.
+    m_extraRise = 0;
+    if (auto node = std::dynamic_pointer_cast<KelProcessorNode>(flag->getTarget()))
+        m_extraRise =
+            std::max(0.0, node->getInputsReachRightOf(std::abs(m_poleX)) + kPortClearance - std::abs(m_poleY));
+    const double height = m_textGap + upper.getHeight() + lower.getHeight() + std::abs(m_poleY) + m_extraRise;
     flag->setSize(width, height);
     flag->redraw();
 }
@@ -132,7 +141,7 @@ void KelFlagUI::updateFlagLocation()
 Rectangle KelFlagUI::getTextArea(const AComponent& component) const
 {
     const double width = std::max(0.0, component.getWidth() - std::abs(m_poleX));
-    const double height = std::max(0.0, component.getHeight() - std::abs(m_poleY));
+    const double height = std::max(0.0, component.getHeight() - std::abs(m_poleY) - m_extraRise);
     return Rectangle(std::abs(m_poleX), 0, width, height);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Delegate of the flag: sizes the flag to its target's two flag texts (15 wider than the wider one,
-// 33 higher than both together), keeps its lower left corner on the target's centre and draws the
+// 33 higher than both together, and higher still where the target's input ports would stand in
+// front of the texts), keeps its lower left corner on the target's centre and draws the
 // slanted pole, the rule and the texts in "KelFlag.style", never inside the target node's disc.
 // Clicks pass through the flag ("KelCircuidView.inactive"). Window thread only.
 
@@ -44,6 +45,8 @@ private:
     double m_poleX = 0;
     double m_poleY = 0;
     double m_textGap = 0;
+    /// How much longer than m_poleY the pole is, so that the texts clear the target's input ports.
+    double m_extraRise = 0;
     vardun::tavik::svg::Style m_style;
     std::weak_ptr<KelFlag> m_flag;
     boost::signals2::scoped_connection m_targetChanges;

@@ -49,6 +49,20 @@ bool toContentPanel(const KelNodeUI::MouseEvent& event, vardun::tavik::Point2D& 
     return true;
 }
 
+void dragNodeWithPointer(const KelNodeUI::MouseEvent& event, vardun::tavik::Point2D& last)
+{
+    const auto view = viewOf(event);
+    const auto& node = event.getSource();
+    if (!view || !node)
+        return;
+    const auto& content = view->getContentPanel();
+    const vardun::tavik::Point2D motion = content->convertPointFromScreen(event.getLocationOnScreen()) - last;
+    node->setLocation(node->getLocation() + motion);
+    view->panToFollow(node->getBounds(), motion);
+    // Read after the pan: the pointer's point has moved with the view, the node has not.
+    last = content->convertPointFromScreen(event.getLocationOnScreen());
+}
+
 NodeConnectionTarget findNodeConnectionTarget(const KelNodeUI::MouseEvent& event)
 {
     NodeConnectionTarget result;
@@ -110,7 +124,8 @@ bool KelNodeUI::isInCorona(const AComponent& component, const Point2D& point) co
 
 bool KelNodeUI::contains(const AComponent& component, const Point2D& point) const
 {
-    return m_coronaShown ? isInCorona(component, point) : isInNode(component, point);
+    // The ring is the node's also before a hover has shown it: a press straight on it moves the node.
+    return isInCorona(component, point);
 }
 
 double KelNodeUI::getRadius(const AComponent&) const
@@ -247,12 +262,7 @@ int KelNodeUI::getHitRegion(const MouseEvent& event)
 
 void KelNodeUI::dragNode(const MouseEvent& event)
 {
-    Point2D point;
-    if (!toContentPanel(event, point))
-        return;
-    const auto& node = event.getSource();
-    node->setLocation(node->getLocation() + (point - m_lastPoint));
-    toContentPanel(event, m_lastPoint);
+    dragNodeWithPointer(event, m_lastPoint);
 }
 
 void beginConnector(KelNodeUI::Connector* connector, const KelNodeUI::MouseEvent& event)

@@ -44,6 +44,10 @@ struct NodeConnectionTarget {
 
 /// The event's screen position in the content panel of the source's circuit view; false without view.
 bool toContentPanel(const vardun::tavik::components::events::MouseEvent& event, vardun::tavik::Point2D& out);
+/// Moves the event's source node with the pointer from `last` (content coordinates), the view panning
+/// along where the node passes the visible edge; `last` becomes the pointer's point afterwards.
+/// Nothing without a circuit view.
+void dragNodeWithPointer(const vardun::tavik::components::events::MouseEvent& event, vardun::tavik::Point2D& last);
 /// Empty (no source, no target, point (0, 0)) when the source lies in no circuit view.
 NodeConnectionTarget findNodeConnectionTarget(const vardun::tavik::components::events::MouseEvent& event);
 /// "connecting to..." and the target's name in the view's status bar, "unable " first and kind
@@ -85,7 +89,7 @@ public:
     KelNodeUI();
     ~KelNodeUI() override;
 
-    /// While the corona shows: inside the corona radius; otherwise inside the node radius.
+    /// Inside the corona radius, shown or not.
     bool contains(const AComponent& component, const Point2D& point) const override;
     /// The corona when it is visible.
     void draw(const ContextPtr& context, AComponent& component) override;

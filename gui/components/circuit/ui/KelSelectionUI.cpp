@@ -5,8 +5,11 @@
 #include "gui/KelControl.h"
 #include "gui/components/circuit/KelComponent.h"
 #include "gui/components/circuit/KelFlag.h"
+#include "gui/components/circuit/KelIO.h"
+#include "gui/components/circuit/KelParameter.h"
 #include "gui/components/circuit/KelPacket.h"
 #include "gui/components/circuit/ui/mouse/KelSelectionMouseListener.h"
+#include "gui/components/circuit/view/BgPane.h"
 #include "gui/components/circuit/view/KelCircuidView.h"
 #include "gui/components/format/HorizontalFormatter.h"
 #include "gui/components/format/VerticalFormatter.h"
@@ -38,6 +41,21 @@ SelectionInView selectionInView(const std::weak_ptr<vardun::tavik::components::A
     if (!view)
         return {};
     return {std::move(selection), std::move(view)};
+}
+
+/// Whether a visible port or knob of the view's content lies under `point` (content coordinates).
+bool connectorAt(const KelCircuidView& view, const Point2D& point)
+{
+    for (const auto& entry : view.getContentPanel()->getComponents()) {
+        const auto child = entry.get();
+        if (!child || !child->isVisible())
+            continue;
+        if (!std::dynamic_pointer_cast<KelIO>(child) && !std::dynamic_pointer_cast<KelParameter>(child))
+            continue;
+        if (child->contains(point - child->getLocation()))
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -101,6 +119,14 @@ void KelSelectionUI::installPopupMenu(AComponent& component)
     remove->action = [weak] { removeItems(weak); };
     menu->add(remove);
     component.setComponentPopupMenu(menu);
+}
+
+bool KelSelectionUI::contains(const AComponent& component, const Point2D& point) const
+{
+    if (!AComponentUI::contains(component, point))
+        return false;
+    const auto view = component.getFirstContainer<KelCircuidView>();
+    return !view || !connectorAt(*view, point + component.getLocation());
 }
 
 void KelSelectionUI::draw(const ContextPtr& context, AComponent& component)

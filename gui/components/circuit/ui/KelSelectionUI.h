@@ -1,7 +1,7 @@
 #pragma once
 // Delegate of the circuit view's selection: draws it as a rectangle in "KelSelection.selectedStyle",
 // keeps the two formatters the user switches between, moves the selection with its members through
-// a KelSelectionMouseListener, and gives it the menu "flip orientation", "pack items",
+// a KelSelectionMouseListener (the ports and knobs under it stay within reach), and gives it the menu "flip orientation", "pack items",
 // "remove items". Each menu action holds the selection weakly and does nothing once it is gone
 // (packing and removing also need a circuit view around it). Window thread only.
 
@@ -33,6 +33,9 @@ public:
 
     /// installDefaults, installListeners, installPopupMenu.
     void installUI(AComponent& component) override;
+    /// The selection's bounds, except where a port or a knob lies: a press there starts a connection
+    /// (or moves the knob) even inside a selection, so a group just added can be wired at once.
+    bool contains(const AComponent& component, const vardun::tavik::Point2D& point) const override;
     /// The bounds filled, then stroked, in the selected style.
     void draw(const ContextPtr& context, AComponent& component) override;
 

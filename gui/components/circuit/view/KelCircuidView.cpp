@@ -246,6 +246,33 @@ KelCircuidView::AComponentPtr KelCircuidView::getComponentAt(const Point2D& poin
     return {};
 }
 
+Point2D KelCircuidView::panToFollow(const vardun::tavik::Rectangle& dragged, const Point2D& motion)
+{
+    if (!m_viewport || !m_contentPanel)
+        return Point2D(0, 0);
+    const Point2D position = m_viewport->getViewPosition();
+    const vardun::tavik::Dimension extent = m_viewport->getExtentSize();
+    // Only towards the motion: a group wider than the view would otherwise be chased back and forth.
+    const auto follow = [](double low, double high, double visibleLow, double visibleHigh, double moved) {
+        if (moved > 0 && high > visibleHigh)
+            return high - visibleHigh;
+        if (moved < 0 && low < visibleLow)
+            return low - visibleLow;
+        return 0.0;
+    };
+    Point2D wanted = position;
+    wanted.x += follow(dragged.getX(), dragged.getX() + dragged.getWidth(), position.x, position.x + extent.width, motion.x);
+    wanted.y += follow(dragged.getY(), dragged.getY() + dragged.getHeight(), position.y, position.y + extent.height,
+                       motion.y);
+    // The lower limit first: a content smaller than the view gives a negative position.
+    wanted.x = std::min<double>(std::max<double>(wanted.x, 0.0), m_contentPanel->getWidth() - extent.width);
+    wanted.y = std::min<double>(std::max<double>(wanted.y, 0.0), m_contentPanel->getHeight() - extent.height);
+    if (wanted.x == position.x && wanted.y == position.y)
+        return Point2D(0, 0);
+    m_viewport->setViewPosition(wanted);
+    return wanted - position;
+}
+
 // ---- events -------------------------------------------------------------------------------------
 
 void KelCircuidView::fireViewEvent(int type, const std::shared_ptr<KelComponent>& component)
@@ -281,6 +308,12 @@ void KelCircuidView::showStatusMessage(const std::string& text, const std::strin
 {
     if (m_statusBar)
         m_statusBar->setStatus(text, kind);
+}
+
+void KelCircuidView::clearHint(const std::string& text)
+{
+    if (m_statusBar && m_statusBar->getKind() == "hint" && m_statusBar->getLabel()->getText() == text)
+        m_statusBar->setStatus("", "");
 }
 
 std::string KelCircuidView::getStatusMessage() const

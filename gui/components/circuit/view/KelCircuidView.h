@@ -119,6 +119,10 @@ public:
     /// higher one; empty when none does.
     AComponentPtr getComponentAt(const vardun::tavik::Point2D& point, float z1, float z2) const;
     using AContainer::getComponentAt;
+    /// During a drag of circuit components: where `dragged` (their bounds, content coordinates) has
+    /// moved by `motion` past an edge of the visible area it moves towards, the view pans along,
+    /// clamped to the content panel, so that what is dragged stays in sight. Answers the pan made.
+    vardun::tavik::Point2D panToFollow(const vardun::tavik::Rectangle& dragged, const vardun::tavik::Point2D& motion);
 
     // ---- events ---------------------------------------------------------------------------
 
@@ -138,6 +142,10 @@ public:
 
     void showStatusMessage(const std::string& text, const std::string& kind);
     void showHint(const std::string& text) { showStatusMessage(text, "hint"); }
+    /// Empties the status bar while it shows the hint `text`; any other message stays.
+    void clearHint(const std::string& text);
+    /// Empties the status bar, whatever it shows (a menu opening makes every text there stale).
+    void clearStatus() { showStatusMessage("", ""); }
     void showMessage(const std::string& text) { showStatusMessage(text, "default"); }
     void showWarning(const std::string& text) { showStatusMessage(text, "warning"); }
     /// The text the status bar shows.

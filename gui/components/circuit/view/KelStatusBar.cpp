@@ -68,6 +68,7 @@ void KelStatusBar::initStatusBar()
 void KelStatusBar::setStatus(const std::string& message, const std::string& kind)
 {
     m_label->setText(message);
+    m_kind = kind;
     if (kind.empty()) {
         m_label->setIcon({});
         return;

@@ -27,6 +27,8 @@ public:
     /// under "StatusMessage.icon." + kind (none when nothing is filed). Passes on the label's
     /// deadlock exception when its tree lock stays taken.
     void setStatus(const std::string& message, const std::string& kind);
+    /// The kind of the message shown ("" for none).
+    const std::string& getKind() const { return m_kind; }
     /// The message label; its text is the message shown.
     std::shared_ptr<vardun::tavik::components::Label> getLabel() const { return m_label; }
 
@@ -40,6 +42,7 @@ protected:
 
 private:
     std::shared_ptr<vardun::tavik::components::Label> m_label;
+    std::string m_kind;
 };
 
 }  // namespace kel::gui::components

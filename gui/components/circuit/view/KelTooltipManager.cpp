@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gui/components/circuit/KelConnection.h"
 #include "gui/components/circuit/view/KelCircuidView.h"
 #include "vardun/com/SingletonHolder.h"
 #include "vardun/tavik/components/borders/SolidBorder.h"
@@ -19,6 +20,34 @@ std::shared_ptr<KelCircuidView> viewOf(const vardun::tavik::components::events::
 {
     const auto& source = event.getSource();
     return source ? source->getFirstContainer<KelCircuidView>() : nullptr;
+}
+
+/// The circuit component a part belongs to (the part itself when it is one); empty where the part has
+/// a tooltip text of its own (the manager hears it directly) or lies in no circuit component.
+std::shared_ptr<KelComponent> hintOwnerOf(const vardun::tavik::components::events::MouseEvent& event)
+{
+    const auto& source = event.getSource();
+    if (!source || !source->getTooltipText().empty())
+        return {};
+    for (std::shared_ptr<vardun::tavik::components::AComponent> at = source; at; at = at->getParent()) {
+        if (std::dynamic_pointer_cast<KelCircuidView>(at))
+            return {};
+        if (auto component = std::dynamic_pointer_cast<KelComponent>(at))
+            return component;
+    }
+    return {};
+}
+
+/// What the status bar says of a circuit component: its tooltip text; without one (knobs, ports,
+/// links have no help text) what the user knows it by: its ends for a link, else its name.
+std::string hintTextOf(const KelComponent& component)
+{
+    if (!component.getTooltipText().empty())
+        return component.getTooltipText();
+    if (const auto* link = dynamic_cast<const KelConnection*>(&component))
+        return link->getSource() && link->getTarget() ? link->getSource()->getName() + " -> " + link->getTarget()->getName()
+                                                      : std::string();
+    return component.getName();
 }
 
 }  // namespace
@@ -67,10 +96,27 @@ void KelTooltipManager::mouseEntered(const vardun::tavik::components::events::Mo
 
 void KelTooltipManager::mouseExited(const vardun::tavik::components::events::MouseEvent& event)
 {
-    // A hint stays until another message replaces it; a tooltip window outside a view must close.
-    if (viewOf(event))
+    // A hint describes what lies under the pointer: once the pointer has left, it goes, unless a
+    // message of another kind or the next component's hint has taken its place.
+    if (auto view = viewOf(event)) {
+        view->clearHint(event.getSource()->getTooltipText());
         return;
+    }
     DefaultTooltipManager::mouseExited(event);
+}
+
+void KelTooltipManager::partEntered(const vardun::tavik::components::events::MouseEvent& event)
+{
+    if (const auto owner = hintOwnerOf(event))
+        if (auto view = viewOf(event); view && !hintTextOf(*owner).empty())
+            view->showHint(hintTextOf(*owner));
+}
+
+void KelTooltipManager::partExited(const vardun::tavik::components::events::MouseEvent& event)
+{
+    if (const auto owner = hintOwnerOf(event))
+        if (auto view = viewOf(event))
+            view->clearHint(hintTextOf(*owner));
 }
 
 }  // namespace kel::gui::components

@@ -62,6 +62,18 @@ bool MouseEventCreator::createMoveEvent(const Coordinate& x, const Coordinate& y
     return send(m_currentEvent);
 }
 
+bool MouseEventCreator::createLeaveEvent()
+{
+    const int type = m_currentEvent.getType();
+    if (m_currentEvent.getButtons() > 0 && type != TAVIK_MOUSE_RELEASED && type != TAVIK_MOUSE_CLICKED)
+        return false;
+    if (!m_root)
+        VARDUN_THROW(vardun::com::exceptions::IllegalStateException, "root==NULL");
+    const Point2D outside(-1 - m_root->getWidth(), -1 - m_root->getHeight());
+    m_currentEvent = MouseEvent(m_root, outside, 0, TAVIK_MOUSE_MOVED);
+    return send(m_currentEvent);
+}
+
 bool MouseEventCreator::createWheelEvent(const Coordinate& x, const Coordinate& y, float rotation)
 {
     m_currentEvent = MouseEvent(m_root, Point2D(x, y), 0, TAVIK_MOUSE_WHEEL);

@@ -2,7 +2,8 @@
 // Turns a native window's four raw mouse inputs (button down, button up, pointer moved, wheel
 // turned) into toolkit mouse events (pressed, released, clicked, moved, dragged, wheel), sends each
 // to its own listeners and hands it to the window's root component. Entered and exited events are
-// made by the container routing, not here. Window thread only.
+// made by the container routing, not here; the pointer leaving the window reaches it as a move to
+// a point outside the root. Window thread only.
 
 #include <memory>
 
@@ -29,6 +30,10 @@ public:
     virtual bool createReleaseEvent(const Coordinate& x, const Coordinate& y, int buttons);
     virtual bool createMoveEvent(const Coordinate& x, const Coordinate& y);
     virtual bool createWheelEvent(const Coordinate& x, const Coordinate& y, float rotation);
+    /// The pointer left the window (another window, one of ours or a box, now lies under it): a move
+    /// outside the root, so whatever the pointer was over hears it leave. Nothing while a button is
+    /// held: the pressed component keeps the drag wherever the pointer goes.
+    virtual bool createLeaveEvent();
 
     const MouseEvent& getCurrentEvent() const noexcept { return m_currentEvent; }
     const MouseEvent::ComponentPtr& getRoot() const noexcept { return m_root; }

@@ -55,6 +55,9 @@ void KelSelectionMouseListener::mouseDragged(const MouseEvent& event)
     const Point2D current = view->convertPointFromScreen(event.getLocationOnScreen());
     const vardun::tavik::Rectangle before = selection->getBounds();
     moveSelection(*selection, current - m_lastLocation);
+    // Points of the view, not of the content: a pan leaves the pointer's point as it was, so the
+    // next motion moves the members only by as much as the pointer moves.
+    view->panToFollow(selection->getBounds(), current - m_lastLocation);
     m_lastLocation = current;
     if (auto parent = selection->getParent())
         parent->redraw(before);

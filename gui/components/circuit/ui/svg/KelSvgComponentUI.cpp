@@ -7,6 +7,7 @@
 #include "gui/components/circuit/ui/KelComponentUI.h"
 #include "gui/components/circuit/view/HelpTexts.h"
 #include "gui/components/circuit/view/KelCircuidView.h"
+#include "gui/components/circuit/view/KelTooltipManager.h"
 #include "vardun/tavik/components/menus/PopupMenu.h"
 #include "vardun/tavik/svg/DocumentFolder.h"
 
@@ -45,6 +46,7 @@ void KelSvgComponentUI::installUI(AComponent& component)
 {
     m_component = std::dynamic_pointer_cast<AContainer>(component.getPtr());
     installImageComponent(component);
+    listenForHints();
     installListeners(component);
     installDefaults(component);
 }
@@ -107,6 +109,31 @@ KelSvgComponentUI::SvgComponent::DummyPtr KelSvgComponentUI::getDummyById(const 
     if (auto component = m_component.lock())
         component->getClientProperty(kSvgPathKey, path);
     throw std::runtime_error(path + ": missing " + idKey + " element");
+}
+
+void KelSvgComponentUI::listenForHints()
+{
+    const auto image = getImageComponent();
+    if (!image)
+        return;
+    // The pointer lands on the image or on one of its elements, never on the component that carries
+    // the tooltip text; each of them reports to the tooltip manager for it.
+    const std::weak_ptr<SvgComponentUIBase> self = weak_from_this();
+    const auto listen = [&self](AComponent& part) {
+        part.MouseSender::addTrackedEventListener(
+            [](void*, const vardun::tavik::components::events::MouseEvent& event) {
+                namespace mouse = vardun::tavik::components::events;
+                if (event.getType() == mouse::TAVIK_MOUSE_ENTERED)
+                    KelTooltipManager::getInstance().partEntered(event);
+                else if (event.getType() == mouse::TAVIK_MOUSE_EXITED)
+                    KelTooltipManager::getInstance().partExited(event);
+            },
+            self);
+    };
+    listen(*image);
+    for (const auto& entry : image->getComponents())
+        if (const auto part = entry.get())
+            listen(*part);
 }
 
 void KelSvgComponentUI::installHelpText(AComponent& component)

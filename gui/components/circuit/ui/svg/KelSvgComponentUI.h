@@ -41,7 +41,9 @@ public:
 
     ~KelSvgComponentUI() override;
 
-    /// installImageComponent, installListeners, installDefaults; failures pass out unchanged.
+    /// installImageComponent, the image's parts reporting to the tooltip manager (so the pointer on
+    /// any of them shows the component's hint), installListeners, installDefaults; failures pass out
+    /// unchanged.
     void installUI(AComponent& component) override;
     /// Takes the image child out; the component keeps its size and its client properties.
     void uninstallUI(AComponent& component) override;
@@ -75,6 +77,8 @@ protected:
     KelSvgComponentUI() = default;
 
 private:
+    void listenForHints();
+
     std::weak_ptr<AContainer> m_component;
     SvgComponent::Ptr m_imageComponent;
 };

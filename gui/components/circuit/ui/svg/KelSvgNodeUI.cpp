@@ -45,7 +45,9 @@ std::shared_ptr<KelSvgNodeUI> KelSvgNodeUI::getPtr() const
 
 bool KelSvgNodeUI::contains(const AComponent& component, const Point2D& point) const
 {
-    if (auto corona = m_corona.lock(); corona && corona->isVisible())
+    // The ring belongs to the node also while it is faded out: a press straight on it, before any
+    // hover has shown it, grabs the node.
+    if (auto corona = m_corona.lock())
         return strictlyInside(boundsIn(&component, *corona), point);
     if (auto core = m_core.lock())
         return strictlyInside(boundsIn(&component, *core), point);
@@ -104,6 +106,26 @@ void KelSvgNodeUI::installListeners(AComponent&)
     // By id: a subclass's getCore may name another element as the connection handle.
     listenTo(getDummyById("#core"));
     listenTo(getDummyById("#corona"));
+    // Where the faded-out ring lies, the pointer meets the image itself.
+    if (const auto image = getImageComponent()) {
+        const std::weak_ptr<SvgComponentUIBase> self = weak_from_this();
+        image->MouseSender::addTrackedEventListener([this](void*, const MouseEvent& event) { onMouseEvent(event); },
+                                                    self);
+    }
+}
+
+KelSvgNodeUI::RingPart KelSvgNodeUI::ringPartAt(const MouseEvent& event) const
+{
+    const auto image = getImageComponent();
+    const auto node = image ? image->getParent() : nullptr;
+    if (!node)
+        return RingPart::None;
+    const Point2D inNode = event.getLocation() + image->getLocation();
+    if (const auto core = getCore(); core && strictlyInside(boundsIn(node.get(), *core), inNode))
+        return RingPart::Core;
+    if (const auto corona = m_corona.lock(); corona && strictlyInside(boundsIn(node.get(), *corona), inNode))
+        return RingPart::Corona;
+    return RingPart::None;
 }
 
 KelSvgNodeUI::MouseEvent KelSvgNodeUI::onNode(const MouseEvent& event)
@@ -117,8 +139,12 @@ KelSvgNodeUI::MouseEvent KelSvgNodeUI::onNode(const MouseEvent& event)
 void KelSvgNodeUI::onMouseEvent(const MouseEvent& event)
 {
     const auto& source = event.getSource();
-    const bool onCore = source && source == getCore();
-    const bool onCorona = source && source == m_corona.lock();
+    // On the image, the part of the ring pressed decides, as if its element had been shown.
+    const bool onImage = source && source == getImageComponent();
+    if (onImage && event.getType() == mouse::TAVIK_MOUSE_PRESSED)
+        m_imagePart = event.getButtons() == 1 ? ringPartAt(event) : RingPart::None;
+    const bool onCore = source && (source == getCore() || (onImage && m_imagePart == RingPart::Core));
+    const bool onCorona = source && (source == m_corona.lock() || (onImage && m_imagePart == RingPart::Corona));
     if (detail::handleHoverAndClick(*this, event, onNode))
         return;
     switch (event.getType()) {
@@ -134,6 +160,8 @@ void KelSvgNodeUI::onMouseEvent(const MouseEvent& event)
     case mouse::TAVIK_MOUSE_RELEASED:
         if (onCore)
             endConnection(onNode(event));
+        if (onImage)
+            m_imagePart = RingPart::None;
         break;
     default:
         break;
@@ -145,7 +173,9 @@ void KelSvgNodeUI::onMousePressed(const MouseEvent& event)
     // A node outside any circuit view has nothing to move in or connect to.
     if (!toContentPanel(event, m_lastPoint))
         return;
-    if (event.getButtons() == 1 && event.getSource() && event.getSource() == getCore())
+    const auto& source = event.getSource();
+    const bool onCore = source == getCore() || (source == getImageComponent() && m_imagePart == RingPart::Core);
+    if (event.getButtons() == 1 && source && onCore)
         beginConnection(onNode(event));
 }
 
@@ -177,12 +207,7 @@ void KelSvgNodeUI::setCoronaAlpha(double alpha)
 
 void KelSvgNodeUI::dragNode(const MouseEvent& event)
 {
-    Point2D point;
-    const auto& node = event.getSource();
-    if (!node || !toContentPanel(event, point))
-        return;
-    node->setLocation(node->getLocation() + (point - m_lastPoint));
-    toContentPanel(event, m_lastPoint);
+    dragNodeWithPointer(event, m_lastPoint);
 }
 
 void KelSvgNodeUI::beginConnection(const MouseEvent& event)

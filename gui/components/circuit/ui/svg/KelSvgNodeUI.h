@@ -32,11 +32,13 @@ public:
 
     ~KelSvgNodeUI() override;
 
-    /// Strictly inside the corona's bounds while the corona shows, else strictly inside the core's.
+    /// Strictly inside the corona's bounds, shown or faded out (strictly inside the core's for a
+    /// document without one).
     bool contains(const AComponent& component, const Point2D& point) const override;
     /// Base defaults, then the corona (made transparent and hidden), the connector and the fade.
     void installDefaults(AComponent& component) override;
-    /// The mouse events of "#core" and "#corona".
+    /// The mouse events of "#core", "#corona" and of the image, which the pointer meets where the
+    /// faded-out corona lies.
     void installListeners(AComponent& component) override;
 
     virtual void dragNode(const MouseEvent& event);
@@ -69,10 +71,16 @@ protected:
     static void applyCoronaAlpha(const DummyPtr& proxy, double alpha);
 
 private:
+    enum class RingPart { None, Core, Corona };
+
     /// A copy of the event whose source is the node holding the proxy that sent it.
     static MouseEvent onNode(const MouseEvent& event);
+    /// The connection handle or the corona under an event of the image, hidden or not.
+    RingPart ringPartAt(const MouseEvent& event) const;
 
     Point2D m_lastPoint{0, 0};
+    /// The ring part a left press on the image took hold of, until the release.
+    RingPart m_imagePart = RingPart::None;
     std::shared_ptr<Connector> m_connector;
     std::weak_ptr<SvgComponent::Dummy> m_corona;
     std::weak_ptr<SvgComponent::Dummy> m_core;

@@ -112,6 +112,13 @@ protected:
         if (acceptsMouse())
             m_mouseEventCreator->createWheelEvent(x, y, rotation);
     }
+    void mouseLeft() override
+    {
+        // Also in a disabled window: a modal box opened over it takes the pointer, and what it was
+        // over must not stay highlighted.
+        if (m_mouseEventCreator)
+            m_mouseEventCreator->createLeaveEvent();
+    }
     void onCreated() override
     {
         if (m_rootPane)

@@ -24,7 +24,7 @@ using vardun::com::x11::XErrorScope;
 namespace {
 
 constexpr long kEventMask =
-    ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+    ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | LeaveWindowMask;
 
 // Window thread only: our connection, the windows it carries and the loop's quit request.
 Display* s_display = nullptr;
@@ -330,6 +330,12 @@ void X11WindowImpl::handleEvent(const XEvent& event)
         break;
     case MotionNotify:
         mouseMoved(event.xmotion.x, event.xmotion.y);
+        break;
+    case LeaveNotify:
+        // Grab and ungrab crossings (a menu taking the pointer) are no move of the pointer; a
+        // crossing into a window nested in ours (a plug-in's editor) is one.
+        if (event.xcrossing.mode == NotifyNormal)
+            mouseLeft();
         break;
     case ButtonPress: {
         const int x = event.xbutton.x;

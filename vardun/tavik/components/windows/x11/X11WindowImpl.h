@@ -82,6 +82,7 @@ protected:
     virtual void mouseReleased(int x, int y, int buttons) = 0;
     virtual void mouseMoved(int x, int y) = 0;
     virtual void mouseWheelMoved(int x, int y, float rotation) = 0;
+    virtual void mouseLeft() = 0;
     virtual void onCreated() = 0;
     virtual void onDestroyed() = 0;
     virtual void boundsUpdated() = 0;
