@@ -2,16 +2,22 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <limits>
 #include <mutex>
 
 #include "com/qebError/QEBError.h"
 #include "com/qebError/QebTimedLock.h"
 #include "processing/hosting/ModuleFiles.h"
 #include "processing/model/ObjectAddress.h"
+#include "processing/node/HostedAudioSetup.h"
+#include "processing/node/IHostInfo.h"
 #include "processing/parameter/Parameter.h"
 #include "processing/pluginTypes/PluginFactory.h"
 #include "vardun/com/threads/TimedLock.h"
+#include "vardun/dsp/VstMidiEventAdapter.h"
 
 namespace processing {
 
@@ -21,6 +27,10 @@ namespace {
 
 constexpr std::int64_t kLoaderLockWait = 1'000'000;
 constexpr int kMaxShellEntries = 4096;
+constexpr int kReservedMidiEvents = 512;
+// The range of a node parameter of a VST 2 plug-in: wide enough that no value is cut on the way.
+constexpr float kUnclampedMinimum = -2147483648.0f;
+constexpr float kUnclampedMaximum = 2147483648.0f;
 
 vst2::VstIntPtr emptyDispatcher(vst2::AEffect*, vst2::VstInt32, vst2::VstInt32, vst2::VstIntPtr, void*, float)
 {
@@ -232,6 +242,111 @@ void OS_VSTPlugNode2x::processBlock(float** inputs, float** outputs, int count) 
         m_effect->processReplacing(m_effect, inputs, outputs, count);
     else
         m_effect->process(m_effect, inputs, outputs, count);
+}
+
+void OS_VSTPlugNode2x::applyAudioSetup(kel::processing::IHostInfo& host) const
+{
+    dispatch(vst2::effSetSampleRate, 0, 0, nullptr, kel::processing::hostedSampleRate(host));
+    dispatch(vst2::effSetBlockSize, 0, kel::processing::hostedBlockSize(host));
+}
+
+void OS_VSTPlugNode2x::setMains(bool on) const
+{
+    dispatch(vst2::effMainsChanged, 0, on ? 1 : 0);
+}
+
+float OS_VSTPlugNode2x::heldValue(int index) const
+{
+    const float value = m_effect->getParameter(m_effect, index);
+    return std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : 0.0f;
+}
+
+std::shared_ptr<parameter::Parameter> OS_VSTPlugNode2x::makeParameter(int index, float value) const
+{
+    auto parameter = parameter::Parameter::create(index);
+    parameter->setMinimum(kUnclampedMinimum);
+    parameter->setMaximum(kUnclampedMaximum);
+    parameter->setValue(value);
+    readParameterTexts(*parameter, index);
+    return parameter;
+}
+
+bool OS_VSTPlugNode2x::readAcceptsMidi() const
+{
+    return (m_effect->flags & vst2::effFlagsIsSynth) != 0 ||
+           dispatch(vst2::effCanDo, 0, 0, const_cast<char*>("receiveVstMidiEvent")) == 1;
+}
+
+std::shared_ptr<vardun::dsp::VstMidiEventAdapter> OS_VSTPlugNode2x::makeMidiAdapter()
+{
+    auto adapter = std::make_shared<vardun::dsp::VstMidiEventAdapter>();
+    adapter->reserveEvents(kReservedMidiEvents);
+    return adapter;
+}
+
+void OS_VSTPlugNode2x::sendMidi(vardun::dsp::VstMidiEventAdapter& adapter,
+                                const std::shared_ptr<vardun::dsp::IMidiEvents>& events) const
+{
+    adapter.assign(events);
+    if (auto* block = adapter.getVstEvents())
+        dispatch(vst2::effProcessEvents, 0, 0, block);
+}
+
+std::optional<std::pair<void*, int>> OS_VSTPlugNode2x::readChunk() const
+{
+    void* data = nullptr;
+    const auto size = dispatch(vst2::effGetChunk, 0, 0, &data);
+    if (size <= 0 || data == nullptr || size > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return std::pair<void*, int>{data, static_cast<int>(size)};
+}
+
+// ---- Programs --------------------------------------------------------------------------------
+
+int OS_VSTPlugNode2x::programCount() const
+{
+    return std::max(m_effect->numPrograms, 0);
+}
+
+std::string OS_VSTPlugNode2x::programName(int index) const
+{
+    if (index < 0 || index >= programCount() || index >= static_cast<int>(m_programNames.size()))
+        return {};
+    return m_programNames[static_cast<std::size_t>(index)];
+}
+
+int OS_VSTPlugNode2x::currentProgram() const
+{
+    return programCount() == 0 ? -1 : static_cast<int>(dispatch(vst2::effGetProgram));
+}
+
+bool OS_VSTPlugNode2x::selectProgram(int index) const
+{
+    if (index < 0 || index >= programCount())
+        return false;
+    dispatch(vst2::effSetProgram, 0, index);
+    return true;
+}
+
+// ---- Editor ----------------------------------------------------------------------------------
+
+bool OS_VSTPlugNode2x::effectHasEditor() const
+{
+    return (m_effect->flags & vst2::effFlagsHasEditor) != 0;
+}
+
+std::optional<std::pair<int, int>> OS_VSTPlugNode2x::editorRect() const
+{
+    vst2::ERect* rect = nullptr;
+    dispatch(vst2::effEditGetRect, 0, 0, &rect);
+    if (rect == nullptr)
+        return std::nullopt;
+    return std::pair<int, int>{rect->right - rect->left, rect->bottom - rect->top};
+}
+
+void OS_VSTPlugNode2x::showEditorIn(void* handle, bool open) const
+{
+    dispatch(open ? vst2::effEditOpen : vst2::effEditClose, 0, 0, handle);
 }
 
 }  // namespace processing

@@ -13,11 +13,22 @@
 // Threads: load and unload on the thread that creates, restores or probes a plug-in.
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/vst2/Vst2.h"
+
+namespace vardun::dsp {
+class IMidiEvents;
+class VstMidiEventAdapter;
+}  // namespace vardun::dsp
+
+namespace kel::processing {
+class IHostInfo;
+}
 
 namespace processing {
 
@@ -89,11 +100,49 @@ protected:
     /// One block through processReplacing, or the accumulating process of an older plug-in.
     void processBlock(float** inputs, float** outputs, int count) const noexcept;
 
+    /// The host's sample rate and block size, told to the plug-in.
+    void applyAudioSetup(kel::processing::IHostInfo& host) const;
+    /// effMainsChanged: the plug-in is switched on (resumed) or off (suspended).
+    void setMains(bool on) const;
+    /// What the plug-in holds for `index`, within 0..1 (the range of every VST 2 parameter); 0 for
+    /// a value that is not a number.
+    float heldValue(int index) const;
+    /// A node parameter for plug-in parameter `index`: any value may pass (a plug-in's word on its
+    /// range is not taken), starting at `value`, with the plug-in's texts.
+    std::shared_ptr<parameter::Parameter> makeParameter(int index, float value) const;
+    /// The plug-in is an instrument or says it can receive MIDI events.
+    bool readAcceptsMidi() const;
+    /// An adapter with room reserved for the MIDI of a block, so that the audio thread does not
+    /// allocate to hand it over.
+    static std::shared_ptr<vardun::dsp::VstMidiEventAdapter> makeMidiAdapter();
+    /// Hands `events` to the plug-in through `adapter`. Throws where the events do not fit.
+    void sendMidi(vardun::dsp::VstMidiEventAdapter& adapter, const std::shared_ptr<vardun::dsp::IMidiEvents>& events) const;
+    /// The plug-in's chunk as it answers effGetChunk: its data and size, or none for a size that is
+    /// not positive, too large for an int, or without data (outside input).
+    std::optional<std::pair<void*, int>> readChunk() const;
+
+    // ---- Programs (names read at open into m_programNames) --------------------------------------
+    int programCount() const;
+    /// The name read for program `index`; empty outside the programs.
+    std::string programName(int index) const;
+    /// The plug-in's current program, -1 for a plug-in without programs.
+    int currentProgram() const;
+    /// Selects program `index`; false (nothing sent) outside the programs.
+    bool selectProgram(int index) const;
+
+    // ---- Editor ------------------------------------------------------------------------------
+    bool effectHasEditor() const;
+    /// The size the editor asks for (effEditGetRect), none where it gives no rectangle.
+    std::optional<std::pair<int, int>> editorRect() const;
+    /// Opens (true) or closes (false) the plug-in's editor in the native window `handle`.
+    void showEditorIn(void* handle, bool open) const;
+
     void* m_module = nullptr;
     std::string m_location;
     std::string m_shellId;
     platform::vst2::AEffect* m_effect;
     bool m_isVst3Module = false;
+    std::vector<std::string> m_programNames;
 
 private:
     void loadModule(const std::string& path);

@@ -31,9 +31,6 @@ using ::processing::OS_VSTPlugNode2x;
 namespace {
 
 constexpr std::int64_t kStateLockWait = 1'000'000;
-constexpr int kReservedMidiEvents = 512;
-constexpr float kUnclampedMinimum = -2147483648.0f;
-constexpr float kUnclampedMaximum = 2147483648.0f;
 
 ::processing::EffectTable<VSTPluginImpl>& effectTable()
 {
@@ -157,18 +154,17 @@ void VSTPluginImpl::setAudioConfig()
     auto host = getHostInfo();
     if (!host)
         return;  // nothing to apply; the node reports the missing host itself
-    dispatch(vst2::effSetSampleRate, 0, 0, nullptr, hostedSampleRate(*host));
-    dispatch(vst2::effSetBlockSize, 0, hostedBlockSize(*host));
+    applyAudioSetup(*host);
 }
 
 void VSTPluginImpl::suspend()
 {
-    dispatch(vst2::effMainsChanged, 0, 0);
+    setMains(false);
 }
 
 void VSTPluginImpl::resume()
 {
-    dispatch(vst2::effMainsChanged, 0, 1);
+    setMains(true);
 }
 
 void VSTPluginImpl::open()
@@ -188,16 +184,13 @@ void VSTPluginImpl::initialise()
         setErrorText(isVst3Module() ? getLocation() + ": is a VST 3 module (no VSTPluginMain); add its .vst3 bundle"
                                     : "could not load " + getLocation());
     auto host = KEL_REQUIRE_HOST_INFO();
-    dispatch(vst2::effSetSampleRate, 0, 0, nullptr, hostedSampleRate(*host));
-    dispatch(vst2::effSetBlockSize, 0, hostedBlockSize(*host));
+    applyAudioSetup(*host);
     dispatch(vst2::effOpen);
     mapParameters();
     m_programNames = readProgramNames();
     // The MIDI paths are prepared here so that the audio thread never allocates for them.
-    m_acceptsMidi = (m_effect->flags & vst2::effFlagsIsSynth) != 0 ||
-                    dispatch(vst2::effCanDo, 0, 0, const_cast<char*>("receiveVstMidiEvent")) == 1;
-    m_eventAdapter = std::make_shared<vardun::dsp::VstMidiEventAdapter>();
-    m_eventAdapter->reserveEvents(kReservedMidiEvents);
+    m_acceptsMidi = readAcceptsMidi();
+    m_eventAdapter = makeMidiAdapter();
     m_sentEvents = vardun::dsp::VstMidiEventAdapter::wrap(nullptr);
     resume();
     suspend();
@@ -217,13 +210,8 @@ void VSTPluginImpl::mapParameters()
     }
     for (int i = 0; i < count; ++i) {
         auto& parameter = (*parameters)[static_cast<std::size_t>(i)];
-        if (!parameter) {
-            parameter = ::processing::parameter::Parameter::create(i);
-            parameter->setMinimum(kUnclampedMinimum);
-            parameter->setMaximum(kUnclampedMaximum);
-            parameter->setValue(heldValue(i));
-            readParameterTexts(*parameter, i);
-        }
+        if (!parameter)
+            parameter = makeParameter(i, heldValue(i));
         // The plug-in index travels as the parameter's index, whether new or restored.
         parameter->setIndex(i);
         m_parameterConnections.emplace_back(
@@ -258,28 +246,24 @@ int VSTPluginImpl::getNumOutputs()
 
 bool VSTPluginImpl::hasEditor()
 {
-    return (m_effect->flags & vst2::effFlagsHasEditor) != 0;
+    return effectHasEditor();
 }
 
 void VSTPluginImpl::openEditor(WindowPtr window)
 {
     if (!window || !window->getWindowImpl())
         return;
-    void* handle = window->getWindowImpl()->getNativeHandle();
-    vst2::ERect* rect = nullptr;
-    dispatch(vst2::effEditGetRect, 0, 0, &rect);
-    if (rect != nullptr) {
+    if (const auto size = editorRect()) {
         m_editorSize = {0, 0};
-        updateEditorSize(rect->right - rect->left, rect->bottom - rect->top);
+        updateEditorSize(size->first, size->second);
     }
-    dispatch(vst2::effEditOpen, 0, 0, handle);
+    showEditorIn(window->getWindowImpl()->getNativeHandle(), true);
 }
 
 void VSTPluginImpl::closeEditor(WindowPtr window)
 {
-    if (!window || !window->getWindowImpl())
-        return;
-    dispatch(vst2::effEditClose, 0, 0, window->getWindowImpl()->getNativeHandle());
+    if (window && window->getWindowImpl())
+        showEditorIn(window->getWindowImpl()->getNativeHandle(), false);
 }
 
 void VSTPluginImpl::editorIdle()
@@ -307,29 +291,23 @@ bool VSTPluginImpl::isLoaded()
 
 int VSTPluginImpl::getNumPrograms()
 {
-    return std::max(m_effect->numPrograms, 0);
+    return programCount();
 }
 
 std::string VSTPluginImpl::getProgramName(int index)
 {
-    if (index < 0 || index >= getNumPrograms() || index >= static_cast<int>(m_programNames.size()))
-        return {};
-    return m_programNames[static_cast<std::size_t>(index)];
+    return programName(index);
 }
 
 void VSTPluginImpl::setProgram(int index)
 {
-    if (index < 0 || index >= getNumPrograms())
-        return;
-    dispatch(vst2::effSetProgram, 0, index);
-    readParametersBack();
+    if (selectProgram(index))
+        readParametersBack();
 }
 
 int VSTPluginImpl::getProgram()
 {
-    if (getNumPrograms() == 0)
-        return -1;
-    return static_cast<int>(dispatch(vst2::effGetProgram));
+    return currentProgram();
 }
 
 void VSTPluginImpl::readParametersBack()
@@ -358,12 +336,6 @@ void VSTPluginImpl::readParameterBack(int index)
     if (!::processing::AudioThread::isCurrent())
         parameter->setDisplayText(dispatchText(vst2::effGetParamDisplay, index, 255));
     setFromPlugin(*parameter, index, value);
-}
-
-float VSTPluginImpl::heldValue(int index) const
-{
-    const float value = m_effect->getParameter(m_effect, index);
-    return std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : 0.0f;
 }
 
 void VSTPluginImpl::setFromPlugin(::processing::parameter::Parameter& parameter, int index, float value)
@@ -397,9 +369,7 @@ void VSTPluginImpl::processMidi(const std::shared_ptr<vardun::dsp::IMidiEvents>&
     if (!acceptsMidi() || !events || !m_eventAdapter)
         return;
     try {
-        m_eventAdapter->assign(events);
-        if (auto* block = m_eventAdapter->getVstEvents())
-            dispatch(vst2::effProcessEvents, 0, 0, block);
+        sendMidi(*m_eventAdapter, events);
     } catch (...) {
         // a list too large for the reserved block could not be copied: the block's events are lost
     }
@@ -431,12 +401,10 @@ void VSTPluginImpl::process(float** inputs, float** outputs, int count) noexcept
 
 APluginImpl::State VSTPluginImpl::getState()
 {
-    void* data = nullptr;
-    const auto size = dispatch(vst2::effGetChunk, 0, 0, &data);
-    // The plug-in's answer is outside input: a negative size or no data is no state.
-    if (size <= 0 || data == nullptr || size > std::numeric_limits<int>::max())
+    const auto chunk = readChunk();
+    if (!chunk)
         return {};
-    return {static_cast<int>(size), data};
+    return {chunk->second, chunk->first};
 }
 
 void VSTPluginImpl::setState(int size, const void* data)

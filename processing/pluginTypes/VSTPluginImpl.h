@@ -100,8 +100,6 @@ private:
     void readParametersBack();
     /// Parameter `index` takes the plug-in's value (and, off the audio thread, its text first).
     void readParameterBack(int index);
-    /// What the plug-in holds for `index`, within 0..1, the range of every VST 2 parameter.
-    float heldValue(int index) const;
     /// Sets the node's parameter without sending the value to the plug-in.
     void setFromPlugin(::processing::parameter::Parameter& parameter, int index, float value);
     /// Reads back the parameters the plug-in reported since the last call. Window thread.
@@ -118,7 +116,6 @@ private:
     std::shared_ptr<vardun::dsp::VstMidiEventAdapter> m_eventAdapter;  // MIDI to the plug-in
     std::shared_ptr<vardun::dsp::VstMidiEventAdapter> m_sentEvents;    // MIDI from the plug-in, wrapped
     std::atomic_flag m_sentEventsBusy = ATOMIC_FLAG_INIT;
-    std::vector<std::string> m_programNames;
     std::timed_mutex m_stateLock;
     std::atomic<int> m_automationGuard{-1};
     // One mark per parameter the plug-in reported, read again at the next editor idle (a plug-in

@@ -6,6 +6,7 @@
 #include "gui/components/circuit/KelSelection.h"
 #include "gui/components/circuit/view/BgPane.h"
 #include "gui/components/circuit/view/KelComponentFactory.h"
+#include "tools/demo/DemoCircuit.h"
 #include "vardun/tavik/components/models/DefaultBoundedRangeModel.h"
 #include "vardun/tavik/components/scrolling/Viewport.h"
 
@@ -81,10 +82,11 @@ DemoCircuit buildDemoCircuit(const kc::KelCircuidView::Ptr& view, bool wired)
     control->connect(view, Node(demo.volume->getOutputPorts().at(0)), Node(demo.pan->getInputPorts().at(0)));
     if (wired)
         control->connect(view, Node(demo.pan->getOutputPorts().at(0)), Node(demo.exits.at(0)));
+    // The settings of the demo the plug-in loads, so that both demos sound alike.
     if (demo.volumeKnob)
-        demo.volumeKnob->getRangeModel()->setValue(0.6);
+        demo.volumeKnob->getRangeModel()->setValue(corvane::demo::kDemoVolume);
     if (demo.panKnob)
-        demo.panKnob->getRangeModel()->setValue(0.75);
+        demo.panKnob->getRangeModel()->setValue(corvane::demo::kDemoPan);
     return demo;
 }
 

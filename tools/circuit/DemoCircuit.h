@@ -1,10 +1,10 @@
 #pragma once
-// The demonstration circuit, built as a person would build it in the editor: entry -> Volume 0.6 ->
-// Pan 0.75 -> exit through the component factory and the circuit controller (entries left, exits
-// right, each node's default knob beside it). The entries and exits the view shows (an editor's) are
-// the ones moved; a view without any gets them from the controller. Without `wired` the link from
-// Pan to the exit is left out. Shared by corvane-circuit-view and the tests that build it in their
-// own process.
+// The demonstration circuit, built as a person would build it in the editor: entry -> Volume ->
+// Pan -> exit with the settings of the demo the plug-in loads (tools/demo/DemoCircuit.h), through
+// the component factory and the circuit controller (entries left, exits right, each node's default
+// knob beside it). The entries and exits the view shows (an editor's) are the ones moved; a view
+// without any gets them from the controller. Without `wired` the link from Pan to the exit is left
+// out. Shared by corvane-circuit-view and the tests that build it in their own process.
 
 #include <memory>
 #include <vector>

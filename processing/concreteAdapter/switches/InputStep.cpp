@@ -59,11 +59,6 @@ void InputStep::sendSwitchState(std::uint32_t oldIndex, std::uint32_t newIndex)
                         StateValue(true, static_cast<std::int32_t>(newIndex)));
 }
 
-std::shared_ptr<parameter::Parameter> InputStep::getParameter(int index) const
-{
-    return m_sequencer.getParameter(index);
-}
-
 void InputStep::hostSettingsChanged()
 {
     const auto host = getHostInfo();

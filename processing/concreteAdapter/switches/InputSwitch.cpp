@@ -42,47 +42,21 @@ float sampleRateOf(const std::shared_ptr<kel::processing::IHostInfo>& host)
 InputSwitch::InputSwitch() = default;
 
 InputSwitch::InputSwitch(const std::shared_ptr<kel::processing::IHostInfo>& hostInfo, int n)
-    : ProcessAdapter(hostInfo, checkedCount(n), 1), Switch(n, sampleRateOf(hostInfo))
+    : ProcessAdapter(hostInfo, checkedCount(n), 1), SelectorSwitch(n, sampleRateOf(hostInfo))
 {
     m_inputs.assign(getInputNodes());
     m_output = getOutputNode(0).get();
-    m_inputCount.store(n);
     setName("InputSwitch");
-    m_selector = parameter::Parameter::create(0);
-    m_selector->setName("switch selector");
-    connectSelector();
-    m_parameters.push_back(m_selector);
     getOutputNode(0)->setName(getName() + " OutputNode");
-    for (int k = 0; k < n; ++k) {
-        appendChannelParameters(k);
+    for (int k = 0; k < n; ++k)
         getInputNode(k)->setName(getName() + " InputNode");
-    }
-    m_selector->setValue(0.f);
+    getSelector()->setValue(0.f);
     applyPendingSelection();  // no audio thread yet: input 1 starts fading in now
     if (hostInfo)
         m_outputBlock.resizeIfDifferent(hostInfo->getBlockSize());
 }
 
 InputSwitch::~InputSwitch() = default;
-
-void InputSwitch::connectSelector()
-{
-    m_selectorConnection =
-        m_selector->addValueChangedListener([this](void* sender, float value) { selectorChanged(sender, value); });
-}
-
-void InputSwitch::appendChannelParameters(int channel)
-{
-    m_parameters.push_back(getFadeInDuration(channel));
-    m_parameters.push_back(getFadeInCurve(channel));
-    m_parameters.push_back(getFadeOutDuration(channel));
-    m_parameters.push_back(getFadeOutCurve(channel));
-}
-
-void InputSwitch::selectorChanged(void*, float value)
-{
-    requestSelect(static_cast<std::uint32_t>(parameter::valueToIndex(value, m_inputCount.load())));
-}
 
 void InputSwitch::onSelectionChanged(std::uint32_t oldIndex, std::uint32_t newIndex)
 {
@@ -93,13 +67,6 @@ void InputSwitch::sendSwitchState(std::uint32_t oldIndex, std::uint32_t newIndex
 {
     firePropertyChanged("switch state", StateValue(true, static_cast<std::int32_t>(oldIndex)),
                         StateValue(true, static_cast<std::int32_t>(newIndex)));
-}
-
-std::shared_ptr<parameter::Parameter> InputSwitch::getParameter(int index) const
-{
-    if (index < 0)
-        throw std::out_of_range("InputSwitch::getParameter");
-    return m_parameters.at(static_cast<std::size_t>(index));
 }
 
 void InputSwitch::hostSettingsChanged()
@@ -155,8 +122,7 @@ std::shared_ptr<ProcessAdapter::InputNode> InputSwitch::addInput()
     auto guard = QEB_TIMED_LOCK(m_lock, kLockWait);
     auto node = addInputNode("Inputswitch InputNode(" + std::to_string(getNumInputNodes() + 2) + ")");
     addChannel();
-    appendChannelParameters(getCount() - 1);
-    m_inputCount.store(getCount());
+    channelAdded();
     m_inputs.append(node.get());
     return node;
 }
@@ -177,14 +143,11 @@ void InputSwitch::serialize(Archive& ar, const unsigned int)
 {
     ar & boost::serialization::base_object<ProcessAdapter>(*this);
     ar & boost::serialization::base_object<Switch>(*this);
-    ar & m_parameters;
-    ar & m_selector;
+    serializeParameters(ar);
     if constexpr (Archive::is_loading::value) {
         const int count = getCount();
-        const bool fits = count >= kMinChannels && count <= kMaxChannels && m_selector &&
-                          getNumInputNodes() == count && getNumOutputNodes() == 1 &&
-                          m_parameters.size() == 1 + 4 * static_cast<std::size_t>(count) &&
-                          std::none_of(m_parameters.begin(), m_parameters.end(), [](const auto& p) { return !p; });
+        const bool fits = count >= kMinChannels && count <= kMaxChannels && parametersFit() &&
+                          getNumInputNodes() == count && getNumOutputNodes() == 1;
         if (!fits)
             QEB_THROW(com::qebError::SerializationError, "input switch does not match its inputs");
         const auto host = getHostInfo();
@@ -193,8 +156,7 @@ void InputSwitch::serialize(Archive& ar, const unsigned int)
         setSampleRate(host->getSampleRate());
         m_inputs.assign(getInputNodes());
         m_output = getOutputNode(0).get();
-        m_inputCount.store(count);
-        connectSelector();
+        parametersRestored();
         m_outputBlock.resizeIfDifferent(host->getBlockSize());
     }
 }

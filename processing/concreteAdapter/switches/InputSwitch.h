@@ -24,7 +24,7 @@
 #include "com/IHasState.h"
 #include "com/Serializable.h"
 #include "processing/concreteAdapter/switches/PublishedNodes.h"
-#include "processing/concreteAdapter/switches/Switch.h"
+#include "processing/concreteAdapter/switches/SelectorSwitch.h"
 #include "processing/concreteAdapter/switches/SwitchStateEvents.h"
 #include "processing/node/Frames.h"
 #include "processing/node/ProcessAdapter.h"
@@ -34,7 +34,7 @@ namespace processing {
 
 class InputSwitch : public ProcessAdapter,
                     public com::Serializable,
-                    public Switch,
+                    public SelectorSwitch,
                     public VariableInputAdapter,
                     public com::IHasState {
 public:
@@ -63,17 +63,10 @@ public:
     /// selection, fades and mix, without reading any input node. Returns the block holding the mix
     /// (`input` itself where it covers the block, else the switch's own). Audio thread.
     Frames& processLive(Frames& input, int channel, int n);
-    /// The selector's handler: asks for input valueToIndex (value, number of inputs).
-    virtual void selectorChanged(void* sender, float value);
 
     // --- Switch ------------------------------------------------------------------------------
     /// Sends "switch state"; on the audio thread it is queued and sent from the hand-over thread.
     void onSelectionChanged(std::uint32_t oldIndex, std::uint32_t newIndex) override;
-
-    // --- HasParameter: "switch selector", then per input its four fade parameters -------------
-    /// Throws std::out_of_range outside the list.
-    std::shared_ptr<parameter::Parameter> getParameter(int index) const override;
-    int getNumParameters() const override { return static_cast<int>(m_parameters.size()); }
 
     // --- VariableInputAdapter ----------------------------------------------------------------
     /// A new input "Inputswitch InputNode(<inputs before + 2>)", silent until selected. Throws
@@ -86,7 +79,6 @@ public:
     /// The selected input while the processor's node is active in the graph, else -1.
     int getState() override;
 
-    std::shared_ptr<parameter::Parameter> getSelector() const { return m_selector; }
     const Frames& getOutputBlock() const noexcept { return m_outputBlock; }
 
     /// The process adapter part, the switch part, the parameter list, the selector. Reading checks
@@ -98,8 +90,6 @@ private:
     friend class boost::serialization::access;
     InputSwitch();  // archives only
 
-    void appendChannelParameters(int channel);
-    void connectSelector();
     /// The mix of the blocks taken (one entry per channel, null where none) over the first one where
     /// it can, else into the switch's own block; returns that block.
     Frames& mix(Frames* const* blocks, int n, int count) noexcept;
@@ -109,11 +99,6 @@ private:
     }
 
     std::timed_mutex m_lock;
-    std::shared_ptr<parameter::Parameter> m_selector;
-    std::vector<std::shared_ptr<parameter::Parameter>> m_parameters;
-    // The number of inputs as the selector's handler sees it; it runs outside the lock.
-    std::atomic<int> m_inputCount{0};
-    boost::signals2::scoped_connection m_selectorConnection;  // the parameter may outlive the switch
     // What every block reads, together and just before the announcements' first line.
     // The one output node, which never changes: a block reaches it without the node list.
     ProcessAdapter::OutputNode* m_output = nullptr;

@@ -58,11 +58,6 @@ void OutputStep::sendSwitchState(std::uint32_t oldIndex, std::uint32_t newIndex)
                         StateValue(false, static_cast<std::int32_t>(newIndex)));
 }
 
-std::shared_ptr<parameter::Parameter> OutputStep::getParameter(int index) const
-{
-    return m_sequencer.getParameter(index);
-}
-
 void OutputStep::hostSettingsChanged()
 {
     const auto host = getHostInfo();

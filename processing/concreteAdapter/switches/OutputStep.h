@@ -17,23 +17,20 @@
 
 #include <boost/serialization/access.hpp>
 
-#include "com/IHasState.h"
 #include "com/Serializable.h"
 #include "processing/concreteAdapter/switches/PublishedNodes.h"
-#include "processing/concreteAdapter/switches/StepSequencer.h"
+#include "processing/concreteAdapter/switches/SequencedSteps.h"
 #include "processing/concreteAdapter/switches/SwitchStateEvents.h"
 #include "processing/node/Frames.h"
 #include "processing/node/ProcessAdapter.h"
 #include "processing/node/VariableOutputAdapter.h"
-#include "processing/parameter/HasParameter.h"
 
 namespace processing {
 
 class OutputStep : public ProcessAdapter,
-                   public parameter::HasParameter,
+                   public SequencedSteps,
                    public com::Serializable,
-                   public VariableOutputAdapter,
-                   public com::IHasState {
+                   public VariableOutputAdapter {
 public:
     /// The value of each side of a "switch state" event: (input side, index).
     using StateValue = std::pair<bool, std::int32_t>;
@@ -61,23 +58,15 @@ public:
     /// Sends "switch state"; on the audio thread it is queued and sent from the hand-over thread.
     virtual void onStepChanged(std::uint32_t oldIndex, std::uint32_t newIndex);
 
-    // --- HasParameter ------------------------------------------------------------------------
-    /// Throws std::out_of_range outside the list.
-    std::shared_ptr<parameter::Parameter> getParameter(int index) const override;
-    int getNumParameters() const override { return static_cast<int>(m_sequencer.getParameters().size()); }
-
     // --- VariableOutputAdapter ---------------------------------------------------------------
     /// A new output "StepOutput outputNode(<outputs before + 2>)"; the sequence starts again at
     /// step 0. Throws com::qebError::DeadlockException when the lock is not free within 1 s.
     std::shared_ptr<ProcessAdapter::OutputNode> addOutput() override;
 
     // --- IHasState ---------------------------------------------------------------------------
-    /// Does nothing: the sequence chooses its step itself.
-    void setState(int) override {}
     /// The current step while the processor's node is active in the graph, else -1.
     int getState() override;
 
-    StepSequencer& getSequencer() noexcept { return m_sequencer; }
 
     /// The process adapter part, then the sequencer's fields. Reading checks that they fit the
     /// outputs; the sample rate follows with hostSettingsChanged.
@@ -101,7 +90,6 @@ private:
     // The one input node, which never changes: a block reaches it without the node list.
     ProcessAdapter::InputNode* m_input = nullptr;
     PublishedNodes<ProcessAdapter::OutputNode> m_outputs;
-    StepSequencer m_sequencer;
     // The event itself, on the thread that sends it.
     void sendSwitchState(std::uint32_t oldIndex, std::uint32_t newIndex);
 

@@ -43,45 +43,19 @@ float sampleRateOf(const std::shared_ptr<kel::processing::IHostInfo>& host)
 OutputSwitch::OutputSwitch() = default;
 
 OutputSwitch::OutputSwitch(const std::shared_ptr<kel::processing::IHostInfo>& hostInfo, int n)
-    : ProcessAdapter(hostInfo, 1, checkedCount(n)), Switch(n, sampleRateOf(hostInfo))
+    : ProcessAdapter(hostInfo, 1, checkedCount(n)), SelectorSwitch(n, sampleRateOf(hostInfo))
 {
     m_outputs.assign(getOutputNodes());
     m_input = getInputNode(0).get();
-    m_outputCount.store(n);
     setName("OutputSwitch");
-    m_selector = parameter::Parameter::create(0);
-    m_selector->setName("switch selector");
-    connectSelector();
-    m_parameters.push_back(m_selector);
     getInputNode(0)->setName(getName() + " InputNode");
-    for (int k = 0; k < n; ++k) {
-        appendChannelParameters(k);
+    for (int k = 0; k < n; ++k)
         getOutputNode(k)->setName(getName() + " OutputNode");
-    }
-    m_selector->setValue(0.f);
+    getSelector()->setValue(0.f);
     applyPendingSelection();  // no audio thread yet: output 1 starts fading in now
 }
 
 OutputSwitch::~OutputSwitch() = default;
-
-void OutputSwitch::connectSelector()
-{
-    m_selectorConnection =
-        m_selector->addValueChangedListener([this](void* sender, float value) { selectorChanged(sender, value); });
-}
-
-void OutputSwitch::appendChannelParameters(int channel)
-{
-    m_parameters.push_back(getFadeInDuration(channel));
-    m_parameters.push_back(getFadeInCurve(channel));
-    m_parameters.push_back(getFadeOutDuration(channel));
-    m_parameters.push_back(getFadeOutCurve(channel));
-}
-
-void OutputSwitch::selectorChanged(void*, float value)
-{
-    requestSelect(static_cast<std::uint32_t>(parameter::valueToIndex(value, m_outputCount.load())));
-}
 
 void OutputSwitch::onSelectionChanged(std::uint32_t oldIndex, std::uint32_t newIndex)
 {
@@ -92,13 +66,6 @@ void OutputSwitch::sendSwitchState(std::uint32_t oldIndex, std::uint32_t newInde
 {
     firePropertyChanged("switch state", StateValue(false, static_cast<std::int32_t>(oldIndex)),
                         StateValue(false, static_cast<std::int32_t>(newIndex)));
-}
-
-std::shared_ptr<parameter::Parameter> OutputSwitch::getParameter(int index) const
-{
-    if (index < 0)
-        throw std::out_of_range("OutputSwitch::getParameter");
-    return m_parameters.at(static_cast<std::size_t>(index));
 }
 
 void OutputSwitch::hostSettingsChanged()
@@ -144,8 +111,7 @@ std::shared_ptr<ProcessAdapter::OutputNode> OutputSwitch::addOutput()
     auto guard = QEB_TIMED_LOCK(m_lock, kLockWait);
     auto node = addOutputNode("outputswitch outputNode(" + std::to_string(getNumOutputNodes() + 2) + ")");
     addChannel();
-    appendChannelParameters(getCount() - 1);
-    m_outputCount.store(getCount());
+    channelAdded();
     m_outputs.append(node.get());
     return node;
 }
@@ -166,14 +132,11 @@ void OutputSwitch::serialize(Archive& ar, const unsigned int)
 {
     ar & boost::serialization::base_object<ProcessAdapter>(*this);
     ar & boost::serialization::base_object<Switch>(*this);
-    ar & m_parameters;
-    ar & m_selector;
+    serializeParameters(ar);
     if constexpr (Archive::is_loading::value) {
         const int count = getCount();
-        const bool fits = count >= kMinChannels && count <= kMaxChannels && m_selector && getNumInputNodes() == 1 &&
-                          getNumOutputNodes() == count &&
-                          m_parameters.size() == 1 + 4 * static_cast<std::size_t>(count) &&
-                          std::none_of(m_parameters.begin(), m_parameters.end(), [](const auto& p) { return !p; });
+        const bool fits = count >= kMinChannels && count <= kMaxChannels && parametersFit() && getNumInputNodes() == 1 &&
+                          getNumOutputNodes() == count;
         if (!fits)
             QEB_THROW(com::qebError::SerializationError, "output switch does not match its outputs");
         const auto host = getHostInfo();
@@ -182,8 +145,7 @@ void OutputSwitch::serialize(Archive& ar, const unsigned int)
         setSampleRate(host->getSampleRate());
         m_outputs.assign(getOutputNodes());
         m_input = getInputNode(0).get();
-        m_outputCount.store(count);
-        connectSelector();
+        parametersRestored();
     }
 }
 

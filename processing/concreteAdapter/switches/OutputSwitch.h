@@ -24,7 +24,7 @@
 #include "com/IHasState.h"
 #include "com/Serializable.h"
 #include "processing/concreteAdapter/switches/PublishedNodes.h"
-#include "processing/concreteAdapter/switches/Switch.h"
+#include "processing/concreteAdapter/switches/SelectorSwitch.h"
 #include "processing/concreteAdapter/switches/SwitchStateEvents.h"
 #include "processing/node/Frames.h"
 #include "processing/node/ProcessAdapter.h"
@@ -34,7 +34,7 @@ namespace processing {
 
 class OutputSwitch : public ProcessAdapter,
                      public com::Serializable,
-                     public Switch,
+                     public SelectorSwitch,
                      public VariableOutputAdapter,
                      public com::IHasState {
 public:
@@ -61,17 +61,10 @@ public:
     /// the input block scaled in place for that output, without reading any node. Returns `input`.
     /// Audio thread.
     Frames& processLive(Frames& input, int channel, int n);
-    /// The selector's handler: asks for output valueToIndex (value, number of outputs).
-    virtual void selectorChanged(void* sender, float value);
 
     // --- Switch ------------------------------------------------------------------------------
     /// Sends "switch state"; on the audio thread it is queued and sent from the hand-over thread.
     void onSelectionChanged(std::uint32_t oldIndex, std::uint32_t newIndex) override;
-
-    // --- HasParameter: "switch selector", then per output its four fade parameters ------------
-    /// Throws std::out_of_range outside the list.
-    std::shared_ptr<parameter::Parameter> getParameter(int index) const override;
-    int getNumParameters() const override { return static_cast<int>(m_parameters.size()); }
 
     // --- VariableOutputAdapter ---------------------------------------------------------------
     /// A new output "outputswitch outputNode(<outputs before + 2>)", silent; the selection stays.
@@ -84,7 +77,6 @@ public:
     /// The selected output while the processor's node is active in the graph, else -1.
     int getState() override;
 
-    std::shared_ptr<parameter::Parameter> getSelector() const { return m_selector; }
 
     /// The process adapter part, the switch part, the parameter list, the selector. Reading checks
     /// that they fit together, needs the host information and connects the selector again; the
@@ -96,18 +88,12 @@ private:
     friend class boost::serialization::access;
     OutputSwitch();  // archives only
 
-    void appendChannelParameters(int channel);
-    void connectSelector();
     static Frames& runLive(ProcessAdapter& adapter, Frames& input, Frames*, bool, LivePorts ports, int n)
     {
         return static_cast<OutputSwitch&>(adapter).processLive(input, ports.output, n);
     }
 
     std::timed_mutex m_lock;
-    std::shared_ptr<parameter::Parameter> m_selector;
-    std::vector<std::shared_ptr<parameter::Parameter>> m_parameters;
-    std::atomic<int> m_outputCount{0};  // as the selector's handler sees it, outside the lock
-    boost::signals2::scoped_connection m_selectorConnection;
     // What every block reads, together and just before the announcements' first line.
     // The one input node, which never changes: a block reaches it without the node list.
     ProcessAdapter::InputNode* m_input = nullptr;

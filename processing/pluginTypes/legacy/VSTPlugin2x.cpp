@@ -43,9 +43,6 @@ using vardun::com::exceptions::IllegalStateException;
 namespace {
 
 constexpr std::int64_t kNodeLockWait = 1'000'000;
-constexpr int kReservedMidiEvents = 512;
-constexpr float kUnclampedMinimum = -2147483648.0f;
-constexpr float kUnclampedMaximum = 2147483648.0f;
 
 EffectTable<VSTPlugin>& instanceTable()
 {
@@ -80,7 +77,7 @@ VSTPlugin::~VSTPlugin()
     instanceTable().erase(m_effect, this);
     m_parameterConnections.clear();
     try {
-        dispatch(vst2::effMainsChanged, 0, 0);
+        setMains(false);
         dispatch(vst2::effClose);
         if (isLoaded())
             unload();
@@ -133,30 +130,25 @@ void VSTPlugin::initialise()
     m_latency = m_effect->initialDelay;
     if (!isLoaded())
         m_statusText = "could not load " + m_info.location;
-    m_acceptsMidiEvent = dispatch(vst2::effCanDo, 0, 0, const_cast<char*>("receiveVstMidiEvent")) == 1;
+    m_acceptsMidiEvent = readAcceptsMidi();
     auto host = requireHost(getHostInfo());
-    dispatch(vst2::effSetSampleRate, 0, 0, nullptr, kel::processing::hostedSampleRate(*host));
-    dispatch(vst2::effSetBlockSize, 0, kel::processing::hostedBlockSize(*host));
+    applyAudioSetup(*host);
     dispatch(vst2::effOpen);
     const int count = std::max(m_effect->numParams, 0);
     m_parameterConnections.clear();
     m_parameters.clear();
     for (int i = 0; i < count; ++i) {
-        auto parameter = parameter::Parameter::create(i);
-        parameter->setMinimum(kUnclampedMinimum);
-        parameter->setMaximum(kUnclampedMaximum);
-        parameter->setValue(m_effect->getParameter(m_effect, i));
-        readParameterTexts(*parameter, i);
+        // The value as the plug-in gives it: the states this node writes have always kept it so.
+        auto parameter = makeParameter(i, m_effect->getParameter(m_effect, i));
         m_parameterConnections.emplace_back(
             parameter->addValueChangedListener([this](void* sender, float value) { parameterChanged(sender, value); }));
         m_parameters.push_back(std::move(parameter));
     }
     m_programNames = readProgramNames();
-    m_eventAdapter = std::make_shared<vardun::dsp::VstMidiEventAdapter>();
-    m_eventAdapter->reserveEvents(kReservedMidiEvents);
-    dispatch(vst2::effMainsChanged, 0, 1);
-    dispatch(vst2::effMainsChanged, 0, 0);
-    dispatch(vst2::effMainsChanged, 0, 1);
+    m_eventAdapter = makeMidiAdapter();
+    setMains(true);
+    setMains(false);
+    setMains(true);
     allocateBuffers();
 }
 
@@ -172,11 +164,10 @@ void VSTPlugin::allocateBuffers()
 void VSTPlugin::hostSettingsChanged()
 {
     auto host = requireHost(getHostInfo());
-    dispatch(vst2::effMainsChanged, 0, 0);
+    setMains(false);
     allocateBuffers();
-    dispatch(vst2::effSetSampleRate, 0, 0, nullptr, kel::processing::hostedSampleRate(*host));
-    dispatch(vst2::effSetBlockSize, 0, kel::processing::hostedBlockSize(*host));
-    dispatch(vst2::effMainsChanged, 0, 1);
+    applyAudioSetup(*host);
+    setMains(true);
 }
 
 int VSTPlugin::processDelay() const
@@ -195,16 +186,14 @@ void VSTPlugin::process(int n)
 
 bool VSTPlugin::acceptsMidi() const
 {
-    return (m_effect->flags & vst2::effFlagsIsSynth) != 0 || m_acceptsMidiEvent;
+    return m_acceptsMidiEvent;
 }
 
 void VSTPlugin::handleMidiEvents(const std::shared_ptr<vardun::dsp::IMidiEvents>& events)
 {
     if (!acceptsMidi() || !events || !m_eventAdapter)
         return;
-    m_eventAdapter->assign(events);
-    if (auto* block = m_eventAdapter->getVstEvents())
-        dispatch(vst2::effProcessEvents, 0, 0, block);
+    sendMidi(*m_eventAdapter, events);
 }
 
 // ---- Parameters -------------------------------------------------------------------------------
@@ -230,21 +219,18 @@ void VSTPlugin::parameterChanged(void* sender, float)
 
 int VSTPlugin::getNumPrograms() const
 {
-    return std::max(m_effect->numPrograms, 0);
+    return programCount();
 }
 
 std::string VSTPlugin::getProgramName(int index) const
 {
-    if (index < 0 || index >= getNumPrograms() || index >= static_cast<int>(m_programNames.size()))
-        return {};
-    return m_programNames[static_cast<std::size_t>(index)];
+    return programName(index);
 }
 
 void VSTPlugin::setProgram(int index)
 {
-    if (index < 0 || index >= getNumPrograms())
+    if (!selectProgram(index))
         return;
-    dispatch(vst2::effSetProgram, 0, index);
     const int count = std::min(static_cast<int>(m_parameters.size()), std::max(m_effect->numParams, 0));
     for (int j = 0; j < count; ++j)
         m_parameters[static_cast<std::size_t>(j)]->setValue(m_effect->getParameter(m_effect, j));
@@ -252,35 +238,29 @@ void VSTPlugin::setProgram(int index)
 
 int VSTPlugin::getProgram() const
 {
-    return getNumPrograms() == 0 ? -1 : static_cast<int>(dispatch(vst2::effGetProgram));
+    return currentProgram();
 }
 
 bool VSTPlugin::hasEditor() const
 {
-    return (m_effect->flags & vst2::effFlagsHasEditor) != 0;
+    return effectHasEditor();
 }
 
 void VSTPlugin::openEditor(WindowPtr window)
 {
     if (!window || !window->getWindowImpl())
         return;
-    void* handle = window->getWindowImpl()->getNativeHandle();
-    vst2::ERect* rect = nullptr;
-    dispatch(vst2::effEditGetRect, 0, 0, &rect);
-    if (rect != nullptr) {
-        const auto width = static_cast<std::uint32_t>(rect->right - rect->left);
-        const auto height = static_cast<std::uint32_t>(rect->bottom - rect->top);
-        const vardun::tavik::Dimension size(width, height);
+    if (const auto rect = editorRect()) {
+        const vardun::tavik::Dimension size(static_cast<std::uint32_t>(rect->first), static_cast<std::uint32_t>(rect->second));
         firePropertyChanged("editor-size", size, size);
     }
-    dispatch(vst2::effEditOpen, 0, 0, handle);
+    showEditorIn(window->getWindowImpl()->getNativeHandle(), true);
 }
 
 void VSTPlugin::closeEditor(WindowPtr window)
 {
-    if (!window || !window->getWindowImpl())
-        return;
-    dispatch(vst2::effEditClose, 0, 0, window->getWindowImpl()->getNativeHandle());
+    if (window && window->getWindowImpl())
+        showEditorIn(window->getWindowImpl()->getNativeHandle(), false);
 }
 
 void VSTPlugin::editorIdle()
@@ -299,13 +279,12 @@ std::string VSTPlugin::getStateText() const
         boost::archive::text_oarchive archive(stream);
         // The id text the reader compares with: the one initialisation took from the plug-in.
         std::string id = m_info.uidX;
-        void* data = nullptr;
-        auto size = dispatch(vst2::effGetChunk, 0, 0, &data);
-        unsigned int bytes = size > 0 && size <= INT_MAX && data != nullptr ? static_cast<unsigned int>(size) : 0u;
+        const auto chunk = readChunk();
+        unsigned int bytes = chunk ? static_cast<unsigned int>(chunk->second) : 0u;
         archive << id;
         archive << bytes;
         if (bytes != 0)
-            archive << boost::serialization::make_binary_object(data, bytes);
+            archive << boost::serialization::make_binary_object(chunk->first, bytes);
     }
     return stream.str();
 }
@@ -332,8 +311,8 @@ void VSTPlugin::setStateText(const std::string& text)
 void VSTPlugin::applyChunk(const std::vector<char>& chunk)
 {
     dispatch(vst2::effSetChunk, 0, static_cast<vst2::VstIntPtr>(chunk.size()), const_cast<char*>(chunk.data()));
-    dispatch(vst2::effMainsChanged, 0, 0);
-    dispatch(vst2::effMainsChanged, 0, 1);
+    setMains(false);
+    setMains(true);
 }
 
 // ---- Host calls -------------------------------------------------------------------------------
@@ -359,9 +338,9 @@ vst2::VstIntPtr VSTPlugin::answer(vst2::VstInt32 opcode, vst2::VstInt32 index, v
             index >= m_effect->numParams)
             return 0;
         // The value the plug-in holds, not the one it reports: some report on a scale of their own.
-        const float held = m_effect->getParameter(m_effect, index);
+        const float held = heldValue(index);
         m_automationGuard = index;
-        m_parameters[static_cast<std::size_t>(index)]->setValue(std::isfinite(held) ? std::clamp(held, 0.0f, 1.0f) : 0.0f);
+        m_parameters[static_cast<std::size_t>(index)]->setValue(held);
         m_automationGuard = -1;
         return 0;
     }
@@ -424,9 +403,10 @@ void VSTPlugin::serialize(Archive& ar, const unsigned int)
         unsigned int size = 0;
         void* data = nullptr;
         if ((m_effect->flags & vst2::effFlagsProgramChunks) != 0) {
-            const auto answer = dispatch(vst2::effGetChunk, 0, 0, &data);
-            if (answer > 0 && answer <= INT_MAX && data != nullptr)
-                size = static_cast<unsigned int>(answer);
+            if (const auto chunk = readChunk()) {
+                data = chunk->first;
+                size = static_cast<unsigned int>(chunk->second);
+            }
         }
         ar & size;
         if (size != 0)

@@ -98,7 +98,6 @@ private:
 
     mutable std::atomic<int> m_latency{0};
     std::shared_ptr<vardun::dsp::VstMidiEventAdapter> m_eventAdapter;
-    std::vector<std::string> m_programNames;
     std::timed_mutex m_nodeLock;
     bool m_outputStopped = false;
     ParameterList m_parameters;
