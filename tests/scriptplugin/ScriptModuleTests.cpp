@@ -37,19 +37,27 @@ protected:
 
     std::string file(const std::string& name) const { return (folder / name).string(); }
 
-    /// The chunk corvane-demo-circuit writes for the circuit `options`, named after `script`.
-    std::string chunkOf(const std::string& script, const std::string& options)
+    /// The chunk corvane-demo-circuit writes for the circuit `options`, named after `script`. The
+    /// tool writes the chunk also when `script` fails as it starts, and then names it and ends with 1.
+    std::string chunkOf(const std::string& script, const std::string& options, bool scriptMayFail = false)
     {
         const std::string chunk = file(fs::path(script).stem().string() + ".chunk");
         const auto run = runProgram(CORVANE_DEMO_PROGRAM, options + " " + chunk);
-        EXPECT_EQ(run.status, 0) << run.output;
+        const bool failedAsItStarted =
+            run.status == 1 && run.output.find("a node failed: ") != std::string::npos &&
+            run.output.find(fs::path(script).filename().string()) != std::string::npos;
+        if (!(scriptMayFail && failedAsItStarted))
+            EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_TRUE(fs::exists(chunk)) << run.output;
         return chunk;
     }
     std::string chunkFor(const std::string& script) { return chunkOf(script, "--plugin " + script); }
-    /// A circuit of the shipped gain script with `script` beside it, both from the input to the output.
+    /// A circuit of the shipped gain script with `script` beside it, both from the input to the output;
+    /// `script` may fail as it starts (the gain script may not).
     std::string chunkBesideGain(const std::string& script)
     {
-        return chunkOf(script, "--plugin " + std::string(CORVANE_DIST_DIR) + "/scripts/gain.lua --beside " + script);
+        return chunkOf(script, "--plugin " + std::string(CORVANE_DIST_DIR) + "/scripts/gain.lua --beside " + script,
+                       true);
     }
 
     std::string moduleLog() const
