@@ -109,10 +109,7 @@ protected:
     }
     void TearDown() override
     {
-        for (const auto& weak : std::vector<std::weak_ptr<tc::Window>>(tc::Window::getOpenWindows().begin(),
-                                                                         tc::Window::getOpenWindows().end()))
-            if (auto window = weak.lock(); window && std::dynamic_pointer_cast<gc::KelPluginEditor>(window))
-                window->close();
+        corvane::test::closeOpenPluginEditors();
         pumpFor(100);
         if (editor != nullptr)
             editor->close();

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "gui/KelControl.h"
 #include "gui/ViewModelMap.h"
@@ -17,6 +18,7 @@
 #include "gui/components/circuit/KelProcessorNode.h"
 #include "gui/components/circuit/view/KelCircuidView.h"
 #include "gui/components/circuit/view/KelComponentFactory.h"
+#include "gui/components/editors/KelPluginEditor.h"
 #include "plugin/instance/CorvaneEditor.h"
 #include "plugin/instance/CorvanePlug.h"
 #include "processing/hosting/PluginInfo.h"
@@ -26,6 +28,7 @@
 #include "processing/model/ModelController.h"
 #include "support/Pump.h"
 #include "tools/capture/WindowCapture.h"
+#include "vardun/tavik/components/windows/Window.h"
 
 namespace corvane::test {
 
@@ -71,6 +74,16 @@ inline std::shared_ptr<kel::processing::IParameter> parameterNamed(kel::processi
         if (parameter->getName() == name)
             return std::static_pointer_cast<kel::processing::IParameter>(parameter);
     return nullptr;
+}
+
+/// Closes every plug-in editor window still open, as a test ends (a copy of the list: closing one
+/// takes it out of the open windows).
+inline void closeOpenPluginEditors()
+{
+    const auto& open = vardun::tavik::components::Window::getOpenWindows();
+    for (const auto& weak : std::vector<std::weak_ptr<vardun::tavik::components::Window>>(open.begin(), open.end()))
+        if (auto window = weak.lock(); window && std::dynamic_pointer_cast<kel::gui::components::KelPluginEditor>(window))
+            window->close();
 }
 
 /// What `display` shows of `window` once its drawing settled, written to `folder`/`name` (PNG).
