@@ -14,4 +14,6 @@ cd build-tsan
 export CORVANE_HOST_KEEP_MODULES=1
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/../tools/tsan.supp"
 LABELS="^($(IFS='|'; echo "${AREAS[*]}"))\$"
-bash "$ROOT/tools/ctest-run.sh" --output-on-failure -j "$(nproc)" --timeout 600 -L "$LABELS" "$@"
+# ReadmeCommands runs the README's programs (the scan tool, our host, the demo tool), which this stage does
+# not build; their threads are run here through the areas' own tests.
+bash "$ROOT/tools/ctest-run.sh" --output-on-failure -j "$(nproc)" --timeout 600 -L "$LABELS" -E '^ReadmeCommands$' "$@"
