@@ -473,6 +473,11 @@ protected:
 
 TEST_F(InProcessEditorEdit, theLowSliderRaisedInTheEditorIsSavedAsTheEqualiserHoldsIt)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The equaliser's OpenGL driver keeps strings it never frees and goes with the module, so the leak
+    // checker can neither name nor suppress them; the bridged case above runs there.
+    GTEST_SKIP() << "the equaliser's OpenGL driver leaks when it is unloaded from this process";
+#endif
     raiseLowInItsOwnEditorAndSave(1);
 }
 

@@ -102,6 +102,11 @@ TEST_F(Vst3PluginNode, aRealCompressorsProgramIsChosenFromItsNodeAndItsReadOnlyP
     const std::string bundle = "/usr/lib/vst3/ZamCompX2.vst3";
     if (!std::filesystem::exists(bundle))
         GTEST_SKIP() << bundle << " is not installed (zam-plugins)";
+#if defined(__SANITIZE_ADDRESS__)
+    // Another maker's objects carry no type information of this build, so the sanitizer's check of
+    // virtual calls takes every call into them as a call on a wrong object; our own bundles run there.
+    GTEST_SKIP() << "the sanitizer cannot check virtual calls into another maker's plug-in";
+#endif
     auto plug = makeStatePlug();
     auto controller = plug->getModelController();
     auto processor = controller->createProcessor("kel.processing.vst3x.Plugin('" + bundle + "')", false);
