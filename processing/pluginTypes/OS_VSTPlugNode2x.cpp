@@ -257,7 +257,11 @@ void OS_VSTPlugNode2x::setMains(bool on) const
 
 float OS_VSTPlugNode2x::heldValue(int index) const
 {
-    const float value = m_effect->getParameter(m_effect, index);
+    return withinRange(m_effect->getParameter(m_effect, index));
+}
+
+float OS_VSTPlugNode2x::withinRange(float value)
+{
     return std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : 0.0f;
 }
 

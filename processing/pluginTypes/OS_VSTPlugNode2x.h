@@ -107,6 +107,8 @@ protected:
     /// What the plug-in holds for `index`, within 0..1 (the range of every VST 2 parameter); 0 for
     /// a value that is not a number.
     float heldValue(int index) const;
+    /// `value` within 0..1, the range of every VST 2 parameter; 0 for a value that is not a number.
+    static float withinRange(float value);
     /// A node parameter for plug-in parameter `index`: any value may pass (a plug-in's word on its
     /// range is not taken), starting at `value`, with the plug-in's texts.
     std::shared_ptr<parameter::Parameter> makeParameter(int index, float value) const;

@@ -436,10 +436,11 @@ void VSTPluginImpl::parameterChanged(void* sender, float)
     if (index == m_automationGuard.load() || index < 0 || index >= static_cast<int>(parameters->size()) ||
         index >= m_effect->numParams)
         return;
-    // A VST 2 value lies within 0..1: one outside (a connection's, a script's) is kept at the end.
+    // A VST 2 value lies within 0..1: one outside (a connection's, a script's) is kept at the end,
+    // one that is no number (a script's 0/0) never reaches the plug-in.
     const float value = parameter->getValue();
-    const float kept = std::clamp(value, 0.0f, 1.0f);
-    if (kept != value)
+    const float kept = withinRange(value);
+    if (!(kept == value))
         setFromPlugin(*parameter, index, kept);
     sendParameterValue(index, kept);
     parameter->setDisplayText(dispatchText(vst2::effGetParamDisplay, index, 255));
