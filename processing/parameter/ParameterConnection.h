@@ -30,6 +30,7 @@
 #include "processing/base/KelAsyncDSPTimer.h"
 #include "processing/parameter/HasParameter.h"
 #include "processing/parameter/Updater.h"
+#include "vardun/com/threads/SharedSnapshot.h"
 #include "vardun/tavik/components/animation/Animation.h"
 #include "vardun/tavik/components/animation/DynamicTween.h"
 
@@ -103,7 +104,7 @@ private:
     // allocates on every call, and these run on the audio thread. They end with the connection.
     std::vector<boost::signals2::scoped_connection> m_listeners;
     // Replaced as a whole, so a handler on another thread walks a list that no edit changes under it.
-    std::atomic<std::shared_ptr<const OperatorList>> m_operators{std::make_shared<const OperatorList>()};
+    vardun::com::SharedSnapshot<const OperatorList> m_operators{std::make_shared<const OperatorList>()};
     // Glides noted on the audio thread, per side (0 source, 1 target): the value, and the order in
     // which they were asked for (0: none).
     std::array<std::atomic<float>, 2> m_notedValue{};

@@ -3,9 +3,15 @@
 // animation currently drives (through setValue, so the parameter's listeners run) and holds that
 // parameter weakly, so a glide whose parameter has gone ends silently. One glide drives one
 // parameter at a time: claim refuses a second one while the first is driven.
+//
+// The driven parameter is guarded by a mutex rather than kept in std::atomic<std::weak_ptr>: the
+// standard library's lock-based atomic smart pointer releases its lock after a load with relaxed
+// order, so a load on one thread and a store on another are not ordered. None of these calls is
+// made on the audio thread (glides asked for there are started from the hand-over thread), and
+// each holds the lock only to copy the pointer.
 
-#include <atomic>
 #include <memory>
+#include <mutex>
 
 #include "processing/parameter/Parameter.h"
 
@@ -18,21 +24,22 @@ public:
     /// the driven parameter afterwards. Any thread.
     bool claim(const std::shared_ptr<Parameter>& p)
     {
-        std::weak_ptr<Parameter> current = m_target.load();
-        for (;;) {
-            auto driven = current.lock();
-            if (driven)
-                return driven == p;
-            if (m_target.compare_exchange_weak(current, std::weak_ptr<Parameter>(p)))
-                return true;
-        }
+        std::lock_guard lock(m_mutex);
+        if (auto driven = m_target.lock())
+            return driven == p;
+        m_target = p;
+        return true;
     }
-    std::shared_ptr<Parameter> getTarget() const { return m_target.load().lock(); }
+    std::shared_ptr<Parameter> getTarget() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_target.lock();
+    }
 
     /// Writes a value of the running glide. Timer worker thread.
     void update(T value)
     {
-        if (auto p = m_target.load().lock())
+        if (auto p = getTarget())
             p->setValue(static_cast<float>(value));
     }
 
@@ -41,13 +48,15 @@ public:
     /// animation busy and drop its request instead of gliding back.
     void finish(T endValue)
     {
-        if (auto p = m_target.load().lock())
+        if (auto p = getTarget())
             p->setValue(static_cast<float>(endValue));
-        m_target.store(std::weak_ptr<Parameter>());
+        std::lock_guard lock(m_mutex);
+        m_target.reset();
     }
 
 private:
-    std::atomic<std::weak_ptr<Parameter>> m_target;
+    mutable std::mutex m_mutex;
+    std::weak_ptr<Parameter> m_target;
 };
 
 }  // namespace processing::parameter
