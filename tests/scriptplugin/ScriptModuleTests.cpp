@@ -220,10 +220,12 @@ TEST_F(ScriptModuleTest, hostileScriptsBesideAGainScriptAreSilencedWithTheirPlac
 
 TEST_F(ScriptModuleTest, aScriptSlowerThanRealTimeIsSilencedUnlessTheHostRendersOffline)
 {
-    // Each 512-sample block (11.6 ms) takes 13.5 ms of the script's processor time: 1.16 times real time
-    // (far below the budget of one call, 46 ms, also on a busy machine).
+    // Each 2048-sample block (46.4 ms) takes 54 ms of the script's processor time: 1.16 times real time,
+    // far below the budget of one call (four blocks, 186 ms). Long blocks keep that margin wide in
+    // milliseconds, so a loaded machine or a sanitizer build that holds the process off its core for a
+    // while still leaves each call within its budget.
     const std::string script = file("slow.lua");
-    std::ofstream(script) << stereoScript("function lcProcess(n)\n local t = os.clock() while os.clock() - t < 0.0135 do end\n"
+    std::ofstream(script) << stereoScript("function lcProcess(n)\n local t = os.clock() while os.clock() - t < 0.054 do end\n"
                                           " kel.plug:setChannel(1, kel.plug:getChannel(1))\n"
                                           " kel.plug:setChannel(2, kel.plug:getChannel(2))\nend",
                                           "slow");
@@ -235,12 +237,12 @@ TEST_F(ScriptModuleTest, aScriptSlowerThanRealTimeIsSilencedUnlessTheHostRenders
     for (const auto& mode : {Mode{"--realtime", true}, Mode{"--process-level 4", false}}) {
         SCOPED_TRACE(mode.options);
         const auto run = runProgram(CORVANE_HOST_PROGRAM, "process " + module + " --load " + chunk + " " + mode.options +
-                                                              " --block 512 --signal sine:441 --seconds 1 --out " + file("slow.wav"),
+                                                              " --block 2048 --signal sine:441 --seconds 2 --out " + file("slow.wav"),
                                     30);
         ASSERT_EQ(run.status, 0) << run.output;
         const auto out = corvane::host::readAudioFile(file("slow.wav"));
         ASSERT_EQ(out.channels.size(), 2u);
-        const std::size_t lastBlocks = out.frames() - 8 * 512;
+        const std::size_t lastBlocks = out.frames() - 4 * 2048;
         EXPECT_NEAR(peak(out.channels[0], lastBlocks, out.frames()), mode.silenced ? 0.25f : 0.75f, 1e-2);
         const std::string log = moduleLog();
         EXPECT_EQ(linesWith(log, "slow.lua: too slow for real time: "), mode.silenced ? 1 : 0) << log;
