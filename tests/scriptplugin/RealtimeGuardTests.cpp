@@ -135,34 +135,35 @@ TEST_F(ScriptRig, hostileChunksLeaveAnInertPlugInWithTheirPlaceLoggedWithinTheSt
 
 TEST_F(ScriptRig, aScriptSlowerThanRealTimeIsSilencedOnceWithItsFile)
 {
-    host->setBlockSize(512);
-    // 512 samples last 11.6 ms at 44100 Hz; every block here takes 13.5 ms of processor time (far
-    // below the budget of one call, 46 ms, also on a busy machine).
+    host->setBlockSize(2048);
+    // 2048 samples last 46.4 ms at 44100 Hz; every block here takes 54 ms of processor time, far
+    // below the budget of one call (four blocks, 186 ms). Long blocks keep that margin wide in
+    // milliseconds, also on a loaded machine or in a sanitizer build.
     auto slow = makeScript(stereoScript("function lcProcess(n)\n"
-                                        " local t = os.clock() while os.clock() - t < 0.0135 do end\n"
+                                        " local t = os.clock() while os.clock() - t < 0.054 do end\n"
                                         " kel.plug:setChannel(1, kel.plug:getChannel(1))\nend"),
                            "slow.lua");
     int played = 0;
     for (int i = 0; i < 40 && slow->isValid(); ++i) {
-        block(*slow, 512);
-        played += outLeft[511] == 0.5f ? 1 : 0;
+        block(*slow, 2048);
+        played += outLeft[2047] == 0.5f ? 1 : 0;
     }
     EXPECT_FALSE(slow->isValid());
     EXPECT_GE(played, 11) << "silenced before most of 16 blocks were late";
     EXPECT_LE(played, 16);
     const std::string log = logText(*slow);
-    EXPECT_THAT(log, HasSubstr("slow.lua: too slow for real time: 12 of the last 16 blocks took longer than their 11.6 ms")) << log;
-    block(*slow, 512);
-    EXPECT_EQ(outLeft, std::vector<float>(512, 0.0f));
+    EXPECT_THAT(log, HasSubstr("slow.lua: too slow for real time: 12 of the last 16 blocks took longer than their 46.4 ms")) << log;
+    block(*slow, 2048);
+    EXPECT_EQ(outLeft, std::vector<float>(2048, 0.0f));
 
     // Late now and then (one block in four) plays on.
     auto uneven = makeScript(stereoScript("blocks = 0\nfunction lcProcess(n)\n blocks = blocks + 1\n"
-                                          " if blocks % 4 == 0 then local t = os.clock() while os.clock() - t < 0.0135 do end end\n"
+                                          " if blocks % 4 == 0 then local t = os.clock() while os.clock() - t < 0.054 do end end\n"
                                           " kel.plug:setChannel(1, kel.plug:getChannel(1))\nend"),
                              "uneven.lua");
     for (int i = 0; i < 64; ++i) {
-        block(*uneven, 512);
-        ASSERT_EQ(outLeft[511], 0.5f) << "block " << i << ": " << logText(*uneven);
+        block(*uneven, 2048);
+        ASSERT_EQ(outLeft[2047], 0.5f) << "block " << i << ": " << logText(*uneven);
     }
     EXPECT_TRUE(uneven->isValid()) << logText(*uneven);
 }
