@@ -24,11 +24,10 @@
 // in 128-byte chunks) carry the opcode of the message they belong to as their tag.
 //
 // The numbers are the wire format: both ends of a bridge are built from this source, but an opcode
-// keeps its number for good; a new message takes the next one and a row in its name table.
+// keeps its number for good; a new message takes the next one and a case in its nameOf.
 
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
 #include <string>
 
 namespace kel::processing::interprocess {
@@ -82,8 +81,8 @@ enum PluginOpcode : std::int32_t {
     /// PluginSessionHost::kParameterBytes): name @0, display text @128, unit @256 (texts, 128 bytes),
     /// float value @384, int32 flags @388 (kHiddenFlag 1, kReadOnlyFlag 2), int32 steps @392.
     kOpUpdateParameter = 8,
-    /// Set a parameter. Request: int32 index @0, float value @4 (0..1, not a number counts as 0).
-    /// Answer: the parameter's display text now @0 (text, 128 bytes).
+    /// Set a parameter. Request: int32 index @0, float value @4 (held to the parameter's range; a
+    /// value that is no number counts as 0). Answer: the parameter's display text now @0 (text, 128 bytes).
     kOpSetParameterValue = 9,
     /// One block, served in place (audio thread). Request: int32 frames @0, then the input channels
     /// from byte 4, each 16-byte aligned at a stride of the frames rounded up to 4 floats
@@ -188,33 +187,96 @@ enum class Direction : std::uint8_t { ToBridge, ToPluginSide };
 
 namespace detail {
 
-// Indexed by opcode; each in the order of its enum.
-inline constexpr const char* kBridgeOpcodeNames[] = {"createPluginSession", "closePluginSession"};
-inline constexpr const char* kBridgeNoticeNames[] = {"notifyClosing"};
-inline constexpr const char* kPluginOpcodeNames[] = {
-    "open",        "close",          "fillPluginInfo", "resume",        "suspend",     "getNumInputs",
-    "getNumOutputs", "getNumParameters", "updateParameter", "setParameterValue", "process", "getEditorSessionName",
-    "hasEditor",   "openEditor",     "closeEditor",    "getState",      "setState",    "acceptsMidi",
-    "processMidi", "setAudioConfig", "syncParameters", "setScheduling"};
-inline constexpr const char* kPluginNoticeNames[] = {"notifyEditorSize", "requestTimeInfo", "notifyParameter"};
-inline constexpr const char* kWindowOpcodeNames[] = {
-    "sendFrame", "release",  "setBounds",   "getBounds", "getParentBounds", "getSize",
-    "setSize",   "getLocation", "setLocation", "isOpen",  "setTitle",        "getTitle"};
-inline constexpr const char* kWindowNoticeNames[] = {"opened", "closed"};
+// One case per message: a message of its own number without a name does not compile (a switch over
+// its enum that misses a value of it is an error here), nor a number named twice (a case value twice).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch"
 
-template <std::size_t N>
-constexpr const char* nameAt(const char* const (&names)[N], std::int32_t opcode) noexcept
+constexpr const char* nameOf(BridgeOpcode opcode) noexcept
 {
-    return opcode >= 0 && std::size_t(opcode) < N ? names[opcode] : nullptr;
+    switch (opcode) {
+    case kBridgeOpCreatePluginSession: return "createPluginSession";
+    case kBridgeOpClosePluginSession: return "closePluginSession";
+    }
+    return nullptr;
 }
 
-// A message added to an enum without its name does not compile.
-static_assert(std::size(kBridgeOpcodeNames) == kBridgeOpClosePluginSession + 1, "a bridge message without a name");
-static_assert(std::size(kBridgeNoticeNames) == kBridgeNoticeClosing + 1, "a bridge notice without a name");
-static_assert(std::size(kPluginOpcodeNames) == kOpSetScheduling + 1, "a plug-in message without a name");
-static_assert(std::size(kPluginNoticeNames) == kPluginNoticeParameter + 1, "a plug-in notice without a name");
-static_assert(std::size(kWindowOpcodeNames) == kWindowOpGetTitle + 1, "a window message without a name");
-static_assert(std::size(kWindowNoticeNames) == kWindowNoticeClosed + 1, "a window notice without a name");
+constexpr const char* nameOf(BridgeNotice opcode) noexcept
+{
+    switch (opcode) {
+    case kBridgeNoticeClosing: return "notifyClosing";
+    }
+    return nullptr;
+}
+
+constexpr const char* nameOf(PluginOpcode opcode) noexcept
+{
+    switch (opcode) {
+    case kOpOpen: return "open";
+    case kOpClose: return "close";
+    case kOpFillPluginInfo: return "fillPluginInfo";
+    case kOpResume: return "resume";
+    case kOpSuspend: return "suspend";
+    case kOpNumInputs: return "getNumInputs";
+    case kOpNumOutputs: return "getNumOutputs";
+    case kOpNumParameters: return "getNumParameters";
+    case kOpUpdateParameter: return "updateParameter";
+    case kOpSetParameterValue: return "setParameterValue";
+    case kOpProcess: return "process";
+    case kOpEditorSessionName: return "getEditorSessionName";
+    case kOpHasEditor: return "hasEditor";
+    case kOpOpenEditor: return "openEditor";
+    case kOpCloseEditor: return "closeEditor";
+    case kOpGetState: return "getState";
+    case kOpSetState: return "setState";
+    case kOpAcceptsMidi: return "acceptsMidi";
+    case kOpProcessMidi: return "processMidi";
+    case kOpSetAudioConfig: return "setAudioConfig";
+    case kOpSyncParameters: return "syncParameters";
+    case kOpSetScheduling: return "setScheduling";
+    }
+    return nullptr;
+}
+
+constexpr const char* nameOf(PluginNotice opcode) noexcept
+{
+    switch (opcode) {
+    case kPluginNoticeEditorSize: return "notifyEditorSize";
+    case kPluginNoticeTimeInfo: return "requestTimeInfo";
+    case kPluginNoticeParameter: return "notifyParameter";
+    }
+    return nullptr;
+}
+
+constexpr const char* nameOf(WindowOpcode opcode) noexcept
+{
+    switch (opcode) {
+    case kWindowOpFrame: return "sendFrame";
+    case kWindowOpRelease: return "release";
+    case kWindowOpSetBounds: return "setBounds";
+    case kWindowOpGetBounds: return "getBounds";
+    case kWindowOpGetParentBounds: return "getParentBounds";
+    case kWindowOpGetSize: return "getSize";
+    case kWindowOpSetSize: return "setSize";
+    case kWindowOpGetLocation: return "getLocation";
+    case kWindowOpSetLocation: return "setLocation";
+    case kWindowOpIsOpen: return "isOpen";
+    case kWindowOpSetTitle: return "setTitle";
+    case kWindowOpGetTitle: return "getTitle";
+    }
+    return nullptr;
+}
+
+constexpr const char* nameOf(WindowNotice opcode) noexcept
+{
+    switch (opcode) {
+    case kWindowNoticeOpened: return "opened";
+    case kWindowNoticeClosed: return "closed";
+    }
+    return nullptr;
+}
+
+#pragma GCC diagnostic pop
 
 }  // namespace detail
 
@@ -231,17 +293,16 @@ constexpr const char* messageName(SessionKind kind, Direction direction, std::in
 {
     if (opcode < 0)
         return transferMessageName(opcode);
+    // Every int32 is a value of these enums (their underlying type is fixed): an opcode no message
+    // has finds no case.
     const bool toBridge = direction == Direction::ToBridge;
     switch (kind) {
     case SessionKind::Bridge:
-        return toBridge ? detail::nameAt(detail::kBridgeOpcodeNames, opcode)
-                        : detail::nameAt(detail::kBridgeNoticeNames, opcode);
+        return toBridge ? detail::nameOf(BridgeOpcode(opcode)) : detail::nameOf(BridgeNotice(opcode));
     case SessionKind::Plugin:
-        return toBridge ? detail::nameAt(detail::kPluginOpcodeNames, opcode)
-                        : detail::nameAt(detail::kPluginNoticeNames, opcode);
+        return toBridge ? detail::nameOf(PluginOpcode(opcode)) : detail::nameOf(PluginNotice(opcode));
     case SessionKind::Window:
-        return toBridge ? detail::nameAt(detail::kWindowOpcodeNames, opcode)
-                        : detail::nameAt(detail::kWindowNoticeNames, opcode);
+        return toBridge ? detail::nameOf(WindowOpcode(opcode)) : detail::nameOf(WindowNotice(opcode));
     }
     return nullptr;
 }

@@ -110,9 +110,11 @@ TEST(Messages, everyMessageOfEachTableHasItsOwnNumberItsWireNumberAndItsOwnName)
             EXPECT_TRUE(names.insert(name).second) << name << " names two messages";
         }
         // The table holds no message this list lacks: every named opcode is one of the above.
-        for (std::int32_t opcode = 0; opcode < 256; ++opcode)
-            if (ip::messageName(table.kind, table.direction, opcode) != nullptr)
+        for (std::int32_t opcode = 0; opcode < 256; ++opcode) {
+            if (ip::messageName(table.kind, table.direction, opcode) != nullptr) {
                 EXPECT_TRUE(numbers.count(opcode)) << "opcode " << opcode << " is named but not listed here";
+            }
+        }
         // The session's own words: the transfers' two are named alike everywhere, idle and failed are none.
         EXPECT_STREQ(ip::messageName(table.kind, table.direction, ip::Session::kChunk), "transferChunk");
         EXPECT_STREQ(ip::messageName(table.kind, table.direction, ip::Session::kReset), "transferReset");
