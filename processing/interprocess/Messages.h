@@ -15,7 +15,7 @@
 // The audio streams and the channel table (Stream, SessionManager) carry no messages: they are
 // shared layouts, described in their headers.
 //
-// Layouts: offsets in bytes from the start of the area, little-endian; int32 and float are 4 bytes,
+// Layouts: "int32 index @4" is a field at byte 4 of the area; little-endian; int32 and float are 4 bytes,
 // uint64 and double 8; a text is single-byte characters ended by a NUL within its field (the peer's
 // texts are read within the field only). "-" is an area the message leaves unused. A message is
 // answered when the peer's handler returns; a handler that throws makes it a failed request
