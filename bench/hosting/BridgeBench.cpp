@@ -155,7 +155,7 @@ void BM_BridgedParameterRoundTrip(benchmark::State& state)
     float value = 0.0f;
     for (auto _ : state) {
         value = value > 0.9f ? 0.0f : value + 0.01f;
-        rig.parameters[0]->setValue(value);  // opcode 9, display text back
+        rig.parameters[0]->setValue(value);  // kOpSetParameterValue, display text back
     }
 }
 BENCHMARK(BM_BridgedParameterRoundTrip);

@@ -45,7 +45,10 @@ std::shared_ptr<BridgeSessionClient> BridgeSessionClient::create(const std::stri
 }
 
 // This end creates the region but the bridge serves the requests of the first pair of areas.
-BridgeSessionClient::BridgeSessionClient(const std::string& name) : Session(name, 1, 1, kRequestBytes, kAnswerBytes) {}
+BridgeSessionClient::BridgeSessionClient(const std::string& name) : Session(name, 1, 1, kRequestBytes, kAnswerBytes)
+{
+    nameMessages(SessionKind::Bridge, Direction::ToBridge);
+}
 
 BridgeSessionClient::~BridgeSessionClient() { stopWorker(); }
 
@@ -67,7 +70,7 @@ std::shared_ptr<PluginSessionClient> BridgeSessionClient::createPluginSession(co
     std::memcpy(arguments, &rate, 4);
     std::memcpy(arguments + 4, &block, 4);
     results[kStatusOffset] = 0;
-    request(0, guard, kAnswerWaitMs);
+    request(kBridgeOpCreatePluginSession, guard, kAnswerWaitMs);
     const std::string text = readField(reinterpret_cast<const char*>(results), 128);
     if (results[kStatusOffset] == 0)
         throw ex::IllegalStateException("establishing bridge session failed: " + text,
@@ -89,12 +92,12 @@ void BridgeSessionClient::closePluginSession(const PluginSessionClient& session)
                                         std::to_string(__LINE__));
     const std::string name = session.getName().substr(0, 127);
     std::memcpy(arguments, name.c_str(), name.size() + 1);
-    request(1, guard, kAnswerWaitMs);
+    request(kBridgeOpClosePluginSession, guard, kAnswerWaitMs);
 }
 
 void BridgeSessionClient::processRequest(std::int32_t opcode, std::uint8_t*, std::uint8_t*)
 {
-    if (opcode != 0)
+    if (opcode != kBridgeNoticeClosing)
         throw ex::IllegalStateException("unsupported opc", "processing/interprocess/Session", std::to_string(__LINE__));
     if (auto self = m_self.lock())
         EventSender<OnBridgeClosing>::fireEvent(static_cast<void*>(self.get()), OnBridgeClosing{});
@@ -102,7 +105,11 @@ void BridgeSessionClient::processRequest(std::int32_t opcode, std::uint8_t*, std
 
 // ---- Bridge side -------------------------------------------------------------------------------
 
-BridgeSession::BridgeSession(const std::string& name) : Session(name) { startWorker(); }
+BridgeSession::BridgeSession(const std::string& name) : Session(name)
+{
+    nameMessages(SessionKind::Bridge, Direction::ToPluginSide);
+    startWorker();
+}
 
 int BridgeSession::idleSeconds() noexcept
 {
@@ -136,7 +143,7 @@ void BridgeSession::notifyClosing()
 {
     auto guard = getRequestMemory(BridgeSessionClient::kMemoryWaitMs);
     try {
-        request(0, guard, 30000);
+        request(kBridgeNoticeClosing, guard, 30000);
     } catch (const std::exception&) {
     }
 }
@@ -202,13 +209,13 @@ void BridgeSession::processRequest(std::int32_t opcode, std::uint8_t* arguments,
         throw ex::IllegalStateException("bridge session areas too small", "processing/interprocess/BridgeSession",
                                         std::to_string(__LINE__));
     switch (opcode) {
-    case 0:
+    case kBridgeOpCreatePluginSession:
         if (results == nullptr || getIncomingResultSize() < BridgeSessionClient::kAnswerBytes)
             throw ex::IllegalStateException("bridge session areas too small", "processing/interprocess/BridgeSession",
                                             std::to_string(__LINE__));
         createPluginSession(arguments, results);
         break;
-    case 1: {
+    case kBridgeOpClosePluginSession: {
         const std::string name = readField(reinterpret_cast<const char*>(arguments), 128);
         std::shared_ptr<PluginSessionHost> dropped;
         {

@@ -1,7 +1,8 @@
 #pragma once
 // The control channel between the plug-in side and the bridge program. BridgeSessionClient (plug-in
 // side, the creating end) asks for plug-in sessions and drops them; BridgeSession (in the bridge
-// program, the opening end) makes each one with its delegate and keeps them in its table.
+// program, the opening end) makes each one with its delegate and keeps them in its table. Its
+// messages: Messages.h (BridgeOpcode, BridgeNotice).
 
 #include <cstdint>
 #include <map>
@@ -38,11 +39,11 @@ public:
     static std::shared_ptr<BridgeSessionClient> create(const std::string& name);
     ~BridgeSessionClient() override;
 
-    /// Opcode 0: the bridge loads the plug-in; the opened session, given the host information.
+    /// kBridgeOpCreatePluginSession: the bridge loads the plug-in; the opened session, given the host information.
     /// IllegalStateException "establishing bridge session failed: " + the bridge's text.
     std::shared_ptr<PluginSessionClient> createPluginSession(const std::string& location,
                                                              const std::shared_ptr<IHostInfo>& hostInfo);
-    /// Opcode 1.
+    /// kBridgeOpClosePluginSession.
     void closePluginSession(const PluginSessionClient& session);
 
 protected:
@@ -67,7 +68,7 @@ public:
 
     /// DeadLockException "deadlock exception" when the table stays locked 30 s.
     int getNumberOfPluginSessions();
-    /// Tells the plug-in side that the bridge closes (failures of the request ignored).
+    /// Tells the plug-in side that the bridge closes (kBridgeNoticeClosing; failures of the request ignored).
     void notifyClosing();
     /// The plug-in side is gone: removes the names of this session's and every plug-in session's
     /// regions, so that a program ending without joining (a plug-in may be stuck) leaves none. Any

@@ -41,7 +41,7 @@ static_assert(sizeof(HostTimeInfo) >= kTimeInfoBytes && offsetof(HostTimeInfo, s
                   offsetof(HostTimeInfo, flags) == 84 && offsetof(HostTimeInfo, valid) == 88,
               "time information record");
 
-// Opcode 2's result area.
+// kOpFillPluginInfo's answer.
 constexpr std::size_t kInfoLocation = 0, kInfoName = 512, kInfoVendor = 640, kInfoSynth = 768, kInfoUid = 772,
                       kInfoType = 776;
 constexpr std::size_t kLocationField = 512;
@@ -73,12 +73,21 @@ std::string readText(const std::uint8_t* area, std::size_t offset, std::size_t f
     return readField(reinterpret_cast<const char*>(area + offset), field);
 }
 
-std::uint8_t* need(std::uint8_t* area, std::uint32_t size, std::uint32_t bytes, const char* what)
+/// The area of a message, when it holds `bytes`; else IllegalStateException "<message>: area too small".
+std::uint8_t* need(std::uint8_t* area, std::uint32_t size, std::uint32_t bytes, const char* message)
 {
     if (area == nullptr || size < bytes)
-        throw ex::IllegalStateException(std::string(what) + ": area too small", "processing/interprocess/PluginSession",
-                                        std::to_string(__LINE__));
+        throw ex::IllegalStateException(std::string(message != nullptr ? message : "message") + ": area too small",
+                                        "processing/interprocess/PluginSession", std::to_string(__LINE__));
     return area;
+}
+std::uint8_t* need(std::uint8_t* area, std::uint32_t size, std::uint32_t bytes, PluginOpcode message)
+{
+    return need(area, size, bytes, messageName(SessionKind::Plugin, Direction::ToBridge, message));
+}
+std::uint8_t* need(std::uint8_t* area, std::uint32_t size, std::uint32_t bytes, PluginNotice message)
+{
+    return need(area, size, bytes, messageName(SessionKind::Plugin, Direction::ToPluginSide, message));
 }
 
 std::uintptr_t alignUp(std::uintptr_t value) { return (value + 15) & ~std::uintptr_t(15); }
@@ -154,6 +163,7 @@ PluginSessionHost::PluginSessionHost(const std::string& name, const std::shared_
                                      std::uint32_t argumentBytes, std::uint32_t resultBytes)
     : Session(name, argumentBytes, resultBytes, kNoticeBytes, kInfoResultBytes), m_delegate(delegate)
 {
+    nameMessages(SessionKind::Plugin, Direction::ToPluginSide);
     setPollingMode(1);
     m_inputs.resize(kMaxIO);
     m_outputs.resize(kMaxIO);
@@ -230,11 +240,11 @@ void PluginSessionHost::onWorkerTick() noexcept
 void PluginSessionHost::notifyParameter(int index, float value, const std::string& display)
 {
     auto guard = getRequestMemory(kWaitMs);
-    auto* arguments = need(guard->getArguments(), guard->getArgumentSize(), kNoticeBytes, "notifyParameter");
+    auto* arguments = need(guard->getArguments(), guard->getArgumentSize(), kNoticeBytes, kPluginNoticeParameter);
     writeInt(arguments, 0, index);
     writeFloat(arguments, 4, value);
     writeText(arguments, 8, display);
-    request(2, guard, kWaitMs);
+    request(kPluginNoticeParameter, guard, kWaitMs);
 }
 
 void PluginSessionHost::noteEditorRegion()
@@ -246,19 +256,19 @@ void PluginSessionHost::noteEditorRegion()
 void PluginSessionHost::notifyEditorSize(int width, int height)
 {
     auto guard = getRequestMemory(kWaitMs);
-    auto* arguments = need(guard->getArguments(), guard->getArgumentSize(), 8, "notifyEditorSize");
+    auto* arguments = need(guard->getArguments(), guard->getArgumentSize(), 8, kPluginNoticeEditorSize);
     writeInt(arguments, 0, width);
     writeInt(arguments, 4, height);
-    request(0, guard, kWaitMs);
+    request(kPluginNoticeEditorSize, guard, kWaitMs);
 }
 
 vardun::dsp::HostTimeInfo PluginSessionHost::requestTimeInfo(std::int32_t flags)
 {
     auto guard = getRequestMemory(kWaitMs);
-    auto* arguments = need(guard->getArguments(), guard->getArgumentSize(), 4, "requestTimeInfo");
-    auto* results = need(guard->getResults(), guard->getResultSize(), kTimeInfoBytes, "requestTimeInfo");
+    auto* arguments = need(guard->getArguments(), guard->getArgumentSize(), 4, kPluginNoticeTimeInfo);
+    auto* results = need(guard->getResults(), guard->getResultSize(), kTimeInfoBytes, kPluginNoticeTimeInfo);
     writeInt(arguments, 0, flags);
-    request(1, guard, kWaitMs);
+    request(kPluginNoticeTimeInfo, guard, kWaitMs);
     vardun::dsp::HostTimeInfo info{};
     std::memcpy(&info, results, kTimeInfoBytes);
     return info;
@@ -266,7 +276,7 @@ vardun::dsp::HostTimeInfo PluginSessionHost::requestTimeInfo(std::int32_t flags)
 
 void PluginSessionHost::serveProcess(std::uint8_t* arguments, std::uint8_t* results)
 {
-    auto* in = need(arguments, getIncomingArgumentSize(), 4, "process");
+    auto* in = need(arguments, getIncomingArgumentSize(), 4, kOpProcess);
     const std::int32_t frames = readInt(in, 0);
     // The plug-in's channels as it has them now (a VST 3 plug-in knows them once opened); a block
     // that does not fit the areas fails instead of handing the plug-in too few channels.
@@ -303,7 +313,7 @@ void PluginSessionHost::processRequest(std::int32_t opcode, std::uint8_t* argume
         break;
     case kOpClose: impl.close(); break;
     case kOpFillPluginInfo: {
-        auto* out = need(results, resultSize, kInfoResultBytes, "fillPluginInfo");
+        auto* out = need(results, resultSize, kInfoResultBytes, kOpFillPluginInfo);
         const auto info = m_delegate->getPluginInfo();
         std::memset(out, 0, kInfoResultBytes);
         writeText(out, kInfoLocation, info.location, kLocationField);
@@ -320,12 +330,12 @@ void PluginSessionHost::processRequest(std::int32_t opcode, std::uint8_t* argume
     }
     case kOpResume: impl.resume(); break;
     case kOpSuspend: impl.suspend(); break;
-    case kOpNumInputs: writeInt(need(results, resultSize, 4, "inputs"), 0, impl.getNumInputs()); break;
-    case kOpNumOutputs: writeInt(need(results, resultSize, 4, "outputs"), 0, impl.getNumOutputs()); break;
-    case kOpNumParameters: writeInt(need(results, resultSize, 4, "parameters"), 0, int(parameters.size())); break;
+    case kOpNumInputs: writeInt(need(results, resultSize, 4, kOpNumInputs), 0, impl.getNumInputs()); break;
+    case kOpNumOutputs: writeInt(need(results, resultSize, 4, kOpNumOutputs), 0, impl.getNumOutputs()); break;
+    case kOpNumParameters: writeInt(need(results, resultSize, 4, kOpNumParameters), 0, int(parameters.size())); break;
     case kOpUpdateParameter: {
-        auto& parameter = parameterAt(readInt(need(arguments, getIncomingArgumentSize(), 4, "parameter"), 0));
-        auto* out = need(results, resultSize, kParameterBytes, "parameter");
+        auto& parameter = parameterAt(readInt(need(arguments, getIncomingArgumentSize(), 4, kOpUpdateParameter), 0));
+        auto* out = need(results, resultSize, kParameterBytes, kOpUpdateParameter);
         writeText(out, 0, parameter.getName());
         writeText(out, 128, parameter.getDisplay());
         writeText(out, 256, parameter.getUnitText());
@@ -335,7 +345,7 @@ void PluginSessionHost::processRequest(std::int32_t opcode, std::uint8_t* argume
         break;
     }
     case kOpSetParameterValue: {
-        auto* in = need(arguments, getIncomingArgumentSize(), 8, "parameter");
+        auto* in = need(arguments, getIncomingArgumentSize(), 8, kOpSetParameterValue);
         auto& parameter = parameterAt(readInt(in, 0));
         float value = readFloat(in, 4);
         if (!std::isfinite(value))
@@ -347,16 +357,16 @@ void PluginSessionHost::processRequest(std::int32_t opcode, std::uint8_t* argume
         } clear{m_settingIndex};
         parameter.setValue(std::clamp(value, parameter.getMinimum(), parameter.getMaximum()));
         const std::uint32_t revision = parameter.getDisplayRevision();
-        writeText(need(results, resultSize, 128, "parameter"), 0, parameter.getDisplay());
+        writeText(need(results, resultSize, 128, kOpSetParameterValue), 0, parameter.getDisplay());
         // The answer carries this text: no notice repeats it.
         if (const auto index = std::size_t(readInt(in, 0)); index < m_toldRevisions.size())
             m_toldRevisions[index] = revision;
         break;
     }
     case kOpProcess: serveProcess(arguments, results); break;
-    case kOpHasEditor: need(results, resultSize, 1, "editor")[0] = impl.hasEditor() ? 1 : 0; break;
+    case kOpHasEditor: need(results, resultSize, 1, kOpHasEditor)[0] = impl.hasEditor() ? 1 : 0; break;
     case kOpEditorSessionName: {
-        auto* out = need(results, resultSize, 128, "editor session");
+        auto* out = need(results, resultSize, 128, kOpEditorSessionName);
         writeText(out, 0, impl.hasEditor() ? m_delegate->getWindowSessionHost()->getName() : std::string());
         noteEditorRegion();
         break;
@@ -376,7 +386,7 @@ void PluginSessionHost::processRequest(std::int32_t opcode, std::uint8_t* argume
     case kOpSetState: {
         // A plug-in that refuses its state is an answer, not a failure of the request: its reason
         // travels back, so that the plug-in side says what it would say in process.
-        auto* out = need(results, resultSize, kRefusalBytes, "setState");
+        auto* out = need(results, resultSize, kRefusalBytes, kOpSetState);
         out[0] = 0;
         const auto size = getTransferSize(kOpSetState);
         if (size == 0)
@@ -417,7 +427,7 @@ void PluginSessionHost::processRequest(std::int32_t opcode, std::uint8_t* argume
     }
     case kOpProcessMidi: {
         const std::uint32_t size = getIncomingArgumentSize();
-        auto* in = need(arguments, size, 4, "processMidi");
+        auto* in = need(arguments, size, 4, kOpProcessMidi);
         const std::int32_t count = readInt(in, 0);
         auto events = vardun::dsp::DefaultMidiEvents::create();
         std::size_t at = 4;
@@ -433,12 +443,12 @@ void PluginSessionHost::processRequest(std::int32_t opcode, std::uint8_t* argume
         impl.processMidi(m_lastEvents);
         break;
     }
-    case kOpAcceptsMidi: need(results, resultSize, 1, "midi")[0] = impl.acceptsMidi() ? 1 : 0; break;
+    case kOpAcceptsMidi: need(results, resultSize, 1, kOpAcceptsMidi)[0] = impl.acceptsMidi() ? 1 : 0; break;
     case kOpSetScheduling: {
         // The plug-in runs its blocks on this worker: scheduled as the host's audio thread, as it
         // would be in the host's process. Under load a block served at normal priority for a host
         // that runs real time takes many times as long, and a host's export then starts elsewhere.
-        auto* in = need(arguments, getIncomingArgumentSize(), 8, "scheduling");
+        auto* in = need(arguments, getIncomingArgumentSize(), 8, kOpSetScheduling);
         const std::int32_t policy = readInt(in, 0);
         sched_param parameter{};
         parameter.sched_priority = readInt(in, 4);
@@ -454,7 +464,7 @@ void PluginSessionHost::processRequest(std::int32_t opcode, std::uint8_t* argume
         break;
     }
     case kOpSetAudioConfig: {
-        auto* in = need(arguments, getIncomingArgumentSize(), 8, "audio config");
+        auto* in = need(arguments, getIncomingArgumentSize(), 8, kOpSetAudioConfig);
         const float rate = readFloat(in, 0);
         const std::int32_t block = readInt(in, 4);
         if (!(rate > 0.0f) || block <= 0)
@@ -483,7 +493,10 @@ std::shared_ptr<PluginSessionClient> PluginSessionClient::create(const std::stri
     return client;
 }
 
-PluginSessionClient::PluginSessionClient(const std::string& name) : Session(name) {}
+PluginSessionClient::PluginSessionClient(const std::string& name) : Session(name)
+{
+    nameMessages(SessionKind::Plugin, Direction::ToBridge);
+}
 
 PluginSessionClient::~PluginSessionClient() { stopWorker(); }
 
@@ -511,11 +524,11 @@ void PluginSessionClient::closeEditor() { simpleRequest(kOpCloseEditor, kWindowW
 std::int32_t PluginSessionClient::readCount(std::int32_t opcode, int limit)
 {
     auto guard = getRequestMemory(kWaitMs);
-    auto* results = need(guard->getResults(), guard->getResultSize(), 4, "count");
+    auto* results = need(guard->getResults(), guard->getResultSize(), 4, PluginOpcode(opcode));
     request(opcode, guard, kWaitMs);
     const std::int32_t count = readInt(results, 0);
     if (count < 0 || count > limit)
-        throw ex::IllegalStateException(toString() + " OPC(" + std::to_string(opcode) + ") answer out of range: " +
+        throw ex::IllegalStateException(toString() + " " + describeOutgoing(opcode) + " answer out of range: " +
                                             std::to_string(count),
                                         "processing/interprocess/PluginSession", std::to_string(__LINE__));
     return count;
@@ -544,9 +557,9 @@ void PluginSessionClient::updateParameter(::processing::parameter::Parameter& pa
     std::int32_t flags = 0, steps = 0;
     {
         auto guard = getRequestMemory(kWaitMs);
-        auto* arguments = need(guard->getArguments(), guard->getArgumentSize(), 4, "updateParameter");
+        auto* arguments = need(guard->getArguments(), guard->getArgumentSize(), 4, kOpUpdateParameter);
         auto* results =
-            need(guard->getResults(), guard->getResultSize(), PluginSessionHost::kParameterBytes, "updateParameter");
+            need(guard->getResults(), guard->getResultSize(), PluginSessionHost::kParameterBytes, kOpUpdateParameter);
         writeInt(arguments, 0, index);
         request(kOpUpdateParameter, guard, kWaitMs);
         name = readText(results, 0);
@@ -572,8 +585,8 @@ void PluginSessionClient::setParameterValue(::processing::parameter::Parameter& 
     std::string display;
     {
         auto guard = getRequestMemory(kWaitMs);
-        auto* arguments = need(guard->getArguments(), guard->getArgumentSize(), 8, "setParameterValue");
-        auto* results = need(guard->getResults(), guard->getResultSize(), 128, "setParameterValue");
+        auto* arguments = need(guard->getArguments(), guard->getArgumentSize(), 8, kOpSetParameterValue);
+        auto* results = need(guard->getResults(), guard->getResultSize(), 128, kOpSetParameterValue);
         writeInt(arguments, 0, index);
         writeFloat(arguments, 4, parameter.getValue());
         request(kOpSetParameterValue, guard, kWaitMs);
@@ -585,7 +598,7 @@ void PluginSessionClient::setParameterValue(::processing::parameter::Parameter& 
 void PluginSessionClient::fillPluginInfo(::processing::PluginInfo& info)
 {
     auto guard = getRequestMemory(kWaitMs);
-    auto* results = need(guard->getResults(), guard->getResultSize(), PluginSessionHost::kInfoResultBytes, "fillPluginInfo");
+    auto* results = need(guard->getResults(), guard->getResultSize(), PluginSessionHost::kInfoResultBytes, kOpFillPluginInfo);
     request(kOpFillPluginInfo, guard, kWaitMs);
     info.name = readText(results, kInfoName);
     info.vendor = readText(results, kInfoVendor);
@@ -600,7 +613,7 @@ void PluginSessionClient::fillPluginInfo(::processing::PluginInfo& info)
 std::string PluginSessionClient::getEditorSessionName()
 {
     auto guard = getRequestMemory(kWindowWaitMs);
-    auto* results = need(guard->getResults(), guard->getResultSize(), 128, "getEditorSessionName");
+    auto* results = need(guard->getResults(), guard->getResultSize(), 128, kOpEditorSessionName);
     request(kOpEditorSessionName, guard, kWindowWaitMs);
     auto name = readText(results, 0);
     const std::lock_guard lock(m_mutex);
@@ -614,7 +627,7 @@ bool PluginSessionClient::hasEditor()
     if (const int known = m_hasEditor.load(std::memory_order_acquire); known >= 0)
         return known != 0;
     auto guard = getRequestMemory(kWindowWaitMs);
-    auto* results = need(guard->getResults(), guard->getResultSize(), 1, "hasEditor");
+    auto* results = need(guard->getResults(), guard->getResultSize(), 1, kOpHasEditor);
     results[0] = 0;
     request(kOpHasEditor, guard, kWindowWaitMs);
     const bool has = results[0] != 0;
@@ -625,7 +638,7 @@ bool PluginSessionClient::hasEditor()
 bool PluginSessionClient::acceptsMidi()
 {
     auto guard = getRequestMemory(kWaitMs);
-    auto* results = need(guard->getResults(), guard->getResultSize(), 1, "acceptsMidi");
+    auto* results = need(guard->getResults(), guard->getResultSize(), 1, kOpAcceptsMidi);
     results[0] = 0;
     request(kOpAcceptsMidi, guard, kWaitMs);
     return results[0] != 0;
@@ -635,7 +648,7 @@ std::vector<std::uint8_t> PluginSessionClient::getState()
 {
     auto guard = getRequestMemory(kWaitMs);
     request(kOpGetState, guard, kWaitMs);
-    // The request succeeded, so the transfer tagged 15 is this one's (a failed request raised above).
+    // The request succeeded, so the transfer tagged kOpGetState is this one's (a failed request raised above).
     auto [data, hold] = getTransferData(kOpGetState);
     const auto size = getTransferSize(kOpGetState);
     if (data == nullptr || size == 0)
@@ -654,7 +667,7 @@ void PluginSessionClient::setState(int size, const void* data)
     bool refused = false;
     {
         auto guard = getRequestMemory(kWaitMs);
-        auto* results = need(guard->getResults(), guard->getResultSize(), PluginSessionHost::kRefusalBytes, "setState");
+        auto* results = need(guard->getResults(), guard->getResultSize(), PluginSessionHost::kRefusalBytes, kOpSetState);
         results[0] = 0;
         request(kOpSetState, guard, kWaitMs);
         refused = results[0] != 0;
@@ -672,7 +685,7 @@ std::vector<PluginSessionClient::SyncedParameter> PluginSessionClient::syncParam
         m_notices.clear();
     }
     simpleRequest(kOpSyncParameters);
-    // The request succeeded, so the transfer tagged 20 is this one's.
+    // The request succeeded, so the transfer tagged kOpSyncParameters is this one's.
     auto [data, hold] = getTransferData(kOpSyncParameters);
     const auto size = getTransferSize(kOpSyncParameters);
     std::vector<SyncedParameter> synced;
@@ -691,7 +704,7 @@ std::vector<PluginSessionClient::SyncedParameter> PluginSessionClient::syncParam
 void PluginSessionClient::setAudioConfig(float sampleRate, std::int32_t blockSize)
 {
     auto guard = getRequestMemory(kWaitMs);
-    auto* arguments = need(guard->getArguments(), guard->getArgumentSize(), 8, "setAudioConfig");
+    auto* arguments = need(guard->getArguments(), guard->getArgumentSize(), 8, kOpSetAudioConfig);
     writeFloat(arguments, 0, sampleRate);
     writeInt(arguments, 4, blockSize);
     request(kOpSetAudioConfig, guard, kWaitMs);
@@ -828,7 +841,7 @@ void PluginSessionClient::tellScheduling() noexcept
         return;
     try {
         auto guard = getRequestMemory(kSchedulingWaitMs);
-        auto* arguments = need(guard->getArguments(), guard->getArgumentSize(), 8, "setScheduling");
+        auto* arguments = need(guard->getArguments(), guard->getArgumentSize(), 8, kOpSetScheduling);
         writeInt(arguments, 0, policy);
         writeInt(arguments, 4, priority);
         request(kOpSetScheduling, guard, kSchedulingWaitMs);
@@ -905,9 +918,9 @@ void PluginSessionClient::markBridgeEnded(const std::string& text) noexcept
 void PluginSessionClient::processRequest(std::int32_t opcode, std::uint8_t* arguments, std::uint8_t* results)
 {
     switch (opcode) {
-    case 1: {
-        auto* in = need(arguments, getIncomingArgumentSize(), 4, "requestTimeInfo");
-        auto* out = need(results, getIncomingResultSize(), kTimeInfoBytes, "requestTimeInfo");
+    case kPluginNoticeTimeInfo: {
+        auto* in = need(arguments, getIncomingArgumentSize(), 4, kPluginNoticeTimeInfo);
+        auto* out = need(results, getIncomingResultSize(), kTimeInfoBytes, kPluginNoticeTimeInfo);
         std::shared_ptr<IHostInfo> host;
         {
             const std::lock_guard lock(m_mutex);
@@ -919,9 +932,9 @@ void PluginSessionClient::processRequest(std::int32_t opcode, std::uint8_t* argu
             std::memcpy(out, info, kTimeInfoBytes);
         break;
     }
-    case 0: {
+    case kPluginNoticeEditorSize: {
         // The editor's size, handed to the window thread: the request is answered at once.
-        auto* in = need(arguments, getIncomingArgumentSize(), 8, "editor size");
+        auto* in = need(arguments, getIncomingArgumentSize(), 8, kPluginNoticeEditorSize);
         const std::pair<int, int> size{readInt(in, 0), readInt(in, 4)};
         if (size.first < 1 || size.first > 16384 || size.second < 1 || size.second > 16384)
             throw ex::IllegalStateException("editor size out of range", "processing/interprocess/PluginSession",
@@ -937,9 +950,9 @@ void PluginSessionClient::processRequest(std::int32_t opcode, std::uint8_t* argu
             50, m_self.lock());
         break;
     }
-    case 2: {
+    case kPluginNoticeParameter: {
         // The plug-in's own change, for the window thread: the request is answered at once.
-        auto* in = need(arguments, getIncomingArgumentSize(), PluginSessionHost::kNoticeBytes, "parameter notice");
+        auto* in = need(arguments, getIncomingArgumentSize(), PluginSessionHost::kNoticeBytes, kPluginNoticeParameter);
         const int index = readInt(in, 0);
         const float value = readFloat(in, 4);
         if (index < 0 || index >= kMaxParameters || !std::isfinite(value))

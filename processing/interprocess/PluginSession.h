@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "processing/hosting/PluginInfo.h"
+#include "processing/interprocess/Messages.h"
 #include "processing/interprocess/Session.h"
 #include "vardun/com/events/EventSender.h"
 #include "vardun/com/events/PropertyChanged.h"
@@ -45,31 +46,8 @@ namespace kel::processing::interprocess {
 class BridgePluginDelegate;
 class BridgeSession;
 
-/// Record-A opcodes (plug-in side to bridge).
-enum PluginOpcode : std::int32_t {
-    kOpOpen = 0,
-    kOpClose = 1,
-    kOpFillPluginInfo = 2,
-    kOpResume = 3,
-    kOpSuspend = 4,
-    kOpNumInputs = 5,
-    kOpNumOutputs = 6,
-    kOpNumParameters = 7,
-    kOpUpdateParameter = 8,
-    kOpSetParameterValue = 9,
-    kOpProcess = 10,
-    kOpEditorSessionName = 11,
-    kOpHasEditor = 12,
-    kOpOpenEditor = 13,
-    kOpCloseEditor = 14,
-    kOpGetState = 15,
-    kOpSetState = 16,
-    kOpAcceptsMidi = 17,
-    kOpProcessMidi = 18,
-    kOpSetAudioConfig = 19,
-    kOpSyncParameters = 20,  // every parameter read back from the plug-in; a transfer of kSyncedBytes each
-    kOpSetScheduling = 21,  // arguments: the policy and the priority of the host's audio thread (int32 each)
-};
+// The messages of the session, their opcodes and their layouts: Messages.h (PluginOpcode,
+// PluginNotice).
 
 /// Where the audio channels of one block lie in an area: 16-byte aligned, at a stride of the
 /// frames rounded up to 4 floats.
@@ -99,22 +77,22 @@ public:
                                                      BridgeSession* bridge);
     ~PluginSessionHost() override;
 
-    /// Record-B opcode 0.
+    /// kPluginNoticeEditorSize.
     void notifyEditorSize(int width, int height);
-    /// Record-B opcode 1: the plug-in side's time information for `flags`.
+    /// kPluginNoticeTimeInfo: the plug-in side's time information for `flags`.
     vardun::dsp::HostTimeInfo requestTimeInfo(std::int32_t flags);
-    /// Record-B opcode 2: the plug-in changed parameter `index` itself (its editor, its automation, a
+    /// kPluginNoticeParameter: the plug-in changed parameter `index` itself (its editor, its automation, a
     /// state it took): the value and display text for the plug-in side's mirror.
     void notifyParameter(int index, float value, const std::string& display);
-    /// Record-B argument bytes: index, value, a 128-byte display text.
+    /// The notices' request data: index, value, a 128-byte display text (kPluginNoticeParameter).
     static constexpr std::uint32_t kNoticeBytes = 8 + kTextField;
-    /// Opcode 8's result: name, display text and unit (128 bytes each), the value, the flags
+    /// kOpUpdateParameter's answer: name, display text and unit (128 bytes each), the value, the flags
     /// (kHiddenFlag, kReadOnlyFlag) and the steps.
     static constexpr std::uint32_t kParameterBytes = 3 * kTextField + 12;
     static constexpr std::int32_t kHiddenFlag = 1, kReadOnlyFlag = 2;
-    /// One parameter in opcode 20's transfer: its value, then its 128-byte display text.
+    /// One parameter in kOpSyncParameters' transfer: its value, then its 128-byte display text.
     static constexpr std::uint32_t kSyncedBytes = 4 + kTextField;
-    /// Opcode 16's result: a refusal byte (1: the plug-in refused the state), then its reason.
+    /// kOpSetState's answer: a refusal byte (1: the plug-in refused the state), then its reason.
     static constexpr std::uint32_t kRefusalBytes = 1 + kTextField;
 
 protected:
@@ -136,8 +114,8 @@ private:
     std::shared_ptr<BridgePluginDelegate> m_delegate;
     boost::signals2::scoped_connection m_propertyConnection;
     std::vector<boost::signals2::scoped_connection> m_parameterConnections;  // worker
-    std::atomic<int> m_settingIndex{-1};  // the parameter opcode 9 is setting: not told back
-    std::atomic<bool> m_syncing{false};   // opcode 20 reads every parameter: its answer tells them
+    std::atomic<int> m_settingIndex{-1};  // the parameter kOpSetParameterValue is setting: not told back
+    std::atomic<bool> m_syncing{false};   // kOpSyncParameters reads every parameter: its answer tells them
     std::vector<std::uint32_t> m_toldRevisions;  // worker: each parameter's display revision the plug-in side has
     std::atomic<std::thread::id> m_watchingThread{};  // the worker, which watchParameters ran on
     std::weak_ptr<PluginSessionHost> m_self;
@@ -193,7 +171,7 @@ public:
         float value = 0.0f;
         std::string display;
     };
-    /// Every parameter's value and display text, read back from the plug-in now (opcode 20). Notices
+    /// Every parameter's value and display text, read back from the plug-in now (kOpSyncParameters). Notices
     /// of older changes not yet delivered are dropped: this answer is newer.
     std::vector<SyncedParameter> syncParameters();
     bool acceptsMidi();
@@ -203,14 +181,14 @@ public:
 
     /// One block. Audio thread: throws nothing and waits at most `waitMs` per request; false (the
     /// outputs left as they were) when the block could not be served. It also notes how the host
-    /// schedules its audio thread, which the worker hands on to the bridge (opcode 21).
+    /// schedules its audio thread, which the worker hands on to the bridge (kOpSetScheduling).
     bool process(float** inputs, float** outputs, int frames, std::int64_t waitMs) noexcept;
 
     /// The number of outputs last answered; -1 before.
     int getKnownOutputs() const noexcept { return m_numOutputs.load(); }
     int getKnownInputs() const noexcept { return m_numInputs.load(); }
 
-    /// The block's MIDI events (opcode 18), in the argument area: a count, then per event its
+    /// The block's MIDI events (kOpProcessMidi), in the argument area: a count, then per event its
     /// length, its delta frames and its bytes; events past the area's end are dropped. Nothing is
     /// sent for an empty list. Audio thread: like process.
     bool processMidi(const vardun::dsp::IMidiEvents& events, std::int64_t waitMs) noexcept;
@@ -224,7 +202,7 @@ public:
     void setLabel(const std::string& label);
     std::string getLabel() const;
 
-    /// Hears the bridged plug-in's own parameter changes (record-B opcode 2) on the window thread,
+    /// Hears the bridged plug-in's own parameter changes (kPluginNoticeParameter) on the window thread,
     /// the latest value of each parameter once (changes that come faster than the window thread
     /// takes them are folded). Any thread; the listener is called on the window thread.
     using ParameterListener = std::function<void(int index, float value, const std::string& display)>;
@@ -255,7 +233,7 @@ private:
     explicit PluginSessionClient(const std::string& name);
     /// Fires kStatusEvent. Any thread but the audio thread.
     void tellStatus() noexcept;
-    /// Opcode 20 with the audio thread's scheduling when it changed since it was told. Worker.
+    /// kOpSetScheduling with the audio thread's scheduling when it changed since it was told. Worker.
     void tellScheduling() noexcept;
     std::int32_t readCount(std::int32_t opcode, int limit);
 

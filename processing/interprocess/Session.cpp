@@ -574,12 +574,19 @@ void Session::send(std::int32_t opcode, std::shared_ptr<MemoryGuard> guard, std:
     case RequestStatus::Done:
         return;
     case RequestStatus::TimedOut:
-        VARDUN_THROW(TimeOut, toString() + " OPC(" + std::to_string(opcode) + ") timed out");
+        VARDUN_THROW(TimeOut, toString() + " " + describeOutgoing(opcode) + " timed out");
     case RequestStatus::PeerGone:
-        VARDUN_THROW(Exception, toString() + " OPC(" + std::to_string(opcode) + ") peer gone");
+        VARDUN_THROW(Exception, toString() + " " + describeOutgoing(opcode) + " peer gone");
     default:
-        VARDUN_THROW(Exception, toString() + " OPC(" + std::to_string(opcode) + ") failed");
+        VARDUN_THROW(Exception, toString() + " " + describeOutgoing(opcode) + " failed");
     }
+}
+
+std::string Session::describeOutgoing(std::int32_t opcode) const
+{
+    if (!m_named)
+        return describeMessage(transferMessageName(opcode), opcode);
+    return describeMessage(m_kind, m_outgoingDirection, opcode);
 }
 
 int Session::getPeerPid() const noexcept

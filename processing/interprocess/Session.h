@@ -39,6 +39,7 @@
 #include <utility>
 #include <vector>
 
+#include "processing/interprocess/Messages.h"
 #include "processing/interprocess/ShmCom.h"
 #include "vardun/com/exceptions/Exceptions.h"
 
@@ -188,10 +189,11 @@ public:
     std::shared_ptr<MemoryGuard> getRequestMemory(std::int64_t timeoutMs);
     /// Sends `opcode` and returns once the peer has served it. `guard` must come from
     /// getRequestMemory and be held by the caller. The whole call lasts at most `timeoutMs`; it ends
-    /// sooner when the peer's process is stopped. Throws TimeOut "<display name> OPC(n) timed out"
+    /// sooner when the peer's process is stopped. Throws TimeOut "<display name> <message> timed out"
     /// (the record stays busy until the peer marks it done: the peer is not answering),
-    /// Session::Exception "<display name> OPC(n) failed" when the peer's handler failed,
-    /// "<display name> OPC(n) peer gone" after markPeerGone.
+    /// Session::Exception "<display name> <message> failed" when the peer's handler failed,
+    /// "<display name> <message> peer gone" after markPeerGone; <message> is describeOutgoing's
+    /// ("setState OPC(16)", "OPC(n)" in a session whose kind does not name its messages).
     void request(std::int32_t opcode, std::shared_ptr<MemoryGuard> guard, std::int64_t timeoutMs);
 
     // --- Requests of the audio thread ------------------------------------------------------------
@@ -259,6 +261,8 @@ public:
 
     /// "session-host NAME" or "session-client NAME"; "session-? NAME" before the region is claimed.
     std::string toString() const;
+    /// How errors and logs name this end's message `opcode` (Messages.h): "setState OPC(16)". Any thread.
+    std::string describeOutgoing(std::int32_t opcode) const;
     const std::string& getName() const noexcept { return m_name; }
     bool isHost() const noexcept { return m_role == Role::Host; }
 
@@ -268,6 +272,15 @@ public:
     std::uint32_t getIncomingResultSize() const noexcept { return m_incoming.resultSize; }
 
 protected:
+    /// Names the messages of this session kind (Messages.h) in errors and logs: `outgoing` is the way
+    /// this end's requests go. Once, in the kind's constructor, before the worker starts.
+    void nameMessages(SessionKind kind, Direction outgoing) noexcept
+    {
+        m_kind = kind;
+        m_outgoingDirection = outgoing;
+        m_named = true;
+    }
+
     /// The session kind's handler, on the worker thread: reads the arguments and writes the results
     /// in place (null where an area has size 0). An exception marks the request failed for the sender.
     virtual void processRequest(std::int32_t opcode, std::uint8_t* arguments, std::uint8_t* results) = 0;
@@ -324,6 +337,9 @@ private:
 
     std::string m_name;
     Role m_role = Role::None;
+    bool m_named = false;  // the kind named its messages (nameMessages)
+    SessionKind m_kind = SessionKind::Plugin;
+    Direction m_outgoingDirection = Direction::ToBridge;
     bool m_created = false;  // this end made the region (and removes its name)
     SharedMemoryPtr m_memory;
     MappedRegionPtr m_region;
@@ -355,6 +371,9 @@ static_assert(sizeof(Session::Record) == 220 && alignof(Session::Record) == 4, "
 static_assert(sizeof(Session::Parties) == 16 && offsetof(Session::Parties, hostPid) == 4 &&
                   offsetof(Session::Parties, clientPid) == 8,
               "party record layout");
+static_assert(transferMessageName(Session::kChunk) != nullptr && transferMessageName(Session::kReset) != nullptr &&
+                  transferMessageName(Session::kIdle) == nullptr && transferMessageName(Session::kFailed) == nullptr,
+              "the transfers' messages are named as the session sends them");
 static_assert(Session::kHeadBytes == 4 + 4 + 2 * sizeof(Session::Record) + 4, "the head of a session region");
 static_assert(Session::kRegionReserve >= Session::kHeadBytes + Session::kPartiesFromEnd + alignof(Session::Parties) - 1,
               "the party record lies beyond the layout");

@@ -10,6 +10,7 @@ namespace kel::gui::components::interprocess {
 
 namespace ex = vardun::com::exceptions;
 namespace tc = vardun::tavik::components;
+using namespace kel::processing::interprocess;  // the messages (Messages.h)
 using vardun::tavik::Dimension;
 using vardun::tavik::Point2D;
 using vardun::tavik::Rectangle;
@@ -25,7 +26,10 @@ std::shared_ptr<WindowSessionClient> WindowSessionClient::create(const std::stri
     return client;
 }
 
-WindowSessionClient::WindowSessionClient(const std::string& name) : Session(name) {}
+WindowSessionClient::WindowSessionClient(const std::string& name) : Session(name)
+{
+    nameMessages(SessionKind::Window, Direction::ToBridge);
+}
 
 WindowSessionClient::~WindowSessionClient()
 {
@@ -72,7 +76,7 @@ void WindowSessionClient::adoptFrame(const AWindowImpl::Ptr& frame)
     m_frameConnections.emplace_back(static_cast<BoundsSender&>(*m_frame).addEventListener([weak](void*, const tc::OnBoundsChanged& event) {
         if (auto self = weak.lock()) {
             try {
-                self->ask(0, [&](std::uint8_t* arguments) {
+                self->ask(kWindowOpFrame, [&](std::uint8_t* arguments) {
                     const std::uint64_t id = reinterpret_cast<std::uintptr_t>(self->m_sentFrame);
                     std::memcpy(arguments, &id, 8);
                     std::memcpy(arguments + 8, &self->m_opening, 8);
@@ -122,7 +126,7 @@ bool WindowSessionClient::release()
 {
     if (m_sentFrame == nullptr)
         return false;
-    const bool told = ask(1);
+    const bool told = ask(kWindowOpRelease);
     // Not sent (an earlier request is still out): sent once the bridge has answered that one.
     if (!told && m_lastUnsent) {
         const std::lock_guard lock(m_releaseMutex);
@@ -158,7 +162,7 @@ void WindowSessionClient::sendFrame()
     std::memcpy(guard->getArguments() + 8, &m_opening, 8);
     guard->getResults()[0] = 0;
     try {
-        request(0, guard, kWaitMs);
+        request(kWindowOpFrame, guard, kWaitMs);
     } catch (const Exception& error) {
         const auto why = detail::readText(guard->getResults());
         throw ex::IllegalStateException(std::string(error.what()) + (why.empty() ? "" : ": " + why),
@@ -191,7 +195,7 @@ void WindowSessionClient::close()
 
 void WindowSessionClient::setBounds(const Rectangle& bounds)
 {
-    if (!ask(2, [&](std::uint8_t* arguments) { detail::writeRectangle(arguments, bounds); }, [](const std::uint8_t*) {}) &&
+    if (!ask(kWindowOpSetBounds, [&](std::uint8_t* arguments) { detail::writeRectangle(arguments, bounds); }, [](const std::uint8_t*) {}) &&
         m_frame)
         m_frame->setBounds(bounds);
 }
@@ -200,14 +204,14 @@ void* WindowSessionClient::getNativeHandle() { return m_frame ? m_frame->getNati
 
 void WindowSessionClient::setSize(const Dimension& size)
 {
-    if (!ask(6, [&](std::uint8_t* arguments) { detail::writeDimension(arguments, size); }, [](const std::uint8_t*) {}) &&
+    if (!ask(kWindowOpSetSize, [&](std::uint8_t* arguments) { detail::writeDimension(arguments, size); }, [](const std::uint8_t*) {}) &&
         m_frame)
         m_frame->setSize(size);
 }
 
 void WindowSessionClient::setLocation(const Point2D& location)
 {
-    if (!ask(8, [&](std::uint8_t* arguments) { detail::writePoint(arguments, location); }, [](const std::uint8_t*) {}) &&
+    if (!ask(kWindowOpSetLocation, [&](std::uint8_t* arguments) { detail::writePoint(arguments, location); }, [](const std::uint8_t*) {}) &&
         m_frame)
         m_frame->setLocation(location);
 }
@@ -215,7 +219,7 @@ void WindowSessionClient::setLocation(const Point2D& location)
 Rectangle WindowSessionClient::getBounds()
 {
     Rectangle bounds(0, 0, 0, 0);
-    if (ask(3, [](std::uint8_t*) {}, [&](const std::uint8_t* results) { bounds = detail::readRectangle(results); }))
+    if (ask(kWindowOpGetBounds, [](std::uint8_t*) {}, [&](const std::uint8_t* results) { bounds = detail::readRectangle(results); }))
         return bounds;
     return m_frame ? m_frame->getBounds() : bounds;
 }
@@ -223,7 +227,7 @@ Rectangle WindowSessionClient::getBounds()
 Rectangle WindowSessionClient::getParentBounds()
 {
     Rectangle bounds(0, 0, 0, 0);
-    if (ask(4, [](std::uint8_t*) {}, [&](const std::uint8_t* results) { bounds = detail::readRectangle(results); }))
+    if (ask(kWindowOpGetParentBounds, [](std::uint8_t*) {}, [&](const std::uint8_t* results) { bounds = detail::readRectangle(results); }))
         return bounds;
     return m_frame ? m_frame->getParentBounds() : bounds;
 }
@@ -231,7 +235,7 @@ Rectangle WindowSessionClient::getParentBounds()
 Dimension WindowSessionClient::getSize()
 {
     Dimension size(0, 0);
-    if (ask(5, [](std::uint8_t*) {}, [&](const std::uint8_t* results) { size = detail::readDimension(results); }))
+    if (ask(kWindowOpGetSize, [](std::uint8_t*) {}, [&](const std::uint8_t* results) { size = detail::readDimension(results); }))
         return size;
     return m_frame ? m_frame->getSize() : size;
 }
@@ -239,7 +243,7 @@ Dimension WindowSessionClient::getSize()
 Point2D WindowSessionClient::getLocation()
 {
     Point2D location(0, 0);
-    if (ask(7, [](std::uint8_t*) {}, [&](const std::uint8_t* results) { location = detail::readPoint(results); }))
+    if (ask(kWindowOpGetLocation, [](std::uint8_t*) {}, [&](const std::uint8_t* results) { location = detail::readPoint(results); }))
         return location;
     return m_frame ? m_frame->getLocation() : location;
 }
@@ -276,14 +280,14 @@ bool WindowSessionClient::testFlag(int flag) { return m_frame && m_frame->testFl
 bool WindowSessionClient::isOpen()
 {
     bool mapped = false;
-    if (ask(9, [](std::uint8_t*) {}, [&](const std::uint8_t* results) { mapped = results[0] == 1; }))
+    if (ask(kWindowOpIsOpen, [](std::uint8_t*) {}, [&](const std::uint8_t* results) { mapped = results[0] == 1; }))
         return mapped;
     return m_frame && m_frame->isOpen() && !m_frameClosing;
 }
 
 void WindowSessionClient::setTitle(const std::string& title)
 {
-    if (ask(10, [&](std::uint8_t* arguments) { detail::writeText(arguments, title); }, [](const std::uint8_t*) {})) {
+    if (ask(kWindowOpSetTitle, [&](std::uint8_t* arguments) { detail::writeText(arguments, title); }, [](const std::uint8_t*) {})) {
         m_title = title.substr(0, detail::kWindowAreaBytes - 1);
         m_titleGiven = true;
         return;
@@ -295,7 +299,7 @@ void WindowSessionClient::setTitle(const std::string& title)
 std::string WindowSessionClient::getTitle()
 {
     std::string title;
-    if (ask(11, [](std::uint8_t*) {}, [&](const std::uint8_t* results) { title = detail::readText(results); }))
+    if (ask(kWindowOpGetTitle, [](std::uint8_t*) {}, [&](const std::uint8_t* results) { title = detail::readText(results); }))
         return title;
     return m_frame ? m_frame->getTitle() : title;
 }
@@ -314,7 +318,7 @@ void WindowSessionClient::onWorkerTick() noexcept
     try {
         auto guard = getRequestMemory(kWaitMs);
         m_releasePending = false;
-        request(1, guard, kWaitMs);
+        request(kWindowOpRelease, guard, kWaitMs);
     } catch (...) {
         // Not answered in time: it stays in the record and is served late; not sent: the next tick.
     }
@@ -323,7 +327,7 @@ void WindowSessionClient::onWorkerTick() noexcept
 void WindowSessionClient::processRequest(std::int32_t opcode, std::uint8_t* arguments, std::uint8_t*)
 {
     // The bridge's notices of its window, for the window thread: the bridge is answered at once.
-    if (opcode != detail::kNoticeOpened && opcode != detail::kNoticeClosed)
+    if (opcode != kWindowNoticeOpened && opcode != kWindowNoticeClosed)
         throw ex::IllegalStateException("unsupported opc", "processing/interprocess/Session", std::to_string(__LINE__));
     if (arguments == nullptr || getIncomingArgumentSize() < 8)
         throw ex::IllegalStateException("notice without its opening", "processing/interprocess/Session",
@@ -339,7 +343,7 @@ void WindowSessionClient::processRequest(std::int32_t opcode, std::uint8_t* argu
             // About another opening (a window closed before the frame was opened again): skipped.
             if (about != self->m_opening)
                 return;
-            if (opcode == detail::kNoticeClosed)
+            if (opcode == kWindowNoticeClosed)
                 self->fireClose();
             else if (self->isHeldByBridge())  // not when the frame went meanwhile
                 self->fireOpen();

@@ -1,13 +1,14 @@
 #pragma once
 // The plug-in side's end of a window session: the native window of a bridged plug-in's editor. It
-// makes its own local frame, in which the bridge nests its window once the frame exists (opcode 0
-// with the frame's X11 id). While the bridge holds the frame, every window operation is the bridge's
-// request (opcodes 2 to 11: bounds, size, location, visibility, title), which the bridge carries out
-// on the server and answers from it; before the frame exists, once it is released and when the
-// bridge is gone, the frame alone takes them. The frame's open and close events are this window's
-// when the bridge says so (its notices 0 and 1, fired here 50 ms later on the window thread), and
-// come from the frame itself only where the bridge cannot tell (refused or gone). The frame's bounds
-// events are passed on, so that the window over this implementation knows its size.
+// makes its own local frame, in which the bridge nests its window once the frame exists
+// (kWindowOpFrame with the frame's X11 id). While the bridge holds the frame, every window operation
+// is the bridge's request (bounds, size, location, visibility, title; the messages and their layouts
+// are in Messages.h), which the bridge carries out on the server and answers from it; before the
+// frame exists, once it is released and when the bridge is gone, the frame alone takes them. The
+// frame's open and close events are this window's when the bridge says so (kWindowNoticeOpened,
+// kWindowNoticeClosed; fired here 50 ms later on the window thread), and come from the frame itself
+// only where the bridge cannot tell (refused or gone). The frame's bounds events are passed on, so
+// that the window over this implementation knows its size.
 //
 // Closed and opened again at once: the frame's closing is carried out later, and until then its
 // window is doomed, so the frame counts as closed, is not given to the bridge, and gets a new window
@@ -45,11 +46,11 @@ public:
     static std::shared_ptr<WindowSessionClient> create(const std::string& name);
     ~WindowSessionClient() override;
 
-    /// Opcode 0 with the frame's X11 id, unless the bridge has it already; nothing while the frame has
+    /// kWindowOpFrame with the frame's X11 id, unless the bridge has it already; nothing while the frame has
     /// no native window. The session's exception, with the bridge's reason, when the bridge refuses
     /// it (a bridge without a display). Window thread.
     void sendFrame();
-    /// Tells the bridge to let go of the frame (opcode 1): it closes the editor and drops its window.
+    /// Tells the bridge to let go of the frame (kWindowOpRelease): it closes the editor and drops its window.
     /// Whether the bridge took it (and its closed notice follows). Window thread.
     bool release();
     /// Whether the bridge holds the frame: requests go to it. Window thread.
@@ -114,7 +115,7 @@ private:
     bool m_titleGiven = false;
     std::weak_ptr<WindowSessionClient> m_self;
     bool m_lastUnsent = false;  // window thread: the last ask was not sent (the bridge owed an answer)
-    // A letting go of the frame (opcode 1) the bridge has not been sent yet: the worker sends it once
+    // A letting go of the frame (kWindowOpRelease) the bridge has not been sent yet: the worker sends it once
     // the bridge answers again, unless a new frame went first (sendFrame clears it).
     std::mutex m_releaseMutex;  // guards the sending of a pending letting go; window thread and worker
     std::atomic<bool> m_releasePending{false};

@@ -59,7 +59,7 @@ public:
 
     bool hasEditor() override;
     void setEditorWindow(WindowPtr) override {}
-    /// Opens the real editor in the bridge (opcode 13), in a window nested in the window session's own
+    /// Opens the real editor in the bridge (kOpOpenEditor), in a window nested in the window session's own
     /// frame; `window` is the window made over getEditorWindow() (IllegalStateException for any
     /// other). The editor's sizes come back as "editor size" and resize the frame. Window thread.
     void openEditor(WindowPtr window) override;

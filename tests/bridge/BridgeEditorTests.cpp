@@ -259,7 +259,7 @@ TEST_F(BridgeEditor, withoutADisplayTheBridgeRunsAudioAndRefusesTheEditorClearly
         plugin->openEditor(frame);
         ADD_FAILURE() << "an editor opened without a display";
     } catch (const std::exception& error) {
-        EXPECT_NE(std::string(error.what()).find("OPC(0) failed: the bridge has no display"), std::string::npos)
+        EXPECT_NE(std::string(error.what()).find(" sendFrame OPC(0) failed: the bridge has no display"), std::string::npos)
             << error.what();
     }
     plugin->process(ins, outs, 512);

@@ -5,9 +5,9 @@
 
 // Before Xlib, whose macros (None) would spoil the session headers.
 #include "processing/interprocess/Session.h"
+#include "processing/interprocess/Messages.h"
 #include "processing/interprocess/ShmCom.h"
 #include "processing/interprocess/WindowSessionClient.h"
-#include "processing/interprocess/detail/WindowSessionValues.h"
 #include "support/SessionRegions.h"
 
 #include <X11/Xlib.h>
@@ -27,11 +27,15 @@
 namespace {
 
 namespace tc = vardun::tavik::components;
-namespace detail = kel::gui::components::interprocess::detail;
 using corvane::test::pumpFor;
 using corvane::test::pumpUntil;
 using kel::gui::components::interprocess::WindowSessionClient;
 using kel::processing::interprocess::Session;
+using kel::processing::interprocess::kWindowNoticeClosed;
+using kel::processing::interprocess::kWindowNoticeOpened;
+using kel::processing::interprocess::kWindowOpFrame;
+using kel::processing::interprocess::kWindowOpIsOpen;
+using kel::processing::interprocess::kWindowOpRelease;
 
 /// Whether `window` exists on the server.
 bool exists(Display* display, ::Window window)
@@ -46,8 +50,8 @@ bool exists(Display* display, ::Window window)
     return found;
 }
 
-/// The bridge's end: takes every frame it is given (opcode 0, recorded with its opening), lets go on
-/// opcode 1, shows its window as mapped while it holds a frame, and sends the notices it is told to.
+/// The bridge's end: takes every frame it is given (recorded with its opening), lets go when told,
+/// shows its window as mapped while it holds a frame, and sends the notices it is told to.
 class BridgeEnd : public Session {
 public:
     struct Given {
@@ -81,7 +85,7 @@ protected:
     {
         const std::lock_guard lock(m_mutex);
         std::memset(results, 0, 128);
-        if (opcode == 0) {
+        if (opcode == kWindowOpFrame) {
             Given given{};
             std::memcpy(&given.frame, arguments, 8);
             std::memcpy(&given.opening, arguments + 8, 8);
@@ -89,10 +93,10 @@ protected:
             if (!m_holding || m_given.back().frame != given.frame || m_given.back().opening != given.opening)
                 m_given.push_back(given);
             m_holding = true;
-        } else if (opcode == 1) {
+        } else if (opcode == kWindowOpRelease) {
             ++m_releases;
             m_holding = false;
-        } else if (opcode == 9) {
+        } else if (opcode == kWindowOpIsOpen) {
             results[0] = m_holding ? 1 : 0;
         }
     }
@@ -179,7 +183,7 @@ TEST_F(WindowSessionClientTest, aFrameClosedAndOpenedAgainAtOnceGetsANewWindowTh
     client->sendFrame();
     EXPECT_EQ(bridge->given().size(), 1u) << "the frame's doomed window was given to the bridge";
     // The bridge's late word that its first window went is about the first opening.
-    bridge->notice(detail::kNoticeClosed, first.opening);
+    bridge->notice(kWindowNoticeClosed, first.opening);
 
     const auto second = awaitGiven(2);
     EXPECT_NE(second.frame, first.frame) << "the frame opened again kept the window whose closing was pending";
@@ -207,22 +211,22 @@ TEST_F(WindowSessionClientTest, aNoticeReachesTheWindowOnlyWhenItNamesTheFramesO
         bool heard;
     };
     const Case cases[] = {
-        {"closed, about an earlier opening", detail::kNoticeClosed, given.opening - 1, false},
-        {"closed, about no opening", detail::kNoticeClosed, 0, false},
-        {"closed, about an opening still to come", detail::kNoticeClosed, given.opening + 1, false},
-        {"closed, about any number", detail::kNoticeClosed, ~std::uint64_t(0), false},
-        {"opened, about an earlier opening", detail::kNoticeOpened, given.opening - 1, false},
-        {"opened, about this opening", detail::kNoticeOpened, given.opening, true},
-        {"closed, about this opening", detail::kNoticeClosed, given.opening, true},
+        {"closed, about an earlier opening", kWindowNoticeClosed, given.opening - 1, false},
+        {"closed, about no opening", kWindowNoticeClosed, 0, false},
+        {"closed, about an opening still to come", kWindowNoticeClosed, given.opening + 1, false},
+        {"closed, about any number", kWindowNoticeClosed, ~std::uint64_t(0), false},
+        {"opened, about an earlier opening", kWindowNoticeOpened, given.opening - 1, false},
+        {"opened, about this opening", kWindowNoticeOpened, given.opening, true},
+        {"closed, about this opening", kWindowNoticeClosed, given.opening, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const int opens = opensHeard, closes = closesHeard;
         ASSERT_NO_THROW(bridge->notice(c.opcode, c.about)) << "the notice was refused";
         pumpFor(200);  // four times the notices' delay
-        const int heard = c.opcode == detail::kNoticeClosed ? closesHeard - closes : opensHeard - opens;
+        const int heard = c.opcode == kWindowNoticeClosed ? closesHeard - closes : opensHeard - opens;
         EXPECT_EQ(heard, c.heard ? 1 : 0);
-        EXPECT_EQ(c.opcode == detail::kNoticeClosed ? opensHeard - opens : closesHeard - closes, 0)
+        EXPECT_EQ(c.opcode == kWindowNoticeClosed ? opensHeard - opens : closesHeard - closes, 0)
             << "the notice was heard as the other one";
     }
 }

@@ -27,6 +27,7 @@ namespace kel::gui::components::interprocess {
 namespace ex = vardun::com::exceptions;
 namespace tc = vardun::tavik::components;
 using kel::processing::interprocess::BridgeWindowThread;
+using namespace kel::processing::interprocess;  // the messages (Messages.h)
 using vardun::tavik::Dimension;
 using vardun::tavik::Point2D;
 using vardun::tavik::Rectangle;
@@ -131,7 +132,7 @@ struct WindowSessionHost::State : std::enable_shared_from_this<WindowSessionHost
                                               alive->drop(true);
                                       }, 0, self);
                               });
-        notify(detail::kNoticeOpened, opening);
+        notify(kWindowNoticeOpened, opening);
     }
     void openEditor()
     {
@@ -178,7 +179,7 @@ struct WindowSessionHost::State : std::enable_shared_from_this<WindowSessionHost
         if (gone->isVisible())
             gone->close();
         if (tell)
-            notify(detail::kNoticeClosed, about);
+            notify(kWindowNoticeClosed, about);
     }
     void resize(int w, int h)
     {
@@ -254,6 +255,7 @@ WindowSessionHost::WindowSessionHost(const std::weak_ptr<kel::processing::APlugi
       m_state(std::make_shared<State>()),
       m_notices(std::make_shared<Notices>())
 {
+    nameMessages(SessionKind::Window, Direction::ToPluginSide);
     m_state->plugin = plugin;
     m_state->notices = m_notices;
 }
@@ -331,7 +333,7 @@ void WindowSessionHost::processRequest(std::int32_t opcode, std::uint8_t* argume
     auto& thread = BridgeWindowThread::instance();
     // The request's bytes are read and written here, on the worker; the window thread gets values.
     switch (opcode) {
-    case 0: {  // the plug-in side's frame is there: nest our window in it, or follow its size
+    case kWindowOpFrame: {  // the plug-in side's frame is there: nest our window in it, or follow its size
         std::uint64_t id = 0, count = 0;
         std::memcpy(&id, arguments, 8);
         std::memcpy(&count, arguments + 8, 8);
@@ -346,55 +348,55 @@ void WindowSessionHost::processRequest(std::int32_t opcode, std::uint8_t* argume
         }
         break;
     }
-    case 1:
+    case kWindowOpRelease:
         thread.run([state] { state->drop(true); });
         break;
-    case 2: {
+    case kWindowOpSetBounds: {
         const Rectangle area = detail::readRectangle(arguments);
         thread.run([state, area] { state->setBounds(area); });
         break;
     }
-    case 3:
-    case 5:
-    case 7: {
+    case kWindowOpGetBounds:
+    case kWindowOpGetSize:
+    case kWindowOpGetLocation: {
         auto area = std::make_shared<Rectangle>();
         thread.run([state, area] { *area = state->bounds(); });
-        if (opcode == 3)
+        if (opcode == kWindowOpGetBounds)
             detail::writeRectangle(results, *area);
-        else if (opcode == 5)
+        else if (opcode == kWindowOpGetSize)
             detail::writeDimension(results, Dimension(area->getWidth(), area->getHeight()));
         else
             detail::writePoint(results, area->getOrigin());
         break;
     }
-    case 4: {
+    case kWindowOpGetParentBounds: {
         auto area = std::make_shared<Rectangle>();
         thread.run([state, area] { *area = state->frameBounds(); });
         detail::writeRectangle(results, *area);
         break;
     }
-    case 6: {
+    case kWindowOpSetSize: {
         const Dimension size = detail::readDimension(arguments);
         thread.run([state, size] { state->setSize(size); });
         break;
     }
-    case 8: {
+    case kWindowOpSetLocation: {
         const Point2D location = detail::readPoint(arguments);
         thread.run([state, location] { state->setLocation(location); });
         break;
     }
-    case 9: {
+    case kWindowOpIsOpen: {
         auto mapped = std::make_shared<bool>(false);
         thread.run([state, mapped] { *mapped = state->isMapped(); });
         results[0] = *mapped ? 1 : 0;
         break;
     }
-    case 10: {
+    case kWindowOpSetTitle: {
         const auto title = detail::readText(arguments);
         thread.run([state, title] { state->setTitle(title); });
         break;
     }
-    case 11: {
+    case kWindowOpGetTitle: {
         auto title = std::make_shared<std::string>();
         thread.run([state, title] { *title = state->getTitle(); });
         detail::writeText(results, *title);

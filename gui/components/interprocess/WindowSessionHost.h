@@ -1,26 +1,17 @@
 #pragma once
 // The bridge's end of a window session: the bridged plug-in's editor lives in a window of the bridge
-// program that is nested in the plug-in side's editor frame (whose X11 id opcode 0 brings), so the
-// frame's window manager places it and the bridge draws and takes input in it.
+// program that is nested in the plug-in side's editor frame (whose X11 id kWindowOpFrame brings), so
+// the frame's window manager places it and the bridge draws and takes input in it.
 //
 // The session's requests act on that window as the X server shows it (EmbeddedWindow): bounds, size
 // and location move and size the frame around it and the window with it, the title is the frame's,
 // and every query reads the server (places relative to the root, visibility from the map state, the
 // title as the frame holds it). When the window opens in a frame, and whenever it goes (closed by the
-// plug-in side, or destroyed with its frame), the plug-in side is told (opcodes 0 and 1 of this side,
-// with the number of the frame's opening they are about in bytes 0..7: that side may have closed and
-// opened its frame again by the time a notice comes).
-//
-// Opcodes served (request data / answer; 128-byte areas, values as in detail/WindowSessionValues.h):
-//   0  frame id, opening (8 bytes      nest a window in that frame, or follow its size when it is
-//      each) / -                       the frame and opening nested in already; the refusal's
-//                                      reason is written to the answer area
-//   1  - / -                           close the editor and drop the window
-//   2  rectangle / -                   bounds        3  - / rectangle     bounds
-//   4  - / rectangle                   the frame's bounds
-//   5  - / dimension                   size          6  dimension / -     size
-//   7  - / point                       location      8  point / -         location
-//   9  - / boolean                     mapped        10 text / -          title    11 - / text  title
+// plug-in side, or destroyed with its frame), the plug-in side is told (kWindowNoticeOpened,
+// kWindowNoticeClosed, with the number of the frame's opening they are about: that side may have
+// closed and opened its frame again by the time a notice comes). The messages served and sent, with
+// their layouts: processing/interprocess/Messages.h (WindowOpcode, WindowNotice); a refused
+// kWindowOpFrame writes its reason to the answer area.
 // Without a window (no frame given, or dropped) the setters only keep the size for the next one and
 // the queries answer that size at the origin, not mapped, and the last title given.
 //

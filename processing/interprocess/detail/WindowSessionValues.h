@@ -1,8 +1,9 @@
 #pragma once
-// The values a window session carries in its 128-byte areas, as both ends lay them out: rectangles
-// (x, y, width, height), points (x, y) and dimensions (width, height) as little-endian doubles from
-// byte 0, a boolean as one byte, a text as at most 127 single-byte characters ended by a NUL. The
-// areas are the other process's memory: a text is read within the area only.
+// The values a window session's messages (Messages.h) carry in its 128-byte areas, as both ends lay
+// them out: rectangles (x, y, width, height), points (x, y) and dimensions (width, height) as
+// little-endian doubles from byte 0, a boolean as one byte, a text as at most 127 single-byte
+// characters ended by a NUL. The areas are the other process's memory: a text is read within the
+// area only.
 
 #include <algorithm>
 #include <cstdint>
@@ -17,8 +18,6 @@
 namespace kel::gui::components::interprocess::detail {
 
 constexpr std::size_t kWindowAreaBytes = 128;
-/// The notices the bridge side sends: its window opened in the frame, its window went.
-constexpr std::int32_t kNoticeOpened = 0, kNoticeClosed = 1;
 
 inline double readDouble(const std::uint8_t* area, std::size_t offset)
 {
