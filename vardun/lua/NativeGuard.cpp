@@ -1,22 +1,14 @@
 #include "vardun/lua/NativeGuard.h"
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <string_view>
-#include <thread>
 
 #include "vardun/lua/Lua.h"
 #include "vardun/lua/TimeBudget.h"
+#include "vardun/lua/detail/BoundedIo.h"
 #include "vardun/lua/detail/Replacement.h"
-
-extern char** environ;
+#include "vardun/lua/detail/ShellCommand.h"
 
 namespace vardun::lua {
 
@@ -116,36 +108,13 @@ int boundedExecute(lua_State* L)
     const auto left = TimeBudget::remaining(L);
     if (!command || !left)
         return detail::replacedFunction(L)(L);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    // A group of its own: the shell's children (a sleep) end with it.
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    char shell[] = "sh";
-    char option[] = "-c";
-    char* arguments[] = {shell, option, const_cast<char*>(command), nullptr};
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, "/bin/sh", nullptr, &attributes, arguments, environ);
-    posix_spawnattr_destroy(&attributes);
-    if (spawned != 0) {
-        errno = spawned;
+    const pid_t child = detail::startShell(command, -1);
+    if (child < 0)
         return luaL_fileresult(L, 0, nullptr);
-    }
-    const auto deadline = std::chrono::steady_clock::now() + *left;
     int status = 0;
-    for (;;) {
-        const pid_t ended = ::waitpid(child, &status, WNOHANG);
-        if (ended == child)
-            return luaL_execresult(L, status);
-        if (ended < 0 && errno != EINTR)
-            return luaL_execresult(L, -1);  // reaped elsewhere (a host ignoring SIGCHLD)
-        if (std::chrono::steady_clock::now() >= deadline)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    ::kill(-child, SIGKILL);
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    if (detail::waitShell(child, std::chrono::steady_clock::now() + *left, status))
+        return luaL_execresult(L, status);
+    detail::killShell(child);
     TimeBudget::check(L);
     return luaL_error(L, "os.execute: the command outlasted the script's time budget");
 }
@@ -207,6 +176,8 @@ void NativeGuard::install(lua_State* L)
     lua_rawget(L, globals);  // G os
     if (lua_type(L, -1) == LUA_TTABLE)
         detail::replaceNative(L, lua_gettop(L), "execute", boundedExecute);
+    lua_settop(L, globals);  // G
+    detail::installBoundedIo(L, globals);
     lua_settop(L, top);  //
 }
 

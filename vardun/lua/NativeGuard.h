@@ -18,6 +18,8 @@
 //   (vardun/lua/TimeBudget.h) it starts the shell in a process group of its own and waits only
 //   until the deadline: then the group is killed and the entry fails with the budget's error.
 //   Without a budget it is the library's own.
+// - Nothing of the io library waits past the budget: commands, named pipes and standard input
+//   (vardun/lua/detail/BoundedIo.h).
 //
 // The replaced functions call the library's own where they need it, kept as an upvalue that no
 // script reaches (DebugGuard hides native functions' upvalues).
