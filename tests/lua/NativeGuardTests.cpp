@@ -277,11 +277,18 @@ TEST_F(NativeGuardTest, everyErrorNamesItsPlaceAndShowsAValueThatIsNoText)
         {"error(setmetatable({}, {__tostring = function() error('again') end}))", R"re(.*:1: \(error object is a table value\))re"},
         {"error(nil)", R"re(.*:1: \(error object is a nil value: nil\))re"},
         {"error(true)", R"re(.*:1: \(error object is a boolean value: true\))re"},
+        // a wrapped coroutine's error, placed again at the call as Lua places it
+        {"\nlocal f = coroutine.wrap(function()\n error('boom')\nend)\nf()", R"re(\[string "\.\.\."\]:5: \[string "\.\.\."\]:3: boom)re"},
         // deep native recursion: the handler still runs (Lua leaves it room) and places the error
         {"local function f() return string.gsub('a', 'a', f) end f()", R"re(\[string ".*"\]:1: .*C stack overflow.*)re"},
     };
     for (const auto& [code, pattern] : cases)
         EXPECT_THAT(errorOf(code), MatchesRegex(pattern)) << code;
+    // Coroutines pass their values on as ever.
+    EXPECT_EQ(eval("coroutine.wrap(function(a) local b = coroutine.yield(a + 1) return b * 2 end)(1)"), "2");
+    run("local co = coroutine.create(function(a) return coroutine.yield(a) + 1 end) "
+        "first = select(2, coroutine.resume(co, 4)) second = select(2, coroutine.resume(co, 9))");
+    EXPECT_EQ(eval("first .. ',' .. second"), "4,10");
     // A script's own pcall still gets the value itself.
     EXPECT_EQ(eval("type(select(2, pcall(error, {})))"), "table");
 }

@@ -90,8 +90,8 @@ TEST_F(ScriptRig, hostileBlocksEndSilentWithTheirFailureLogged)
         EXPECT_FALSE(plug->isValid()) << code;
         EXPECT_THAT(logText(*plug), HasSubstr(text)) << code;
         EXPECT_THAT(plug->getErrorText(), HasSubstr(text)) << code;
-        // The line that failed: the one that runs the case (memory runs out wherever it does).
-        const std::string place = "hostile" + std::to_string(index - 1) + ".lua:" + (text == std::string("not enough memory") ? "" : "6:");
+        // The line that failed: the one that runs the case (also where the memory ran out).
+        const std::string place = "hostile" + std::to_string(index - 1) + ".lua:6:";
         EXPECT_THAT(plug->getErrorText(), HasSubstr(place)) << code;
         plug->close();
         block(*beside, 64);
