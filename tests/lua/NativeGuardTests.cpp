@@ -257,7 +257,7 @@ TEST_F(NativeGuardTest, underABudgetOnlyRegularFilesOpenAndAreReadAsEver)
         EXPECT_EQ(eval("io.open([[" + data + "]]):read('*a')"), "");
     }
     // No budget: standard input is the library's own.
-    ASSERT_EQ(::write(ends[1], "x\n", 2), 2);
+    EXPECT_EQ(::write(ends[1], "x\n", 2), 2);
     EXPECT_EQ(eval("io.read('*l')"), "x");
     ::dup2(savedInput, 0);
     ::close(savedInput);
