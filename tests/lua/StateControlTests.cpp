@@ -125,12 +125,25 @@ TEST(StatePoolTest, aStateInAFullPoolRaisesNotEnoughMemory)
     vardun::lua::StateOptions options;
     options.pool = std::make_shared<StatePool>(1 << 20, 4 << 20);
     auto state = vardun::lua::createLuaState(options);
-    try {
-        vardun::lua::executeString(state.get(), "local s = 'x' while true do s = s .. s end");
-        ADD_FAILURE() << "the string outgrew the pool";
-    } catch (const vardun::lua::ExecutionFailed& e) {
-        EXPECT_THAT(e.what(), HasSubstr("not enough memory"));
+    // The error names the line that asked for the memory, also inside a coroutine.
+    const std::pair<std::string, std::string> cases[] = {
+        {"local s = 'x'\nwhile true do s = s .. s end", R"([string "local s = 'x'..."]:2: not enough memory)"},
+        // A wrapped coroutine's error is placed at its caller, as Lua places it.
+        {"local grow = coroutine.wrap(function()\n local s = 'x'\n while true do s = s .. s end\nend)\ngrow()",
+         R"([string "local grow = coroutine.wrap(function()..."]:5: not enough memory)"},
+    };
+    for (const auto& [code, text] : cases) {
+        try {
+            vardun::lua::executeString(state.get(), code);
+            ADD_FAILURE() << "the string outgrew the pool: " << code;
+        } catch (const vardun::lua::ExecutionFailed& e) {
+            EXPECT_EQ(std::string(e.what()), text) << code;
+        }
     }
+    vardun::lua::executeString(state.get(), "local co = coroutine.create(function()\n local s = 'x'\n while true do s = s .. s end\nend)\n"
+                                            "ok, message = coroutine.resume(co)");
+    const char* place = vardun::lua::refusedAllocationPlace(state.get());
+    EXPECT_EQ(std::string(place ? place : "(none)"), R"([string "local co = coroutine.create(function()..."]:3)");
     EXPECT_NO_THROW(vardun::lua::executeString(state.get(), "y = string.rep('z', 1000)")) << "the state lives on";
     EXPECT_LE(options.pool->reserved(), std::size_t(4 << 20));
 }

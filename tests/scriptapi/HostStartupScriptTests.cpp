@@ -160,6 +160,9 @@ TEST_F(StartupScriptInHost, aFailingOrEndlessScriptGivesOneErrorBoxAndTheHostRun
         {"string.find(string.rep('a', 300), string.rep('a-', 4) .. 'b')\n",
          "corvane-init.lua:1: script exceeded its time budget of 10000 ms"},
         {"error({})\n", "corvane-init.lua:1: (error object is a table value: table: 0x"},
+        // A command that outlasts the budget, and standard input (the host's command pipe).
+        {"io.popen('sleep 30'):read('*a')\n", "corvane-init.lua:1: script exceeded its time budget of 10000 ms"},
+        {"io.read()\n", "corvane-init.lua:1: io.read: only regular files are read while a script's time budget runs"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);

@@ -1,6 +1,7 @@
 // What the audio thread meets in a script plug-in: a lock it only tries, a time budget, a pool it
 // cannot grow, and no allocation in any block.
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <thread>
@@ -89,8 +90,8 @@ TEST_F(ScriptRig, hostileBlocksEndSilentWithTheirFailureLogged)
         EXPECT_FALSE(plug->isValid()) << code;
         EXPECT_THAT(logText(*plug), HasSubstr(text)) << code;
         EXPECT_THAT(plug->getErrorText(), HasSubstr(text)) << code;
-        // The line that failed: the one that runs the case (memory runs out wherever it does).
-        const std::string place = "hostile" + std::to_string(index - 1) + ".lua:" + (text == std::string("not enough memory") ? "" : "6:");
+        // The line that failed: the one that runs the case (also where the memory ran out).
+        const std::string place = "hostile" + std::to_string(index - 1) + ".lua:6:";
         EXPECT_THAT(plug->getErrorText(), HasSubstr(place)) << code;
         plug->close();
         block(*beside, 64);
@@ -101,6 +102,8 @@ TEST_F(ScriptRig, hostileBlocksEndSilentWithTheirFailureLogged)
 
 TEST_F(ScriptRig, hostileChunksLeaveAnInertPlugInWithTheirPlaceLoggedWithinTheStartBudget)
 {
+    const std::string fifo = (folder / "pipe").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::pair<std::string, std::string> cases[] = {
         {kForgedChunk + "load(forged, 'x', 'b')()", "attempt to call a nil value"},
         {"package.loadlib('/lib/x86_64-linux-gnu/libc.so.6', 'abort')()", "attempt to call field 'loadlib' (a nil value)"},
@@ -108,6 +111,9 @@ TEST_F(ScriptRig, hostileChunksLeaveAnInertPlugInWithTheirPlaceLoggedWithinTheSt
          "__gc metamethods are not available to scripts"},
         {"string.find(string.rep('a', 300), string.rep('a-', 4) .. 'b')", "script exceeded its time budget of 2000 ms"},
         {"os.execute('sleep 8')", "script exceeded its time budget of 2000 ms"},
+        {"io.popen('sleep 8'):read('*a')", "script exceeded its time budget of 2000 ms"},
+        {"io.popen('exec >/dev/null; sleep 8'):close()", "script exceeded its time budget of 2000 ms"},
+        {"assert(io.open([[" + fifo + "]]))", fifo + ": not a regular file"},
         {"while true do end", "script exceeded its time budget of 2000 ms"},
         {"error(setmetatable({}, {__tostring = function() return 'told' end}))", "(error object is a table value: told)"},
     };

@@ -1,13 +1,16 @@
 // Script plug-ins inside corvane.so: a chunk from corvane-demo-circuit --plugin X.lua rendered by
 // corvane-host process. Each test runs a copy of the module in a folder of its own, so the module's
 // log (corvane.log beside it) is the test's.
+#include <fcntl.h>
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "scriptplugin/ScriptRig.h"
@@ -159,6 +162,17 @@ TEST_F(ScriptModuleTest, hostileScriptsBesideAGainScriptAreSilencedWithTheirPlac
         std::string code;
         std::string text;
     };
+    // The host's standard input: a named pipe this test holds open and never writes to.
+    const std::string input = file("input");
+    const std::string pipe = file("pipe");
+    ASSERT_EQ(::mkfifo(input.c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::unique_ptr<int, void (*)(int*)> writer(new int(::open(input.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC)), [](int* fd) {
+        if (*fd >= 0)
+            ::close(*fd);
+        delete fd;
+    });
+    ASSERT_GE(*writer, 0);
     const std::vector<Case> cases = {
         {true, kForgedChunk + "load(forged, 'x', 'b')()", "attempt to call a nil value"},
         {false, kForgedChunk + "load(forged, 'x', 'b')()", "attempt to call a nil value"},
@@ -169,6 +183,10 @@ TEST_F(ScriptModuleTest, hostileScriptsBesideAGainScriptAreSilencedWithTheirPlac
         {true, "string.find(string.rep('a', 300), string.rep('a-', 4) .. 'b')", "script exceeded its time budget of 2000 ms"},
         {false, "string.find(string.rep('a', 300), string.rep('a-', 4) .. 'b')", "script exceeded its time budget of"},
         {true, "os.execute('sleep 8')", "script exceeded its time budget of 2000 ms"},
+        {true, "io.popen('sleep 8'):read('*a')", "script exceeded its time budget of 2000 ms"},
+        {true, "io.popen('exec >/dev/null; sleep 8'):close()", "script exceeded its time budget of 2000 ms"},
+        {true, "io.read()", "io.read: only regular files are read while a script's time budget runs"},
+        {true, "assert(io.open([[" + pipe + "]]))", pipe + ": not a regular file"},
         // mended before: the budget, the real-time guard, the debug library, exit
         {false, "while true do end", "script exceeded its time budget of"},
         {false, "io.popen('sleep 5')", "io.popen is not available in the audio callback"},
@@ -192,7 +210,8 @@ TEST_F(ScriptModuleTest, hostileScriptsBesideAGainScriptAreSilencedWithTheirPlac
         const std::string chunk = chunkBesideGain(script);
         const auto started = std::chrono::steady_clock::now();
         const auto run = runProgram(CORVANE_HOST_PROGRAM, "process " + module + " --load " + chunk +
-                                                              " --block 4096 --signal sine:441 --seconds 3 --out " + file(name + ".wav"),
+                                                              " --block 4096 --signal sine:441 --seconds 3 --out " + file(name + ".wav") +
+                                                              " < " + input,
                                     30);
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
         ASSERT_EQ(run.status, 0) << run.output;

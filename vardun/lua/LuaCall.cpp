@@ -26,8 +26,17 @@ int toText(lua_State* L)
     return 1;
 }
 
-/// Fills `frame` with the innermost running Lua function that has a current line.
-bool innermostLuaFrame(lua_State* L, lua_Debug& frame) noexcept
+/// Takes the error message of a failed load or call off the stack as an ExecutionFailed.
+[[noreturn]] void throwPoppedError(lua_State* L)
+{
+    ExecutionFailed failure(withMemoryErrorPlace(L, errorText(L, -1)));
+    lua_pop(L, 1);  // (what was below the function)
+    throw failure;
+}
+
+}  // namespace
+
+bool detail::innermostLuaFrame(lua_State* L, lua_Debug& frame) noexcept
 {
     for (int level = 0; lua_getstack(L, level, &frame); ++level)
         if (lua_getinfo(L, "Sl", &frame) && frame.currentline > 0)
@@ -35,15 +44,11 @@ bool innermostLuaFrame(lua_State* L, lua_Debug& frame) noexcept
     return false;
 }
 
-/// Takes the error message of a failed load or call off the stack as an ExecutionFailed.
-[[noreturn]] void throwPoppedError(lua_State* L)
+std::string withMemoryErrorPlace(lua_State* L, const std::string& text)
 {
-    ExecutionFailed failure(errorText(L, -1));
-    lua_pop(L, 1);  // (what was below the function)
-    throw failure;
+    const char* place = text == kMemoryError ? refusedAllocationPlace(L) : nullptr;
+    return place ? std::string(place) + ": " + text : text;
 }
-
-}  // namespace
 
 bool detail::isLuaError() noexcept
 {
@@ -95,7 +100,7 @@ int errorHandler(lua_State* L)
     std::size_t length = 0;
     const char* text = lua_tolstring(L, 1, &length);
     lua_Debug frame{};
-    if (hasPlace(std::string_view(text, length)) || !innermostLuaFrame(L, frame))
+    if (hasPlace(std::string_view(text, length)) || !detail::innermostLuaFrame(L, frame))
         return 1;
     lua_pushfstring(L, "%s:%d: %s", frame.short_src, frame.currentline, text);  // error placed
     return 1;

@@ -48,7 +48,23 @@ void executeFile(lua_State* L, const std::string& path);
 /// The value at `index` as text (lua_tolstring); empty for values without a text form.
 std::string getString(lua_State* L, int index);
 
+/// The text of Lua's memory error, which it raises without a place.
+inline constexpr const char* kMemoryError = "not enough memory";
+
+/// Where the allocation that the last memory error of `L` ("not enough memory") refused was
+/// asked for: the innermost Lua function's "file:line"; null when unknown (a state not made by
+/// createLuaState, no Lua function running).
+const char* refusedAllocationPlace(lua_State* L) noexcept;
+
+/// `text` with the place of a memory error in front ("file:line: not enough memory") when it is
+/// Lua's memory error and refusedAllocationPlace knows the place; otherwise `text` as it is.
+std::string withMemoryErrorPlace(lua_State* L, const std::string& text);
+
 namespace detail {
+/// Fills `frame` with the innermost running Lua function of `L` that has a current line. Allocates
+/// nothing.
+bool innermostLuaFrame(lua_State* L, lua_Debug& frame) noexcept;
+
 /// Whether the exception being handled is Lua's own error (the C++ build of Lua throws a pointer
 /// to a type private to Lua, so it is recognised by the type that LuaLibrary saw it throw when it
 /// loaded the library).

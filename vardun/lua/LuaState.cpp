@@ -9,6 +9,7 @@
 #include "vardun/com/threads/TimedLock.h"
 #include "vardun/lua/DebugGuard.h"
 #include "vardun/lua/Lua.h"
+#include "vardun/lua/LuaCall.h"
 #include "vardun/lua/LuaException.h"
 #include "vardun/lua/LuaLibrary.h"
 #include "vardun/lua/NativeGuard.h"
@@ -113,6 +114,7 @@ std::shared_ptr<lua_State> createLuaState(const StateOptions& options)
     registerMutex(L, control->mutex);
     control.release();  // closeState deletes it after lua_close
     lua_atpanic(L, panic);
+    detail::controlOf(L)->running.store(L, std::memory_order_relaxed);
     std::shared_ptr<lua_State> state(L, closeState);
     if (options.timeBudget)
         TimeBudget::installHook(L);
@@ -132,16 +134,42 @@ std::shared_ptr<lua_State> createLuaState(const StateOptions& options)
     return state;
 }
 
+namespace {
+
+/// Notes where the running thread asked for memory it does not get. Reads the thread's frames
+/// only (lua_getinfo "Sl" allocates nothing), into the control's own room.
+void noteRefusal(detail::StateControl* control) noexcept
+{
+    control->refusedAt[0] = '\0';
+    lua_State* running = control->running.load(std::memory_order_relaxed);
+    lua_Debug frame{};
+    if (running && detail::innermostLuaFrame(running, frame))
+        std::snprintf(control->refusedAt, sizeof control->refusedAt, "%s:%d", frame.short_src, frame.currentline);
+}
+
+}  // namespace
+
 void* detail::controlAlloc(void* ud, void* ptr, std::size_t oldSize, std::size_t newSize) noexcept
 {
     auto* control = static_cast<StateControl*>(ud);
-    if (control->pool)
-        return StatePool::luaAlloc(control->pool.get(), ptr, oldSize, newSize);
-    if (newSize == 0) {
+    void* block = nullptr;
+    if (control->pool) {
+        block = StatePool::luaAlloc(control->pool.get(), ptr, oldSize, newSize);
+    } else if (newSize == 0) {
         std::free(ptr);
         return nullptr;
+    } else {
+        block = std::realloc(ptr, newSize);
     }
-    return std::realloc(ptr, newSize);
+    if (!block && newSize > 0)
+        noteRefusal(control);
+    return block;
+}
+
+const char* refusedAllocationPlace(lua_State* L) noexcept
+{
+    const detail::StateControl* control = detail::controlOf(L);
+    return control && control->refusedAt[0] ? control->refusedAt : nullptr;
 }
 
 detail::StateControl* detail::controlOf(lua_State* L) noexcept

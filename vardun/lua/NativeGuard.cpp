@@ -1,22 +1,15 @@
 #include "vardun/lua/NativeGuard.h"
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <string_view>
-#include <thread>
 
 #include "vardun/lua/Lua.h"
 #include "vardun/lua/TimeBudget.h"
+#include "vardun/lua/detail/BoundedIo.h"
 #include "vardun/lua/detail/Replacement.h"
-
-extern char** environ;
+#include "vardun/lua/detail/StateControl.h"
+#include "vardun/lua/detail/ShellCommand.h"
 
 namespace vardun::lua {
 
@@ -116,38 +109,75 @@ int boundedExecute(lua_State* L)
     const auto left = TimeBudget::remaining(L);
     if (!command || !left)
         return detail::replacedFunction(L)(L);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    // A group of its own: the shell's children (a sleep) end with it.
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    char shell[] = "sh";
-    char option[] = "-c";
-    char* arguments[] = {shell, option, const_cast<char*>(command), nullptr};
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, "/bin/sh", nullptr, &attributes, arguments, environ);
-    posix_spawnattr_destroy(&attributes);
-    if (spawned != 0) {
-        errno = spawned;
+    const pid_t child = detail::startShell(command, -1);
+    if (child < 0)
         return luaL_fileresult(L, 0, nullptr);
-    }
-    const auto deadline = std::chrono::steady_clock::now() + *left;
     int status = 0;
-    for (;;) {
-        const pid_t ended = ::waitpid(child, &status, WNOHANG);
-        if (ended == child)
-            return luaL_execresult(L, status);
-        if (ended < 0 && errno != EINTR)
-            return luaL_execresult(L, -1);  // reaped elsewhere (a host ignoring SIGCHLD)
-        if (std::chrono::steady_clock::now() >= deadline)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    ::kill(-child, SIGKILL);
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    if (detail::waitShell(child, std::chrono::steady_clock::now() + *left, status))
+        return luaL_execresult(L, status);
+    detail::killShell(child);
     TimeBudget::check(L);
     return luaL_error(L, "os.execute: the command outlasted the script's time budget");
+}
+
+/// Makes `thread` the state's running thread until the scope ends (the allocator's note of where
+/// memory ran out reads it); also when a Lua error leaves the scope.
+class RunningThread {
+public:
+    RunningThread(lua_State* L, lua_State* thread) noexcept : m_control(detail::controlOf(L))
+    {
+        if (m_control)
+            m_previous = m_control->running.exchange(thread, std::memory_order_relaxed);
+    }
+    ~RunningThread()
+    {
+        if (m_control)
+            m_control->running.store(m_previous, std::memory_order_relaxed);
+    }
+    RunningThread(const RunningThread&) = delete;
+    RunningThread& operator=(const RunningThread&) = delete;
+
+private:
+    detail::StateControl* m_control;
+    lua_State* m_previous = nullptr;
+};
+
+int followedResume(lua_State* L)
+{
+    RunningThread running(L, lua_tothread(L, 1) ? lua_tothread(L, 1) : L);
+    return detail::replacedFunction(L)(L);
+}
+
+/// The function coroutine.wrap returns, followed. Upvalue 1: the library's; 2: its coroutine.
+int followedWrapped(lua_State* L)
+{
+    RunningThread running(L, lua_tothread(L, lua_upvalueindex(2)));
+    lua_pushvalue(L, lua_upvalueindex(1));  // args... wrapped
+    lua_insert(L, 1);  // wrapped args...
+    if (lua_pcallk(L, lua_gettop(L) - 1, LUA_MULTRET, 0, 0, nullptr) != LUA_OK) {  // results... | message
+        // The library's function places a text error at its caller, which is this function (no
+        // place): it goes to the script's caller, as without the follower.
+        if (lua_type(L, -1) == LUA_TSTRING) {
+            luaL_where(L, 1);  // message place
+            lua_insert(L, -2);  // place message
+            lua_concat(L, 2);  // message
+        }
+        return lua_error(L);
+    }
+    return lua_gettop(L);
+}
+
+int followedWrap(lua_State* L)
+{
+    const int results = detail::replacedFunction(L)(L);  // ... wrapped
+    if (results != 1 || !lua_iscfunction(L, -1) || !lua_getupvalue(L, -1, 1))  // ... wrapped coroutine
+        return results;
+    if (lua_type(L, -1) != LUA_TTHREAD) {
+        lua_settop(L, -2);  // ... wrapped
+        return 1;
+    }
+    lua_pushcclosure(L, followedWrapped, 2);  // ... followed
+    return 1;
 }
 
 void guardPackage(lua_State* L, int package)
@@ -207,6 +237,15 @@ void NativeGuard::install(lua_State* L)
     lua_rawget(L, globals);  // G os
     if (lua_type(L, -1) == LUA_TTABLE)
         detail::replaceNative(L, lua_gettop(L), "execute", boundedExecute);
+    lua_settop(L, globals);  // G
+    lua_pushstring(L, "coroutine");  // G "coroutine"
+    lua_rawget(L, globals);  // G coroutine
+    if (lua_type(L, -1) == LUA_TTABLE) {
+        detail::replaceNative(L, lua_gettop(L), "resume", followedResume);
+        detail::replaceNative(L, lua_gettop(L), "wrap", followedWrap);
+    }
+    lua_settop(L, globals);  // G
+    detail::installBoundedIo(L, globals);
     lua_settop(L, top);  //
 }
 

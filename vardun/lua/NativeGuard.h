@@ -18,6 +18,12 @@
 //   (vardun/lua/TimeBudget.h) it starts the shell in a process group of its own and waits only
 //   until the deadline: then the group is killed and the entry fails with the budget's error.
 //   Without a budget it is the library's own.
+// - Nothing of the io library waits past the budget: commands, named pipes and standard input
+//   (vardun/lua/detail/BoundedIo.h).
+// - The running thread is known: coroutine.resume and the functions of coroutine.wrap make their
+//   coroutine the state's running thread while it runs, so that a memory error names the line of
+//   the coroutine that ran out (refusedAllocationPlace, vardun/lua/LuaCall.h). A wrapped
+//   coroutine's error is placed at its caller as Lua places it.
 //
 // The replaced functions call the library's own where they need it, kept as an upvalue that no
 // script reaches (DebugGuard hides native functions' upvalues).

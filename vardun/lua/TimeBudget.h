@@ -6,7 +6,8 @@
 // error "script exceeded its time budget of N ms", which takes that entry's failure path. The hook
 // cannot stop a native function that blocks (a sleep, a read): such functions are kept from the
 // entries where that matters (RealtimeGuard). Native functions that may run long on their own (the
-// pattern functions, a command) look at the budget themselves through check and remaining.
+// pattern functions, a command, the io library's waits) look at the budget themselves through check
+// and remaining.
 //
 // Threads: the thread that holds the state. No allocation, no lock.
 

@@ -81,8 +81,8 @@ bool protect(lua_State* L, Body& body) noexcept
 }
 
 /// The error value on top as a text that says where: Lua's place ("file:line:") when it carries
-/// one, otherwise the script's file in front (an error with no script code running: memory, a
-/// callback that is no function). Made on the stack: the audio thread fails here too.
+/// one, for memory that ran out the place of the refused allocation, otherwise the script's file in
+/// front (an error with no script code running: a callback that is no function). Made on the stack: the audio thread fails here too.
 class ErrorText {
 public:
     ErrorText(lua_State* L, std::string_view file) noexcept
@@ -92,7 +92,8 @@ public:
         const char* message = type == LUA_TSTRING || type == LUA_TNUMBER ? lua_tolstring(L, -1, &length) : nullptr;
         const std::string_view text = message ? std::string_view(message, length) : std::string_view("(error object is not a string)");
         if (!vardun::lua::hasPlace(text)) {
-            append(file);
+            const char* place = text == vardun::lua::kMemoryError ? vardun::lua::refusedAllocationPlace(L) : nullptr;
+            append(place ? std::string_view(place) : file);
             append(": ");
         }
         append(text);

@@ -33,6 +33,12 @@ struct StateControl {
     std::atomic<bool> hooked{false};     // TimeBudget's hook is installed
     std::atomic<bool> escalated{false};  // a thread of the state runs the hook at every instruction
     std::atomic<bool> deferredCloses{false};  // RealtimeGuard's table holds collected files to close
+    // The thread of the state that runs Lua now: the main thread, or the coroutine a script resumed
+    // (NativeGuard follows coroutine.resume and coroutine.wrap). The allocator reads it when it
+    // refuses, to note where ("file:line", empty when no Lua function ran) in `refusedAt`: Lua
+    // raises its memory error with a fixed text and no message handler.
+    std::atomic<lua_State*> running{nullptr};
+    char refusedAt[96] = {};
     // The streams of files finalised in an audio callback, taken out of Lua there: written by the
     // state's holder (closeQueueHead), read by one taker at a time (closeQueueLock).
     static constexpr unsigned kCloseQueue = 64;
