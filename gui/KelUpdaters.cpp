@@ -7,6 +7,7 @@
 #include "gui/components/circuit/KelParameter.h"
 #include "gui/components/circuit/KelProcessorNode.h"
 #include "processing/model/IParameter.h"
+#include "vardun/tavik/components/windows/RedrawManager.h"
 
 namespace kel::gui {
 
@@ -16,16 +17,22 @@ constexpr unsigned kActiveBit = 1;  // IO flag value 2: the port a switch routes
 /// A change of the value by less than this share of the knob's range moves its pointer by less
 /// than a quarter of a pixel: with the same text, the knob shows nothing new.
 constexpr double kUnseenShare = 1.0 / 256.0;
+/// Up to this share of the range the pointer's tip (9 pixels out, over 270 degrees) moves by less
+/// than a pixel: a run of such moves is a flicker of its edge, shown at the pace of texts.
+constexpr double kSmallShare = 1.0 / 64.0;
 
-/// Whether the knob's pointer would stand where it stands already for the parameter's value.
-bool pointerStands(const processing::IParameter& parameter, const components::KelParameter& knob)
+/// How far the knob's pointer would move for the parameter's value, as a share of its range
+/// (infinite for a knob without a range).
+double shareMoved(const processing::IParameter& parameter, const components::KelParameter& knob)
 {
     const auto& range = knob.getRangeModel();
     if (!range)
-        return false;
-    const double span = range->getMaximum() - range->getMinimum();
+        return HUGE_VAL;
+    const double span = std::abs(range->getMaximum() - range->getMinimum());
     const double moved = std::abs(static_cast<double>(parameter.getValue()) - range->getValue());
-    return moved <= kUnseenShare * std::abs(span);
+    if (moved == 0.0)
+        return 0.0;
+    return span > 0.0 ? moved / span : HUGE_VAL;
 }
 }  // namespace
 
@@ -38,16 +45,32 @@ bool KnobSlot::apply()
     // The revision before the text is read: a text set meanwhile is read again at the next tick.
     const std::uint32_t revision = parameter->getDisplayRevision();
     const bool textMoved = revision != m_shownRevision;
-    if (m_pending.exchange(false, std::memory_order_acq_rel) || textMoved) {
+    if (m_pending.exchange(false, std::memory_order_acq_rel) || textMoved || m_textOwed) {
         m_shownRevision = revision;
         // A value that keeps moving by amounts no one can see (a level follower on a steady
-        // signal) leaves the knob as it is: only a new text is shown, in the flag below it.
-        if (!pointerStands(*parameter, *knob)) {
+        // signal) leaves the knob's pointer as it is: only a new text is shown, in the flag below
+        // it. While such changes, or moves of less than a pixel, keep coming, they are shown at a
+        // pace they can be read at, the newest at the end of each wait.
+        const double moved = shareMoved(*parameter, *knob);
+        if (moved > kSmallShare) {
             components::updateParameterView({m_parameter, m_knob});
+            m_lastRunText = kNoRun;
+            m_textOwed = false;
         } else {
             const std::string display = parameter->getDisplay();
-            if (knob->getLowerFlagText() != display)
-                knob->setLowerFlagText(display);
+            m_textOwed = false;
+            if (moved > kUnseenShare || knob->getLowerFlagText() != display) {
+                const std::int64_t now = vardun::tavik::components::RedrawManager::clockMilliseconds();
+                if (m_lastRunText != kNoRun && now - m_lastRunText < kTextRunMilliseconds) {
+                    m_textOwed = true;
+                } else {
+                    if (moved > kUnseenShare)
+                        components::updateParameterView({m_parameter, m_knob});
+                    else
+                        knob->setLowerFlagText(display);
+                    m_lastRunText = now;
+                }
+            }
         }
     }
     return false;

@@ -7,6 +7,7 @@
 // is gone leaves its updater at the next tick.
 
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -28,9 +29,15 @@ class KelProcessorNode;
 
 /// A knob's slot: the tick brings the knob in line with its parameter's current value, and with its
 /// display text when that changed without a value change (a plug-in's text set on another thread
-/// after the value it belongs to).
+/// after the value it belongs to). A value that moves the pointer's tip by a pixel or more shows at
+/// once with its text; the first smaller change after it as well (a new text, a move of less than a
+/// pixel); further such changes at most every kTextRunMilliseconds, the newest always shown in the
+/// end.
 class KnobSlot {
 public:
+    /// A figure that changes faster than this cannot be read, only seen to flicker.
+    static constexpr std::int64_t kTextRunMilliseconds = 200;
+
     KnobSlot(std::weak_ptr<processing::IParameter> parameter, std::weak_ptr<components::KelParameter> knob)
         : m_parameter(std::move(parameter)), m_knob(std::move(knob))
     {
@@ -48,6 +55,12 @@ private:
     std::weak_ptr<components::KelParameter> m_knob;
     std::atomic<bool> m_pending{false};
     std::uint32_t m_shownRevision = 0;  // the display revision the knob last read; window thread
+    // A run of small changes (a level follower's figure) is shown at most every
+    // kTextRunMilliseconds: when the last was shown (kNoRun after a move of a pixel or more), and
+    // whether a newer one waits for its turn. Window thread.
+    static constexpr std::int64_t kNoRun = INT64_MIN;
+    std::int64_t m_lastRunText = kNoRun;
+    bool m_textOwed = false;
     boost::signals2::scoped_connection m_connection;
 };
 

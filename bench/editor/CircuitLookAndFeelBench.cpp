@@ -270,21 +270,33 @@ void BM_dragStartFrame(benchmark::State& state)
     const auto pane = windowed->circuit.view->getContentPanel();
     std::int64_t frame = 0;
     std::int64_t settled = 0;
+    double settleSeconds = 0, moveSeconds = 0;
+    const auto seconds = [](auto since) {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+    };
     for (auto _ : state) {
         // The node lay still for longer than the view waits: the next paint (another node asking
         // for a redraw) puts it and its links back into the picture of the rest, and the next move
         // takes them out again. Both frames.
         s_clockJump.fetch_add(std::int64_t(BgPane::kSettleMilliseconds + 1) * 1'000'000);
         other->redraw();
+        const auto settling = std::chrono::steady_clock::now();
         windowed->buffer.update();
+        settleSeconds += seconds(settling);
         settled += !pane->isLive(*node);
         const double offset = (frame++ % 2) == 0 ? 3.0 : 0.0;
         node->setLocation(Point2D(start.x + offset, start.y + offset / 2));
+        const auto moving = std::chrono::steady_clock::now();
         windowed->buffer.update();
+        moveSeconds += seconds(moving);
     }
     vardun::com::Stopwatch::setTestClock(nullptr);
     // The share of the iterations in which the node really went back into the picture (1 when right).
     state.counters["settled"] = double(settled) / double(std::max<std::int64_t>(frame, 1));
+    // Each of the two frames on its own (milliseconds, mean over the iterations): the goal is for
+    // every frame, not for their sum.
+    state.counters["settle_frame_ms"] = 1e3 * settleSeconds / double(std::max<std::int64_t>(frame, 1));
+    state.counters["move_frame_ms"] = 1e3 * moveSeconds / double(std::max<std::int64_t>(frame, 1));
 }
 BENCHMARK(BM_dragStartFrame)->Unit(benchmark::kMillisecond);
 

@@ -8,15 +8,20 @@
 // at 60 Hz as a host does. editor_core_percent is the CPU time of everything but the audio thread
 // over the wall time (the window thread, the timers, the hand-over); audio_core_percent the audio
 // thread's own; audio_allocs the heap allocations of the audio thread over the whole run.
+// CORVANE_PLAYING_PNG names where each row's picture of the window goes, after its measured span.
 
 #include <benchmark/benchmark.h>
 
+#include <X11/Xutil.h>
+#include <cairo.h>
 #include <pthread.h>
 #include <time.h>
 
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -153,6 +158,32 @@ bool placeNodes(const kel::gui::components::KelCircuidView::Ptr& view, const std
     return true;
 }
 
+/// The parent window as the X server shows it, to CORVANE_PLAYING_PNG with the row's number and
+/// ".png" added, when the variable is set.
+void writeParentPicture(const Rig& rig, std::int64_t row)
+{
+    const char* prefix = std::getenv("CORVANE_PLAYING_PNG");
+    if (prefix == nullptr)
+        return;
+    XSync(rig.display, False);
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(rig.display, rig.parent, &attributes);
+    XImage* image = XGetImage(rig.display, rig.parent, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
+                              AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, image->width, image->height);
+    auto* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < image->height; ++y)
+        for (int x = 0; x < image->width; ++x)
+            reinterpret_cast<std::uint32_t*>(data + y * stride)[x] = std::uint32_t(XGetPixel(image, x, y)) & 0xffffffu;
+    cairo_surface_mark_dirty(surface);
+    cairo_surface_write_to_png(surface, (std::string(prefix) + std::to_string(row) + ".png").c_str());
+    cairo_surface_destroy(surface);
+    XDestroyImage(image);
+}
+
 void openEditorPlaying(benchmark::State& state, const std::vector<const char*>& kinds)
 {
     Rig rig;
@@ -220,6 +251,7 @@ void openEditorPlaying(benchmark::State& state, const std::vector<const char*>& 
     }
     playing.store(false);
     audio.join();
+    writeParentPicture(rig, state.range(0));
     state.counters["editor_core_percent"] = 100.0 * (processCpu - audioCpu) / wall;
     state.counters["audio_core_percent"] = 100.0 * audioCpu / wall;
     state.counters["audio_allocs"] = double(audioAllocs);

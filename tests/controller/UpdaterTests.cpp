@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -26,6 +27,7 @@
 #include "processing/model/ParameterAdapter.h"
 #include "processing/model/ProcessorAdapter.h"
 #include "processing/parameter/Parameter.h"
+#include "vardun/com/threads/Stopwatch.h"
 
 using namespace kel::gui;
 using namespace kel::gui::components;
@@ -40,6 +42,16 @@ class Updaters : public ::testing::Test, public corvane::test::ControllerFixture
 
 class AudioUpdaters : public ::testing::Test, public corvane::test::BasicControllerFixture<corvane::test::HostedPlug> {
 };
+
+// The steady clock plus the jumps a test makes (never back).
+std::atomic<std::int64_t> g_clockJump{0};
+
+std::int64_t jumpingClock()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+               .count() +
+           g_clockJump.load();
+}
 
 }  // namespace
 
@@ -109,11 +121,16 @@ TEST_F(Updaters, ATextSetOnAnotherThreadAfterItsValueShowsOnTheNextTick)
     }
 }
 
-TEST_F(Updaters, AMoveTooSmallToSeeLeavesTheKnobAndShowsOnlyItsNewText)
+TEST_F(Updaters, AMoveTooSmallToSeeLeavesTheKnobAndShowsItsNewTextsAtAReadablePace)
 {
     // A level follower on a steady signal moves its value by a hair on every block: the knob keeps
-    // its pointer (a quarter pixel is nothing to draw) yet its label reads the newest text, and a
-    // move that shows turns the knob again.
+    // its pointer (a quarter pixel is nothing to draw) yet its label reads the newest text, at most
+    // every kTextRunMilliseconds while such texts keep coming; a move that shows turns the knob
+    // again with its text at once.
+    vardun::com::Stopwatch::setTestClock(&jumpingClock);
+    struct RestoreClock {
+        ~RestoreClock() { vardun::com::Stopwatch::setTestClock(nullptr); }
+    } restore;
     auto node = getComponentFactory(view).getProcessorCreator("internal.Volume")(view);
     control().addNode(view, node);
     auto knobs = contentOf<Knob>(*view);
@@ -128,17 +145,32 @@ TEST_F(Updaters, AMoveTooSmallToSeeLeavesTheKnobAndShowsOnlyItsNewText)
 
     struct Step {
         float value;
-        double shown;  // where the knob's pointer then stands
+        double waiting;  // where the knob's pointer stands on the next tick
+        double shown;    // and once the pace allows
+        bool atOnce;     // whether the text shows on the next tick, or only once the pace allows
     };
-    for (const Step step : {Step{0.501f, 0.5}, Step{0.499f, 0.5}, Step{0.52f, 0.52}, Step{0.5215f, 0.52}}) {
+    std::string before = knob->getLowerFlagText();
+    // Unseen moves, paced; a move of pixels, at once; the first small change after it, at once;
+    // a move of less than a pixel of the tip within the pace, only once its turn comes.
+    for (const Step step : {Step{0.501f, 0.5, 0.5, true}, Step{0.499f, 0.5, 0.5, false}, Step{0.4995f, 0.5, 0.5, false},
+                            Step{0.52f, 0.52, 0.52, true}, Step{0.5215f, 0.52, 0.52, true},
+                            Step{0.53f, 0.52, 0.53, false}}) {
         const std::string text = "level " + std::to_string(step.value);
         std::thread([&] {
             parameter->setValue(step.value);
             parameter->setDisplayText(text);
         }).join();
         KnobUpdater::instance().onTimer();
+        EXPECT_NEAR(knob->getRangeModel()->getValue(), step.waiting, 1e-6) << "after " << step.value;
+        if (!step.atOnce) {
+            EXPECT_EQ(knob->getLowerFlagText(), before) << "a text " << step.value << " right after the last";
+            // Nothing new comes meanwhile: what waits is shown once its turn has come.
+            g_clockJump += (KnobSlot::kTextRunMilliseconds + 1) * 1'000'000;
+            KnobUpdater::instance().onTimer();
+        }
         EXPECT_NEAR(knob->getRangeModel()->getValue(), step.shown, 1e-6) << "after " << step.value;
         EXPECT_EQ(knob->getLowerFlagText(), text) << "after " << step.value;
+        before = text;
     }
 }
 

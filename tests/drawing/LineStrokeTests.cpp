@@ -210,6 +210,23 @@ TEST(LineStroke, KeepsToTheClip)
         cairo_clip(cr);
     };
     expectClose(strokeBoth(line, twoBoxes), "two boxes");
+    // A region of dozens of stale areas, as a picture refreshes them in one pass: squares that
+    // overlap along the line and beside it, so a pixel drawn once per square would show darker.
+    const auto dozens = [](cairo_t* cr) {
+        for (int i = 0; i < 40; ++i)
+            cairo_rectangle(cr, 2 + 2 * i, 1 + (i * 37) % 80, 9, 9);
+        for (int i = 0; i < 12; ++i)
+            cairo_rectangle(cr, 8 * i, 8 * i, 14, 12);
+        cairo_clip(cr);
+    };
+    {
+        Image probe(100, 100);
+        dozens(probe.cr);
+        cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(probe.cr);
+        EXPECT_GT(list->num_rectangles, 16) << "the clip is a region of many rectangles";
+        cairo_rectangle_list_destroy(list);
+    }
+    expectClose(strokeBoth(line, dozens), "dozens of overlapping boxes");
     // A box between pixels that holds the whole line (a pane clips each child to its bounds) or
     // none of it cuts nothing.
     const auto aroundTheLine = [](cairo_t* cr) {

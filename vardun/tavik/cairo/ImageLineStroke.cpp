@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -17,8 +18,6 @@ namespace {
 
 // Device coordinates and widths past this are cairo's job (its own fixed point ends at 2^23).
 constexpr double kMaxDeviceCoordinate = 4194304.0;  // 2^22
-// A clip of more rectangles than this goes to cairo.
-constexpr int kMaxClipRectangles = 16;
 // The share of a pixel covered away from the ends depends only on how far its centre lies across
 // the line: it is sampled this many times a pixel into a table of ready composited colours (an
 // error below 1/40 of the colour at an edge), for strokes up to some 120 pixels wide (wider ones go
@@ -372,35 +371,34 @@ bool ImageLineStroke::tryStroke(cairo_t* cr, const Box* oneBox)
     const double strokeRight = *std::max_element(s.cornersX, s.cornersX + 4);
     const double strokeTop = *std::min_element(s.cornersY, s.cornersY + 4);
     const double strokeBottom = *std::max_element(s.cornersY, s.cornersY + 4);
-    PixelBox boxes[kMaxClipRectangles];
-    int boxCount = 0;
-    // The clip's rectangles in pixels: cairo's list, or the caller's one box when cairo has none.
-    double pixelRectangles[kMaxClipRectangles][4];
-    int rectangleCount = 0;
+    // The clip's rectangles in pixels: cairo's list (however long: the stale areas of a picture
+    // brought up to date in one pass make a region of dozens), or the caller's one box when cairo
+    // has none. cairo lists a clip's rectangles apart from each other, so no pixel is drawn twice.
+    std::vector<PixelBox> boxes;
     cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
     bool representable = false;
-    if (clip->status == CAIRO_STATUS_SUCCESS && clip->num_rectangles <= kMaxClipRectangles) {
+    int rectangleCount = 0;
+    if (clip->status == CAIRO_STATUS_SUCCESS) {
         representable = true;
-        for (int i = 0; i < clip->num_rectangles; ++i) {
-            const cairo_rectangle_t& r = clip->rectangles[i];
-            pixelRectangles[rectangleCount][0] = toPixelX(r.x);
-            pixelRectangles[rectangleCount][1] = toPixelY(r.y);
-            pixelRectangles[rectangleCount][2] = toPixelX(r.x + r.width);
-            pixelRectangles[rectangleCount][3] = toPixelY(r.y + r.height);
-            ++rectangleCount;
-        }
+        rectangleCount = clip->num_rectangles;
     } else if (clip->status == CAIRO_STATUS_CLIP_NOT_REPRESENTABLE && oneBox != nullptr) {
         representable = true;
-        pixelRectangles[0][0] = oneBox->x0 + offsetX;
-        pixelRectangles[0][1] = oneBox->y0 + offsetY;
-        pixelRectangles[0][2] = oneBox->x1 + offsetX;
-        pixelRectangles[0][3] = oneBox->y1 + offsetY;
         rectangleCount = 1;
     }
-    cairo_rectangle_list_destroy(clip);
     for (int i = 0; representable && i < rectangleCount; ++i) {
-        double left = pixelRectangles[i][0], top = pixelRectangles[i][1];
-        double right = pixelRectangles[i][2], bottom = pixelRectangles[i][3];
+        double left, top, right, bottom;
+        if (clip->status == CAIRO_STATUS_SUCCESS) {
+            const cairo_rectangle_t& r = clip->rectangles[i];
+            left = toPixelX(r.x);
+            top = toPixelY(r.y);
+            right = toPixelX(r.x + r.width);
+            bottom = toPixelY(r.y + r.height);
+        } else {
+            left = oneBox->x0 + offsetX;
+            top = oneBox->y0 + offsetY;
+            right = oneBox->x1 + offsetX;
+            bottom = oneBox->y1 + offsetY;
+        }
         if (!isWhole(left) || !isWhole(top) || !isWhole(right) || !isWhole(bottom)) {
             if (strokeRight <= left || strokeLeft >= right || strokeBottom <= top || strokeTop >= bottom)
                 continue;  // the stroke lies wholly outside it
@@ -423,8 +421,9 @@ bool ImageLineStroke::tryStroke(cairo_t* cr, const Box* oneBox)
         double low, high;
         bandExtent(s, box.y0, box.y1, low, high);
         if (box.x0 < box.x1 && box.y0 < box.y1 && low <= high && std::floor(low) < box.x1 && std::ceil(high) > box.x0)
-            boxes[boxCount++] = box;
+            boxes.push_back(box);
     }
+    cairo_rectangle_list_destroy(clip);
     if (!representable)
         return false;
 
@@ -434,7 +433,7 @@ bool ImageLineStroke::tryStroke(cairo_t* cr, const Box* oneBox)
     const int samples = int(std::ceil(outer * kProfileSamplesPerPixel)) + 1;
     if (samples > kMaxProfileSamples)
         return false;
-    if (boxCount > 0 && (colour >> 24) != 0) {
+    if (!boxes.empty() && (colour >> 24) != 0) {
         cairo_surface_flush(target);
         unsigned char* data = cairo_image_surface_get_data(target);
         if (data == nullptr)
@@ -450,8 +449,8 @@ bool ImageLineStroke::tryStroke(cairo_t* cr, const Box* oneBox)
             profile[i] = mul8x4(colour, std::uint32_t(area * 255.0 + 0.5));
         }
         const int stride = cairo_image_surface_get_stride(target);
-        for (int i = 0; i < boxCount; ++i)
-            composite(s, boxes[i], data, stride, colour, profile, samples);
+        for (const PixelBox& box : boxes)
+            composite(s, box, data, stride, colour, profile, samples);
         cairo_surface_mark_dirty(target);
     }
     cairo_new_path(cr);
