@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <typeindex>
 #include <typeinfo>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "gui/components/circuit/KelConcreteProcessor.h"
 #include "gui/components/circuit/KelHover.h"
 #include "gui/components/circuit/KelPacket.h"
+#include "gui/components/circuit/ProcessorLooks.h"
 #include "gui/components/circuit/view/HelpTexts.h"
 #include "vardun/tavik/components/layout/Panel.h"
 #include "vardun/tavik/components/svgComponents/SvgComponent.h"
@@ -282,6 +284,14 @@ TEST(KelProcessorNode, AnAddedPortIsLinkedAtOnceButPlacedOnlyByTheNextLayout)
 
 namespace {
 
+// The kind word the module filed for the tag's node class.
+template <class Tag>
+std::string processingTypeOf()
+{
+    const ProcessorLook* look = findProcessorLook(std::type_index(typeid(KelConcreteProcessor<Tag>)));
+    return look ? look->kind : std::string("(no look row)");
+}
+
 struct KindRow {
     std::shared_ptr<KelProcessorNode> node;
     const std::type_info& type;
@@ -294,7 +304,7 @@ struct KindRow {
 template <class Tag>
 KindRow row(const std::string& help)
 {
-    return {KelConcreteProcessor<Tag>::create(), typeid(KelConcreteProcessor<Tag>), Tag::kProcessingType,
+    return {KelConcreteProcessor<Tag>::create(), typeid(KelConcreteProcessor<Tag>), processingTypeOf<Tag>(),
             KelConcreteProcessor<Tag>::displayName(), KelConcreteProcessor<Tag>::description(), help};
 }
 
