@@ -9,7 +9,6 @@
 #include <typeindex>
 #include <vector>
 
-#include "browsers/BrowserSupport.h"
 #include "gui/KelBrowserCircuit.h"
 #include "gui/ViewFactory.h"
 #include "gui/components/KelLookAndFeel.h"
@@ -17,7 +16,9 @@
 #include "gui/components/circuit/KelConcreteProcessor.h"
 #include "gui/components/circuit/KelParameter.h"
 #include "gui/components/circuit/ProcessorLooks.h"
-#include "gui/components/circuit/ui/svg/AKelDualUI.h"
+#include "gui/components/circuit/ui/KelProcessorNodeUI.h"
+#include "gui/components/circuit/ui/svg/KelDualUI.h"
+#include "gui/components/circuit/ui/svg/KelSvgProcessorUI.h"
 #include "gui/components/circuit/view/HelpTexts.h"
 #include "kinds/InverterKind.h"
 #include "processing/concreteAdapter/BuiltinRegistration.h"
@@ -25,6 +26,8 @@
 #include "processing/parameter/Parameter.h"
 #include "support/FakeHostInfo.h"
 #include "vardun/tavik/resources/IResourceManager.h"
+// Last: it brings Xlib, whose macros would clash with names of the delegates above.
+#include "browsers/BrowserSupport.h"
 
 namespace kinds_test {
 
@@ -113,8 +116,14 @@ TEST_F(NewKindOnScreen, theBrowserListsItAndARealClickAddsItWithItsLookKnobAndSt
     EXPECT_EQ(node->getTooltipText(), "turns the signal over");
     EXPECT_EQ(node->getOutputPorts().size(), 1u) << "an audio kind shows its output";
 
-    // Its look: the delegate its row filed (the SVG one over the drawn one), and the row's image.
-    EXPECT_TRUE(std::dynamic_pointer_cast<gc::ui::AKelDualUI>(node->getUI())) << "the node got no delegate of its kind";
+    // Its look: the circuit look and feel makes the delegate its row filed (the SVG one over the drawn
+    // one, which shows the row's image).
+    const auto lookAndFeel = gc::ui::KelLookAndFeel::create();
+    const auto delegate = lookAndFeel->createComponentUI<InverterNode>();
+    ASSERT_TRUE(delegate) << "the look and feel has no delegate for the kind";
+    EXPECT_EQ(std::type_index(typeid(*delegate)),
+              std::type_index(typeid(gc::ui::KelDualUI<gc::ui::KelSvgProcessorUI, gc::ui::KelProcessorNodeUI<InverterNode>>)));
+    EXPECT_EQ(gc::ui::KelProcessorNodeUI<InverterNode>::getImageKey(), "Inverter.image");
     EXPECT_TRUE(vardun::tavik::getResourceManager()->getImage("Inverter.image", vardun::tavik::Dimension(0, 0)))
         << "the row's image is not filed";
 
@@ -128,11 +137,11 @@ TEST_F(NewKindOnScreen, theBrowserListsItAndARealClickAddsItWithItsLookKnobAndSt
     // The module's state keeps it: a second instance reads it back with its value.
     inverter->getParameter(0)->setValue(0.25f);
     void* data = nullptr;
-    const std::int32_t size = instance->getChunk(&data);
+    const std::int32_t size = instance->getChunk(&data, false);
     ASSERT_GT(size, 0);
-    const std::string chunk(static_cast<const char*>(data), static_cast<std::size_t>(size));
+    std::string chunk(static_cast<const char*>(data), static_cast<std::size_t>(size));
     auto other = std::make_unique<Instance>(&hostCallback);
-    ASSERT_EQ(other->setChunk(chunk.data(), size, 0), size) << "the chunk was refused";
+    ASSERT_EQ(other->setChunk(chunk.data(), size, false), size) << "the chunk was refused";
     std::shared_ptr<Inverter> read;
     for (const auto& object : other->getGraph()->getOwnedObjects())
         if (auto found = std::dynamic_pointer_cast<Inverter>(object))

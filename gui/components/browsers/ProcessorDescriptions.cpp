@@ -1,14 +1,19 @@
 #include "gui/components/browsers/ProcessorDescriptions.h"
 
+#include <mutex>
+
 #include "gui/components/circuit/ProcessorLooks.h"
 
 namespace kel::gui::components {
 
 const std::map<std::string, ProcessorDescription>& processorDescriptions()
 {
-    // Made again when a kind was filed since (start-up only): the look rows are the source.
+    // Made again when a kind was filed since (start-up only): the look rows are the source. The lock
+    // covers the first use from two threads; afterwards the table is only read.
+    static std::mutex guard;
     static std::map<std::string, ProcessorDescription> table;
     static std::size_t filed = 0;
+    const std::lock_guard<std::mutex> lock(guard);
     const auto& looks = processorLooks();
     if (filed != looks.size()) {
         table.clear();
