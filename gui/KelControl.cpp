@@ -19,11 +19,13 @@
 #include "gui/components/circuit/KelHover.h"
 #include "gui/components/circuit/KelSelection.h"
 #include "gui/components/circuit/NodeKinds.h"
+#include "gui/components/circuit/ProcessorLooks.h"
 #include "gui/components/circuit/view/KelCircuidView.h"
 #include "gui/components/editors/KelPluginEditor.h"
 #include "gui/components/editors/KelPluginEditorCtrl.h"
 #include "gui/components/setup/SetupCtrl.h"
 #include "gui/components/setup/SetupWindow.h"
+#include "processing/concreteAdapter/BuiltinKind.h"
 #include "processing/model/IConnection.h"
 #include "processing/model/INode.h"
 #include "processing/model/IParameter.h"
@@ -446,23 +448,19 @@ KnobAction leadingKnobs(std::size_t count)
     };
 }
 
-const std::map<std::type_index, KnobAction>& defaultKnobTable()
+/// A built-in's default knobs as its engine row names them; a hosted plug-in's first three.
+KnobAction defaultKnobsOf(const components::ProcessorLook& look)
 {
-    using namespace processorTypes;
-    static const std::map<std::type_index, KnobAction> table = {
-        {typeid(KelConcreteProcessor<PeakTracker>), outputKnobs()},
-        {typeid(KelConcreteProcessor<FrqDetector>), outputKnobs()},
-        {typeid(KelConcreteProcessor<ADSR>), outputKnobs()},
-        {typeid(KelConcreteProcessor<Volume>), knobsByIndex({0})},
-        {typeid(KelConcreteProcessor<Pan>), knobsByIndex({0})},
-        {typeid(KelConcreteProcessor<InSwitch>), knobsByIndex({0})},
-        {typeid(KelConcreteProcessor<OutSwitch>), knobsByIndex({0})},
-        {typeid(KelConcreteProcessor<InStep>), knobsByIndex({0, 1, 6})},
-        {typeid(KelConcreteProcessor<OutStep>), knobsByIndex({0, 1, 6})},
-        {typeid(KelConcreteProcessor<MIDIReceiver>), knobsByIndex({0, 2, 8})},
-        {typeid(KelConcreteProcessor<Plugin>), leadingKnobs(3)},
-    };
-    return table;
+    using Pick = ::processing::DefaultKnobs::Pick;
+    if (!look.builtin)
+        return std::type_index(typeid(KelConcreteProcessor<processorTypes::Plugin>)) == look.component ? leadingKnobs(3)
+                                                                                                      : KnobAction();
+    switch (look.builtin->knobs.pick) {
+    case Pick::outputParameters: return outputKnobs();
+    case Pick::byIndex: return knobsByIndex(look.builtin->knobs.indices);
+    case Pick::none: break;
+    }
+    return KnobAction();
 }
 
 }  // namespace
@@ -471,11 +469,12 @@ void addDefaultParameterComponents(const IKelControl::ViewPtr& view, IKelControl
                                    const KelProcessorNode::Ptr& node)
 {
     try {
-        const auto& table = defaultKnobTable();
         const auto& object = *node;
-        const auto found = table.find(typeid(object));
-        if (found != table.end())
-            found->second(view, list, node);
+        const components::ProcessorLook* look = components::findProcessorLook(std::type_index(typeid(object)));
+        if (!look)
+            return;
+        if (const KnobAction knobs = defaultKnobsOf(*look))
+            knobs(view, list, node);
     } catch (...) {
         // A node without its default knobs is still a usable node.
     }

@@ -1,12 +1,11 @@
 #include "gui/ViewFactory.h"
 
-#include <array>
 #include <utility>
 
 #include <boost/archive/text_iarchive.hpp>
 #include <boost/archive/text_oarchive.hpp>
 
-#include "gui/components/circuit/KelConcreteProcessor.h"
+#include "gui/ProcessorKindRegistration.h"
 #include "processing/model/ObjectAddress.h"
 #include "vardun/com/SingletonHolder.h"
 #include "vardun/com/exceptions/Exception.h"
@@ -59,67 +58,14 @@ void ViewFactory::getTypeNames(std::vector<std::string>& names) const
 
 namespace components {
 
-namespace {
-
-/// The model's group of each built-in kind; with the kind's processing type name it makes the view
-/// key, so a model object and its view share one key.
-template <class Tag>
-constexpr const char* kGroup = "internal";
-template <>
-constexpr const char* kGroup<processorTypes::RemoteChReceiver> = "interprocess";
-template <>
-constexpr const char* kGroup<processorTypes::DCTester> = "internal-private";
-
-template <class Tag>
-std::shared_ptr<KelProcessorNode> createNode()
-{
-    return KelConcreteProcessor<Tag>::create();
-}
-
-constexpr std::array<const char*, 7> kPluginKeys{
-    "vst2x.Plugin", "vst3x.Plugin", "au.Plugin", "dx.Plugin", "lua.Plugin", "unknown-plugin.Plugin", "bridged-plugin.Plugin",
-};
-
-}  // namespace
-
 bool registerPluginViews()
 {
-    using PluginNode = KelConcreteProcessor<processorTypes::Plugin>;
-    for (const char* key : kPluginKeys)
-        if (!ViewFactory::instance().registerClass<PluginNode>(key, &createNode<processorTypes::Plugin>))
-            return false;
-    return true;
+    return registerProcessorView<processorTypes::Plugin>();
 }
-
-template <class Tag>
-bool registerProcessorView()
-{
-    return ViewFactory::instance().registerClass<KelConcreteProcessor<Tag>>(std::string(kGroup<Tag>) + "." + Tag::kProcessingType,
-                                                                         &createNode<Tag>);
-}
-
-template bool registerProcessorView<processorTypes::Volume>();
-template bool registerProcessorView<processorTypes::Pan>();
-template bool registerProcessorView<processorTypes::InStep>();
-template bool registerProcessorView<processorTypes::OutStep>();
-template bool registerProcessorView<processorTypes::InSwitch>();
-template bool registerProcessorView<processorTypes::OutSwitch>();
-template bool registerProcessorView<processorTypes::ADSR>();
-template bool registerProcessorView<processorTypes::PeakTracker>();
-template bool registerProcessorView<processorTypes::MIDIReceiver>();
-template bool registerProcessorView<processorTypes::RemoteChReceiver>();
-template bool registerProcessorView<processorTypes::DCTester>();
-template bool registerProcessorView<processorTypes::FrqDetector>();
 
 bool registerViewTypes()
 {
-    return registerPluginViews() && registerProcessorView<processorTypes::Volume>() &&
-           registerProcessorView<processorTypes::Pan>() && registerProcessorView<processorTypes::InStep>() &&
-           registerProcessorView<processorTypes::OutStep>() && registerProcessorView<processorTypes::InSwitch>() &&
-           registerProcessorView<processorTypes::OutSwitch>() && registerProcessorView<processorTypes::ADSR>() &&
-           registerProcessorView<processorTypes::PeakTracker>() && registerProcessorView<processorTypes::MIDIReceiver>() &&
-           registerProcessorView<processorTypes::RemoteChReceiver>() && registerProcessorView<processorTypes::DCTester>() &&
-           registerProcessorView<processorTypes::FrqDetector>();
+    return registerProcessorViews(processorTypes::Kinds{});
 }
 
 namespace {

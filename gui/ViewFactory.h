@@ -84,12 +84,13 @@ namespace components {
 /// Files the plug-in node's creator under the seven plug-in keys in their order, stopping at the
 /// first key that is taken; true when all were new.
 bool registerPluginViews();
-/// Files the node class of the processor kind `Tag` (a processorTypes tag) under its key; the
-/// result of registerClass. Instantiated for the twelve built-in kinds.
+/// Files the node class of the processor kind `Tag` (a processorTypes tag) under its keys and its
+/// look row; false, at the first key that is taken, or for a built-in tag whose class has no engine
+/// row. Defined in gui/ProcessorKindRegistration.h.
 template <class Tag>
 bool registerProcessorView();
-/// The start-up chain: the plug-in views, then the twelve built-in kinds in their order, each only
-/// while every earlier step was true. Running it again changes nothing.
+/// The start-up chain: every kind of processorTypes::Kinds in its order (the plug-in views first),
+/// each only while every earlier step was true. Running it again changes nothing.
 bool registerViewTypes();
 
 }  // namespace components

@@ -1,6 +1,5 @@
 #include "gui/components/KelLookAndFeel.h"
 
-#include <type_traits>
 #include <utility>
 
 #include "com/Settings.h"
@@ -9,10 +8,10 @@
 #include "gui/components/circuit/KelConcreteConnection.h"
 #include "gui/components/circuit/KelConcreteIO.h"
 #include "gui/components/circuit/KelConcreteParameter.h"
-#include "gui/components/circuit/KelConcreteProcessor.h"
 #include "gui/components/circuit/KelFlag.h"
 #include "gui/components/circuit/KelHover.h"
 #include "gui/components/circuit/KelPacket.h"
+#include "gui/components/circuit/ProcessorLooks.h"
 #include "gui/components/circuit/ui/KelCircuidViewUI.h"
 #include "gui/components/circuit/ui/KelConnectionUI.h"
 #include "gui/components/circuit/ui/KelFlagUI.h"
@@ -22,14 +21,11 @@
 #include "gui/components/circuit/ui/KelPacketUI.h"
 #include "gui/components/circuit/ui/KelParameterLabelUI.h"
 #include "gui/components/circuit/ui/KelParameterUI.h"
-#include "gui/components/circuit/ui/KelProcessorNodeUI.h"
 #include "gui/components/circuit/ui/KelSelectionUI.h"
 #include "gui/components/circuit/ui/svg/KelDualUI.h"
 #include "gui/components/circuit/ui/svg/KelSvgIOUI.h"
 #include "gui/components/circuit/ui/svg/KelSvgKnobUI.h"
 #include "gui/components/circuit/ui/svg/KelSvgPacketUI.h"
-#include "gui/components/circuit/ui/svg/KelSvgPluginUI.h"
-#include "gui/components/circuit/ui/svg/KelSvgProcessorUI.h"
 #include "gui/components/circuit/view/KelCircuidView.h"
 #include "gui/components/circuit/view/KelParameterLabel.h"
 #include "gui/components/circuit/view/KelTooltipManager.h"
@@ -106,18 +102,7 @@ constexpr ImageRow kImageRows[] = {
     {"StatusMessage.icon.default", "images/inf_icon.png"},
     {"StatusMessage.icon.hint", "images/inf_icon.png"},
     {"StatusMessage.icon.warning", "images/warning_icon.png"},
-    {"Plugin.image", "images/vstPlugNode.png"},
     {"Plugin.e.image", "images/e.png"},
-    {"Volume.image", "images/volume_node.png"},
-    {"Pan.image", "images/channel_split.png"},
-    {"InputStep.image", "images/step_adapter.png"},
-    {"OutputStep.image", "images/step_adapter.png"},
-    {"OutputSwitch.image", "images/oSwitch.png"},
-    {"InputSwitch.image", "images/oSwitch.png"},
-    {"ADSRTrigger.image", "images/adsr_trigger.png"},
-    {"PeakTracker.image", "images/peak_tracker.png"},
-    {"MidiProcessor.image", "images/midiReceiver.png"},
-    {"RemoteChReceiver.image", "images/remoteChReceiver.png"},
     {"Entry.image", "images/entry.png"},
     {"Exit.image", "images/exit.png"},
     {"KelBrowser.folder.image", "images/folder.png"},
@@ -220,6 +205,9 @@ void KelLookAndFeel::installDefaults()
     if (auto* resources = dynamic_cast<vardun::tavik::FileResourceManager*>(vardun::tavik::getResourceManager())) {
         for (const ImageRow& row : kImageRows)
             resources->registerImage(row.key, row.file);
+        for (const ProcessorLook& look : processorLooks())
+            if (!look.image.empty())
+                resources->registerImage(look.imageKey(), look.image);
         // The circuit view's logo: the pane reads it under this key.
         resources->registerImage("KelCircuidView.logo", "images/logo.png");
     }
@@ -272,14 +260,6 @@ void KelLookAndFeel::reloadStyles()
 namespace {
 
 template <class Tag>
-void registerProcessor(KelLookAndFeel& lookAndFeel)
-{
-    using Component = KelConcreteProcessor<Tag>;
-    using Svg = std::conditional_t<std::is_same_v<Tag, processorTypes::Plugin>, KelSvgPluginUI, KelSvgProcessorUI>;
-    lookAndFeel.registerComponentUI<Component, KelDualUI<Svg, KelProcessorNodeUI<Component>>>();
-}
-
-template <class Tag>
 void registerConnection(KelLookAndFeel& lookAndFeel)
 {
     lookAndFeel.registerComponentUI<KelConcreteConnection<Tag>, KelConnectionUI<Tag>>();
@@ -297,8 +277,6 @@ void KelLookAndFeel::installComponents()
 {
     BasicLookAndFeel::installComponents();
     registerComponentUI<KelCircuidView, KelCircuidViewUI>();
-    registerProcessor<processorTypes::Plugin>(*this);
-    registerProcessor<processorTypes::Volume>(*this);
     installProcessorUIs(*this);
     registerComponentUI<KelConcreteParameter<contollerTypes::StdKnob>,
                         KelDualUI<KelSvgKnobUI, KelParameterUI<contollerTypes::StdKnob>>>();
@@ -327,17 +305,8 @@ void KelLookAndFeel::installComponents()
 
 void KelLookAndFeel::installProcessorUIs(KelLookAndFeel& lookAndFeel)
 {
-    registerProcessor<processorTypes::Pan>(lookAndFeel);
-    registerProcessor<processorTypes::InStep>(lookAndFeel);
-    registerProcessor<processorTypes::OutStep>(lookAndFeel);
-    registerProcessor<processorTypes::InSwitch>(lookAndFeel);
-    registerProcessor<processorTypes::OutSwitch>(lookAndFeel);
-    registerProcessor<processorTypes::ADSR>(lookAndFeel);
-    registerProcessor<processorTypes::PeakTracker>(lookAndFeel);
-    registerProcessor<processorTypes::MIDIReceiver>(lookAndFeel);
-    registerProcessor<processorTypes::RemoteChReceiver>(lookAndFeel);
-    registerProcessor<processorTypes::DCTester>(lookAndFeel);
-    registerProcessor<processorTypes::FrqDetector>(lookAndFeel);
+    for (const ProcessorLook& look : processorLooks())
+        look.installDelegate(lookAndFeel);
 }
 
 }  // namespace kel::gui::components::ui

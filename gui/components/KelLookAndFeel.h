@@ -49,7 +49,7 @@ public:
     /// Tests: how many times this object read a style sheet.
     int countStyleSheetLoads() const { return m_styleSheetLoads; }
 
-    /// Row 4 to 14 of the delegate table: the processor kinds.
+    /// The delegates of the processor kinds: one per row of processorLooks().
     static void installProcessorUIs(KelLookAndFeel& lookAndFeel);
 
 private:

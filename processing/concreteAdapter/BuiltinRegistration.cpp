@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "processing/concreteAdapter/ADSRTrigger.h"
 #include "processing/concreteAdapter/DCTester.h"
@@ -23,15 +24,7 @@ namespace {
 using kel::processing::IHostInfo;
 using kel::processing::ModelFactory;
 using HostInfoPtr = std::shared_ptr<IHostInfo>;
-
-const std::string kGroup = "internal";
-
-// A processor that needs nothing after its construction.
-template <class T>
-ModelFactory::Product createPlain(HostInfoPtr hostInfo)
-{
-    return makeObject<T>(hostInfo);
-}
+using Pick = DefaultKnobs::Pick;
 
 ModelFactory::Product createVolume(HostInfoPtr hostInfo)
 {
@@ -61,43 +54,92 @@ ModelFactory::Product createFromOutputs(HostInfoPtr hostInfo, std::int32_t, std:
     return makeObject<T>(hostInfo, outputs);
 }
 
-// A count creator, then the plain creator that calls it with the default counts: in the other order
-// the name would close before its count creator was filed.
-template <class T>
-int registerCounted(ModelFactory& factory, const std::string& name, ModelFactory::CountCreator count,
-                    std::int32_t inputs, std::int32_t outputs)
+const DefaultKnobs kOutputKnobs{Pick::outputParameters, {}};
+
+DefaultKnobs knobsAt(std::vector<int> indices)
 {
-    int accepted = factory.registerClass<T>(name, count) ? 1 : 0;
-    const ModelFactory::Creator plain = [count, inputs, outputs](HostInfoPtr hostInfo) {
-        return count(std::move(hostInfo), inputs, outputs);
-    };
-    accepted += factory.registerClass<T>(name, plain) ? 1 : 0;
-    return accepted;
+    return DefaultKnobs{Pick::byIndex, std::move(indices)};
 }
 
-template <class T>
-int registerPlain(ModelFactory& factory, const std::string& name, ModelFactory::Creator creator)
+// ---- the table: one row per kind -----------------------------------------------------------------
+
+std::deque<BuiltinKind> makeTable()
 {
-    return factory.registerClass<T>(name, std::move(creator)) ? 1 : 0;
+    std::deque<BuiltinKind> table;
+    table.push_back(BuiltinKind::plain<Volume>("internal", "Volume", createVolume).withKnobs(knobsAt({0})));
+    table.push_back(BuiltinKind::plain<Pan>("internal", "Pan").withKnobs(knobsAt({0})));
+    table.push_back(BuiltinKind::plain<PeakTracker>("internal", "PeakTracker").controlling().withKnobs(kOutputKnobs));
+    table.push_back(BuiltinKind::plain<ADSRTrigger>("internal", "ADSRTrigger").controlling().withKnobs(kOutputKnobs));
+    table.push_back(BuiltinKind::plain<MidiProcessor>("internal", "MidiProcessor").withKnobs(knobsAt({0, 2, 8})));
+    table.push_back(BuiltinKind::counted<InputSwitch>("internal", "InputSwitch", createFromInputs<InputSwitch>, 2, 0)
+                        .withKnobs(knobsAt({0})));
+    table.push_back(BuiltinKind::counted<InputStep>("internal", "InputStep", createFromInputs<InputStep>, 2, 0)
+                        .withKnobs(knobsAt({0, 1, 6})));
+    table.push_back(BuiltinKind::counted<OutputSwitch>("internal", "OutputSwitch", createFromOutputs<OutputSwitch>, 0, 2)
+                        .withKnobs(knobsAt({0})));
+    table.push_back(BuiltinKind::counted<OutputStep>("internal", "OutputStep", createFromOutputs<OutputStep>, 0, 2)
+                        .withKnobs(knobsAt({0, 1, 6})));
+    // Filed under "private_int" first, as every build did; made through "internal-private".
+    table.push_back(BuiltinKind::plain<DCTester>("internal-private", "DCTester", createDCTester)
+                        .alsoFiledAs("private_int.DCTester"));
+    table.push_back(BuiltinKind::plain<FrqDetector>("internal", "FrqDetector").controlling().withKnobs(kOutputKnobs));
+    return table;
+}
+
+std::deque<BuiltinKind>& table()
+{
+    static std::deque<BuiltinKind> rows = makeTable();
+    return rows;
 }
 
 }  // namespace
 
+const std::deque<BuiltinKind>& builtinKinds()
+{
+    return table();
+}
+
+const BuiltinKind* findBuiltinKind(const std::string& typeName)
+{
+    for (const BuiltinKind& kind : table()) {
+        if (kind.typeName() == typeName)
+            return &kind;
+        for (const std::string& former : kind.formerNames)
+            if (former == typeName)
+                return &kind;
+    }
+    return nullptr;
+}
+
+const BuiltinKind* findBuiltinKind(std::type_index processor)
+{
+    for (const BuiltinKind& kind : table())
+        if (kind.processor == processor)
+            return &kind;
+    return nullptr;
+}
+
+int addBuiltinKind(BuiltinKind kind)
+{
+    if (findBuiltinKind(kind.typeName()))
+        return 0;
+    table().push_back(std::move(kind));
+    return registerBuiltinKind(ModelFactory::instance(), table().back());
+}
+
+int registerBuiltinKind(ModelFactory& factory, const BuiltinKind& kind)
+{
+    int accepted = 0;
+    for (const std::string& former : kind.formerNames)
+        accepted += kind.file(factory, former);
+    return accepted + kind.file(factory, kind.typeName());
+}
+
 int registerBuiltinProcessors(ModelFactory& factory)
 {
     int accepted = 0;
-    accepted += registerPlain<Volume>(factory, kGroup + "." + "Volume", createVolume);
-    accepted += registerPlain<Pan>(factory, kGroup + "." + "Pan", createPlain<Pan>);
-    accepted += registerPlain<PeakTracker>(factory, kGroup + "." + "PeakTracker", createPlain<PeakTracker>);
-    accepted += registerPlain<ADSRTrigger>(factory, kGroup + "." + "ADSRTrigger", createPlain<ADSRTrigger>);
-    accepted += registerPlain<MidiProcessor>(factory, kGroup + "." + "MidiProcessor", createPlain<MidiProcessor>);
-    accepted += registerCounted<InputSwitch>(factory, "internal.InputSwitch", createFromInputs<InputSwitch>, 2, 0);
-    accepted += registerCounted<InputStep>(factory, "internal.InputStep", createFromInputs<InputStep>, 2, 0);
-    accepted += registerCounted<OutputSwitch>(factory, "internal.OutputSwitch", createFromOutputs<OutputSwitch>, 0, 2);
-    accepted += registerCounted<OutputStep>(factory, "internal.OutputStep", createFromOutputs<OutputStep>, 0, 2);
-    accepted += registerPlain<DCTester>(factory, std::string("private_int") + "." + "DCTester", createDCTester);
-    accepted += registerPlain<DCTester>(factory, "internal-private.DCTester", createDCTester);
-    accepted += registerPlain<FrqDetector>(factory, kGroup + "." + "FrqDetector", createPlain<FrqDetector>);
+    for (const BuiltinKind& kind : table())
+        accepted += registerBuiltinKind(factory, kind);
     return accepted;
 }
 

@@ -1,9 +1,12 @@
 // Circuit nodes: centred children, the radius, processor ports (names, texts, links, placement on
 // the arcs), the processor kinds with their names, tooltips and help texts, and the IO kinds.
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <typeindex>
 #include <typeinfo>
 #include <vector>
 
@@ -17,7 +20,9 @@
 #include "gui/components/circuit/KelConcreteProcessor.h"
 #include "gui/components/circuit/KelHover.h"
 #include "gui/components/circuit/KelPacket.h"
+#include "gui/components/circuit/ProcessorLooks.h"
 #include "gui/components/circuit/view/HelpTexts.h"
+#include "processing/concreteAdapter/BuiltinRegistration.h"
 #include "vardun/tavik/components/layout/Panel.h"
 #include "vardun/tavik/components/svgComponents/SvgComponent.h"
 
@@ -282,6 +287,14 @@ TEST(KelProcessorNode, AnAddedPortIsLinkedAtOnceButPlacedOnlyByTheNextLayout)
 
 namespace {
 
+// The kind word the module filed for the tag's node class.
+template <class Tag>
+std::string processingTypeOf()
+{
+    const ProcessorLook* look = findProcessorLook(std::type_index(typeid(KelConcreteProcessor<Tag>)));
+    return look ? look->kind : std::string("(no look row)");
+}
+
 struct KindRow {
     std::shared_ptr<KelProcessorNode> node;
     const std::type_info& type;
@@ -294,11 +307,41 @@ struct KindRow {
 template <class Tag>
 KindRow row(const std::string& help)
 {
-    return {KelConcreteProcessor<Tag>::create(), typeid(KelConcreteProcessor<Tag>), Tag::kProcessingType,
+    return {KelConcreteProcessor<Tag>::create(), typeid(KelConcreteProcessor<Tag>), processingTypeOf<Tag>(),
             KelConcreteProcessor<Tag>::displayName(), KelConcreteProcessor<Tag>::description(), help};
 }
 
 }  // namespace
+
+TEST(ProcessorKinds, EveryEngineRowHasItsEditorRow)
+{
+    // Each built-in of the engine's table is shown by exactly one editor row, under the engine's
+    // type name, with a style document in the default style; the other rows are the hosted kinds.
+    std::vector<std::string> shownBuiltins;
+    for (const ProcessorLook& look : processorLooks()) {
+        SCOPED_TRACE(look.kind);
+        EXPECT_FALSE(look.displayName.empty());
+        EXPECT_TRUE(look.installDelegate);
+        if (!look.builtin) {
+            EXPECT_TRUE(look.kind == "Plugin" || look.kind == "RemoteChReceiver");
+            continue;
+        }
+        shownBuiltins.push_back(look.builtin->typeName());
+        EXPECT_EQ(look.kind, look.builtin->type);
+        EXPECT_EQ(look.viewKeys, std::vector<std::string>{look.builtin->typeName()});
+    }
+    std::vector<std::string> engine;
+    for (const ::processing::BuiltinKind& kind : ::processing::builtinKinds()) {
+        engine.push_back(kind.typeName());
+        const std::string document =
+            std::string(CORVANE_SOURCE_DIR) + "/resources/styles/default/kel.gui." + kind.typeName() + ".svg";
+        EXPECT_TRUE(std::filesystem::is_regular_file(document)) << document;
+    }
+    std::sort(engine.begin(), engine.end());
+    std::sort(shownBuiltins.begin(), shownBuiltins.end());
+    EXPECT_EQ(shownBuiltins, engine);
+    EXPECT_EQ(processorLooks().size(), engine.size() + 2);
+}
 
 TEST(ProcessorKinds, NewNodesCarryTheirKindsNameTooltipAndHelpText)
 {

@@ -16,6 +16,7 @@
 #include <boost/serialization/shared_ptr.hpp>
 #include <boost/serialization/vector.hpp>
 
+#include "gui/ProcessorKindRegistration.h"
 #include "gui/ViewFactory.h"
 #include "gui/ViewObject.h"
 #include "gui/components/circuit/KelConcreteProcessor.h"

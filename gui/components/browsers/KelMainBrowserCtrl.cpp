@@ -51,9 +51,7 @@ std::string displayNameOf(const std::string& typeName)
     const auto dot = kind.find('.');
     if (dot != std::string::npos && dot + 1 < kind.size())
         kind = kind.substr(dot + 1);
-    const auto& table = processorDescriptions();
-    const auto found = table.find(kind);
-    return found == table.end() ? std::string("unkown processor") : found->second.displayName;
+    return getProcessorDisplayName(kind);
 }
 
 }  // namespace

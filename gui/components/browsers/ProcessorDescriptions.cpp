@@ -1,28 +1,26 @@
 #include "gui/components/browsers/ProcessorDescriptions.h"
 
-#include "gui/components/circuit/KelConcreteProcessor.h"
+#include <mutex>
+
+#include "gui/components/circuit/ProcessorLooks.h"
 
 namespace kel::gui::components {
 
-namespace {
-
-template <class... Tags>
-std::map<std::string, ProcessorDescription> describe()
-{
-    std::map<std::string, ProcessorDescription> table;
-    (table.emplace(Tags::kProcessingType, ProcessorDescription{KelConcreteProcessor<Tags>::displayName(),
-                                                               KelConcreteProcessor<Tags>::description()}),
-     ...);
-    return table;
-}
-
-}  // namespace
-
 const std::map<std::string, ProcessorDescription>& processorDescriptions()
 {
-    using namespace processorTypes;
-    static const auto table = describe<Plugin, Volume, Pan, InStep, OutStep, InSwitch, OutSwitch, ADSR, PeakTracker,
-                                       MIDIReceiver, RemoteChReceiver, DCTester, FrqDetector>();
+    // Made again when a kind was filed since (start-up only): the look rows are the source. The lock
+    // covers the first use from two threads; afterwards the table is only read.
+    static std::mutex guard;
+    static std::map<std::string, ProcessorDescription> table;
+    static std::size_t filed = 0;
+    const std::lock_guard<std::mutex> lock(guard);
+    const auto& looks = processorLooks();
+    if (filed != looks.size()) {
+        table.clear();
+        for (const ProcessorLook& look : looks)
+            table.emplace(look.kind, ProcessorDescription{look.displayName, look.description});
+        filed = looks.size();
+    }
     return table;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The editor's table of processor names and descriptions, keyed by the processing type name
 // ("Volume", "InputStep", ..., "Plugin"): what each processor node kind names a new node and shows as
-// its tooltip. Filled on its first look-up. Window thread.
+// its tooltip, read from the kinds' look rows (gui/components/circuit/ProcessorLooks.h). Window thread.
 
 #include <map>
 #include <string>
@@ -13,7 +13,7 @@ struct ProcessorDescription {
     std::string description;
 };
 
-/// The thirteen kinds.
+/// Every kind of processorLooks() (the module files thirteen).
 const std::map<std::string, ProcessorDescription>& processorDescriptions();
 
 /// The entry of a kind word (exact, case-sensitive); null when the word names no kind.

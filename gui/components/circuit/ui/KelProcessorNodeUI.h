@@ -1,6 +1,6 @@
 #pragma once
 // The drawn delegate of the processor node kinds (one instance per KelConcreteProcessor<Tag>): the
-// kind's image ("<type name>.image") centred on the node, else a black disc of "Processor.radius";
+// kind's image ("<kind word>.image", from its look row) centred on the node, else a black disc of "Processor.radius";
 // a palette colour as background; no connection gesture from the body (processors connect through
 // their ports). Menu: "remove", then "show details..." for a node paired with a processor, then, for
 // hosted plug-ins, "open/close editor..."; plug-in nodes also carry the (e) button. Window thread only.
@@ -8,8 +8,10 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeindex>
 
 #include "gui/components/circuit/KelConcreteProcessor.h"
+#include "gui/components/circuit/ProcessorLooks.h"
 #include "gui/components/circuit/ui/KelNodeUI.h"
 #include "gui/components/circuit/ui/NodePalette.h"
 #include "gui/components/circuit/ui/UIValues.h"
@@ -29,14 +31,6 @@ void fillMenu(const KelComponentUI::MenuPtr& menu, const KelComponentUI::ViewPtr
 /// The plug-in node's (e) button.
 void installEditorButton(vardun::tavik::components::AComponent& component);
 }  // namespace processorNode
-
-/// The kind tag of a processor component class.
-template <class Component>
-struct ProcessorTag;
-template <class Tag>
-struct ProcessorTag<KelConcreteProcessor<Tag>> {
-    using type = Tag;
-};
 
 template <class T>
 class KelProcessorNodeUI : public KelNodeUI {
@@ -96,7 +90,8 @@ private:
 template <class T>
 std::string KelProcessorNodeUI<T>::getImageKey()
 {
-    return std::string(ProcessorTag<T>::type::kProcessingType) + ".image";
+    const ProcessorLook* look = findProcessorLook(std::type_index(typeid(T)));
+    return look ? look->imageKey() : std::string();
 }
 
 }  // namespace kel::gui::components::ui

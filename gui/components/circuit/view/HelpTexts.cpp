@@ -4,7 +4,7 @@
 #include <typeindex>
 
 #include "gui/components/circuit/KelConcreteIO.h"
-#include "gui/components/circuit/KelConcreteProcessor.h"
+#include "gui/components/circuit/ProcessorLooks.h"
 #include "gui/components/circuit/view/KelCircuidView.h"
 
 namespace kel::gui::components {
@@ -27,22 +27,12 @@ const std::string& emptyText()
 
 void initHelpTexts()
 {
-    using namespace processorTypes;
     std::map<std::type_index, std::string> texts{
         {typeid(KelConcreteIO<ioTypes::Input>), ""},
         {typeid(KelConcreteIO<ioTypes::Output>), ""},
         {typeid(KelConcreteIO<ioTypes::Entry>), "Main signal entry."},
         {typeid(KelConcreteIO<ioTypes::Exit>), "Main signal exit."},
         {typeid(KelCircuidView), "Use the contextmenu."},
-        {typeid(KelConcreteProcessor<Plugin>), "Plugin"},
-        {typeid(KelConcreteProcessor<Volume>), "Volume"},
-        {typeid(KelConcreteProcessor<Pan>), "Pan"},
-        {typeid(KelConcreteProcessor<InStep>), "InStep"},
-        {typeid(KelConcreteProcessor<OutStep>), "OutStep"},
-        {typeid(KelConcreteProcessor<InSwitch>), "InSwitch"},
-        {typeid(KelConcreteProcessor<OutSwitch>), "OutSwitch"},
-        {typeid(KelConcreteProcessor<ADSR>), "ADSRNode"},
-        {typeid(KelConcreteProcessor<PeakTracker>), "PeakTracker"},
     };
     helpTexts() = std::move(texts);
 }
@@ -53,7 +43,11 @@ const std::string& getHelpText(const std::type_info& componentClass)
     if (texts.empty())
         initHelpTexts();
     const auto found = texts.find(std::type_index(componentClass));
-    return found == texts.end() ? emptyText() : found->second;
+    if (found != texts.end())
+        return found->second;
+    // The processor kinds carry theirs in their look rows.
+    const ProcessorLook* look = findProcessorLook(std::type_index(componentClass));
+    return look ? look->helpText : emptyText();
 }
 
 }  // namespace kel::gui::components

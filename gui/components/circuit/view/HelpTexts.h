@@ -12,7 +12,8 @@ namespace kel::gui::components {
 /// unloads. The first call fills the table.
 const std::string& getHelpText(const std::type_info& componentClass);
 
-/// Makes the fourteen entries the table's contents. Called by getHelpText only.
+/// Makes the five entries of the IOs and the view the table's contents (the processor kinds' texts
+/// are in their look rows). Called by getHelpText only.
 void initHelpTexts();
 
 }  // namespace kel::gui::components

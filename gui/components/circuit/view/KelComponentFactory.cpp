@@ -11,6 +11,7 @@
 #include "gui/components/circuit/KelConcreteProcessor.h"
 #include "gui/components/circuit/KelFlag.h"
 #include "gui/components/circuit/view/KelCircuidView.h"
+#include "processing/concreteAdapter/BuiltinRegistration.h"
 #include "processing/hosting/PluginFormat.h"
 #include "processing/hosting/PluginInfo.h"
 #include "processing/model/INode.h"
@@ -86,9 +87,11 @@ void requireView(const KelCircuidView::Ptr& view, const char* what)
                                     "gui/components/KelComponentFactory", std::to_string(__LINE__));
 }
 
-bool hasNoOutputs(const std::string& type)
+/// A built-in whose output carries no audio shows no output ports (its engine row says so).
+bool hasNoOutputs(const processing::ObjectAddress& address)
 {
-    return type == "ADSRTrigger" || type == "PeakTracker" || type == "FrqDetector";
+    const ::processing::BuiltinKind* kind = ::processing::findBuiltinKind(address.group + "." + address.type);
+    return kind && kind->controlOnly;
 }
 
 void registerProcessorPorts(Undo& undo, const KelProcessorNode::Ptr& node,
@@ -135,7 +138,7 @@ std::shared_ptr<KelProcessorNode> createProcessor(const KelCircuidView::Ptr& vie
     if (!node)
         return nullptr;
     Undo undo(getControllerMap(view), view);
-    const bool noOutputs = hasNoOutputs(address.type);
+    const bool noOutputs = hasNoOutputs(address);
     address.domain = "processing";
     auto processor = undo.maps().modelController->createProcessor(address.toString(), noOutputs);
     if (!processor)
@@ -199,7 +202,7 @@ std::shared_ptr<KelProcessorNode> createProcessorView(const KelCircuidView::Ptr&
         return nullptr;
     Undo undo(getControllerMap(view), view);
     undo.setModel(processor, false);  // the processor was in the circuit before its view
-    dressProcessorNode(undo, node, address, processor, hasNoOutputs(address.type));
+    dressProcessorNode(undo, node, address, processor, hasNoOutputs(address));
     undo.done();
     return node;
 }
