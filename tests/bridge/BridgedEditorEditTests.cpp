@@ -261,6 +261,28 @@ protected:
         std::snprintf(text, sizeof text, "%.9g", double(value));
         return render(kEq + " --param " + std::to_string(index) + "=" + text, (folder / "alone.wav").string(), signal);
     }
+    /// The first hosted plug-in's parameter 0 as another instance of the module has it after taking
+    /// the chunk in the file `path`; nothing when the chunk was refused or holds no plug-in.
+    struct Reopened {
+        float value;
+        std::string display;
+    };
+    std::optional<Reopened> reopen(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::string chunk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        Instance other(&hostCallback);
+        other.open();
+        std::optional<Reopened> reopened;
+        if (other.kel::processing::CorvanePlug::setChunk(chunk.data(), static_cast<std::int32_t>(chunk.size()), 3) ==
+            static_cast<std::int32_t>(chunk.size()))
+            for (const auto& object : other.getGraph()->getOwnedObjects())
+                if (auto plugin = std::dynamic_pointer_cast<kel::processing::Plugin>(object); plugin && !reopened)
+                    if (const auto parameter = plugin->getParameter(0))
+                        reopened = Reopened{parameter->getValue(), parameter->getDisplay()};
+        other.close();
+        return reopened;
+    }
     corvane::host::AudioBuffer render(const std::string& module, const std::string& wav,
                                       const std::string& signal = "sine:1000")
     {
@@ -450,18 +472,9 @@ void BridgedEditorEdit::raiseLowInItsOwnEditorAndSave(int depth)
     EXPECT_LT(gain, 3.0) << "the saved Low plays " << 20.0 * std::log10(gain) << " dB";
 
     // Read by another instance of the module, the parameter shows what the knob showed at the save.
-    std::ifstream in(saved, std::ios::binary);
-    std::string chunk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    Instance other(&hostCallback);
-    other.open();
-    ASSERT_EQ(other.kel::processing::CorvanePlug::setChunk(chunk.data(), static_cast<std::int32_t>(chunk.size()), 3),
-              static_cast<std::int32_t>(chunk.size()));
-    std::string reopened;
-    for (const auto& object : other.getGraph()->getOwnedObjects())
-        if (auto plugin = std::dynamic_pointer_cast<kel::processing::Plugin>(object))
-            reopened = plugin->getParameter(0)->getDisplay();
-    EXPECT_EQ(reopened, shown) << "the reopened project shows another value";
-    other.close();
+    const auto reopened = reopen(saved);
+    ASSERT_TRUE(reopened) << "the chunk did not load into another instance with its plug-in";
+    EXPECT_EQ(reopened->display, shown) << "the reopened project shows another value";
 }
 
 TEST_F(BridgedEditorEdit, theLowSliderRaisedInTheBridgedEditorIsSavedAsTheEqualiserHoldsIt)
@@ -812,20 +825,10 @@ TEST_P(KnobOfBridgedPlugin, aTurnedKnobNeverHoldsTheWindowThreadAndShowsAndSaves
     const std::string saved = saveChunk("knob.bin");
     EXPECT_FLOAT_EQ(gain->getValue(), value) << "the plug-in holds another value than the knob";
     EXPECT_EQ(knob->getLowerFlagText(), pluginText(value));
-    std::ifstream in(saved, std::ios::binary);
-    std::string chunk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    Instance other(&hostCallback);
-    other.open();
-    ASSERT_EQ(other.kel::processing::CorvanePlug::setChunk(chunk.data(), static_cast<std::int32_t>(chunk.size()), 3),
-              static_cast<std::int32_t>(chunk.size()));
-    std::shared_ptr<::processing::parameter::Parameter> reopened;
-    for (const auto& object : other.getGraph()->getOwnedObjects())
-        if (auto plugin = std::dynamic_pointer_cast<kel::processing::Plugin>(object))
-            reopened = plugin->getParameter(0);
-    ASSERT_TRUE(reopened) << "the chunk holds no plug-in";
-    EXPECT_FLOAT_EQ(reopened->getValue(), value);
-    EXPECT_EQ(reopened->getDisplay(), pluginText(value));
-    other.close();
+    const auto reopened = reopen(saved);
+    ASSERT_TRUE(reopened) << "the chunk did not load into another instance with its plug-in";
+    EXPECT_FLOAT_EQ(reopened->value, value);
+    EXPECT_EQ(reopened->display, pluginText(value));
 }
 
 INSTANTIATE_TEST_SUITE_P(
