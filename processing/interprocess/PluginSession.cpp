@@ -728,7 +728,7 @@ bool PluginSessionClient::process(float** inputs, float** outputs, int frames, s
     auto guard = makeRequestMemory();
     // Under the lock a busy record holds a request the bridge has not answered yet: its arguments
     // (a parameter's index, say) must stay as they are until the bridge has read them.
-    if (lockRequestMemory(guard, deadline) != RequestStatus::Done || isOutgoingBusy())
+    if (lockRequestMemory(guard, deadline) != RequestStatus::Done || awaitOutgoingIdle(deadline) != RequestStatus::Done)
         return false;
     auto* arguments = guard.getArguments();
     auto* results = guard.getResults();
@@ -768,7 +768,7 @@ bool PluginSessionClient::processMidi(const vardun::dsp::IMidiEvents& events, st
         return false;
     const auto deadline = deadlineIn(waitMs);
     auto guard = makeRequestMemory();
-    if (lockRequestMemory(guard, deadline) != RequestStatus::Done || isOutgoingBusy())
+    if (lockRequestMemory(guard, deadline) != RequestStatus::Done || awaitOutgoingIdle(deadline) != RequestStatus::Done)
         return false;  // as process: the arguments of a request still out stay
     auto* arguments = guard.getArguments();
     const std::uint32_t size = guard.getArgumentSize();

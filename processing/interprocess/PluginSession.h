@@ -210,8 +210,9 @@ public:
     void setAudioConfig(float sampleRate, std::int32_t blockSize);
 
     /// One block. Audio thread: throws nothing and waits at most `waitMs` per request; false (the
-    /// outputs left as they were) when the block could not be served, at once while the bridge still
-    /// owes the answer to an earlier request (whose arguments stay untouched). It also notes how the host
+    /// outputs left as they were) when the block could not be served. A request the bridge still owes
+    /// an answer (one that timed out) is waited for within the bound before the block's arguments are
+    /// written: the bridge may not have read its own yet. It also notes how the host
     /// schedules its audio thread, which the worker hands on to the bridge (opcode 21).
     bool process(float** inputs, float** outputs, int frames, std::int64_t waitMs) noexcept;
 
