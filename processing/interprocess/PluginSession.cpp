@@ -29,7 +29,7 @@ namespace ex = vardun::com::exceptions;
 
 namespace {
 
-constexpr std::int64_t kWaitMs = 30000;
+constexpr std::int64_t kWaitMs = PluginSessionClient::kRequestWaitMs;
 constexpr std::int64_t kSchedulingWaitMs = 1000;
 constexpr std::uint32_t kTimeInfoBytes = 92;  // the values, the flags and the validity bits
 // Copied as it is into the time information answer: the same offsets in the x86-64 and the i386
@@ -550,18 +550,19 @@ int PluginSessionClient::getNumOutputs()
 
 int PluginSessionClient::getNumParameters() { return readCount(kOpNumParameters, kMaxParameters); }
 
-void PluginSessionClient::updateParameter(::processing::parameter::Parameter& parameter, int index, bool everything)
+void PluginSessionClient::updateParameter(::processing::parameter::Parameter& parameter, int index, bool everything,
+                                          std::int64_t waitMs)
 {
     std::string name, display, label;
     float value = 0.0f;
     std::int32_t flags = 0, steps = 0;
     {
-        auto guard = getRequestMemory(kWaitMs);
+        auto guard = getRequestMemory(waitMs);
         auto* arguments = need(guard->getArguments(), guard->getArgumentSize(), 4, kOpUpdateParameter);
         auto* results =
             need(guard->getResults(), guard->getResultSize(), PluginSessionHost::kParameterBytes, kOpUpdateParameter);
         writeInt(arguments, 0, index);
-        request(kOpUpdateParameter, guard, kWaitMs);
+        request(kOpUpdateParameter, guard, waitMs);
         name = readText(results, 0);
         display = readText(results, 128);
         label = readText(results, 256);
@@ -580,16 +581,26 @@ void PluginSessionClient::updateParameter(::processing::parameter::Parameter& pa
     parameter.setValue(std::isfinite(value) ? value : 0.0f);
 }
 
-void PluginSessionClient::setParameterValue(::processing::parameter::Parameter& parameter, int index)
+void PluginSessionClient::setParameterValue(::processing::parameter::Parameter& parameter, int index,
+                                            std::int64_t waitMs)
 {
     std::string display;
     {
-        auto guard = getRequestMemory(kWaitMs);
+        // A record not had in time means the value was not sent: the caller sends it again, where
+        // a value sent and not answered must not go twice.
+        std::shared_ptr<MemoryGuard> guard;
+        try {
+            guard = getRequestMemory(waitMs);
+        } catch (const NotAnswering&) {
+            throw;
+        } catch (const TimeOut& error) {
+            VARDUN_THROW(NotAnswering, error.what());
+        }
         auto* arguments = need(guard->getArguments(), guard->getArgumentSize(), 8, kOpSetParameterValue);
         auto* results = need(guard->getResults(), guard->getResultSize(), 128, kOpSetParameterValue);
         writeInt(arguments, 0, index);
         writeFloat(arguments, 4, parameter.getValue());
-        request(kOpSetParameterValue, guard, kWaitMs);
+        request(kOpSetParameterValue, guard, waitMs);
         display = readText(results, 0);
     }
     parameter.setDisplayText(display);
@@ -728,7 +739,9 @@ bool PluginSessionClient::process(float** inputs, float** outputs, int frames, s
     // One deadline for the whole block, sub-blocks included; the guard lives on this stack.
     const auto deadline = deadlineIn(waitMs);
     auto guard = makeRequestMemory();
-    if (lockRequestMemory(guard, deadline) != RequestStatus::Done)
+    // Under the lock a busy record holds a request the bridge has not answered yet: its arguments
+    // (a parameter's index, say) must stay as they are until the bridge has read them.
+    if (lockRequestMemory(guard, deadline) != RequestStatus::Done || awaitOutgoingIdle(deadline) != RequestStatus::Done)
         return false;
     auto* arguments = guard.getArguments();
     auto* results = guard.getResults();
@@ -768,8 +781,8 @@ bool PluginSessionClient::processMidi(const vardun::dsp::IMidiEvents& events, st
         return false;
     const auto deadline = deadlineIn(waitMs);
     auto guard = makeRequestMemory();
-    if (lockRequestMemory(guard, deadline) != RequestStatus::Done)
-        return false;
+    if (lockRequestMemory(guard, deadline) != RequestStatus::Done || awaitOutgoingIdle(deadline) != RequestStatus::Done)
+        return false;  // as process: the arguments of a request still out stay
     auto* arguments = guard.getArguments();
     const std::uint32_t size = guard.getArgumentSize();
     if (arguments == nullptr || size < 4)
@@ -830,6 +843,15 @@ void PluginSessionClient::onWorkerTick() noexcept
     } else if (silent == 0 && m_toldSilent && !isPeerGone() && !isOutgoingBusy()) {
         m_toldSilent = false;
         tellStatus();
+    }
+    if (!isOutgoingBusy() && m_tellAnswering.exchange(false, std::memory_order_acq_rel) && !isPeerGone()) {
+        try {
+            EventSender<vardun::com::events::PropertyChanged>::fireEvent(
+                static_cast<void*>(this),
+                vardun::com::events::PropertyChanged(kAnsweringEvent, std::string(), std::string()));
+        } catch (...) {
+            // A listener that failed: its work waits for the next time it asks.
+        }
     }
 }
 

@@ -133,6 +133,8 @@ public:
     /// The bound of a request of the window thread (the editor's): a bridge that does not answer
     /// within it must not freeze the host's interface, and the request may still be served late.
     static constexpr std::int64_t kWindowWaitMs = 300;
+    /// The bound of the other requests (but the blocks').
+    static constexpr std::int64_t kRequestWaitMs = 30000;
 
     /// Opens the session `name` made by the bridge and starts the worker.
     static std::shared_ptr<PluginSessionClient> create(const std::string& name);
@@ -150,8 +152,14 @@ public:
     /// Parameter `index` as the bridge has it: what the plug-in says of it (hidden, read-only, steps)
     /// always; its name, texts and value when `everything` (a parameter restored from a state keeps
     /// its own until the state is applied).
-    void updateParameter(::processing::parameter::Parameter& parameter, int index, bool everything = true);
-    void setParameterValue(::processing::parameter::Parameter& parameter, int index);
+    void updateParameter(::processing::parameter::Parameter& parameter, int index, bool everything = true,
+                         std::int64_t waitMs = kRequestWaitMs);
+    /// Sends the parameter's value and sets the display text the plug-in answers, waiting at most
+    /// `waitMs`: NotAnswering when the value was not sent (the record was not had in time, or it
+    /// still holds a request the bridge has not answered), TimeOut when it was sent and not answered
+    /// in time (the bridge sets it late; its text is not read).
+    void setParameterValue(::processing::parameter::Parameter& parameter, int index,
+                           std::int64_t waitMs = kRequestWaitMs);
     void fillPluginInfo(::processing::PluginInfo& info);
     std::string getEditorSessionName();
     /// The editor session name the bridge last answered; empty before.
@@ -180,7 +188,9 @@ public:
     void setAudioConfig(float sampleRate, std::int32_t blockSize);
 
     /// One block. Audio thread: throws nothing and waits at most `waitMs` per request; false (the
-    /// outputs left as they were) when the block could not be served. It also notes how the host
+    /// outputs left as they were) when the block could not be served. A request the bridge still owes
+    /// an answer (one that timed out) is waited for within the bound before the block's arguments are
+    /// written: the bridge may not have read its own yet. It also notes how the host
     /// schedules its audio thread, which the worker hands on to the bridge (kOpSetScheduling).
     bool process(float** inputs, float** outputs, int frames, std::int64_t waitMs) noexcept;
 
@@ -212,6 +222,13 @@ public:
     /// ended, stopped answering its blocks or answers them again. On the thread that saw it (the
     /// bridge's reaper, the session's worker), never the audio thread.
     static constexpr const char* kStatusEvent = "bridge status";
+    /// Fired (no values) on the session's worker once the bridge answers again after
+    /// tellWhenAnswering: its outgoing record no longer holds a request it has not answered. Not
+    /// fired once the bridge has ended.
+    static constexpr const char* kAnsweringEvent = "bridge answering";
+    /// Asks for one kAnsweringEvent (work that waits for the bridge: a value not sent, a text not
+    /// answered in time). Any thread but the audio thread.
+    void tellWhenAnswering() noexcept { m_tellAnswering.store(true, std::memory_order_release); }
 
     /// Why the session ended for good ("bridge program ended: signal 11"); empty while it works.
     std::string getEndText() const;
@@ -252,6 +269,7 @@ private:
     std::string m_endText;
     std::string m_label;
     std::atomic<std::uint64_t> m_lostBlocks{0};
+    std::atomic<bool> m_tellAnswering{false};  // a kAnsweringEvent is owed
     struct Notice {
         float value;
         std::string display;

@@ -614,15 +614,8 @@ Session::RequestStatus Session::exchange(std::int32_t opcode, std::chrono::stead
         return isProcessStopped(getPeerPid());
     };
     // A request that timed out earlier keeps the record until the peer is done with it.
-    for (;;) {
-        const std::int32_t state = loadWord(&out.opcode);
-        if (state == kIdle || state == kFailed)
-            break;
-        if (isPeerGone())
-            return RequestStatus::PeerGone;
-        if (!awaitChange(&out.opcode, state, deadline))
-            return RequestStatus::TimedOut;
-    }
+    if (const RequestStatus idle = awaitOutgoingIdle(deadline); idle != RequestStatus::Done)
+        return idle;
     if (isPeerGone())
         return RequestStatus::PeerGone;
     if (fill != nullptr)
@@ -640,6 +633,22 @@ Session::RequestStatus Session::exchange(std::int32_t opcode, std::chrono::stead
         if (isPeerGone())
             return RequestStatus::PeerGone;
         if (!awaitChange(&out.opcode, state, deadline) || peerStopped())
+            return RequestStatus::TimedOut;
+    }
+}
+
+Session::RequestStatus Session::awaitOutgoingIdle(std::chrono::steady_clock::time_point deadline) noexcept
+{
+    if (m_outgoing.record == nullptr)
+        return RequestStatus::Failed;
+    std::int32_t* const opcode = &m_outgoing.record->opcode;
+    for (;;) {
+        const std::int32_t state = loadWord(opcode);
+        if (state == kIdle || state == kFailed)
+            return RequestStatus::Done;
+        if (isPeerGone())
+            return RequestStatus::PeerGone;
+        if (!awaitChange(opcode, state, deadline))
             return RequestStatus::TimedOut;
     }
 }

@@ -209,6 +209,11 @@ public:
     /// when the guard is not locked.
     RequestStatus requestInPlace(std::int32_t opcode, MemoryGuard& guard,
                           std::chrono::steady_clock::time_point deadline) noexcept;
+    /// Waits by the steady-clock `deadline` until the outgoing record holds no request (one that
+    /// timed out earlier stays until the peer is done with it): Done, TimedOut or PeerGone. The
+    /// holder of the request memory calls it before it writes arguments the peer may still read.
+    /// Neither throws nor allocates.
+    RequestStatus awaitOutgoingIdle(std::chrono::steady_clock::time_point deadline) noexcept;
 
     // --- Transfers -----------------------------------------------------------------------------
     /// The outgoing transfer lock, waiting at most `timeoutMs`. Throws TimeOut "<display name>

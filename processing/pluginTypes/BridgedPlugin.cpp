@@ -16,6 +16,7 @@
 #include "processing/parameter/Parameter.h"
 #include "vardun/com/exceptions/Exceptions.h"
 #include "vardun/dsp/IMidiEvents.h"
+#include "vardun/tavik/components/windows/UILock.h"
 #include "vardun/tavik/components/windows/Window.h"
 
 namespace kel::processing {
@@ -47,13 +48,17 @@ BridgedPlugin::BridgedPlugin(const std::shared_ptr<IHostInfo>& hostInfo, const s
         parameter.setValue(value);
         m_automating = -1;
     });
-    m_sender = std::make_unique<::processing::HandOver>([this] { sendMarkedParameters(); });
+    m_sender = std::make_unique<::processing::HandOver>([this] { sendMarkedParameters(true); });
     // The editor's size arrives on the window thread: passed on, and the frame takes it. A change of
     // what the node must say (its bridge ended, stopped or goes on answering) comes from the session's
     // threads: passed on as the node's status text, which its view shows on the window thread.
     m_propertyConnection = m_session->addEventListener([this](void*, const vardun::com::events::PropertyChanged& event) {
         if (event.getName() == interprocess::PluginSessionClient::kStatusEvent) {
             firePropertyChanged(kStatusMessage, std::string(), getErrorText());
+            return;
+        }
+        if (event.getName() == interprocess::PluginSessionClient::kAnsweringEvent) {
+            m_sender->request();  // the values and texts that waited for the bridge
             return;
         }
         std::pair<std::pair<int, int>, std::pair<int, int>> sizes;
@@ -180,6 +185,7 @@ void BridgedPlugin::initParameters()
     m_parameterConnections.clear();  // a second open connects no second listener
     if (m_markCount.load(std::memory_order_relaxed) == 0) {
         m_marks = std::make_unique<std::atomic<bool>[]>(std::size_t(count));
+        m_owedTexts = std::make_unique<std::atomic<bool>[]>(std::size_t(count));
         m_markCount.store(count, std::memory_order_release);
     }
     for (int i = 0; i < count; ++i) {
@@ -201,14 +207,13 @@ void BridgedPlugin::onParameterChanged(int index)
 {
     if (index == m_automating.load() || index == m_syncing.load())
         return;  // the bridge's own change coming in
-    // A read-only parameter someone set gets the plug-in's value back, off the audio thread.
-    auto* all = getParameters();
-    if (all != nullptr && index >= 0 && std::size_t(index) < all->size() && (*all)[std::size_t(index)] &&
-        (*all)[std::size_t(index)]->isReadOnly() && !::processing::AudioThread::isCurrent()) {
-        restoreReadOnly(index);
-        return;
-    }
-    if (index >= 0 && index < m_markCount.load(std::memory_order_acquire) && ::processing::AudioThread::isCurrent()) {
+    // The audio thread may not wait for the bridge and the window thread must not (a plug-in that
+    // hangs as it takes the value would freeze the host's interface): both hand the sending over.
+    // The audio thread is asked first: the UI lock's count is thread-local storage, which a module
+    // loaded with dlopen allocates on a thread's first access.
+    const bool audio = ::processing::AudioThread::isCurrent();
+    const bool window = !audio && vardun::tavik::components::UILock::isHeldByThisThread();
+    if ((audio || window) && index >= 0 && index < m_markCount.load(std::memory_order_acquire)) {
         m_marks[std::size_t(index)].store(true, std::memory_order_release);
         m_sender->request();
         return;
@@ -216,15 +221,23 @@ void BridgedPlugin::onParameterChanged(int index)
     auto* parameters = getParameters();
     if (parameters == nullptr || index < 0 || std::size_t(index) >= parameters->size() || !(*parameters)[std::size_t(index)])
         return;
+    // A parameter past the marks (a later open added it) is sent here; the window thread waits the
+    // short bound of its requests.
+    const std::int64_t wait = window ? interprocess::PluginSessionClient::kWindowWaitMs
+                                     : interprocess::PluginSessionClient::kRequestWaitMs;
     try {
-        m_session->setParameterValue(*(*parameters)[std::size_t(index)], index);
+        // A read-only parameter someone set gets the plug-in's value back.
+        if ((*parameters)[std::size_t(index)]->isReadOnly())
+            restoreReadOnly(index, wait);
+        else
+            m_session->setParameterValue(*(*parameters)[std::size_t(index)], index, wait);
     } catch (const std::exception& error) {
         // A value listener must not throw into whoever set the value.
         std::fprintf(stderr, "bridged parameter %d: %s\n", index, error.what());
     }
 }
 
-void BridgedPlugin::restoreReadOnly(int index)
+void BridgedPlugin::restoreReadOnly(int index, std::int64_t waitMs)
 {
     auto* parameters = getParameters();
     if (parameters == nullptr || index < 0 || std::size_t(index) >= parameters->size() || !(*parameters)[std::size_t(index)])
@@ -234,32 +247,70 @@ void BridgedPlugin::restoreReadOnly(int index)
         ~Clear() { index.store(-1); }
     } clear{m_syncing};
     m_syncing.store(index);
-    try {
-        m_session->updateParameter(*(*parameters)[std::size_t(index)], index);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "bridged parameter %d: %s\n", index, error.what());
-    }
+    m_session->updateParameter(*(*parameters)[std::size_t(index)], index, true, waitMs);
 }
 
-void BridgedPlugin::sendMarkedParameters()
+void BridgedPlugin::sendMarkedParameters(bool handOver)
 {
+    // The hand-over thread serves every owner of the process: it never waits for the lock, and a
+    // sending under way on another thread sends its marks too (and asks for another run after).
+    std::unique_lock lock(m_sendMutex, std::defer_lock);
+    if (handOver) {
+        m_sendSkipped.store(true);
+        if (!lock.try_lock())
+            return;
+        m_sendSkipped.store(false);
+    } else {
+        lock.lock();
+    }
+    const std::int64_t wait = handOver ? kProcessWaitMs : interprocess::PluginSessionClient::kRequestWaitMs;
     auto* parameters = getParameters();
     const int count = m_markCount.load(std::memory_order_acquire);
+    bool waitsForBridge = false;
     for (int i = 0; i < count; ++i) {
-        if (!m_marks[std::size_t(i)].exchange(false, std::memory_order_acq_rel))
+        auto& mark = m_marks[std::size_t(i)];
+        auto& owed = m_owedTexts[std::size_t(i)];
+        const bool marked = mark.exchange(false, std::memory_order_acq_rel);
+        // A value sent anew brings its own text.
+        const bool owesText = owed.exchange(false, std::memory_order_acq_rel) && !marked;
+        if ((!marked && !owesText) || parameters == nullptr || std::size_t(i) >= parameters->size() ||
+            !(*parameters)[std::size_t(i)])
             continue;
-        if (parameters == nullptr || std::size_t(i) >= parameters->size() || !(*parameters)[std::size_t(i)])
-            continue;
-        if ((*parameters)[std::size_t(i)]->isReadOnly()) {
-            restoreReadOnly(i);
-            continue;
-        }
+        auto& parameter = *(*parameters)[std::size_t(i)];
         try {
-            m_session->setParameterValue(*(*parameters)[std::size_t(i)], i);
+            if (owesText) {
+                // The bridge set the value after the wait had ended: its text is read now, and taken
+                // unless a newer value is on its way (which brings its own).
+                auto answer = ::processing::parameter::Parameter::create(i);
+                m_session->updateParameter(*answer, i, true, wait);
+                if (!mark.load(std::memory_order_acquire))
+                    parameter.setDisplayText(answer->getDisplayText());
+            } else if (parameter.isReadOnly()) {
+                restoreReadOnly(i, wait);
+            } else {
+                m_session->setParameterValue(parameter, i, wait);
+            }
+        } catch (const interprocess::Session::NotAnswering&) {
+            // Not sent: it goes once the bridge answers again (a value, a read-back, a text).
+            (owesText ? owed : mark).store(true, std::memory_order_release);
+            waitsForBridge = true;
+        } catch (const interprocess::Session::TimeOut& error) {
+            // Sent, and taken late if ever: a value owes its text, which is read (not sent again)
+            // once the bridge answers. A read that timed out is not asked again.
+            if (marked && !parameter.isReadOnly()) {
+                owed.store(true, std::memory_order_release);
+                waitsForBridge = true;
+            }
+            std::fprintf(stderr, "bridged parameter %d: %s\n", i, error.what());
         } catch (const std::exception& error) {
             std::fprintf(stderr, "bridged parameter %d: %s\n", i, error.what());
         }
     }
+    if (waitsForBridge)
+        m_session->tellWhenAnswering();
+    lock.unlock();
+    if (m_sendSkipped.exchange(false))
+        m_sender->request();
 }
 
 void BridgedPlugin::fillPluginInfo(::processing::PluginInfo& info)
@@ -336,19 +387,23 @@ void BridgedPlugin::processMidi(const std::shared_ptr<vardun::dsp::IMidiEvents>&
 
 BridgedPlugin::State BridgedPlugin::getState()
 {
-    sendMarkedParameters();  // the state holds what the audio thread changed
+    sendMarkedParameters(false);  // the state holds what the audio and window threads changed
     m_state = m_session->getState();
     return State{int(m_state.size()), m_state.empty() ? nullptr : m_state.data()};
 }
 
-void BridgedPlugin::setState(int size, const void* data) { m_session->setState(size, data); }
+void BridgedPlugin::setState(int size, const void* data)
+{
+    sendMarkedParameters(false);  // values set before the state (a project's stored ones) reach the plug-in before it
+    m_session->setState(size, data);
+}
 
 void BridgedPlugin::syncParameters()
 {
     auto* parameters = getParameters();
     if (parameters == nullptr || parameters->empty() || m_session->isPeerGone())
         return;  // a bridge that ended keeps the values the node last had
-    sendMarkedParameters();  // what the audio thread changed reaches the plug-in before it is read
+    sendMarkedParameters(false);  // what the audio and window threads changed reaches the plug-in before it is read
     const auto synced = m_session->syncParameters();
     const std::size_t count = std::min(synced.size(), parameters->size());
     struct Clear {

@@ -14,10 +14,17 @@
 // sent from there: a request waits for the bridge and the display text it answers is a string. The
 // audio thread marks the parameter in storage reserved at open and hands the sending over
 // (processing::HandOver); the hand-over thread sends each marked parameter's current value once and
-// sets the text the bridge answers for it.
+// sets the text the bridge answers for it. The window thread (a thread in a unit of UI work, which
+// holds the UI lock) hands its changes over the same way, so that a knob never waits for a bridge
+// whose plug-in hangs. The hand-over thread serves every owner of the process: it waits for the
+// bridge at most kProcessWaitMs per parameter. A value the bridge could not take then (it still
+// owes an earlier answer) stays marked, and a value it took late owes its text; both are served once
+// the session tells that the bridge answers again (kAnsweringEvent). A state taken, set or read back
+// sends the marked values first, after any sending under way.
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -97,10 +104,14 @@ public:
 
 private:
     void initParameters();
-    /// A read-only parameter takes the bridged plug-in's value again; the bridge is told nothing.
-    void restoreReadOnly(int index);
-    /// Sends the parameters the audio thread marked. Hand-over thread.
-    void sendMarkedParameters();
+    /// A read-only parameter takes the bridged plug-in's value again, waiting at most `waitMs`; the
+    /// bridge is told nothing. Throws the session's failures.
+    void restoreReadOnly(int index, std::int64_t waitMs);
+    /// Sends the parameters marked by the audio or window thread, and reads the texts owed for values
+    /// the bridge took late. Hand-over thread (`handOver`: each request waits kProcessWaitMs at most,
+    /// and a sending under way on another thread is left to finish these too) or a thread that
+    /// takes or sets the state (each request waits its usual bound, after a sending under way).
+    void sendMarkedParameters(bool handOver);
     /// What the host says of its processing (audioMasterGetCurrentProcessLevel); 0 without a host.
     /// Audio thread: a host call that allocates nothing on our side.
     std::int32_t hostProcessLevel() const noexcept;
@@ -131,7 +142,10 @@ private:
     // One mark per parameter, made at the first open with parameters and never moved (the audio thread
     // reads it without a lock); parameters a later open adds past it are sent where they change.
     std::unique_ptr<std::atomic<bool>[]> m_marks;
+    std::unique_ptr<std::atomic<bool>[]> m_owedTexts;  // beside the marks: a value sent and answered late
     std::atomic<int> m_markCount{0};
+    std::mutex m_sendMutex;  // one sending of the marks at a time (hand-over thread, state threads)
+    std::atomic<bool> m_sendSkipped{false};  // the hand-over found a sending under way and left its marks
     std::unique_ptr<::processing::HandOver> m_sender;  // ended first in the destructor
 };
 

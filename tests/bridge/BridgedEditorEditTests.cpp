@@ -7,7 +7,10 @@
 // - a bridge that ends while its plug-in runs (a crash in a block or as its editor opens, SIGKILL)
 //   is named on its node at once, in the default style, and once in the log;
 // - a bridge that is stopped (SIGSTOP) never holds the window thread, and the windows the user
-//   closed meanwhile are gone when it goes on.
+//   closed meanwhile are gone when it goes on;
+// - a knob of a bridged plug-in turned with the wheel never holds the window thread, also while the
+//   plug-in hangs as it takes the value: the knob shows the plug-in's own text once it answers, the
+//   chunk saved then holds the value, and closing while it still hangs takes a second or so.
 
 #include <gtest/gtest.h>
 
@@ -53,6 +56,7 @@
 #include "plugin/CorvaneWrapper.h"
 #include "plugin/instance/CorvaneEditor.h"
 #include "processing/Plugin.h"
+#include "processing/base/HandOver.h"
 #include "processing/graph/Graph.h"
 #include "processing/hosting/PluginFormat.h"
 #include "processing/hosting/PluginInfo.h"
@@ -257,6 +261,28 @@ protected:
         std::snprintf(text, sizeof text, "%.9g", double(value));
         return render(kEq + " --param " + std::to_string(index) + "=" + text, (folder / "alone.wav").string(), signal);
     }
+    /// The first hosted plug-in's parameter 0 as another instance of the module has it after taking
+    /// the chunk in the file `path`; nothing when the chunk was refused or holds no plug-in.
+    struct Reopened {
+        float value;
+        std::string display;
+    };
+    std::optional<Reopened> reopen(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::string chunk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        Instance other(&hostCallback);
+        other.open();
+        std::optional<Reopened> reopened;
+        if (other.kel::processing::CorvanePlug::setChunk(chunk.data(), static_cast<std::int32_t>(chunk.size()), 3) ==
+            static_cast<std::int32_t>(chunk.size()))
+            for (const auto& object : other.getGraph()->getOwnedObjects())
+                if (auto plugin = std::dynamic_pointer_cast<kel::processing::Plugin>(object); plugin && !reopened)
+                    if (const auto parameter = plugin->getParameter(0))
+                        reopened = Reopened{parameter->getValue(), parameter->getDisplay()};
+        other.close();
+        return reopened;
+    }
     corvane::host::AudioBuffer render(const std::string& module, const std::string& wav,
                                       const std::string& signal = "sine:1000")
     {
@@ -446,18 +472,9 @@ void BridgedEditorEdit::raiseLowInItsOwnEditorAndSave(int depth)
     EXPECT_LT(gain, 3.0) << "the saved Low plays " << 20.0 * std::log10(gain) << " dB";
 
     // Read by another instance of the module, the parameter shows what the knob showed at the save.
-    std::ifstream in(saved, std::ios::binary);
-    std::string chunk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    Instance other(&hostCallback);
-    other.open();
-    ASSERT_EQ(other.kel::processing::CorvanePlug::setChunk(chunk.data(), static_cast<std::int32_t>(chunk.size()), 3),
-              static_cast<std::int32_t>(chunk.size()));
-    std::string reopened;
-    for (const auto& object : other.getGraph()->getOwnedObjects())
-        if (auto plugin = std::dynamic_pointer_cast<kel::processing::Plugin>(object))
-            reopened = plugin->getParameter(0)->getDisplay();
-    EXPECT_EQ(reopened, shown) << "the reopened project shows another value";
-    other.close();
+    const auto reopened = reopen(saved);
+    ASSERT_TRUE(reopened) << "the chunk did not load into another instance with its plug-in";
+    EXPECT_EQ(reopened->display, shown) << "the reopened project shows another value";
 }
 
 TEST_F(BridgedEditorEdit, theLowSliderRaisedInTheBridgedEditorIsSavedAsTheEqualiserHoldsIt)
@@ -631,5 +648,195 @@ TEST_F(BridgedEditorEdit, aStoppedBridgeHoldsNoWindowThreadCallAndTheEditorClose
     pumpFor(300);
     ASSERT_NO_FATAL_FAILURE(screenshot(parent, "bridge-stopped-editor-again.png"));
 }
+
+// ---- A knob turned on the window thread ---------------------------------------------------------
+
+struct KnobTurn {
+    const char* name;
+    enum Then { kAnswers, kHangsThenAnswers, kHangsUntilClosed } then;
+    int notches;  // turned while the plug-in hangs: 1 (its text comes late), 2 (the second value goes late)
+};
+
+void PrintTo(const KnobTurn& turn, std::ostream* out) { *out << turn.name; }
+
+/// What the test plug-in says of its value.
+std::string pluginText(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", double(value));
+    return text;
+}
+
+class KnobOfBridgedPlugin : public BridgedEditorEdit, public ::testing::WithParamInterface<KnobTurn> {
+protected:
+    void SetUp() override
+    {
+        BridgedEditorEdit::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        hangFile = folder / "sets-hang";
+        ::setenv("CORVANE_TEST_HANG_SET", hangFile.c_str(), 1);  // the bridge inherits it as it starts
+    }
+    void TearDown() override
+    {
+        playing.store(false);
+        if (audio.joinable())
+            audio.join();
+        if (!hangFile.empty()) {
+            std::error_code ignored;
+            fs::remove(hangFile, ignored);
+        }
+        ::unsetenv("CORVANE_TEST_HANG_SET");
+        BridgedEditorEdit::TearDown();
+    }
+    /// The host's audio thread at its pace, as a DAW's goes on whatever the window thread does.
+    void startPlaying()
+    {
+        startAudio();
+        playing.store(true);
+        audio = std::thread([this] {
+            while (playing.load()) {
+                processBlock();
+                std::this_thread::sleep_for(std::chrono::milliseconds(11));
+            }
+        });
+    }
+    void stopPlaying()
+    {
+        playing.store(false);
+        if (audio.joinable())
+            audio.join();
+    }
+    /// The knob `parameter` has on the circuit: one of the node's own, else one made beside it.
+    gc::KelParameter::Ptr knobOf(const gc::KelProcessorNode::Ptr& node,
+                                 const std::shared_ptr<kel::processing::IParameter>& parameter)
+    {
+        const auto view = editor->getMainView();
+        for (const auto& child : view->getContentPanel()->getComponents())
+            if (auto shown = std::dynamic_pointer_cast<gc::KelParameter>(child.get());
+                shown && kel::gui::getModelObject<kel::processing::IParameter>(view, shown) == parameter)
+                return shown;
+        return std::dynamic_pointer_cast<gc::KelParameter>(
+            kel::gui::getControlForComponent(view)->createParameterComponent(view, node, parameter));
+    }
+    /// One notch of the wheel over the knob (real X input), then `milliseconds` of the window
+    /// thread's passes; the longest pass.
+    Clock::duration turnOneNotch(const gc::KelParameter::Ptr& knob, int milliseconds)
+    {
+        // The knob is drawn in the middle of its node.
+        const auto at = knob->convertPointToScreen(vardun::tavik::Point2D(knob->getWidth() * 0.5, knob->getHeight() * 0.5));
+        const corvane::test::XTestPointer pointer(display);
+        pointer.moveTo(int(at.x), int(at.y));
+        pumpFor(100);
+        pointer.button(true, 4);
+        pointer.button(false, 4);
+        auto* toolkit = tc::WindowToolkit::getDefaultToolkit();
+        Clock::duration longest{};
+        const auto end = Clock::now() + std::chrono::milliseconds(milliseconds);
+        while (Clock::now() < end) {
+            const auto began = Clock::now();
+            toolkit->pump();
+            longest = std::max(longest, Clock::now() - began);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return longest;
+    }
+    static double seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
+
+    fs::path hangFile;
+    std::atomic<bool> playing{false};
+    std::thread audio;
+};
+
+TEST_P(KnobOfBridgedPlugin, aTurnedKnobNeverHoldsTheWindowThreadAndShowsAndSavesWhatThePluginHolds)
+{
+    const auto then = GetParam().then;
+    const auto node = addPlugin(kGain);
+    ASSERT_TRUE(node) << "the plug-in did not go into the circuit";
+    const auto gain = parameterOf(node, "Gain");
+    ASSERT_TRUE(gain) << "the plug-in has no Gain parameter";
+    const auto knob = knobOf(node, gain);
+    ASSERT_TRUE(knob && knob->getRangeModel()) << "no knob on the Gain parameter";
+    ASSERT_TRUE(pumpUntil([&] { return knob->getLowerFlagText() == "0.500"; }, 3000))
+        << "the knob says \"" << knob->getLowerFlagText() << "\"";
+    startPlaying();
+    pumpFor(200);
+    if (then != KnobTurn::kAnswers)
+        std::ofstream(hangFile).put('\n');  // from now on the plug-in hangs in every setParameter
+
+    // A notch of the wheel: the window thread goes on at once, whatever the plug-in does with it.
+    const auto first = turnOneNotch(knob, 300);
+    const float turned = gain->getValue();
+    EXPECT_NEAR(std::abs(turned - 0.5f), 0.01f, 1e-4f) << "one notch made the Gain " << turned;
+    EXPECT_LT(first, std::chrono::seconds(1)) << "a pass of the window thread took " << seconds(first) << " s";
+    std::printf("[ measured ] %s: the longest pass of the window thread after the knob's turn %.3f s\n",
+                GetParam().name, seconds(first));
+    float value = turned;
+
+    if (then == KnobTurn::kAnswers) {
+        EXPECT_TRUE(pumpUntil([&] { return knob->getLowerFlagText() == pluginText(value); }, 2000))
+            << "the knob says \"" << knob->getLowerFlagText() << "\" for " << value;
+    } else {
+        // The plug-in still hangs: the hand-over thread, which serves every plug-in of the process,
+        // has let go of it within its bound, and a second notch does not wait either.
+        EXPECT_TRUE(::processing::HandOver::waitIdle(std::chrono::seconds(3)))
+            << "the hand-over thread still waits for the hanging plug-in";
+        if (GetParam().notches == 2) {
+            const auto second = turnOneNotch(knob, 300);
+            value = gain->getValue();
+            EXPECT_NEAR(std::abs(value - turned), 0.01f, 1e-4f) << "the second notch made the Gain " << value;
+            EXPECT_LT(second, std::chrono::seconds(1)) << "a pass of the window thread took " << seconds(second) << " s";
+        }
+        EXPECT_EQ(knob->getLowerFlagText(), "0.500") << "a text the hanging plug-in never gave";
+        ASSERT_NO_FATAL_FAILURE(screenshot(parent, std::string("bridged-knob-hanging-") + GetParam().name + ".png"));
+    }
+    if (then == KnobTurn::kHangsUntilClosed) {
+        // Closed while the plug-in still hangs: the host's close takes a second or so, and the
+        // bridge stuck in the plug-in goes with it.
+        stopPlaying();
+        using Manager = kel::processing::interprocess::BridgeSessionManager;
+        editor->close();
+        editor = nullptr;
+        const auto began = Clock::now();
+        instance.reset();
+        const auto closed = Clock::now() - began;
+        EXPECT_LT(closed, std::chrono::seconds(2)) << "closing took " << seconds(closed) << " s";
+        std::printf("[ measured ] closing while the plug-in hangs in setParameter %.3f s\n", seconds(closed));
+        EXPECT_TRUE(pumpUntil([] { return Manager::Instance().getBridgePid() == 0; }, 3000))
+            << "the bridge stuck in the plug-in outlived it";
+        EXPECT_TRUE(::processing::HandOver::waitIdle(std::chrono::seconds(1))) << "a sending is left waiting";
+        return;
+    }
+    if (then == KnobTurn::kHangsThenAnswers) {
+        // The plug-in goes on: the first value's late answer frees the bridge, then its text is read
+        // or the second value goes, and the knob shows the plug-in's own text for the last.
+        fs::remove(hangFile);
+        EXPECT_TRUE(pumpUntil([&] { return knob->getLowerFlagText() == pluginText(value); }, 5000))
+            << "the knob says \"" << knob->getLowerFlagText() << "\" for " << value;
+    }
+    EXPECT_EQ(gain->getDisplay(), pluginText(value));
+    pumpFor(300);
+    ASSERT_NO_FATAL_FAILURE(screenshot(parent, std::string("bridged-knob-") + GetParam().name + ".png"));
+    stopPlaying();
+    EXPECT_TRUE(pumpUntil([&] { return processBlock() > 0.01f; }, 3000)) << "the plug-in no longer sounds";
+
+    // Saved, the values are read back from the plug-in: it holds the knob's value. Another instance
+    // reading the chunk shows the knob's value and text.
+    const std::string saved = saveChunk("knob.bin");
+    EXPECT_FLOAT_EQ(gain->getValue(), value) << "the plug-in holds another value than the knob";
+    EXPECT_EQ(knob->getLowerFlagText(), pluginText(value));
+    const auto reopened = reopen(saved);
+    ASSERT_TRUE(reopened) << "the chunk did not load into another instance with its plug-in";
+    EXPECT_FLOAT_EQ(reopened->value, value);
+    EXPECT_EQ(reopened->display, pluginText(value));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Turns, KnobOfBridgedPlugin,
+    ::testing::Values(KnobTurn{"PluginAnswers", KnobTurn::kAnswers, 1},
+                      KnobTurn{"PluginHangsThenAnswersItsText", KnobTurn::kHangsThenAnswers, 1},
+                      KnobTurn{"PluginHangsThenTakesTheNextValue", KnobTurn::kHangsThenAnswers, 2},
+                      KnobTurn{"PluginHangsUntilClosed", KnobTurn::kHangsUntilClosed, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -125,6 +125,16 @@ TEST_F(SessionTest, aPeerThatMissedAnAnswerFailsLaterRequestsAtOnceUntilItAnswer
     EXPECT_EQ(messageOf([&] { host.call(TestSession::kAdd, 1, 2, 30000); }), "session-host " + name + " not answering");
     EXPECT_LT(Clock::now() - start, 100ms);
     EXPECT_EQ(raw.word(raw.area('B', false) + 4), 11) << "the unanswered request's arguments were overwritten";
+    // The audio thread's form takes the memory but waits for the late answer, within its own
+    // deadline, before it writes arguments of its own.
+    {
+        auto guard = host.makeRequestMemory();
+        ASSERT_EQ(host.lockRequestMemory(guard, Clock::now() + 1s), Session::RequestStatus::Done);
+        EXPECT_EQ(host.awaitOutgoingIdle(Clock::now() + 20ms), Session::RequestStatus::TimedOut);
+        EXPECT_EQ(raw.word(228), TestSession::kSlow) << "the late request is no longer out";
+        EXPECT_EQ(host.awaitOutgoingIdle(Clock::now() + 5s), Session::RequestStatus::Done)
+            << "the slow request was never answered; the record holds " << raw.word(228);
+    }
     // Once the late answer is in, the next request gets its own answer.
     const auto answered = Clock::now() + 5s;
     while (host.isOutgoingBusy() && Clock::now() < answered)

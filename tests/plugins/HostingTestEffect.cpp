@@ -27,8 +27,11 @@
 //     gain parameter to 0.1, 0.25 and 0.5.
 //   8 hostingChunkless: kind 0 without a chunk, as many real plug-ins are: its settings travel only
 //     as its parameters' values.
+// Every kind: with CORVANE_TEST_HANG_SET=PATH, setParameter does not return while the file PATH
+// exists (for a minute at most), as a plug-in that hangs when a value is set.
 
 #include <X11/Xlib.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -275,6 +278,9 @@ public:
     }
     void setParameter(vst2::VstInt32 index, float value) override
     {
+        if (const char* hang = std::getenv("CORVANE_TEST_HANG_SET"))
+            for (int i = 0; i < 6000 && ::access(hang, F_OK) == 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (index < 0 || index >= 2)
             return;
         m_values[index] = value;
