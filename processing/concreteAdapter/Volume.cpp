@@ -121,11 +121,38 @@ ProcessAdapter::ResolvedCall Volume::resolvedCall() const noexcept
 }
 
 // The plan's step calls this without the adapter's table, and the gain loop is compiled into it:
-// one call from the step to the samples.
-Frames& Volume::resolvedBlock(ProcessAdapter& adapter, Frames& block, Frames* result, bool adds, LivePorts, int n)
+// one call from the step to the samples. Nearly every block finds no posted target and the fade
+// ended: one constant gain, in a frame that holds no fade buffer; the rest goes the long way.
+Frames& Volume::resolvedBlock(ProcessAdapter& adapter, Frames& block, Frames* result, bool adds, LivePorts ports, int n)
 {
     auto& self = static_cast<Volume&>(adapter);
-    // Nearly every block finds nothing: a plain load keeps the exchange's bus lock off that path.
+    // A plain load keeps the exchange's bus lock off the usual path.
+    if (!std::isnan(self.m_pendingTarget.load(std::memory_order_relaxed)) || !self.m_fade.hasEnded()) [[unlikely]]
+        return fadingBlock(self, block, result, adds, ports, n);
+    if (result != nullptr) {
+        Frames& out = *result;
+        const int length = std::clamp(n, 0, out.getLength());
+        const int count = std::min(length, block.getLength());
+        if (count > 0) {
+            const float gain = self.m_fade.takeSteady();
+            if (adds)
+                gainLoops::addScaled(out.channel(0), out.channel(1), block.channel(0), block.channel(1), gain, count);
+            else
+                gainLoops::writeScaled(out.channel(0), out.channel(1), block.channel(0), block.channel(1), gain, count);
+        }
+        if (!adds && count < length)
+            for (int c = 0; c < 2; ++c)
+                std::fill(out.channel(c) + count, out.channel(c) + length, 0.0f);
+        return out;
+    }
+    const int count = std::clamp(n, 0, block.getLength());
+    if (count > 0)
+        gainLoops::scale(block.channel(0), block.channel(1), self.m_fade.takeSteady(), count);
+    return block;
+}
+
+Frames& Volume::fadingBlock(Volume& self, Frames& block, Frames* result, bool adds, LivePorts, int n)
+{
     if (!std::isnan(self.m_pendingTarget.load(std::memory_order_relaxed)))
         self.takePostedTarget();
     if (result != nullptr) {

@@ -68,6 +68,9 @@ private:
     Volume();  // archives only
     /// processResolved as the plan calls it (resolvedCall).
     static Frames& resolvedBlock(ProcessAdapter& adapter, Frames& block, Frames* result, bool adds, LivePorts ports, int n);
+    /// resolvedBlock while a target is posted or the fade runs.
+    [[gnu::noinline]] static Frames& fadingBlock(Volume& self, Frames& block, Frames* result, bool adds, LivePorts ports,
+                                                 int n);
 
     /// The target the parameter's handler posted, if one is still there, becomes the fade's.
     void takePostedTarget() noexcept;

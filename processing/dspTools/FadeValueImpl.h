@@ -89,6 +89,14 @@ public:
         }
     }
 
+    /// After the fade has ended: the gain of a steady run of n > 0 values, taken as forEachPiece
+    /// takes it (the target becomes the current value). Audio thread.
+    float takeSteady() noexcept
+    {
+        m_current = m_target;
+        return m_target;
+    }
+
     /// Length in samples; 1 for anything not above 1 (NaN included). A running fade keeps going
     /// with the new length.
     void setDuration(float samples) noexcept { m_duration = samples > 1.f ? samples : 1.f; }
