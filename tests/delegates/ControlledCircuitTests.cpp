@@ -143,6 +143,33 @@ protected:
     void removeThroughItsMenu(const std::shared_ptr<kc::KelProcessorNode>& node,
                               std::vector<std::string>* texts = nullptr);
 
+    struct VolumeAndPan {
+        std::shared_ptr<kc::KelProcessorNode> volume;
+        std::shared_ptr<kc::KelProcessorNode> pan;
+    };
+    /// A volume and a pan node added through the controller, moved to these places of the visible
+    /// area (offsets from its top left corner), with every knob in a column from `knobs` down,
+    /// `knobGap` apart; both empty when the factory made none.
+    VolumeAndPan addVolumeAndPan(const Point2D& volumeAt, const Point2D& panAt, const Point2D& knobs, double knobGap)
+    {
+        auto& factory = kc::getComponentFactory(view);
+        VolumeAndPan nodes{factory.getProcessorCreator("internal.Volume")(view), factory.getProcessorCreator("internal.Pan")(view)};
+        if (!nodes.volume || !nodes.pan)
+            return {};
+        control()->addNode(view, nodes.volume);
+        control()->addNode(view, nodes.pan);
+        view->getSelection()->clear();
+        const Point2D visible(kc::KelCircuidView::kStartPosition, kc::KelCircuidView::kStartPosition);
+        nodes.volume->setLocation(visible + volumeAt);
+        nodes.pan->setLocation(visible + panAt);
+        nodes.volume->layoutPorts();
+        nodes.pan->layoutPorts();
+        int row = 0;
+        for (const auto& knob : inView<kc::KelParameter>())
+            knob->setLocation(visible + knobs + Point2D(0, knobGap * row++));
+        return nodes;
+    }
+
     std::unique_ptr<Instance> instance;
     std::shared_ptr<kc::KelIO> entry;
     std::shared_ptr<kc::KelIO> exit;
@@ -212,21 +239,8 @@ TEST_F(ControlledCircuit, aLineFromTheEntryDroppedOnTheExitConnectsThemAndRemove
 
 TEST_F(ControlledCircuit, anOutputPortDroppedOnAnInputPortConnectsThemInTheGraph)
 {
-    auto& factory = kc::getComponentFactory(view);
-    auto volume = factory.getProcessorCreator("internal.Volume")(view);
-    auto pan = factory.getProcessorCreator("internal.Pan")(view);
+    const auto [volume, pan] = addVolumeAndPan(Point2D(260, 60), Point2D(400, 300), Point2D(620, 80), 90);
     ASSERT_TRUE(volume && pan);
-    control()->addNode(view, volume);
-    control()->addNode(view, pan);
-    view->getSelection()->clear();
-    const Point2D visible(kc::KelCircuidView::kStartPosition, kc::KelCircuidView::kStartPosition);
-    volume->setLocation(visible + Point2D(260, 60));
-    pan->setLocation(visible + Point2D(400, 300));
-    volume->layoutPorts();
-    pan->layoutPorts();
-    int row = 0;
-    for (const auto& knob : inView<kc::KelParameter>())
-        knob->setLocation(visible + Point2D(620, 80 + 90 * row++));
     corvane::test::pumpFor(100);
     const auto output = volume->getOutputPorts().front();
     const auto input = pan->getInputPorts().front();
@@ -409,21 +423,8 @@ TEST_F(ControlledCircuit, removeTakesEachPartOutOnceAfterTheGraphLetItGoAndARefu
 {
     auto& plug = static_cast<kel::processing::CorvanePlug&>(*instance);
     const auto& graphObject = *plug.getGraph();
-    auto& factory = kc::getComponentFactory(view);
-    auto volume = factory.getProcessorCreator("internal.Volume")(view);
-    auto pan = factory.getProcessorCreator("internal.Pan")(view);
+    const auto [volume, pan] = addVolumeAndPan(Point2D(330, 380), Point2D(330, 60), Point2D(640, 40), 70);
     ASSERT_TRUE(volume && pan);
-    control()->addNode(view, volume);
-    control()->addNode(view, pan);
-    view->getSelection()->clear();
-    const Point2D visible(kc::KelCircuidView::kStartPosition, kc::KelCircuidView::kStartPosition);
-    volume->setLocation(visible + Point2D(330, 380));
-    pan->setLocation(visible + Point2D(330, 60));
-    volume->layoutPorts();
-    pan->layoutPorts();
-    int row = 0;
-    for (const auto& knob : inView<kc::KelParameter>())
-        knob->setLocation(visible + Point2D(640, 40 + 70 * row++));
     const auto input = volume->getInputPorts().front();
     const auto output = volume->getOutputPorts().front();
     const auto inLink = control()->connect(view, entry, input);
