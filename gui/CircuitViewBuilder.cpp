@@ -224,6 +224,7 @@ CircuitViewBuilder::Result CircuitViewBuilder::showMissing(const std::shared_ptr
             if (!maps.viewModelMap->registerPair(connection, model))
                 continue;
             view->addAtZOrder(connection, kConnectionLayer, false);
+            control->prepareComponent(view, connection);
             shown.links.emplace(from.get(), to.get());
             ++result.connections;
         } catch (const std::exception& error) {
@@ -297,6 +298,7 @@ CircuitViewBuilder::Result CircuitViewBuilder::showMissing(const std::shared_ptr
             if (!maps.viewModelMap->registerPair(connection, model))
                 continue;
             view->addAtZOrder(connection, kConnectionLayer, false);
+            control->prepareComponent(view, connection);
             shown.parameterLinks.insert(link.get());
             ++result.connections;
         } catch (const std::exception& error) {

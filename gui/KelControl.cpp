@@ -3,6 +3,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <set>
 #include <thread>
 #include <typeindex>
 
@@ -20,6 +21,7 @@
 #include "gui/components/circuit/KelSelection.h"
 #include "gui/components/circuit/NodeKinds.h"
 #include "gui/components/circuit/ProcessorLooks.h"
+#include "gui/components/circuit/view/BgPane.h"
 #include "gui/components/circuit/view/KelCircuidView.h"
 #include "gui/components/editors/KelPluginEditor.h"
 #include "gui/components/editors/KelPluginEditorCtrl.h"
@@ -34,6 +36,7 @@
 #include "processing/model/IProcessor.h"
 #include "processing/model/ModelController.h"
 #include "processing/model/ParameterAdapter.h"
+#include "processing/parameter/Parameter.h"
 #include "vardun/com/SingletonHolder.h"
 #include "vardun/com/events/PropertyChanged.h"
 #include "vardun/com/threads/TimedLock.h"
@@ -171,23 +174,23 @@ void placeAndSelect(const IKelControl::ViewPtr& view, const IKelControl::Compone
 
 // ---- listeners ------------------------------------------------------------------------------
 
-bool onModelObjectRemoved(const std::shared_ptr<processing::ModelObject>& model,
+/// The view follows a removal the graph agreed to: the pair and the component go.
+void onModelObjectRemoved(const std::shared_ptr<processing::ModelObject>& model,
                           const std::weak_ptr<KelCircuidView>& weakView)
 {
     auto view = weakView.lock();
     if (!view || !model)
-        return true;
+        return;
     auto map = gui::getViewModelMapForComponent(view);
     if (!map || map->isLocked())
-        return true;
+        return;
     auto viewObject = map->getView(model);
     auto component = std::dynamic_pointer_cast<KelComponent>(viewObject);
     if (!component)
-        return true;
+        return;
     map->unregisterPair(viewObject, model);
     view->remove(component);
     view->redraw();
-    return true;
 }
 
 void watchRemoval(const std::shared_ptr<processing::ModelObject>& model, const IKelControl::ViewPtr& view)
@@ -195,8 +198,72 @@ void watchRemoval(const std::shared_ptr<processing::ModelObject>& model, const I
     if (!model)
         return;
     std::weak_ptr<KelCircuidView> weakView = view;
-    model->addRemoveListener(
-        [weakView](std::shared_ptr<processing::ModelObject> removed) { return onModelObjectRemoved(removed, weakView); });
+    model->addRemovedListener(
+        [weakView](std::shared_ptr<processing::ModelObject> removed) { onModelObjectRemoved(removed, weakView); });
+}
+
+/// The components one user removal has asked the graph about, so that a component whose removal
+/// failed is not asked again when the removal of something it hangs on reaches it (a connection
+/// whose node went after the connection's own removal failed): one attempt, one error box.
+class RemovalScope {
+public:
+    RemovalScope() : m_outer(s_current == nullptr)
+    {
+        if (m_outer)
+            s_current = this;
+    }
+    ~RemovalScope()
+    {
+        if (m_outer)
+            s_current = nullptr;
+    }
+    RemovalScope(const RemovalScope&) = delete;
+    RemovalScope& operator=(const RemovalScope&) = delete;
+
+    /// False when this removal has already asked about `component`.
+    bool firstAttempt(const KelComponent* component) { return s_current->m_attempted.insert(component).second; }
+
+private:
+    bool m_outer;
+    std::set<const KelComponent*> m_attempted;
+    static thread_local RemovalScope* s_current;
+};
+thread_local RemovalScope* RemovalScope::s_current = nullptr;
+
+/// A link, a flag, a component left unpaired, or a knob of a parameter the graph does not own (a
+/// processor's or an operator's own, which stays with its owner): "remove" only takes it off the view.
+bool onlyShown(const KelComponent::Ptr& component, const std::shared_ptr<processing::ModelObject>& model)
+{
+    if (!model)
+        return true;
+    if (!std::dynamic_pointer_cast<KelParameter>(component))
+        return false;
+    const auto adapter = std::dynamic_pointer_cast<processing::ParameterAdapter>(model);
+    return adapter && !adapter->isHostParameter() && adapter->getParameter() && !adapter->getParameter()->isOwned();
+}
+
+/// The paired connections in the view that end on `component` or on one of its ports. They leave the
+/// graph before the component does: the graph's own removal of a processor drops its edges without
+/// the bookkeeping an edge's removal does for its source.
+std::vector<KelConnection::Ptr> pairedConnectionsOf(const IKelControl::ViewPtr& view, const KelComponent::Ptr& component,
+                                                    ViewModelMap& map)
+{
+    std::set<const KelComponent*> ends{component.get()};
+    if (auto node = std::dynamic_pointer_cast<KelProcessorNode>(component)) {
+        for (const auto& port : node->getInputPorts())
+            ends.insert(port.get());
+        for (const auto& port : node->getOutputPorts())
+            ends.insert(port.get());
+    }
+    std::vector<KelConnection::Ptr> found;
+    for (const auto& reference : view->getContentPanel()->getComponents()) {
+        auto connection = std::dynamic_pointer_cast<KelConnection>(reference.get());
+        if (!connection || (!ends.count(connection->getSource().get()) && !ends.count(connection->getTarget().get())))
+            continue;
+        if (map.getModel(viewObjectOf(connection)))
+            found.push_back(std::move(connection));
+    }
+    return found;
 }
 
 /// Shows a processor's status text under its node. The text may come from any thread (a bridge
@@ -285,6 +352,9 @@ void KelControl::prepareComponent(ViewPtr view, ComponentPtr component)
         prepareParameterComponent(view, knob);
     else if (auto node = std::dynamic_pointer_cast<KelProcessorNode>(component))
         prepareProcessorNode(view, node);
+    else if (auto connection = std::dynamic_pointer_cast<KelConnection>(component))
+        if (const auto map = gui::getViewModelMapForComponent(view))
+            watchRemoval(map->getModel(viewObjectOf(connection)), view);
 }
 
 void KelControl::placeComponent(ViewPtr view, ComponentPtr component)
@@ -332,6 +402,7 @@ void KelControl::prepareParameterComponent(const ViewPtr& view, const std::share
 void KelControl::prepareProcessorNode(const ViewPtr& view, const ProcessorNodePtr& node)
 {
     auto processor = getModelObject<processing::IProcessor>(view, node);
+    watchRemoval(processor, view);
     const int inputs = std::min<int>(processor->getNumInputs(), static_cast<int>(node->getInputPorts().size()));
     for (int i = 0; i < inputs; ++i)
         watchRemoval(processor->getInput(i), view);
@@ -512,16 +583,26 @@ void KelControl::removeComponent(ViewPtr view, KelComponentPtr component)
     if (!root)
         return;
     ErrorsAfterwards errors;
+    RemovalScope scope;
+    if (!scope.firstAttempt(component.get()))
+        return;
     auto treeLock = lockTree(*root);
     auto maps = getControllerMap(view);
     auto model = maps.viewModelMap->getModel(viewObjectOf(component));
     BatchScope batch(maps.modelController);
     try {
-        if (model)
-            model->remove(maps.modelController);
-        maps.viewModelMap->unregisterPair(viewObjectOf(component), model);
-        view->remove(component);
-        view->redraw();
+        if (onlyShown(component, model)) {
+            // Nothing the graph could let go stands behind it: the view alone lets it go.
+            maps.viewModelMap->unregisterPair(viewObjectOf(component), model);
+            view->remove(component);
+            view->redraw();
+            return;
+        }
+        for (const auto& connection : pairedConnectionsOf(view, component, *maps.viewModelMap))
+            removeComponent(view, connection);
+        // The graph decides; the view follows its removed event (watchRemoval) for the component
+        // and for what goes with it. A refused removal leaves all of it shown.
+        model->remove(maps.modelController);
     } catch (const std::exception& e) {
         errors.report("removing of " + component->getName() + " failed: " + e.what());
     } catch (...) {
@@ -644,6 +725,7 @@ KelConnection::Ptr connectComponents(const IKelControl::ViewPtr& view, const Kel
         connection->setSource(source);
         connection->setTarget(target);
         paired = maps.viewModelMap->registerPair(viewObjectOf(connection), edge);
+        watchRemoval(edge, view);
         view->addAtZOrder(connection, kConnectionLayer, false);
         return connection;
     } catch (...) {

@@ -75,7 +75,8 @@ public:
     using Operation = std::function<void(const ViewPtr&, const KelComponentPtr&)>;
     using Action = std::function<void()>;
 
-    /// Per-kind wiring of a component being placed (knob and processor node listeners).
+    /// Per-kind wiring of a component being placed (knob and processor node listeners); every paired
+    /// component shown (node, port, knob, connection) leaves the view when its model's removal is done.
     virtual void prepareComponent(ViewPtr view, ComponentPtr component) = 0;
     /// Has no effect.
     virtual void setComponentName(ComponentPtr component, std::string name) = 0;
@@ -115,9 +116,11 @@ public:
     virtual void showSceneBrowser(ViewPtr view, std::string path) = 0;
     virtual void showSetupWindow(ViewPtr view) = 0;
     virtual void showAboutWindow(ViewPtr view) = 0;
-    /// Takes a component out of model, map and view (with its connections) in one graph change;
-    /// failures show "removing of NAME failed: ..." once the tree lock and the graph change are
-    /// over. IO components are never removed.
+    /// Takes a component out of model, map and view (with its connections) in one graph change: the
+    /// connections ending on it or its ports first, then the component; each leaves map and view
+    /// once the graph has let its model go, and one the graph keeps stays shown. A component without
+    /// a model leaves the view alone. Failures show "removing of NAME failed: ..." once the tree lock
+    /// and the graph change are over. IO components are never removed.
     virtual void removeComponent(ViewPtr view, KelComponentPtr component) = 0;
     virtual void showProcessorDetails(ViewPtr view, ProcessorNodePtr node) = 0;
     virtual void showConnectionDetails(ViewPtr view, ConnectionPtr connection) = 0;

@@ -572,7 +572,9 @@ CorvaneEditor::ViewPtr CorvaneEditor::loadView(boost::archive::text_iarchive& ar
             throw IllegalStateException("view state without a view", kSource, std::to_string(__LINE__));
         if (m_plugin != nullptr)
             m_plugin->registerView(view);
-        view->loadViewState(archive);
+        view->loadViewState(archive, [](const ViewPtr& shown, const IKelControl::ComponentPtr& component) {
+            getControlForComponent(shown)->prepareComponent(shown, component);
+        });
         return view;
     } catch (const std::exception& error) {
         logLine(std::string("loading the view failed: ") + error.what());

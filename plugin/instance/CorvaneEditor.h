@@ -27,7 +27,7 @@
 #include "gui/components/circuit/view/ViewIsReadyEvent.h"
 #include "platform/vst2/AEffEditor.h"
 #include "plugin/instance/ScriptEditorFace.h"
-#include "processing/model/IViewStateEditor.h"
+#include "plugin/instance/IViewStateEditor.h"
 #include "vardun/com/events/EventSender.h"
 #include "vardun/dsp/IEditor.h"
 #include "vardun/tavik/components/windows/FramedWindow.h"

@@ -39,7 +39,7 @@
 #include "processing/graph/Graph.h"
 #include "processing/graph/GraphJanitor.h"
 #include "processing/graph/GraphPlan.h"
-#include "processing/model/IViewStateEditor.h"
+#include "plugin/instance/IViewStateEditor.h"
 #include "processing/model/ModelController.h"
 #include "processing/parameter/Parameter.h"
 #include "processing/pluginTypes/script/LuaUserData.h"

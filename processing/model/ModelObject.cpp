@@ -44,15 +44,29 @@ boost::signals2::connection ModelObject::addRemoveListener(RemoveListener listen
     return m_removeSignal.connect(RemoveSignal::slot_type(std::move(listener)));
 }
 
+void ModelObject::notifyRemoved()
+{
+    if (const std::shared_ptr<ModelObject> self = m_self.lock())
+        m_removedSignal(self);
+}
+
+boost::signals2::connection ModelObject::addRemovedListener(RemovedListener listener)
+{
+    if (!listener)
+        return {};
+    return m_removedSignal.connect(std::move(listener));
+}
+
 bool ModelObject::remove(std::shared_ptr<IModelController> controller)
 {
-    // Without a controller nothing can be removed; asking the listeners first would take the object
-    // out of the view although it stays.
     if (!controller)
         return false;
     if (!notifyRemove())
         return false;
-    return removeFrom(std::move(controller));
+    if (!removeFrom(std::move(controller)))
+        return false;
+    notifyRemoved();
+    return true;
 }
 
 void ModelObject::getParameterGroups(std::set<std::string>&) const {}

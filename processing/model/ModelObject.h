@@ -4,9 +4,10 @@
 // in shared pointers made by each class's static create (which stores the weak self reference); the
 // graph never points back at them.
 //
-// Removal protocol: remove(controller) first asks the remove listeners (the circuit view's) through
-// notifyRemove; any listener answering false stops it, and only then does removeFrom ask the
-// controller for the removal that fits the object's kind.
+// Removal protocol: remove(controller) first asks the remove listeners through notifyRemove; any
+// listener answering false stops it. Only then does removeFrom ask the controller (the graph) for the
+// removal that fits the object's kind, and only when the graph agreed are the removed listeners (the
+// circuit view's) told, through notifyRemoved: what shows the object follows the graph's decision.
 //
 // Threads: the window thread and script calls. The object takes no lock; the remove signal guards its
 // own listener list.
@@ -48,6 +49,8 @@ class ModelObject {
 public:
     using RemoveListener = std::function<bool(std::shared_ptr<ModelObject>)>;
     using RemoveSignal = boost::signals2::signal<bool(std::shared_ptr<ModelObject>), BooleanCombiner>;
+    using RemovedListener = std::function<void(std::shared_ptr<ModelObject>)>;
+    using RemovedSignal = boost::signals2::signal<void(std::shared_ptr<ModelObject>)>;
     using ParameterList = std::vector<std::shared_ptr<ParameterAdapter>>;
 
     ModelObject();
@@ -69,7 +72,14 @@ public:
     /// gone. An empty listener is refused with a connection that is not connected.
     virtual boost::signals2::connection addRemoveListener(RemoveListener listener, std::weak_ptr<void> tracked);
     virtual boost::signals2::connection addRemoveListener(RemoveListener listener);
-    /// notifyRemove, then removeFrom when every listener agreed. False, asking nobody, for an empty
+    /// Tells the removed listeners that the graph has let the object go; objects that go with it
+    /// (a processor's inputs, outputs and parameters) are told as well.
+    virtual void notifyRemoved();
+    /// Connects a listener that hears of the object once its removal is done. An empty listener is
+    /// refused with a connection that is not connected.
+    virtual boost::signals2::connection addRemovedListener(RemovedListener listener);
+    /// notifyRemove, then removeFrom when every listener agreed, then notifyRemoved when the
+    /// controller agreed; answers whether the object was removed. False, asking nobody, for an empty
     /// controller. Exceptions of listeners and of the controller pass unchanged.
     virtual bool remove(std::shared_ptr<IModelController> controller);
     virtual ~ModelObject();
@@ -99,9 +109,10 @@ protected:
     void serialize(Archive& archive, const unsigned int version);
 
 private:
-    // Destroyed in reverse: the remove signal (ending every listener's connection) before the self.
+    // Destroyed in reverse: the signals (ending every listener's connection) before the self.
     std::weak_ptr<ModelObject> m_self;
     RemoveSignal m_removeSignal;
+    RemovedSignal m_removedSignal;
 };
 
 }  // namespace kel::processing

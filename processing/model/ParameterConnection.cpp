@@ -182,6 +182,14 @@ bool ParameterConnection::notifyRemove()
     return agreed && ModelObject::notifyRemove();
 }
 
+void ParameterConnection::notifyRemoved()
+{
+    for (const auto& [group, adapter] : m_parameters)
+        if (adapter)
+            adapter->notifyRemoved();
+    ModelObject::notifyRemoved();
+}
+
 void ParameterConnection::getParameterGroups(std::set<std::string>& groups) const
 {
     for (auto it = m_parameters.begin(); it != m_parameters.end(); it = m_parameters.upper_bound(it->first))

@@ -51,6 +51,8 @@ public:
     bool removeFrom(std::shared_ptr<IModelController> controller) override;
     /// Asks every parameter adapter (all of them), then the own listeners when all agreed.
     bool notifyRemove() override;
+    /// Tells every parameter adapter, then the own listeners.
+    void notifyRemoved() override;
     void getParameterGroups(std::set<std::string>& groups) const override;
     void getParameters(const std::string& group, ParameterList& parameters) const override;
 

@@ -84,6 +84,18 @@ bool ProcessorAdapter::notifyRemove()
     return agreed && ModelObject::notifyRemove();
 }
 
+void ProcessorAdapter::notifyRemoved()
+{
+    for (const NodeList* list : {&m_inputs, &m_outputs})
+        for (const auto& node : *list)
+            if (node)
+                node->notifyRemoved();
+    for (const auto& relation : m_parameterGroups.left)
+        if (relation.second)
+            relation.second->notifyRemoved();
+    ModelObject::notifyRemoved();
+}
+
 void ProcessorAdapter::getParameterGroups(std::set<std::string>& groups) const
 {
     const auto& table = m_parameterGroups.left;

@@ -587,13 +587,14 @@ TEST_F(Controller, ActionsReportFailuresAndRemovalReportsItsOwn)
     EXPECT_EQ(boxes[0].text, "operation failed: IModelController == NULL");
     EXPECT_EQ(boxes[1].text, "operation failed: unkown error.");
 
-    // A model object that refuses its removal still leaves view and map.
+    // A model object that refuses its removal stays, and so do its component and pair.
     auto node = addNode("internal.Volume");
-    getModelObject<kel::processing::IProcessor>(view, node)->addRemoveListener([](auto) { return false; });
+    const auto refusing = getModelObject<kel::processing::IProcessor>(view, node);
+    refusing->addRemoveListener([](auto) { return false; });
     control().removeComponent(view, node);
-    EXPECT_FALSE(inView(node));
-    EXPECT_EQ(map().getModel(node), nullptr);
-    node = addNode("internal.Volume");
+    EXPECT_TRUE(inView(node));
+    EXPECT_EQ(map().getModel(node), refusing);
+    EXPECT_EQ(dialogs->requests().size(), 2u) << "a refusal is no failure to report";
 
     // A view of no plug-in instance: the look-up fails before anything changes.
     auto stranger = corvane::test::makeCircuitView();

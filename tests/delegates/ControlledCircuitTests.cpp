@@ -2,10 +2,12 @@
 // registered: a line dragged from the entry onto the exit, or from an output port onto an input port,
 // becomes a graph connection with its view connection; the connection's "remove" takes it out of view
 // and map again, a node's "remove" takes the node with its ports, knobs, links and flag out of view,
-// map and graph. Real X input.
+// map and graph, each part once and only after the graph let it go. Real X input.
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "OnScreenSupport.h"
 #include "gui/KelControl.h"
 #include "gui/ViewModelMap.h"
+#include "gui/components/circuit/KelConnection.h"
 #include "gui/components/circuit/KelFlag.h"
 #include "gui/components/circuit/KelParameter.h"
 #include "gui/components/circuit/KelProcessorNode.h"
@@ -140,6 +143,33 @@ protected:
     void removeThroughItsMenu(const std::shared_ptr<kc::KelProcessorNode>& node,
                               std::vector<std::string>* texts = nullptr);
 
+    struct VolumeAndPan {
+        std::shared_ptr<kc::KelProcessorNode> volume;
+        std::shared_ptr<kc::KelProcessorNode> pan;
+    };
+    /// A volume and a pan node added through the controller, moved to these places of the visible
+    /// area (offsets from its top left corner), with every knob in a column from `knobs` down,
+    /// `knobGap` apart; both empty when the factory made none.
+    VolumeAndPan addVolumeAndPan(const Point2D& volumeAt, const Point2D& panAt, const Point2D& knobs, double knobGap)
+    {
+        auto& factory = kc::getComponentFactory(view);
+        VolumeAndPan nodes{factory.getProcessorCreator("internal.Volume")(view), factory.getProcessorCreator("internal.Pan")(view)};
+        if (!nodes.volume || !nodes.pan)
+            return {};
+        control()->addNode(view, nodes.volume);
+        control()->addNode(view, nodes.pan);
+        view->getSelection()->clear();
+        const Point2D visible(kc::KelCircuidView::kStartPosition, kc::KelCircuidView::kStartPosition);
+        nodes.volume->setLocation(visible + volumeAt);
+        nodes.pan->setLocation(visible + panAt);
+        nodes.volume->layoutPorts();
+        nodes.pan->layoutPorts();
+        int row = 0;
+        for (const auto& knob : inView<kc::KelParameter>())
+            knob->setLocation(visible + knobs + Point2D(0, knobGap * row++));
+        return nodes;
+    }
+
     std::unique_ptr<Instance> instance;
     std::shared_ptr<kc::KelIO> entry;
     std::shared_ptr<kc::KelIO> exit;
@@ -209,21 +239,8 @@ TEST_F(ControlledCircuit, aLineFromTheEntryDroppedOnTheExitConnectsThemAndRemove
 
 TEST_F(ControlledCircuit, anOutputPortDroppedOnAnInputPortConnectsThemInTheGraph)
 {
-    auto& factory = kc::getComponentFactory(view);
-    auto volume = factory.getProcessorCreator("internal.Volume")(view);
-    auto pan = factory.getProcessorCreator("internal.Pan")(view);
+    const auto [volume, pan] = addVolumeAndPan(Point2D(260, 60), Point2D(400, 300), Point2D(620, 80), 90);
     ASSERT_TRUE(volume && pan);
-    control()->addNode(view, volume);
-    control()->addNode(view, pan);
-    view->getSelection()->clear();
-    const Point2D visible(kc::KelCircuidView::kStartPosition, kc::KelCircuidView::kStartPosition);
-    volume->setLocation(visible + Point2D(260, 60));
-    pan->setLocation(visible + Point2D(400, 300));
-    volume->layoutPorts();
-    pan->layoutPorts();
-    int row = 0;
-    for (const auto& knob : inView<kc::KelParameter>())
-        knob->setLocation(visible + Point2D(620, 80 + 90 * row++));
     corvane::test::pumpFor(100);
     const auto output = volume->getOutputPorts().front();
     const auto input = pan->getInputPorts().front();
@@ -400,6 +417,99 @@ TEST_F(ControlledCircuit, removeTakesAHostedPluginNodeWithItsPortsLinksAndFlagOu
     keep(settledCapture(), "plugin_before_remove");
 
     removeThroughItsMenu(equalizer);
+}
+
+TEST_F(ControlledCircuit, removeTakesEachPartOutOnceAfterTheGraphLetItGoAndARefusedRemovalLeavesItShown)
+{
+    auto& plug = static_cast<kel::processing::CorvanePlug&>(*instance);
+    const auto& graphObject = *plug.getGraph();
+    const auto [volume, pan] = addVolumeAndPan(Point2D(330, 380), Point2D(330, 60), Point2D(640, 40), 70);
+    ASSERT_TRUE(volume && pan);
+    const auto input = volume->getInputPorts().front();
+    const auto output = volume->getOutputPorts().front();
+    const auto inLink = control()->connect(view, entry, input);
+    const auto outLink = control()->connect(view, output, exit);
+    ASSERT_TRUE(inLink && outLink);
+    corvane::test::pumpFor(100);
+
+    // Every removed event is counted, and noted where the graph still held what the part stands for.
+    const auto processor = modelOf<kel::processing::ProcessorAdapter>(volume)->getProcessor();
+    std::map<const kc::KelComponent*, std::function<bool()>> heldByGraph;
+    heldByGraph[volume.get()] = [&] { return graphObject.isOwned(processor.get()); };
+    for (const auto& port : {input, output})
+        heldByGraph[port.get()] = [&, node = graphNodeOf(port)] { return corvane::test::inGraph(graph(), node); };
+    heldByGraph[inLink.get()] = [&, from = graphNodeOf(entry), to = graphNodeOf(input)] { return hasEdge(from, to); };
+    heldByGraph[outLink.get()] = [&, from = graphNodeOf(output), to = graphNodeOf(exit)] { return hasEdge(from, to); };
+    std::map<const kc::KelComponent*, int> removals;
+    std::vector<std::string> removedWhileHeld;
+    auto listening = view->addViewListener([&](void*, const kc::KelCircuidViewEvent& event) {
+        if (event.type != kc::KelCircuidViewEvent::kRemoved || !event.component)
+            return;
+        ++removals[event.component.get()];
+        if (const auto held = heldByGraph.find(event.component.get()); held != heldByGraph.end() && held->second())
+            removedWhileHeld.push_back(event.component->getName());
+    });
+    const auto chooseRemove = [&](const std::shared_ptr<kc::KelComponent>& component, const Point2D& at) {
+        const auto menu = openMenuAt(at);
+        ASSERT_NE(menu, nullptr) << "no menu opened for " << component->getName();
+        ASSERT_EQ(menu, component->getComponentPopupMenu()) << "another menu opened than " << component->getName() << "'s";
+        std::shared_ptr<vardun::tavik::components::MenuItem> remove;
+        for (const auto& child : menu->getComponents())
+            if (auto item = std::dynamic_pointer_cast<vardun::tavik::components::MenuItem>(child.get()))
+                if (item->getText() == "remove")
+                    remove = item;
+        ASSERT_NE(remove, nullptr) << component->getName() << "'s menu has no \"remove\"";
+        choose(remove);
+    };
+
+    // The graph refuses: the node, its pair and its processor stay.
+    {
+        const auto refusing = modelOf<kel::processing::ProcessorAdapter>(pan);
+        bool asked = false;
+        const auto vote = refusing->addRemoveListener([&](auto) {
+            asked = true;
+            return false;
+        });
+        chooseRemove(pan, onScreen(pan));
+        ASSERT_TRUE(corvane::test::pumpUntil([&] { return asked; })) << "the removal never reached the model";
+        vote.disconnect();
+        EXPECT_TRUE(isInView(pan)) << "a removal the graph refused took the node out";
+        EXPECT_EQ(modelOf<kel::processing::ProcessorAdapter>(pan), refusing);
+        EXPECT_TRUE(graphObject.isOwned(refusing->getProcessor().get()));
+        EXPECT_EQ(removals.count(pan.get()), 0u);
+    }
+
+    // A processor's knob only leaves the view, once; its parameter stays with the processor.
+    const auto knobs = inView<kc::KelParameter>();
+    std::shared_ptr<kc::KelParameter> knob;
+    for (const auto& candidate : knobs) {
+        for (const auto& link : inView<kc::KelConnection>())
+            if (link->getSource() == volume && link->getTarget() == candidate)
+                knob = candidate;
+        if (knob)
+            break;
+    }
+    ASSERT_NE(knob, nullptr) << "the volume node came without a knob";
+    chooseRemove(knob, onScreen(knob));
+    ASSERT_TRUE(corvane::test::pumpUntil([&] { return !isInView(knob); })) << "the knob stayed in the view";
+    EXPECT_EQ(removals[knob.get()], 1) << "the knob left the view more than once";
+    EXPECT_EQ(modelOf<kel::processing::IParameter>(knob), nullptr);
+
+    // A link: out once, after its edge left the graph.
+    chooseRemove(inLink, (onScreen(entry) + onScreen(input)) * 0.5);
+    ASSERT_TRUE(corvane::test::pumpUntil([&] { return !isInView(inLink); })) << "the link stayed in the view";
+    EXPECT_EQ(removals[inLink.get()], 1);
+
+    // The node with its ports and its other link: each out once, after the graph let it go.
+    const corvane::test::NodeRemoval removal(view, plug, volume);
+    chooseRemove(volume, onScreen(volume));
+    ASSERT_TRUE(corvane::test::pumpUntil([&] { return !isInView(volume); })) << "the node stayed in the view";
+    removal.expectAllGone();
+    listening.disconnect();
+    for (const auto& part : std::vector<kc::KelComponent::Ptr>{volume, input, output, outLink})
+        EXPECT_EQ(removals[part.get()], 1) << part->getName() << " left the view " << removals[part.get()] << " times";
+    EXPECT_TRUE(removedWhileHeld.empty()) << removedWhileHeld.front() << " left the view while the graph still held it";
+    EXPECT_TRUE(isInView(pan));
 }
 
 TEST_F(ControlledCircuit, theRemoveOperatorMenuOfAParameterLinkListsTheChainWhenItOpens)

@@ -223,6 +223,35 @@ TEST_F(ModelControllerTest, processorAdapterFilesParametersByGroupAndKeepsNamesA
     EXPECT_FALSE(ownAsked);
 }
 
+TEST_F(ModelControllerTest, aRemovedProcessorTellsItsNodesParametersAndItselfOnceTheGraphLetItGo)
+{
+    auto volume = controller->createProcessor(kVolume, false);
+    auto adapter = std::dynamic_pointer_cast<ProcessorAdapter>(volume);
+    ASSERT_NE(adapter, nullptr);
+    ModelObject::ParameterList parameters;
+    volume->getParameters("*", parameters);
+    ASSERT_FALSE(parameters.empty());
+    std::vector<std::shared_ptr<ModelObject>> told;
+    bool heldWhenTold = false;
+    const auto listen = [&](const std::shared_ptr<ModelObject>& object) {
+        object->addRemovedListener([&](std::shared_ptr<ModelObject> removed) {
+            told.push_back(removed);
+            heldWhenTold = heldWhenTold || graph->isOwned(adapter->getProcessor().get());
+        });
+    };
+    const std::vector<std::shared_ptr<ModelObject>> expected{volume->getInput(0), volume->getOutput(0),
+                                                             parameters.front(), volume};
+    for (const auto& object : expected)
+        listen(object);
+    ASSERT_TRUE(volume->remove(controller));
+    EXPECT_EQ(told, expected);
+    EXPECT_FALSE(heldWhenTold) << "a listener heard of the removal while the graph still owned the processor";
+    // Gone already: the graph refuses a second removal, and nobody hears of it.
+    told.clear();
+    EXPECT_FALSE(volume->remove(controller));
+    EXPECT_TRUE(told.empty());
+}
+
 TEST_F(ModelControllerTest, operatorNamesAreAppendedInTheirOrder)
 {
     std::vector<std::string> names{"a", "b"};

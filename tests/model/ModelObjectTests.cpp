@@ -1,3 +1,5 @@
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "FakeModelController.h"
@@ -55,6 +57,32 @@ TEST_F(RemovalProtocol, AListenerAnsweringFalseStopsTheRemoval)
     EXPECT_FALSE(probe->remove(controller));
     EXPECT_EQ(called, (std::vector<int>{1, 2}));
     EXPECT_EQ(probe->removeFromCalls, 0);
+}
+
+TEST_F(RemovalProtocol, RemovedListenersHearOnlyOfARemovalTheControllerAgreedTo)
+{
+    struct Case {
+        const char* what;
+        bool vote;
+        bool controllerAgrees;
+    };
+    for (const Case c : {Case{"agreed", true, true}, Case{"the controller refuses", true, false},
+                         Case{"a listener refuses", false, true}}) {
+        SCOPED_TRACE(c.what);
+        auto object = Probe::create();
+        object->answer = c.controllerAgrees;
+        object->addRemoveListener([&](auto) { return c.vote; });
+        std::vector<int> heard;
+        object->addRemovedListener([&](std::shared_ptr<ModelObject> removed) {
+            EXPECT_EQ(removed, object);
+            heard.push_back(object->removeFromCalls);
+        });
+        const bool expected = c.vote && c.controllerAgrees;
+        EXPECT_EQ(object->remove(controller), expected);
+        // Told once, and only after the controller answered.
+        EXPECT_EQ(heard, expected ? std::vector<int>{1} : std::vector<int>{});
+    }
+    EXPECT_FALSE(probe->addRemovedListener(ModelObject::RemovedListener()).connected());
 }
 
 TEST_F(RemovalProtocol, ListenersAreAskedInOrderWithTheObjectItself)

@@ -646,6 +646,7 @@ void AComponent::draw(const ContextPtr& context)
         return;
     drawComponent(context);
     drawBorder(context);
+    drawChildren(context);
 }
 
 AComponent::ContextPtr AComponent::getComponentGraphics(const ContextPtr& context) const

@@ -113,7 +113,8 @@ public:
 
     // ---- drawing entry points (drawable) ------------------------------------------------------
 
-    /// Draws the component (own content, then border) when it has a positive size and is in a window.
+    /// Draws the component (own content, then border, then its children: none for a plain component)
+    /// when it has a positive size and is in a window.
     void draw(const ContextPtr& context) override;
     virtual Rectangle getBoundingBox(const ContextPtr& context);
     /// "[" + paramString + "]".

@@ -358,20 +358,6 @@ void AContainer::print(std::ostream& stream) const
 
 // ---- painting --------------------------------------------------------------------------------
 
-void AContainer::draw(const ContextPtr& context)
-{
-    if (!(getWidth() > 0) || !(getHeight() > 0))
-        return;
-    UiTrace::Scope traced(*this, context);
-    getComponentGraphics(context);
-    ScratchGraphics scratch(context);
-    if (!IRedrawManager::currentManager(*this))
-        return;
-    drawComponent(context);
-    drawBorder(context);
-    drawChildren(context);
-}
-
 void AContainer::drawChildren(const ContextPtr& context)
 {
     ScratchGraphics scratch(context);

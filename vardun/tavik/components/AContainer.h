@@ -32,8 +32,6 @@ public:
 
     // ---- component operations replaced ------------------------------------------------------
 
-    /// Own content and border, then the children, when the container has a size and is in a window.
-    void draw(const ContextPtr& context) override;
     /// The component text, the alignments and each size hint that is set.
     std::string paramString() const override;
     /// Own UI, then every child's.

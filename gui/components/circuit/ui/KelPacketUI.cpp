@@ -1,22 +1,9 @@
 #include "gui/components/circuit/ui/KelPacketUI.h"
 
-#include <cstdint>
-#include <string>
-
-#include "gui/KelControl.h"
-#include "gui/components/circuit/KelComponent.h"
-#include "gui/components/circuit/KelPacket.h"
-#include "gui/components/circuit/view/KelCircuidView.h"
-#include "vardun/com/dialogs/Dialogs.h"
-#include "vardun/tavik/components/menus/MenuItem.h"
-#include "vardun/tavik/components/menus/PopupMenu.h"
-#include "vardun/tavik/components/windows/Window.h"
 #include "vardun/tavik/geometry/Dimension.h"
 #include "vardun/tavik/resources/IResourceManager.h"
 
 namespace kel::gui::components::ui {
-
-using vardun::tavik::components::MenuItem;
 
 std::shared_ptr<KelPacketUI> KelPacketUI::create()
 {
@@ -38,20 +25,6 @@ void KelPacketUI::draw(const ContextPtr& context, AComponent& component)
     context->restore();
 }
 
-void KelPacketUI::fillPopupMenu(const MenuPtr& menu, const ViewPtr& view, const KelPtr& component)
-{
-    if (!menu)
-        return;
-    const std::weak_ptr<KelComponent> weakComponent = component;
-    const std::weak_ptr<KelCircuidView> weakView = view;
-    auto rename = MenuItem::create("rename...");
-    rename->action = [weakComponent] { renameComponent(weakComponent); };
-    menu->add(rename);
-    auto unpack = MenuItem::create("unpack");
-    unpack->action = [weakView, weakComponent] { unpackPacket(weakView, weakComponent); };
-    menu->add(unpack);
-}
-
 void KelPacketUI::installDefaults(AComponent& component)
 {
     setIcon(vardun::tavik::getResourceManager()->getImage("KelPacket.image", vardun::tavik::Dimension(0, 0)));
@@ -61,34 +34,6 @@ void KelPacketUI::installDefaults(AComponent& component)
 double KelPacketUI::getRadius(const AComponent&) const
 {
     return getIcon() ? getIcon()->getSize().getWidth() * 0.5 : 0.0;
-}
-
-void renameComponent(const std::weak_ptr<KelComponent>& component)
-{
-    const auto locked = component.lock();
-    if (!locked)
-        return;
-    const auto window = locked->getFirstContainer<vardun::tavik::components::Window>();
-    if (!window)
-        return;
-    std::string name = locked->getName();
-    vardun::com::showInputDialog("Name", name);
-    // The dialog answers a cancel with an empty text: the name the user gave earlier stays.
-    if (!name.empty())
-        locked->setName(name);
-}
-
-void unpackPacket(const std::weak_ptr<KelCircuidView>& view, const std::weak_ptr<KelComponent>& component)
-{
-    const auto lockedView = view.lock();
-    const auto lockedComponent = component.lock();
-    if (!lockedView || !lockedComponent)
-        return;
-    const auto packet = std::dynamic_pointer_cast<KelPacket>(lockedComponent);
-    if (!packet)
-        return;
-    packet->unpack();
-    getControlForComponent(lockedView)->removeComponent(lockedView, packet);
 }
 
 }  // namespace kel::gui::components::ui

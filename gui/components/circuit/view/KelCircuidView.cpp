@@ -14,7 +14,6 @@
 #include <boost/serialization/weak_ptr.hpp>
 
 #include "com/Settings.h"
-#include "gui/KelControl.h"
 #include "gui/components/circuit/KelComponent.h"
 #include "gui/components/circuit/KelSelection.h"
 #include "gui/components/circuit/view/BgPane.h"
@@ -445,14 +444,13 @@ void KelCircuidView::saveViewState(boost::archive::text_oarchive& archive)
     archive << pairs;
 }
 
-void KelCircuidView::loadViewState(boost::archive::text_iarchive& archive)
+void KelCircuidView::loadViewState(boost::archive::text_iarchive& archive, const ComponentPreparer& prepare)
 {
     auto guard = lockTree(*this);
     const SerializingFlag serializing(*this);
     ViewStatePairs pairs;
     archive >> pairs;
     const auto self = std::static_pointer_cast<KelCircuidView>(getPtr());
-    auto* control = getControlForComponent(self);
     for (const auto& [component, z] : pairs) {
         // A record another writer left empty loses its own place only.
         if (!component)
@@ -461,8 +459,8 @@ void KelCircuidView::loadViewState(boost::archive::text_iarchive& archive)
         // A component whose model did not come back is shown without the controller's handling;
         // the rest of the view still loads.
         try {
-            if (control != nullptr)
-                control->prepareComponent(self, component);
+            if (prepare)
+                prepare(self, component);
         } catch (const std::exception& error) {
             std::fprintf(stderr, "circuit view: %s not prepared: %s\n", component->getName().c_str(), error.what());
         }

@@ -176,9 +176,12 @@ public:
     /// Writes the content panel's circuit components (selection and hover left out) with their z
     /// orders (missing: 1.0), in child order, under the tree lock; "serializing" is true meanwhile.
     void saveViewState(boost::archive::text_oarchive& archive);
-    /// Reads what saveViewState wrote and adds each component at its z order, then lets the circuit
-    /// controller prepare it. Window thread or a state thread holding the UI lock.
-    void loadViewState(boost::archive::text_iarchive& archive);
+    /// Wires a component read back from a view state (the circuit controller's per-kind listeners).
+    using ComponentPreparer = std::function<void(const Ptr&, const AComponentPtr&)>;
+    /// Reads what saveViewState wrote and adds each component at its z order, then hands it to
+    /// `prepare` (when set); a component `prepare` throws for is shown unprepared. Window thread or a
+    /// state thread holding the UI lock.
+    void loadViewState(boost::archive::text_iarchive& archive, const ComponentPreparer& prepare);
 
 protected:
     friend class vardun::tavik::components::AComponent;

@@ -1,9 +1,9 @@
 #pragma once
 // What the state writer and reader of a plug-in instance need of its editor: whether it shows a
 // view, its lock, writing the shown view into a view archive, reading one and showing it, and the
-// view text it keeps while closed. The plug-in's editor (plugin/instance/CorvaneEditor) implements
-// it; the state code finds it through the host's getEditor, so it knows nothing of the editor's
-// classes.
+// view text it keeps while closed. The plug-in's editor (CorvaneEditor) implements it; the plug-in
+// object's state code (CorvanePlug) finds it through the host's getEditor, so it knows nothing of the
+// editor's classes.
 //
 // Threads: any thread that saves or loads the state, holding the UI lock (the window thread holds
 // it already); the kept text's calls need no UI lock.
