@@ -22,10 +22,10 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <new>
 #include <vector>
 
+#include "bench/support/ProcessCpu.h"
 #include "processing/hosting/APluginImpl.h"
 #include "processing/interprocess/BridgeSessionManager.h"
 #include "processing/parameter/Parameter.h"
@@ -165,23 +165,7 @@ std::vector<int> tasksOf(int pid)
     return tasks;
 }
 
-/// User and system CPU seconds of every thread of process `pid` (fields 14 and 15 of its stat line).
-double cpuSecondsOf(int pid)
-{
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    const auto close = line.rfind(')');
-    if (close == std::string::npos)
-        return 0.0;
-    std::istringstream fields(line.substr(close + 2));
-    std::string skip;
-    for (int i = 3; i < 14; ++i)
-        fields >> skip;
-    double user = 0, system = 0;
-    fields >> user >> system;
-    return (user + system) / double(::sysconf(_SC_CLK_TCK));
-}
+using corvane::bench::cpuSecondsOf;
 
 /// Voluntary and involuntary context switches of every thread of process `pid`.
 long switchesOf(int pid)
