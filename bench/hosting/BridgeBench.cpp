@@ -2,21 +2,30 @@
 // process, at 64 and 512 frames, a block of a bridge that does not answer, and a parameter's round
 // trip (value there, display text back). Then our hosting test effect in process, in Corvane.bridge
 // and, as its i386 build, in Corvane.bridge32, at 64 and 512 frames.
+// BM_BlockPlaced runs 3BandEQ's 512-frame block in process and bridged with this thread and the
+// bridge placed by the scheduler (0), both on this thread's core (1) or each on a core of its own (2),
+// with the bridge's CPU time and both sides' context switches per block beside the host's CPU time.
 // The audio thread's allocations per bridged block are counted by a global operator new.
+// CORVANE_BENCH_BRIDGE names another bridge program (an older build's, to compare with).
 
 #include <benchmark/benchmark.h>
 
+#include <sched.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <string>
 #include <cstdlib>
 #include <thread>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <new>
 #include <vector>
 
+#include "bench/support/ProcessCpu.h"
 #include "processing/hosting/APluginImpl.h"
 #include "processing/interprocess/BridgeSessionManager.h"
 #include "processing/parameter/Parameter.h"
@@ -55,7 +64,8 @@ struct Rig {
         : host(std::make_shared<corvane::test::FakeHostInfo>(48000.0f, frames)), in(4, std::vector<float>(std::size_t(frames), 0.25f)),
           out(4, std::vector<float>(std::size_t(frames)))
     {
-        BridgeSessionManager::Instance().setProgramPath(CORVANE_BRIDGE_PROGRAM);
+        const char* program = std::getenv("CORVANE_BENCH_BRIDGE");
+        BridgeSessionManager::Instance().setProgramPath(program != nullptr && *program != 0 ? program : CORVANE_BRIDGE_PROGRAM);
         BridgeSessionManager::Instance().setProgramPath(CORVANE_BRIDGE32_PROGRAM, BridgeKind::kI386);
         if (bridged)
             ::setenv("CORVANE_BRIDGE_MODULES", location.c_str(), 1);
@@ -144,6 +154,98 @@ void BM_BlockInProcess(benchmark::State& state) { block(state, false); }
 void BM_BlockBridged(benchmark::State& state) { block(state, true); }
 BENCHMARK(BM_BlockInProcess)->Arg(64)->Arg(512);
 BENCHMARK(BM_BlockBridged)->Arg(64)->Arg(512);
+
+/// The tasks (threads) of process `pid`.
+std::vector<int> tasksOf(int pid)
+{
+    std::vector<int> tasks;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error))
+        tasks.push_back(std::atoi(entry.path().filename().c_str()));
+    return tasks;
+}
+
+using corvane::bench::cpuSecondsOf;
+
+/// Voluntary and involuntary context switches of every thread of process `pid`.
+long switchesOf(int pid)
+{
+    long total = 0;
+    for (const int task : tasksOf(pid)) {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/task/" + std::to_string(task) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.find("ctxt_switches:") != std::string::npos)
+                total += std::atol(line.c_str() + line.find(':') + 1);
+    }
+    return total;
+}
+
+long threadSwitches()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw + usage.ru_nivcsw;
+}
+
+bool pin(int task, int cpu)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    return ::sched_setaffinity(task, sizeof(set), &set) == 0;
+}
+
+/// A core this thread may run on other than `cpu`; -1 when there is none.
+int otherCore(const cpu_set_t& allowed, int cpu)
+{
+    for (int i = 1; i < CPU_SETSIZE; ++i)
+        if (const int candidate = (cpu + i) % CPU_SETSIZE; CPU_ISSET(candidate, &allowed))
+            return candidate;
+    return -1;
+}
+
+// Arguments: bridged (0/1), placement (0 the scheduler's, 1 one core, 2 two cores).
+void BM_BlockPlaced(benchmark::State& state)
+{
+    if (!std::filesystem::exists(kEq)) {
+        state.SkipWithError("dpf-plugins-vst not installed");
+        return;
+    }
+    constexpr int kFrames = 512;
+    const bool bridged = state.range(0) != 0;
+    const int placement = int(state.range(1));
+    cpu_set_t allowed;
+    ::sched_getaffinity(0, sizeof(allowed), &allowed);
+    const int here = ::sched_getcpu();
+    const int there = placement == 2 ? otherCore(allowed, here) : here;
+    if (placement != 0 && (there < 0 || !pin(0, here))) {
+        state.SkipWithError("cannot place the threads");
+        return;
+    }
+    {
+        // The bridge starts from this thread and takes its placement; its threads are placed again
+        // below for two cores.
+        Rig rig(kFrames, bridged);
+        const int bridge = bridged ? BridgeSessionManager::Instance().getBridgePid() : 0;
+        if (placement == 2)
+            for (const int task : tasksOf(bridge))
+                pin(task, there);
+        for (int i = 0; i < 200; ++i)  // the bridge's worker and caches warm
+            rig.plugin->process(rig.inputs, rig.outputs, kFrames);
+        const double bridgeCpu = bridged ? cpuSecondsOf(bridge) : 0.0;
+        const long bridgeSwitches = bridged ? switchesOf(bridge) : 0;
+        const long hostSwitches = threadSwitches();
+        measureBlocks(state, rig, kFrames);
+        const double blocks = double(state.iterations());
+        if (bridged) {
+            state.counters["bridge_cpu_us/block"] = (cpuSecondsOf(bridge) - bridgeCpu) * 1e6 / blocks;
+            state.counters["bridge_switches/block"] = double(switchesOf(bridge) - bridgeSwitches) / blocks;
+        }
+        state.counters["host_switches/block"] = double(threadSwitches() - hostSwitches) / blocks;
+    }
+    ::sched_setaffinity(0, sizeof(allowed), &allowed);
+}
+BENCHMARK(BM_BlockPlaced)->ArgNames({"bridged", "placement"})->Args({0, 0})->Args({0, 1})->Args({1, 0})->Args({1, 1})->Args({1, 2})->MinTime(1.0);
 
 void BM_BridgedParameterRoundTrip(benchmark::State& state)
 {

@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/ProcessCpu.h"
 #include "plugin/CorvaneWrapper.h"
 #include "plugin/instance/CorvanePlug.h"
 #include "processing/hosting/APluginImpl.h"
@@ -49,23 +50,7 @@ using kel::processing::interprocess::BridgeSessionManager;
 
 const std::string kEq = "/usr/lib/vst/3BandEQ-vst.so";
 
-/// User and system CPU time of process `pid` in seconds (fields 14 and 15 of its stat line).
-double cpuSecondsOf(int pid)
-{
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    const auto close = line.rfind(')');
-    if (close == std::string::npos)
-        return 0.0;
-    std::istringstream fields(line.substr(close + 2));
-    std::string skip;
-    for (int i = 3; i < 14; ++i)
-        fields >> skip;
-    double user = 0, system = 0;
-    fields >> user >> system;
-    return (user + system) / double(::sysconf(_SC_CLK_TCK));
-}
+using corvane::bench::cpuSecondsOf;
 
 /// The bridge programs this process started that run now.
 std::set<int> bridgesOfThisProcess()

@@ -1,9 +1,11 @@
 #include "processing/interprocess/Session.h"
 
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <ctime>
@@ -54,6 +56,35 @@ Session::Parties* partiesAt(const bip::mapped_region& region) noexcept
         return nullptr;
     const std::size_t offset = (region.get_size() - Session::kPartiesFromEnd) & ~(kAlign - 1);
     return reinterpret_cast<Session::Parties*>(static_cast<std::uint8_t*>(region.get_address()) + offset);
+}
+
+// The presence record: the 32 bytes before the party record; null when the region is too small.
+Session::Presence* presenceAt(const bip::mapped_region& region) noexcept
+{
+    auto* parties = partiesAt(region);
+    if (parties == nullptr || region.get_size() < Session::kHeadBytes + sizeof(Session::Presence) +
+                                                      Session::kPartiesFromEnd + alignof(Session::Parties) - 1)
+        return nullptr;
+    return reinterpret_cast<Session::Presence*>(reinterpret_cast<std::uint8_t*>(parties) - sizeof(Session::Presence));
+}
+
+// The presence words are hints between the two ends (a spoiled one costs a wake call or a look
+// more, never a lost wake-up), so they need no order of their own.
+std::int32_t loadHint(const std::int32_t& word) noexcept
+{
+    return std::atomic_ref<const std::int32_t>(word).load(std::memory_order_relaxed);
+}
+void storeHint(std::int32_t& word, std::int32_t value) noexcept
+{
+    std::atomic_ref<std::int32_t>(word).store(value, std::memory_order_relaxed);
+}
+
+// A look again that leaves the core to nobody: the peer runs on another one.
+inline void relaxCore() noexcept
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
 }
 
 constexpr const char* kSessionPrefixes[] = {"bs-", "ps-", "ws-"};
@@ -203,6 +234,15 @@ void Session::create(std::uint32_t aArgument, std::uint32_t aResult, std::uint32
             storeWord(&m_parties->clientPid, 0);
             storeWord(&m_parties->mark, kPartiesMark);
         }
+        m_presence = presenceAt(*m_region);
+        if (m_presence != nullptr) {
+            for (int i = 0; i < 2; ++i) {
+                storeWord(&m_presence->sleepers[i], 0);
+                storeWord(&m_presence->senderCore[i], -1);
+                storeWord(&m_presence->serverCore[i], -1);
+            }
+            storeWord(&m_presence->mark, kPresenceMark);
+        }
     } catch (const bip::interprocess_exception& error) {
         if (m_created)
             removeSharedMemory(m_name);
@@ -266,6 +306,10 @@ void Session::open(const std::string& name)
         m_parties = record;
         storeWord(&m_parties->clientPid, static_cast<std::int32_t>(::getpid()));
     }
+    // Without the host's presence record this end wakes at every write and never hands its core over.
+    auto* presence = presenceAt(*m_region);
+    if (presence != nullptr && loadWord(&presence->mark) == kPresenceMark && reinterpret_cast<std::uint8_t*>(presence) >= end)
+        m_presence = presence;
 }
 
 std::pair<Session::Side, Session::Side> Session::layOut(bool asHost, std::uint32_t aArgument, std::uint32_t aResult,
@@ -311,6 +355,7 @@ void Session::leave() noexcept
     if (m_parties != nullptr)
         storeWord(m_role == Role::Host ? &m_parties->hostPid : &m_parties->clientPid, 0);
     m_parties = nullptr;
+    m_presence = nullptr;
     bool remove = m_created;
     if (m_partyCount != nullptr && m_joined)
         remove = decrementCount(m_partyCount) == 0 || remove;
@@ -384,7 +429,7 @@ void Session::run()
 void Session::answer(Record& record, std::int32_t outcome) noexcept
 {
     storeWord(&record.opcode, outcome);
-    wakeWord(&record.opcode);
+    wakeSleepers(&record.opcode);
 }
 
 void Session::serveChunk(Record& record)
@@ -441,15 +486,30 @@ bool Session::awaitChange(std::int32_t* word, std::int32_t seen, std::chrono::st
     auto now = std::chrono::steady_clock::now();
     if (now >= deadline)
         return false;
+    const int index = word == &m_recordA->opcode ? 0 : 1;
+    Presence* presence = m_presence;
     // Fast polling looks again for a moment first: the next block's request, or the answer to this
     // one, usually comes within it, and a sleep and wake-up would cost more than the look.
     if (m_pollingMode != nullptr && loadWord(m_pollingMode) == 1) {
+        // A peer on this core answers only once it has the core, so each look hands it over (a
+        // system call, which is all a look costs then). A peer elsewhere is watched without one: a
+        // yield there costs a kernel entry per look and may give the core to another process.
+        bool handOver = true;
+        if (presence != nullptr) {
+            const bool serving = word == &m_incoming.record->opcode;
+            const int core = ::sched_getcpu();
+            storeHint(serving ? presence->serverCore[index] : presence->senderCore[index], core);
+            handOver = core >= 0 && loadHint(serving ? presence->senderCore[index] : presence->serverCore[index]) == core;
+        }
         const auto spinEnd = std::min(deadline, now + kSpin);
         while (loadWord(word) == seen && !isPeerGone() && !isStopping()) {
             now = std::chrono::steady_clock::now();
             if (now >= spinEnd)
                 break;
-            std::this_thread::yield();
+            if (handOver)
+                std::this_thread::yield();
+            else
+                relaxCore();
         }
         if (loadWord(word) != seen)
             return true;
@@ -458,9 +518,28 @@ bool Session::awaitChange(std::int32_t* word, std::int32_t seen, std::chrono::st
     }
     if (isPeerGone() || isStopping())
         return true;
+    // Counted while it sleeps, so that the writer of the word knows to wake it: the count is raised
+    // before the kernel compares the word, and the writer reads it after its write (wakeSleepers).
+    std::int32_t* sleepers = presence != nullptr ? &presence->sleepers[index] : nullptr;
+    if (sleepers != nullptr)
+        std::atomic_ref<std::int32_t>(*sleepers).fetch_add(1, std::memory_order_acq_rel);
     // Bounded even so: a peer that writes the word without waking us is still seen.
     waitWord(word, seen, std::min(deadline, now + kWakeLimit));
+    if (sleepers != nullptr)
+        std::atomic_ref<std::int32_t>(*sleepers).fetch_sub(1, std::memory_order_acq_rel);
     return true;
+}
+
+void Session::wakeSleepers(std::int32_t* word) noexcept
+{
+    // A read-modify-write, not a load: it orders the word's write before it against a sleeper's
+    // count, so either the sleeper is seen here or it sees the new word when the kernel compares.
+    if (Presence* presence = m_presence; presence != nullptr) {
+        const int index = word == &m_recordA->opcode ? 0 : 1;
+        if (std::atomic_ref<std::int32_t>(presence->sleepers[index]).fetch_add(0, std::memory_order_acq_rel) == 0)
+            return;
+    }
+    wakeWord(word);
 }
 
 void Session::markPeerGone() noexcept
@@ -621,7 +700,7 @@ Session::RequestStatus Session::exchange(std::int32_t opcode, std::chrono::stead
     if (fill != nullptr)
         (*fill)(out);
     storeWord(&out.opcode, opcode);
-    wakeWord(&out.opcode);
+    wakeSleepers(&out.opcode);
     for (;;) {
         const std::int32_t state = loadWord(&out.opcode);
         if (state == kIdle)

@@ -101,6 +101,20 @@ public:
     };
     static constexpr std::int32_t kPartiesMark = 0x50617274;
     static constexpr std::size_t kPartiesFromEnd = sizeof(Parties);
+
+    /// How each record's two ends wait, in the 32 bytes before the party record: how many threads
+    /// sleep on its opcode word (whoever writes the word makes the wake call only when some do) and
+    /// the core its sender and its server last began to wait on (-1: not known). A waiter whose peer
+    /// waits on its own core hands the core over at each look; one whose peer runs elsewhere looks
+    /// again without a system call. Index 0 is record A, 1 record B.
+    struct Presence {
+        std::int32_t mark;  // kPresenceMark once the host laid it out
+        std::int32_t sleepers[2];
+        std::int32_t senderCore[2];
+        std::int32_t serverCore[2];
+        std::int32_t unused;
+    };
+    static constexpr std::int32_t kPresenceMark = 0x50726573;
     /// A region without a record (its host died while creating it) is stale once it is this old.
     static constexpr int kUnrecordedStaleSeconds = 30;
 
@@ -338,6 +352,8 @@ private:
     /// peer is marked gone or the worker stops: a short look first under fast polling, then a sleep
     /// that the peer's write wakes. False once the deadline has passed.
     bool awaitChange(std::int32_t* word, std::int32_t seen, std::chrono::steady_clock::time_point deadline) noexcept;
+    /// The wake call after a write of a record's opcode `word`, left out when nobody sleeps on it.
+    void wakeSleepers(std::int32_t* word) noexcept;
     bool isStopping() const noexcept { return !m_running.load(std::memory_order_acquire); }
 
     std::string m_name;
@@ -355,6 +371,7 @@ private:
     Record* m_recordB = nullptr;
     std::int32_t* m_pollingMode = nullptr;
     Parties* m_parties = nullptr;  // null when the client found no record it may write
+    Presence* m_presence = nullptr;  // null when the client found none: every write then wakes
     Side m_incoming;
     Side m_outgoing;
     bool m_joined = false;
@@ -379,9 +396,14 @@ static_assert(sizeof(Session::Parties) == 16 && offsetof(Session::Parties, hostP
 static_assert(transferMessageName(Session::kChunk) != nullptr && transferMessageName(Session::kReset) != nullptr &&
                   transferMessageName(Session::kIdle) == nullptr && transferMessageName(Session::kFailed) == nullptr,
               "the transfers' messages are named as the session sends them");
+static_assert(sizeof(Session::Presence) == 32 && alignof(Session::Presence) == 4 &&
+                  offsetof(Session::Presence, sleepers) == 4 && offsetof(Session::Presence, senderCore) == 12 &&
+                  offsetof(Session::Presence, serverCore) == 20,
+              "presence record layout");
 static_assert(Session::kHeadBytes == 4 + 4 + 2 * sizeof(Session::Record) + 4, "the head of a session region");
-static_assert(Session::kRegionReserve >= Session::kHeadBytes + Session::kPartiesFromEnd + alignof(Session::Parties) - 1,
-              "the party record lies beyond the layout");
+static_assert(Session::kRegionReserve >= Session::kHeadBytes + sizeof(Session::Presence) + Session::kPartiesFromEnd +
+                                             alignof(Session::Parties) - 1,
+              "the party and presence records lie beyond the layout");
 static_assert(offsetof(Session::Record, argumentSize) == 4 && offsetof(Session::Record, resultSize) == 8 &&
                   offsetof(Session::Record, memoryLock) == 12 && offsetof(Session::Record, argumentOffset) == 44 &&
                   offsetof(Session::Record, resultOffset) == 48 && offsetof(Session::Record, chunkLength) == 52 &&

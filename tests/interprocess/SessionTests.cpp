@@ -39,6 +39,9 @@ struct RawSession : corvane::test::RawRegion {
         const std::size_t field = (which == 'A' ? 8 : 228) + (result ? 48 : 44);
         return static_cast<std::size_t>(static_cast<std::int64_t>(field) + word(field));
     }
+    /// The presence record of a region of the examples' size: 32 bytes before the party record.
+    static constexpr std::size_t kPresence = 27648 - 16 - 32;
+    std::int32_t sleepers(char which) const { return word(kPresence + (which == 'A' ? 4 : 8)); }
 };
 
 class SessionTest : public ::testing::Test {
@@ -61,6 +64,9 @@ TEST_F(SessionTest, theHostLaysOutTheRegionByteForByte)
     EXPECT_EQ(raw.area('A', true), 460u);
     EXPECT_EQ(raw.area('B', false), 1240u);
     EXPECT_EQ(raw.area('B', true), 1248u);
+    EXPECT_EQ(raw.word(RawSession::kPresence), Session::kPresenceMark);
+    for (const std::size_t core : {12u, 16u, 20u, 24u})  // sender and server cores of A and B: not known
+        EXPECT_EQ(raw.word(RawSession::kPresence + core), -1) << "at " << core;
     EXPECT_EQ(host.toString(), "session-host " + name);
     EXPECT_EQ(host.getIncomingArgumentSize(), 8u);
     EXPECT_EQ(host.getOutgoingResultSize(), 780u);
@@ -164,6 +170,34 @@ TEST_F(SessionTest, waitsLastTheirTimeOnTheSteadyClock)
     const auto start = Clock::now();
     EXPECT_EQ(messageOf([&] { host.getRequestMemory(200); }), "session-host " + name + "Session::getRequestMemory() timed out");
     EXPECT_GE(Clock::now() - start, 200ms);
+}
+
+// Whoever writes an opcode word makes the wake call only when the presence record counts a sleeper
+// on that word. A sleeper left out waits out the wake limit for each request and answer: the 40
+// exchanges below would take about two seconds instead of a tenth.
+TEST_F(SessionTest, anEndThatSleepsOnAWordIsCountedThereAndWokenAtOnce)
+{
+    TestSession host(name, true);
+    TestSession client(name);
+    RawSession raw(name);
+    // While the host's worker takes a second in its handler, the client's sender sleeps on record
+    // A for the answer and the client's worker on record B for a request.
+    auto slow = std::async(std::launch::async, [&] { return client.call(TestSession::kSlow, 1000, 5, 5000); });
+    EXPECT_TRUE(corvane::test::eventually([&] { return raw.sleepers('A') == 1 && raw.sleepers('B') == 1; }, 900ms))
+        << "sleepers on A " << raw.sleepers('A') << ", on B " << raw.sleepers('B');
+    EXPECT_EQ(slow.get(), 5);
+    for (const std::int32_t mode : {0, 1}) {
+        host.setPollingMode(mode);
+        const auto start = Clock::now();
+        for (std::int32_t i = 0; i < 20; ++i) {
+            std::this_thread::sleep_for(1ms);  // the host's worker goes to sleep (fast polling looks for 30 µs)
+            EXPECT_EQ(client.call(TestSession::kAdd, i, 1, 5000), i + 1);
+            EXPECT_EQ(client.call(TestSession::kSlow, 2, i, 5000), i);  // the client's sender goes to sleep
+        }
+        const auto took = Clock::now() - start;
+        EXPECT_LT(took, 40 * Session::kWakeLimit / 2)
+            << "mode " << mode << ": " << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+    }
 }
 
 TEST_F(SessionTest, pollingPausesAreNominallyTenOrFiftyThousandMicroseconds)
