@@ -52,7 +52,10 @@ BridgedPlugin::BridgedPlugin(const std::shared_ptr<IHostInfo>& hostInfo, const s
     // The editor's size arrives on the window thread: passed on, and the frame takes it. A change of
     // what the node must say (its bridge ended, stopped or goes on answering) comes from the session's
     // threads: passed on as the node's status text, which its view shows on the window thread.
-    m_propertyConnection = m_session->addEventListener([this](void*, const vardun::com::events::PropertyChanged& event) {
+    m_propertyConnection = m_session->addEventListener([this, gate = m_noticeGate](void*, const vardun::com::events::PropertyChanged& event) {
+        const auto pass = gate.enter();
+        if (!pass)
+            return;  // the node is going
         if (event.getName() == interprocess::PluginSessionClient::kStatusEvent) {
             firePropertyChanged(kStatusMessage, std::string(), getErrorText());
             return;
@@ -73,6 +76,7 @@ BridgedPlugin::BridgedPlugin(const std::shared_ptr<IHostInfo>& hostInfo, const s
 BridgedPlugin::~BridgedPlugin()
 {
     m_propertyConnection.disconnect();  // first: the session's threads tell it of the bridge's end
+    m_noticeGate.close(std::chrono::milliseconds(1000));  // and a notice already under way ends first
     m_sender.reset();  // waits for a sending under way
     m_session->setParameterListener({});
     m_parameterConnections.clear();

@@ -34,6 +34,7 @@
 #include "processing/base/HandOver.h"
 #include "processing/hosting/APluginImpl.h"
 #include "processing/interprocess/BridgeSessionManager.h"
+#include "vardun/com/threads/CallGate.h"
 
 namespace kel::processing::interprocess {
 class PluginSessionClient;
@@ -125,6 +126,9 @@ private:
     std::weak_ptr<vardun::tavik::components::Window> m_editorFrame;                       // window thread
     std::vector<boost::signals2::scoped_connection> m_parameterConnections;  // one per mirrored parameter
     boost::signals2::scoped_connection m_propertyConnection;
+    // The session's notices come on its threads: one already under way when the node goes is waited
+    // for (bounded) before the node is taken apart.
+    vardun::com::CallGate m_noticeGate;
     std::vector<std::uint8_t> m_state;  // what the last getState handed out
     // What the audio thread saw last: kWorking, kLate (a block is out past its bound) or kEnded (for
     // good). The audio thread only stores this code; the text is made by getErrorText.
