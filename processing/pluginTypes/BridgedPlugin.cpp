@@ -21,6 +21,17 @@
 
 namespace kel::processing {
 
+namespace {
+
+/// Ends a read-back's mark on every path: the parameter set from the plug-in's answer is not sent back.
+struct SyncingScope {
+    explicit SyncingScope(std::atomic<int>& index) noexcept : m_index(index) {}
+    ~SyncingScope() { m_index.store(-1); }
+    std::atomic<int>& m_index;
+};
+
+}  // namespace
+
 using interprocess::BridgeSessionManager;
 
 BridgedPlugin::BridgedPlugin(const std::shared_ptr<IHostInfo>& hostInfo, const std::string& location,
@@ -246,10 +257,7 @@ void BridgedPlugin::restoreReadOnly(int index, std::int64_t waitMs)
     auto* parameters = getParameters();
     if (parameters == nullptr || index < 0 || std::size_t(index) >= parameters->size() || !(*parameters)[std::size_t(index)])
         return;
-    struct Clear {
-        std::atomic<int>& index;
-        ~Clear() { index.store(-1); }
-    } clear{m_syncing};
+    const SyncingScope syncing(m_syncing);
     m_syncing.store(index);
     m_session->updateParameter(*(*parameters)[std::size_t(index)], index, true, waitMs);
 }
@@ -410,10 +418,7 @@ void BridgedPlugin::syncParameters()
     sendMarkedParameters(false);  // what the audio and window threads changed reaches the plug-in before it is read
     const auto synced = m_session->syncParameters();
     const std::size_t count = std::min(synced.size(), parameters->size());
-    struct Clear {
-        std::atomic<int>& index;
-        ~Clear() { index.store(-1); }
-    } clear{m_syncing};
+    const SyncingScope syncing(m_syncing);
     for (std::size_t i = 0; i < count; ++i) {
         auto& parameter = (*parameters)[i];
         if (!parameter)

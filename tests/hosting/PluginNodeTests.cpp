@@ -270,13 +270,7 @@ TEST_F(PluginNodeTest, aModuleThatEndedItsHostWhileLoadingStaysOutAndTheRestPlay
     {
         auto original = makeStatePlug();
         buildPluginCircuit(*original, location, 0.25f);
-        auto controller = original->getModelController();
-        auto volume = controller->createProcessor("kel.processing.internal.Volume", false);
-        kel::processing::ModelObject::ParameterList parameters;
-        volume->getParameters("*", parameters);
-        parameters.at(0)->setValue(0.3f);
-        controller->connectNodes(controller->getEntry(0), volume->getInput(0));
-        controller->connectNodes(volume->getOutput(0), controller->getExit(0));
+        addVolumeBeside(*original, 0.3f);
         chunk = chunkOf(*original);
     }
     place("hostileCrash");

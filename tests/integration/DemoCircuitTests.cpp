@@ -79,12 +79,7 @@ TEST(DemoCircuit, aProjectWhoseModuleEndedTheHostOpensAtTheNextLoadsAndTheRestPl
         auto plugin = controller->createProcessor("kel.processing.vst2x.Plugin('" + module + "')", false);
         controller->connectNodes(controller->getEntry(0), plugin->getInput(0));
         controller->connectNodes(plugin->getOutput(0), controller->getExit(0));
-        auto volume = controller->createProcessor("kel.processing.internal.Volume", false);
-        kel::processing::ModelObject::ParameterList parameters;
-        volume->getParameters("*", parameters);
-        parameters.at(0)->setValue(0.3f);
-        controller->connectNodes(controller->getEntry(0), volume->getInput(0));
-        controller->connectNodes(volume->getOutput(0), controller->getExit(0));
+        addVolumeBeside(*local, 0.3f);
         chunk = chunkOf(*local);
     }
     std::ofstream((folder / "project.bin").string(), std::ios::binary) << chunk;

@@ -56,6 +56,18 @@ inline void buildCircuit(kel::processing::CorvanePlug& plug)
     controller->connectNodes(outputSwitch->getOutput(0), controller->getExit(0));
 }
 
+/// A Volume at `level` from the circuit's input straight to its output, beside whatever else is there.
+inline void addVolumeBeside(kel::processing::CorvanePlug& plug, float level)
+{
+    auto controller = plug.getModelController();
+    auto volume = controller->createProcessor("kel.processing.internal.Volume", false);
+    kel::processing::ModelObject::ParameterList parameters;
+    volume->getParameters("*", parameters);
+    parameters.at(0)->setValue(level);
+    controller->connectNodes(controller->getEntry(0), volume->getInput(0));
+    controller->connectNodes(volume->getOutput(0), controller->getExit(0));
+}
+
 /// `blocks` blocks of a constant input; the left output of the last one.
 inline std::vector<float> render(kel::processing::CorvanePlug& plug, int blocks, float input = 0.5f)
 {
