@@ -606,7 +606,7 @@ TEST_F(BridgedEditorEdit, aStoppedBridgeHoldsNoWindowThreadCallAndTheEditorClose
     using Manager = kel::processing::interprocess::BridgeSessionManager;
     const int bridge = Manager::Instance().getBridgePid();
     ASSERT_GT(bridge, 0);
-    ASSERT_EQ(::kill(bridge, SIGSTOP), 0);
+    ASSERT_TRUE(corvane::test::stopProcess(bridge)) << "Corvane.bridge " << bridge << " did not stop within 5 s";
     pumpFor(200);
 
     // Every call of the window thread returns within the second: the (e) button closing the

@@ -121,7 +121,7 @@ TEST_P(StuckBridgeModule, theHostsTeardownReturnsWithinASecondOrSoAndTheBridgeEn
     const pid_t bridge = started.front();
 
     if (GetParam().stopBridge) {
-        ASSERT_EQ(::kill(bridge, SIGSTOP), 0);
+        ASSERT_TRUE(corvane::test::stopProcess(bridge)) << "Corvane.bridge " << bridge << " did not stop within 5 s";
     } else {
         // Block 2 never returns: it waits its bound (a second), the next ones are silent at once.
         for (int b = 1; b < 5; ++b)

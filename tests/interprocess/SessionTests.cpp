@@ -13,6 +13,7 @@
 #include "interprocess/TestSession.h"
 #include "processing/interprocess/Session.h"
 #include "processing/interprocess/ShmCom.h"
+#include "support/ProgramRun.h"
 #include "vardun/com/exceptions/Exceptions.h"
 
 namespace {
@@ -368,11 +369,8 @@ TEST_F(SessionTest, aStoppedPeerProcessCostsOneShortWaitAndAnswersLateWhenItGoes
     ChildProcess peer({CORVANE_TEST_PEER, "client", name});
     ASSERT_EQ(peer.readLine(), "ready");
     ASSERT_EQ(host.call(TestSession::kAdd, 1, 1, 5000), 2);
-    peer.kill(SIGSTOP);
-    const auto stopping = Clock::now() + 5s;
-    while (!ip::isProcessStopped(peer.pid()) && Clock::now() < stopping)
-        std::this_thread::sleep_for(1ms);
-    ASSERT_TRUE(ip::isProcessStopped(peer.pid())) << "the peer " << peer.pid() << " did not stop";
+    ASSERT_TRUE(corvane::test::stopProcess(peer.pid())) << "the peer " << peer.pid() << " did not stop";
+    ASSERT_TRUE(ip::isProcessStopped(peer.pid()));
     // The peer records its process: the wait for the answer sees it stopped within a few looks
     // (every 100 ms; a second is far from the half hour asked for).
     auto start = Clock::now();

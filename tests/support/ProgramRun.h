@@ -1,18 +1,23 @@
 #pragma once
 // Runs one of our programs for a test: its exit status and everything it wrote (both streams), with
 // a bound on its time so that a hung program fails the test instead of reaching CTest's time-out;
-// one started to run beside the test; its output's lines; and a file's bytes.
+// one started to run beside the test; its output's lines; a file's bytes; and a process stopped
+// for certain.
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace corvane::test {
@@ -71,6 +76,38 @@ inline std::string readFile(const std::string& path)
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+/// Sends SIGSTOP to `pid` and waits, at most `bound`, until each of its threads has stopped; whether
+/// they did. kill() returns before the stop takes hold: the thread chosen to take the signal stops
+/// the others only once it runs, and on a loaded machine the others may serve requests meanwhile.
+inline bool stopProcess(pid_t pid, std::chrono::milliseconds bound = std::chrono::seconds(5))
+{
+    if (::kill(pid, SIGSTOP) != 0)
+        return false;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    const auto allStopped = [&] {
+        std::error_code error;
+        bool any = false;
+        for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+            const std::string stat = readFile(task.path().string() + "/stat");
+            const auto close = stat.rfind(')');
+            if (close == std::string::npos || close + 2 >= stat.size())
+                continue;  // a thread that ended meanwhile
+            const char state = stat[close + 2];
+            if (state != 'T' && state != 't')
+                return false;
+            any = true;
+        }
+        return !error && any;
+    };
+    const auto end = std::chrono::steady_clock::now() + bound;
+    while (!allStopped()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 }  // namespace corvane::test
