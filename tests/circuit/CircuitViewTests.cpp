@@ -422,7 +422,7 @@ TEST(CircuitView, theStatusBarTakesItsBorderAndFontFromTheFiledStyle)
 
 TEST_F(ViewOnScreen, editorSizeCallsTheCallbackWithWholePixelsAndSizesTheWindow)
 {
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     const Dimension before = window->getSize();
     view->setEditorSize(Dimension(300.9, 200.2));  // no callback: nothing at all
     corvane::test::pumpFor(100);
@@ -542,7 +542,7 @@ TEST(CircuitViewBackground, aBackgroundThatCannotBeUsedIsReportedOnceAndTheFallb
 TEST_F(ViewOnScreen, theStyleBackgroundFillsTheViewWithTheLogoInTheMiddleOfTheVisiblePart)
 {
     UIManager::instance().putProperty(BgPane::kParallaxKey, vardun::com::ArbitraryType::create(1.5));
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     UIManager::instance().putProperty(BgPane::kParallaxKey, {});
     const auto shot = settledCapture();
     ASSERT_TRUE(shot);
@@ -609,7 +609,7 @@ int horizontalShift(const CairoImageSurface::Ptr& before, const CairoImageSurfac
 TEST_F(ViewOnScreen, scrollingMovesTheFillByTheParallaxFactor)
 {
     UIManager::instance().putProperty(BgPane::kParallaxKey, vardun::com::ArbitraryType::create(1.5));
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     UIManager::instance().putProperty(BgPane::kParallaxKey, {});
     ASSERT_EQ(view->getContentPanel()->getParallaxFactor(), 1.5);
 
@@ -640,7 +640,7 @@ TEST_F(ViewOnScreen, scrollingMovesTheFillByTheParallaxFactor)
 
 TEST_F(ViewOnScreen, withoutParallaxTheFillStaysAsLoaded)
 {
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     ASSERT_EQ(view->getContentPanel()->getParallaxFactor(), 0.0);
     std::shared_ptr<vardun::tavik::IPattern> fill;
     ASSERT_TRUE(view->getContentPanel()->getClientProperty(BgPane::kFillProperty, fill) && fill);
@@ -656,7 +656,7 @@ TEST_F(ViewOnScreen, theFallbackShowsItsGridWhenTheStyleHasNoBackground)
     startModule();
     StyleFolder style("bare", "");
     corvane::test::ScriptedDialogs::Scope dialogs;
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     const auto shot = settledCapture();
     ASSERT_TRUE(shot);
     keep(shot, "view_fallback");

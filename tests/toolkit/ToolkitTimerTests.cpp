@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -318,6 +319,24 @@ TEST_F(ToolkitTimers, animationOverAToolkitTimerReachesItsEndValueOnTheClock)
     EXPECT_FALSE(fade->isRunning());
     toolkit.pump();
     EXPECT_FALSE(toolkit.isRegistered(fade));
+}
+
+// A window left open when the host ends the process (it quits without closing our editor) is taken
+// apart by the exit handlers after the toolkit itself, and its animations stop their timers then.
+TEST(ToolkitTimersAtExit, aTimerStoppedAfterTheToolkitWasDestroyedEndsTheProgramNormally)
+{
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        {
+            using vardun::tavik::components::WindowToolkit;
+            WindowToolkit::setDefaultToolkit(nullptr);
+            static std::shared_ptr<ToolkitTimerType> timer;
+            timer = ToolkitTimerType::create(10);
+            std::atexit([] { timer->stop(); });  // runs after the toolkit made below is destroyed
+            WindowToolkit::getDefaultToolkit()->startTimer(timer);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -28,6 +28,9 @@ public:
         std::atexit(&destroy);
         return *created;
     }
+    /// The object if it exists now: null before its first use and once it was destroyed. Never
+    /// makes one, never throws: for a caller whose work went with the object (a timer to stop at exit).
+    static T* existing() noexcept { return s_instance.load(std::memory_order_acquire); }
 
 private:
     // The object stays reachable while its destructor runs: a destructor that stops timers or

@@ -13,8 +13,12 @@ void ToolkitTimer::startTimer(const std::shared_ptr<vardun::com::ITimer>& timer)
 
 void ToolkitTimer::stopTimer(const std::shared_ptr<vardun::com::ITimer>& timer)
 {
-    if (timer)
-        WindowToolkit::getDefaultToolkit()->stopTimer(timer);
+    // Without a toolkit there is nothing to cancel: one that never ran started no timer, and one
+    // destroyed at exit took its timers with it. Components that outlive it stop theirs as they go.
+    if (!timer)
+        return;
+    if (WindowToolkit* toolkit = WindowToolkit::getRunningToolkit())
+        toolkit->stopTimer(timer);
 }
 
 namespace {

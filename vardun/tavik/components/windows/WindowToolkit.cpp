@@ -31,6 +31,13 @@ WindowToolkit* WindowToolkit::getDefaultToolkit()
     return &vardun::com::SingletonHolder<X11WindowToolkit>::instance();
 }
 
+WindowToolkit* WindowToolkit::getRunningToolkit() noexcept
+{
+    if (s_defaultToolkit != nullptr)
+        return s_defaultToolkit;
+    return vardun::com::SingletonHolder<X11WindowToolkit>::existing();
+}
+
 void WindowToolkit::setDefaultToolkit(WindowToolkit* toolkit)
 {
     s_defaultToolkit = toolkit;

@@ -45,6 +45,8 @@ public:
 
     /// The toolkit in use: the one given to setDefaultToolkit, else the X11 toolkit (made on first use).
     static WindowToolkit* getDefaultToolkit();
+    /// The toolkit in use if it exists now, else null (never made yet, or destroyed at exit); makes none.
+    static WindowToolkit* getRunningToolkit() noexcept;
     /// Replaces the toolkit returned from then on; the caller keeps ownership. Empty restores the X11 one.
     static void setDefaultToolkit(WindowToolkit* toolkit);
     static void setGlobalProperty(const std::string& key, const vardun::com::ArbitraryType::Ptr& value);
