@@ -504,7 +504,11 @@ void CorvanePlug::processReplacing(float** inputs, float** outputs, std::int32_t
         writeSilence(outputs, numOutputs, frames);
         return;
     }
-    const std::unique_lock<::processing::GraphLock> blockLock(*m_blockLock, std::adopt_lock);
+    // Released on every way out; GraphLock::unlock is inline, unlike unique_lock's own unlock.
+    struct Release {
+        ::processing::GraphLock& lock;
+        ~Release() { lock.unlock(); }
+    } const release{*m_blockLock};
     // The usual block goes straight through: nothing to ask the host or hand on first, and the same
     // plan and buffers as the block before.
     ::processing::Graph* live = m_liveGraph.load(std::memory_order_acquire);

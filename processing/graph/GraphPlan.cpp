@@ -180,6 +180,9 @@ std::unique_ptr<GraphPlan> GraphPlan::compile(Graph& graph)
     plan->dropIdleSteps();
     plan->m_boundOutputs.assign(2 * plan->m_directPairs.size(), nullptr);
     plan->m_firstBound = plan->m_directPairs.empty() ? 0 : 2 * plan->m_directPairs.front();
+    plan->m_input = graph.getNumInputs() > 0 ? graph.getInputNode(0).get() : nullptr;
+    if (plan->m_input != nullptr && plan->m_input->handsOn())
+        plan->m_inputHandOut = plan->m_input->handedBlock();
     return plan;
 }
 
@@ -244,6 +247,12 @@ void GraphPlan::dropIdleSteps()
             running.back().numDrops += step.numDrops;
         else
             running.push_back(step);
+    }
+    for (Step& step : running) {
+        if (step.run == Run::Resolved && step.numDrops == 1 && m_drops[step.firstDrop] == step.input) {
+            step.run = Run::ResolvedLast;
+            step.numDrops = 0;
+        }
     }
     m_steps = std::move(running);
 }
@@ -433,7 +442,7 @@ void GraphPlan::makeDirect(Feed& feed, Frames* target, const StepOf& stepOf)
 bool GraphPlan::runsResolved(const ProcessAdapter* adapter) const noexcept
 {
     return std::any_of(m_steps.begin(), m_steps.end(), [adapter](const Step& step) {
-        return step.run == Run::Resolved && step.adapter == adapter;
+        return (step.run == Run::Resolved || step.run == Run::ResolvedLast) && step.adapter == adapter;
     });
 }
 
@@ -450,7 +459,7 @@ GraphPlan::FeedKind GraphPlan::getFeedKind(const ProcessorNode* destination) con
 // Block processing (audio thread, graph lock held)
 // ---------------------------------------------------------------------------------------------
 
-void GraphPlan::run(float** outputs, std::int32_t n) const
+[[gnu::always_inline]] inline void GraphPlan::runSteps(float** outputs, std::int32_t n) const
 {
     if (!m_directPairs.empty() && !boundTo(outputs, n))
         bindOutputs(outputs, n);
@@ -458,7 +467,8 @@ void GraphPlan::run(float** outputs, std::int32_t n) const
     Frames** const* drops = m_drops.data();
     for (const Step& step : m_steps) {
         switch (step.run) {
-        case Run::Resolved: {
+        case Run::Resolved:
+        case Run::ResolvedLast: {
             Frames* const handed = *step.input;
             // Nothing handed out (a source that failed to give a block): the pop reports it.
             Frames& block = handed != nullptr ? *handed : step.adapter->getInputNode(step.ports.input)->popFrames();
@@ -467,6 +477,8 @@ void GraphPlan::run(float** outputs, std::int32_t n) const
                 step.pushTo->pushAndCopy(result, n);
             else if (step.handOut != nullptr)
                 *step.handOut = &result;
+            if (step.run == Run::ResolvedLast)
+                *step.input = nullptr;
             break;
         }
         case Run::Adapter:
@@ -492,6 +504,20 @@ void GraphPlan::run(float** outputs, std::int32_t n) const
     }
     for (Frames** place : m_lateDrops)
         *place = nullptr;
+}
+
+void GraphPlan::run(float** outputs, std::int32_t n) const
+{
+    runSteps(outputs, n);
+}
+
+void GraphPlan::runFrom(Frames& input, float** outputs, std::int32_t n) const
+{
+    if (m_inputHandOut != nullptr)
+        *m_inputHandOut = &input;  // what the node's pushAndCopy does when it hands its block out
+    else if (m_input != nullptr)
+        m_input->pushAndCopy(input, n);
+    runSteps(outputs, n);
 }
 
 bool GraphPlan::boundToRest(float* const* outputs) const noexcept

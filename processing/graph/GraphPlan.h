@@ -59,6 +59,9 @@ public:
     /// One block of n samples; output pair i goes to outputs[2i], outputs[2i+1]. Audio thread,
     /// graph lock held; never allocates.
     void run(float** outputs, std::int32_t n) const;
+    /// `input` into graph input 0, as its node's pushAndCopy takes it, then run: one block of a
+    /// graph with one input.
+    void runFrom(Frames& input, float** outputs, std::int32_t n) const;
 
     // --- What the plan holds (tests, benchmarks) ---------------------------------------------------
     enum class StepKind : std::uint8_t { Adapter, Output, Node };
@@ -99,9 +102,10 @@ private:
         FeedKind kind;
     };
     // How a step runs: as its kind says, or (Resolved, an Adapter step) on the blocks resolved
-    // by resolveBlocks; Written: a graph output whose sources wrote the host's pair themselves
-    // (a Direct feed), nothing left to do.
-    enum class Run : std::uint8_t { Adapter, Output, Node, Resolved, Written };
+    // by resolveBlocks; ResolvedLast: Resolved, and the last step to read its input, which it
+    // drops itself; Written: a graph output whose sources wrote the host's pair themselves (a
+    // Direct feed), nothing left to do.
+    enum class Run : std::uint8_t { Adapter, Output, Node, Resolved, ResolvedLast, Written };
     // One record per step, one cache line each, walked in order by run: what a step needs is in
     // its record or one load away.
     struct alignas(64) Step {
@@ -127,7 +131,7 @@ private:
         // in place), and where it is handed on (the output node's hand-out place) or pushed (its
         // output node); neither for a Direct result. A source that handed nothing out makes the
         // step pop the processor's input node, which reports the missing block as a pop would.
-        Frames* const* input = nullptr;
+        Frames** input = nullptr;
         Frames* result = nullptr;
         union {
             Frames** handOut = nullptr;  // pushes false
@@ -169,14 +173,19 @@ private:
                outputs[m_firstBound + 1] == m_boundOutputs[1] && (m_boundOutputs.size() == 2 || boundToRest(outputs));
     }
     bool boundToRest(float* const* outputs) const noexcept;
+    void runSteps(float** outputs, std::int32_t n) const;
     void bindOutputs(float* const* outputs, std::int32_t n) const noexcept;
     /// Takes the steps with nothing to do out of the run (a graph output its sources wrote), after
-    /// placeDrops; what they dropped goes with the step before. Notes every step's kind first.
+    /// placeDrops; what they dropped goes with the step before. Notes every step's kind first. A
+    /// Resolved step whose one drop is its own input becomes ResolvedLast.
     void dropIdleSteps();
 
     // The steps run walks; m_kinds has every step of the order, those taken out of the run too.
     std::vector<Step> m_steps;
     std::vector<StepKind> m_kinds;
+    // Graph input 0, and where it hands its block out (null: it pushes it), for runFrom.
+    ProcessorNode* m_input = nullptr;
+    Frames** m_inputHandOut = nullptr;
     std::uint64_t m_serial = 0;
     std::vector<Feed> m_feeds;
     // Feeds with nothing to run, kept for getFeedKind: Forward, a Pass whose destination reads
