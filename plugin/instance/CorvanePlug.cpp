@@ -396,8 +396,10 @@ void CorvanePlug::validateGraph()
         return;
     auto janitor = m_graph->getJanitor();
     janitor->updateHostSettings();
-    // The janitor holds the graph lock: no block uses the input block meanwhile.
+    // The janitor holds the graph lock: no block uses the input block meanwhile, and the next one
+    // takes every check against its new size.
     m_inputBlock.resizeIfDifferent(m_blockSize);
+    m_lastBlock.plan = 0;
 }
 
 void CorvanePlug::validateGraphReported() noexcept
@@ -478,10 +480,22 @@ void CorvanePlug::setBlockSize(std::int32_t frames)
 // Audio thread
 // ---------------------------------------------------------------------------------------------
 
+inline bool CorvanePlug::runRepeatedBlock(::processing::Graph& graph, float** inputs, float** outputs,
+                                          std::int32_t frames, std::int32_t numOutputs)
+{
+    const ::processing::GraphPlan* plan = graph.getPlan();
+    if (plan == nullptr || !repeatsLastBlock(plan->getSerial(), inputs, outputs, frames, numOutputs))
+        return false;
+    // m_hostInput still borrows this very pair: only the block that remembered it bound it since.
+    graph.processPlannedBlock(m_lastBlock.inPlace ? m_hostInput : copyInput(inputs, 0, frames), outputs, frames);
+    return true;
+}
+
 void CorvanePlug::processReplacing(float** inputs, float** outputs, std::int32_t frames)
 {
-    const ::processing::AudioThread::BlockScope audioThread(m_blockMark);
-    m_audioThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    const std::thread::id self = std::this_thread::get_id();
+    const ::processing::AudioThread::BlockScope audioThread(m_blockMark, self);
+    m_audioThread.store(self, std::memory_order_relaxed);
     auto* host = getHost();
     const std::int32_t numOutputs = host != nullptr ? host->getNumOutputs() : 0;
     // One try: an edit or a load holding the graph gives a silent block rather than a wait. The
@@ -490,8 +504,33 @@ void CorvanePlug::processReplacing(float** inputs, float** outputs, std::int32_t
         writeSilence(outputs, numOutputs, frames);
         return;
     }
-    const std::unique_lock<::processing::GraphLock> blockLock(*m_blockLock, std::adopt_lock);
+    // Released on every way out; GraphLock::unlock is inline, unlike unique_lock's own unlock.
+    struct Release {
+        ::processing::GraphLock& lock;
+        ~Release() { lock.unlock(); }
+    } const release{*m_blockLock};
+    // The usual block goes straight through: nothing to ask the host or hand on first, and the same
+    // plan and buffers as the block before.
+    ::processing::Graph* live = m_liveGraph.load(std::memory_order_acquire);
+    if (live != nullptr && m_hostMidi.empty() && (host == nullptr || !live->readsHostTime())) {
+        try {
+            if (runRepeatedBlock(*live, inputs, outputs, frames, numOutputs))
+                return;
+        } catch (...) {
+            failedBlock(*live, outputs, numOutputs, frames);
+            return;
+        }
+    }
     renderBlock(host, inputs, outputs, frames, numOutputs);
+}
+
+void CorvanePlug::failedBlock(::processing::Graph& graph, float** outputs, std::int32_t numOutputs,
+                              std::int32_t frames) noexcept
+{
+    // A node failed half-way: blocks it left on frame stacks would be popped by the next block.
+    m_hostMidi.clear();
+    graph.clearFrameStacks();
+    writeSilence(outputs, numOutputs, frames);
 }
 
 void CorvanePlug::renderBlock(vardun::dsp::IHost* host, float** inputs, float** outputs, std::int32_t frames,
@@ -512,6 +551,11 @@ void CorvanePlug::renderBlock(vardun::dsp::IHost* host, float** inputs, float** 
             graph.dispatchHostMidiEvents(m_hostMidi.events());
             m_hostMidi.clear();
         }
+        if (runRepeatedBlock(graph, inputs, outputs, frames, numOutputs))
+            return;
+        const ::processing::GraphPlan* plan = graph.getPlan();
+        // This block takes every check; one that passes them all is remembered below.
+        m_lastBlock.plan = 0;
         const std::int32_t slice = std::min(graph.getPreparedBlockSize(), m_inputBlock.getLength());
         const bool fits = numOutputs >= 2 * graph.getNumOutputs() &&
                           m_outputChannels.size() >= static_cast<std::size_t>(numOutputs);
@@ -522,7 +566,6 @@ void CorvanePlug::renderBlock(vardun::dsp::IHost* host, float** inputs, float** 
             return;
         }
         // A circuit that only hands its input on costs the host a copy at most.
-        const ::processing::GraphPlan* plan = graph.getPlan();
         if (plan != nullptr && plan->passesInputThrough() && frames > 0 &&
             passInputThrough(*plan, inputs, outputs, 2 * graph.getNumOutputs(), frames))
             return;
@@ -534,19 +577,14 @@ void CorvanePlug::renderBlock(vardun::dsp::IHost* host, float** inputs, float** 
                 m_hostInput.rebind(inputs[0] + offset, inputs[1] + offset, n);
                 return &m_hostInput;
             }
-            for (int c = 0; c < 2; ++c) {
-                float* own = m_inputBlock.channel(c);
-                const float* host = inputs != nullptr ? inputs[c] : nullptr;
-                if (host != nullptr)
-                    std::memcpy(own, host + offset, sizeof(float) * static_cast<std::size_t>(n));
-                else
-                    std::memset(own, 0, sizeof(float) * static_cast<std::size_t>(n));
-            }
-            return &m_inputBlock;
+            return &copyInput(inputs, offset, n);
         };
         if (frames > 0 && frames <= slice) {
             // The usual block, one slice: the host's output channels as they are.
             graph.processBlock(*input(0, frames), outputs, frames);
+            if (plan != nullptr && numOutputs == 2 && graph.getNumOutputs() == 1 && inputs != nullptr &&
+                inputs[0] != nullptr && inputs[1] != nullptr)
+                m_lastBlock = {plan->getSerial(), {inputs[0], inputs[1]}, {outputs[0], outputs[1]}, frames, inPlace};
         } else {
             // A host block longer than announced runs in slices of the prepared size.
             for (std::int32_t offset = 0; offset < frames; offset += slice) {
@@ -561,11 +599,21 @@ void CorvanePlug::renderBlock(vardun::dsp::IHost* host, float** inputs, float** 
         if (numOutputs > 2 * graph.getNumOutputs())
             writeSilence(outputs + 2 * graph.getNumOutputs(), numOutputs - 2 * graph.getNumOutputs(), frames);
     } catch (...) {
-        // A node failed half-way: blocks it left on frame stacks would be popped by the next block.
-        m_hostMidi.clear();
-        graph.clearFrameStacks();
-        writeSilence(outputs, numOutputs, frames);
+        failedBlock(graph, outputs, numOutputs, frames);
     }
+}
+
+::processing::Frames& CorvanePlug::copyInput(float* const* inputs, std::int32_t offset, std::int32_t n) noexcept
+{
+    for (int c = 0; c < 2; ++c) {
+        float* own = m_inputBlock.channel(c);
+        const float* host = inputs != nullptr ? inputs[c] : nullptr;
+        if (host != nullptr)
+            std::memcpy(own, host + offset, sizeof(float) * static_cast<std::size_t>(n));
+        else
+            std::memset(own, 0, sizeof(float) * static_cast<std::size_t>(n));
+    }
+    return m_inputBlock;
 }
 
 bool CorvanePlug::checkHostInput(float* const* inputs, float* const* outputs, std::int32_t numOutputs,

@@ -224,6 +224,27 @@ private:
     /// The block through the graph; the block lock is held.
     void renderBlock(vardun::dsp::IHost* host, float** inputs, float** outputs, std::int32_t frames,
                      std::int32_t numOutputs);
+    /// The block through the plan without the checks when it repeats the last one that passed them
+    /// (repeatsLastBlock); false, with nothing done, otherwise. The block lock is held.
+    [[gnu::always_inline]] bool runRepeatedBlock(::processing::Graph& graph, float** inputs, float** outputs,
+                                                 std::int32_t frames, std::int32_t numOutputs);
+    /// After a block that threw: nothing of it is left for the next block, and the host hears silence.
+    void failedBlock(::processing::Graph& graph, float** outputs, std::int32_t numOutputs, std::int32_t frames) noexcept;
+    /// The slice of the host's input pair at `offset` copied into the input block (silence for a
+    /// missing channel).
+    ::processing::Frames& copyInput(float* const* inputs, std::int32_t offset, std::int32_t n) noexcept;
+    /// True when this block repeats the last one that passed every check of renderBlock and ran the
+    /// plan over the host's buffers in one go: the same plan (`plan`: its serial, GraphPlan::getSerial),
+    /// buffers, length and stereo outputs. All those checks depend only on these and on what the plan
+    /// fixes, so it runs without them.
+    bool repeatsLastBlock(std::uint64_t plan, float* const* inputs, float* const* outputs, std::int32_t frames,
+                          std::int32_t numOutputs) const noexcept
+    {
+        const RepeatedBlock& last = m_lastBlock;
+        return frames == last.frames && numOutputs == 2 && plan == last.plan && inputs != nullptr &&
+               outputs != nullptr && inputs[0] == last.inputs[0] && inputs[1] == last.inputs[1] &&
+               outputs[0] == last.outputs[0] && outputs[1] == last.outputs[1];
+    }
     void validateGraphReported() noexcept;
     std::int32_t loadChunk(const void* data, std::int32_t size, std::int32_t version, bool retried);
 
@@ -272,6 +293,18 @@ private:
         bool usable = false;
     };
     InPlaceCheck m_inPlaceCheck;
+    // The last block that ran the plan over the host's stereo buffers in one go (repeatsLastBlock):
+    // the plan's serial (0: none, the next block takes every check), its buffers and length, and
+    // whether its input went in as it lay (m_hostInput still points at it) or was copied. Cleared by
+    // every block that takes the checks and by every change of the input block's size.
+    struct RepeatedBlock {
+        std::uint64_t plan = 0;
+        const float* inputs[2] = {};
+        const float* outputs[2] = {};
+        std::int32_t frames = 0;
+        bool inPlace = false;
+    };
+    RepeatedBlock m_lastBlock;
     std::vector<float*> m_outputChannels;  // the host's output channels shifted to the current slice
     HostMidiBuffer m_hostMidi;
     boost::signals2::scoped_connection m_graphDelayConnection;

@@ -102,8 +102,10 @@ public:
     /// blocks), or, with every block entry taken, as a Scope does.
     class BlockScope {
     public:
-        explicit BlockScope(BlockMark& mark) noexcept
-            : m_entry(enterBlock(mark)), m_scope(m_entry == nullptr ? enter() : nullptr)
+        explicit BlockScope(BlockMark& mark) noexcept : BlockScope(mark, std::this_thread::get_id()) {}
+        /// `self`: the calling thread's id, for a caller that needs it anyway.
+        BlockScope(BlockMark& mark, std::thread::id self) noexcept
+            : m_entry(enterBlock(mark, self)), m_scope(m_entry == nullptr ? enter() : nullptr)
         {
         }
         ~BlockScope()
@@ -130,9 +132,8 @@ private:
         return depth;
     }
 
-    static Entry* enterBlock(BlockMark& mark) noexcept
+    static Entry* enterBlock(BlockMark& mark, std::thread::id self) noexcept
     {
-        const std::thread::id self = std::this_thread::get_id();
         Entry* entry = mark.m_entry;
         if (entry == nullptr) {
             if (mark.m_claimTried)

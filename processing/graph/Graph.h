@@ -191,6 +191,10 @@ public:
         else
             processWithoutPlan(outputs, n);
     }
+    /// processBlock without its checks, for a caller that saw them pass in an earlier block of the
+    /// same plan (GraphPlan::getSerial): the plan is there, the terminator active and n within the
+    /// prepared block size, all of which change only with the plan.
+    void processPlannedBlock(Frames& input, float** outputs, std::int32_t n) { m_plan->runFrom(input, outputs, n); }
     /// True when the consumers of input `index` only read the block pushed there (GraphPlan::
     /// onlyReadsInput), so it may be the host's own buffers; false without a plan.
     bool onlyReadsInput(unsigned index) const noexcept;

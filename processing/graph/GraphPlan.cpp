@@ -1,6 +1,7 @@
 #include "processing/graph/GraphPlan.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <limits>
@@ -109,12 +110,13 @@ std::optional<LivePorts> livePortsOf(const ProcessAdapter& adapter)
 
 std::unique_ptr<GraphPlan> GraphPlan::compile(Graph& graph)
 {
+    static std::atomic<std::uint64_t> compiled{0};
     auto plan = std::unique_ptr<GraphPlan>(new GraphPlan());
+    plan->m_serial = compiled.fetch_add(1, std::memory_order_relaxed) + 1;
     const auto& order = graph.getProcessingOrder();
     plan->m_steps.reserve(order.size());
     for (int i = 0; i < graph.getNumOutputs(); ++i)
         plan->m_outputBlocks.push_back(std::make_unique<Frames>(nullptr, nullptr, 0));
-    plan->m_boundOutputs.assign(2 * plan->m_outputBlocks.size(), nullptr);
     std::unordered_map<const ProcessAdapter*, std::size_t> stepIndex;  // each adapter's step
     const auto stepOf = [&stepIndex](const ProcessAdapter* adapter) {
         const auto found = stepIndex.find(adapter);
@@ -175,6 +177,12 @@ std::unique_ptr<GraphPlan> GraphPlan::compile(Graph& graph)
     plan->placeHandOuts();
     plan->resolveBlocks();
     plan->placeDrops();
+    plan->dropIdleSteps();
+    plan->m_boundOutputs.assign(2 * plan->m_directPairs.size(), nullptr);
+    plan->m_firstBound = plan->m_directPairs.empty() ? 0 : 2 * plan->m_directPairs.front();
+    plan->m_input = graph.getNumInputs() > 0 ? graph.getInputNode(0).get() : nullptr;
+    if (plan->m_input != nullptr && plan->m_input->handsOn())
+        plan->m_inputHandOut = plan->m_input->handedBlock();
     return plan;
 }
 
@@ -217,6 +225,36 @@ void GraphPlan::placeDrops()
         m_steps[i].numDrops = static_cast<std::uint32_t>(dropsAfter[i].size());
         m_drops.insert(m_drops.end(), dropsAfter[i].begin(), dropsAfter[i].end());
     }
+}
+
+void GraphPlan::dropIdleSteps()
+{
+    m_kinds.reserve(m_steps.size());
+    for (const Step& step : m_steps)
+        m_kinds.push_back(step.kind);
+    std::vector<Step> running;
+    running.reserve(m_steps.size());
+    for (const Step& step : m_steps) {
+        if (step.run != Run::Written) {
+            running.push_back(step);
+            continue;
+        }
+        if (step.numDrops == 0)
+            continue;
+        // Drops are filed in step order, so the range of the step before ends where this one's begins;
+        // nothing runs between the two steps.
+        if (!running.empty() && running.back().firstDrop + running.back().numDrops == step.firstDrop)
+            running.back().numDrops += step.numDrops;
+        else
+            running.push_back(step);
+    }
+    for (Step& step : running) {
+        if (step.run == Run::Resolved && step.numDrops == 1 && m_drops[step.firstDrop] == step.input) {
+            step.run = Run::ResolvedLast;
+            step.numDrops = 0;
+        }
+    }
+    m_steps = std::move(running);
 }
 
 void GraphPlan::resolveBlocks()
@@ -404,7 +442,7 @@ void GraphPlan::makeDirect(Feed& feed, Frames* target, const StepOf& stepOf)
 bool GraphPlan::runsResolved(const ProcessAdapter* adapter) const noexcept
 {
     return std::any_of(m_steps.begin(), m_steps.end(), [adapter](const Step& step) {
-        return step.run == Run::Resolved && step.adapter == adapter;
+        return (step.run == Run::Resolved || step.run == Run::ResolvedLast) && step.adapter == adapter;
     });
 }
 
@@ -421,7 +459,7 @@ GraphPlan::FeedKind GraphPlan::getFeedKind(const ProcessorNode* destination) con
 // Block processing (audio thread, graph lock held)
 // ---------------------------------------------------------------------------------------------
 
-void GraphPlan::run(float** outputs, std::int32_t n) const
+[[gnu::always_inline]] inline void GraphPlan::runSteps(float** outputs, std::int32_t n) const
 {
     if (!m_directPairs.empty() && !boundTo(outputs, n))
         bindOutputs(outputs, n);
@@ -429,7 +467,8 @@ void GraphPlan::run(float** outputs, std::int32_t n) const
     Frames** const* drops = m_drops.data();
     for (const Step& step : m_steps) {
         switch (step.run) {
-        case Run::Resolved: {
+        case Run::Resolved:
+        case Run::ResolvedLast: {
             Frames* const handed = *step.input;
             // Nothing handed out (a source that failed to give a block): the pop reports it.
             Frames& block = handed != nullptr ? *handed : step.adapter->getInputNode(step.ports.input)->popFrames();
@@ -438,6 +477,8 @@ void GraphPlan::run(float** outputs, std::int32_t n) const
                 step.pushTo->pushAndCopy(result, n);
             else if (step.handOut != nullptr)
                 *step.handOut = &result;
+            if (step.run == Run::ResolvedLast)
+                *step.input = nullptr;
             break;
         }
         case Run::Adapter:
@@ -465,21 +506,38 @@ void GraphPlan::run(float** outputs, std::int32_t n) const
         *place = nullptr;
 }
 
-bool GraphPlan::boundTo(float* const* outputs, std::int32_t n) const noexcept
+void GraphPlan::run(float** outputs, std::int32_t n) const
 {
-    if (n != m_boundLength)
-        return false;
-    for (std::size_t c = 0; c < m_boundOutputs.size(); ++c)
-        if (outputs[c] != m_boundOutputs[c])
+    runSteps(outputs, n);
+}
+
+void GraphPlan::runFrom(Frames& input, float** outputs, std::int32_t n) const
+{
+    if (m_inputHandOut != nullptr)
+        *m_inputHandOut = &input;  // what the node's pushAndCopy does when it hands its block out
+    else if (m_input != nullptr)
+        m_input->pushAndCopy(input, n);
+    runSteps(outputs, n);
+}
+
+bool GraphPlan::boundToRest(float* const* outputs) const noexcept
+{
+    for (std::size_t k = 1; k < m_directPairs.size(); ++k) {
+        const auto channel = static_cast<std::size_t>(2 * m_directPairs[k]);
+        if (outputs[channel] != m_boundOutputs[2 * k] || outputs[channel + 1] != m_boundOutputs[2 * k + 1])
             return false;
+    }
     return true;
 }
 
 void GraphPlan::bindOutputs(float* const* outputs, std::int32_t n) const noexcept
 {
-    for (const std::int32_t pair : m_directPairs)
-        m_outputBlocks[static_cast<std::size_t>(pair)]->rebind(outputs[2 * pair], outputs[2 * pair + 1], n);
-    std::copy_n(outputs, m_boundOutputs.size(), m_boundOutputs.begin());
+    for (std::size_t k = 0; k < m_directPairs.size(); ++k) {
+        const auto pair = static_cast<std::size_t>(m_directPairs[k]);
+        m_outputBlocks[pair]->rebind(outputs[2 * pair], outputs[2 * pair + 1], n);
+        m_boundOutputs[2 * k] = outputs[2 * pair];
+        m_boundOutputs[2 * k + 1] = outputs[2 * pair + 1];
+    }
     m_boundLength = n;
 }
 

@@ -59,13 +59,20 @@ public:
     /// One block of n samples; output pair i goes to outputs[2i], outputs[2i+1]. Audio thread,
     /// graph lock held; never allocates.
     void run(float** outputs, std::int32_t n) const;
+    /// `input` into graph input 0, as its node's pushAndCopy takes it, then run: one block of a
+    /// graph with one input.
+    void runFrom(Frames& input, float** outputs, std::int32_t n) const;
 
     // --- What the plan holds (tests, benchmarks) ---------------------------------------------------
     enum class StepKind : std::uint8_t { Adapter, Output, Node };
     enum class FeedKind : std::uint8_t { Silence, Pass, Forward, Sum, Ring, Direct };
 
-    std::size_t getNumSteps() const noexcept { return m_steps.size(); }
-    StepKind getStepKind(std::size_t step) const noexcept { return m_steps[step].kind; }
+    std::size_t getNumSteps() const noexcept { return m_kinds.size(); }
+    StepKind getStepKind(std::size_t step) const noexcept { return m_kinds[step]; }
+    /// Tells this plan apart from every other plan compiled in the process, also one compiled at the
+    /// same address after this one is gone: what a caller learnt about a block through one plan
+    /// holds while the graph's plan has the same serial (never 0).
+    std::uint64_t getSerial() const noexcept { return m_serial; }
     /// How the destination node (an input node or a graph output) is fed; Silence for a node the
     /// plan does not feed.
     FeedKind getFeedKind(const ProcessorNode* destination) const noexcept;
@@ -95,9 +102,10 @@ private:
         FeedKind kind;
     };
     // How a step runs: as its kind says, or (Resolved, an Adapter step) on the blocks resolved
-    // by resolveBlocks; Written: a graph output whose sources wrote the host's pair themselves
-    // (a Direct feed), nothing left to do.
-    enum class Run : std::uint8_t { Adapter, Output, Node, Resolved, Written };
+    // by resolveBlocks; ResolvedLast: Resolved, and the last step to read its input, which it
+    // drops itself; Written: a graph output whose sources wrote the host's pair themselves (a
+    // Direct feed), nothing left to do.
+    enum class Run : std::uint8_t { Adapter, Output, Node, Resolved, ResolvedLast, Written };
     // One record per step, one cache line each, walked in order by run: what a step needs is in
     // its record or one load away.
     struct alignas(64) Step {
@@ -123,7 +131,7 @@ private:
         // in place), and where it is handed on (the output node's hand-out place) or pushed (its
         // output node); neither for a Direct result. A source that handed nothing out makes the
         // step pop the processor's input node, which reports the missing block as a pop would.
-        Frames* const* input = nullptr;
+        Frames** input = nullptr;
         Frames* result = nullptr;
         union {
             Frames** handOut = nullptr;  // pushes false
@@ -158,10 +166,27 @@ private:
     void placeDrops();
     void feedInput(const Feed& feed, std::int32_t n) const;
     void writeOutput(const Feed& feed, float* left, float* right, std::int32_t n) const;
-    bool boundTo(float* const* outputs, std::int32_t n) const noexcept;
+    /// True when the Direct outputs point at these host channels with this length already.
+    bool boundTo(float* const* outputs, std::int32_t n) const noexcept
+    {
+        return n == m_boundLength && outputs[m_firstBound] == m_boundOutputs[0] &&
+               outputs[m_firstBound + 1] == m_boundOutputs[1] && (m_boundOutputs.size() == 2 || boundToRest(outputs));
+    }
+    bool boundToRest(float* const* outputs) const noexcept;
+    void runSteps(float** outputs, std::int32_t n) const;
     void bindOutputs(float* const* outputs, std::int32_t n) const noexcept;
+    /// Takes the steps with nothing to do out of the run (a graph output its sources wrote), after
+    /// placeDrops; what they dropped goes with the step before. Notes every step's kind first. A
+    /// Resolved step whose one drop is its own input becomes ResolvedLast.
+    void dropIdleSteps();
 
+    // The steps run walks; m_kinds has every step of the order, those taken out of the run too.
     std::vector<Step> m_steps;
+    std::vector<StepKind> m_kinds;
+    // Graph input 0, and where it hands its block out (null: it pushes it), for runFrom.
+    ProcessorNode* m_input = nullptr;
+    Frames** m_inputHandOut = nullptr;
+    std::uint64_t m_serial = 0;
     std::vector<Feed> m_feeds;
     // Feeds with nothing to run, kept for getFeedKind: Forward, a Pass whose destination reads
     // straight from its sharing source, and the Silence of an input its processor leaves out.
@@ -185,10 +210,13 @@ private:
     // pair by every run that has such an output (m_directPairs).
     std::vector<std::unique_ptr<Frames>> m_outputBlocks;
     std::vector<std::int32_t> m_directPairs;
-    // The host channels and the length the output blocks point at (audio thread): a host hands the
-    // same buffers block after block, and the blocks are pointed again only when they change.
+    // The host channels the output blocks point at, two per Direct pair in m_directPairs' order,
+    // and the length (audio thread): a host hands the same buffers block after block, and the
+    // blocks are pointed again only when they change. m_firstBound: the first channel of the first
+    // Direct pair.
     mutable std::vector<float*> m_boundOutputs;
     mutable std::int32_t m_boundLength = -1;
+    std::int32_t m_firstBound = 0;
     // Compiling only: for each feed that reads its source's block without writing it, the source
     // and the input node to mark readsShared when its source shares (null: none).
     std::vector<std::pair<ProcessorNode*, ProcessorNode*>> m_readers;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -303,6 +304,85 @@ TEST(CorvanePlugGraph, eachBlockWritesIntoTheBuffersItsHostHandsItThen)
         if (layout.into != Into::inputsCrossed)
             for (int c = 0; c < 2; ++c)
                 EXPECT_EQ(in[c], before[c]) << "input " << c << " was written";
+    }
+}
+
+// A host hands the same buffers block after block, so a block like the last one skips the checks
+// that held then; every change between blocks is still seen: a slice of a longer block, an edit of
+// the circuit, a new block size, the outputs laid over the inputs. The buffers stay the same
+// throughout, and each block gets new input.
+TEST(CorvanePlugGraph, aBlockLikeTheLastOneStillSeesEveryChangeSinceThen)
+{
+    PlugFixture f;
+    f.start(64);
+    const auto& graph = f.plug.getGraph();
+    std::shared_ptr<processing::Volume> first;
+    {
+        auto janitor = graph->getJanitor();
+        first = processing::makeObject<processing::Volume>(f.plug.getHostInfo(), 2.0f);
+        janitor->addProcessAdapter(first);
+        janitor->connect(graph->getStartNode(), first->getInputNode(0));
+        janitor->connect(first->getOutputNode(0), graph->getEndNode());
+    }
+    const auto halveAfterTheFirst = [&] {
+        auto janitor = graph->getJanitor();
+        auto second = processing::makeObject<processing::Volume>(f.plug.getHostInfo(), 0.5f);
+        janitor->addProcessAdapter(second);
+        janitor->removeEdge(first->getOutputNode(0), graph->getEndNode());
+        janitor->connect(first->getOutputNode(0), second->getInputNode(0));
+        janitor->connect(second->getOutputNode(0), graph->getEndNode());
+    };
+    struct Step {
+        const char* name;
+        std::int32_t n;
+        float gain;  // of the whole circuit, from this block on
+        std::function<void()> before;
+        bool overInputs = false;
+    };
+    const Step steps[] = {
+        {"a block", 64, 2.0f, {}},
+        {"the same again", 64, 2.0f, {}},
+        {"a longer block, in slices", 200, 2.0f, {}},
+        {"the first length again", 64, 2.0f, {}},
+        {"and once more", 64, 2.0f, {}},
+        {"after an edit", 64, 1.0f, halveAfterTheFirst},
+        {"after the edit, again", 64, 1.0f, {}},
+        {"a smaller block size", 64, 1.0f, [&] { f.plug.setBlockSize(32); }},
+        {"the smaller size again", 64, 1.0f, {}},
+        {"the first size back", 64, 1.0f, [&] { f.plug.setBlockSize(64); }},
+        {"the outputs over the inputs", 64, 1.0f, {}, true},
+        {"over the inputs again", 64, 1.0f, {}, true},
+        {"apart again", 64, 1.0f, {}},
+    };
+    std::vector<float> in[2] = {std::vector<float>(200), std::vector<float>(200)};
+    std::vector<float> out[2] = {std::vector<float>(200), std::vector<float>(200)};
+    int round = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.before)
+            step.before();
+        ++round;
+        for (int c = 0; c < 2; ++c) {
+            for (std::size_t i = 0; i < 200; ++i)
+                in[c][i] = static_cast<float>((c == 0 ? 1 : -1) * (static_cast<int>(i) + 1000 * round));
+            out[c].assign(200, 7.0f);
+        }
+        const std::vector<float> before[2] = {in[0], in[1]};
+        float* inputs[2] = {in[0].data(), in[1].data()};
+        float* outputs[2] = {out[0].data(), out[1].data()};
+        if (step.overInputs)
+            outputs[0] = in[0].data(), outputs[1] = in[1].data();
+        f.plug.processReplacing(inputs, outputs, step.n);
+        for (int c = 0; c < 2; ++c) {
+            for (std::size_t i = 0; i < 200; ++i) {
+                const float expected = i < static_cast<std::size_t>(step.n) ? step.gain * before[c][i]
+                                       : step.overInputs                   ? before[c][i]
+                                                                           : 7.0f;
+                ASSERT_EQ(outputs[c][i], expected) << "channel " << c << ", sample " << i;
+            }
+            if (!step.overInputs)
+                EXPECT_EQ(in[c], before[c]) << "input " << c << " was written";
+        }
     }
 }
 
