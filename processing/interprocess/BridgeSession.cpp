@@ -188,7 +188,6 @@ void BridgeSession::createPluginSession(std::uint8_t* arguments, std::uint8_t* r
         auto delegate = BridgePluginDelegate::create(rate, block, location);
         auto host = PluginSessionHost::create(delegate, this);
         noteRegion(host->getName(), host->getName());
-        delegate->setSession(host);
         m_table[host->getName()] = host;
         answer = host->getName();
         results[kStatusOffset] = 1;

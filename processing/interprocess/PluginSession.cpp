@@ -155,6 +155,8 @@ std::shared_ptr<PluginSessionHost> PluginSessionHost::create(const std::shared_p
         new PluginSessionHost("ps-" + createUniqueName(), delegate, argumentBytes, resultBytes));
     host->m_bridge = bridge;
     host->m_self = host;
+    // Before the worker starts: its blocks ask the delegate for the session (a plug-in's time info).
+    delegate->setSession(host);
     host->startWorker();
     return host;
 }

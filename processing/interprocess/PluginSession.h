@@ -70,7 +70,8 @@ public:
     static constexpr int kTextField = 128;
     static constexpr std::uint32_t kInfoResultBytes = 780;
 
-    /// Creates the session and its region for the delegate's plug-in and starts the worker.
+    /// Creates the session and its region for the delegate's plug-in, gives the delegate the session and
+    /// starts the worker.
     /// IllegalArgumentException "NULL Ptr" without a delegate, "BridgeSession illegal audio setup:
     /// sr(R) bs(B)" for a rate not above 0 or a block size of 0, and the session's creation errors.
     static std::shared_ptr<PluginSessionHost> create(const std::shared_ptr<BridgePluginDelegate>& delegate,

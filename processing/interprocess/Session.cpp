@@ -400,13 +400,14 @@ void Session::run()
         Record& incoming = *m_incoming.record;
         auto lastTick = std::chrono::steady_clock::now();
         while (!isStopping()) {
-            if (const auto now = std::chrono::steady_clock::now(); now - lastTick >= kIdleWait) {
+            const auto now = std::chrono::steady_clock::now();
+            if (now - lastTick >= kIdleWait) {
                 lastTick = now;
                 onWorkerTick();
             }
             const std::int32_t opcode = loadWord(&incoming.opcode);
             if (opcode == kIdle || opcode == kFailed) {
-                awaitChange(&incoming.opcode, opcode, std::chrono::steady_clock::now() + kIdleWait);
+                awaitChange(&incoming.opcode, opcode, now + kIdleWait);
             } else if (opcode == kChunk) {
                 serveChunk(incoming);
             } else if (opcode == kReset) {
@@ -428,8 +429,7 @@ void Session::run()
 
 void Session::answer(Record& record, std::int32_t outcome) noexcept
 {
-    storeWord(&record.opcode, outcome);
-    wakeSleepers(&record.opcode);
+    writeOpcode(&record.opcode, outcome);
 }
 
 void Session::serveChunk(Record& record)
@@ -483,11 +483,9 @@ std::int64_t Session::pollPause()
 
 bool Session::awaitChange(std::int32_t* word, std::int32_t seen, std::chrono::steady_clock::time_point deadline) noexcept
 {
-    auto now = std::chrono::steady_clock::now();
-    if (now >= deadline)
-        return false;
     const int index = word == &m_recordA->opcode ? 0 : 1;
     Presence* presence = m_presence;
+    std::chrono::steady_clock::time_point now;
     // Fast polling looks again for a moment first: the next block's request, or the answer to this
     // one, usually comes within it, and a sleep and wake-up would cost more than the look.
     if (m_pollingMode != nullptr && loadWord(m_pollingMode) == 1) {
@@ -498,31 +496,45 @@ bool Session::awaitChange(std::int32_t* word, std::int32_t seen, std::chrono::st
         if (presence != nullptr) {
             const bool serving = word == &m_incoming.record->opcode;
             const int core = ::sched_getcpu();
-            storeHint(serving ? presence->serverCore[index] : presence->senderCore[index], core);
+            // Written only when it changed: the peer reads the word at each of its waits, and a
+            // store would take its cache line away from a peer on another core every block.
+            std::int32_t& ours = serving ? presence->serverCore[index] : presence->senderCore[index];
+            if (loadHint(ours) != core)
+                storeHint(ours, core);
             handOver = core >= 0 && loadHint(serving ? presence->senderCore[index] : presence->serverCore[index]) == core;
         }
-        const auto spinEnd = std::min(deadline, now + kSpin);
-        while (loadWord(word) == seen && !isPeerGone() && !isStopping()) {
-            now = std::chrono::steady_clock::now();
-            if (now >= spinEnd)
-                break;
+        // The first look comes before any clock read: most waits end with it, and the deadline is
+        // looked at right after (a look is over within microseconds).
+        std::chrono::steady_clock::time_point spinEnd{};
+        for (bool first = true;; first = false) {
             if (handOver)
                 std::this_thread::yield();
             else
                 relaxCore();
+            if (loadWord(word) != seen)
+                return true;
+            now = std::chrono::steady_clock::now();
+            if (first)
+                spinEnd = std::min(deadline, now + kSpin);
+            if (now >= spinEnd || isPeerGone() || isStopping())
+                break;
         }
-        if (loadWord(word) != seen)
-            return true;
+        // Past the deadline the wait fails, even while the session stops: a caller that goes on
+        // waiting after a stop is bounded by it.
+        if (now >= deadline)
+            return false;
+    } else {
+        now = std::chrono::steady_clock::now();
         if (now >= deadline)
             return false;
     }
     if (isPeerGone() || isStopping())
         return true;
     // Counted while it sleeps, so that the writer of the word knows to wake it: the count is raised
-    // before the kernel compares the word, and the writer reads it after its write (wakeSleepers).
+    // before the kernel compares the word, and the writer reads it after its write (writeOpcode).
     std::int32_t* sleepers = presence != nullptr ? &presence->sleepers[index] : nullptr;
     if (sleepers != nullptr)
-        std::atomic_ref<std::int32_t>(*sleepers).fetch_add(1, std::memory_order_acq_rel);
+        std::atomic_ref<std::int32_t>(*sleepers).fetch_add(1, std::memory_order_seq_cst);
     // Bounded even so: a peer that writes the word without waking us is still seen.
     waitWord(word, seen, std::min(deadline, now + kWakeLimit));
     if (sleepers != nullptr)
@@ -530,13 +542,16 @@ bool Session::awaitChange(std::int32_t* word, std::int32_t seen, std::chrono::st
     return true;
 }
 
-void Session::wakeSleepers(std::int32_t* word) noexcept
+void Session::writeOpcode(std::int32_t* word, std::int32_t value) noexcept
 {
-    // A read-modify-write, not a load: it orders the word's write before it against a sleeper's
-    // count, so either the sleeper is seen here or it sees the new word when the kernel compares.
+    // Sequentially consistent on both sides: the word's write before the read of the count here, the
+    // sleeper's raise of the count before the kernel compares the word. Either the sleeper is seen
+    // here or it sees the new word. A read, not a read-modify-write, of the count: its cache line
+    // stays shared with a peer on another core while nobody sleeps.
+    std::atomic_ref<std::int32_t>(*word).store(value, std::memory_order_seq_cst);
     if (Presence* presence = m_presence; presence != nullptr) {
         const int index = word == &m_recordA->opcode ? 0 : 1;
-        if (std::atomic_ref<std::int32_t>(presence->sleepers[index]).fetch_add(0, std::memory_order_acq_rel) == 0)
+        if (std::atomic_ref<std::int32_t>(presence->sleepers[index]).load(std::memory_order_seq_cst) == 0)
             return;
     }
     wakeWord(word);
@@ -682,7 +697,8 @@ Session::RequestStatus Session::exchange(std::int32_t opcode, std::chrono::stead
     // A stopped peer is looked at every kPeerLook while the answer is awaited: its answer cannot come
     // before it goes on, and whoever waits (a window thread, a teardown) is better off knowing now.
     constexpr auto kPeerLook = std::chrono::milliseconds(100);
-    auto nextLook = std::chrono::steady_clock::now() + kPeerLook;
+    // (Only a watching exchange reads the clock for it: the audio thread's blocks do not watch.)
+    auto nextLook = watchPeer ? std::chrono::steady_clock::now() + kPeerLook : std::chrono::steady_clock::time_point{};
     const auto peerStopped = [&] {
         if (!watchPeer)
             return false;
@@ -699,8 +715,7 @@ Session::RequestStatus Session::exchange(std::int32_t opcode, std::chrono::stead
         return RequestStatus::PeerGone;
     if (fill != nullptr)
         (*fill)(out);
-    storeWord(&out.opcode, opcode);
-    wakeSleepers(&out.opcode);
+    writeOpcode(&out.opcode, opcode);
     for (;;) {
         const std::int32_t state = loadWord(&out.opcode);
         if (state == kIdle)

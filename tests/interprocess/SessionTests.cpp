@@ -173,6 +173,30 @@ TEST_F(SessionTest, waitsLastTheirTimeOnTheSteadyClock)
     EXPECT_GE(Clock::now() - start, 200ms);
 }
 
+// A worker that asks the peer from inside its handler while its session stops: the request still
+// ends by its own deadline (the handler's call allows 5 s) even though nobody answers it, so that the
+// stop's join returns. Under fast polling its waits end at each look while the session stops.
+TEST_F(SessionTest, aRequestUnderWayWhileItsEndStopsStillEndsByItsDeadline)
+{
+    auto host = std::make_unique<TestSession>(name, true);
+    host->setPollingMode(1);
+    RawSession raw(name);
+    // A request on record A written by hand: the host's worker serves it by asking back on record B,
+    // which nobody serves.
+    ip::storeWord(&raw.record('A').opcode, TestSession::kCallBack);
+    ip::wakeWord(&raw.record('A').opcode);
+    ASSERT_TRUE(corvane::test::eventually([&] { return ip::loadWord(&raw.record('B').opcode) == TestSession::kAdd; }, 2s))
+        << "record B holds " << ip::loadWord(&raw.record('B').opcode);
+    const auto start = Clock::now();
+    auto stopped = std::async(std::launch::async, [&] { host.reset(); });
+    const bool inTime = stopped.wait_for(9s) == std::future_status::ready;
+    EXPECT_TRUE(inTime) << "the worker still waits for record B after 9 s";
+    if (!inTime)
+        ip::storeWord(&raw.record('B').opcode, Session::kIdle);  // as if served, so that the stop ends
+    stopped.get();
+    EXPECT_LT(Clock::now() - start, 9s);
+}
+
 // Whoever writes an opcode word makes the wake call only when the presence record counts a sleeper
 // on that word. A sleeper left out waits out the wake limit for each request and answer: the 40
 // exchanges below would take about two seconds instead of a tenth.
