@@ -3,10 +3,12 @@
 #include <semaphore.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -18,10 +20,20 @@ namespace processing {
 // semaphore wakes the thread because posting one is a lock-free atomic step, safe on the audio
 // thread; a condition variable would need its mutex.
 struct HandOver::Service {
-    std::mutex mutex;  // guards slots, running, runner, thread, generation; never held by an action
+    static constexpr std::size_t kWordBits = 64;
+
+    std::mutex mutex;  // guards slots, freeNumbers, live, words' count, running, runner, thread, generation;
+                       // never held by an action
     std::condition_variable finished;  // an action ended (destructors wait for their own)
     std::recursive_mutex drainMutex;   // one drain at a time; an action may drain again
+    // By number (HandOver::m_index), null where the number is free; a freed number is taken again
+    // by the next handover, so the words stay as few as the handovers alive at once.
     std::vector<HandOver*> slots;
+    std::vector<std::size_t> freeNumbers;
+    std::size_t live = 0;
+    // The pending bits, 64 handovers a word. A deque: words are only appended, and those in use
+    // never move (requests reach them without the mutex).
+    std::deque<std::atomic<std::uint64_t>> words;
     HandOver* running = nullptr;
     std::thread::id runner;
     std::thread thread;
@@ -40,7 +52,22 @@ struct HandOver::Service {
     void add(HandOver* slot)
     {
         std::lock_guard lock(mutex);
-        slots.push_back(slot);
+        std::size_t index = slots.size();
+        if (!freeNumbers.empty()) {
+            // The lowest free number, so that passes keep to the first words.
+            const auto lowest = std::min_element(freeNumbers.begin(), freeNumbers.end());
+            index = *lowest;
+            freeNumbers.erase(lowest);
+            slots[index] = slot;
+        } else {
+            slots.push_back(slot);
+        }
+        while (words.size() * kWordBits <= index)
+            words.emplace_back(0);
+        slot->m_index = index;
+        slot->m_word = &words[index / kWordBits];
+        slot->m_bit = std::uint64_t{1} << (index % kWordBits);
+        ++live;
         if (!thread.joinable()) {
             const std::uint64_t mine = ++generation;
             thread = std::thread([this, mine] { loop(mine); });
@@ -52,9 +79,14 @@ struct HandOver::Service {
         std::thread ending;
         {
             std::unique_lock lock(mutex);
-            slots.erase(std::find(slots.begin(), slots.end(), slot));
+            // A request not yet served dies with its handover; the number is free again only here,
+            // under the mutex, so a drain never serves a newcomer for its predecessor's request.
+            slot->m_word->fetch_and(~slot->m_bit, std::memory_order_acq_rel);
+            slots[slot->m_index] = nullptr;
+            freeNumbers.push_back(slot->m_index);
+            --live;
             finished.wait(lock, [&] { return running != slot || runner == std::this_thread::get_id(); });
-            if (!slots.empty() || !thread.joinable())
+            if (live != 0 || !thread.joinable())
                 return;
             ++generation;
             ending = std::move(thread);
@@ -92,23 +124,32 @@ struct HandOver::Service {
         // Slots may come and go while an action runs: pass again until a pass finds nothing.
         while (served) {
             served = false;
-            for (std::size_t i = 0; i < slots.size(); ++i) {
-                HandOver* slot = slots[i];
-                // A plain load first: the flag shares its cache line with its owner's audio state,
-                // which an exchange on every slot of the process would take from the audio thread
-                // at every pass, more often the larger the circuits.
-                if (!slot->m_pending.load(std::memory_order_relaxed) ||
-                    !slot->m_pending.exchange(false, std::memory_order_acq_rel))
-                    continue;
-                served = true;
-                running = slot;
-                runner = std::this_thread::get_id();
-                lock.unlock();
-                run(*slot);
-                lock.lock();
-                running = outer;
-                runner = outerRunner;
-                finished.notify_all();
+            // Words may be appended while an action runs: the count is read again every time.
+            for (std::size_t w = 0; w < words.size(); ++w) {
+                std::atomic<std::uint64_t>& word = words[w];
+                // A plain load first: a word without requests is left unwritten.
+                std::uint64_t bits = word.load(std::memory_order_relaxed);
+                while (bits != 0) {
+                    const int b = std::countr_zero(bits);
+                    bits &= bits - 1;
+                    const std::uint64_t bit = std::uint64_t{1} << b;
+                    // One bit at a time, under the mutex: the handover it belongs to is the one
+                    // registered now (remove clears its bit under the mutex too).
+                    if ((word.fetch_and(~bit, std::memory_order_acq_rel) & bit) == 0)
+                        continue;
+                    HandOver* slot = slots[w * kWordBits + static_cast<std::size_t>(b)];
+                    if (slot == nullptr)
+                        continue;
+                    served = true;
+                    running = slot;
+                    runner = std::this_thread::get_id();
+                    lock.unlock();
+                    run(*slot);
+                    lock.lock();
+                    running = outer;
+                    runner = outerRunner;
+                    finished.notify_all();
+                }
             }
         }
     }
@@ -127,8 +168,9 @@ struct HandOver::Service {
     bool idle()
     {
         std::lock_guard lock(mutex);
-        return running == nullptr &&
-               std::none_of(slots.begin(), slots.end(), [](const HandOver* s) { return s->isPending(); });
+        return running == nullptr && std::all_of(words.begin(), words.end(), [](const auto& word) {
+                   return word.load(std::memory_order_acquire) == 0;
+               });
     }
 };
 
@@ -144,7 +186,7 @@ HandOver::~HandOver()
 
 void HandOver::request() noexcept
 {
-    if (!m_pending.exchange(true, std::memory_order_acq_rel))
+    if ((m_word->fetch_or(m_bit, std::memory_order_acq_rel) & m_bit) == 0)
         sem_post(&Service::instance().wake);
 }
 

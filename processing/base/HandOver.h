@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 
 namespace processing {
@@ -35,7 +36,7 @@ public:
     /// Asks for one run of the action soon, on the hand-over thread. Any thread; lock-free,
     /// allocates nothing, never throws.
     void request() noexcept;
-    bool isPending() const noexcept { return m_pending.load(std::memory_order_acquire); }
+    bool isPending() const noexcept { return (m_word->load(std::memory_order_acquire) & m_bit) != 0; }
 
     /// Runs every pending action of the process on the calling thread, then returns; for tests and
     /// for code that must see the audio thread's requests served before it goes on.
@@ -48,7 +49,13 @@ public:
 private:
     friend struct Service;
     Action m_action;
-    std::atomic<bool> m_pending{false};
+    // The pending flag is one bit of a word the service keeps for 64 handovers: a pass over every
+    // handover of the process then reads a few lines of its own, not one line of each owner, which
+    // would take the owners' audio state out of the audio thread's cache more the larger the
+    // circuits. The word stays where it is as long as the process.
+    std::atomic<std::uint64_t>* m_word = nullptr;
+    std::uint64_t m_bit = 0;
+    std::size_t m_index = 0;  // the service's number of this handover: word m_index / 64
 };
 
 }  // namespace processing

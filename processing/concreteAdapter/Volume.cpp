@@ -34,7 +34,7 @@ float fiveMilliseconds(float sampleRate)
 Volume::Volume() : m_pendingTarget(kNoTarget) {}
 
 Volume::Volume(const std::shared_ptr<kel::processing::IHostInfo>& hostInfo, float initialVolume)
-    : ProcessAdapter(hostInfo, 1, 1), m_fade(initialVolume), m_pendingTarget(kNoTarget)
+    : ProcessAdapter(hostInfo, 1, 1), m_pendingTarget(kNoTarget), m_fade(initialVolume)
 {
     setName("Volume");
     m_volume = parameter::Parameter::create(0);

@@ -81,12 +81,13 @@ private:
         m_output = getOutputNode(0).get();
     }
 
-    InputNode* m_input = nullptr;    // the nodes of the lists, which a Volume never changes
-    OutputNode* m_output = nullptr;
-    FadeValueImpl<Tweens> m_fade;
     // A target posted by the handler and not yet taken by the audio thread; NaN when none (a
-    // parameter value is never NaN). Beside the fade: every block reads both.
+    // parameter value is never NaN). First, with the fade: every block reads both, and a block
+    // of a large circuit finds neither at hand, so they share one line wherever the object lies.
     std::atomic<float> m_pendingTarget;
+    FadeValueImpl<Tweens> m_fade;
+    InputNode* m_input = nullptr;  // the nodes of the lists, which a Volume never changes
+    OutputNode* m_output = nullptr;
     std::shared_ptr<parameter::Parameter> m_volume;
     boost::signals2::scoped_connection m_volumeConnection;  // the parameter may outlive the processor
 };

@@ -95,28 +95,31 @@ private:
     // Bits of m_pending: a level of stage i changed (bit i), the curve changed (kCurveChanged).
     static constexpr std::uint32_t kCurveChanged = 1u << kNumStages;
 
-    std::int32_t m_holdCounter = 0;
-    std::weak_ptr<kel::processing::IHostInfo> m_hostInfo;
+    // First, together: what every sample and every block reads. A block of a large circuit finds
+    // none of an envelope's lines at hand, so each line more is one more wait per block.
     std::int32_t m_stage = kRelease;
+    std::int32_t m_holdCounter = 0;
+    std::int32_t m_blockSize = 0;
+    float m_lastLevel = 0.f;
+    std::atomic<std::uint32_t> m_pending{0};
+    std::atomic<std::int32_t> m_pendingCurve{0};
+    FadeValueImpl<Tweens> m_fade;
+    ClockEdge m_gate;
+    ClockEdge m_fadeEnd;
+    std::shared_ptr<parameter::Parameter> m_threshold;
+    // Read when a stage is entered.
+    float m_sampleRate = 0.f;
+    float m_relativeFactor = 0.f;
+    std::weak_ptr<kel::processing::IHostInfo> m_hostInfo;
+    float m_maxStageTime = 0.f;
+    float m_spare = 0.f;  // stored for the archive only; nothing reads it
     std::array<std::shared_ptr<parameter::Parameter>, kNumStages> m_durations;
     std::array<std::shared_ptr<parameter::Parameter>, kNumStages> m_levels;
     std::array<std::shared_ptr<parameter::Parameter>, kNumStages> m_slopeTypes;
-    std::shared_ptr<parameter::Parameter> m_threshold;
     std::shared_ptr<parameter::Parameter> m_hold;
     std::shared_ptr<parameter::Parameter> m_mode;
-    FadeValueImpl<Tweens> m_fade;
     std::vector<std::shared_ptr<parameter::Parameter>> m_parameters;
-    std::int32_t m_blockSize = 0;
-    float m_sampleRate = 0.f;
-    float m_spare = 0.f;  // stored for the archive only; nothing reads it
-    float m_lastLevel = 0.f;
-    float m_relativeFactor = 0.f;
-    float m_maxStageTime = 0.f;
-    ClockEdge m_gate;
-    ClockEdge m_fadeEnd;
 
-    std::atomic<std::uint32_t> m_pending{0};
-    std::atomic<std::int32_t> m_pendingCurve{0};
     ParameterTexts m_texts{kNumStages * 2 + 2};  // slope types, durations, hold, mode
     // The parameters may outlive the envelope: their handlers end with it.
     std::vector<boost::signals2::scoped_connection> m_connections;

@@ -445,6 +445,53 @@ TEST(AudioThreadHandOver, TextsAndDelayNoticesOfTheAudioThreadAreWrittenElsewher
     EXPECT_NE(fadeIn->getDisplayText(), before[0]);
 }
 
+TEST(AudioThreadHandOver, AmongManyHandOversEachRequestRunsItsOwnActionAndDiesWithItsHandOver)
+{
+    // More handovers than one word of pending bits holds, one of them busy: the thread serving
+    // them is held inside its action while the others are requested, removed and made again.
+    constexpr int kCount = 150;
+    std::vector<std::atomic<int>> runs(kCount);
+    std::vector<std::unique_ptr<processing::HandOver>> handOvers;
+    for (int i = 0; i < kCount; ++i)
+        handOvers.push_back(std::make_unique<processing::HandOver>([&runs, i] { ++runs[static_cast<std::size_t>(i)]; }));
+    std::atomic<bool> entered{false};
+    std::atomic<bool> release{false};
+    processing::HandOver busy([&] {
+        entered = true;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!release && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    busy.request();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!entered && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(entered) << "the hand-over thread never ran the busy action";
+
+    for (const int i : {0, 63, 64, 149})
+        for (int twice = 0; twice < 2; ++twice)
+            handOvers[static_cast<std::size_t>(i)]->request();
+    // Requested, then removed before it was served: its action must not run, neither for it nor
+    // for the handover made next, which may take its place.
+    handOvers[100]->request();
+    EXPECT_TRUE(handOvers[100]->isPending());
+    handOvers[100].reset();
+    std::atomic<int> newcomerRuns{0};
+    processing::HandOver newcomer([&] { ++newcomerRuns; });
+    EXPECT_FALSE(newcomer.isPending());
+    release = true;
+    ASSERT_TRUE(processing::HandOver::waitIdle(std::chrono::seconds(5)));
+
+    for (int i = 0; i < kCount; ++i) {
+        const bool requested = i == 0 || i == 63 || i == 64 || i == 149;
+        EXPECT_EQ(runs[static_cast<std::size_t>(i)].load(), requested ? 1 : 0) << "handover " << i;
+    }
+    EXPECT_EQ(newcomerRuns.load(), 0);
+    newcomer.request();
+    ASSERT_TRUE(processing::HandOver::waitIdle(std::chrono::seconds(5)));
+    EXPECT_EQ(newcomerRuns.load(), 1);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The processor's lock is only tried
 // ---------------------------------------------------------------------------------------------

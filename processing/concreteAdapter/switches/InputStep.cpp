@@ -70,7 +70,7 @@ void InputStep::hostSettingsChanged()
 
 void InputStep::process(int n)
 {
-    const auto host = getHostInfo();
+    const auto host = m_sequencer.lockHost();
     if (!host)
         VARDUN_THROW(vardun::com::exceptions::IllegalStateException, "Hostinfo == NULL");
     std::unique_lock guard(m_lock, std::try_to_lock);
@@ -85,7 +85,7 @@ void InputStep::process(int n)
 
 Frames& InputStep::processLive(Frames& input, int channel, int n)
 {
-    const auto host = getHostInfo();
+    const auto host = m_sequencer.lockHost();
     if (!host)
         VARDUN_THROW(vardun::com::exceptions::IllegalStateException, "Hostinfo == NULL");
     std::unique_lock guard(m_lock, std::try_to_lock);
@@ -135,6 +135,7 @@ void InputStep::serialize(Archive& ar, const unsigned int)
     ar & boost::serialization::base_object<ProcessAdapter>(*this);
     m_sequencer.serializeFields(ar, [this](std::uint32_t o, std::uint32_t c) { onStepChanged(o, c); });
     if constexpr (Archive::is_loading::value) {
+        m_sequencer.keepHost(getHostInfo());
         const int count = m_sequencer.getStep().getCount();
         if (getNumInputNodes() != count || getNumOutputNodes() != 1)
             QEB_THROW(com::qebError::SerializationError, "input step does not match its inputs");

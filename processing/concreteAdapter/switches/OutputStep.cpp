@@ -68,7 +68,7 @@ void OutputStep::hostSettingsChanged()
 
 void OutputStep::process(int n)
 {
-    const auto host = getHostInfo();
+    const auto host = m_sequencer.lockHost();
     if (!host)
         VARDUN_THROW(vardun::com::exceptions::IllegalStateException, "Hostinfo == NULL");
     std::unique_lock guard(m_lock, std::try_to_lock);
@@ -82,7 +82,7 @@ void OutputStep::process(int n)
 
 Frames& OutputStep::processLive(Frames& input, int channel, int n)
 {
-    const auto host = getHostInfo();
+    const auto host = m_sequencer.lockHost();
     if (!host)
         VARDUN_THROW(vardun::com::exceptions::IllegalStateException, "Hostinfo == NULL");
     std::unique_lock guard(m_lock, std::try_to_lock);
@@ -134,6 +134,7 @@ void OutputStep::serialize(Archive& ar, const unsigned int)
     ar & boost::serialization::base_object<ProcessAdapter>(*this);
     m_sequencer.serializeFields(ar, [this](std::uint32_t o, std::uint32_t c) { onStepChanged(o, c); });
     if constexpr (Archive::is_loading::value) {
+        m_sequencer.keepHost(getHostInfo());
         const int count = m_sequencer.getStep().getCount();
         if (getNumInputNodes() != 1 || getNumOutputNodes() != count)
             QEB_THROW(com::qebError::SerializationError, "output step does not match its outputs");

@@ -26,6 +26,7 @@ StepSequencer::~StepSequencer() = default;
 void StepSequencer::create(const std::shared_ptr<kel::processing::IHostInfo>& hostInfo, int n,
                            Step::StepChanged stepChanged)
 {
+    m_host = hostInfo;
     const float sampleRate = hostInfo ? hostInfo->getSampleRate() : 0.f;
     m_fixTime = FixTimeValue(kBaseTimeMs, sampleRate);
     m_step = std::make_unique<Step>(&m_fixTime, n, sampleRate);

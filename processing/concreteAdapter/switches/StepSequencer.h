@@ -56,6 +56,11 @@ public:
     void restart(const vardun::dsp::HostTimeInfo* time);
     /// Both translators and the step follow a new sample rate.
     void setSampleRate(float sampleRate);
+    /// The processor's host information, kept beside the step for its blocks: the owner gives it
+    /// again after loading (create keeps the one it is given).
+    void keepHost(const std::shared_ptr<kel::processing::IHostInfo>& host) noexcept { m_host = host; }
+    /// The host information kept; empty once it is gone.
+    std::shared_ptr<kel::processing::IHostInfo> lockHost() const noexcept { return m_host.lock(); }
 
     Step& getStep() noexcept { return *m_step; }
     const Step& getStep() const noexcept { return *m_step; }
@@ -77,12 +82,15 @@ private:
     void appendStepParameters(int step);
     void connectStepType();
 
-    bool m_wasPlaying = false;
     std::shared_ptr<parameter::Parameter> m_stepType;
     ParameterList m_parameters;
-    std::unique_ptr<Step> m_step;
     FixTimeValue m_fixTime;
     std::unique_ptr<SyncTranslator> m_syncTranslator;
+    // What every block reads, at the end, beside the owner's own block state: a block of a large
+    // circuit finds none of a processor's lines at hand, so each line more is one more wait.
+    std::weak_ptr<kel::processing::IHostInfo> m_host;  // the processor's host information
+    std::unique_ptr<Step> m_step;
+    bool m_wasPlaying = false;
     boost::signals2::scoped_connection m_stepTypeConnection;  // the parameter may outlive the sequencer
 };
 
