@@ -150,6 +150,13 @@ private:
     /// The layer is stale over `area` (pane coordinates).
     void damageLayer(const vardun::tavik::Rectangle& area);
     void makeLive(const vardun::tavik::components::AComponent& child);
+    /// The layer is stale where `child`, as it is now, draws (its delegate's cover of its ink).
+    void damageInk(const vardun::tavik::components::AComponent& child);
+    /// Notes where `child`, just drawn into the layer, put its ink, when that is less than its bounds.
+    void noteInk(const vardun::tavik::components::AComponent& child);
+    /// The layer is stale where it shows `child` within `area`: where its ink was noted, else all of
+    /// `area`; the child is out of the layer from then on.
+    void damageInLayer(const vardun::tavik::components::AComponent& child, const vardun::tavik::Rectangle& area);
     /// Live children that left the pane are forgotten; after kSettleMilliseconds without a request
     /// from one of them they all go back into the layer.
     void settleLiveChildren();
@@ -190,6 +197,13 @@ private:
     std::unordered_map<const vardun::tavik::components::AComponent*, std::weak_ptr<vardun::tavik::components::AComponent>>
         m_live;
     std::int64_t m_lastLiveRequest = 0;
+    // Where the children the layer shows put their ink, for those whose delegates know a cover
+    // tighter than the bounds, as they were drawn there (a moved child's cover has moved with it).
+    struct NotedInk {
+        std::weak_ptr<vardun::tavik::components::AComponent> child;
+        std::vector<vardun::tavik::Rectangle> cover;
+    };
+    std::unordered_map<const vardun::tavik::components::AComponent*, NotedInk> m_inkInLayer;
 };
 
 }  // namespace kel::gui::components
