@@ -7,7 +7,8 @@
 // which a node only asks to be redrawn (its corona fading or its value changing) while nothing moves
 // (CORVANE_WINDOW_PNG and CORVANE_DRAG_PNG name files for the window's picture as first painted and
 // after the drag, with the node 30 x 15 from where it started; CORVANE_DRAG_FULL_PNG for the same
-// state painted whole);
+// state painted whole; CORVANE_DRAG_START_PNG and CORVANE_DRAG_START_FULL_PNG the same for a node
+// that settled and moved again);
 // and the search for the node under the pointer that every step of a connection drag makes.
 // Every row needs the build's style (its bg.svg): without it a view draws its fallback document,
 // so a row fails rather than time something else.
@@ -306,6 +307,16 @@ void BM_dragStartFrame(benchmark::State& state)
         moveSeconds += seconds(moving);
         moveCpu += cpuNow() - movingCpu;
     }
+    // Settled once more and moved away: what the last frame shows, and the same state painted whole.
+    s_clockJump.fetch_add(std::int64_t(BgPane::kSettleMilliseconds + 1) * 1'000'000);
+    other->redraw();
+    windowed->buffer.update();
+    node->setLocation(Point2D(start.x + 30, start.y + 15));
+    windowed->buffer.update();
+    writeWindowPicture(*windowed, "CORVANE_DRAG_START_PNG");
+    windowed->buffer.attachRoot(windowed->window->getRootPane());
+    windowed->buffer.update();
+    writeWindowPicture(*windowed, "CORVANE_DRAG_START_FULL_PNG");
     vardun::com::Stopwatch::setTestClock(nullptr);
     // The share of the iterations in which the node really went back into the picture (1 when right).
     state.counters["settled"] = double(settled) / double(std::max<std::int64_t>(frame, 1));

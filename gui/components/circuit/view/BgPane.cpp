@@ -262,14 +262,6 @@ void BgPane::removeAll()
     redraw(getVisibleArea());
 }
 
-void BgPane::damageInk(const AComponent& child)
-{
-    std::vector<Rectangle> cover;
-    inkCover(child, cover);
-    for (const auto& area : cover)
-        damageLayer(area);
-}
-
 void BgPane::noteInk(const AComponent& child)
 {
     std::vector<Rectangle> cover;
@@ -357,7 +349,7 @@ void BgPane::drawOver(const ContextPtr& context, const std::vector<Ancestor>& an
     }
 }
 
-void BgPane::settleLiveChildren()
+bool BgPane::forgetDepartedLiveChildren()
 {
     for (auto entry = m_live.begin(); entry != m_live.end();) {
         const auto child = entry->second.lock();
@@ -366,11 +358,25 @@ void BgPane::settleLiveChildren()
         else
             ++entry;
     }
-    if (m_live.empty() || RedrawManager::clockMilliseconds() - m_lastLiveRequest < kSettleMilliseconds)
-        return;
-    for (const auto& [key, weak] : m_live)
-        if (const auto child = weak.lock())
-            damageInk(*child);
+    return !m_live.empty() && RedrawManager::clockMilliseconds() - m_lastLiveRequest >= kSettleMilliseconds;
+}
+
+void BgPane::settleLiveChildren(const Rectangle& visible)
+{
+    // No child drawn after a live one shares a pixel with it, or it shares only their one colour
+    // (keepOrder), so the layer with the live
+    // children drawn over it, in their order, is the picture every paint has shown: nothing under
+    // them needs drawing again.
+    auto context = vardun::tavik::getTavikFactory()->createContext(m_layer);
+    context->translate(m_layerShift - visible.getOrigin());
+    getComponentGraphics(context);
+    for (int index = getComponentCount() - 1; index >= 0; --index) {
+        const ComponentPtr child = getComponent(index);
+        if (child && child->isVisible() && isLive(*child)) {
+            drawChild(context, child);
+            noteInk(*child);
+        }
+    }
     m_live.clear();
 }
 
@@ -589,9 +595,11 @@ void BgPane::draw(const ContextPtr& context)
         takeUnderlay(context, overlap(clip, visible), visible, device);
         damageLayer(clip);
     }
-    settleLiveChildren();
+    const bool settle = forgetDepartedLiveChildren();
     keepOrder(visible);
     refreshLayer(visible);
+    if (settle)
+        settleLiveChildren(visible);
     {
         ScratchGraphics state(context);
         context->translate(visible.getOrigin() - shift);
