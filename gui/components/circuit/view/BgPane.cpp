@@ -79,27 +79,31 @@ Rectangle extend(const Rectangle& a, const Rectangle& b)
     return isEmpty(a) ? b : unite(a, b);
 }
 
-/// The single colour `child` draws in, when all it draws is its delegate's one colour.
-bool singleInk(const AComponent& child, vardun::tavik::ColorRGBA& colour)
+/// The delegate of `child` when all that `child` draws is the delegate's drawing (no border, no
+/// background, no children of its own); empty otherwise.
+std::shared_ptr<vardun::tavik::components::ui::AComponentUI> soleDrawer(const AComponent& child)
 {
     const auto ui = child.getUI();
     if (!ui || child.getBorder() || child.isOpaque())
-        return false;
+        return {};
     if (const auto* container = dynamic_cast<const AContainer*>(&child); container && container->getComponentCount() > 0)
-        return false;
-    return ui->getSingleInk(child, colour);
+        return {};
+    return ui;
+}
+
+/// The single colour `child` draws in, when all it draws is its delegate's one colour.
+bool singleInk(const AComponent& child, vardun::tavik::ColorRGBA& colour)
+{
+    const auto ui = soleDrawer(child);
+    return ui && ui->getSingleInk(child, colour);
 }
 
 /// Whether `child`'s drawing may reach into `area` (pane coordinates): its delegate's word, where
 /// the delegate draws all of it.
 bool mayInk(const AComponent& child, const Rectangle& area)
 {
-    const auto ui = child.getUI();
-    if (!ui || child.getBorder() || child.isOpaque())
-        return true;
-    if (const auto* container = dynamic_cast<const AContainer*>(&child); container && container->getComponentCount() > 0)
-        return true;
-    return ui->mayInk(child, area);
+    const auto ui = soleDrawer(child);
+    return !ui || ui->mayInk(child, area);
 }
 
 /// Rectangles (pane coordinates, within its bounds) that hold all that `child` draws: its delegate's
@@ -108,9 +112,7 @@ void inkCover(const AComponent& child, std::vector<Rectangle>& cover)
 {
     cover.clear();
     const Rectangle bounds = child.getBounds();
-    const auto ui = child.getUI();
-    const auto* container = dynamic_cast<const AContainer*>(&child);
-    if (ui && !child.getBorder() && !child.isOpaque() && !(container && container->getComponentCount() > 0)) {
+    if (const auto ui = soleDrawer(child)) {
         ui->getInkCover(child, cover);
         std::vector<Rectangle> inside;
         for (const auto& area : cover)
