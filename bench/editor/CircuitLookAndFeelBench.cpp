@@ -2,12 +2,13 @@
 // black disc) and 300 connections between them, repainted whole into an image of the visible part
 // (CORVANE_REPAINT_PNG names a file to write the picture to);
 // the same circuit in a window of its own (a 1600 x 800 viewport), painted as the window paints it:
-// the whole window from scratch, one frame of a node being dragged, the two frames in which a node
+// the whole window from scratch, one frame of a node being dragged (the frames after a drag's first, with the slowest of them), the two frames in which a node
 // that lay still starts moving again (its picture settled into the rest first), and one frame in
 // which a node only asks to be redrawn (its corona fading or its value changing) while nothing moves
 // (CORVANE_WINDOW_PNG and CORVANE_DRAG_PNG name files for the window's picture as first painted and
 // after the drag, with the node 30 x 15 from where it started; CORVANE_DRAG_FULL_PNG for the same
-// state painted whole);
+// state painted whole; CORVANE_DRAG_START_PNG and CORVANE_DRAG_START_FULL_PNG the same for a node
+// that settled and moved again);
 // and the search for the node under the pointer that every step of a connection drag makes.
 // Every row needs the build's style (its bg.svg): without it a view draws its fallback document,
 // so a row fails rather than time something else.
@@ -20,6 +21,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -231,13 +233,18 @@ void BM_dragFrame(benchmark::State& state)
     const auto& node = windowed->circuit.nodes[kDraggedNode];
     const Point2D start = node->getLocation();
     std::int64_t frame = 0;
+    double slowest = 0;
     for (auto _ : state) {
         // Back and forth along 40 steps of 3 pixels, as a hand drags it; each step is one frame.
         const std::int64_t phase = frame++ % 40;
         const double offset = 3.0 * double(phase < 20 ? phase : 40 - phase);
+        const auto began = std::chrono::steady_clock::now();
         node->setLocation(Point2D(start.x + offset, start.y + offset / 2));
         windowed->buffer.update();
+        slowest = std::max(slowest, std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
     }
+    // The goal is for every frame of a drag: the slowest one beside the mean.
+    state.counters["slowest_frame_ms"] = 1e3 * slowest;
     node->setLocation(Point2D(start.x + 30, start.y + 15));
     windowed->buffer.update();
     writeWindowPicture(*windowed, "CORVANE_DRAG_PNG");
@@ -270,9 +277,15 @@ void BM_dragStartFrame(benchmark::State& state)
     const auto pane = windowed->circuit.view->getContentPanel();
     std::int64_t frame = 0;
     std::int64_t settled = 0;
-    double settleSeconds = 0, moveSeconds = 0;
+    double settleSeconds = 0, moveSeconds = 0, settleCpu = 0, moveCpu = 0;
     const auto seconds = [](auto since) {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+    };
+    // The thread's own time as well: on a loaded machine a frame's wall time includes other work.
+    const auto cpuNow = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
     };
     for (auto _ : state) {
         // The node lay still for longer than the view waits: the next paint (another node asking
@@ -281,15 +294,29 @@ void BM_dragStartFrame(benchmark::State& state)
         s_clockJump.fetch_add(std::int64_t(BgPane::kSettleMilliseconds + 1) * 1'000'000);
         other->redraw();
         const auto settling = std::chrono::steady_clock::now();
+        const double settlingCpu = cpuNow();
         windowed->buffer.update();
         settleSeconds += seconds(settling);
+        settleCpu += cpuNow() - settlingCpu;
         settled += !pane->isLive(*node);
         const double offset = (frame++ % 2) == 0 ? 3.0 : 0.0;
         node->setLocation(Point2D(start.x + offset, start.y + offset / 2));
         const auto moving = std::chrono::steady_clock::now();
+        const double movingCpu = cpuNow();
         windowed->buffer.update();
         moveSeconds += seconds(moving);
+        moveCpu += cpuNow() - movingCpu;
     }
+    // Settled once more and moved away: what the last frame shows, and the same state painted whole.
+    s_clockJump.fetch_add(std::int64_t(BgPane::kSettleMilliseconds + 1) * 1'000'000);
+    other->redraw();
+    windowed->buffer.update();
+    node->setLocation(Point2D(start.x + 30, start.y + 15));
+    windowed->buffer.update();
+    writeWindowPicture(*windowed, "CORVANE_DRAG_START_PNG");
+    windowed->buffer.attachRoot(windowed->window->getRootPane());
+    windowed->buffer.update();
+    writeWindowPicture(*windowed, "CORVANE_DRAG_START_FULL_PNG");
     vardun::com::Stopwatch::setTestClock(nullptr);
     // The share of the iterations in which the node really went back into the picture (1 when right).
     state.counters["settled"] = double(settled) / double(std::max<std::int64_t>(frame, 1));
@@ -297,6 +324,8 @@ void BM_dragStartFrame(benchmark::State& state)
     // every frame, not for their sum.
     state.counters["settle_frame_ms"] = 1e3 * settleSeconds / double(std::max<std::int64_t>(frame, 1));
     state.counters["move_frame_ms"] = 1e3 * moveSeconds / double(std::max<std::int64_t>(frame, 1));
+    state.counters["settle_cpu_ms"] = 1e3 * settleCpu / double(std::max<std::int64_t>(frame, 1));
+    state.counters["move_cpu_ms"] = 1e3 * moveCpu / double(std::max<std::int64_t>(frame, 1));
 }
 BENCHMARK(BM_dragStartFrame)->Unit(benchmark::kMillisecond);
 

@@ -259,8 +259,23 @@ TEST_P(LayerRepaint, everyFrameOfADragShowsWhatAFullPaintOfTheSameCircuitShows)
         if (step == 6) {
             if (c.change)
                 c.change(next);
-            if (c.settles)
+            if (c.settles) {
+                // A frame in which only a corner of the view asks for a redraw: the dragged node and
+                // its links go back into the picture of the rest, which must show the same.
                 s_clockJump.fetch_add(2'000'000'000);
+                const auto pane = scene.view->getContentPanel();
+                const Rectangle visible = pane->getVisibleArea();
+                pane->redraw(Rectangle(visible.getX() + 380, visible.getY() + 280, 5, 5));
+                scene.buffer.update();
+                EXPECT_FALSE(scene.view->getContentPanel()->isLive(*scene.dragged)) << "the still node settled";
+                Scene still(state);
+                const Difference settled = compare(scene.pixels(), still.pixels());
+                if (settled.pixels != 0) {
+                    scene.save(std::string("layer_") + c.name + "_settledFrame");
+                    still.save(std::string("layer_") + c.name + "_settledFull");
+                }
+                ASSERT_EQ(settled.pixels, 0) << c.name << ": settling, largest difference " << settled.largest;
+            }
         }
         scene.step(state, next);
         state = next;

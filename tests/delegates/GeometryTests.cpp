@@ -2,6 +2,9 @@
 // nodes and knob nodes, the connection hit test and margin, the node palette and the corona fade on
 // the stepped clock.
 
+#include <cairo.h>
+
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -21,6 +24,8 @@
 #include "gui/components/circuit/ui/NodePalette.h"
 #include "gui/components/circuit/view/KelTooltipManager.h"
 #include "toolkit/WindowToolkitSupport.h"
+#include "vardun/tavik/cairo/CairoDrawContext.h"
+#include "vardun/tavik/cairo/CairoImageSurface.h"
 #include "vardun/tavik/components/controls/Label.h"
 #include "vardun/tavik/components/events/MouseEvent.h"
 #include "vardun/tavik/components/menus/MenuItem.h"
@@ -211,6 +216,71 @@ TEST(ConnectionDelegate, hoverSwitchesTheStyleAndAMoveWhileHoveredTakesTheHoverW
     EXPECT_EQ(io.connection->getBounds(), Rectangle(-8, -8, 216, 16));
     io.connection->fireMouseEvent(eventAt(io.connection, Point2D(50, 4), mouse::TAVIK_MOUSE_EXITED, 0));
     EXPECT_FALSE(io.ui->isHovered());
+}
+
+// A picture that caches the circuit redraws a link only where the delegate says its line may reach:
+// every pixel the link really draws must lie in its cover and be answered "may ink", or a move
+// leaves a stale piece of it behind.
+TEST(ConnectionDelegate, itsInkCoverAndMayInkHoldEveryPixelItDraws)
+{
+    corvane::test::freshLookAndFeel();
+    struct Case {
+        const char* what;
+        Point2D a, b;
+        bool hovered;
+    };
+    const Case cases[] = {
+        {"shallow, long", Point2D(10.3, 200.7), Point2D(390.6, 231.2), false},
+        {"steep", Point2D(200.5, 10), Point2D(183.25, 390), false},
+        {"diagonal, hovered (wider)", Point2D(390, 12), Point2D(15, 377.5), true},
+        {"level", Point2D(20, 100), Point2D(380, 100), false},
+        {"short", Point2D(150, 150), Point2D(161, 157), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Link link(c.a, c.b);
+        if (c.hovered)
+            link.connection->fireMouseEvent(eventAt(link.connection, Point2D(1, 1), mouse::TAVIK_MOUSE_ENTERED, 0));
+        auto surface = vardun::tavik::createCairoImageSurface(400, 400);
+        auto context = std::make_shared<vardun::tavik::CairoDrawContext>(surface);
+        const Rectangle bounds = link.connection->getBounds();
+        context->translate(bounds.getOrigin());
+        context->clip(Rectangle(0, 0, bounds.getWidth(), bounds.getHeight()));
+        link.ui->draw(context, *link.connection);
+        cairo_surface_t* image = surface->getCairoSurface();
+        cairo_surface_flush(image);
+        const unsigned char* data = cairo_image_surface_get_data(image);
+        const int stride = cairo_image_surface_get_stride(image);
+
+        std::vector<Rectangle> cover;
+        link.ui->getInkCover(*link.connection, cover);
+        double coverArea = 0;
+        for (const auto& r : cover)
+            coverArea += r.getWidth() * r.getHeight();
+        int inked = 0, outsideCover = 0, refused = 0;
+        for (int y = 0; y < 400; ++y)
+            for (int x = 0; x < 400; ++x) {
+                if (data[y * stride + 4 * x + 3] == 0)
+                    continue;
+                ++inked;
+                const Rectangle pixel(x, y, 1, 1);
+                const bool covered = cover.empty() || std::any_of(cover.begin(), cover.end(), [&](const Rectangle& r) {
+                    return r.getX() < x + 1 && x < r.getFarCorner().x && r.getY() < y + 1 && y < r.getFarCorner().y;
+                });
+                outsideCover += !covered;
+                refused += !link.ui->mayInk(*link.connection, pixel);
+            }
+        EXPECT_GT(inked, 10) << "the link drew its line";
+        EXPECT_EQ(outsideCover, 0) << "pixels drawn outside the cover";
+        EXPECT_EQ(refused, 0) << "pixels drawn where the delegate says it draws nothing";
+        if (std::abs(c.b.x - c.a.x) > 100 && std::abs(c.b.y - c.a.y) > 100)
+            EXPECT_LT(coverArea, 0.5 * bounds.getWidth() * bounds.getHeight()) << "a slanted link covers less than its box";
+    }
+    // Far from the line inside its box, and beyond its end: nothing.
+    Link diagonal(Point2D(100, 100), Point2D(300, 300));
+    EXPECT_FALSE(diagonal.ui->mayInk(*diagonal.connection, Rectangle(250, 110, 20, 20)));
+    EXPECT_FALSE(diagonal.ui->mayInk(*diagonal.connection, Rectangle(310, 310, 20, 20)));
+    EXPECT_TRUE(diagonal.ui->mayInk(*diagonal.connection, Rectangle(0, 195, 400, 1)));
 }
 
 /// Every kind's delegate on a connection of its kind: entering switches to the kind's hover style

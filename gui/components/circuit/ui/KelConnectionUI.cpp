@@ -132,6 +132,61 @@ bool KelConnectionUIBase::getSingleInk(const AComponent&, vardun::tavik::ColorRG
     return true;
 }
 
+double KelConnectionUIBase::inkMargin() const
+{
+    const double width = std::max({usableWidth(m_style.getStrokeWidth()), usableWidth(m_hoverStyle.getStrokeWidth()), 2.0});
+    return width / 2 * std::sqrt(2.0) + 1.5;
+}
+
+bool KelConnectionUIBase::mayInk(const AComponent& component, const Rectangle& area) const
+{
+    const auto* connection = dynamic_cast<const KelConnection*>(&component);
+    Line line;
+    if (!connection || !getLine(*connection, line))
+        return true;
+    const double margin = inkMargin();
+    const double x0 = area.getX() - margin, x1 = area.getX() + area.getWidth() + margin;
+    const double y0 = area.getY() - margin, y1 = area.getY() + area.getHeight() + margin;
+    if (!std::isfinite(x0 + x1 + y0 + y1 + line.start.x + line.start.y + line.end.x + line.end.y))
+        return true;
+    // The part of the segment inside the widened area, one axis at a time: none left, no ink.
+    double from = 0.0, to = 1.0;
+    const auto keep = [&from, &to](double start, double delta, double low, double high) {
+        if (delta == 0.0)
+            return low <= start && start <= high;
+        double a = (low - start) / delta, b = (high - start) / delta;
+        if (a > b)
+            std::swap(a, b);
+        from = std::max(from, a);
+        to = std::min(to, b);
+        return from <= to;
+    };
+    return keep(line.start.x, line.end.x - line.start.x, x0, x1) && keep(line.start.y, line.end.y - line.start.y, y0, y1);
+}
+
+void KelConnectionUIBase::getInkCover(const AComponent& component, std::vector<Rectangle>& cover) const
+{
+    const auto* connection = dynamic_cast<const KelConnection*>(&component);
+    Line line;
+    if (!connection || !getLine(*connection, line))
+        return;
+    const Point2D d = line.end - line.start;
+    if (!std::isfinite(d.x) || !std::isfinite(d.y))
+        return;
+    // Pieces pay where the line is slanted: each takes 1/n of the box's length and of its breadth.
+    const double breadth = std::min(std::abs(d.x), std::abs(d.y));
+    const int pieces = std::clamp(int(std::ceil(breadth / 16.0)), 1, 8);
+    if (pieces == 1)
+        return;
+    const double margin = inkMargin();
+    for (int i = 0; i < pieces; ++i) {
+        const Point2D a(line.start.x + d.x * i / pieces, line.start.y + d.y * i / pieces);
+        const Point2D b(line.start.x + d.x * (i + 1) / pieces, line.start.y + d.y * (i + 1) / pieces);
+        const double x0 = std::min(a.x, b.x) - margin, y0 = std::min(a.y, b.y) - margin;
+        cover.emplace_back(x0, y0, std::abs(b.x - a.x) + 2 * margin, std::abs(b.y - a.y) + 2 * margin);
+    }
+}
+
 void KelConnectionUIBase::installDefaults(AComponent& component)
 {
     KelComponentUI::installDefaults(component);

@@ -50,6 +50,13 @@ public:
     void draw(const ContextPtr& context, AComponent& component) override;
     /// The current style's stroke colour when it is a solid one: the line is all that draw puts down.
     bool getSingleInk(const AComponent& component, vardun::tavik::ColorRGBA& colour) const override;
+    /// Whether `area` comes near the line between the two centres: within the wider style's width
+    /// (as a square end reaches, at least cairo's default width) and a pixel and a half of
+    /// antialiasing. A long slanted link's bounds are mostly empty.
+    bool mayInk(const AComponent& component, const vardun::tavik::Rectangle& area) const override;
+    /// The line between the centres in up to eight pieces, each piece's box grown by the margin of
+    /// mayInk: a slanted link's ink covers a fraction of its bounds.
+    void getInkCover(const AComponent& component, std::vector<vardun::tavik::Rectangle>& cover) const override;
     void fillPopupMenu(const MenuPtr& menu, const ViewPtr& view, const KelPtr& component) override;
     void installDefaults(AComponent& component) override;
     void installListeners(AComponent& component) override;
@@ -66,6 +73,9 @@ public:
     static void refillRemoveOperatorMenu(const ViewPtr& view, const std::shared_ptr<KelConnection>& connection);
 
 private:
+    /// How far from the line between the centres its ink may reach.
+    double inkMargin() const;
+
     const char* m_styleKey;
     const char* m_hoverStyleKey;
     Removes m_removes;

@@ -79,15 +79,62 @@ Rectangle extend(const Rectangle& a, const Rectangle& b)
     return isEmpty(a) ? b : unite(a, b);
 }
 
-/// The single colour `child` draws in, when all it draws is its delegate's one colour.
-bool singleInk(const AComponent& child, vardun::tavik::ColorRGBA& colour)
+/// The delegate of `child` when all that `child` draws is the delegate's drawing (no border, no
+/// background, no children of its own); empty otherwise.
+std::shared_ptr<vardun::tavik::components::ui::AComponentUI> soleDrawer(const AComponent& child)
 {
     const auto ui = child.getUI();
     if (!ui || child.getBorder() || child.isOpaque())
-        return false;
+        return {};
     if (const auto* container = dynamic_cast<const AContainer*>(&child); container && container->getComponentCount() > 0)
-        return false;
-    return ui->getSingleInk(child, colour);
+        return {};
+    return ui;
+}
+
+/// The single colour `child` draws in, when all it draws is its delegate's one colour.
+bool singleInk(const AComponent& child, vardun::tavik::ColorRGBA& colour)
+{
+    const auto ui = soleDrawer(child);
+    return ui && ui->getSingleInk(child, colour);
+}
+
+/// Whether `child`'s drawing may reach into `area` (pane coordinates): its delegate's word, where
+/// the delegate draws all of it.
+bool mayInk(const AComponent& child, const Rectangle& area)
+{
+    const auto ui = soleDrawer(child);
+    return !ui || ui->mayInk(child, area);
+}
+
+/// Rectangles (pane coordinates, within its bounds) that hold all that `child` draws: its delegate's
+/// cover where the delegate draws all of it and knows one, else the bounds.
+void inkCover(const AComponent& child, std::vector<Rectangle>& cover)
+{
+    cover.clear();
+    const Rectangle bounds = child.getBounds();
+    if (const auto ui = soleDrawer(child)) {
+        ui->getInkCover(child, cover);
+        std::vector<Rectangle> inside;
+        for (const auto& area : cover)
+            if (const Rectangle part = overlap(area, bounds); !isEmpty(part))
+                inside.push_back(part);
+        cover.swap(inside);
+        if (cover.empty() && !ui->mayInk(child, bounds))
+            return;  // nothing drawn at all
+    }
+    if (cover.empty())
+        cover.push_back(bounds);
+}
+
+/// Where two children may put down pixels both: the overlap of their bounds, grown to the pixels
+/// it touches (bounds that only touch share the pixels of their common edge).
+Rectangle sharedPixels(const Rectangle& a, const Rectangle& b)
+{
+    const double x0 = std::floor(std::max(a.getX(), b.getX())) - 1;
+    const double y0 = std::floor(std::max(a.getY(), b.getY())) - 1;
+    const double x1 = std::ceil(std::min(a.getFarCorner().x, b.getFarCorner().x)) + 1;
+    const double y1 = std::ceil(std::min(a.getFarCorner().y, b.getFarCorner().y)) + 1;
+    return Rectangle(x0, y0, std::max(0.0, x1 - x0), std::max(0.0, y1 - y0));
 }
 
 }  // namespace
@@ -170,10 +217,14 @@ void BgPane::redrawChild(const AComponent& child, const Rectangle& area)
     if (isLive(child)) {
         m_lastLiveRequest = RedrawManager::clockMilliseconds();
     } else {
-        // The child's picture in the layer lies within `area` either way.
-        damageLayer(area);
-        if (area != child.getBounds())
+        // The child's picture in the layer lies within `area` either way. A child that moved or
+        // changed its size leaves it: only its old picture, where it was noted, needs redrawing.
+        if (area != child.getBounds()) {
+            damageInLayer(child, area);
             makeLive(child);
+        } else {
+            damageLayer(area);
+        }
     }
     Panel::redraw(area);
 }
@@ -200,6 +251,7 @@ void BgPane::remove(int index)
     Panel::remove(index);
     if (child) {
         m_live.erase(child.get());
+        m_inkInLayer.erase(child.get());
         redraw(child->getBounds());
     }
 }
@@ -208,7 +260,34 @@ void BgPane::removeAll()
 {
     Panel::removeAll();
     m_live.clear();
+    m_inkInLayer.clear();
     redraw(getVisibleArea());
+}
+
+void BgPane::noteInk(const AComponent& child)
+{
+    std::vector<Rectangle> cover;
+    inkCover(child, cover);
+    if (cover.size() == 1 && cover.front() == child.getBounds()) {
+        m_inkInLayer.erase(&child);
+        return;
+    }
+    auto& noted = m_inkInLayer[&child];
+    noted.child = child.getPtr();
+    noted.cover.swap(cover);
+}
+
+void BgPane::damageInLayer(const AComponent& child, const Rectangle& area)
+{
+    const auto noted = m_inkInLayer.find(&child);
+    if (noted == m_inkInLayer.end() || noted->second.child.lock().get() != &child) {
+        damageLayer(area);
+        return;
+    }
+    // The child changed already: where the layer shows it was noted when it was drawn there.
+    for (const auto& part : noted->second.cover)
+        damageLayer(overlap(part, area));
+    m_inkInLayer.erase(noted);
 }
 
 bool BgPane::isLive(const AComponent& child) const
@@ -272,7 +351,7 @@ void BgPane::drawOver(const ContextPtr& context, const std::vector<Ancestor>& an
     }
 }
 
-void BgPane::settleLiveChildren()
+bool BgPane::forgetDepartedLiveChildren()
 {
     for (auto entry = m_live.begin(); entry != m_live.end();) {
         const auto child = entry->second.lock();
@@ -281,11 +360,25 @@ void BgPane::settleLiveChildren()
         else
             ++entry;
     }
-    if (m_live.empty() || RedrawManager::clockMilliseconds() - m_lastLiveRequest < kSettleMilliseconds)
-        return;
-    for (const auto& [key, weak] : m_live)
-        if (const auto child = weak.lock())
-            damageLayer(child->getBounds());
+    return !m_live.empty() && RedrawManager::clockMilliseconds() - m_lastLiveRequest >= kSettleMilliseconds;
+}
+
+void BgPane::settleLiveChildren(const Rectangle& visible)
+{
+    // No child drawn after a live one shares a pixel with it, or it shares only their one colour
+    // (keepOrder), so the layer with the live
+    // children drawn over it, in their order, is the picture every paint has shown: nothing under
+    // them needs drawing again.
+    auto context = vardun::tavik::getTavikFactory()->createContext(m_layer);
+    context->translate(m_layerShift - visible.getOrigin());
+    getComponentGraphics(context);
+    for (int index = getComponentCount() - 1; index >= 0; --index) {
+        const ComponentPtr child = getComponent(index);
+        if (child && child->isVisible() && isLive(*child)) {
+            drawChild(context, child);
+            noteInk(*child);
+        }
+    }
     m_live.clear();
 }
 
@@ -294,6 +387,7 @@ void BgPane::keepOrder(const Rectangle& visible)
     if (m_live.empty())
         return;
     struct Drawn {
+        const AComponent* child;
         Rectangle bounds;
         bool single;
         vardun::tavik::ColorRGBA colour;
@@ -307,7 +401,7 @@ void BgPane::keepOrder(const Rectangle& visible)
         const Rectangle bounds = overlap(child->getBounds(), visible);
         if (isEmpty(bounds))
             continue;
-        Drawn drawn{bounds, false, {}};
+        Drawn drawn{child.get(), bounds, false, {}};
         if (!isLive(*child)) {
             if (live.empty() || !meets(liveBox, bounds))
                 continue;
@@ -321,7 +415,11 @@ void BgPane::keepOrder(const Rectangle& visible)
                     inked = singleInk(*child, drawn.colour);
                     checked = true;
                 }
-                if (!inked || !other.single || other.colour != drawn.colour) {
+                if (inked && other.single && other.colour == drawn.colour)
+                    continue;
+                // Boxes meet often where the pictures do not (a slanted link's box is mostly empty).
+                const Rectangle shared = sharedPixels(other.bounds, bounds);
+                if (mayInk(*child, shared) && mayInk(*other.child, shared)) {
                     conflict = true;
                     break;
                 }
@@ -329,7 +427,7 @@ void BgPane::keepOrder(const Rectangle& visible)
             if (!conflict)
                 continue;
             // Drawn over the layer from now on, after the live children before it.
-            damageLayer(child->getBounds());
+            damageInLayer(*child, child->getBounds());
             m_live.emplace(child.get(), child);
             drawn.single = inked;
         } else {
@@ -388,13 +486,19 @@ void BgPane::refreshLayer(const std::vector<Rectangle>& stale, const Rectangle& 
     std::vector<Rectangle> cleared;
     for (const auto& part : pixels)
         cleared.emplace_back(part.getX() - toLayer.x, part.getY() - toLayer.y, part.getWidth(), part.getHeight());
-    const auto meetsStale = [&cleared](const Rectangle& bounds) {
-        return std::any_of(cleared.begin(), cleared.end(), [&bounds](const Rectangle& area) { return meets(area, bounds); });
+    const auto meetsStale = [&cleared](const AComponent& child) {
+        const Rectangle bounds = child.getBounds();
+        return std::any_of(cleared.begin(), cleared.end(), [&bounds, &child](const Rectangle& area) {
+            return meets(area, bounds) && mayInk(child, sharedPixels(area, bounds));
+        });
     };
     for (int index = getComponentCount() - 1; index >= 0; --index) {
         const ComponentPtr child = getComponent(index);
-        if (child && child->isVisible() && !isLive(*child) && meetsStale(child->getBounds()))
+        if (child && child->isVisible() && !isLive(*child) && meetsStale(*child))
+        {
             drawChild(context, child);
+            noteInk(*child);
+        }
     }
 }
 
@@ -493,9 +597,11 @@ void BgPane::draw(const ContextPtr& context)
         takeUnderlay(context, overlap(clip, visible), visible, device);
         damageLayer(clip);
     }
-    settleLiveChildren();
+    const bool settle = forgetDepartedLiveChildren();
     keepOrder(visible);
     refreshLayer(visible);
+    if (settle)
+        settleLiveChildren(visible);
     {
         ScratchGraphics state(context);
         context->translate(visible.getOrigin() - shift);
@@ -512,6 +618,7 @@ void BgPane::draw(const ContextPtr& context)
 
 void BgPane::dropLayer()
 {
+    m_inkInLayer.clear();
     m_layer.reset();
     m_underlay.reset();
     m_underlayComplete = false;

@@ -13,7 +13,8 @@
 // drawn after a live one that overlaps it becomes live too, unless both put down the same single
 // colour (ui::AComponentUI::getSingleInk), which gives the same picture in either order. Once no
 // live child has asked for a redraw for kSettleMilliseconds, the live children go back into the
-// layer. A redraw request marks the layer stale where a child that is not live asks (or anyone
+// layer: drawn into it over what it shows, in their order, as every paint had drawn them (no child
+// drawn after a live one shares a pixel with it, or it shares only their one colour). A redraw request marks the layer stale where a child that is not live asks (or anyone
 // asks without naming a child); a paint of the pane within an ancestor's redraw marks what it
 // paints stale too, since the ancestor may have changed under it. Once the underlay covers the
 // visible part, the pane is the root of its own redraws: the window's redraw manager paints the
@@ -150,9 +151,16 @@ private:
     /// The layer is stale over `area` (pane coordinates).
     void damageLayer(const vardun::tavik::Rectangle& area);
     void makeLive(const vardun::tavik::components::AComponent& child);
-    /// Live children that left the pane are forgotten; after kSettleMilliseconds without a request
-    /// from one of them they all go back into the layer.
-    void settleLiveChildren();
+    /// Notes where `child`, just drawn into the layer, put its ink, when that is less than its bounds.
+    void noteInk(const vardun::tavik::components::AComponent& child);
+    /// The layer is stale where it shows `child` within `area`: where its ink was noted, else all of
+    /// `area`; the child is out of the layer from then on.
+    void damageInLayer(const vardun::tavik::components::AComponent& child, const vardun::tavik::Rectangle& area);
+    /// Live children that left the pane are forgotten; true when the rest go back into the layer:
+    /// kSettleMilliseconds passed without a request from one of them.
+    bool forgetDepartedLiveChildren();
+    /// Draws the live children into the up-to-date layer, over what it shows, and makes them part of it.
+    void settleLiveChildren(const vardun::tavik::Rectangle& visible);
     /// Makes live every child drawn after a live one that overlaps it in `visible` and does not
     /// share its single colour.
     void keepOrder(const vardun::tavik::Rectangle& visible);
@@ -190,6 +198,13 @@ private:
     std::unordered_map<const vardun::tavik::components::AComponent*, std::weak_ptr<vardun::tavik::components::AComponent>>
         m_live;
     std::int64_t m_lastLiveRequest = 0;
+    // Where the children the layer shows put their ink, for those whose delegates know a cover
+    // tighter than the bounds, as they were drawn there (a moved child's cover has moved with it).
+    struct NotedInk {
+        std::weak_ptr<vardun::tavik::components::AComponent> child;
+        std::vector<vardun::tavik::Rectangle> cover;
+    };
+    std::unordered_map<const vardun::tavik::components::AComponent*, NotedInk> m_inkInLayer;
 };
 
 }  // namespace kel::gui::components

@@ -4,6 +4,7 @@
 // an opaque component's background before drawing it.
 
 #include <memory>
+#include <vector>
 
 #include "vardun/tavik/drawing/ColorRGBA.h"
 #include "vardun/tavik/drawing/IDrawContext.h"
@@ -46,6 +47,24 @@ public:
         (void)component;
         (void)colour;
         return false;
+    }
+    /// Whether what draw puts down for `component` may reach into `area` (the parent's coordinates):
+    /// false only where the delegate knows it draws nothing at all, antialiasing included. A container
+    /// that caches its children keeps two of them in order, or draws one again, only where it may.
+    /// True by default.
+    virtual bool mayInk(const AComponent& component, const Rectangle& area) const
+    {
+        (void)component;
+        (void)area;
+        return true;
+    }
+    /// Appends rectangles (the parent's coordinates) that together hold all that draw puts down for
+    /// `component`, where the delegate knows a tighter cover than the bounds; appends nothing when it
+    /// does not (the default).
+    virtual void getInkCover(const AComponent& component, std::vector<Rectangle>& cover) const
+    {
+        (void)component;
+        (void)cover;
     }
 };
 
