@@ -352,7 +352,8 @@ private:
     /// peer is marked gone or the worker stops: a short look first under fast polling, then a sleep
     /// that the peer's write wakes. False once the deadline has passed.
     bool awaitChange(std::int32_t* word, std::int32_t seen, std::chrono::steady_clock::time_point deadline) noexcept;
-    /// Writes a record's opcode `word` (release) and makes the wake call, left out when nobody sleeps on it.
+    /// Writes a record's opcode `word` (sequentially consistent) and makes the wake call, left out
+    /// when nobody sleeps on it.
     void writeOpcode(std::int32_t* word, std::int32_t value) noexcept;
     bool isStopping() const noexcept { return !m_running.load(std::memory_order_acquire); }
 

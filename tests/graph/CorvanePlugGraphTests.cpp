@@ -370,8 +370,10 @@ TEST(CorvanePlugGraph, aBlockLikeTheLastOneStillSeesEveryChangeSinceThen)
         const std::vector<float> before[2] = {in[0], in[1]};
         float* inputs[2] = {in[0].data(), in[1].data()};
         float* outputs[2] = {out[0].data(), out[1].data()};
-        if (step.overInputs)
-            outputs[0] = in[0].data(), outputs[1] = in[1].data();
+        if (step.overInputs) {
+            outputs[0] = in[0].data();
+            outputs[1] = in[1].data();
+        }
         f.plug.processReplacing(inputs, outputs, step.n);
         for (int c = 0; c < 2; ++c) {
             for (std::size_t i = 0; i < 200; ++i) {
@@ -380,8 +382,9 @@ TEST(CorvanePlugGraph, aBlockLikeTheLastOneStillSeesEveryChangeSinceThen)
                                                                            : 7.0f;
                 ASSERT_EQ(outputs[c][i], expected) << "channel " << c << ", sample " << i;
             }
-            if (!step.overInputs)
+            if (!step.overInputs) {
                 EXPECT_EQ(in[c], before[c]) << "input " << c << " was written";
+            }
         }
     }
 }

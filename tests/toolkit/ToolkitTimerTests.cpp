@@ -325,7 +325,7 @@ TEST_F(ToolkitTimers, animationOverAToolkitTimerReachesItsEndValueOnTheClock)
 // apart by the exit handlers after the toolkit itself, and its animations stop their timers then.
 TEST(ToolkitTimersAtExit, aTimerStoppedAfterTheToolkitWasDestroyedEndsTheProgramNormally)
 {
-    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             using vardun::tavik::components::WindowToolkit;

@@ -366,9 +366,8 @@ bool BgPane::forgetDepartedLiveChildren()
 void BgPane::settleLiveChildren(const Rectangle& visible)
 {
     // No child drawn after a live one shares a pixel with it, or it shares only their one colour
-    // (keepOrder), so the layer with the live
-    // children drawn over it, in their order, is the picture every paint has shown: nothing under
-    // them needs drawing again.
+    // (keepOrder), so the layer with the live children drawn over it, in their order, is the
+    // picture every paint has shown: nothing under them needs drawing again.
     auto context = vardun::tavik::getTavikFactory()->createContext(m_layer);
     context->translate(m_layerShift - visible.getOrigin());
     getComponentGraphics(context);
@@ -494,8 +493,7 @@ void BgPane::refreshLayer(const std::vector<Rectangle>& stale, const Rectangle& 
     };
     for (int index = getComponentCount() - 1; index >= 0; --index) {
         const ComponentPtr child = getComponent(index);
-        if (child && child->isVisible() && !isLive(*child) && meetsStale(*child))
-        {
+        if (child && child->isVisible() && !isLive(*child) && meetsStale(*child)) {
             drawChild(context, child);
             noteInk(*child);
         }

@@ -14,11 +14,12 @@
 // colour (ui::AComponentUI::getSingleInk), which gives the same picture in either order. Once no
 // live child has asked for a redraw for kSettleMilliseconds, the live children go back into the
 // layer: drawn into it over what it shows, in their order, as every paint had drawn them (no child
-// drawn after a live one shares a pixel with it, or it shares only their one colour). A redraw request marks the layer stale where a child that is not live asks (or anyone
-// asks without naming a child); a paint of the pane within an ancestor's redraw marks what it
-// paints stale too, since the ancestor may have changed under it. Once the underlay covers the
-// visible part, the pane is the root of its own redraws: the window's redraw manager paints the
-// pane over the damaged area (with what the window draws over it), not the document around it.
+// drawn after a live one shares a pixel with it, or it shares only their one colour). A redraw
+// request marks the layer stale where a child that is not live asks (or anyone asks without naming
+// a child); a paint of the pane within an ancestor's redraw marks what it paints stale too, since
+// the ancestor may have changed under it. Once the underlay covers the visible part, the pane is
+// the root of its own redraws: the window's redraw manager paints the pane over the damaged area
+// (with what the window draws over it), not the document around it.
 //
 // Two images per pane (layer and underlay), of its viewport's size, freed with the pane or when it
 // cannot keep them. Without a viewport (or one that paints through a backing store), outside a
