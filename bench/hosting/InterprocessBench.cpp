@@ -1,11 +1,14 @@
-// Sessions and remote channels: a request's round trip under fast and normal polling, a 1 MiB
-// transfer, and the remote channel receiver's block on the audio thread (with the allocations that
-// thread makes, counted by the tests' allocation counter).
+// Sessions and remote channels: a request's round trip under fast and normal polling, what two idle
+// workers under fast polling cost, a 1 MiB transfer, and the remote channel receiver's block on the
+// audio thread (with the allocations that thread makes, counted by the tests' allocation counter).
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "interprocess/TestSession.h"
@@ -41,6 +44,30 @@ void requestRoundTrip(benchmark::State& state)
 }
 BENCHMARK(requestRoundTrip)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(requestRoundTrip)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+/// Both ends' workers of a fast-polling session that has served one request and then sees none:
+/// the share of a core this process takes meanwhile (its main thread only sleeps).
+void idleWorkers(benchmark::State& state)
+{
+    SessionPair pair(1);
+    benchmark::DoNotOptimize(pair.host.call(TestSession::kAdd, 1, 2, 30000));
+    const auto cpuSeconds = [] {
+        rusage usage{};
+        ::getrusage(RUSAGE_SELF, &usage);
+        return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+               double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+    };
+    double cpu = 0.0, wall = 0.0;
+    for (auto _ : state) {
+        const double before = cpuSeconds();
+        const auto start = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        cpu += cpuSeconds() - before;
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.counters["core_percent"] = 100.0 * cpu / wall;
+}
+BENCHMARK(idleWorkers)->Iterations(6)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void transferOneMebibyte(benchmark::State& state)
 {

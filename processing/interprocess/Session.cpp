@@ -399,16 +399,31 @@ void Session::run()
     try {
         Record& incoming = *m_incoming.record;
         auto lastTick = std::chrono::steady_clock::now();
-        while (!isStopping()) {
-            const auto now = std::chrono::steady_clock::now();
-            if (now - lastTick >= kIdleWait) {
-                lastTick = now;
-                onWorkerTick();
-            }
+        // The clock is read before each wait and before a request that follows another one at once
+        // (a transfer's chunks, say), not for the request that a wait has just seen come: the wait's
+        // own pass read it, so a block's round trip reads it once on this side. The tick still
+        // comes at least every kIdleWait plus one request.
+        // A look before the sleep pays only right after a request: the next block, or the next
+        // chunk of a transfer, comes within it. A wait that saw no request (it slept its wake limit
+        // out) is followed by a sleep at once, so that an idle session's worker costs its core only
+        // its wake-ups.
+        for (bool served = true; !isStopping();) {
             const std::int32_t opcode = loadWord(&incoming.opcode);
-            if (opcode == kIdle || opcode == kFailed) {
-                awaitChange(&incoming.opcode, opcode, now + kIdleWait);
-            } else if (opcode == kChunk) {
+            const bool idle = opcode == kIdle || opcode == kFailed;
+            if (idle || served) {
+                const auto now = std::chrono::steady_clock::now();
+                if (now - lastTick >= kIdleWait) {
+                    lastTick = now;
+                    onWorkerTick();
+                }
+                if (idle) {
+                    awaitChange(&incoming.opcode, opcode, now + kIdleWait, served);
+                    served = false;
+                    continue;
+                }
+            }
+            served = true;
+            if (opcode == kChunk) {
                 serveChunk(incoming);
             } else if (opcode == kReset) {
                 serveReset();
@@ -481,14 +496,15 @@ std::int64_t Session::pollPause()
     return 50000;
 }
 
-bool Session::awaitChange(std::int32_t* word, std::int32_t seen, std::chrono::steady_clock::time_point deadline) noexcept
+bool Session::awaitChange(std::int32_t* word, std::int32_t seen, std::chrono::steady_clock::time_point deadline,
+                          bool look) noexcept
 {
     const int index = word == &m_recordA->opcode ? 0 : 1;
     Presence* presence = m_presence;
     std::chrono::steady_clock::time_point now;
     // Fast polling looks again for a moment first: the next block's request, or the answer to this
     // one, usually comes within it, and a sleep and wake-up would cost more than the look.
-    if (m_pollingMode != nullptr && loadWord(m_pollingMode) == 1) {
+    if (look && m_pollingMode != nullptr && loadWord(m_pollingMode) == 1) {
         // A peer on this core answers only once it has the core, so each look hands it over (a
         // system call, which is all a look costs then). A peer elsewhere is watched without one: a
         // yield there costs a kernel entry per look and may give the core to another process.
@@ -633,7 +649,9 @@ std::shared_ptr<Session::MemoryGuard> Session::getRequestMemory(std::int64_t tim
 
 Session::MemoryGuard Session::makeRequestMemory() noexcept
 {
-    return MemoryGuard(m_region, upgradableMutexAt(m_outgoing.record->memoryLock), m_outgoing.arguments,
+    // No share of the mapping: the guard lives on the stack of a caller that holds this session,
+    // which keeps it mapped, and a block saves the two atomic counts of a copy.
+    return MemoryGuard(nullptr, upgradableMutexAt(m_outgoing.record->memoryLock), m_outgoing.arguments,
                        m_outgoing.argumentSize, m_outgoing.results, m_outgoing.resultSize);
 }
 

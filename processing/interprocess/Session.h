@@ -214,7 +214,8 @@ public:
     /// How an in-place request ended.
     enum class RequestStatus { Done, Failed, TimedOut, PeerGone };
     /// The outgoing record's memory in a guard that the caller keeps on its stack, not locked yet:
-    /// the audio thread's form of getRequestMemory, which allocates nothing.
+    /// the audio thread's form of getRequestMemory, which allocates nothing. It shares no ownership
+    /// of the mapping: it must not outlive this session.
     MemoryGuard makeRequestMemory() noexcept;
     /// Takes the guard's lock by the steady-clock `deadline`: Done, TimedOut or PeerGone.
     RequestStatus lockRequestMemory(MemoryGuard& guard, std::chrono::steady_clock::time_point deadline) noexcept;
@@ -349,9 +350,10 @@ private:
     /// Marks the incoming request done (or failed) and wakes its sender.
     void answer(Record& record, std::int32_t outcome) noexcept;
     /// Waits until the shared `word` no longer holds `seen`, the steady-clock `deadline` passes, the
-    /// peer is marked gone or the worker stops: a short look first under fast polling, then a sleep
-    /// that the peer's write wakes. False once the deadline has passed.
-    bool awaitChange(std::int32_t* word, std::int32_t seen, std::chrono::steady_clock::time_point deadline) noexcept;
+    /// peer is marked gone or the worker stops: a short look first under fast polling (unless `look`
+    /// is false), then a sleep that the peer's write wakes. False once the deadline has passed.
+    bool awaitChange(std::int32_t* word, std::int32_t seen, std::chrono::steady_clock::time_point deadline,
+                     bool look = true) noexcept;
     /// Writes a record's opcode `word` (sequentially consistent) and makes the wake call, left out
     /// when nobody sleeps on it.
     void writeOpcode(std::int32_t* word, std::int32_t value) noexcept;

@@ -225,6 +225,30 @@ TEST_F(SessionTest, anEndThatSleepsOnAWordIsCountedThereAndWokenAtOnce)
     }
 }
 
+// A session kind's housekeeping runs on the worker's tick, at least every kIdleWait or so, both while
+// no request comes and while requests follow each other without a pause between them.
+TEST_F(SessionTest, theWorkersTickComesWhileItIdlesAndWhileRequestsStream)
+{
+    TestSession host(name, true);
+    TestSession client(name);
+    host.setPollingMode(1);
+    const int idleFrom = client.ticks.load();
+    EXPECT_TRUE(corvane::test::eventually([&] { return client.ticks.load() >= idleFrom + 3; }, 2s))
+        << "ticks while idle: " << client.ticks.load() - idleFrom;
+    std::atomic<bool> stop{false};
+    std::atomic<int> sent{0};
+    auto stream = std::async(std::launch::async, [&] {
+        for (; !stop.load(); ++sent)
+            host.call(TestSession::kAdd, 1, 2, 5000);  // served by the client's worker
+    });
+    const int streamFrom = client.ticks.load();
+    const bool ticked = corvane::test::eventually([&] { return client.ticks.load() >= streamFrom + 3; }, 2s);
+    stop.store(true);
+    stream.get();
+    EXPECT_TRUE(ticked) << "ticks while " << sent.load() << " requests streamed: " << client.ticks.load() - streamFrom;
+    EXPECT_GT(sent.load(), 100);
+}
+
 TEST_F(SessionTest, pollingPausesAreNominallyTenOrFiftyThousandMicroseconds)
 {
     TestSession host(name, true);

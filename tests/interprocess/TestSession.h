@@ -48,8 +48,11 @@ public:
     }
 
     std::atomic<int> served{0};
+    std::atomic<int> ticks{0};
 
 protected:
+    void onWorkerTick() noexcept override { ++ticks; }
+
     void processRequest(std::int32_t opcode, std::uint8_t* arguments, std::uint8_t* results) override
     {
         ++served;
