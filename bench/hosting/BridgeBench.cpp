@@ -5,6 +5,8 @@
 // BM_BlockPlaced runs 3BandEQ's 512-frame block in process and bridged with this thread and the
 // bridge placed by the scheduler (0), both on this thread's core (1) or each on a core of its own (2),
 // with the bridge's CPU time and both sides' context switches per block beside the host's CPU time.
+// BM_HandOverFloor is the least such a block can cost on one core here: two processes pass a word
+// to and fro, each giving the core up with sched_yield while it waits, as the sessions do.
 // The audio thread's allocations per bridged block are counted by a global operator new.
 // CORVANE_BENCH_BRIDGE names another bridge program (an older build's, to compare with).
 
@@ -12,9 +14,13 @@
 
 #include <sched.h>
 #include <signal.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <cstdlib>
@@ -246,6 +252,60 @@ void BM_BlockPlaced(benchmark::State& state)
     ::sched_setaffinity(0, sizeof(allowed), &allowed);
 }
 BENCHMARK(BM_BlockPlaced)->ArgNames({"bridged", "placement"})->Args({0, 0})->Args({0, 1})->Args({1, 0})->Args({1, 1})->Args({1, 2})->MinTime(1.0);
+
+// What a hand-over to another process on the same core and back costs without a session, a plug-in
+// or a copy: the bridged one-core row less the in-process row, less this, is what those add.
+void BM_HandOverFloor(benchmark::State& state)
+{
+    cpu_set_t allowed;
+    ::sched_getaffinity(0, sizeof(allowed), &allowed);
+    void* shared = ::mmap(nullptr, 64, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (shared == MAP_FAILED || !pin(0, ::sched_getcpu())) {
+        state.SkipWithError("cannot place the processes");
+        return;
+    }
+    auto* words = new (shared) std::atomic<std::int32_t>[2]{0, 0};
+    const pid_t parent = ::getpid();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // Ends with the bench: the word -1, or the parent's end.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(0);
+        for (std::int32_t seen = 0;;) {
+            std::int32_t word;
+            while ((word = words[0].load(std::memory_order_acquire)) == seen)
+                ::sched_yield();
+            if (word < 0)
+                ::_exit(0);
+            seen = word;
+            words[1].store(word, std::memory_order_release);
+        }
+    }
+    std::int32_t sent = 0;
+    bool lost = child < 0;
+    for (auto _ : state) {
+        if (lost)
+            break;
+        words[0].store(++sent, std::memory_order_release);
+        for (unsigned looks = 1; words[1].load(std::memory_order_acquire) != sent; ++looks) {
+            ::sched_yield();
+            if (looks % 4096 == 0 && ::waitpid(child, nullptr, WNOHANG) != 0) {
+                lost = true;  // the other end is gone: no answer will come
+                break;
+            }
+        }
+    }
+    if (child > 0) {
+        words[0].store(-1, std::memory_order_release);
+        ::waitpid(child, nullptr, 0);
+    }
+    ::munmap(shared, 64);
+    ::sched_setaffinity(0, sizeof(allowed), &allowed);
+    if (lost)
+        state.SkipWithError("the other process ended");
+}
+BENCHMARK(BM_HandOverFloor)->MinTime(1.0);
 
 void BM_BridgedParameterRoundTrip(benchmark::State& state)
 {
