@@ -182,20 +182,33 @@ void BgPane::damageLayer(const Rectangle& area)
     if (isEmpty(stale))
         return;
     // Kept apart, so that the links of a moved node do not make the whole box around them stale;
-    // past kMaxLayerDamage areas, their bounding box.
+    // past kMaxLayerDamage areas, a new one joins the area whose box grows least with it (the live
+    // displays of a whole circuit changing at once stay apart, rather than making the box around
+    // all of them stale).
     for (const auto& known : m_layerDamage)
         if (holds(known, stale))
             return;
     m_layerDamage.erase(std::remove_if(m_layerDamage.begin(), m_layerDamage.end(),
                                        [&stale](const Rectangle& known) { return holds(stale, known); }),
                         m_layerDamage.end());
-    m_layerDamage.push_back(stale);
-    if (m_layerDamage.size() > kMaxLayerDamage) {
-        Rectangle box = m_layerDamage.front();
-        for (const auto& known : m_layerDamage)
-            box = unite(box, known);
-        m_layerDamage.assign(1, box);
+    if (m_layerDamage.size() < kMaxLayerDamage) {
+        m_layerDamage.push_back(stale);
+        return;
     }
+    const auto growth = [&stale](const Rectangle& known) {
+        const Rectangle joined = unite(known, stale);
+        return joined.getWidth() * joined.getHeight() - known.getWidth() * known.getHeight();
+    };
+    auto best = m_layerDamage.begin();
+    double least = growth(*best);
+    for (auto known = std::next(best); known != m_layerDamage.end(); ++known) {
+        const double grows = growth(*known);
+        if (grows < least) {
+            least = grows;
+            best = known;
+        }
+    }
+    *best = unite(*best, stale);
 }
 
 void BgPane::redraw(const Rectangle& rectangle)
@@ -485,18 +498,31 @@ void BgPane::refreshLayer(const std::vector<Rectangle>& stale, const Rectangle& 
     std::vector<Rectangle> cleared;
     for (const auto& part : pixels)
         cleared.emplace_back(part.getX() - toLayer.x, part.getY() - toLayer.y, part.getWidth(), part.getHeight());
-    const auto meetsStale = [&cleared](const AComponent& child) {
-        const Rectangle bounds = child.getBounds();
-        return std::any_of(cleared.begin(), cleared.end(), [&bounds, &child](const Rectangle& area) {
-            return meets(area, bounds) && mayInk(child, sharedPixels(area, bounds));
-        });
-    };
+    // Each child is drawn clipped to the stale areas it meets, not to all of them: the same pixels
+    // (its own bounds clip it anyway), but its drawing can pass over every shape outside that small
+    // clip without shaping it. A child that meets them all keeps the clip as it is.
+    std::vector<const Rectangle*> met;
     for (int index = getComponentCount() - 1; index >= 0; --index) {
         const ComponentPtr child = getComponent(index);
-        if (child && child->isVisible() && !isLive(*child) && meetsStale(*child)) {
+        if (!child || !child->isVisible() || isLive(*child))
+            continue;
+        const Rectangle bounds = child->getBounds();
+        met.clear();
+        for (const auto& area : cleared)
+            if (meets(area, bounds) && mayInk(*child, sharedPixels(area, bounds)))
+                met.push_back(&area);
+        if (met.empty())
+            continue;
+        if (met.size() == cleared.size()) {
             drawChild(context, child);
-            noteInk(*child);
+        } else {
+            ScratchGraphics own(context);
+            for (const Rectangle* area : met)
+                context->rect(*area);
+            context->clip();
+            drawChild(context, child);
         }
+        noteInk(*child);
     }
 }
 
