@@ -182,33 +182,20 @@ void BgPane::damageLayer(const Rectangle& area)
     if (isEmpty(stale))
         return;
     // Kept apart, so that the links of a moved node do not make the whole box around them stale;
-    // past kMaxLayerDamage areas, a new one joins the area whose box grows least with it (the live
-    // displays of a whole circuit changing at once stay apart, rather than making the box around
-    // all of them stale).
+    // past kMaxLayerDamage areas, their bounding box.
     for (const auto& known : m_layerDamage)
         if (holds(known, stale))
             return;
     m_layerDamage.erase(std::remove_if(m_layerDamage.begin(), m_layerDamage.end(),
                                        [&stale](const Rectangle& known) { return holds(stale, known); }),
                         m_layerDamage.end());
-    if (m_layerDamage.size() < kMaxLayerDamage) {
-        m_layerDamage.push_back(stale);
-        return;
+    m_layerDamage.push_back(stale);
+    if (m_layerDamage.size() > kMaxLayerDamage) {
+        Rectangle box = m_layerDamage.front();
+        for (const auto& known : m_layerDamage)
+            box = unite(box, known);
+        m_layerDamage.assign(1, box);
     }
-    const auto growth = [&stale](const Rectangle& known) {
-        const Rectangle joined = unite(known, stale);
-        return joined.getWidth() * joined.getHeight() - known.getWidth() * known.getHeight();
-    };
-    auto best = m_layerDamage.begin();
-    double least = growth(*best);
-    for (auto known = std::next(best); known != m_layerDamage.end(); ++known) {
-        const double grows = growth(*known);
-        if (grows < least) {
-            least = grows;
-            best = known;
-        }
-    }
-    *best = unite(*best, stale);
 }
 
 void BgPane::redraw(const Rectangle& rectangle)
