@@ -4,7 +4,12 @@
 #include "vardun/com/exceptions/Exceptions.h"
 #include "vardun/tavik/text/FontCache.h"
 
+#include <cairo.h>
+
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
 
 using namespace vardun::tavik;
 using drawing_test::makeImage;
@@ -213,4 +218,98 @@ TEST(FontCache, IsBounded)
     auto again = cache.getGlyphMap(keyFor(Font("arial", 6.0)));
     EXPECT_NE(again, first);
     EXPECT_EQ(cache.getGlyphMap(keyFor(Font("arial", 6.0))), again);
+}
+
+namespace {
+
+struct Placed {
+    const char* text;
+    Point2D at;
+    double size;
+};
+
+// Texts at whole and fractional places, with glyphs that reach below the line, above it and left
+// of their pen ("j").
+const Placed kPlaced[] = {
+    {"0.314", Point2D(3, 4), 13.0},      {"-0.3146", Point2D(7.4, 9.6), 13.0}, {"Wg|jy", Point2D(20.25, 2.5), 17.0},
+    {"step 12", Point2D(0.5, 0.5), 9.5}, {"j", Point2D(11.7, 13.3), 21.0},      {"", Point2D(5, 5), 13.0},
+};
+
+std::uint32_t rawPixel(const CairoImageSurface::Ptr& surface, int x, int y)
+{
+    cairo_surface_t* s = surface->getCairoSurface();
+    cairo_surface_flush(s);
+    return reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(s) +
+                                                 y * cairo_image_surface_get_stride(s))[x];
+}
+
+}  // namespace
+
+TEST(FontCache, InkBoundsHoldEveryPixelTheTextDraws)
+{
+    for (const Placed& p : kPlaced) {
+        auto image = makeImage(120, 50);
+        image.context->setFont(Font("arial", p.size));
+        image.context->setFillColor(ColorRGBA(0, 0, 0, 1));
+        image.context->moveTo(p.at);
+        const Rectangle ink = FontCache::instance().getInkBounds(image.context, p.text);
+        FontCache::instance().drawText(image.context, p.text);
+        const int x0 = int(std::floor(ink.getX())), y0 = int(std::floor(ink.getY()));
+        const int x1 = int(std::ceil(ink.getFarCorner().x)), y1 = int(std::ceil(ink.getFarCorner().y));
+        int outside = 0, inside = 0;
+        int left = 120, right = 0, top = 50, bottom = 0;
+        for (int y = 0; y < 50; ++y)
+            for (int x = 0; x < 120; ++x) {
+                if (pixelAt(image.surface, x, y).a == 0)
+                    continue;
+                const bool within = x >= x0 && x < x1 && y >= y0 && y < y1;
+                outside += !within;
+                inside += within;
+                left = std::min(left, x), right = std::max(right, x + 1);
+                top = std::min(top, y), bottom = std::max(bottom, y + 1);
+            }
+        EXPECT_EQ(outside, 0) << p.text;
+        if (std::string(p.text).empty()) {
+            EXPECT_EQ(ink, Rectangle(p.at, 0, 0));
+            continue;
+        }
+        // Not a box that holds everything: the ink reaches within a pixel of each of its sides.
+        EXPECT_GT(inside, 0) << p.text;
+        EXPECT_LE(left - x0, 1) << p.text;
+        EXPECT_LE(x1 - right, 1) << p.text;
+        EXPECT_LE(top - y0, 1) << p.text;
+        EXPECT_LE(y1 - bottom, 1) << p.text;
+    }
+}
+
+TEST(FontCache, ATextUnderAClipShowsWhatTheWholeTextShowsThere)
+{
+    // Clips that cut glyphs, hold one pixel column of a glyph's blended edge, miss the text or
+    // hold all of it; the pixels inside each must be the whole text's, byte for byte.
+    const Rectangle clips[] = {Rectangle(0, 0, 30, 50),  Rectangle(31, 0, 1, 50), Rectangle(0, 12, 120, 3),
+                               Rectangle(90, 40, 30, 10), Rectangle(0, 0, 120, 50), Rectangle(44, 6, 2, 2)};
+    for (const Placed& p : kPlaced) {
+        auto whole = makeImage(120, 50);
+        whole.context->setFont(Font("arial", p.size));
+        whole.context->setFillColor(ColorRGBA(0.1, 0.2, 0.7, 0.9));
+        whole.context->moveTo(p.at);
+        FontCache::instance().drawText(whole.context, p.text);
+        for (const Rectangle& clip : clips) {
+            auto cut = makeImage(120, 50);
+            cut.context->clip(clip);
+            cut.context->setFont(Font("arial", p.size));
+            cut.context->setFillColor(ColorRGBA(0.1, 0.2, 0.7, 0.9));
+            cut.context->moveTo(p.at);
+            FontCache::instance().drawText(cut.context, p.text);
+            int differing = 0;
+            for (int y = 0; y < 50; ++y)
+                for (int x = 0; x < 120; ++x) {
+                    const bool within = x >= clip.getX() && x < clip.getFarCorner().x && y >= clip.getY() &&
+                                        y < clip.getFarCorner().y;
+                    differing += rawPixel(cut.surface, x, y) != (within ? rawPixel(whole.surface, x, y) : 0u);
+                }
+            EXPECT_EQ(differing, 0) << p.text << " in " << clip.getX() << "," << clip.getY() << " "
+                                    << clip.getWidth() << "x" << clip.getHeight();
+        }
+    }
 }

@@ -76,6 +76,16 @@ Bounds flowGlyphs(const std::vector<GlyphHelper*>& items, double maxWidth, doubl
     return bounds;
 }
 
+// Whether a picture copied to `box` (user coordinates) can touch a pixel inside the clip. The clip
+// is whole pixels, and a picture between pixels blends only into the pixels its box meets, so the
+// boxes meeting is enough; the margin is for rounding.
+bool meetsClip(const Rectangle& clip, const Rectangle& box)
+{
+    constexpr double kMargin = 1.0;
+    return box.getX() - kMargin < clip.getFarCorner().x && clip.getX() < box.getFarCorner().x + kMargin &&
+           box.getY() - kMargin < clip.getFarCorner().y && clip.getY() < box.getFarCorner().y + kMargin;
+}
+
 void applyKey(IDrawContext& context, const FontCache::GlyphMapKey& key)
 {
     context.setFont(key.font);
@@ -198,15 +208,23 @@ void FontCache::drawText(const IDrawContext::Ptr& context, const std::string& te
     context->save();
     try {
         const std::shared_ptr<const GlyphMap> map = getGlyphMap(keyOf(*context));
-        IDrawContext::Ptr glyphs = getTavikFactory()->createContext(map->surface);
+        IDrawContext::Ptr glyphs;
+        // A picture that lies wholly outside the clip would change no pixel: its copy, the dearest
+        // part of a text, is left out (a label redrawn for a change of another text beside it).
+        const Rectangle clip = context->clipExtents();
         Point2D pen = context->getCurrentPoint();
         for (const char byte : text) {
             const std::size_t index = glyphIndex(static_cast<unsigned char>(byte));
             const GlyphHelper& g = map->glyphs[index];
             // The blank has no picture: it only advances the pen.
-            if (index != 0 && g.c != 0)
-                glyphs->copyAreaTo(context, Rectangle(g.x, g.y, g.width, g.height),
-                               Point2D(pen.x + g.xBearing, pen.y + map->ascent + g.yBearing));
+            if (index != 0 && g.c != 0) {
+                const Point2D at(pen.x + g.xBearing, pen.y + map->ascent + g.yBearing);
+                if (meetsClip(clip, Rectangle(at, g.width, g.height))) {
+                    if (!glyphs)
+                        glyphs = getTavikFactory()->createContext(map->surface);
+                    glyphs->copyAreaTo(context, Rectangle(g.x, g.y, g.width, g.height), at);
+                }
+            }
             pen.x += g.width;
         }
     } catch (...) {
@@ -231,6 +249,32 @@ Rectangle FontCache::getTextBounds(const IDrawContext::Ptr& context, const std::
         height = std::max(height, g.height);
     }
     return Rectangle(context->getCurrentPoint(), width, height);
+}
+
+Rectangle FontCache::getInkBounds(const IDrawContext::Ptr& context, const std::string& text)
+{
+    const std::shared_ptr<const GlyphMap> map = getGlyphMap(keyOf(*context));
+    const Point2D start = context->getCurrentPoint();
+    Point2D pen = start;
+    double x0 = std::numeric_limits<double>::max(), y0 = x0;
+    double x1 = std::numeric_limits<double>::lowest(), y1 = x1;
+    // The same walk as drawText's.
+    for (const char byte : text) {
+        const std::size_t index = glyphIndex(static_cast<unsigned char>(byte));
+        const GlyphHelper& g = map->glyphs[index];
+        if (index != 0 && g.c != 0) {
+            const double left = pen.x + g.xBearing;
+            const double top = pen.y + map->ascent + g.yBearing;
+            x0 = std::min(x0, left);
+            y0 = std::min(y0, top);
+            x1 = std::max(x1, left + g.width);
+            y1 = std::max(y1, top + g.height);
+        }
+        pen.x += g.width;
+    }
+    if (x1 < x0)
+        return Rectangle(start, 0.0, 0.0);
+    return Rectangle(x0, y0, x1 - x0, y1 - y0);
 }
 
 }  // namespace vardun::tavik

@@ -81,6 +81,10 @@ public:
     void drawText(const IDrawContext::Ptr& context, const std::string& text);
     /// Origin the current point, width the sum of the glyph widths, height the tallest glyph.
     Rectangle getTextBounds(const IDrawContext::Ptr& context, const std::string& text);
+    /// The box around every glyph picture drawText would copy for the text at the current point
+    /// (user coordinates); empty at the current point for a text without ink. A picture landing
+    /// between pixels blends into the pixels its box touches, and no further.
+    Rectangle getInkBounds(const IDrawContext::Ptr& context, const std::string& text);
 
     std::size_t size() const { return m_maps.size(); }
 

@@ -69,8 +69,12 @@ void KelFlagUI::connectToTarget(const std::shared_ptr<KelComponent>& target)
             }
             if (event.getName() == KelComponent::kUpperFlagText || event.getName() == KelComponent::kLowerFlagText) {
                 std::pair<std::string, std::string> texts;
-                if (event.getValues(texts) && texts.first != texts.second)
-                    updateFlagSize();
+                if (event.getValues(texts) && texts.first != texts.second) {
+                    if (event.getName() == KelComponent::kLowerFlagText)
+                        updateLowerText(texts.first);
+                    else
+                        updateFlagSize();
+                }
             }
         },
         self);
@@ -103,29 +107,84 @@ void KelFlagUI::installDefaults(AComponent& component)
     }
 }
 
-void KelFlagUI::updateFlagSize()
+Point2D KelFlagUI::getLowerTextOrigin() const
 {
-    auto flag = m_flag.lock();
-    if (!flag || !flag->getTarget())
-        return;
+    const double fs = std::isfinite(m_style.getFontSize()) ? double(m_style.getFontSize()) : 0.0;
+    return Point2D(m_poleX, m_textGap + fs + 2);
+}
+
+const KelFlagUI::ContextPtr& KelFlagUI::measuringContext()
+{
     if (!m_measuring)
         m_measuring = vardun::tavik::getTavikFactory()->createContext(
             vardun::tavik::getTavikFactory()->createRecordingSurface(1, 1));
     m_style.intoContext(m_measuring);
     m_measuring->setStrokeWidth(0);
+    return m_measuring;
+}
+
+bool KelFlagUI::fitToTexts(KelFlag& flag)
+{
+    const auto& measuring = measuringContext();
     auto& fonts = vardun::tavik::FontCache::instance();
-    const Rectangle upper = fonts.getTextBounds(m_measuring, flag->getTarget()->getUpperFlagText());
-    const Rectangle lower = fonts.getTextBounds(m_measuring, flag->getTarget()->getLowerFlagText());
+    const Rectangle upper = fonts.getTextBounds(measuring, flag.getTarget()->getUpperFlagText());
+    const Rectangle lower = fonts.getTextBounds(measuring, flag.getTarget()->getLowerFlagText());
     const double width = std::abs(m_poleX) + std::max(upper.getWidth(), lower.getWidth());
     // Input ports standing right of the pole (two or more of them) would cover the texts: the pole
     // grows until the texts stand above them.
+    const double extraRise = m_extraRise;
     m_extraRise = 0;
-    if (auto node = std::dynamic_pointer_cast<KelProcessorNode>(flag->getTarget()))
+    if (auto node = std::dynamic_pointer_cast<KelProcessorNode>(flag.getTarget()))
         m_extraRise =
             std::max(0.0, node->getInputsReachRightOf(std::abs(m_poleX)) + kPortClearance - std::abs(m_poleY));
     const double height = m_textGap + upper.getHeight() + lower.getHeight() + std::abs(m_poleY) + m_extraRise;
-    flag->setSize(width, height);
+    const bool same = flag.getWidth() == width && flag.getHeight() == height && m_extraRise == extraRise;
+    const bool taller = flag.getHeight() != height;
+    flag.setSize(width, height);
+    // The flag grows upwards from the target's centre: a new height moves its top.
+    if (taller)
+        updateFlagLocation();
+    return !same;
+}
+
+void KelFlagUI::updateFlagSize()
+{
+    auto flag = m_flag.lock();
+    if (!flag || !flag->getTarget())
+        return;
+    fitToTexts(*flag);
     flag->redraw();
+}
+
+void KelFlagUI::updateLowerText(const std::string& oldText)
+{
+    auto flag = m_flag.lock();
+    if (!flag || !flag->getTarget())
+        return;
+    if (fitToTexts(*flag)) {
+        flag->redraw();
+        return;
+    }
+    // The flag keeps its size and its upper text: only the lower line changed, within the boxes
+    // of its old and new glyphs (grown to the whole pixels they blend into, and one for safety).
+    auto& fonts = vardun::tavik::FontCache::instance();
+    const auto& measuring = measuringContext();
+    const Point2D at = getLowerTextOrigin();
+    measuring->moveTo(at);
+    const Rectangle before = fonts.getInkBounds(measuring, oldText);
+    measuring->moveTo(at);
+    const Rectangle after = fonts.getInkBounds(measuring, flag->getTarget()->getLowerFlagText());
+    const auto outwards = [](double value, bool up) { return up ? std::ceil(value) + 1.0 : std::floor(value) - 1.0; };
+    double x0 = outwards(std::min(double(before.getX()), double(after.getX())), false);
+    double y0 = outwards(std::min(double(before.getY()), double(after.getY())), false);
+    double x1 = outwards(std::max(double(before.getFarCorner().x), double(after.getFarCorner().x)), true);
+    double y1 = outwards(std::max(double(before.getFarCorner().y), double(after.getFarCorner().y)), true);
+    x0 = std::max(0.0, x0);
+    y0 = std::max(0.0, y0);
+    x1 = std::min(double(flag->getWidth()), x1);
+    y1 = std::min(double(flag->getHeight()), y1);
+    if (x1 > x0 && y1 > y0)
+        flag->KelComponent::redraw(Rectangle(x0, y0, x1 - x0, y1 - y0));
 }
 
 void KelFlagUI::updateFlagLocation()
@@ -175,7 +234,7 @@ void KelFlagUI::draw(const ContextPtr& context, AComponent& component)
     auto& fonts = vardun::tavik::FontCache::instance();
     context->moveTo(Point2D(m_poleX, fs * 0.5 - 2));
     fonts.drawText(context, flag->getTarget()->getUpperFlagText());
-    context->moveTo(Point2D(m_poleX, m_textGap + fs + 2));
+    context->moveTo(getLowerTextOrigin());
     fonts.drawText(context, flag->getTarget()->getLowerFlagText());
 }
 

@@ -32,13 +32,22 @@ public:
     void installDefaults(AComponent& component) override;
     void installListeners(AComponent& component) override;
 
+    /// Sizes the flag to its texts and redraws all of it.
     void updateFlagSize();
+    /// After a change of the lower text only: sized again; when the size stays, only the lower
+    /// line's area (old and new text) is redrawn.
+    void updateLowerText(const std::string& oldText);
     void updateFlagLocation();
     /// Where the flag's texts lie, in the flag's coordinates: right of the pole, above its rise.
     vardun::tavik::Rectangle getTextArea(const AComponent& component) const;
 
 private:
     void connectToTarget(const std::shared_ptr<KelComponent>& target);
+    const ContextPtr& measuringContext();
+    /// True when the flag's size (or its pole's rise) changed.
+    bool fitToTexts(KelFlag& flag);
+    /// Where the lower text's line starts, in the flag's coordinates.
+    vardun::tavik::Point2D getLowerTextOrigin() const;
 
     ContextPtr m_measuring;
     bool m_locationPending = false;

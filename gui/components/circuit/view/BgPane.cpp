@@ -485,18 +485,31 @@ void BgPane::refreshLayer(const std::vector<Rectangle>& stale, const Rectangle& 
     std::vector<Rectangle> cleared;
     for (const auto& part : pixels)
         cleared.emplace_back(part.getX() - toLayer.x, part.getY() - toLayer.y, part.getWidth(), part.getHeight());
-    const auto meetsStale = [&cleared](const AComponent& child) {
-        const Rectangle bounds = child.getBounds();
-        return std::any_of(cleared.begin(), cleared.end(), [&bounds, &child](const Rectangle& area) {
-            return meets(area, bounds) && mayInk(child, sharedPixels(area, bounds));
-        });
-    };
+    // Each child is drawn clipped to the stale areas it meets, not to all of them: the same pixels
+    // (its own bounds clip it anyway), but its drawing can pass over every shape outside that small
+    // clip without shaping it. A child that meets them all keeps the clip as it is.
+    std::vector<const Rectangle*> met;
     for (int index = getComponentCount() - 1; index >= 0; --index) {
         const ComponentPtr child = getComponent(index);
-        if (child && child->isVisible() && !isLive(*child) && meetsStale(*child)) {
+        if (!child || !child->isVisible() || isLive(*child))
+            continue;
+        const Rectangle bounds = child->getBounds();
+        met.clear();
+        for (const auto& area : cleared)
+            if (meets(area, bounds) && mayInk(*child, sharedPixels(area, bounds)))
+                met.push_back(&area);
+        if (met.empty())
+            continue;
+        if (met.size() == cleared.size()) {
             drawChild(context, child);
-            noteInk(*child);
+        } else {
+            ScratchGraphics own(context);
+            for (const Rectangle* area : met)
+                context->rect(*area);
+            context->clip();
+            drawChild(context, child);
         }
+        noteInk(*child);
     }
 }
 
