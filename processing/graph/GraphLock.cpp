@@ -98,7 +98,7 @@ bool GraphLock::claimFromBlocks(std::chrono::steady_clock::time_point deadline)
     m_editing.store(1, std::memory_order_seq_cst);
     // The light door's missing fence: after the barrier a block that has not seen this store yet
     // has made its note seen. Without the kernel's barrier both sides are ordered already.
-    if (lightBlocks())
+    if (m_light)
         barrierOnEveryThread();
     while (m_inBlock.load(std::memory_order_seq_cst) != 0) {
         const auto now = std::chrono::steady_clock::now();

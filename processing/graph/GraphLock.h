@@ -24,8 +24,7 @@ namespace processing {
 
 class GraphLock {
 public:
-    /// The first lock of the process settles which door blocks take (lightBlocks), off the audio thread.
-    GraphLock() noexcept { (void)lightBlocks(); }
+    GraphLock() noexcept : m_light(lightBlocks()) {}
     GraphLock(const GraphLock&) = delete;
     GraphLock& operator=(const GraphLock&) = delete;
 
@@ -48,9 +47,9 @@ public:
     // --- The block side: one thread at a time (a plug-in instance's blocks never overlap) ------------
     /// Notes a running block unless an editor holds or wants the lock; false (nothing held) then.
     /// Never waits, never allocates.
-    bool enterBlock() noexcept
+    [[gnu::always_inline]] bool enterBlock() noexcept
     {
-        if (!lightBlocks()) [[unlikely]]
+        if (!m_light) [[unlikely]]
             return enterBlockOrdered();
         m_inBlock.store(1, std::memory_order_relaxed);
         // The editor's barrier orders the note before the look: the compiler must keep them in order.
@@ -62,9 +61,9 @@ public:
         return true;
     }
     /// Ends the block enterBlock let in; wakes an editor waiting for it.
-    void leaveBlock() noexcept
+    [[gnu::always_inline]] void leaveBlock() noexcept
     {
-        if (!lightBlocks()) [[unlikely]] {
+        if (!m_light) [[unlikely]] {
             leaveBlockOrdered();
             return;
         }
@@ -95,7 +94,7 @@ private:
     void wakeEditor() noexcept;
 
     /// Whether blocks take the light door: the process registered for the kernel's barrier (once,
-    /// at the first use; the same answer for every lock and thread from then on).
+    /// at the first lock made, off the audio thread; the same answer for every lock from then on).
     static bool lightBlocks() noexcept
     {
         static const bool light = registerForBarrier();
@@ -103,6 +102,7 @@ private:
     }
     static bool registerForBarrier() noexcept;
 
+    const bool m_light;  // lightBlocks(), kept beside the words a block touches
     std::atomic<bool> m_locked{false};
     std::atomic<int> m_waiters{0};
     // A block runs (1) or not (0): written by the block side only, a futex word editors sleep on.
