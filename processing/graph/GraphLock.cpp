@@ -98,7 +98,7 @@ bool GraphLock::claimFromBlocks(std::chrono::steady_clock::time_point deadline)
     m_editing.store(1, std::memory_order_seq_cst);
     // The light door's missing fence: after the barrier a block that has not seen this store yet
     // has made its note seen. Without the kernel's barrier both sides are ordered already.
-    if (m_light)
+    if (m_light.load(std::memory_order_seq_cst))
         barrierOnEveryThread();
     while (m_inBlock.load(std::memory_order_seq_cst) != 0) {
         const auto now = std::chrono::steady_clock::now();
@@ -116,6 +116,9 @@ bool GraphLock::claimFromBlocks(std::chrono::steady_clock::time_point deadline)
 
 bool GraphLock::enterBlockOrdered() noexcept
 {
+    // The first block: from now on editors pay for the barrier, and the next blocks come in lightly.
+    if (lightBlocks())
+        m_light.store(true, std::memory_order_seq_cst);
     m_inBlock.store(1, std::memory_order_seq_cst);
     if (m_editing.load(std::memory_order_seq_cst) != 0) {
         leaveBlockOrdered();

@@ -24,7 +24,7 @@ namespace processing {
 
 class GraphLock {
 public:
-    GraphLock() noexcept : m_light(lightBlocks()) {}
+    GraphLock() noexcept { (void)lightBlocks(); }
     GraphLock(const GraphLock&) = delete;
     GraphLock& operator=(const GraphLock&) = delete;
 
@@ -49,7 +49,7 @@ public:
     /// Never waits, never allocates.
     [[gnu::always_inline]] bool enterBlock() noexcept
     {
-        if (!m_light) [[unlikely]]
+        if (!m_light.load(std::memory_order_relaxed)) [[unlikely]]
             return enterBlockOrdered();
         m_inBlock.store(1, std::memory_order_relaxed);
         // The editor's barrier orders the note before the look: the compiler must keep them in order.
@@ -63,7 +63,7 @@ public:
     /// Ends the block enterBlock let in; wakes an editor waiting for it.
     [[gnu::always_inline]] void leaveBlock() noexcept
     {
-        if (!m_light) [[unlikely]] {
+        if (!m_light.load(std::memory_order_relaxed)) [[unlikely]] {
             leaveBlockOrdered();
             return;
         }
@@ -102,7 +102,11 @@ private:
     }
     static bool registerForBarrier() noexcept;
 
-    const bool m_light;  // lightBlocks(), kept beside the words a block touches
+    // Blocks take the light door: set by the first block, through the ordered one, where the process
+    // registered for the barrier (lightBlocks). Until then no block relies on an editor's barrier, so
+    // an editor that reads false (sequentially consistent, after its own word) does without it.
+    // Written and read by the block side; read by editors. Beside the words a block touches.
+    std::atomic<bool> m_light{false};
     std::atomic<bool> m_locked{false};
     std::atomic<int> m_waiters{0};
     // A block runs (1) or not (0): written by the block side only, a futex word editors sleep on.
