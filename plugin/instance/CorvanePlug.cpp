@@ -487,7 +487,11 @@ inline bool CorvanePlug::runRepeatedBlock(::processing::Graph& graph, float** in
     if (plan == nullptr || !repeatsLastBlock(plan->getSerial(), inputs, outputs, frames, numOutputs))
         return false;
     // m_hostInput still borrows this very pair: only the block that remembered it bound it since.
-    graph.processPlannedBlock(m_lastBlock.inPlace ? m_hostInput : copyInput(inputs, 0, frames), outputs, frames);
+    ::processing::Frames& input = m_lastBlock.inPlace ? m_hostInput : copyInput(inputs, 0, frames);
+    if (plan->runsOnlyResolved())
+        plan->runResolvedFrom(input, outputs, frames);
+    else
+        graph.processPlannedBlock(input, outputs, frames);
     return true;
 }
 
@@ -500,15 +504,15 @@ void CorvanePlug::processReplacing(float** inputs, float** outputs, std::int32_t
     const std::int32_t numOutputs = host != nullptr ? host->getNumOutputs() : 0;
     // One try: an edit or a load holding the graph gives a silent block rather than a wait. The
     // host hears silence, never what its buffers held.
-    if (!m_blockLock->try_lock()) {
+    if (!m_blockLock->enterBlock()) {
         writeSilence(outputs, numOutputs, frames);
         return;
     }
-    // Released on every way out; GraphLock::unlock is inline, unlike unique_lock's own unlock.
-    struct Release {
+    // Left on every way out.
+    struct Leave {
         ::processing::GraphLock& lock;
-        ~Release() { lock.unlock(); }
-    } const release{*m_blockLock};
+        ~Leave() { lock.leaveBlock(); }
+    } const leave{*m_blockLock};
     // The usual block goes straight through: nothing to ask the host or hand on first, and the same
     // plan and buffers as the block before.
     ::processing::Graph* live = m_liveGraph.load(std::memory_order_acquire);

@@ -261,9 +261,9 @@ private:
     std::atomic<std::thread::id> m_mainThread{};
     // State loads against each other; editing threads only.
     ::processing::GraphLock m_pluginLock;
-    // The graph lock of every graph this object publishes (Graph::shareGraphLock): a block takes it
-    // with one try and then reads the live graph, which a load replaces only while holding it. A
-    // flag lock: one atomic operation to take it, one to release it.
+    // The graph lock of every graph this object publishes (Graph::shareGraphLock): a block enters it
+    // with one try (GraphLock::enterBlock: a store and a load, no fence) and then reads the live
+    // graph, which a load replaces only while holding it.
     const std::shared_ptr<::processing::GraphLock> m_blockLock = std::make_shared<::processing::GraphLock>();
     std::shared_ptr<::processing::Graph> m_graph;  // editing threads; blocks use it under the block lock
     // The graph as readers without a lock see it, and the number of them using it right now.

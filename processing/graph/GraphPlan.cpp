@@ -183,6 +183,11 @@ std::unique_ptr<GraphPlan> GraphPlan::compile(Graph& graph)
     plan->m_input = graph.getNumInputs() > 0 ? graph.getInputNode(0).get() : nullptr;
     if (plan->m_input != nullptr && plan->m_input->handsOn())
         plan->m_inputHandOut = plan->m_input->handedBlock();
+    plan->m_onlyResolved = plan->m_inputHandOut != nullptr && plan->m_silentPairs.empty() && plan->m_lateDrops.empty() &&
+                           std::all_of(plan->m_steps.begin(), plan->m_steps.end(), [](const Step& step) {
+                               return (step.run == Run::Resolved || step.run == Run::ResolvedLast) && !step.pushes &&
+                                      step.numDrops == 0;
+                           });
     return plan;
 }
 
@@ -471,7 +476,7 @@ GraphPlan::FeedKind GraphPlan::getFeedKind(const ProcessorNode* destination) con
         case Run::ResolvedLast: {
             Frames* const handed = *step.input;
             // Nothing handed out (a source that failed to give a block): the pop reports it.
-            Frames& block = handed != nullptr ? *handed : step.adapter->getInputNode(step.ports.input)->popFrames();
+            Frames& block = handed != nullptr ? *handed : popMissing(step);
             Frames& result = step.call(*step.adapter, block, step.result, step.adds, step.ports, n);
             if (step.pushes)
                 step.pushTo->pushAndCopy(result, n);
@@ -504,6 +509,11 @@ GraphPlan::FeedKind GraphPlan::getFeedKind(const ProcessorNode* destination) con
     }
     for (Frames** place : m_lateDrops)
         *place = nullptr;
+}
+
+Frames& GraphPlan::popMissing(const Step& step)
+{
+    return step.adapter->getInputNode(step.ports.input)->popFrames();
 }
 
 void GraphPlan::run(float** outputs, std::int32_t n) const

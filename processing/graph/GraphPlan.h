@@ -63,6 +63,28 @@ public:
     /// graph with one input.
     void runFrom(Frames& input, float** outputs, std::int32_t n) const;
 
+    /// True when runResolvedFrom may stand for runFrom: graph input 0 hands its block out, every
+    /// step runs a processor on resolved blocks and hands its result on without a push, dropping at
+    /// most its own input, and nothing is left to silence or drop after the steps.
+    bool runsOnlyResolved() const noexcept { return m_onlyResolved; }
+    /// runFrom of a plan that runsOnlyResolved, written out in the caller: a block that repeats
+    /// spends no frame of its own on the plan. Audio thread, graph lock held; never allocates.
+    [[gnu::always_inline]] void runResolvedFrom(Frames& input, float** outputs, std::int32_t n) const
+    {
+        *m_inputHandOut = &input;
+        if (!m_directPairs.empty() && !boundTo(outputs, n))
+            bindOutputs(outputs, n);
+        for (const Step& step : m_steps) {
+            Frames* const handed = *step.input;
+            Frames& result = step.call(*step.adapter, handed != nullptr ? *handed : popMissing(step), step.result,
+                                       step.adds, step.ports, n);
+            if (step.handOut != nullptr)
+                *step.handOut = &result;
+            if (step.run == Run::ResolvedLast)
+                *step.input = nullptr;
+        }
+    }
+
     // --- What the plan holds (tests, benchmarks) ---------------------------------------------------
     enum class StepKind : std::uint8_t { Adapter, Output, Node };
     enum class FeedKind : std::uint8_t { Silence, Pass, Forward, Sum, Ring, Direct };
@@ -174,6 +196,9 @@ private:
     }
     bool boundToRest(float* const* outputs) const noexcept;
     void runSteps(float** outputs, std::int32_t n) const;
+    /// A Resolved step whose source handed nothing out (it failed to give a block): its input
+    /// node's pop, which reports the missing block.
+    static Frames& popMissing(const Step& step);
     void bindOutputs(float* const* outputs, std::int32_t n) const noexcept;
     /// Takes the steps with nothing to do out of the run (a graph output its sources wrote), after
     /// placeDrops; what they dropped goes with the step before. Notes every step's kind first. A
@@ -205,6 +230,7 @@ private:
     std::vector<std::int32_t> m_silentPairs;  // outputs that are inactive: zeroed every block
     std::vector<bool> m_readOnlyInputs;       // per graph input: see onlyReadsInput
     bool m_passesInputThrough = false;
+    bool m_onlyResolved = false;              // see runsOnlyResolved
     std::vector<bool> m_passPairs;            // per host output pair: see passesInputTo
     // Per host output pair, a borrowed block: the target of a Direct graph output, pointed at the
     // pair by every run that has such an output (m_directPairs).

@@ -526,6 +526,8 @@ TEST(GraphPlan, processorsRunOnResolvedBlocksKeepEveryBranchExact)
         std::string name;
         // Builds the circuit; gives each branch from the input to the output as its gains in order.
         std::function<void(GraphFixture&, processing::Graph::Janitor&, std::vector<std::vector<Gains>>&)> build;
+        // Every step runs on resolved blocks: the plan's inline run (runResolvedFrom) may stand for runFrom.
+        bool onlyResolved = true;
     };
     const auto volume = [](GraphFixture& f, processing::Graph::Janitor& j, float gain) {
         auto v = processing::makeObject<processing::Volume>(f.host, gain);
@@ -552,7 +554,8 @@ TEST(GraphPlan, processorsRunOnResolvedBlocksKeepEveryBranchExact)
                  link(j, chain[k], chain[k + 1]);
              j.connect(chain.back()->getOutputNode(0), f.graph->getEndNode());
              branches = {{{0.75f, 0.25f}, {2.0f, 2.0f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.875f, 0.125f}}};
-         }},
+         },
+         false},  // the last Pan works in place: the output copies its block
         {"a Volume's result into a Pan beside a Volume",
          [&](GraphFixture& f, auto& j, auto& branches) {
              auto first = volume(f, j, 0.5f);
@@ -564,7 +567,8 @@ TEST(GraphPlan, processorsRunOnResolvedBlocksKeepEveryBranchExact)
              j.connect(p->getOutputNode(0), f.graph->getEndNode());
              j.connect(second->getOutputNode(0), f.graph->getEndNode());
              branches = {{{0.5f, 0.5f}, {0.75f, 0.25f}}, {{0.5f, 0.5f}, {4.0f, 4.0f}}};
-         }},
+         },
+         false},
         {"the input shared by Volumes, one of which feeds two Pans",
          [&](GraphFixture& f, auto& j, auto& branches) {
              auto side = volume(f, j, 8.0f);
@@ -578,7 +582,42 @@ TEST(GraphPlan, processorsRunOnResolvedBlocksKeepEveryBranchExact)
              for (const auto& last : {side, a, b})
                  j.connect(last->getOutputNode(0), f.graph->getEndNode());
              branches = {{{8.0f, 8.0f}}, {{2.0f, 2.0f}, {0.75f, 0.25f}}, {{2.0f, 2.0f}, {0.5f, 0.5f}}};
+         },
+         false},
+        {"Volumes in a chain",
+         [&](GraphFixture& f, auto& j, auto& branches) {
+             auto a = volume(f, j, 2.0f);
+             auto b = volume(f, j, 0.5f);
+             auto c = volume(f, j, 3.0f);
+             j.connect(f.graph->getStartNode(), a->getInputNode(0));
+             link(j, a, b);
+             link(j, b, c);
+             j.connect(c->getOutputNode(0), f.graph->getEndNode());
+             branches = {{{2.0f, 2.0f}, {0.5f, 0.5f}, {3.0f, 3.0f}}};
          }},
+        {"the input shared by Volumes summed at the output, one after a Volume of its own",
+         [&](GraphFixture& f, auto& j, auto& branches) {
+             auto a = volume(f, j, 2.0f);
+             auto b = volume(f, j, 0.25f);
+             auto c = volume(f, j, 4.0f);
+             auto d = volume(f, j, 0.5f);
+             for (const auto& v : {a, b, c})
+                 j.connect(f.graph->getStartNode(), v->getInputNode(0));
+             link(j, c, d);
+             for (const auto& v : {a, b, d})
+                 j.connect(v->getOutputNode(0), f.graph->getEndNode());
+             branches = {{{2.0f, 2.0f}}, {{0.25f, 0.25f}}, {{4.0f, 4.0f}, {0.5f, 0.5f}}};
+         }},
+        {"a processor on its own nodes after a Volume",
+         [&](GraphFixture& f, auto& j, auto& branches) {
+             auto first = volume(f, j, 2.0f);
+             auto own = added(j, GainAdapter::create(f.host, 3.0f));
+             j.connect(f.graph->getStartNode(), first->getInputNode(0));
+             link(j, first, own);
+             j.connect(own->getOutputNode(0), f.graph->getEndNode());
+             branches = {{{2.0f, 2.0f}, {3.0f, 3.0f}}};
+         },
+         false},
     };
     constexpr int kBlocks = 3;
     for (const auto& c : cases) {
@@ -607,7 +646,39 @@ TEST(GraphPlan, processorsRunOnResolvedBlocksKeepEveryBranchExact)
         }
         EXPECT_EQ(left, expectedLeft);
         EXPECT_EQ(right, expectedRight);
+        ASSERT_EQ(f.graph->getPlan()->runsOnlyResolved(), c.onlyResolved);
+        if (c.onlyResolved) {
+            // The same blocks again through the inline run: the same samples, bit for bit.
+            std::vector<float> resolvedRight;
+            EXPECT_EQ(runRamp(*f.graph, kBlocks, &resolvedRight, true), expectedLeft);
+            EXPECT_EQ(resolvedRight, expectedRight);
+        }
     }
+}
+
+/// The inline run writes only what the steps write: a plan with an output pair to silence keeps
+/// the full run, which zeroes it.
+TEST(GraphPlan, aSilentOutputPairKeepsTheFullRun)
+{
+    GraphFixture f(1, 2);
+    {
+        auto janitor = f.graph->getJanitor();
+        auto v = processing::makeObject<processing::Volume>(f.host, 2.0f);
+        janitor->addProcessAdapter(v);
+        janitor->connect(f.graph->getStartNode(), v->getInputNode(0));
+        janitor->connect(v->getOutputNode(0), f.graph->getOutputNode(0));
+    }
+    EXPECT_FALSE(f.graph->getPlan()->runsOnlyResolved());
+    Frames input;
+    input.resize(kBlock);
+    for (int i = 0; i < kBlock; ++i)
+        input.channel(0)[i] = input.channel(1)[i] = static_cast<float>(i + 1);
+    std::vector<std::vector<float>> channels(4, std::vector<float>(kBlock, 7.0f));  // what the host's buffers held
+    float* outputs[4] = {channels[0].data(), channels[1].data(), channels[2].data(), channels[3].data()};
+    f.graph->processPlannedBlock(input, outputs, kBlock);
+    EXPECT_EQ(channels[0], delayedRamp(kBlock, 0, 2.0f));
+    EXPECT_EQ(channels[2], std::vector<float>(kBlock, 0.0f));
+    EXPECT_EQ(channels[3], std::vector<float>(kBlock, 0.0f));
 }
 
 /// A source that hands no block on in a cycle fails that cycle as a pop would: the processor after

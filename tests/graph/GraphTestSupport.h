@@ -12,6 +12,7 @@
 
 #include "processing/graph/Graph.h"
 #include "processing/graph/GraphJanitor.h"
+#include "processing/graph/GraphPlan.h"
 #include "processing/node/Frames.h"
 #include "processing/node/NOPNode.h"
 #include "support/FakeHostInfo.h"
@@ -60,8 +61,10 @@ struct GraphFixture {
 constexpr int kRampBlock = 64;
 
 /// Runs blocks of a ramp (left 1, 2, 3, ...; right the negative) and keeps the first output pair;
-/// after every block no node may hold a block on its frame stack.
-inline std::vector<float> runRamp(processing::Graph& graph, int blocks, std::vector<float>* right = nullptr)
+/// after every block no node may hold a block on its frame stack. `resolvedRun`: each block through
+/// the plan's runResolvedFrom (the plan must run only resolved steps) instead of the graph's process.
+inline std::vector<float> runRamp(processing::Graph& graph, int blocks, std::vector<float>* right = nullptr,
+                                  bool resolvedRun = false)
 {
     processing::Frames input;
     input.resize(kRampBlock);
@@ -74,8 +77,12 @@ inline std::vector<float> runRamp(processing::Graph& graph, int blocks, std::vec
             input.channel(0)[i] = static_cast<float>(++sample);
             input.channel(1)[i] = -static_cast<float>(sample);
         }
-        graph.pushInput(&input, kRampBlock, 0);
-        graph.process(outputs, kRampBlock);
+        if (resolvedRun) {
+            graph.getPlan()->runResolvedFrom(input, outputs, kRampBlock);
+        } else {
+            graph.pushInput(&input, kRampBlock, 0);
+            graph.process(outputs, kRampBlock);
+        }
         collected.insert(collected.end(), left.begin(), left.end());
         if (right)
             right->insert(right->end(), rightBlock.begin(), rightBlock.end());
