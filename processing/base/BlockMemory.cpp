@@ -133,10 +133,20 @@ Regions& regions()
     return *instance;
 }
 
+Regions& sampleRegions()
+{
+    static Regions* const instance = new Regions();
+    return *instance;
+}
+
 // When the module is unloaded (or the process ends) with no graph object left, its regions go back
 // to the system; a host that loads and unloads the plug-in again and again keeps nothing of it.
 struct UnmapAtUnload {
-    ~UnmapAtUnload() { regions().unmapWhenEmpty(); }
+    ~UnmapAtUnload()
+    {
+        regions().unmapWhenEmpty();
+        sampleRegions().unmapWhenEmpty();
+    }
 } s_unmapAtUnload;
 
 bool fromRegions(std::size_t size) noexcept
@@ -144,13 +154,32 @@ bool fromRegions(std::size_t size) noexcept
     return kRegions && size > 0 && size <= BlockMemory::kLargestPiece;
 }
 
+void* take(Regions& from, std::size_t size)
+{
+    if (fromRegions(size) && !AudioThread::isCurrent())
+        return from.take(size);
+    return ::operator new(std::max<std::size_t>(size, 1), kHeapAlignment);
+}
+
+void give(Regions& to, void* piece, std::size_t size) noexcept
+{
+    if (piece == nullptr)
+        return;
+    if (fromRegions(size) && to.give(piece, size))
+        return;
+    ::operator delete(piece, kHeapAlignment);
+}
+
 }  // namespace
 
 void* BlockMemory::allocate(std::size_t size)
 {
-    if (fromRegions(size) && !AudioThread::isCurrent())
-        return regions().take(size);
-    return ::operator new(std::max<std::size_t>(size, 1), kHeapAlignment);
+    return take(regions(), size);
+}
+
+void* BlockMemory::allocateSamples(std::size_t size)
+{
+    return take(sampleRegions(), size);
 }
 
 std::size_t BlockMemory::bytesInUse() noexcept
@@ -160,11 +189,12 @@ std::size_t BlockMemory::bytesInUse() noexcept
 
 void BlockMemory::release(void* piece, std::size_t size) noexcept
 {
-    if (piece == nullptr)
-        return;
-    if (fromRegions(size) && regions().give(piece, size))
-        return;
-    ::operator delete(piece, kHeapAlignment);
+    give(regions(), piece, size);
+}
+
+void BlockMemory::releaseSamples(void* piece, std::size_t size) noexcept
+{
+    give(sampleRegions(), piece, size);
 }
 
 }  // namespace processing

@@ -94,6 +94,16 @@ void InputSwitch::process(int n)
     m_output->pushAndCopy(output, std::clamp(n, 0, output.getLength()));
 }
 
+int InputSwitch::blockLines(const void* (&lines)[kBlockLines]) const
+{
+    lines[0] = &m_output;
+    const void* own[3];
+    const int named = switchLines(own);
+    for (int k = 0; k < named && k + 1 < kBlockLines; ++k)
+        lines[k + 1] = own[k];
+    return std::min(1 + named, kBlockLines);
+}
+
 Frames& InputSwitch::processLive(Frames& input, int channel, int n)
 {
     takePendingSelection(m_lock, m_stateEvents);

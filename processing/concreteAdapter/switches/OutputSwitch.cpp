@@ -91,6 +91,16 @@ void OutputSwitch::process(int n)
     pushOutputBlocks(m_outputs.data(), outputs, blocks, n);
 }
 
+int OutputSwitch::blockLines(const void* (&lines)[kBlockLines]) const
+{
+    lines[0] = &m_input;
+    const void* own[3];
+    const int named = switchLines(own);
+    for (int k = 0; k < named && k + 1 < kBlockLines; ++k)
+        lines[k + 1] = own[k];
+    return std::min(1 + named, kBlockLines);
+}
+
 Frames& OutputSwitch::processLive(Frames& input, int channel, int n)
 {
     takePendingSelection(m_lock, m_stateEvents);

@@ -64,6 +64,19 @@ public:
 
     Step& getStep() noexcept { return *m_step; }
     const Step& getStep() const noexcept { return *m_step; }
+    /// The lines a block reads of the sequencer and its step (see Switch::switchLines): the
+    /// sequencer's own, then the step's, at most `most`; into `lines`, returns how many.
+    int blockLines(const void** lines, int most) const noexcept
+    {
+        const void* step[3] = {};
+        const int stepLines = m_step ? m_step->switchLines(step) : 0;
+        int named = 0;
+        if (named < most)
+            lines[named++] = &m_host;
+        for (int k = 0; k < stepLines && named < most; ++k)
+            lines[named++] = step[k];
+        return named;
+    }
     std::shared_ptr<parameter::Parameter> getStepType() const { return m_stepType; }
     const ParameterList& getParameters() const noexcept { return m_parameters; }
     /// Throws std::out_of_range outside the list.

@@ -127,6 +127,20 @@ public:
                          int count) noexcept;
 
     int getCount() const noexcept { return m_count; }
+    /// The lines a block reads of the switch: count, selection and fade list, then the fades' first
+    /// two lines (one where they fit in it); into `lines`, returns how many (2 or 3).
+    int switchLines(const void** lines) const noexcept
+    {
+        lines[0] = &m_count;
+        lines[1] = m_fades.data();
+        const auto* fades = reinterpret_cast<const char*>(m_fades.data());
+        const auto* end = reinterpret_cast<const char*>(m_fades.data() + m_fades.size());
+        const auto* second = reinterpret_cast<const char*>((reinterpret_cast<std::uintptr_t>(fades) | 63) + 1);
+        if (fades == nullptr || second >= end)
+            return 2;
+        lines[2] = second;
+        return 3;
+    }
     /// Any thread (the state shown to the editor and the scripts).
     std::uint32_t getCurrent() const noexcept { return m_current.load(std::memory_order_relaxed); }
     float getSamplesPerMs() const noexcept { return m_samplesPerMs; }
