@@ -96,12 +96,7 @@ void InputSwitch::process(int n)
 
 int InputSwitch::blockLines(const void* (&lines)[kBlockLines]) const
 {
-    lines[0] = &m_output;
-    const void* own[3];
-    const int named = switchLines(own);
-    for (int k = 0; k < named && k + 1 < kBlockLines; ++k)
-        lines[k + 1] = own[k];
-    return std::min(1 + named, kBlockLines);
+    return switchLines(&m_output, lines, kBlockLines);
 }
 
 Frames& InputSwitch::processLive(Frames& input, int channel, int n)

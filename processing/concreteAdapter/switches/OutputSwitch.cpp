@@ -93,12 +93,7 @@ void OutputSwitch::process(int n)
 
 int OutputSwitch::blockLines(const void* (&lines)[kBlockLines]) const
 {
-    lines[0] = &m_input;
-    const void* own[3];
-    const int named = switchLines(own);
-    for (int k = 0; k < named && k + 1 < kBlockLines; ++k)
-        lines[k + 1] = own[k];
-    return std::min(1 + named, kBlockLines);
+    return switchLines(&m_input, lines, kBlockLines);
 }
 
 Frames& OutputSwitch::processLive(Frames& input, int channel, int n)

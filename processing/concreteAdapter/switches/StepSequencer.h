@@ -64,18 +64,16 @@ public:
 
     Step& getStep() noexcept { return *m_step; }
     const Step& getStep() const noexcept { return *m_step; }
-    /// The lines a block reads of the sequencer and its step (see Switch::switchLines): the
-    /// sequencer's own, then the step's, at most `most`; into `lines`, returns how many.
+    /// The lines a block reads of the sequencer and its step (Switch::switchLines), the
+    /// sequencer's own first, at most `most`; into `lines`, returns how many.
     int blockLines(const void** lines, int most) const noexcept
     {
-        const void* step[3] = {};
-        const int stepLines = m_step ? m_step->switchLines(step) : 0;
-        int named = 0;
-        if (named < most)
-            lines[named++] = &m_host;
-        for (int k = 0; k < stepLines && named < most; ++k)
-            lines[named++] = step[k];
-        return named;
+        if (m_step)
+            return m_step->switchLines(&m_host, lines, most);
+        if (most <= 0)
+            return 0;
+        lines[0] = &m_host;
+        return 1;
     }
     std::shared_ptr<parameter::Parameter> getStepType() const { return m_stepType; }
     const ParameterList& getParameters() const noexcept { return m_parameters; }

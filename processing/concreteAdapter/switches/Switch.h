@@ -127,19 +127,20 @@ public:
                          int count) noexcept;
 
     int getCount() const noexcept { return m_count; }
-    /// The lines a block reads of the switch: count, selection and fade list, then the fades' first
-    /// two lines (one where they fit in it); into `lines`, returns how many (2 or 3).
-    int switchLines(const void** lines) const noexcept
+    /// The lines a block reads of its owner and the switch (an owner's blockLines): `own`, the
+    /// owner's, then the switch's count, selection and fade list, then the fades' first two lines
+    /// (one where they fit in it); at most `most` into `lines`, returns how many.
+    int switchLines(const void* own, const void** lines, int most) const noexcept
     {
-        lines[0] = &m_count;
-        lines[1] = m_fades.data();
         const auto* fades = reinterpret_cast<const char*>(m_fades.data());
         const auto* end = reinterpret_cast<const char*>(m_fades.data() + m_fades.size());
         const auto* second = reinterpret_cast<const char*>((reinterpret_cast<std::uintptr_t>(fades) | 63) + 1);
-        if (fades == nullptr || second >= end)
-            return 2;
-        lines[2] = second;
-        return 3;
+        const void* const named[] = {own, &m_count, fades, second};
+        const int count = fades == nullptr ? 2 : second >= end ? 3 : 4;
+        int k = 0;
+        for (; k < count && k < most; ++k)
+            lines[k] = named[k];
+        return k;
     }
     /// Any thread (the state shown to the editor and the scripts).
     std::uint32_t getCurrent() const noexcept { return m_current.load(std::memory_order_relaxed); }
