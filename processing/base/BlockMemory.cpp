@@ -154,18 +154,26 @@ bool fromRegions(std::size_t size) noexcept
     return kRegions && size > 0 && size <= BlockMemory::kLargestPiece;
 }
 
-void* take(Regions& from, std::size_t size)
+enum class Kind { Objects, Samples };
+
+// Each kind's regions are made at their first use; take asks for them only off the audio thread.
+Regions& regionsOf(Kind kind)
+{
+    return kind == Kind::Samples ? sampleRegions() : regions();
+}
+
+void* take(Kind kind, std::size_t size)
 {
     if (fromRegions(size) && !AudioThread::isCurrent())
-        return from.take(size);
+        return regionsOf(kind).take(size);
     return ::operator new(std::max<std::size_t>(size, 1), kHeapAlignment);
 }
 
-void give(Regions& to, void* piece, std::size_t size) noexcept
+void give(Kind kind, void* piece, std::size_t size) noexcept
 {
     if (piece == nullptr)
         return;
-    if (fromRegions(size) && to.give(piece, size))
+    if (fromRegions(size) && regionsOf(kind).give(piece, size))
         return;
     ::operator delete(piece, kHeapAlignment);
 }
@@ -174,12 +182,12 @@ void give(Regions& to, void* piece, std::size_t size) noexcept
 
 void* BlockMemory::allocate(std::size_t size)
 {
-    return take(regions(), size);
+    return take(Kind::Objects, size);
 }
 
 void* BlockMemory::allocateSamples(std::size_t size)
 {
-    return take(sampleRegions(), size);
+    return take(Kind::Samples, size);
 }
 
 std::size_t BlockMemory::bytesInUse() noexcept
@@ -189,12 +197,12 @@ std::size_t BlockMemory::bytesInUse() noexcept
 
 void BlockMemory::release(void* piece, std::size_t size) noexcept
 {
-    give(regions(), piece, size);
+    give(Kind::Objects, piece, size);
 }
 
 void BlockMemory::releaseSamples(void* piece, std::size_t size) noexcept
 {
-    give(sampleRegions(), piece, size);
+    give(Kind::Samples, piece, size);
 }
 
 }  // namespace processing
