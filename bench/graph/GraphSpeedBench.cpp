@@ -10,7 +10,7 @@
 // Then what a block costs per processor as the circuit grows: N mixed built-ins (the eight kinds
 // with audio pins, as StateChunkBench loads them) chained from the input to the output, every
 // fourth one's first parameter fed from a host parameter (ns_per_processor is flat when a block's
-// cost is linear in the circuit).
+// cost is linear in the circuit), and the growth from 100 to 1,600 as a ratio inside one run.
 //
 // Then how building scales: N Volumes created and chained through the model controller, one
 // transaction per call and in one batch, and setChunk of a chained circuit of N Volumes
@@ -286,15 +286,14 @@ constexpr const char* kMixedBuiltins[] = {
     "kel.processing.internal.ADSRTrigger",  "kel.processing.internal.PeakTracker",
 };
 
-void BM_MixedBuiltinsBlock(benchmark::State& state)
+using Knobs = std::vector<std::shared_ptr<kel::processing::IConnection>>;
+
+/// N mixed built-ins chained from the input to the output, every fourth one's first parameter fed
+/// from a host parameter. A parameter connection lives as long as its model object: the caller
+/// keeps them (the returned list).
+Knobs buildMixed(kel::processing::ModelController& controller, int count)
 {
-    const auto count = static_cast<int>(state.range(0));
-    const auto blockSize = static_cast<int>(state.range(1));
-    auto plug = makePlug(blockSize);
-    kel::processing::CorvanePlug& object = *plug;
-    auto& controller = *plug->getModelController();
-    // A parameter connection lives as long as its model object: the circuit keeps them here.
-    std::vector<std::shared_ptr<kel::processing::IConnection>> knobs;
+    Knobs knobs;
     {
         auto batch = controller.beginBatch();
         std::shared_ptr<kel::processing::INode> previous = controller.getEntry(0);
@@ -312,6 +311,16 @@ void BM_MixedBuiltinsBlock(benchmark::State& state)
         }
         controller.connectNodes(previous, controller.getExit(0));
     }
+    return knobs;
+}
+
+void BM_MixedBuiltinsBlock(benchmark::State& state)
+{
+    const auto count = static_cast<int>(state.range(0));
+    const auto blockSize = static_cast<int>(state.range(1));
+    auto plug = makePlug(blockSize);
+    kel::processing::CorvanePlug& object = *plug;
+    const Knobs knobs = buildMixed(*plug->getModelController(), count);
     Buffers b(blockSize);
     const double allocationsPerBlock = timedBlocks(state, object, b, blockSize);
     const long calls = std::max(100L, static_cast<long>(2e7 / (static_cast<double>(count) * blockSize)));
@@ -326,6 +335,59 @@ void BM_MixedBuiltinsBlock(benchmark::State& state)
 }
 
 BENCHMARK(BM_MixedBuiltinsBlock)->ArgsProduct({{100, 400, 800, 1600}, {64, 512}});
+
+// The growth itself as a ratio inside one run: circuits of 100 and of 1,600 mixed built-ins, each in
+// its own plug-in object, timed in the same interleaved rounds (about the same time each), growth =
+// the large one's cost per processor over the small one's, round by round; its median with the
+// quartiles. A machine whose speed or load changes between two rows moves both alike here.
+void BM_MixedBuiltinsGrowth(benchmark::State& state)
+{
+    constexpr int kSmall = 100;
+    constexpr int kLarge = 1600;
+    const auto blockSize = static_cast<int>(state.range(0));
+    auto small = makePlug(blockSize);
+    auto large = makePlug(blockSize);
+    const Knobs smallKnobs = buildMixed(*small->getModelController(), kSmall);
+    const Knobs largeKnobs = buildMixed(*large->getModelController(), kLarge);
+    kel::processing::CorvanePlug& smallObject = *small;
+    kel::processing::CorvanePlug& largeObject = *large;
+    Buffers b(blockSize);
+    for (int i = 0; i < 48000 / blockSize; ++i)
+        smallObject.processReplacing(b.inputs, b.outputs, blockSize);
+    const double allocationsPerBlock = timedBlocks(state, largeObject, b, blockSize);
+    const long largeCalls = std::max(20L, static_cast<long>(2e7 / (static_cast<double>(kLarge) * blockSize)));
+    const long smallCalls = largeCalls * (kLarge / kSmall);
+    auto smallBlock = [&] { smallObject.processReplacing(b.inputs, b.outputs, blockSize); };
+    auto largeBlock = [&] { largeObject.processReplacing(b.inputs, b.outputs, blockSize); };
+    // The small circuit gets 16 times the large one's calls, so the rounds are written out here,
+    // the order turning each round, as interleavedRounds turns it.
+    std::vector<double> smallNs, largeNs, growth;
+    for (int round = -1; round < 21; ++round) {
+        const bool smallFirst = round % 2 == 0;
+        double s = 0.0, l = 0.0;
+        if (smallFirst)
+            s = corvane::bench::timeCalls(smallBlock, smallCalls) / kSmall;
+        l = corvane::bench::timeCalls(largeBlock, largeCalls) / kLarge;
+        if (!smallFirst)
+            s = corvane::bench::timeCalls(smallBlock, smallCalls) / kSmall;
+        if (round < 0)
+            continue;  // warm-up
+        smallNs.push_back(s);
+        largeNs.push_back(l);
+        growth.push_back(l / s);
+    }
+    const auto smallSpread = corvane::bench::spreadOf(smallNs);
+    const auto largeSpread = corvane::bench::spreadOf(largeNs);
+    const auto growthSpread = corvane::bench::spreadOf(growth);
+    state.counters["small_ns_per_processor"] = smallSpread.median;
+    state.counters["large_ns_per_processor"] = largeSpread.median;
+    state.counters["growth"] = growthSpread.median;
+    state.counters["growth_q1"] = growthSpread.low;
+    state.counters["growth_q3"] = growthSpread.high;
+    state.counters["allocs_per_block"] = allocationsPerBlock;
+}
+
+BENCHMARK(BM_MixedBuiltinsGrowth)->Arg(64)->Arg(512);
 
 // --- Building ------------------------------------------------------------------------------------
 

@@ -133,10 +133,20 @@ Regions& regions()
     return *instance;
 }
 
+Regions& sampleRegions()
+{
+    static Regions* const instance = new Regions();
+    return *instance;
+}
+
 // When the module is unloaded (or the process ends) with no graph object left, its regions go back
 // to the system; a host that loads and unloads the plug-in again and again keeps nothing of it.
 struct UnmapAtUnload {
-    ~UnmapAtUnload() { regions().unmapWhenEmpty(); }
+    ~UnmapAtUnload()
+    {
+        regions().unmapWhenEmpty();
+        sampleRegions().unmapWhenEmpty();
+    }
 } s_unmapAtUnload;
 
 bool fromRegions(std::size_t size) noexcept
@@ -144,13 +154,40 @@ bool fromRegions(std::size_t size) noexcept
     return kRegions && size > 0 && size <= BlockMemory::kLargestPiece;
 }
 
+enum class Kind { Objects, Samples };
+
+// Each kind's regions are made at their first use; take asks for them only off the audio thread.
+Regions& regionsOf(Kind kind)
+{
+    return kind == Kind::Samples ? sampleRegions() : regions();
+}
+
+void* take(Kind kind, std::size_t size)
+{
+    if (fromRegions(size) && !AudioThread::isCurrent())
+        return regionsOf(kind).take(size);
+    return ::operator new(std::max<std::size_t>(size, 1), kHeapAlignment);
+}
+
+void give(Kind kind, void* piece, std::size_t size) noexcept
+{
+    if (piece == nullptr)
+        return;
+    if (fromRegions(size) && regionsOf(kind).give(piece, size))
+        return;
+    ::operator delete(piece, kHeapAlignment);
+}
+
 }  // namespace
 
 void* BlockMemory::allocate(std::size_t size)
 {
-    if (fromRegions(size) && !AudioThread::isCurrent())
-        return regions().take(size);
-    return ::operator new(std::max<std::size_t>(size, 1), kHeapAlignment);
+    return take(Kind::Objects, size);
+}
+
+void* BlockMemory::allocateSamples(std::size_t size)
+{
+    return take(Kind::Samples, size);
 }
 
 std::size_t BlockMemory::bytesInUse() noexcept
@@ -160,11 +197,12 @@ std::size_t BlockMemory::bytesInUse() noexcept
 
 void BlockMemory::release(void* piece, std::size_t size) noexcept
 {
-    if (piece == nullptr)
-        return;
-    if (fromRegions(size) && regions().give(piece, size))
-        return;
-    ::operator delete(piece, kHeapAlignment);
+    give(Kind::Objects, piece, size);
+}
+
+void BlockMemory::releaseSamples(void* piece, std::size_t size) noexcept
+{
+    give(Kind::Samples, piece, size);
 }
 
 }  // namespace processing

@@ -7,12 +7,17 @@
 // asked to back with large pages, one after the other in the order they are made (a circuit built
 // or loaded in its processing order lies in that order), so the whole walk spans a few pages.
 //
+// Sample buffers come from regions of their own (allocateSamples): a block touches every object it
+// passes but only the few buffers its audio runs through, and buffers laid between the objects
+// would spread a processor's objects over lines and pages of their own, at strides of whole
+// buffers that crowd a few cache sets, the more so the longer the host's block.
+//
 // Pieces up to kLargestPiece bytes are cut from the regions in 16-byte steps (from 256 bytes on,
-// the sample buffers, on whole cache lines) and, once released, kept per size for the next piece of that size; larger ones, and any asked for
-// on the audio thread (which must not wait for the lock here, and whose allocations the tests
-// count on the heap), come from the heap. Regions are kept while any piece is out; once none is, the
-// module's unloading gives them back. Under the
-// address sanitizer everything comes from the heap, so that it still sees every piece.
+// on whole cache lines) and, once released, kept per size for the next piece of that size; larger
+// ones, and any asked for on the audio thread (which must not wait for the lock here, and whose
+// allocations the tests count on the heap), come from the heap. Regions are kept while any piece
+// is out; once none is, the module's unloading gives them back. Under the address sanitizer
+// everything comes from the heap, so that it still sees every piece.
 //
 // Threads: any thread; a lock guards the regions and the lists of released pieces.
 
@@ -30,6 +35,9 @@ public:
     static void* allocate(std::size_t size);
     /// Gives back what allocate (size) returned; nothing for null.
     static void release(void* piece, std::size_t size) noexcept;
+    /// As allocate and release, for sample buffers: from the buffers' own regions.
+    static void* allocateSamples(std::size_t size);
+    static void releaseSamples(void* piece, std::size_t size) noexcept;
     /// Bytes of the regions' pieces handed out and not yet released (the heap's pieces are the
     /// heap's to count); the regions themselves are mapped, not taken from the heap.
     static std::size_t bytesInUse() noexcept;

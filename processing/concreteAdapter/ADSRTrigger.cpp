@@ -55,6 +55,15 @@ void ADSRTrigger::process(int n)
     getOutputNode(0)->pushAndCopy(block, n);
 }
 
+int ADSRTrigger::blockLines(const void* (&lines)[kBlockLines]) const
+{
+    lines[0] = &m_envelope;
+    if (!m_envelope)
+        return 1;
+    m_envelope->blockLines(lines + 1);
+    return 3;
+}
+
 void ADSRTrigger::processResolved(Frames& block, Frames*, bool, int n)
 {
     const int count = std::clamp(n, 0, block.getLength());

@@ -41,6 +41,15 @@ void Pan::process(int n)
     getOutputNode(0)->pushAndCopy(block, n);
 }
 
+int Pan::blockLines(const void* (&lines)[kBlockLines]) const
+{
+    lines[0] = &m_pan;
+    if (!m_pan)
+        return 1;
+    lines[1] = m_pan->valueLine();
+    return 2;
+}
+
 void Pan::processResolved(Frames& block, Frames*, bool, int n)
 {
     const int count = std::clamp(n, 0, block.getLength());

@@ -26,6 +26,7 @@ public:
     /// The same cycle on a block of its own that the plan resolved (in place). Audio thread.
     void processResolved(Frames& block, Frames* result, bool adds, int n) override;
     ResolvedCall resolvedCall() const noexcept override { return &resolvedCallOf<Pan>; }
+    int blockLines(const void* (&lines)[kBlockLines]) const override;
     bool processesResolved() const override { return true; }
     /// Never asks for the host's time.
     bool readsHostTime() const override { return false; }

@@ -38,6 +38,12 @@ void PeakTracker::process(int n)
     getOutputNode(0)->pushAndCopy(block, n);
 }
 
+int PeakTracker::blockLines(const void* (&lines)[kBlockLines]) const
+{
+    lines[0] = &m_offset;
+    return 1;
+}
+
 void PeakTracker::processResolved(Frames& block, Frames*, bool, int n)
 {
     const int count = std::clamp(n, 0, block.getLength());

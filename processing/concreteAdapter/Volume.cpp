@@ -120,6 +120,11 @@ ProcessAdapter::ResolvedCall Volume::resolvedCall() const noexcept
     return &resolvedBlock;
 }
 
+int Volume::blockLines(const void* (&lines)[kBlockLines]) const
+{
+    return linesOf(&m_pendingTarget, &m_fade + 1, lines, kBlockLines);
+}
+
 // The plan's step calls this without the adapter's table, and the gain loop is compiled into it:
 // one call from the step to the samples. Nearly every block finds no posted target and the fade
 // ended: one constant gain, in a frame that holds no fade buffer; the rest goes the long way.

@@ -37,6 +37,7 @@ public:
     /// The same cycle on blocks the plan resolved (see ProcessAdapter). Audio thread.
     void processResolved(Frames& input, Frames* result, bool adds, int n) override;
     ResolvedCall resolvedCall() const noexcept override;
+    int blockLines(const void* (&lines)[kBlockLines]) const override;
     /// Never asks for the host's time.
     bool readsHostTime() const override { return false; }
 

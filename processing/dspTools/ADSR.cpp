@@ -140,6 +140,12 @@ void ADSR::enterStage(std::int32_t stage)
     m_fade.setTarget(factor * m_levels[slot]->getValue());
 }
 
+void ADSR::blockLines(const void** lines) const noexcept
+{
+    lines[0] = &m_stage;
+    lines[1] = m_threshold ? m_threshold->valueLine() : static_cast<const void*>(&m_stage);
+}
+
 void ADSR::gate(float level)
 {
     applyPendingChanges();

@@ -68,6 +68,8 @@ public:
     void updateHostSettings();
 
     std::int32_t getStage() const noexcept { return m_stage; }
+    /// The first of the lines every sample and block read, and the threshold's value.
+    void blockLines(const void** lines) const noexcept;
     float getValue() const noexcept { return m_fade.getCurrent(); }
     float getLastLevel() const noexcept { return m_lastLevel; }
     std::int32_t getHoldCounter() const noexcept { return m_holdCounter; }

@@ -178,6 +178,7 @@ std::unique_ptr<GraphPlan> GraphPlan::compile(Graph& graph)
     plan->resolveBlocks();
     plan->placeDrops();
     plan->dropIdleSteps();
+    plan->placeAhead();
     plan->m_boundOutputs.assign(2 * plan->m_directPairs.size(), nullptr);
     plan->m_firstBound = plan->m_directPairs.empty() ? 0 : 2 * plan->m_directPairs.front();
     plan->m_input = graph.getNumInputs() > 0 ? graph.getInputNode(0).get() : nullptr;
@@ -260,6 +261,35 @@ void GraphPlan::dropIdleSteps()
         }
     }
     m_steps = std::move(running);
+}
+
+void GraphPlan::placeAhead()
+{
+    static_assert(kAheadLines == ProcessAdapter::kBlockLines);
+    m_ahead.clear();
+    m_ahead.reserve(m_steps.size() + kAhead);
+    for (const Step& step : m_steps) {
+        Ahead ahead{};
+        int named = 0;
+        if (step.run == Run::Node || step.run == Run::Output) {
+            ahead.lines[0] = step.node;
+            named = 1;
+        } else {
+            named = std::clamp(step.adapter->blockLines(ahead.lines), 0, kAheadLines);
+            if (named == 0) {
+                ahead.lines[0] = step.adapter;
+                named = 1;
+            }
+        }
+        for (int k = named; k < kAheadLines; ++k)
+            ahead.lines[k] = ahead.lines[0];
+        m_ahead.push_back(ahead);
+    }
+    // The tail's entries name lines the last steps read anyway.
+    Ahead tail{};
+    for (const void*& line : tail.lines)
+        line = this;
+    m_ahead.insert(m_ahead.end(), kAhead, tail);
 }
 
 void GraphPlan::resolveBlocks()
@@ -470,7 +500,11 @@ GraphPlan::FeedKind GraphPlan::getFeedKind(const ProcessorNode* destination) con
         bindOutputs(outputs, n);
     const Feed* feeds = m_feeds.data();
     Frames** const* drops = m_drops.data();
+    const Ahead* ahead = m_ahead.data() + kAhead;
     for (const Step& step : m_steps) {
+        for (const void* line : ahead->lines)
+            __builtin_prefetch(line);
+        ++ahead;
         switch (step.run) {
         case Run::Resolved:
         case Run::ResolvedLast: {

@@ -204,9 +204,27 @@ private:
     /// placeDrops; what they dropped goes with the step before. Notes every step's kind first. A
     /// Resolved step whose one drop is its own input becomes ResolvedLast.
     void dropIdleSteps();
+    /// Notes, for every step that runs, the lines its block waits for (m_ahead); after dropIdleSteps.
+    void placeAhead();
+
+    // How many steps before its own a step's lines are fetched: far enough for a line from memory
+    // to arrive while the steps between run, near enough that it is still at hand.
+    static constexpr std::size_t kAhead = 2;
+    static constexpr int kAheadLines = 4;  // ProcessAdapter::kBlockLines
+    // The lines one step's block waits for besides the blocks and the step's own record: its
+    // processor's blockLines (the rest repeat the first), or the node a Node or Output step runs.
+    struct Ahead {
+        const void* lines[kAheadLines];
+    };
 
     // The steps run walks; m_kinds has every step of the order, those taken out of the run too.
     std::vector<Step> m_steps;
+    // One entry per step of m_steps and kAhead more at the end (lines of the plan itself), so that
+    // each step fetches those of the step kAhead after it without a test: a large circuit's block
+    // then finds a processor's state arriving rather than waits for it line by line. Addresses of
+    // the objects as they were when the plan was compiled; a fetch of one no longer there costs
+    // nothing but the fetch.
+    std::vector<Ahead> m_ahead;
     std::vector<StepKind> m_kinds;
     // Graph input 0, and where it hands its block out (null: it pushes it), for runFrom.
     ProcessorNode* m_input = nullptr;

@@ -22,7 +22,7 @@ void Frames::release() noexcept
     if (m_borrowed)
         return;
     for (float* c : m_channels)
-        BlockMemory::release(c, sizeof(float) * static_cast<std::size_t>(m_length));
+        BlockMemory::releaseSamples(c, sizeof(float) * static_cast<std::size_t>(m_length));
     m_channels[0] = m_channels[1] = nullptr;
 }
 
@@ -34,12 +34,12 @@ void Frames::allocate(int n)
         n = 0;
     // The channels one after the other in the block memory.
     const std::size_t bytes = sizeof(float) * static_cast<std::size_t>(n);
-    float* left = n ? static_cast<float*>(BlockMemory::allocate(bytes)) : nullptr;
+    float* left = n ? static_cast<float*>(BlockMemory::allocateSamples(bytes)) : nullptr;
     float* right = nullptr;
     try {
-        right = n ? static_cast<float*>(BlockMemory::allocate(bytes)) : nullptr;
+        right = n ? static_cast<float*>(BlockMemory::allocateSamples(bytes)) : nullptr;
     } catch (...) {
-        BlockMemory::release(left, bytes);
+        BlockMemory::releaseSamples(left, bytes);
         throw;
     }
     release();

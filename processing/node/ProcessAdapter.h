@@ -8,6 +8,7 @@
 // The adapter owns its nodes; a node only points back at its adapter. Node lists change only under a
 // graph change transaction (the add and remove operations here do not touch the graph).
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -120,6 +121,19 @@ public:
     /// False for a processor that never asks the host information for the time: while a graph
     /// owns none that does, its blocks do not fetch the host's time information.
     virtual bool readsHostTime() const { return true; }
+    /// Most lines blockLines names.
+    static constexpr int kBlockLines = 4;
+    /// Where a block of this processor waits for memory: the first byte of each cache line its
+    /// cycle reads or writes besides the blocks and the plan's own records (its members that every
+    /// block uses, the objects it reaches through pointers), at most kBlockLines, most used first;
+    /// returns how many. The plan fetches them a few steps before the processor's own, so that a
+    /// large circuit's block does not wait for each line in turn. An address left out or no longer
+    /// read costs only that wait. The default names the adapter's first line. Editing side.
+    virtual int blockLines(const void* (&lines)[kBlockLines]) const
+    {
+        lines[0] = this;
+        return 1;
+    }
 
     // --- Nodes ---------------------------------------------------------------------------------
     /// Throws com::qebError::IndexOutOfBoundException "OutOfBound-InputNodes" for a bad index.
@@ -172,6 +186,18 @@ public:
 protected:
     /// Archives only: no nodes, no host information.
     ProcessAdapter();
+
+    /// For blockLines: the lines of the bytes [begin, end), at most `most` of them, into `lines`;
+    /// returns how many.
+    static int linesOf(const void* begin, const void* end, const void** lines, int most) noexcept
+    {
+        constexpr std::uintptr_t kLine = 64;
+        const auto last = reinterpret_cast<std::uintptr_t>(end) - 1;
+        int named = 0;
+        for (auto at = reinterpret_cast<std::uintptr_t>(begin); named < most && at <= last; at = (at | (kLine - 1)) + 1)
+            lines[named++] = reinterpret_cast<const void*>(at);
+        return named;
+    }
 
     /// T's own processResolved as a ResolvedCall, for T::resolvedCall.
     template <class T>

@@ -36,6 +36,8 @@ public:
     /// the listeners get (this, value) on the calling thread. Any thread; allocates nothing.
     void setValue(float v);
     float getValue() const noexcept { return m_value.load(std::memory_order_relaxed); }
+    /// Where getValue reads (a processor's blockLines).
+    const void* valueLine() const noexcept { return &m_value; }
 
     float getMinimum() const noexcept { return m_minimum.load(std::memory_order_relaxed); }
     void setMinimum(float v) noexcept { m_minimum.store(v, std::memory_order_relaxed); }

@@ -106,6 +106,48 @@ TEST(BlockMemory, blocksMadeOneAfterTheOtherLieTogether)
 #endif
 }
 
+// Sample buffers come from regions of their own: objects made between them lie in no region that
+// holds a buffer, whatever the blocks' length, so a block's walk over a large circuit's objects is
+// not spread over its buffers' lines and pages. Released and made again, each kind stays on its side.
+TEST(BlockMemory, objectsMadeBetweenSampleBuffersShareNoRegionWithThem)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "under the address sanitizer every piece comes from the heap";
+#else
+    std::vector<std::pair<void*, std::size_t>> objects;
+    std::vector<std::unique_ptr<processing::Frames>> blocks;
+    const auto make = [&](int round) {
+        for (int i = 0; i < 24; ++i) {
+            const std::size_t size = 48 + 16 * static_cast<std::size_t>((i + round) % 12);
+            objects.emplace_back(BlockMemory::allocate(size), size);
+            blocks.push_back(std::make_unique<processing::Frames>());
+            blocks.back()->allocate(i % 2 == 0 ? 512 : 64);
+        }
+    };
+    make(0);
+    for (std::size_t i = 0; i < objects.size(); i += 2) {
+        BlockMemory::release(objects[i].first, objects[i].second);
+        objects[i].first = nullptr;
+        blocks[i].reset();
+    }
+    make(1);
+    std::set<std::uintptr_t> objectRegions;
+    std::set<std::uintptr_t> bufferRegions;
+    for (const auto& [piece, size] : objects)
+        if (piece != nullptr)
+            objectRegions.insert(reinterpret_cast<std::uintptr_t>(piece) >> 21);
+    for (const auto& block : blocks)
+        if (block)
+            for (int c = 0; c < 2; ++c)
+                bufferRegions.insert(reinterpret_cast<std::uintptr_t>(block->channel(c)) >> 21);
+    for (const std::uintptr_t region : objectRegions)
+        EXPECT_EQ(bufferRegions.count(region), 0u) << "an object and a sample buffer share the region at "
+                                                   << std::hex << (region << 21);
+    for (const auto& [piece, size] : objects)
+        BlockMemory::release(piece, size);
+#endif
+}
+
 // On the audio thread every piece comes from the heap, where the allocation count sees it (the
 // regions' lock is never waited for there), and it goes back there when released on any thread.
 TEST(BlockMemory, piecesAskedForOnTheAudioThreadAreCountedHeapAllocations)

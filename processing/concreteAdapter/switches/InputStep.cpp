@@ -83,6 +83,12 @@ void InputStep::process(int n)
     m_output->pushAndCopy(output, std::clamp(n, 0, output.getLength()));
 }
 
+int InputStep::blockLines(const void* (&lines)[kBlockLines]) const
+{
+    lines[0] = &m_lock;  // the lock, then what the block reads beside it
+    return 1 + m_sequencer.blockLines(lines + 1, kBlockLines - 1);
+}
+
 Frames& InputStep::processLive(Frames& input, int channel, int n)
 {
     const auto host = m_sequencer.lockHost();

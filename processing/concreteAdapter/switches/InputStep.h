@@ -53,6 +53,7 @@ public:
     /// With one input live, the plan runs processLive on the block that input would pop.
     bool processesResolved() const override { return true; }
     ResolvedCall resolvedCall() const noexcept override { return &runLive; }
+    int blockLines(const void* (&lines)[kBlockLines]) const override;
     /// The cycle of process where only input `channel` carries a block (`input`): the same clock,
     /// fades, mix and silence during an edit, without reading any input node. Returns the block
     /// holding the result (`input` itself where it covers the block, else the step's own). Audio

@@ -94,6 +94,11 @@ void InputSwitch::process(int n)
     m_output->pushAndCopy(output, std::clamp(n, 0, output.getLength()));
 }
 
+int InputSwitch::blockLines(const void* (&lines)[kBlockLines]) const
+{
+    return switchLines(&m_output, lines, kBlockLines);
+}
+
 Frames& InputSwitch::processLive(Frames& input, int channel, int n)
 {
     takePendingSelection(m_lock, m_stateEvents);

@@ -80,6 +80,12 @@ void OutputStep::process(int n)
     pushOutputBlocks(m_outputs.data(), outputs, blocks, n);
 }
 
+int OutputStep::blockLines(const void* (&lines)[kBlockLines]) const
+{
+    lines[0] = &m_lock;  // the lock, then what the block reads beside it
+    return 1 + m_sequencer.blockLines(lines + 1, kBlockLines - 1);
+}
+
 Frames& OutputStep::processLive(Frames& input, int channel, int n)
 {
     const auto host = m_sequencer.lockHost();

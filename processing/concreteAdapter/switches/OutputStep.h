@@ -51,6 +51,7 @@ public:
     /// With one output live, the plan runs processLive on the input's block.
     bool processesResolved() const override { return true; }
     ResolvedCall resolvedCall() const noexcept override { return &runLive; }
+    int blockLines(const void* (&lines)[kBlockLines]) const override;
     /// The cycle of process where only output `channel` is active: the same clock, fades and
     /// silence during an edit, the input block scaled in place for that output, without reading
     /// any node. Returns `input`. Audio thread; throws as process does.

@@ -91,6 +91,11 @@ void OutputSwitch::process(int n)
     pushOutputBlocks(m_outputs.data(), outputs, blocks, n);
 }
 
+int OutputSwitch::blockLines(const void* (&lines)[kBlockLines]) const
+{
+    return switchLines(&m_input, lines, kBlockLines);
+}
+
 Frames& OutputSwitch::processLive(Frames& input, int channel, int n)
 {
     takePendingSelection(m_lock, m_stateEvents);

@@ -64,6 +64,17 @@ public:
 
     Step& getStep() noexcept { return *m_step; }
     const Step& getStep() const noexcept { return *m_step; }
+    /// The lines a block reads of the sequencer and its step (Switch::switchLines), the
+    /// sequencer's own first, at most `most`; into `lines`, returns how many.
+    int blockLines(const void** lines, int most) const noexcept
+    {
+        if (m_step)
+            return m_step->switchLines(&m_host, lines, most);
+        if (most <= 0)
+            return 0;
+        lines[0] = &m_host;
+        return 1;
+    }
     std::shared_ptr<parameter::Parameter> getStepType() const { return m_stepType; }
     const ParameterList& getParameters() const noexcept { return m_parameters; }
     /// Throws std::out_of_range outside the list.

@@ -127,6 +127,21 @@ public:
                          int count) noexcept;
 
     int getCount() const noexcept { return m_count; }
+    /// The lines a block reads of its owner and the switch (an owner's blockLines): `own`, the
+    /// owner's, then the switch's count, selection and fade list, then the fades' first two lines
+    /// (one where they fit in it); at most `most` into `lines`, returns how many.
+    int switchLines(const void* own, const void** lines, int most) const noexcept
+    {
+        const auto* fades = reinterpret_cast<const char*>(m_fades.data());
+        const auto* end = reinterpret_cast<const char*>(m_fades.data() + m_fades.size());
+        const auto* second = reinterpret_cast<const char*>((reinterpret_cast<std::uintptr_t>(fades) | 63) + 1);
+        const void* const named[] = {own, &m_count, fades, second};
+        const int count = fades == nullptr ? 2 : second >= end ? 3 : 4;
+        int k = 0;
+        for (; k < count && k < most; ++k)
+            lines[k] = named[k];
+        return k;
+    }
     /// Any thread (the state shown to the editor and the scripts).
     std::uint32_t getCurrent() const noexcept { return m_current.load(std::memory_order_relaxed); }
     float getSamplesPerMs() const noexcept { return m_samplesPerMs; }
