@@ -27,9 +27,9 @@
 // covered being redrawn. A stale area refreshed since then is no longer kept.
 //
 // Three images per pane (layer, underlay and the kept pixels), of its viewport's size, freed with
-// the pane or when it cannot keep them. Without a viewport (or one that paints through a backing store), outside a
-// window, or under a transformation other than a plain translation, every request redraws the
-// whole background document and the pane paints as a plain panel.
+// the pane or when it cannot keep them. Without a viewport (or one that paints through a backing
+// store), outside a window, or under a transformation other than a plain translation, every request
+// redraws the whole background document and the pane paints as a plain panel.
 //
 // Owned by the viewport that shows it; the viewport's change listener holds it weakly. Window thread only.
 
