@@ -59,6 +59,7 @@ std::int64_t jumpingClock()
 /// What the circuit looks like: the dragged node's offset and the changes made during the drag.
 struct State {
     Point2D offset{0, 0};
+    Point2D underOffset{0, 0};  // how far the node the dragged one passes under was moved
     bool hidden = false;    // the node the dragged one passes under is hidden
     bool removed = false;   // the green link is taken out
     bool added = false;     // a node is added on the drag's way
@@ -86,6 +87,7 @@ public:
         over = node<processorTypes::DCTester>(Point2D(150, 120));
         dragged = node<processorTypes::Volume>(kDraggedAt);
         under = node<processorTypes::Volume>(Point2D(200, 150));
+        m_underStart = under->getLocation();
         far = node<processorTypes::DCTester>(Point2D(300, 40));
         low = node<processorTypes::DCTester>(Point2D(60, 220));
         // Among links, a later one is drawn earlier: the red and the green links cross the dragged
@@ -128,6 +130,8 @@ public:
     {
         if (to.hidden != from.hidden)
             under->setVisible(!to.hidden);
+        if (to.underOffset != from.underOffset)
+            under->setLocation(m_underStart + to.underOffset);
         if (to.removed && !from.removed)
             view->remove(green);
         if (to.added && !from.added)
@@ -203,6 +207,7 @@ private:
     }
 
     std::shared_ptr<ui::KelLookAndFeel> m_lookAndFeel;
+    Point2D m_underStart;
 };
 
 /// Pixels whose channels differ by more than antialiasing's rounding, and the largest difference.
@@ -282,7 +287,6 @@ TEST_P(LayerRepaint, everyFrameOfADragShowsWhatAFullPaintOfTheSameCircuitShows)
         Scene fresh(state);
         const Difference difference = compare(scene.pixels(), fresh.pixels());
         if (difference.pixels != 0) {
-            if (auto layer = scene.view->getContentPanel()->getLayer()) layer->writeToPng("/tmp/w54b-layer.png");
             scene.save(std::string("layer_") + c.name + "_frame");
             fresh.save(std::string("layer_") + c.name + "_full");
         }
@@ -302,5 +306,95 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"scrolled", [](State& s) { s.scrolled = true; }},
                       Case{"refilled", [](State& s) { s.refilled = true; }}, Case{"settled", nullptr, true}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// ---- a node that lies still and moves again, many times ---------------------------------------------
+
+/// One frame of a drag that stops and goes on: whether the redraw clock first jumps past the settle
+/// time (the still children go back into the layer in a frame of their own), and the circuit after it.
+struct Frame {
+    const char* what;
+    bool settleFirst;
+    void (*change)(State&);
+};
+
+class LayerRepaintAfterSettling : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        vardun::com::Stopwatch::setTestClock(nullptr);
+        s_clockJump.store(0);
+    }
+};
+
+/// The window's pixels equal those of a full paint of `state` in a window of its own, within
+/// antialiasing's rounding (see compare); the pictures go to build/screenshots/drag/ as NAME.png
+/// (and NAME_full.png when they differ).
+void expectFullPaintsPicture(Scene& scene, const State& state, const std::string& name)
+{
+    Scene fresh(state);
+    const auto pixels = scene.pixels();
+    const Difference difference = compare(pixels, fresh.pixels());
+    const std::filesystem::path folder = std::filesystem::path(CORVANE_SCREENSHOT_DIR).parent_path() / "drag";
+    std::filesystem::create_directories(folder);
+    const auto write = [&folder](Scene& shown, const std::string& file) {
+        auto image = std::dynamic_pointer_cast<vardun::tavik::CairoImageSurface>(shown.buffer.getBuffer());
+        cairo_surface_write_to_png(image->getCairoSurface(), (folder / (file + ".png")).c_str());
+    };
+    write(scene, name);
+    if (difference.pixels != 0)
+        write(fresh, name + "_full");
+    EXPECT_EQ(difference.pixels, 0) << name << ": largest difference " << difference.largest;
+}
+
+TEST_F(LayerRepaintAfterSettling, aNodeThatStopsAndMovesAgainShowsWhatAFullPaintShowsAtEveryFrame)
+{
+    // Each move after a settle lifts children that went back into the layer; what changed while
+    // they lay still must not come back with the picture from before.
+    static const Frame frames[] = {
+        {"dragged", false, [](State& s) { s.offset = Point2D(14, 7); }},
+        {"draggedOn", false, [](State& s) { s.offset = Point2D(28, 14); }},
+        {"startedAgain", true, [](State& s) { s.offset = Point2D(31, 15.5); }},
+        {"movedOn", false, [](State& s) { s.offset = Point2D(45, 22.5); }},
+        {"draggedBack", false, [](State& s) { s.offset = Point2D(3, 1.5); }},
+        {"restartedAtOnce", true, [](State& s) { s.offset = Point2D(6, 3); }},
+        {"linkedNodeMovedInstead", true, [](State& s) { s.underOffset = Point2D(12, -8); }},
+        {"startedAfterTheOther", true, [](State& s) { s.offset = Point2D(20, 10); }},
+        {"linkedNodeHiddenWhileStill", true, [](State& s) { s.hidden = true; }},
+        {"startedOverWhereItWas", false, [](State& s) { s.offset = Point2D(34, 17); }},
+        {"linkRemovedWhileStill", true, [](State& s) { s.removed = true; }},
+        {"startedAfterTheRemoval", false, [](State& s) { s.offset = Point2D(48, 24); }},
+        {"nodeAddedWhileStill", true, [](State& s) { s.added = true; }},
+        {"startedOverTheNewNode", false, [](State& s) { s.offset = Point2D(40, 20); }},
+        {"scrolledWhileStill", true, [](State& s) { s.scrolled = true; }},
+        {"startedInTheScrolledView", false, [](State& s) { s.offset = Point2D(12, 6); }},
+        {"refilledWhileStill", true, [](State& s) { s.refilled = true; }},
+        {"startedOnTheNewFill", false, [](State& s) { s.offset = Point2D(26, 13); }},
+        {"droppedWhereItStarted", true, [](State& s) { s.offset = Point2D(0, 0); }},
+        {"startedFromTheStart", true, [](State& s) { s.offset = Point2D(14, 7); }},
+    };
+    vardun::com::Stopwatch::setTestClock(&jumpingClock);
+    Scene scene{State{}};
+    const auto pane = scene.view->getContentPanel();
+    State state;
+    for (const Frame& frame : frames) {
+        if (frame.settleFirst) {
+            // Still for longer than the settle time; only a corner of the view asks for a redraw.
+            s_clockJump.fetch_add(2'000'000'000);
+            const Rectangle visible = pane->getVisibleArea();
+            pane->redraw(Rectangle(visible.getX() + 380, visible.getY() + 280, 5, 5));
+            scene.buffer.update();
+            EXPECT_FALSE(pane->isLive(*scene.dragged)) << frame.what << ": the still node settled";
+            EXPECT_FALSE(pane->isLive(*scene.under)) << frame.what << ": the still node settled";
+            expectFullPaintsPicture(scene, state, std::string("cycle_") + frame.what + "_settled");
+        }
+        State next = state;
+        frame.change(next);
+        scene.step(state, next);
+        if (next.offset != state.offset)
+            EXPECT_TRUE(pane->isLive(*scene.dragged)) << frame.what << ": a moving node is drawn over the layer";
+        state = next;
+        expectFullPaintsPicture(scene, state, std::string("cycle_") + frame.what);
+    }
+}
 
 }  // namespace

@@ -20,6 +20,8 @@
 namespace {
 
 using corvane::test::CircuitOnScreen;
+using corvane::test::pumpFor;
+using corvane::test::pumpUntil;
 using vardun::tavik::Point2D;
 
 /// Pixels of two shots of one size whose channels differ by more than `tolerance`, and the largest
@@ -102,6 +104,76 @@ TEST_F(CircuitOnScreen, aNodeDraggedAcrossLinksShowsWhatARepaintOfTheWholeWindow
     const Difference released = compare(after, afterWhole, 12);
     EXPECT_EQ(released.pixels, 0) << "largest difference " << released.largest;
     EXPECT_GT(compare(before, after, 12).pixels, 200) << "the drag changed nothing on screen";
+}
+
+void keepInDragFolder(const vardun::tavik::CairoImageSurface::Ptr& shot, const std::string& name)
+{
+    const std::filesystem::path folder = std::filesystem::path(CORVANE_SCREENSHOT_DIR).parent_path() / "drag";
+    std::filesystem::create_directories(folder);
+    cairo_surface_write_to_png(shot->getCairoSurface(), (folder / (name + ".png")).c_str());
+}
+
+TEST_F(CircuitOnScreen, aNodeThatLayStillAndIsDraggedAgainShowsWhatARepaintOfTheWholeWindowShows)
+{
+    buildCircuit();
+    ASSERT_TRUE(settledCapture());
+    const auto node = circuit.dcTester;
+    const auto pane = view->getContentPanel();
+    // Three drags by its corona's ring, the second and third after the node lay still long enough
+    // to go back into the view's picture of the rest, each starting where the one before ended.
+    const Point2D ways[] = {Point2D(-60, 70), Point2D(45, -20), Point2D(-15, -50)};
+    Point2D at = node->getLocation();
+    vardun::tavik::CairoImageSurface::Ptr after;
+    int round = 0;
+    for (const Point2D& way : ways) {
+        const std::string name = "restart" + std::to_string(++round);
+        if (after) {
+            // Still for longer than the settle time, then a paint (a corner of the view redrawn):
+            // the node goes back into the picture, which shows the same.
+            pumpFor(int(kel::gui::components::BgPane::kSettleMilliseconds) + 100);
+            const auto visible = pane->getVisibleArea();
+            pane->redraw(vardun::tavik::Rectangle(visible.getX(), visible.getY(), 4, 4));
+            EXPECT_TRUE(pumpUntil([&] { return !pane->isLive(*node); }))
+                << name << ": the still node is still drawn over the picture";
+            const auto settled = settledCapture();
+            ASSERT_TRUE(settled);
+            keepInDragFolder(settled, name + "_settled");
+            const Difference still = compare(after, settled, 0);
+            EXPECT_EQ(still.pixels, 0) << name << ": settling changed the picture, largest difference "
+                                       << still.largest;
+        }
+        const Point2D ring = onScreen(node) + Point2D(26, 0);
+        moveTo(ring);
+        button(1, true);
+        constexpr int kSteps = 10;
+        for (int i = 1; i <= kSteps; ++i)
+            moveTo(ring + Point2D(way.x * i / kSteps, way.y * i / kSteps));
+        EXPECT_TRUE(pane->isLive(*node)) << name << ": the dragged node is not drawn over the view's picture";
+        // While the button is down, then the whole window repainted (after the shot: the next drag
+        // starts from a picture built in pieces again).
+        const auto during = settledCapture();
+        ASSERT_TRUE(during);
+        view->getBackgroundComponent()->redraw();
+        const auto duringWhole = settledCapture();
+        ASSERT_TRUE(duringWhole);
+        keepInDragFolder(during, name + "_during");
+        keepInDragFolder(duringWhole, name + "_during_whole");
+        const Difference held = compare(during, duringWhole, 0);
+        EXPECT_EQ(held.pixels, 0) << name << ": while dragging, largest difference " << held.largest;
+
+        button(1, false);
+        at = at + way;
+        EXPECT_EQ(node->getLocation(), at) << name;
+        after = settledCapture();
+        ASSERT_TRUE(after);
+        keepInDragFolder(after, name + "_after");
+        // A repaint of the whole window before the node settles leaves what the settle keeps alone.
+        view->getBackgroundComponent()->redraw();
+        const auto afterWhole = settledCapture();
+        ASSERT_TRUE(afterWhole);
+        const Difference released = compare(after, afterWhole, 0);
+        EXPECT_EQ(released.pixels, 0) << name << ": after the drag, largest difference " << released.largest;
+    }
 }
 
 }  // namespace

@@ -252,6 +252,7 @@ void BgPane::remove(int index)
     if (child) {
         m_live.erase(child.get());
         m_inkInLayer.erase(child.get());
+        m_settled.erase(child.get());
         redraw(child->getBounds());
     }
 }
@@ -261,6 +262,7 @@ void BgPane::removeAll()
     Panel::removeAll();
     m_live.clear();
     m_inkInLayer.clear();
+    m_settled.clear();
     redraw(getVisibleArea());
 }
 
@@ -279,6 +281,34 @@ void BgPane::noteInk(const AComponent& child)
 
 void BgPane::damageInLayer(const AComponent& child, const Rectangle& area)
 {
+    if (const auto settled = m_settled.find(&child); settled != m_settled.end()) {
+        const bool same = settled->second.child.lock().get() == &child;
+        if (same) {
+            // Settled with the others: when the kept pixels still hold all over its ink, the layer
+            // gets them back (what lay under the child, as it was before the settle drew it there).
+            // Only all or nothing: with part of it restored and part redrawn, what crosses it is
+            // redrawn under a clip of another shape, and cairo antialiases a line a few levels apart
+            // under clips of different shapes.
+            const Rectangle visible = getVisibleArea();
+            const auto& cover = settled->second.cover;
+            const bool kept = std::all_of(cover.begin(), cover.end(), [&](const Rectangle& part) {
+                return isKept(overlap(part, area), visible);
+            });
+            for (const auto& part : cover) {
+                const Rectangle lifted = overlap(part, area);
+                if (isEmpty(lifted))
+                    continue;
+                if (kept)
+                    m_restore.push_back(lifted);
+                else
+                    damageLayer(lifted);
+            }
+            m_inkInLayer.erase(&child);
+        }
+        m_settled.erase(settled);
+        if (same)
+            return;
+    }
     const auto noted = m_inkInLayer.find(&child);
     if (noted == m_inkInLayer.end() || noted->second.child.lock().get() != &child) {
         damageLayer(area);
@@ -365,9 +395,42 @@ bool BgPane::forgetDepartedLiveChildren()
 
 void BgPane::settleLiveChildren(const Rectangle& visible)
 {
+    forgetKept();
+    const auto& size = m_layer->getSize();
+    try {
+        if (!m_beforeSettle || m_beforeSettle->getSize() != size)
+            m_beforeSettle = vardun::tavik::getTavikFactory()->createImageSurface(
+                static_cast<std::int32_t>(size.getWidth()), static_cast<std::int32_t>(size.getHeight()));
+    } catch (const std::exception&) {
+        m_beforeSettle.reset();  // nothing kept: a lifted child's place is redrawn as before
+    }
+    if (m_beforeSettle) {
+        auto layer = vardun::tavik::getTavikFactory()->createContext(m_layer);
+        auto kept = vardun::tavik::getTavikFactory()->createContext(m_beforeSettle);
+        std::vector<Rectangle> cover;
+        for (const auto& [key, weak] : m_live) {
+            const auto child = weak.lock();
+            if (!child || !child->isVisible())
+                continue;
+            inkCover(*child, cover);
+            for (const auto& part : cover) {
+                const Rectangle pixels = toLayerPixels(overlap(part, visible), visible);
+                if (isEmpty(pixels))
+                    continue;
+                m_beforeSettle->clear(pixels);
+                layer->copyAreaTo(kept, pixels, pixels.getOrigin());
+                m_keptPixels.push_back(pixels);
+            }
+            auto& settled = m_settled[key];
+            settled.child = child;
+            settled.cover = cover;
+        }
+    }
     // No child drawn after a live one shares a pixel with it, or it shares only their one colour
     // (keepOrder), so the layer with the live children drawn over it, in their order, is the
-    // picture every paint has shown: nothing under them needs drawing again.
+    // picture every paint has shown: nothing under them needs drawing again. For the same reason
+    // the kept pixels with the settled children that are still in the layer drawn over them are
+    // the layer without the ones lifted again.
     auto context = vardun::tavik::getTavikFactory()->createContext(m_layer);
     context->translate(m_layerShift - visible.getOrigin());
     getComponentGraphics(context);
@@ -448,6 +511,71 @@ void BgPane::refreshLayer(const Rectangle& visible)
             stale.push_back(part);
     }
     refreshLayer(stale, visible);
+    // What changed there changed since the settle: the kept pixels no longer show it. A lift asked
+    // for in the same paint was restored first and then refreshed over, so it still came out right.
+    for (const auto& area : stale) {
+        const Rectangle pixels = toLayerPixels(area, visible);
+        m_keptPixels.erase(std::remove_if(m_keptPixels.begin(), m_keptPixels.end(),
+                                          [&pixels](const Rectangle& kept) { return !isEmpty(overlap(kept, pixels)); }),
+                           m_keptPixels.end());
+    }
+}
+
+bool BgPane::isKept(const Rectangle& area, const Rectangle& visible) const
+{
+    const Rectangle pixels = toLayerPixels(overlap(area, visible), visible);
+    return isEmpty(pixels) || std::any_of(m_keptPixels.begin(), m_keptPixels.end(),
+                                          [&pixels](const Rectangle& kept) { return holds(kept, pixels); });
+}
+
+void BgPane::restoreLayer(const Rectangle& visible)
+{
+    std::vector<Rectangle> pixels;
+    for (const auto& area : m_restore) {
+        const Rectangle part = toLayerPixels(overlap(area, visible), visible);
+        if (!isEmpty(part))
+            pixels.push_back(part);
+    }
+    m_restore.clear();
+    if (pixels.empty() || !m_beforeSettle)
+        return;
+    auto context = vardun::tavik::getTavikFactory()->createContext(m_layer);
+    auto kept = vardun::tavik::getTavikFactory()->createContext(m_beforeSettle);
+    for (const auto& part : pixels) {
+        m_layer->clear(part);
+        kept->copyAreaTo(context, part, part.getOrigin());
+    }
+    if (m_settled.empty())
+        return;
+    for (const auto& part : pixels)
+        context->rect(part);
+    context->clip();
+    const Point2D toLayer = m_layerShift - visible.getOrigin();
+    context->translate(toLayer);
+    getComponentGraphics(context);
+    std::vector<Rectangle> restored;
+    for (const auto& part : pixels)
+        restored.emplace_back(part.getX() - toLayer.x, part.getY() - toLayer.y, part.getWidth(), part.getHeight());
+    for (int index = getComponentCount() - 1; index >= 0; --index) {
+        const ComponentPtr child = getComponent(index);
+        if (!child || !child->isVisible() || isLive(*child))
+            continue;
+        const auto settled = m_settled.find(child.get());
+        if (settled == m_settled.end() || settled->second.child.lock() != child)
+            continue;
+        const Rectangle bounds = child->getBounds();
+        if (std::any_of(restored.begin(), restored.end(), [&bounds, &child](const Rectangle& area) {
+                return meets(area, bounds) && mayInk(*child, sharedPixels(area, bounds));
+            }))
+            drawChild(context, child);
+    }
+}
+
+void BgPane::forgetKept()
+{
+    m_keptPixels.clear();
+    m_settled.clear();
+    m_restore.clear();
 }
 
 void BgPane::refreshLayer(const std::vector<Rectangle>& stale, const Rectangle& visible)
@@ -599,6 +727,7 @@ void BgPane::draw(const ContextPtr& context)
         m_layerArea = visible;
         m_layerShift = shift;
         m_layerDamage.assign(1, visible);
+        forgetKept();
         m_underlayComplete = false;
     }
     const Rectangle clip = context->clipExtents();
@@ -610,6 +739,7 @@ void BgPane::draw(const ContextPtr& context)
     }
     const bool settle = forgetDepartedLiveChildren();
     keepOrder(visible);
+    restoreLayer(visible);
     refreshLayer(visible);
     if (settle)
         settleLiveChildren(visible);
@@ -629,6 +759,8 @@ void BgPane::draw(const ContextPtr& context)
 
 void BgPane::dropLayer()
 {
+    forgetKept();
+    m_beforeSettle.reset();
     m_inkInLayer.clear();
     m_layer.reset();
     m_underlay.reset();

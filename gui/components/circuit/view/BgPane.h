@@ -21,10 +21,15 @@
 // the root of its own redraws: the window's redraw manager paints the pane over the damaged area
 // (with what the window draws over it), not the document around it.
 //
-// Two images per pane (layer and underlay), of its viewport's size, freed with the pane or when it
-// cannot keep them. Without a viewport (or one that paints through a backing store), outside a
-// window, or under a transformation other than a plain translation, every request redraws the
-// whole background document and the pane paints as a plain panel.
+// A settle keeps the layer's pixels as they were before, where the settled children went: when one
+// of them is lifted again (a node that lay still starts to move), the layer gets those pixels back
+// and the settled children still in it are drawn over them, instead of everything the lifted one
+// covered being redrawn. A stale area refreshed since then is no longer kept.
+//
+// Three images per pane (layer, underlay and the kept pixels), of its viewport's size, freed with
+// the pane or when it cannot keep them. Without a viewport (or one that paints through a backing
+// store), outside a window, or under a transformation other than a plain translation, every request
+// redraws the whole background document and the pane paints as a plain panel.
 //
 // Owned by the viewport that shows it; the viewport's change listener holds it weakly. Window thread only.
 
@@ -160,8 +165,16 @@ private:
     /// Live children that left the pane are forgotten; true when the rest go back into the layer:
     /// kSettleMilliseconds passed without a request from one of them.
     bool forgetDepartedLiveChildren();
-    /// Draws the live children into the up-to-date layer, over what it shows, and makes them part of it.
+    /// Draws the live children into the up-to-date layer, over what it shows, and makes them part of
+    /// it; what the layer showed where they went is kept first.
     void settleLiveChildren(const vardun::tavik::Rectangle& visible);
+    /// Whether the kept pixels still show the layer without the settled children all over `area`.
+    bool isKept(const vardun::tavik::Rectangle& area, const vardun::tavik::Rectangle& visible) const;
+    /// Gives the layer its kept pixels back where settled children were lifted since the last paint,
+    /// and draws the settled children that are still in the layer over them, in their order.
+    void restoreLayer(const vardun::tavik::Rectangle& visible);
+    /// Forgets what the last settle kept.
+    void forgetKept();
     /// Makes live every child drawn after a live one that overlaps it in `visible` and does not
     /// share its single colour.
     void keepOrder(const vardun::tavik::Rectangle& visible);
@@ -206,6 +219,15 @@ private:
         std::vector<vardun::tavik::Rectangle> cover;
     };
     std::unordered_map<const vardun::tavik::components::AComponent*, NotedInk> m_inkInLayer;
+    // What the last settle kept: the layer's pixels before it (m_beforeSettle, on the layer's
+    // pixels), the layer pixels where they still show the layer without the settled children
+    // (m_keptPixels: a stale area refreshed since takes its part away), the settled children still
+    // in the layer with where they put their ink (pane coordinates), and the areas (pane
+    // coordinates) where the next paint gives the layer its kept pixels back.
+    vardun::tavik::IImageSurface::Ptr m_beforeSettle;
+    std::vector<vardun::tavik::Rectangle> m_keptPixels;
+    std::unordered_map<const vardun::tavik::components::AComponent*, NotedInk> m_settled;
+    std::vector<vardun::tavik::Rectangle> m_restore;
 };
 
 }  // namespace kel::gui::components
