@@ -10,14 +10,22 @@
 // entry; pairs and tuples compare element by element the same way.
 //
 // Threads: update from any thread; ticks on the window thread. The functor runs under the updater's
-// lock, so it must not call update of the same updater.
+// lock, so it must not call update of the same updater (wake it may).
+//
+// With UpdaterOnWake a tick passes over the objects only when something may have changed: an update,
+// a wake (a producer that marked an object filed earlier, or the functor asking for the next tick)
+// or its Due predicate. Between those a tick reads one flag and touches no object, so an open view
+// of many still objects costs next to nothing; an object whose owner is gone leaves at the next pass.
 
+#include <atomic>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 #include <boost/signals2/connection.hpp>
@@ -28,8 +36,20 @@
 
 namespace vardun::tavik {
 
-/// The only update policy: the updates are driven by a repeating toolkit timer.
+/// Every tick of a repeating toolkit timer passes over the filed objects.
 struct UpdaterUsingTimer {
+};
+
+/// No source of changes besides updates and wakes.
+struct NothingElseDue {
+    bool operator()() const noexcept { return false; }
+};
+
+/// A tick passes over the filed objects only after an update or a wake since the last pass, or when
+/// Due()() says so (called once a tick on the window thread: a source that cannot wake the updater,
+/// read as one word).
+template <class Due = NothingElseDue>
+struct UpdaterOnWake {
 };
 
 namespace detail {
@@ -70,6 +90,14 @@ private:
         return UpdaterLess<T>()(b, a) ? 1 : 0;
     }
 };
+template <class Policy>
+struct IsOnWake : std::false_type {
+};
+template <class Due>
+struct IsOnWake<UpdaterOnWake<Due>> : std::true_type {
+    static bool due() { return Due()(); }
+};
+
 template <class A, class B>
 struct UpdaterLess<std::pair<A, B>> {
     bool operator()(const std::pair<A, B>& a, const std::pair<A, B>& b) const
@@ -116,14 +144,35 @@ public:
     {
         auto guard = VARDUN_TIMED_LOCK(m_lock, vardun::com::kLockWaitDefault);
         m_pending.insert(object);
+        m_woken.store(true, std::memory_order_release);
         if (!m_timer)
             startTimer(Interval);
     }
+
+    /// Asks for a pass at the next tick (with UpdaterOnWake; the other policy passes at every tick).
+    /// Any thread; lock-free, allocates nothing: for a producer that marked an object filed earlier.
+    void wake() noexcept { m_woken.store(true, std::memory_order_release); }
 
     /// One pass over the pending objects: each is handed to the functor once; those done leave.
     /// Objects filed during the pass behind the current one are handled in the same pass.
     void onTimer()
     {
+        if constexpr (detail::IsOnWake<Policy>::value) {
+            // Taken before the pass: a mark made during it wakes the next tick, which sees it.
+            const bool due = detail::IsOnWake<Policy>::due();
+            if (!m_woken.exchange(false, std::memory_order_acq_rel) && !due)
+                return;
+        }
+        // A pass cut short (a functor or the lock threw) leaves the rest to the next tick.
+        struct WakeIfCut {
+            TimedUpdater& updater;
+            int exceptions = std::uncaught_exceptions();
+            ~WakeIfCut()
+            {
+                if (std::uncaught_exceptions() > exceptions)
+                    updater.wake();
+            }
+        } wakeIfCut{*this};
         std::optional<T> last;
         for (;;) {
             auto guard = VARDUN_TIMED_LOCK(m_lock, vardun::com::kLockWaitDefault);
@@ -157,6 +206,7 @@ private:
     // Guards the pending set and the timer's creation; producers on any thread and the tick take it.
     mutable std::timed_mutex m_lock;
     Pending m_pending;
+    std::atomic<bool> m_woken{false};
 };
 
 }  // namespace vardun::tavik
