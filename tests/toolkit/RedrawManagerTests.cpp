@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "toolkit/ToolkitSupport.h"
@@ -386,6 +390,95 @@ TEST_F(TimedUpdaterTest, destroyingTheUpdaterStopsItsTimer)
     const int calls = CountingRefresh::calls;
     tick();
     EXPECT_EQ(CountingRefresh::calls, calls);
+}
+
+
+// An updater on wake: objects that wait for a producer are passed over only when something may have
+// changed, and nothing filed is lost on the way.
+struct DueSource {
+    static inline bool raised = false;
+    bool operator()() const noexcept { return std::exchange(raised, false); }
+};
+
+struct KeepingRefresh {
+    static inline std::vector<int> seen;
+    static inline int throwAt = -1;     // the value whose call throws, once
+    static inline int askAgainFor = 0;  // calls of value 1 that ask for the next tick
+    static inline std::function<void()> wake;
+    bool operator()(const std::weak_ptr<int>& object) const
+    {
+        auto value = object.lock();
+        if (!value)
+            return true;
+        seen.push_back(*value);
+        if (*value == throwAt) {
+            throwAt = -1;
+            throw std::runtime_error("a view that failed");
+        }
+        if (*value == 1 && askAgainFor > 0) {
+            --askAgainFor;
+            wake();
+        }
+        return false;
+    }
+};
+
+TEST_F(TimedUpdaterTest, anUpdaterOnWakePassesOnlyAfterAnUpdateAWakeOrItsDueSource)
+{
+    using OnWake = vardun::tavik::TimedUpdater<std::weak_ptr<int>, KeepingRefresh, 30, vardun::tavik::UpdaterOnWake<DueSource>>;
+    OnWake updater;
+    KeepingRefresh::seen.clear();
+    KeepingRefresh::wake = [&updater] { updater.wake(); };
+    DueSource::raised = false;
+    auto one = std::make_shared<int>(1);
+    auto two = std::make_shared<int>(2);
+    auto three = std::make_shared<int>(3);
+    updater.update(one);
+    updater.update(two);
+    const auto pass = [&] {
+        KeepingRefresh::seen.clear();
+        updater.onTimer();
+        auto seen = KeepingRefresh::seen;
+        std::sort(seen.begin(), seen.end());  // the order of the set is the objects' addresses
+        return seen;
+    };
+    using Seen = std::vector<int>;
+    EXPECT_EQ(pass(), (Seen{1, 2})) << "the pass after the updates";
+    EXPECT_EQ(pass(), Seen{}) << "a tick with nothing new";
+
+    std::thread([&] { updater.wake(); }).join();  // a producer that marked an object filed earlier
+    EXPECT_EQ(pass(), (Seen{1, 2})) << "after a wake from another thread";
+    EXPECT_EQ(pass(), Seen{});
+
+    DueSource::raised = true;
+    EXPECT_EQ(pass(), (Seen{1, 2})) << "when the due source says so";
+    EXPECT_EQ(pass(), Seen{});
+
+    KeepingRefresh::askAgainFor = 2;  // an object that still owes something
+    EXPECT_EQ(pass(), Seen{}) << "asking needs a pass first";
+    updater.wake();
+    EXPECT_EQ(pass(), (Seen{1, 2}));
+    EXPECT_EQ(pass(), (Seen{1, 2})) << "the pass the object asked for";
+    EXPECT_EQ(pass(), (Seen{1, 2})) << "and the second one";
+    EXPECT_EQ(pass(), Seen{});
+
+    // A pass cut short by a failing view leaves the rest, and one filed meanwhile, to the next tick.
+    updater.update(three);
+    KeepingRefresh::throwAt = 2;
+    KeepingRefresh::seen.clear();
+    EXPECT_THROW(updater.onTimer(), std::runtime_error);
+    EXPECT_EQ(KeepingRefresh::seen.back(), 2);
+    EXPECT_EQ(pass(), (Seen{1, 2, 3})) << "the tick after the failure";
+    EXPECT_EQ(pass(), Seen{});
+
+    // An object whose owner is gone leaves at the next pass, not before.
+    two.reset();
+    EXPECT_EQ(pass(), Seen{});
+    EXPECT_EQ(updater.pendingCount(), 3u);
+    updater.wake();
+    EXPECT_EQ(pass(), (Seen{1, 3}));
+    EXPECT_EQ(updater.pendingCount(), 2u);
+    KeepingRefresh::wake = nullptr;
 }
 
 }  // namespace
