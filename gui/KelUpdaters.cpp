@@ -78,14 +78,9 @@ bool KnobSlot::apply()
     return false;
 }
 
-bool AnyDisplayTextMoved::operator()() const noexcept
+std::uint32_t AnyDisplayText::operator()() const noexcept
 {
-    static std::uint32_t s_seen = 0;
-    const std::uint32_t revision = ::processing::parameter::anyDisplayRevision();
-    if (revision == s_seen)
-        return false;
-    s_seen = revision;
-    return true;
+    return ::processing::parameter::anyDisplayRevision();
 }
 
 bool SwitchSlot::apply()

@@ -95,15 +95,15 @@ struct ApplySwitchSlot {
 };
 
 /// A text set on a parameter comes with no event: the knob updater passes whenever any display
-/// text of the process moved since its last look. Window thread.
-struct AnyDisplayTextMoved {
-    bool operator()() const noexcept;
+/// text of the process moved since its last pass.
+struct AnyDisplayText {
+    std::uint32_t operator()() const noexcept;
 };
 
 /// Knob views: 30 ms ticks. Switch marks: 16 ms ticks, about a frame of a 60 Hz screen (no mark is
 /// seen sooner than the next frame). Both pass over their slots only when woken.
 using KnobUpdater = vardun::tavik::TimedUpdater<std::shared_ptr<KnobSlot>, ApplyKnobSlot, 30,
-                                                vardun::tavik::UpdaterOnWake<AnyDisplayTextMoved>>;
+                                                vardun::tavik::UpdaterOnWake<AnyDisplayText>>;
 using SwitchUpdater = vardun::tavik::TimedUpdater<std::shared_ptr<SwitchSlot>, ApplySwitchSlot, 16,
                                                   vardun::tavik::UpdaterOnWake<>>;
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <stdexcept>
@@ -396,8 +397,8 @@ TEST_F(TimedUpdaterTest, destroyingTheUpdaterStopsItsTimer)
 // An updater on wake: objects that wait for a producer are passed over only when something may have
 // changed, and nothing filed is lost on the way.
 struct DueSource {
-    static inline bool raised = false;
-    bool operator()() const noexcept { return std::exchange(raised, false); }
+    static inline std::uint32_t revision = 0;
+    std::uint32_t operator()() const noexcept { return revision; }
 };
 
 struct KeepingRefresh {
@@ -429,7 +430,6 @@ TEST_F(TimedUpdaterTest, anUpdaterOnWakePassesOnlyAfterAnUpdateAWakeOrItsDueSour
     OnWake updater;
     KeepingRefresh::seen.clear();
     KeepingRefresh::wake = [&updater] { updater.wake(); };
-    DueSource::raised = false;
     auto one = std::make_shared<int>(1);
     auto two = std::make_shared<int>(2);
     auto three = std::make_shared<int>(3);
@@ -450,8 +450,8 @@ TEST_F(TimedUpdaterTest, anUpdaterOnWakePassesOnlyAfterAnUpdateAWakeOrItsDueSour
     EXPECT_EQ(pass(), (Seen{1, 2})) << "after a wake from another thread";
     EXPECT_EQ(pass(), Seen{});
 
-    DueSource::raised = true;
-    EXPECT_EQ(pass(), (Seen{1, 2})) << "when the due source says so";
+    ++DueSource::revision;
+    EXPECT_EQ(pass(), (Seen{1, 2})) << "when the due source moved";
     EXPECT_EQ(pass(), Seen{});
 
     KeepingRefresh::askAgainFor = 2;  // an object that still owes something
@@ -478,6 +478,27 @@ TEST_F(TimedUpdaterTest, anUpdaterOnWakePassesOnlyAfterAnUpdateAWakeOrItsDueSour
     updater.wake();
     EXPECT_EQ(pass(), (Seen{1, 3}));
     EXPECT_EQ(updater.pendingCount(), 2u);
+
+    // Through its timer: ticks with nothing to do do not reach the updater, and none that has is
+    // skipped.
+    WindowToolkit::getDefaultToolkit()->pump();  // the timer's start
+    const auto timer = updater.getTimer();
+    ASSERT_TRUE(timer && timer->isRunning());
+    const int ticks = timer->getTickCount();
+    KeepingRefresh::seen.clear();
+    tick();
+    tick();
+    EXPECT_EQ(timer->getTickCount(), ticks) << "a tick with nothing to do was sent";
+    EXPECT_TRUE(KeepingRefresh::seen.empty());
+    for (const auto& cause : {std::function<void()>([&] { updater.wake(); }), std::function<void()>([] { ++DueSource::revision; })}) {
+        cause();
+        tick();
+        EXPECT_EQ(KeepingRefresh::seen.size(), 2u);
+        KeepingRefresh::seen.clear();
+        tick();
+        EXPECT_TRUE(KeepingRefresh::seen.empty());
+    }
+    EXPECT_EQ(timer->getTickCount(), ticks + 2);
     KeepingRefresh::wake = nullptr;
 }
 

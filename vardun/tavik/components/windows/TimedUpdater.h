@@ -18,6 +18,7 @@
 // of many still objects costs next to nothing; an object whose owner is gone leaves at the next pass.
 
 #include <atomic>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -42,12 +43,13 @@ struct UpdaterUsingTimer {
 
 /// No source of changes besides updates and wakes.
 struct NothingElseDue {
-    bool operator()() const noexcept { return false; }
+    std::uint32_t operator()() const noexcept { return 0; }
 };
 
 /// A tick passes over the filed objects only after an update or a wake since the last pass, or when
-/// Due()() says so (called once a tick on the window thread: a source that cannot wake the updater,
-/// read as one word).
+/// the revision Due()() answers moved since the last pass (a source that cannot wake the updater,
+/// read as one word on the window thread). Until then the timer's ticks are skipped before they
+/// reach the updater.
 template <class Due = NothingElseDue>
 struct UpdaterOnWake {
 };
@@ -95,7 +97,7 @@ struct IsOnWake : std::false_type {
 };
 template <class Due>
 struct IsOnWake<UpdaterOnWake<Due>> : std::true_type {
-    static bool due() { return Due()(); }
+    static std::uint32_t revision() noexcept { return Due()(); }
 };
 
 template <class A, class B>
@@ -125,6 +127,7 @@ public:
     {
         m_tickConnection.disconnect();
         if (m_timer) {
+            m_timer->setTickWanted(nullptr);
             try {
                 m_timer->stop();
             } catch (...) {
@@ -159,7 +162,9 @@ public:
     {
         if constexpr (detail::IsOnWake<Policy>::value) {
             // Taken before the pass: a mark made during it wakes the next tick, which sees it.
-            const bool due = detail::IsOnWake<Policy>::due();
+            const std::uint32_t revision = detail::IsOnWake<Policy>::revision();
+            const bool due = revision != m_dueSeen;
+            m_dueSeen = revision;
             if (!m_woken.exchange(false, std::memory_order_acq_rel) && !due)
                 return;
         }
@@ -197,6 +202,8 @@ private:
     {
         m_timer = components::ToolkitTimerType::create(interval);
         m_tickConnection = m_timer->addEventListener([this](void*, const components::TimerEvent&) { onTimer(); });
+        if constexpr (detail::IsOnWake<Policy>::value)
+            m_timer->setTickWanted(&m_tickFilter);
         m_timer->setRepetitions(-1);
         m_timer->start();
     }
@@ -207,6 +214,18 @@ private:
     mutable std::timed_mutex m_lock;
     Pending m_pending;
     std::atomic<bool> m_woken{false};
+    std::uint32_t m_dueSeen = 0;  // the Due revision of the last pass; window thread
+    const components::ToolkitTimerType::TickWanted m_tickFilter{&TimedUpdater::tickWanted, this};
+
+    /// Whether onTimer would pass now; it reads what it reads, changing nothing.
+    static bool tickWanted(const void* self) noexcept
+    {
+        const auto& updater = *static_cast<const TimedUpdater*>(self);
+        if constexpr (detail::IsOnWake<Policy>::value)
+            return updater.m_woken.load(std::memory_order_acquire) ||
+                   detail::IsOnWake<Policy>::revision() != updater.m_dueSeen;
+        return true;
+    }
 };
 
 }  // namespace vardun::tavik

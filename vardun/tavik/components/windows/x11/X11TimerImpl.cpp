@@ -165,9 +165,15 @@ void X11TimerImpl::processStop(const TimerPtr& timer)
 
 void X11TimerImpl::tick(const TimerPtr& timer, std::int64_t now)
 {
+    const int repetitions = timer->getRepetitions();
+    if (repetitions < 0 && !timer->wantsTick()) {
+        // Nothing for it to do: the next tick is at the usual time, and no listener is called.
+        const std::int64_t delay = readShared(timer->interval());
+        m_registry[timer.get()].deadline = now + (delay < 0 ? 0 : delay) * kNanosPerMilli;
+        return;
+    }
     std::atomic_ref<int> counter(timer->tickCounter());
     const int count = counter.fetch_add(1) + 1;
-    const int repetitions = timer->getRepetitions();
     if (repetitions >= 0 && count > repetitions) {
         // The timer ends here; its running flag stays as it is until someone stops it.
         m_registry.erase(timer.get());
