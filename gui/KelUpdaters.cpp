@@ -7,6 +7,7 @@
 #include "gui/components/circuit/KelParameter.h"
 #include "gui/components/circuit/KelProcessorNode.h"
 #include "processing/model/IParameter.h"
+#include "processing/parameter/AnyDisplayRevision.h"
 #include "vardun/tavik/components/windows/RedrawManager.h"
 
 namespace kel::gui {
@@ -63,6 +64,7 @@ bool KnobSlot::apply()
                 const std::int64_t now = vardun::tavik::components::RedrawManager::clockMilliseconds();
                 if (m_lastRunText != kNoRun && now - m_lastRunText < kTextRunMilliseconds) {
                     m_textOwed = true;
+                    KnobUpdater::instance().wake();  // its turn is judged at the next ticks
                 } else {
                     if (moved > kUnseenShare)
                         components::updateParameterView({m_parameter, m_knob});
@@ -76,11 +78,9 @@ bool KnobSlot::apply()
     return false;
 }
 
-void SwitchSlot::post(const Position& position) noexcept
+std::uint32_t AnyDisplayText::operator()() const noexcept
 {
-    const int side = position.first ? 1 : 0;
-    m_index[side].store(position.second, std::memory_order_relaxed);
-    m_pending[side].store(true, std::memory_order_release);
+    return ::processing::parameter::anyDisplayRevision();
 }
 
 bool SwitchSlot::apply()

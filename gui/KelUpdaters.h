@@ -2,9 +2,10 @@
 // The slots through which values changed on other threads reach circuit components. Each prepared
 // knob and each prepared switch node owns one slot, made and filed in its updater on the window
 // thread; a producer (a host parameter changed on the audio thread, a "switch state" sent from the
-// hand-over thread) only stores into the slot's atomics, never locking or allocating, and the
-// updater's next tick on the window thread applies the newest value once. A slot whose component
-// is gone leaves its updater at the next tick.
+// hand-over thread) only stores into the slot's atomics and wakes its updater, never locking or
+// allocating, and the updater's next tick on the window thread applies the newest value once. A tick
+// with nothing posted and no display text changed anywhere touches no slot; a slot whose component
+// is gone leaves its updater at the next pass.
 
 #include <atomic>
 #include <climits>
@@ -43,7 +44,7 @@ public:
     {
     }
     /// Any thread; real-time safe.
-    void post() noexcept { m_pending.store(true, std::memory_order_release); }
+    void post() noexcept;
     bool isPending() const noexcept { return m_pending.load(std::memory_order_acquire); }
     /// The producer's connection, cut when the slot goes.
     void hold(boost::signals2::connection connection) { m_connection = connection; }
@@ -93,9 +94,34 @@ struct ApplySwitchSlot {
     bool operator()(const std::shared_ptr<SwitchSlot>& slot) const { return slot->apply(); }
 };
 
+/// A text set on a parameter comes with no event: the knob updater passes whenever any display
+/// text of the process moved since its last pass.
+struct AnyDisplayText {
+    std::uint32_t operator()() const noexcept;
+};
+
 /// Knob views: 30 ms ticks. Switch marks: 16 ms ticks, about a frame of a 60 Hz screen (no mark is
-/// seen sooner than the next frame).
-using KnobUpdater = vardun::tavik::TimedUpdater<std::shared_ptr<KnobSlot>, ApplyKnobSlot, 30>;
-using SwitchUpdater = vardun::tavik::TimedUpdater<std::shared_ptr<SwitchSlot>, ApplySwitchSlot, 16>;
+/// seen sooner than the next frame). Both pass over their slots only when woken.
+using KnobUpdater = vardun::tavik::TimedUpdater<std::shared_ptr<KnobSlot>, ApplyKnobSlot, 30,
+                                                vardun::tavik::UpdaterOnWake<AnyDisplayText>>;
+using SwitchUpdater = vardun::tavik::TimedUpdater<std::shared_ptr<SwitchSlot>, ApplySwitchSlot, 16,
+                                                  vardun::tavik::UpdaterOnWake<>>;
+
+inline void KnobSlot::post() noexcept
+{
+    m_pending.store(true, std::memory_order_release);
+    // Filed through instance() when the slot was made, so it exists while producers run.
+    if (auto* updater = vardun::com::SingletonHolder<KnobUpdater>::existing())
+        updater->wake();
+}
+
+inline void SwitchSlot::post(const Position& position) noexcept
+{
+    const int side = position.first ? 1 : 0;
+    m_index[side].store(position.second, std::memory_order_relaxed);
+    m_pending[side].store(true, std::memory_order_release);
+    if (auto* updater = vardun::com::SingletonHolder<SwitchUpdater>::existing())
+        updater->wake();
+}
 
 }  // namespace kel::gui

@@ -10,14 +10,21 @@
 #include <boost/serialization/string.hpp>
 
 #include "com/ArchiveFloat.h"
+#include "processing/parameter/AnyDisplayRevision.h"
 
 namespace processing::parameter {
 
 namespace {
 
 std::atomic<int> s_liveCount{0};
+std::atomic<std::uint32_t> g_anyDisplayRevision{0};
 
 }  // namespace
+
+std::uint32_t anyDisplayRevision() noexcept
+{
+    return g_anyDisplayRevision.load(std::memory_order_acquire);
+}
 
 Parameter::Parameter(int index) : PObject("unnamed"), m_index(index)
 {
@@ -86,6 +93,7 @@ void Parameter::setDisplayText(const std::string& text)
         m_displayText = text;
     }
     m_displayRevision.fetch_add(1, std::memory_order_acq_rel);
+    g_anyDisplayRevision.fetch_add(1, std::memory_order_acq_rel);
 }
 
 std::string Parameter::getUnitText() const

@@ -218,6 +218,8 @@ TEST_F(Updaters, ARealSwitchsTwoChangesBeforeOneTickMarkOnlyTheNewestInput)
     ASSERT_NE(adapter, nullptr);
     auto inputSwitch = std::dynamic_pointer_cast<::processing::InputSwitch>(adapter->getProcessor());
     ASSERT_NE(inputSwitch, nullptr);
+    SwitchUpdater::instance().onTimer();  // the pass the addition asked for: the next one is the switch's
+    ASSERT_TRUE(node->getInputPorts()[2]->testFlag(1));
 
     // The switch announces 2 -> 0, then 0 -> 1 from another thread before the window thread ticks.
     std::thread announcer([&] {

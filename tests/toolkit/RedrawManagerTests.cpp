@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <limits>
+#include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "toolkit/ToolkitSupport.h"
@@ -386,6 +391,115 @@ TEST_F(TimedUpdaterTest, destroyingTheUpdaterStopsItsTimer)
     const int calls = CountingRefresh::calls;
     tick();
     EXPECT_EQ(CountingRefresh::calls, calls);
+}
+
+
+// An updater on wake: objects that wait for a producer are passed over only when something may have
+// changed, and nothing filed is lost on the way.
+struct DueSource {
+    static inline std::uint32_t revision = 0;
+    std::uint32_t operator()() const noexcept { return revision; }
+};
+
+struct KeepingRefresh {
+    static inline std::vector<int> seen;
+    static inline int throwAt = -1;     // the value whose call throws, once
+    static inline int askAgainFor = 0;  // calls of value 1 that ask for the next tick
+    static inline std::function<void()> wake;
+    bool operator()(const std::weak_ptr<int>& object) const
+    {
+        auto value = object.lock();
+        if (!value)
+            return true;
+        seen.push_back(*value);
+        if (*value == throwAt) {
+            throwAt = -1;
+            throw std::runtime_error("a view that failed");
+        }
+        if (*value == 1 && askAgainFor > 0) {
+            --askAgainFor;
+            wake();
+        }
+        return false;
+    }
+};
+
+TEST_F(TimedUpdaterTest, anUpdaterOnWakePassesOnlyAfterAnUpdateAWakeOrItsDueSource)
+{
+    using OnWake = vardun::tavik::TimedUpdater<std::weak_ptr<int>, KeepingRefresh, 30, vardun::tavik::UpdaterOnWake<DueSource>>;
+    OnWake updater;
+    KeepingRefresh::seen.clear();
+    KeepingRefresh::wake = [&updater] { updater.wake(); };
+    auto one = std::make_shared<int>(1);
+    auto two = std::make_shared<int>(2);
+    auto three = std::make_shared<int>(3);
+    updater.update(one);
+    updater.update(two);
+    const auto pass = [&] {
+        KeepingRefresh::seen.clear();
+        updater.onTimer();
+        auto seen = KeepingRefresh::seen;
+        std::sort(seen.begin(), seen.end());  // the order of the set is the objects' addresses
+        return seen;
+    };
+    using Seen = std::vector<int>;
+    EXPECT_EQ(pass(), (Seen{1, 2})) << "the pass after the updates";
+    EXPECT_EQ(pass(), Seen{}) << "a tick with nothing new";
+
+    std::thread([&] { updater.wake(); }).join();  // a producer that marked an object filed earlier
+    EXPECT_EQ(pass(), (Seen{1, 2})) << "after a wake from another thread";
+    EXPECT_EQ(pass(), Seen{});
+
+    ++DueSource::revision;
+    EXPECT_EQ(pass(), (Seen{1, 2})) << "when the due source moved";
+    EXPECT_EQ(pass(), Seen{});
+
+    KeepingRefresh::askAgainFor = 2;  // an object that still owes something
+    EXPECT_EQ(pass(), Seen{}) << "asking needs a pass first";
+    updater.wake();
+    EXPECT_EQ(pass(), (Seen{1, 2}));
+    EXPECT_EQ(pass(), (Seen{1, 2})) << "the pass the object asked for";
+    EXPECT_EQ(pass(), (Seen{1, 2})) << "and the second one";
+    EXPECT_EQ(pass(), Seen{});
+
+    // A pass cut short by a failing view leaves the rest, and one filed meanwhile, to the next tick.
+    updater.update(three);
+    KeepingRefresh::throwAt = 2;
+    KeepingRefresh::seen.clear();
+    EXPECT_THROW(updater.onTimer(), std::runtime_error);
+    EXPECT_EQ(KeepingRefresh::seen.back(), 2);
+    EXPECT_EQ(pass(), (Seen{1, 2, 3})) << "the tick after the failure";
+    EXPECT_EQ(pass(), Seen{});
+
+    // An object whose owner is gone leaves at the next pass, not before.
+    two.reset();
+    EXPECT_EQ(pass(), Seen{});
+    EXPECT_EQ(updater.pendingCount(), 3u);
+    updater.wake();
+    EXPECT_EQ(pass(), (Seen{1, 3}));
+    EXPECT_EQ(updater.pendingCount(), 2u);
+
+    // Through its timer: ticks with nothing to do do not reach the updater, and none that has is
+    // skipped.
+    WindowToolkit::getDefaultToolkit()->pump();  // the timer's start
+    const auto timer = updater.getTimer();
+    ASSERT_TRUE(timer && timer->isRunning());
+    const int ticks = timer->getTickCount();
+    KeepingRefresh::seen.clear();
+    tick();
+    tick();
+    EXPECT_EQ(timer->getTickCount(), ticks) << "a tick with nothing to do was sent";
+    EXPECT_TRUE(KeepingRefresh::seen.empty());
+    for (const auto& cause : {std::function<void()>([&] { updater.wake(); }), std::function<void()>([] { ++DueSource::revision; })}) {
+        cause();
+        tick();
+        EXPECT_EQ(KeepingRefresh::seen.size(), 2u);
+        KeepingRefresh::seen.clear();
+        tick();
+        EXPECT_TRUE(KeepingRefresh::seen.empty());
+    }
+    EXPECT_EQ(timer->getTickCount(), ticks + 2);
+    KeepingRefresh::wake = nullptr;
 }
 
 }  // namespace

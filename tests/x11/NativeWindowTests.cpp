@@ -21,6 +21,7 @@
 #include "vardun/tavik/components/windows/RedrawManager.h"
 #include "vardun/tavik/components/windows/WindowFlags.h"
 #include "vardun/tavik/components/windows/WindowToolkit.h"
+#include "vardun/tavik/components/windows/x11/X11WindowImpl.h"
 #include "vardun/tavik/components/windows/x11/X11WindowToolkit.h"
 
 namespace {
@@ -272,6 +273,34 @@ TEST_F(NativeWindows, xtestClickOnAChildPanelArrivesAsPressedReleasedClickedInIt
     for (const auto& [type, location] : seen)
         EXPECT_EQ(location, Point2D(10, 10)) << type;
     EXPECT_EQ(wheel, (std::vector<float>{-1.0f, 1.0f}));
+}
+
+TEST_F(NativeWindows, inputReadAlongWithAnAnswerIsHandledAtTheNextPumpThoughTheSocketIsEmpty)
+{
+    // An idle pump only asks the socket whether bytes wait. Events that a round trip of ours read in
+    // with its answer no longer wait there: the next pump must still hand them out.
+    auto window = openWindow();
+    int presses = 0;
+    window->addMouseListener([&presses](void*, const events::MouseEvent& event) {
+        if (event.getType() == events::TAVIK_MOUSE_PRESSED)
+            ++presses;
+    });
+    pumpFor(30);
+    const Point2D target = window->convertPointToScreen(Point2D(60, 50));
+    XTestFakeMotionEvent(display, DefaultScreen(display), int(target.x), int(target.y), CurrentTime);
+    XSync(display, False);
+    pumpFor(30);  // the motion handled: the connection is quiet again
+    ASSERT_EQ(presses, 0);
+
+    for (int round = 1; round <= 3; ++round) {
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        XSync(display, False);  // the server has sent the press and the release to the toolkit
+        XSync(X11WindowImpl::display(), False);  // a round trip of the toolkit's reads them in
+        toolkit()->pump();
+        EXPECT_EQ(presses, round) << "round " << round << ": the press waited for more input";
+        pumpFor(20);
+    }
 }
 
 TEST_F(NativeWindows, aWindowOpenedUnderThePointerMakesWhatThePointerWasOverHearItLeaveAlsoWhileDisabled)

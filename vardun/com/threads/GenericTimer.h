@@ -62,6 +62,18 @@ public:
     void setRepetitions(int repetitions) override { store(m_repetitions, repetitions); }
     bool isRunning() override { return m_running.load(); }
     bool hasNoListener() override { return this->hasNoEventListener(); }
+    /// What wantsTick asks: `wanted (context)`, cheap and on the driver's thread.
+    struct TickWanted {
+        bool (*wanted)(const void*) noexcept;
+        const void* context;
+    };
+    bool wantsTick() override
+    {
+        const TickWanted* filter = m_tickWanted.load(std::memory_order_acquire);
+        return filter == nullptr || filter->wanted(filter->context);
+    }
+    /// Null for always; the filter must outlive its use (its owner clears it before it goes).
+    void setTickWanted(const TickWanted* filter) noexcept { m_tickWanted.store(filter, std::memory_order_release); }
 
 protected:
     template <class Self>
@@ -93,6 +105,7 @@ private:
     std::weak_ptr<GenericTimer> m_self;
     std::atomic<bool> m_running{false};
     int m_tickCounter = 0;
+    std::atomic<const TickWanted*> m_tickWanted{nullptr};
 };
 
 }  // namespace vardun::com

@@ -27,6 +27,9 @@ public:
     virtual void setRepetitions(int repetitions) = 0;
     virtual bool isRunning() = 0;
     virtual bool hasNoListener() = 0;
+    /// Whether a tick of this repeating timer has anything to do now; a driver that asks (the window
+    /// toolkit's) skips a tick answered false and keeps the timer's pace. On the driver's thread.
+    virtual bool wantsTick() { return true; }
 
 protected:
     ~ITimer() = default;

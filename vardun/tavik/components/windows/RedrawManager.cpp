@@ -18,7 +18,10 @@ using vardun::tavik::detail::unite;
 
 namespace {
 
-using WindowUpdater = vardun::tavik::TimedUpdater<std::weak_ptr<Window>, RefreshWindow, 33>;
+// Parked repaints only: a window waiting for its turn asks for the next tick, and with none parked
+// the ticks are skipped.
+using WindowUpdater =
+    vardun::tavik::TimedUpdater<std::weak_ptr<Window>, RefreshWindow, 33, vardun::tavik::UpdaterOnWake<>>;
 
 // The registry of managers: any thread may ask for a window's manager, so it has a lock of its own.
 struct Registry {
@@ -194,7 +197,10 @@ bool RefreshWindow::operator()(const std::weak_ptr<Window>& window) const
     if (!alive)
         return true;
     auto manager = RedrawManager::currentManager(alive);
-    return !manager || manager->refreshParked(*alive);
+    if (!manager || manager->refreshParked(*alive))
+        return true;
+    WindowUpdater::instance().wake();  // its turn comes at a later tick
+    return false;
 }
 
 Rectangle RedrawManager::getDirtyRegion(const ComponentPtr& component)

@@ -10,14 +10,23 @@
 // entry; pairs and tuples compare element by element the same way.
 //
 // Threads: update from any thread; ticks on the window thread. The functor runs under the updater's
-// lock, so it must not call update of the same updater.
+// lock, so it must not call update of the same updater (wake it may).
+//
+// With UpdaterOnWake a tick passes over the objects only when something may have changed: an update,
+// a wake (a producer that marked an object filed earlier, or the functor asking for the next tick)
+// or its Due predicate. Between those a tick reads one flag and touches no object, so an open view
+// of many still objects costs next to nothing; an object whose owner is gone leaves at the next pass.
 
+#include <atomic>
+#include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 #include <boost/signals2/connection.hpp>
@@ -28,8 +37,21 @@
 
 namespace vardun::tavik {
 
-/// The only update policy: the updates are driven by a repeating toolkit timer.
+/// Every tick of a repeating toolkit timer passes over the filed objects.
 struct UpdaterUsingTimer {
+};
+
+/// No source of changes besides updates and wakes.
+struct NothingElseDue {
+    std::uint32_t operator()() const noexcept { return 0; }
+};
+
+/// A tick passes over the filed objects only after an update or a wake since the last pass, or when
+/// the revision Due()() answers moved since the last pass (a source that cannot wake the updater,
+/// read as one word on the window thread). Until then the timer's ticks are skipped before they
+/// reach the updater.
+template <class Due = NothingElseDue>
+struct UpdaterOnWake {
 };
 
 namespace detail {
@@ -70,6 +92,14 @@ private:
         return UpdaterLess<T>()(b, a) ? 1 : 0;
     }
 };
+template <class Policy>
+struct IsOnWake : std::false_type {
+};
+template <class Due>
+struct IsOnWake<UpdaterOnWake<Due>> : std::true_type {
+    static std::uint32_t revision() noexcept { return Due()(); }
+};
+
 template <class A, class B>
 struct UpdaterLess<std::pair<A, B>> {
     bool operator()(const std::pair<A, B>& a, const std::pair<A, B>& b) const
@@ -97,6 +127,7 @@ public:
     {
         m_tickConnection.disconnect();
         if (m_timer) {
+            m_timer->setTickWanted(nullptr);
             try {
                 m_timer->stop();
             } catch (...) {
@@ -116,14 +147,37 @@ public:
     {
         auto guard = VARDUN_TIMED_LOCK(m_lock, vardun::com::kLockWaitDefault);
         m_pending.insert(object);
+        m_woken.store(true, std::memory_order_release);
         if (!m_timer)
             startTimer(Interval);
     }
+
+    /// Asks for a pass at the next tick (with UpdaterOnWake; the other policy passes at every tick).
+    /// Any thread; lock-free, allocates nothing: for a producer that marked an object filed earlier.
+    void wake() noexcept { m_woken.store(true, std::memory_order_release); }
 
     /// One pass over the pending objects: each is handed to the functor once; those done leave.
     /// Objects filed during the pass behind the current one are handled in the same pass.
     void onTimer()
     {
+        if constexpr (detail::IsOnWake<Policy>::value) {
+            // Taken before the pass: a mark made during it wakes the next tick, which sees it.
+            const std::uint32_t revision = detail::IsOnWake<Policy>::revision();
+            const bool due = revision != m_dueSeen;
+            m_dueSeen = revision;
+            if (!m_woken.exchange(false, std::memory_order_acq_rel) && !due)
+                return;
+        }
+        // A pass cut short (a functor or the lock threw) leaves the rest to the next tick.
+        struct WakeIfCut {
+            TimedUpdater& updater;
+            int exceptions = std::uncaught_exceptions();
+            ~WakeIfCut()
+            {
+                if (std::uncaught_exceptions() > exceptions)
+                    updater.wake();
+            }
+        } wakeIfCut{*this};
         std::optional<T> last;
         for (;;) {
             auto guard = VARDUN_TIMED_LOCK(m_lock, vardun::com::kLockWaitDefault);
@@ -148,6 +202,8 @@ private:
     {
         m_timer = components::ToolkitTimerType::create(interval);
         m_tickConnection = m_timer->addEventListener([this](void*, const components::TimerEvent&) { onTimer(); });
+        if constexpr (detail::IsOnWake<Policy>::value)
+            m_timer->setTickWanted(&m_tickFilter);
         m_timer->setRepetitions(-1);
         m_timer->start();
     }
@@ -157,6 +213,19 @@ private:
     // Guards the pending set and the timer's creation; producers on any thread and the tick take it.
     mutable std::timed_mutex m_lock;
     Pending m_pending;
+    std::atomic<bool> m_woken{false};
+    std::uint32_t m_dueSeen = 0;  // the Due revision of the last pass; window thread
+    const components::ToolkitTimerType::TickWanted m_tickFilter{&TimedUpdater::tickWanted, this};
+
+    /// Whether onTimer would pass now; it reads what it reads, changing nothing.
+    static bool tickWanted(const void* self) noexcept
+    {
+        const auto& updater = *static_cast<const TimedUpdater*>(self);
+        if constexpr (detail::IsOnWake<Policy>::value)
+            return updater.m_woken.load(std::memory_order_acquire) ||
+                   detail::IsOnWake<Policy>::revision() != updater.m_dueSeen;
+        return true;
+    }
 };
 
 }  // namespace vardun::tavik

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <exception>
 
+#include <boost/container/small_vector.hpp>
+
 #include "vardun/com/threads/Stopwatch.h"
 
 namespace vardun::tavik::components {
@@ -12,6 +14,7 @@ namespace vardun::tavik::components {
 namespace {
 
 constexpr std::int64_t kNanosPerMilli = 1'000'000;
+constexpr std::size_t kUsualDue = 8;
 
 int readShared(int& field) noexcept
 {
@@ -54,12 +57,14 @@ void X11TimerImpl::queueStart(const TimerPtr& timer)
 {
     std::lock_guard lock(m_requestLock);
     m_requests.push_back({true, timer});
+    m_requestsQueued.store(true, std::memory_order_release);
 }
 
 void X11TimerImpl::queueStop(const TimerPtr& timer)
 {
     std::lock_guard lock(m_requestLock);
     m_requests.push_back({false, timer});
+    m_requestsQueued.store(true, std::memory_order_release);
 }
 
 void X11TimerImpl::startPump()
@@ -83,9 +88,10 @@ void X11TimerImpl::pumpTimers()
     if (!m_pumpRunning)
         return;
     std::vector<Request> requests;
-    {
+    if (m_requestsQueued.load(std::memory_order_acquire)) {
         std::lock_guard lock(m_requestLock);
         requests.swap(m_requests);
+        m_requestsQueued.store(false, std::memory_order_relaxed);
     }
     for (const Request& request : requests) {
         try {
@@ -102,16 +108,18 @@ void X11TimerImpl::pumpTimers()
 
     // Due timers tick by deadline, and those with the same deadline in the order they were
     // started: calls posted one after another with one delay run in that order.
+    // On the stack for the few timers a pass usually finds due: an idle pass allocates nothing.
     const std::int64_t now = vardun::com::Stopwatch::now();
-    std::vector<const Entry*> dueEntries;
+    boost::container::small_vector<const Entry*, kUsualDue> dueEntries;
     for (const auto& [key, entry] : m_registry)
         if (entry.deadline <= now)
             dueEntries.push_back(&entry);
+    if (dueEntries.empty())
+        return;
     std::sort(dueEntries.begin(), dueEntries.end(), [](const Entry* a, const Entry* b) {
         return a->deadline != b->deadline ? a->deadline < b->deadline : a->started < b->started;
     });
-    std::vector<TimerPtr> due;
-    due.reserve(dueEntries.size());
+    boost::container::small_vector<TimerPtr, kUsualDue> due;
     for (const Entry* entry : dueEntries)
         due.push_back(entry->timer);
     for (const TimerPtr& timer : due) {
@@ -157,9 +165,15 @@ void X11TimerImpl::processStop(const TimerPtr& timer)
 
 void X11TimerImpl::tick(const TimerPtr& timer, std::int64_t now)
 {
+    const int repetitions = timer->getRepetitions();
+    if (repetitions < 0 && !timer->wantsTick()) {
+        // Nothing for it to do: the next tick is at the usual time, and no listener is called.
+        const std::int64_t delay = readShared(timer->interval());
+        m_registry[timer.get()].deadline = now + (delay < 0 ? 0 : delay) * kNanosPerMilli;
+        return;
+    }
     std::atomic_ref<int> counter(timer->tickCounter());
     const int count = counter.fetch_add(1) + 1;
-    const int repetitions = timer->getRepetitions();
     if (repetitions >= 0 && count > repetitions) {
         // The timer ends here; its running flag stays as it is until someone stops it.
         m_registry.erase(timer.get());

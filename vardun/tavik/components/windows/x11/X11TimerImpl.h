@@ -76,6 +76,7 @@ private:
     // the queue out. No call runs under it.
     std::mutex m_requestLock;
     std::vector<Request> m_requests;
+    std::atomic<bool> m_requestsQueued{false};  // set under the lock; lets an idle pump skip it
     // Window thread only: keyed by the timer's identity.
     std::map<const vardun::com::ITimer*, Entry> m_registry;
     std::uint64_t m_starts = 0;

@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -405,6 +406,45 @@ void X11WindowImpl::onPaint()
 
 // ---- process-wide ---------------------------------------------------------------------------------
 
+namespace {
+
+// What the connection looked like after the last full read (window thread): the next request's
+// number and the last one the server answered. Reading the socket to find it empty costs two system
+// calls; asking it whether it has bytes costs one.
+struct ConnectionMarks {
+    Display* display = nullptr;
+    unsigned long nextRequest = 0;
+    unsigned long lastAnswered = 0;
+};
+ConnectionMarks s_marks;
+
+void noteFullRead(Display* display)
+{
+    s_marks = {display, XNextRequest(display), LastKnownRequestProcessed(display)};
+}
+
+/// Whether an event may wait. A full read (which also sends what our buffer holds) is due when
+/// requests were made since the last one (they must go out, and writing may read events in ahead of
+/// us), when an answer was read (events that came with it wait inside the library, not on the
+/// socket), when events are queued, or when the socket has bytes. Otherwise nothing can be there.
+bool mayHaveEvents(Display* display)
+{
+    const bool quiet = s_marks.display == display && XNextRequest(display) == s_marks.nextRequest &&
+                       LastKnownRequestProcessed(display) == s_marks.lastAnswered &&
+                       XEventsQueued(display, QueuedAlready) == 0;
+    if (quiet) {
+        pollfd connection{ConnectionNumber(display), POLLIN, 0};
+        if (::poll(&connection, 1, 0) == 0)
+            return false;  // a failed poll is left to the full read
+    }
+    if (XPending(display) > 0)
+        return true;
+    noteFullRead(display);
+    return false;
+}
+
+}  // namespace
+
 Display* X11WindowImpl::display()
 {
     if (s_display == nullptr)
@@ -416,7 +456,7 @@ void X11WindowImpl::processEvents()
 {
     // Reading only events here (our scopes sync away the errors of our requests), the host's
     // handler is not at risk; the scope, with its round trip, is only paid when there is work.
-    if (s_display == nullptr || XPending(s_display) == 0)
+    if (s_display == nullptr || !mayHaveEvents(s_display))
         return;
     XErrorScope errors(s_display, "handling window events");
     while (s_display != nullptr && XPending(s_display) > 0) {
@@ -433,6 +473,8 @@ void X11WindowImpl::processEvents()
             std::fprintf(stderr, "window event failed: unknown exception\n");
         }
     }
+    if (s_display != nullptr)
+        noteFullRead(s_display);
 }
 
 void X11WindowImpl::paintWindows()
@@ -464,6 +506,7 @@ void X11WindowImpl::releaseDisplayIfIdle()
     if (s_display != nullptr && windows().empty()) {
         XCloseDisplay(s_display);
         s_display = nullptr;
+        s_marks = {};
     }
 }
 
@@ -478,6 +521,7 @@ void X11WindowImpl::closeDisplay()
     windows().clear();
     XCloseDisplay(s_display);
     s_display = nullptr;
+    s_marks = {};
 }
 
 int X11WindowImpl::connectionNumber()
