@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cairo.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -24,8 +22,8 @@
 #include "gui/components/circuit/KelConcreteProcessor.h"
 #include "gui/components/circuit/view/BgPane.h"
 #include "gui/components/circuit/view/KelCircuidView.h"
+#include "support/BufferPictures.h"
 #include "vardun/com/threads/Stopwatch.h"
-#include "vardun/tavik/cairo/CairoImageSurface.h"
 #include "vardun/tavik/components/RootPane.h"
 #include "vardun/tavik/components/layout/BorderLayout.h"
 #include "vardun/tavik/components/layout/Panel.h"
@@ -156,29 +154,8 @@ public:
         buffer.update();
     }
 
-    std::vector<std::uint32_t> pixels()
-    {
-        auto image = std::dynamic_pointer_cast<vardun::tavik::CairoImageSurface>(buffer.getBuffer());
-        cairo_surface_t* surface = image->getCairoSurface();
-        cairo_surface_flush(surface);
-        const int width = cairo_image_surface_get_width(surface);
-        const int height = cairo_image_surface_get_height(surface);
-        const int stride = cairo_image_surface_get_stride(surface);
-        const unsigned char* data = cairo_image_surface_get_data(surface);
-        std::vector<std::uint32_t> result;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                result.push_back(reinterpret_cast<const std::uint32_t*>(data + y * stride)[x]);
-        return result;
-    }
-
-    void save(const std::string& name)
-    {
-        const std::filesystem::path folder(CORVANE_SCREENSHOT_DIR);
-        std::filesystem::create_directories(folder);
-        auto image = std::dynamic_pointer_cast<vardun::tavik::CairoImageSurface>(buffer.getBuffer());
-        cairo_surface_write_to_png(image->getCairoSurface(), (folder / (name + ".png")).c_str());
-    }
+    std::vector<std::uint32_t> pixels() { return corvane::test::bufferPixels(buffer); }
+    void save(const std::string& name) { corvane::test::saveBuffer(buffer, CORVANE_SCREENSHOT_DIR, name); }
 
     KelCircuidView::Ptr view;
     tc::Window::Ptr window;
@@ -335,10 +312,8 @@ void expectFullPaintsPicture(Scene& scene, const State& state, const std::string
     const auto pixels = scene.pixels();
     const Difference difference = compare(pixels, fresh.pixels());
     const std::filesystem::path folder = std::filesystem::path(CORVANE_SCREENSHOT_DIR).parent_path() / "drag";
-    std::filesystem::create_directories(folder);
     const auto write = [&folder](Scene& shown, const std::string& file) {
-        auto image = std::dynamic_pointer_cast<vardun::tavik::CairoImageSurface>(shown.buffer.getBuffer());
-        cairo_surface_write_to_png(image->getCairoSurface(), (folder / (file + ".png")).c_str());
+        corvane::test::saveBuffer(shown.buffer, folder, file);
     };
     write(scene, name);
     if (difference.pixels != 0)

@@ -7,11 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cairo.h>
-
 #include <algorithm>
-#include <cstdlib>
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -27,7 +23,7 @@
 #include "gui/components/circuit/KelFlag.h"
 #include "gui/components/circuit/view/BgPane.h"
 #include "gui/components/circuit/view/KelCircuidView.h"
-#include "vardun/tavik/cairo/CairoImageSurface.h"
+#include "support/BufferPictures.h"
 #include "vardun/tavik/components/RootPane.h"
 #include "vardun/tavik/components/layout/BorderLayout.h"
 #include "vardun/tavik/components/ui/UIManager.h"
@@ -102,29 +98,8 @@ public:
         return texts.empty() ? std::string() : texts[std::min(std::size_t(i), texts.size() - 1)];
     }
 
-    std::vector<std::uint32_t> pixels()
-    {
-        auto image = std::dynamic_pointer_cast<vardun::tavik::CairoImageSurface>(buffer.getBuffer());
-        cairo_surface_t* surface = image->getCairoSurface();
-        cairo_surface_flush(surface);
-        const int width = cairo_image_surface_get_width(surface);
-        const int height = cairo_image_surface_get_height(surface);
-        const int stride = cairo_image_surface_get_stride(surface);
-        const unsigned char* data = cairo_image_surface_get_data(surface);
-        std::vector<std::uint32_t> result;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                result.push_back(reinterpret_cast<const std::uint32_t*>(data + y * stride)[x]);
-        return result;
-    }
-
-    void save(const std::string& name)
-    {
-        const std::filesystem::path folder(CORVANE_SCREENSHOT_DIR);
-        std::filesystem::create_directories(folder);
-        auto image = std::dynamic_pointer_cast<vardun::tavik::CairoImageSurface>(buffer.getBuffer());
-        cairo_surface_write_to_png(image->getCairoSurface(), (folder / (name + ".png")).c_str());
-    }
+    std::vector<std::uint32_t> pixels() { return corvane::test::bufferPixels(buffer); }
+    void save(const std::string& name) { corvane::test::saveBuffer(buffer, CORVANE_SCREENSHOT_DIR, name); }
 
     KelCircuidView::Ptr view;
     tc::Window::Ptr window;

@@ -3,7 +3,8 @@
 // pointer and goes to whatever window is under it, so a test that clicks or turns the wheel must not
 // share its server with other tests. The server picks a free display number itself (-displayfd) and
 // writes it once it accepts clients; the start is given up after a bounded wait, with the reason in
-// error(). The server is ended (SIGTERM, then reaped) when the object goes.
+// error(). The server is ended (SIGTERM, SIGKILL if it outlives a short wait, then reaped) when the
+// object goes.
 //
 // DisplayOverride points DISPLAY at such a server while it lives, for code that opens "the" display
 // (the toolkit, our dialogs); the previous value comes back at its end.
@@ -78,9 +79,19 @@ public:
     }
     ~PrivateXServer()
     {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            ::waitpid(m_pid, nullptr, 0);
+        if (m_pid <= 0)
+            return;
+        // Xvfb notes a SIGTERM in a flag and can miss it when it arrives just before the server
+        // sleeps (its next timer may be minutes away): after a bounded wait it is killed.
+        ::kill(m_pid, SIGTERM);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (::waitpid(m_pid, nullptr, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                ::kill(m_pid, SIGKILL);
+                ::waitpid(m_pid, nullptr, 0);
+                return;
+            }
+            ::usleep(10'000);
         }
     }
     PrivateXServer(const PrivateXServer&) = delete;

@@ -530,21 +530,14 @@ bool BgPane::isKept(const Rectangle& area, const Rectangle& visible) const
 
 void BgPane::restoreLayer(const Rectangle& visible)
 {
-    std::vector<Rectangle> pixels;
-    for (const auto& area : m_restore) {
-        const Rectangle part = toLayerPixels(overlap(area, visible), visible);
-        if (!isEmpty(part))
-            pixels.push_back(part);
-    }
+    std::vector<Rectangle> shown;
+    for (const auto& area : m_restore)
+        shown.push_back(overlap(area, visible));
     m_restore.clear();
+    const std::vector<Rectangle> pixels = toLayerPixels(shown, visible);
     if (pixels.empty() || !m_beforeSettle)
         return;
-    auto context = vardun::tavik::getTavikFactory()->createContext(m_layer);
-    auto kept = vardun::tavik::getTavikFactory()->createContext(m_beforeSettle);
-    for (const auto& part : pixels) {
-        m_layer->clear(part);
-        kept->copyAreaTo(context, part, part.getOrigin());
-    }
+    const ContextPtr context = refillLayer(m_beforeSettle, pixels);
     if (m_settled.empty())
         return;
     for (const auto& part : pixels)
@@ -580,20 +573,10 @@ void BgPane::forgetKept()
 
 void BgPane::refreshLayer(const std::vector<Rectangle>& stale, const Rectangle& visible)
 {
-    std::vector<Rectangle> pixels;
-    for (const auto& area : stale) {
-        const Rectangle part = toLayerPixels(area, visible);
-        if (!isEmpty(part))
-            pixels.push_back(part);
-    }
+    const std::vector<Rectangle> pixels = toLayerPixels(stale, visible);
     if (pixels.empty())
         return;
-    auto context = vardun::tavik::getTavikFactory()->createContext(m_layer);
-    auto underlay = vardun::tavik::getTavikFactory()->createContext(m_underlay);
-    for (const auto& part : pixels) {
-        m_layer->clear(part);
-        underlay->copyAreaTo(context, part, part.getOrigin());
-    }
+    const ContextPtr context = refillLayer(m_underlay, pixels);
     if (pixels.size() == 1) {
         context->clip(pixels.front());
     } else {
@@ -649,6 +632,27 @@ Rectangle BgPane::toLayerPixels(const Rectangle& area, const Rectangle& visible)
     const double x1 = std::min(double(m_layer->getSize().getWidth()), std::ceil(area.getFarCorner().x + toLayer.x));
     const double y1 = std::min(double(m_layer->getSize().getHeight()), std::ceil(area.getFarCorner().y + toLayer.y));
     return Rectangle(x0, y0, std::max(0.0, x1 - x0), std::max(0.0, y1 - y0));
+}
+
+std::vector<Rectangle> BgPane::toLayerPixels(const std::vector<Rectangle>& areas, const Rectangle& visible) const
+{
+    std::vector<Rectangle> pixels;
+    for (const auto& area : areas)
+        if (const Rectangle part = toLayerPixels(area, visible); !isEmpty(part))
+            pixels.push_back(part);
+    return pixels;
+}
+
+BgPane::ContextPtr BgPane::refillLayer(const vardun::tavik::IImageSurface::Ptr& source,
+                                       const std::vector<Rectangle>& pixels)
+{
+    auto context = vardun::tavik::getTavikFactory()->createContext(m_layer);
+    auto from = vardun::tavik::getTavikFactory()->createContext(source);
+    for (const auto& part : pixels) {
+        m_layer->clear(part);
+        from->copyAreaTo(context, part, part.getOrigin());
+    }
+    return context;
 }
 
 void BgPane::takeUnderlay(const ContextPtr& context, const Rectangle& area, const Rectangle& visible,

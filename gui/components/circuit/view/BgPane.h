@@ -187,6 +187,13 @@ private:
     /// The whole layer pixels that `area` (pane coordinates) touches.
     vardun::tavik::Rectangle toLayerPixels(const vardun::tavik::Rectangle& area,
                                            const vardun::tavik::Rectangle& visible) const;
+    /// The same for each of `areas`, leaving out those that touch no pixel of the layer.
+    std::vector<vardun::tavik::Rectangle> toLayerPixels(const std::vector<vardun::tavik::Rectangle>& areas,
+                                                        const vardun::tavik::Rectangle& visible) const;
+    /// A context on the layer with `pixels` (layer pixels) cleared and filled again from `source`, an
+    /// image of the layer's size (the underlay, or what a settle kept).
+    ContextPtr refillLayer(const vardun::tavik::IImageSurface::Ptr& source,
+                           const std::vector<vardun::tavik::Rectangle>& pixels);
     /// Copies what `context`'s surface shows over `area` into the underlay; `device` is where the
     /// visible part's origin lies on that surface.
     void takeUnderlay(const ContextPtr& context, const vardun::tavik::Rectangle& area,
