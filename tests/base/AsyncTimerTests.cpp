@@ -217,6 +217,10 @@ TEST(AsyncTimer, StopAllTimersCancelsEveryPendingWait)
     EXPECT_EQ(ticks.count(), afterStop);
     timers[0]->start();  // a stopped-all timer starts again
     EXPECT_TRUE(ticks.waitFor(afterStop + 2));
+    // The worker holds a running timer beyond the list: stopped and passed, none of its ticks
+    // reaches `ticks` after the test.
+    timers[0]->stop();
+    ASSERT_EQ(workerPassed(3ms), "");
 }
 
 TEST(AsyncTimer, StartAndStopFromManyThreads)
