@@ -203,6 +203,18 @@ std::size_t FontCache::glyphIndex(unsigned char byte)
     return index < 0 || index >= static_cast<int>(kGlyphCount) ? std::size_t{'?' - 32} : static_cast<std::size_t>(index);
 }
 
+template <class Visit>
+void FontCache::forEachPicture(const GlyphMap& map, const std::string& text, Point2D pen, Visit&& visit)
+{
+    for (const char byte : text) {
+        const std::size_t index = glyphIndex(static_cast<unsigned char>(byte));
+        const GlyphHelper& g = map.glyphs[index];
+        if (index != 0 && g.c != 0)
+            visit(g, Point2D(pen.x + g.xBearing, pen.y + map.ascent + g.yBearing));
+        pen.x += g.width;
+    }
+}
+
 void FontCache::drawText(const IDrawContext::Ptr& context, const std::string& text)
 {
     context->save();
@@ -212,21 +224,13 @@ void FontCache::drawText(const IDrawContext::Ptr& context, const std::string& te
         // A picture that lies wholly outside the clip would change no pixel: its copy, the dearest
         // part of a text, is left out (a label redrawn for a change of another text beside it).
         const Rectangle clip = context->clipExtents();
-        Point2D pen = context->getCurrentPoint();
-        for (const char byte : text) {
-            const std::size_t index = glyphIndex(static_cast<unsigned char>(byte));
-            const GlyphHelper& g = map->glyphs[index];
-            // The blank has no picture: it only advances the pen.
-            if (index != 0 && g.c != 0) {
-                const Point2D at(pen.x + g.xBearing, pen.y + map->ascent + g.yBearing);
-                if (meetsClip(clip, Rectangle(at, g.width, g.height))) {
-                    if (!glyphs)
-                        glyphs = getTavikFactory()->createContext(map->surface);
-                    glyphs->copyAreaTo(context, Rectangle(g.x, g.y, g.width, g.height), at);
-                }
-            }
-            pen.x += g.width;
-        }
+        forEachPicture(*map, text, context->getCurrentPoint(), [&](const GlyphHelper& g, const Point2D& at) {
+            if (!meetsClip(clip, Rectangle(at, g.width, g.height)))
+                return;
+            if (!glyphs)
+                glyphs = getTavikFactory()->createContext(map->surface);
+            glyphs->copyAreaTo(context, Rectangle(g.x, g.y, g.width, g.height), at);
+        });
     } catch (...) {
         // The caller's state comes back on every path; a failing restore must not hide the cause.
         try {
@@ -255,23 +259,14 @@ Rectangle FontCache::getInkBounds(const IDrawContext::Ptr& context, const std::s
 {
     const std::shared_ptr<const GlyphMap> map = getGlyphMap(keyOf(*context));
     const Point2D start = context->getCurrentPoint();
-    Point2D pen = start;
     double x0 = std::numeric_limits<double>::max(), y0 = x0;
     double x1 = std::numeric_limits<double>::lowest(), y1 = x1;
-    // The same walk as drawText's.
-    for (const char byte : text) {
-        const std::size_t index = glyphIndex(static_cast<unsigned char>(byte));
-        const GlyphHelper& g = map->glyphs[index];
-        if (index != 0 && g.c != 0) {
-            const double left = pen.x + g.xBearing;
-            const double top = pen.y + map->ascent + g.yBearing;
-            x0 = std::min(x0, left);
-            y0 = std::min(y0, top);
-            x1 = std::max(x1, left + g.width);
-            y1 = std::max(y1, top + g.height);
-        }
-        pen.x += g.width;
-    }
+    forEachPicture(*map, text, start, [&](const GlyphHelper& g, const Point2D& at) {
+        x0 = std::min<double>(x0, at.x);
+        y0 = std::min<double>(y0, at.y);
+        x1 = std::max<double>(x1, at.x + g.width);
+        y1 = std::max<double>(y1, at.y + g.height);
+    });
     if (x1 < x0)
         return Rectangle(start, 0.0, 0.0);
     return Rectangle(x0, y0, x1 - x0, y1 - y0);

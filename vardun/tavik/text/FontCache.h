@@ -97,6 +97,10 @@ private:
     static GlyphMapKey keyOf(IDrawContext& context);
     static std::shared_ptr<GlyphMap> buildGlyphMap(const GlyphMapKey& key);
     static std::size_t glyphIndex(unsigned char byte);
+    /// Calls visit(glyph, place) for each glyph of `text` that has a picture, with where its
+    /// picture goes when the pen starts at `pen`; the blank only advances the pen.
+    template <class Visit>
+    static void forEachPicture(const GlyphMap& map, const std::string& text, Point2D pen, Visit&& visit);
 
     std::unordered_map<GlyphMapKey, Entry, GlyphMapKeyHash> m_maps;
     std::list<GlyphMapKey> m_ages;  ///< most recently used first
