@@ -272,4 +272,13 @@ bool waitWord(void* word, std::int32_t expected, std::chrono::steady_clock::time
 
 void wakeWord(void* word) noexcept { ::syscall(SYS_futex, word, FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0); }
 
+#if defined(__SANITIZE_THREAD__)
+std::mutex& callOrderFor(const void* lock) noexcept
+{
+    // Locks sit at least 4 bytes apart; a few share a mutex, which only orders them more.
+    static std::mutex order[64];
+    return order[(reinterpret_cast<std::uintptr_t>(lock) >> 2) % 64];
+}
+#endif
+
 }  // namespace kel::processing::interprocess

@@ -31,7 +31,7 @@
 #include <boost/interprocess/sync/interprocess_upgradable_mutex.hpp>
 
 #if defined(__SANITIZE_THREAD__)
-#include <sanitizer/tsan_interface.h>
+#include <mutex>
 #endif
 
 #ifndef BOOST_INTERPROCESS_FORCE_GENERIC_EMULATION
@@ -182,29 +182,29 @@ inline std::int32_t saturate(std::int64_t value) noexcept
 }
 
 // --- In-region locks -----------------------------------------------------------------------------
-// Boost's spin locks change their word in assembly, which ThreadSanitizer cannot see. Every call on
-// such a lock, taken or not, passes through that word (the upgradable mutex also reads and writes its
-// counters under an inner spin lock of its own), so each call is told to ThreadSanitizer as taking the
-// lock's address before and giving it back after: what the locks order is then not reported, and
-// neither are the upgradable mutex's own counters.
+// Boost's spin locks change their word in assembly, which ThreadSanitizer cannot see, and the
+// upgradable mutex reads and writes its counters under an inner spin lock of its own. Under
+// ThreadSanitizer every call on such a lock, taken or not, therefore runs under a process-local mutex
+// chosen by the lock's address: two calls on one lock in this process never overlap, and the order
+// the real lock gives them is the order ThreadSanitizer sees. (Telling it of an acquire before the
+// call and a release after was not enough: a call that began while another was still inside, and
+// waited for it on the inner spin lock, was not ordered after it.) The calls never block, so the
+// mutex is held only for the moment one takes.
+
+#if defined(__SANITIZE_THREAD__)
+/// The process-local mutex that orders the calls on the in-region lock at `lock`.
+std::mutex& callOrderFor(const void* lock) noexcept;
+#endif
 
 template <class Call>
 auto orderedOn(const void* lock, Call&& call) noexcept
 {
 #if defined(__SANITIZE_THREAD__)
-    __tsan_acquire(const_cast<void*>(lock));
-    if constexpr (std::is_void_v<decltype(call())>) {
-        call();
-        __tsan_release(const_cast<void*>(lock));
-    } else {
-        const auto result = call();
-        __tsan_release(const_cast<void*>(lock));
-        return result;
-    }
+    const std::lock_guard<std::mutex> inOrder(callOrderFor(lock));
 #else
     (void)lock;
-    return call();
 #endif
+    return call();
 }
 
 template <class Mutex>

@@ -1,9 +1,12 @@
-// The process-wide singletons: one object however many threads ask for it first at once.
+// The process-wide singletons: one object however many threads ask for it first at once, and what
+// other threads and the object's own destructor find while it is destroyed.
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <future>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -40,6 +43,38 @@ TEST(SingletonHolder, threadsAskingForTheFirstTimeAtOnceGetOneAndTheSameObject)
     EXPECT_EQ(SlowToBuild::s_built.load(), 1);
     for (SlowToBuild* object : seen)
         EXPECT_EQ(object, seen[0]);
+}
+
+// A destructor that looks for its own singleton, and asks another thread what that one finds there.
+struct SeenWhileDying {
+    inline static SeenWhileDying* s_hereExisting = nullptr;
+    inline static SeenWhileDying* s_hereInstance = nullptr;
+    inline static SeenWhileDying* s_elsewhereExisting = reinterpret_cast<SeenWhileDying*>(1);
+    ~SeenWhileDying()
+    {
+        using Holder = vardun::com::SingletonHolder<SeenWhileDying>;
+        s_hereExisting = Holder::existing();
+        s_hereInstance = &Holder::instance();
+        s_elsewhereExisting = std::async(std::launch::async, [] { return Holder::existing(); }).get();
+    }
+};
+
+TEST(SingletonHolder, whileItIsDestroyedOnlyItsOwnDestructorStillFindsItThroughExisting)
+{
+    using Holder = vardun::com::SingletonHolder<SeenWhileDying>;
+    EXPECT_EQ(Holder::existing(), nullptr);
+    SeenWhileDying* object = &Holder::instance();
+    EXPECT_EQ(Holder::existing(), object);
+
+    Holder::destroy();
+    // The destructor still reaches the object; a wake posted from another thread (the audio thread)
+    // finds nothing to write into.
+    EXPECT_EQ(SeenWhileDying::s_hereExisting, object);
+    EXPECT_EQ(SeenWhileDying::s_hereInstance, object);
+    EXPECT_EQ(SeenWhileDying::s_elsewhereExisting, nullptr);
+    EXPECT_EQ(Holder::existing(), nullptr);
+    EXPECT_THROW(Holder::instance(), std::logic_error);
+    Holder::destroy();  // at exit again: nothing left to delete
 }
 
 }  // namespace

@@ -111,11 +111,9 @@ protected:
         ::unsetenv("CORVANE_BRIDGE_MODULES");
         manager().setProgramPath({}, BridgeKind::kNative);
         manager().setProgramPath({}, BridgeKind::kI386);
-        EXPECT_TRUE(waitFor([this] { return regionsLeft() == 0; })) << "regions left in /dev/shm";
+        corvane::test::RegionsLeft left(regionsBefore);
+        EXPECT_TRUE(waitFor([&left] { return left.gone(); })) << "regions left in /dev/shm: " << left.names();
     }
-    /// Regions this test's sessions made that are still there (those of other tests and programs
-    /// running beside it are not counted).
-    std::size_t regionsLeft() const { return corvane::test::regionsLeftSince(regionsBefore).size(); }
     static bool skipWithoutBridge32()
     {
         return CORVANE_BRIDGE32_BUILT == 0;
@@ -366,7 +364,9 @@ TEST_F(Bridge32, anI386EffectInACircuitChunkSoundsAsItsX8664BuildInsideCorvaneSo
     EXPECT_EQ(bytes(file("twice.bin")), bytes(file("once.bin")));
     fs::remove_all(folder);
     // The host's bridges see it gone within a second and remove their regions (checked on tear-down).
-    EXPECT_TRUE(waitFor([this] { return regionsLeft() == 0; }, std::chrono::seconds(5))) << "regions left in /dev/shm";
+    corvane::test::RegionsLeft left(regionsBefore);
+    EXPECT_TRUE(waitFor([&left] { return left.gone(); }, std::chrono::seconds(5)))
+        << "regions left in /dev/shm: " << left.names();
 }
 
 // Needs no i386 build: an i386 ELF header is enough for the factory's choice.

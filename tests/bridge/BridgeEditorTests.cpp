@@ -89,8 +89,8 @@ protected:
         }
         ::unsetenv("CORVANE_BRIDGE_MODULES");
         BridgeSessionManager::Instance().setProgramPath({});
-        EXPECT_TRUE(pumpUntil([this] { return corvane::test::regionsLeftSince(regionsBefore).empty(); }, 5000))
-            << "regions left in /dev/shm";
+        corvane::test::RegionsLeft left(regionsBefore);
+        EXPECT_TRUE(pumpUntil([&left] { return left.gone(); }, 5000)) << "regions left in /dev/shm: " << left.names();
         XCloseDisplay(display);
     }
 

@@ -81,10 +81,14 @@ protected:
     {
         fs::remove_all(folder);
         // The bridges see their host gone within a second and remove their regions.
+        corvane::test::RegionsLeft left(regionsBefore);
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!regionsLeft().empty() && std::chrono::steady_clock::now() < end)
+        bool gone = left.gone();
+        while (!gone && std::chrono::steady_clock::now() < end) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        EXPECT_TRUE(regionsLeft().empty()) << "regions left in /dev/shm: " << regionsLeft().size();
+            gone = left.gone();
+        }
+        EXPECT_TRUE(gone) << "regions left in /dev/shm: " << left.names();
     }
     /// The session regions the test's hosts and bridges left (other processes' are not counted).
     std::vector<std::string> regionsLeft() const { return corvane::test::regionsLeftSince(regionsBefore); }

@@ -92,8 +92,8 @@ protected:
         ::unsetenv("CORVANE_BRIDGE_MODULES");
         ::unsetenv("CORVANE_BRIDGE_IDLE_SECONDS");
         manager().setProgramPath({});
-        EXPECT_TRUE(waitFor([this] { return corvane::test::regionsLeftSince(regionsBefore).empty(); }))
-            << "regions left in /dev/shm";
+        corvane::test::RegionsLeft left(regionsBefore);
+        EXPECT_TRUE(waitFor([&left] { return left.gone(); })) << "regions left in /dev/shm: " << left.names();
     }
 
     std::shared_ptr<APluginImpl> make(const std::string& location, PluginFactory::ParameterList& parameters)
@@ -552,7 +552,8 @@ TEST_F(Bridge, anIdleBridgeAnnouncesItsEndAndTheNextPluginStartsANewOne)
         << "the idle bridge was not forgotten";
     EXPECT_TRUE(waitFor([pid] { return ::kill(pid, 0) != 0; })) << "the idle bridge " << pid << " still runs";
     EXPECT_TRUE(waitFor([&] { return !regionExists(bridgeName); })) << bridgeName;
-    EXPECT_TRUE(waitFor([this] { return corvane::test::regionsLeftSince(regionsBefore).empty(); })) << "regions left";
+    corvane::test::RegionsLeft left(regionsBefore);
+    EXPECT_TRUE(waitFor([&left] { return left.gone(); })) << "regions left: " << left.names();
     ::unsetenv("CORVANE_BRIDGE_IDLE_SECONDS");
 
     PluginFactory::ParameterList nextParameters;

@@ -168,8 +168,9 @@ protected:
         if (!folder.empty()) {
             std::error_code ignored;
             fs::remove_all(folder, ignored);
-            EXPECT_TRUE(pumpUntil([this] { return corvane::test::regionsLeftSince(regionsBefore).empty(); }, 5000))
-                << "regions left in /dev/shm";
+            corvane::test::RegionsLeft left(regionsBefore);
+            EXPECT_TRUE(pumpUntil([&left] { return left.gone(); }, 5000))
+                << "regions left in /dev/shm: " << left.names();
         }
     }
 

@@ -79,8 +79,8 @@ protected:
                 ::waitpid(pid, nullptr, 0);
             }
         fs::remove_all(folder);
-        EXPECT_TRUE(waitFor([this] { return corvane::test::regionsLeftSince(regionsBefore).empty(); }))
-            << "regions left in /dev/shm: " << corvane::test::regionsLeftSince(regionsBefore).size();
+        corvane::test::RegionsLeft left(regionsBefore);
+        EXPECT_TRUE(waitFor([&left] { return left.gone(); })) << "regions left in /dev/shm: " << left.names();
     }
 
     /// The state chunk of a circuit holding the module between the host's input and output.

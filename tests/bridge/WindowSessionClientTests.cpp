@@ -133,8 +133,8 @@ protected:
         frames.clear();
         client.reset();
         bridge.reset();
-        EXPECT_TRUE(pumpUntil([this] { return corvane::test::regionsLeftSince(regionsBefore).empty(); }, 5000))
-            << "regions left in /dev/shm";
+        corvane::test::RegionsLeft left(regionsBefore);
+        EXPECT_TRUE(pumpUntil([&left] { return left.gone(); }, 5000)) << "regions left in /dev/shm: " << left.names();
         XCloseDisplay(display);
     }
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 
 namespace vardun::com {
 
@@ -18,6 +19,11 @@ public:
     {
         if (T* existing = s_instance.load(std::memory_order_acquire))
             return *existing;
+        // While its destructor runs the object is still handed out here, as it always was: a
+        // destructor that stops timers or windows may reach the singleton again, and must neither
+        // wait for the guard nor make a new object.
+        if (T* dying = s_dying.load(std::memory_order_acquire))
+            return *dying;
         std::lock_guard lock(s_guard);
         if (T* existing = s_instance.load(std::memory_order_relaxed))
             return *existing;
@@ -28,25 +34,51 @@ public:
         std::atexit(&destroy);
         return *created;
     }
-    /// The object if it exists now: null before its first use and once it was destroyed. Never
-    /// makes one, never throws: for a caller whose work went with the object (a timer to stop at exit).
-    static T* existing() noexcept { return s_instance.load(std::memory_order_acquire); }
+    /// The object if it exists now: null before its first use and from the moment its destruction
+    /// begins, except on the destroying thread (see destroy()). Never makes one, never throws, never
+    /// waits: for a caller whose work went with the object (a timer to stop at exit, a wake posted
+    /// from the audio thread).
+    static T* existing() noexcept
+    {
+        if (T* existing = s_instance.load(std::memory_order_acquire))
+            return existing;
+        return dyingHere();
+    }
 
-private:
-    // The object stays reachable while its destructor runs: a destructor that stops timers or
-    // windows may reach the singleton again on this thread, and must neither wait for the guard nor
-    // make a new object.
+    /// Destroys the object (registered with atexit at its creation; a test may call it itself).
+    /// existing() stops finding it on other threads before its destructor runs; instance() still
+    /// hands it out until the destructor has returned. Later uses throw.
     static void destroy()
     {
-        delete s_instance.load(std::memory_order_acquire);
-        std::lock_guard lock(s_guard);
-        s_instance.store(nullptr, std::memory_order_release);
-        s_destroyed = true;
+        T* dying = nullptr;
+        {
+            std::lock_guard lock(s_guard);
+            // Handed over before the pointer is cleared: a thread that finds no object in instance()
+            // then finds the dying one.
+            dying = s_instance.load(std::memory_order_relaxed);
+            s_destroyer.store(std::this_thread::get_id(), std::memory_order_relaxed);
+            s_dying.store(dying, std::memory_order_release);
+            s_instance.store(nullptr, std::memory_order_release);
+            s_destroyed = true;
+        }
+        delete dying;
+        s_dying.store(nullptr, std::memory_order_release);
+    }
+
+private:
+    static T* dyingHere() noexcept
+    {
+        T* dying = s_dying.load(std::memory_order_acquire);
+        if (dying != nullptr && s_destroyer.load(std::memory_order_relaxed) == std::this_thread::get_id())
+            return dying;
+        return nullptr;
     }
 
     static inline std::atomic<T*> s_instance{nullptr};
-    static inline std::mutex s_guard;  // guards creation, destruction and s_destroyed
+    static inline std::mutex s_guard;  // guards creation, the start of destruction and s_destroyed
     static inline bool s_destroyed = false;
+    static inline std::atomic<T*> s_dying{nullptr};  // while its destructor runs, on s_destroyer
+    static inline std::atomic<std::thread::id> s_destroyer{};
 };
 
 }  // namespace vardun::com
