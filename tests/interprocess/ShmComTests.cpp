@@ -2,9 +2,13 @@
 
 #include <boost/regex.hpp>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "interprocess/InterprocessSupport.h"
 #include "processing/interprocess/ShmCom.h"
@@ -101,6 +105,50 @@ TEST(ShmCom, countsNeverGoBelowZero)
     EXPECT_EQ(ip::decrementCount(&count), 0);
     count = -5;  // spoiled by another process
     EXPECT_EQ(ip::decrementCount(&count), -5);
+}
+
+// Writers and readers of one in-region lock on threads of this process: each writer changes a plain
+// count twice under the lock, each reader reads it under the shared lock and must never see it half
+// changed. Under ThreadSanitizer the same run also checks that the lock's calls are ordered as the
+// lock orders them (its counters change under a spin lock it cannot see).
+TEST(ShmCom, anInRegionLockKeepsWritersApartFromEachOtherAndFromReaders)
+{
+    alignas(8) std::uint8_t bytes[32] = {};
+    ip::UpgradableMutex& lock = *ip::upgradableMutexAt(bytes);
+    long count = 0;  // guarded by the lock
+    constexpr int kRounds = 20000;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::atomic<int> halfSeen{0}, timedOut{0};
+    std::vector<std::thread> threads;
+    for (int writer = 0; writer < 2; ++writer)
+        threads.emplace_back([&] {
+            for (int round = 0; round < kRounds; ++round) {
+                if (!ip::waitUntil(deadline, [&] { return ip::tryLock(lock); })) {
+                    ++timedOut;
+                    return;
+                }
+                ++count;
+                ++count;
+                ip::unlock(lock);
+            }
+        });
+    for (int reader = 0; reader < 2; ++reader)
+        threads.emplace_back([&] {
+            for (int round = 0; round < kRounds; ++round) {
+                if (!ip::waitUntil(deadline, [&] { return ip::tryLockSharable(lock); })) {
+                    ++timedOut;
+                    return;
+                }
+                if (count % 2 != 0)
+                    ++halfSeen;
+                ip::unlockSharable(lock);
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+    ASSERT_EQ(timedOut.load(), 0) << "a thread waited 30 s for the lock";
+    EXPECT_EQ(halfSeen.load(), 0);
+    EXPECT_EQ(count, 2L * 2 * kRounds);
 }
 
 }  // namespace
