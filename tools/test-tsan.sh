@@ -8,7 +8,7 @@ ROOT=$PWD
 bash tools/setup.sh
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 cmake -S . -B build-tsan -G Ninja -DCORVANE_TSAN=ON -DCORVANE_BUILD_BENCH=OFF >/dev/null
-AREAS=(base processing graph builtins model state toolkit x11 lua integration scriptapi scriptplugin scriptview viewstate setup browsers controller)
+AREAS=(base processing graph builtins model state toolkit x11 lua interprocess integration scriptapi scriptplugin scriptview viewstate setup browsers controller)
 cmake --build build-tsan -j "${JOBS:-$(nproc)}" --target "${AREAS[@]/#/test_}"
 cd build-tsan
 export CORVANE_HOST_KEEP_MODULES=1
