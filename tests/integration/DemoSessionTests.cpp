@@ -164,8 +164,10 @@ struct WindowTree {
 };
 
 /// Watches the X server from a connection and a thread of its own while a session runs, for the
-/// top-level window titled `title`: keeps the latest tree below it that had a child and was no
-/// shallower than the one kept, since a plug-in puts its window into ours a moment after ours opened.
+/// top-level window titled `title`: keeps the tree below it that had a child, the deepest seen (a
+/// plug-in puts its window into ours a moment after ours opened) and of those the one that stayed
+/// the same for the most looks in a row. A plug-in's windows pass through other shapes while it opens
+/// and closes its editor (an inner window of 1 x 1 for a moment); what the user saw stayed.
 class WindowWatch {
 public:
     WindowWatch(const std::string& display, std::string title) : m_title(std::move(title))
@@ -199,6 +201,8 @@ private:
         // Every client's ids share the server's resource mask; the bits above it name the client.
         m_resourceMask = reinterpret_cast<_XPrivDisplay>(display)->private4;
         const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(10);
+        std::string lastShape;
+        int looks = 0, seenLooks = 0;
         while (!m_stop && std::chrono::steady_clock::now() < end) {
             for (const auto window : childrenOf(display, DefaultRootWindow(display))) {
                 char* title = nullptr;
@@ -210,8 +214,15 @@ private:
                 // Never a shallower tree over a deeper one: on closing, a bridged editor's window
                 // goes a moment before the bridge's window that held it.
                 auto tree = treeOf(display, window, 3);
-                if (!tree.children.empty() && (!m_seen || tree.depth() >= m_seen->depth()))
+                if (tree.children.empty())
+                    continue;
+                const auto shape = tree.describe();
+                looks = shape == lastShape ? looks + 1 : 1;
+                lastShape = shape;
+                if (!m_seen || tree.depth() > m_seen->depth() || (tree.depth() == m_seen->depth() && looks >= seenLooks)) {
                     m_seen = std::move(tree);
+                    seenLooks = looks;
+                }
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
