@@ -480,19 +480,16 @@ void CorvanePlug::setBlockSize(std::int32_t frames)
 // Audio thread
 // ---------------------------------------------------------------------------------------------
 
-inline bool CorvanePlug::runRepeatedBlock(::processing::Graph& graph, float** inputs, float** outputs,
-                                          std::int32_t frames, std::int32_t numOutputs)
+inline void CorvanePlug::runRepeatedBlock(::processing::Graph& graph, const ::processing::GraphPlan& plan,
+                                          float** inputs, float** outputs, std::int32_t frames)
 {
-    const ::processing::GraphPlan* plan = graph.getPlan();
-    if (plan == nullptr || !repeatsLastBlock(plan->getSerial(), inputs, outputs, frames, numOutputs))
-        return false;
     // m_hostInput still borrows this very pair: only the block that remembered it bound it since.
     ::processing::Frames& input = m_lastBlock.inPlace ? m_hostInput : copyInput(inputs, 0, frames);
-    if (plan->runsOnlyResolved())
-        plan->runResolvedFrom(input, outputs, frames);
+    // The plan's last run was the last block's, over these outputs: its Direct outputs point there.
+    if (plan.runsOnlyResolved())
+        plan.runResolvedBound(input, outputs, frames);
     else
         graph.processPlannedBlock(input, outputs, frames);
-    return true;
 }
 
 void CorvanePlug::processReplacing(float** inputs, float** outputs, std::int32_t frames)
@@ -500,32 +497,33 @@ void CorvanePlug::processReplacing(float** inputs, float** outputs, std::int32_t
     const std::thread::id self = std::this_thread::get_id();
     const ::processing::AudioThread::BlockScope audioThread(m_blockMark, self);
     m_audioThread.store(self, std::memory_order_relaxed);
-    auto* host = getHost();
-    const std::int32_t numOutputs = host != nullptr ? host->getNumOutputs() : 0;
+    const std::int32_t numOutputs = getHostOutputs();
     // One try: an edit or a load holding the graph gives a silent block rather than a wait. The
     // host hears silence, never what its buffers held.
     if (!m_blockLock->enterBlock()) {
         writeSilence(outputs, numOutputs, frames);
         return;
     }
-    // Left on every way out.
-    struct Leave {
-        ::processing::GraphLock& lock;
-        ~Leave() { lock.leaveBlock(); }
-    } const leave{*m_blockLock};
     // The usual block goes straight through: nothing to ask the host or hand on first, and the same
-    // plan and buffers as the block before.
+    // plan and buffers as the block before. Every way out of the lock is below, none by a throw.
     ::processing::Graph* live = m_liveGraph.load(std::memory_order_acquire);
-    if (live != nullptr && m_hostMidi.empty() && (host == nullptr || !live->readsHostTime())) {
+    const ::processing::GraphPlan* plan = live != nullptr ? live->getPlan() : nullptr;
+    if (plan != nullptr && m_hostMidi.empty() && !live->readsHostTime() &&
+        repeatsLastBlock(plan->getSerial(), inputs, outputs, frames, numOutputs)) [[likely]] {
+        // Nothing of this frame is needed once the steps run: the way out after a throw finds all
+        // it needs in the last block's record, so the steps keep their own values in registers.
         try {
-            if (runRepeatedBlock(*live, inputs, outputs, frames, numOutputs))
-                return;
+            if (m_lastBlock.runsInline)
+                plan->runResolvedBound(m_hostInput, outputs, frames);
+            else
+                runRepeatedBlock(*live, *plan, inputs, outputs, frames);
         } catch (...) {
-            failedBlock(*live, outputs, numOutputs, frames);
-            return;
+            failedRepeatedBlock();
         }
+    } else {
+        renderBlock(getHost(), inputs, outputs, frames, numOutputs);
     }
-    renderBlock(host, inputs, outputs, frames, numOutputs);
+    m_blockLock->leaveBlock();
 }
 
 void CorvanePlug::failedBlock(::processing::Graph& graph, float** outputs, std::int32_t numOutputs,
@@ -537,8 +535,15 @@ void CorvanePlug::failedBlock(::processing::Graph& graph, float** outputs, std::
     writeSilence(outputs, numOutputs, frames);
 }
 
+void CorvanePlug::failedRepeatedBlock() noexcept
+{
+    // A repeated block ran the live graph over the last block's stereo outputs and length.
+    float* outputs[2] = {m_lastBlock.outputs[0], m_lastBlock.outputs[1]};
+    failedBlock(*m_liveGraph.load(std::memory_order_relaxed), outputs, 2, m_lastBlock.frames);
+}
+
 void CorvanePlug::renderBlock(vardun::dsp::IHost* host, float** inputs, float** outputs, std::int32_t frames,
-                              std::int32_t numOutputs)
+                              std::int32_t numOutputs) noexcept
 {
     // Under the block lock, the graph lock of the live graph, which every replacement takes too.
     ::processing::Graph* live = m_liveGraph.load(std::memory_order_acquire);
@@ -555,9 +560,11 @@ void CorvanePlug::renderBlock(vardun::dsp::IHost* host, float** inputs, float** 
             graph.dispatchHostMidiEvents(m_hostMidi.events());
             m_hostMidi.clear();
         }
-        if (runRepeatedBlock(graph, inputs, outputs, frames, numOutputs))
-            return;
         const ::processing::GraphPlan* plan = graph.getPlan();
+        if (plan != nullptr && repeatsLastBlock(plan->getSerial(), inputs, outputs, frames, numOutputs)) {
+            runRepeatedBlock(graph, *plan, inputs, outputs, frames);
+            return;
+        }
         // This block takes every check; one that passes them all is remembered below.
         m_lastBlock.plan = 0;
         const std::int32_t slice = std::min(graph.getPreparedBlockSize(), m_inputBlock.getLength());
@@ -588,7 +595,12 @@ void CorvanePlug::renderBlock(vardun::dsp::IHost* host, float** inputs, float** 
             graph.processBlock(*input(0, frames), outputs, frames);
             if (plan != nullptr && numOutputs == 2 && graph.getNumOutputs() == 1 && inputs != nullptr &&
                 inputs[0] != nullptr && inputs[1] != nullptr)
-                m_lastBlock = {plan->getSerial(), {inputs[0], inputs[1]}, {outputs[0], outputs[1]}, frames, inPlace};
+                m_lastBlock = {plan->getSerial(),
+                               {inputs[0], inputs[1]},
+                               {outputs[0], outputs[1]},
+                               frames,
+                               inPlace,
+                               inPlace && plan->runsOnlyResolved()};
         } else {
             // A host block longer than announced runs in slices of the prepared size.
             for (std::int32_t offset = 0; offset < frames; offset += slice) {

@@ -50,6 +50,7 @@ class AComponent;
 
 namespace processing {
 class Graph;
+class GraphPlan;
 }
 
 namespace boost::archive {
@@ -221,15 +222,18 @@ private:
     }
     /// The check itself; kept for the next block when the host has one stereo output pair.
     bool checkHostInput(float* const* inputs, float* const* outputs, std::int32_t numOutputs, std::int32_t n) noexcept;
-    /// The block through the graph; the block lock is held.
+    /// The block through the graph, every check taken; the block lock is held. A failing node gives
+    /// a silent block.
     void renderBlock(vardun::dsp::IHost* host, float** inputs, float** outputs, std::int32_t frames,
-                     std::int32_t numOutputs);
-    /// The block through the plan without the checks when it repeats the last one that passed them
-    /// (repeatsLastBlock); false, with nothing done, otherwise. The block lock is held.
-    [[gnu::always_inline]] bool runRepeatedBlock(::processing::Graph& graph, float** inputs, float** outputs,
-                                                 std::int32_t frames, std::int32_t numOutputs);
+                     std::int32_t numOutputs) noexcept;
+    /// The block through `plan`, the graph's, without the checks: the block repeats the last one
+    /// that passed them (repeatsLastBlock). The block lock is held; throws what a node throws.
+    [[gnu::always_inline]] void runRepeatedBlock(::processing::Graph& graph, const ::processing::GraphPlan& plan,
+                                                 float** inputs, float** outputs, std::int32_t frames);
     /// After a block that threw: nothing of it is left for the next block, and the host hears silence.
     void failedBlock(::processing::Graph& graph, float** outputs, std::int32_t numOutputs, std::int32_t frames) noexcept;
+    /// failedBlock for a repeated block (repeatsLastBlock), from the last block's record.
+    [[gnu::cold]] void failedRepeatedBlock() noexcept;
     /// The slice of the host's input pair at `offset` copied into the input block (silence for a
     /// missing channel).
     ::processing::Frames& copyInput(float* const* inputs, std::int32_t offset, std::int32_t n) noexcept;
@@ -295,14 +299,16 @@ private:
     InPlaceCheck m_inPlaceCheck;
     // The last block that ran the plan over the host's stereo buffers in one go (repeatsLastBlock):
     // the plan's serial (0: none, the next block takes every check), its buffers and length, and
-    // whether its input went in as it lay (m_hostInput still points at it) or was copied. Cleared by
+    // whether its input went in as it lay (m_hostInput still points at it) or was copied, and
+    // whether it then ran the plan inline (GraphPlan::runsOnlyResolved, input in place). Cleared by
     // every block that takes the checks and by every change of the input block's size.
     struct RepeatedBlock {
         std::uint64_t plan = 0;
         const float* inputs[2] = {};
-        const float* outputs[2] = {};
+        float* outputs[2] = {};
         std::int32_t frames = 0;
         bool inPlace = false;
+        bool runsInline = false;
     };
     RepeatedBlock m_lastBlock;
     std::vector<float*> m_outputChannels;  // the host's output channels shifted to the current slice

@@ -99,7 +99,8 @@ public:
 
     /// Marks the calling thread for one block of the instance that owns `mark`: through its kept
     /// entry (claimed at the first block, re-pointed to this thread when the host moved the
-    /// blocks), or, with every block entry taken, as a Scope does.
+    /// blocks), or, with every block entry taken, as a Scope does. Block scopes of one mark do not
+    /// nest (an instance's block never runs inside another of its blocks).
     class BlockScope {
     public:
         explicit BlockScope(BlockMark& mark) noexcept : BlockScope(mark, std::this_thread::get_id()) {}
@@ -111,7 +112,7 @@ public:
         ~BlockScope()
         {
             if (m_entry != nullptr)
-                addDepth(*m_entry, -1);
+                m_entry->depth.store(0, std::memory_order_relaxed);
             else
                 leave(m_scope);
         }
@@ -154,7 +155,8 @@ private:
             // The host moved the instance's blocks to this thread; the last one ended on the other.
             entry->thread.store(self, std::memory_order_relaxed);
         }
-        addDepth(*entry, 1);
+        // An instance's blocks never nest: a block entry's depth is 1 inside a block, 0 between.
+        entry->depth.store(1, std::memory_order_relaxed);
         return entry;
     }
 

@@ -1,7 +1,9 @@
 #include "processing/concreteAdapter/Volume.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include <boost/archive/text_iarchive.hpp>
@@ -126,34 +128,30 @@ int Volume::blockLines(const void* (&lines)[kBlockLines]) const
 }
 
 // The plan's step calls this without the adapter's table, and the gain loop is compiled into it:
-// one call from the step to the samples. Nearly every block finds no posted target and the fade
-// ended: one constant gain, in a frame that holds no fade buffer; the rest goes the long way.
+// one call from the step to the samples. Nearly every block finds no posted target, the fade ended
+// and n samples in each block: one constant gain, in a frame that holds no fade buffer. The rest
+// (a fade, a posted target, a block shorter than n) goes the long way, which gives the same samples
+// for a constant gain.
 Frames& Volume::resolvedBlock(ProcessAdapter& adapter, Frames& block, Frames* result, bool adds, LivePorts ports, int n)
 {
     auto& self = static_cast<Volume&>(adapter);
-    // A plain load keeps the exchange's bus lock off the usual path.
-    if (!std::isnan(self.m_pendingTarget.load(std::memory_order_relaxed)) || !self.m_fade.hasEnded()) [[unlikely]]
+    // A plain load keeps the exchange's bus lock off the usual path. Only this very NaN says "no
+    // target" (a posted value is never NaN, and any other would only be taken as none the long way),
+    // so one integer compare of its bits asks it.
+    const bool steady = std::bit_cast<std::uint32_t>(self.m_pendingTarget.load(std::memory_order_relaxed)) ==
+                            std::bit_cast<std::uint32_t>(kNoTarget) &&
+                        self.m_fade.hasEnded();
+    Frames& out = result != nullptr ? *result : block;
+    if (!steady || n <= 0 || n > block.getLength() || n > out.getLength()) [[unlikely]]
         return fadingBlock(self, block, result, adds, ports, n);
-    if (result != nullptr) {
-        Frames& out = *result;
-        const int length = std::clamp(n, 0, out.getLength());
-        const int count = std::min(length, block.getLength());
-        if (count > 0) {
-            const float gain = self.m_fade.takeSteady();
-            if (adds)
-                gainLoops::addScaled(out.channel(0), out.channel(1), block.channel(0), block.channel(1), gain, count);
-            else
-                gainLoops::writeScaled(out.channel(0), out.channel(1), block.channel(0), block.channel(1), gain, count);
-        }
-        if (!adds && count < length)
-            for (int c = 0; c < 2; ++c)
-                std::fill(out.channel(c) + count, out.channel(c) + length, 0.0f);
-        return out;
-    }
-    const int count = std::clamp(n, 0, block.getLength());
-    if (count > 0)
-        gainLoops::scale(block.channel(0), block.channel(1), self.m_fade.takeSteady(), count);
-    return block;
+    const float gain = self.m_fade.takeSteady();
+    if (result == nullptr)
+        gainLoops::scale(block.channel(0), block.channel(1), gain, n);
+    else if (adds)
+        gainLoops::addScaled(out.channel(0), out.channel(1), block.channel(0), block.channel(1), gain, n);
+    else
+        gainLoops::writeScaled(out.channel(0), out.channel(1), block.channel(0), block.channel(1), gain, n);
+    return out;
 }
 
 Frames& Volume::fadingBlock(Volume& self, Frames& block, Frames* result, bool adds, LivePorts, int n)

@@ -69,7 +69,8 @@ private:
     Volume();  // archives only
     /// processResolved as the plan calls it (resolvedCall).
     static Frames& resolvedBlock(ProcessAdapter& adapter, Frames& block, Frames* result, bool adds, LivePorts ports, int n);
-    /// resolvedBlock while a target is posted or the fade runs.
+    /// resolvedBlock while a target is posted or the fade runs, or for a block shorter than n (or n
+    /// not above 0): the clamps and the silence past a shorter input.
     [[gnu::noinline]] static Frames& fadingBlock(Volume& self, Frames& block, Frames* result, bool adds, LivePorts ports,
                                                  int n);
 

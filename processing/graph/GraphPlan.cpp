@@ -187,7 +187,7 @@ std::unique_ptr<GraphPlan> GraphPlan::compile(Graph& graph)
     plan->m_onlyResolved = plan->m_inputHandOut != nullptr && plan->m_silentPairs.empty() && plan->m_lateDrops.empty() &&
                            std::all_of(plan->m_steps.begin(), plan->m_steps.end(), [](const Step& step) {
                                return (step.run == Run::Resolved || step.run == Run::ResolvedLast) && !step.pushes &&
-                                      step.numDrops == 0;
+                                      step.handOut != nullptr && step.numDrops == 0;
                            });
     return plan;
 }
@@ -320,6 +320,7 @@ void GraphPlan::resolveBlocks()
         if (Frames* direct = input.getResultTarget()) {
             step.result = direct;
             step.adds = input.addsToResultTarget();
+            step.handOut = &m_unread;
             continue;
         }
         step.result = input.readsShared() ? &input.getOwnFrames() : nullptr;
@@ -548,6 +549,11 @@ GraphPlan::FeedKind GraphPlan::getFeedKind(const ProcessorNode* destination) con
 Frames& GraphPlan::popMissing(const Step& step)
 {
     return step.adapter->getInputNode(step.ports.input)->popFrames();
+}
+
+Frames& GraphPlan::callWithMissing(const Step& step, std::int32_t n)
+{
+    return step.call(*step.adapter, popMissing(step), step.result, step.adds, step.ports, n);
 }
 
 void GraphPlan::run(float** outputs, std::int32_t n) const

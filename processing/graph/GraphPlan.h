@@ -37,6 +37,7 @@
 // those of the order the plan was compiled from: they pop their input nodes and push their output
 // nodes.
 
+#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -71,15 +72,23 @@ public:
     /// spends no frame of its own on the plan. Audio thread, graph lock held; never allocates.
     [[gnu::always_inline]] void runResolvedFrom(Frames& input, float** outputs, std::int32_t n) const
     {
-        *m_inputHandOut = &input;
         if (!m_directPairs.empty() && !boundTo(outputs, n))
             bindOutputs(outputs, n);
+        runResolvedBound(input, outputs, n);
+    }
+    /// runResolvedFrom for a block over the outputs and length of this plan's last run (run,
+    /// runFrom or runResolvedFrom): the Direct outputs point at them already, as that run left them.
+    [[gnu::always_inline]] void runResolvedBound(Frames& input, [[maybe_unused]] float** outputs, std::int32_t n) const
+    {
+        assert(m_directPairs.empty() || boundTo(outputs, n));
+        *m_inputHandOut = &input;
         for (const Step& step : m_steps) {
+            // The call's arguments are read only on the way that makes it, so nothing of the step
+            // waits in a saved register across another call.
             Frames* const handed = *step.input;
-            Frames& result = step.call(*step.adapter, handed != nullptr ? *handed : popMissing(step), step.result,
-                                       step.adds, step.ports, n);
-            if (step.handOut != nullptr)
-                *step.handOut = &result;
+            Frames& result = handed != nullptr ? step.call(*step.adapter, *handed, step.result, step.adds, step.ports, n)
+                                               : callWithMissing(step, n);
+            *step.handOut = &result;
             if (step.run == Run::ResolvedLast)
                 *step.input = nullptr;
         }
@@ -151,7 +160,7 @@ private:
         };
         // Resolved steps: where the source hands out the input block, where the result goes (null:
         // in place), and where it is handed on (the output node's hand-out place) or pushed (its
-        // output node); neither for a Direct result. A source that handed nothing out makes the
+        // output node); for a Direct result, which nothing reads on, m_unread. A source that handed nothing out makes the
         // step pop the processor's input node, which reports the missing block as a pop would.
         Frames** input = nullptr;
         Frames* result = nullptr;
@@ -199,6 +208,8 @@ private:
     /// A Resolved step whose source handed nothing out (it failed to give a block): its input
     /// node's pop, which reports the missing block.
     static Frames& popMissing(const Step& step);
+    /// The call of a Resolved step whose source handed nothing out, on popMissing's block.
+    [[gnu::cold, gnu::noinline]] static Frames& callWithMissing(const Step& step, std::int32_t n);
     void bindOutputs(float* const* outputs, std::int32_t n) const noexcept;
     /// Takes the steps with nothing to do out of the run (a graph output its sources wrote), after
     /// placeDrops; what they dropped goes with the step before. Notes every step's kind first. A
@@ -259,6 +270,9 @@ private:
     // blocks are pointed again only when they change. m_firstBound: the first channel of the first
     // Direct pair.
     mutable std::vector<float*> m_boundOutputs;
+    // Where a Direct step's result is handed "on" (audio thread, never read): a step then stores its
+    // result without asking whether anything takes it.
+    mutable Frames* m_unread = nullptr;
     mutable std::int32_t m_boundLength = -1;
     std::int32_t m_firstBound = 0;
     // Compiling only: for each feed that reads its source's block without writing it, the source

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -16,6 +17,7 @@ namespace {
 using corvane::test::ArchivedHost;
 using corvane::test::ProcessorRig;
 using processing::Pan;
+using processing::Frames;
 using processing::Volume;
 
 std::shared_ptr<Volume> makeVolume(const std::shared_ptr<kel::processing::IHostInfo>& host, float initial = 1.f)
@@ -163,6 +165,81 @@ TEST(Volume, ReadingWithoutHostInformationRaises)
     host.reset();
     const std::string text = corvane::test::saveProcessor(nullptr, volume);
     EXPECT_THROW(corvane::test::loadProcessor(text), vardun::com::exceptions::IllegalStateException);
+}
+
+// The plan runs a steady Volume on the blocks it resolved: in place, or writing or adding its result
+// into another block. A block shorter than the cycle's n gives or takes only what it holds: the
+// input's samples, then silence up to the written block's length. Nothing past a block is touched.
+TEST(Volume, aResolvedCycleKeepsToTheBlocksItIsGiven)
+{
+    enum class Into { inPlace, written, added };
+    struct Case {
+        const char* name;
+        Into into;
+        int n;
+        int inputLength;
+        int resultLength;  // not for in place
+    };
+    const Case cases[] = {
+        {"in place, whole", Into::inPlace, 16, 16, 0},
+        {"in place, input shorter", Into::inPlace, 16, 12, 0},
+        {"in place, no samples", Into::inPlace, 0, 16, 0},
+        {"written, whole", Into::written, 16, 16, 16},
+        {"written, input shorter", Into::written, 16, 12, 16},
+        {"written, result shorter", Into::written, 16, 16, 10},
+        {"written, n below 0", Into::written, -3, 16, 16},
+        {"added, whole", Into::added, 16, 16, 16},
+        {"added, input shorter", Into::added, 16, 12, 16},
+        {"added, result shorter", Into::added, 16, 16, 10},
+    };
+    constexpr int kRoom = 20;  // each buffer: its block's samples, then samples no block holds
+    constexpr float kGain = 0.5f;
+    constexpr float kBefore = 7.0f;
+    auto host = std::make_shared<ArchivedHost>(48000.f, 64);
+    auto volume = makeVolume(host, kGain);
+    const auto call = volume->resolvedCall();
+    {
+        // Past the fade a new processor starts with (5 ms at the one gain): the steady cycle from here.
+        std::vector<float> left(256), right(256);
+        processing::Frames warm(left.data(), right.data(), 256);
+        call(*volume, warm, nullptr, false, {0, 0}, 256);
+        ASSERT_TRUE(volume->getFade().hasEnded());
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<float> in[2], out[2];
+        for (int ch = 0; ch < 2; ++ch) {
+            for (int i = 0; i < kRoom; ++i)
+                in[ch].push_back(static_cast<float>((ch == 0 ? 1 : -1) * (i + 1)));
+            out[ch].assign(kRoom, kBefore);
+        }
+        const std::vector<float> inBefore[2] = {in[0], in[1]};
+        processing::Frames input(in[0].data(), in[1].data(), c.inputLength);
+        processing::Frames result(out[0].data(), out[1].data(), c.resultLength);
+        Frames* const target = c.into == Into::inPlace ? nullptr : &result;
+        Frames& given = call(*volume, input, target, c.into == Into::added, {0, 0}, c.n);
+        EXPECT_EQ(&given, c.into == Into::inPlace ? &input : &result);
+
+        const int length = std::clamp(c.n, 0, c.into == Into::inPlace ? c.inputLength : c.resultLength);
+        const int count = std::min(length, c.inputLength);
+        for (int ch = 0; ch < 2; ++ch) {
+            const auto at = [](int i) { return static_cast<std::size_t>(i); };
+            for (int i = 0; i < kRoom; ++i) {
+                const float source = inBefore[ch][at(i)];
+                if (c.into == Into::inPlace) {
+                    ASSERT_EQ(in[ch][at(i)], i < count ? kGain * source : source) << "channel " << ch << ", sample " << i;
+                    continue;
+                }
+                ASSERT_EQ(in[ch][at(i)], source) << "input channel " << ch << ", sample " << i;
+                float expected = kBefore;
+                if (i < count)
+                    expected = c.into == Into::added ? kBefore + kGain * source : kGain * source;
+                else if (i < length && c.into == Into::written)
+                    expected = 0.0f;
+                ASSERT_EQ(out[ch][at(i)], expected) << "channel " << ch << ", sample " << i;
+            }
+        }
+    }
 }
 
 TEST(Pan, IsBuiltWithItsNamesAndAHalfwayValue)

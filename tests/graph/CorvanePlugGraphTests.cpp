@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <iterator>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -134,6 +136,45 @@ TEST(CorvanePlugGraph, aFailingNodeGivesASilentBlockAndTheNextBlockRuns)
     EXPECT_EQ(f.block(64), std::vector<float>(64, 0.0f));
     EXPECT_EQ(f.right, std::vector<float>(64, 0.0f));
     EXPECT_EQ(f.block(64), std::vector<float>(64, 1.0f));  // both adapters again: 0.5 + 0.5
+}
+
+// A block like the last one skips the checks; a node failing in it still gives silence on both
+// channels, and the block after it runs the whole circuit again.
+TEST(CorvanePlugGraph, aNodeFailingInARepeatedBlockGivesSilenceAndTheNextBlockRuns)
+{
+    // Neither processor asks for the host's time, so a repeated block goes straight to the plan.
+    struct FailOnDemand : DelayAdapter {
+        using DelayAdapter::DelayAdapter;
+        bool readsHostTime() const override { return false; }
+        void process(int n) override
+        {
+            if (fail) {
+                fail = false;
+                throw std::runtime_error("processor failed");
+            }
+            DelayAdapter::process(n);
+        }
+        bool fail = false;
+    };
+    PlugFixture f;
+    f.start();
+    auto failing = processing::makeObject<FailOnDemand>(f.plug.getHostInfo(), 1, 1, 0);
+    f.passThrough(failing);
+    f.passThrough(processing::makeObject<FailOnDemand>(f.plug.getHostInfo(), 1, 1, 0));
+    ASSERT_FALSE(f.plug.getGraph()->readsHostTime());
+    std::vector<float> in(64, 0.5f), left(64), right(64);
+    float* inputs[2] = {in.data(), in.data()};
+    float* outputs[2] = {left.data(), right.data()};
+    for (int k = 0; k < 5; ++k) {
+        SCOPED_TRACE(k);
+        failing->fail = k == 2;  // the same buffers every block: k = 2 repeats k = 1
+        left.assign(64, 7.0f);
+        right.assign(64, 7.0f);
+        f.plug.processReplacing(inputs, outputs, 64);
+        const float expected = k == 2 ? 0.0f : 1.0f;  // both adapters: 0.5 + 0.5
+        EXPECT_EQ(left, std::vector<float>(64, expected));
+        EXPECT_EQ(right, std::vector<float>(64, expected));
+    }
 }
 
 TEST(CorvanePlugGraph, aGraphLockNotObtainedInTimeGivesSilence)
@@ -268,8 +309,11 @@ TEST(CorvanePlugGraph, eachBlockWritesIntoTheBuffersItsHostHandsItThen)
     std::vector<float> pairs[2][2];
     std::vector<float> in[2];
     int round = 0;
-    for (const Layout& layout : layouts) {
+    // Each layout twice: the second block repeats the first and takes none of its checks.
+    for (int k = 0; k < 2 * static_cast<int>(std::size(layouts)); ++k) {
+        const Layout& layout = layouts[k / 2];
         SCOPED_TRACE(layout.name);
+        SCOPED_TRACE(k % 2 == 0 ? "first block" : "repeated block");
         const auto n = static_cast<std::size_t>(layout.n);
         ++round;
         for (int c = 0; c < 2; ++c) {

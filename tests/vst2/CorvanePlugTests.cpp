@@ -165,6 +165,45 @@ TEST_F(CorvanePlugTest, hostIOChangedReachesListenersUntilTheTrackedObjectDies)
     EXPECT_EQ(trackedCalls, 1);
 }
 
+// A block writes as many output channels as the effect record names at that block, also after the
+// wrapper changed the count (setIO): the channels past the graph's pair get silence, and none past
+// the count is touched.
+TEST_F(CorvanePlugTest, blocksFollowTheOutputCountTheRecordNamesNow)
+{
+    Effect plug(FakeHost::callback());
+    auto* record = plug.getAeffect();
+    record->dispatcher(record, vst2::effOpen, 0, 0, nullptr, 0);
+    record->dispatcher(record, vst2::effSetSampleRate, 0, 0, nullptr, 48000.0f);
+    record->dispatcher(record, vst2::effSetBlockSize, 0, 64, nullptr, 0);
+    std::vector<float> inLeft(64, 0.5f), inRight(64, -0.25f);
+    float* inputs[2] = {inLeft.data(), inRight.data()};
+    const auto block = [&] {
+        std::vector<std::vector<float>> out(4, std::vector<float>(64, 1.0f));
+        float* outputs[4] = {out[0].data(), out[1].data(), out[2].data(), out[3].data()};
+        for (int k = 0; k < 2; ++k)  // the second block repeats the first
+            record->processReplacing(record, inputs, outputs, 64);
+        return out;
+    };
+    const auto stereo = block();
+    const std::vector<float> untouched(64, 1.0f), silence(64, 0.0f);
+    EXPECT_EQ(stereo[2], untouched);
+    EXPECT_EQ(stereo[3], untouched);
+    struct Step {
+        std::int32_t outputs;
+        const std::vector<float>& past;  // what channels 2 and 3 hold after the block
+    };
+    for (const Step& step : {Step{4, silence}, Step{2, untouched}, Step{4, silence}}) {
+        SCOPED_TRACE(step.outputs);
+        static_cast<vardun::dsp::IHost&>(plug).setIO(2, step.outputs);
+        ASSERT_EQ(record->numOutputs, step.outputs);
+        const auto out = block();
+        EXPECT_EQ(out[0], stereo[0]);
+        EXPECT_EQ(out[1], stereo[1]);
+        EXPECT_EQ(out[2], step.past);
+        EXPECT_EQ(out[3], step.past);
+    }
+}
+
 TEST_F(CorvanePlugTest, componentRegistryKeepsOneViewPerPlugInObject)
 {
     auto first = makeComponent();

@@ -59,7 +59,8 @@ public:
     explicit VST2xPluginWrapper(platform::vst2::HostCallback host)
         : AudioEffectX(host, 0, Traits::kParameters), Plugin()
     {
-        Plugin::setHost(static_cast<IHost*>(this));
+        // The output count is the record's own, which setIO changes: the plug-in reads it in place.
+        Plugin::setHost(static_cast<IHost*>(this), &getAeffect()->numOutputs);
         ConstructPolicy::template construct<Traits>(*this);
         setEditor(EditorPolicy::create(*this));
         setUniqueID(UniqueId);
