@@ -1,6 +1,6 @@
 // The SVG-drawn button and knob of our controls document in a real window: the button's parts follow
 // its model through a mouse sequence with one action; the knob turns its handle and follows drags;
-// the knob's hit circle.
+// a turn asks for the redraw of the handle's old and new place; the knob's hit circle.
 
 #include <cairo.h>
 
@@ -136,6 +136,85 @@ TEST_F(SvgControls, theKnobTurnsWithItsValueAndFollowsADragFromThePress)
     store.putProperty("Knob.range", saved);
     ui::UIManager::valuesChanged();
 }
+
+// Knobs whose handle is a needle, no circle: a turn asks for a redraw of the box the needle fills
+// at the old angle and at the new one, each as the document's layout measures it there, and of not
+// much more.
+struct NeedleCase {
+    const char* name;
+    /// The transformation of the group around the knob.
+    const char* place;
+    double from;
+    double to;
+};
+
+class SvgNeedleKnob : public WindowFixture, public ::testing::WithParamInterface<NeedleCase> {};
+
+TEST_P(SvgNeedleKnob, aTurnAsksForTheNeedlesBoxAtTheOldAndTheNewAngle)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    const NeedleCase& c = GetParam();
+    const auto window = FramedWindow::create(ToolkitWindow::Ptr());
+    window->setWindowBounds(Rectangle(Point2D(60, 60), 120, 120));
+    const auto content = window->getContentPane();
+    content->setLayout(nullptr);
+    const auto svg = SvgComponent::create();
+    svg->setSvgString(std::string("<svg width='120' height='120' xmlns='http://www.w3.org/2000/svg'>"
+                                  "<rect x='0' y='0' width='120' height='120' fill='white'/>"
+                                  "<g transform='") +
+                      c.place +
+                      "'><g id='knob' class='tavik tavik-knob'><g id='needle' class='tavik tavik-knob-handle'>"
+                      "<line x1='0' y1='4' x2='0' y2='30' stroke='black' stroke-width='3'/></g></g></g></svg>");
+    content->add(ComponentRef(std::static_pointer_cast<AComponent>(svg)));
+    svg->setBounds(Rectangle(0, 0, 120, 120));
+    window->open();
+    windows.push_back(window);
+    ASSERT_TRUE(pumpUntil([&] { return window->isOpen(); }));
+    window->validate();
+    const auto knob = svg->getDummyById("#knob");
+    const auto needle = svg->getDummyById("#needle");
+    ASSERT_TRUE(knob && needle);
+    const auto model = knob->getModel<DefaultBoundedRangeModel>();
+    ASSERT_NE(model, nullptr);
+    const auto manager = RedrawManager::currentManager(window);
+    ASSERT_NE(manager, nullptr);
+    // The needle where a layout measures it now.
+    const auto measured = [&] {
+        svg->doLayout();
+        return needle->getBounds();
+    };
+    model->setValue(0.5);  // the first turn redraws the whole document
+    model->setValue(c.from);
+    const Rectangle before = measured();
+    ASSERT_TRUE(pumpUntil([&] { return !(manager->getDirtyRegion(svg).getWidth() > 0); })) << "never painted";
+    model->setValue(c.to);
+    const Rectangle asked = manager->getDirtyRegion(svg);
+    const Rectangle after = measured();
+    const auto holds = [](const Rectangle& outer, const Rectangle& inner) {
+        return inner.getX() >= outer.getX() && inner.getY() >= outer.getY() &&
+               inner.getFarCorner().x <= outer.getFarCorner().x && inner.getFarCorner().y <= outer.getFarCorner().y;
+    };
+    const auto text = [](const Rectangle& r) {
+        return "(" + std::to_string(r.getX()) + ", " + std::to_string(r.getY()) + ", " + std::to_string(r.getWidth()) +
+               ", " + std::to_string(r.getHeight()) + ")";
+    };
+    EXPECT_TRUE(holds(asked, before)) << c.name << ": asked " << text(asked) << ", before " << text(before);
+    EXPECT_TRUE(holds(asked, after)) << c.name << ": asked " << text(asked) << ", after " << text(after);
+    // Out to whole pixels and one more: two pixels past the two boxes at most.
+    const Coordinate x0 = std::min(before.getX(), after.getX()) - 2;
+    const Coordinate y0 = std::min(before.getY(), after.getY()) - 2;
+    const Coordinate x1 = std::max(before.getFarCorner().x, after.getFarCorner().x) + 2;
+    const Coordinate y1 = std::max(before.getFarCorner().y, after.getFarCorner().y) + 2;
+    EXPECT_TRUE(holds(Rectangle(x0, y0, x1 - x0, y1 - y0), asked)) << c.name << ": asked " << text(asked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Turns, SvgNeedleKnob,
+                         ::testing::Values(NeedleCase{"aQuarterTurn", "translate(60,60)", 0.0, 1.0 / 3.0},
+                                           NeedleCase{"aSmallTurnBack", "translate(60,60)", 0.8, 0.75},
+                                           NeedleCase{"stretchedAcross", "translate(60,60) scale(1.5,0.75)", 0.1, 0.6},
+                                           NeedleCase{"endToEnd", "translate(57.5,61.25)", 0.0, 1.0}),
+                         [](const ::testing::TestParamInfo<NeedleCase>& info) { return std::string(info.param.name); });
 
 TEST(SvgKnobHit, theCircleIsCentredWithARadiusOfAThirdOfTheHeightAndABit)
 {

@@ -109,12 +109,13 @@ bool updateParameterView(const std::pair<std::weak_ptr<processing::IParameter>, 
     if ((model->getValue() == value || onItsStep) && node->getLowerFlagText() == display)
         return true;
 
+    // The knob redraws what its turn changes and the flag the lines whose texts change: the node
+    // itself shows nothing new.
     EditScope edit(node);
     if (!onItsStep)
         model->setValue(value);
     node->setUpperFlagText(parameter->getName());
     node->setLowerFlagText(display);
-    node->redraw();
     return true;
 }
 

@@ -68,9 +68,9 @@ double nearestStep(double value, int steps);
 
 /// Brings the node in line with the parameter: when the node's value or its lower flag text differ
 /// from the parameter's value and display text, writes the value into the range model (which clamps
-/// it; a knob on a stepped parameter that stands on the parameter's step keeps its place), the name
-/// and display text into the flag texts, and redraws the node, with "Ctrl.edit" true
-/// meanwhile and false on every way out, a throwing listener's included (its exception passes on).
+/// it; a knob on a stepped parameter that stands on the parameter's step keeps its place) and the name
+/// and display text into the flag texts, with "Ctrl.edit" true meanwhile and false on every way out,
+/// a throwing listener's included (its exception passes on). Knob and flag redraw what changed.
 /// Nothing when the parameter, the node or its range model is gone. Always true. Window thread.
 bool updateParameterView(const std::pair<std::weak_ptr<processing::IParameter>, std::weak_ptr<KelParameter>>& pair);
 

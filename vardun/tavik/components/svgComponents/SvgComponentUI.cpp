@@ -1,7 +1,11 @@
 #include "vardun/tavik/components/svgComponents/SvgComponentUI.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <vector>
 
+#include "vardun/math/Transform2D.h"
 #include "vardun/tavik/components/ui/CachedUIProperty.h"
 
 namespace vardun::tavik::components::ui {
@@ -32,6 +36,23 @@ public:
         return dx * dx + dy * dy <= radius * radius;
     }
 };
+
+/// The box of both sets of corners, out to the whole pixels their edges blend into and one more
+/// for safety.
+Rectangle pixelsAround(const Point2D (&a)[4], const Point2D (&b)[4])
+{
+    double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+    for (const auto* corners : {&a, &b})
+        for (const Point2D& p : *corners) {
+            x0 = std::min(x0, double(p.x));
+            y0 = std::min(y0, double(p.y));
+            x1 = std::max(x1, double(p.x));
+            y1 = std::max(y1, double(p.y));
+        }
+    x0 = std::floor(x0) - 1, y0 = std::floor(y0) - 1;
+    x1 = std::ceil(x1) + 1, y1 = std::ceil(y1) + 1;
+    return Rectangle(x0, y0, x1 - x0, y1 - y0);
+}
 
 }  // namespace
 
@@ -214,14 +235,109 @@ void SvgKnobUI::updateRotation(double value)
             return;
         const auto svg = getSvgComponent(handle);
         const auto graph = getSceneGraph(svg);
+        const auto element = SvgComponent::getSvgElement(handle);
+        const Dimension size = svg->getSize();
         const double r = s_maxDegree.get(270) * value * M_PI / 180;
+        const bool known = knows(element, size);
+        // However small, a turn can change pixels: cairo cuts the handle's curves into straight
+        // pieces whose ends turn with it. Only the same angle again leaves the picture as it is.
+        if (known && r == m_turning.shownAngle)
+            return;
+        Point2D before[4], after[4];
+        if (known) {
+            cornersAt(m_turning.shownAngle, before);
+            cornersAt(r, after);
+        } else {
+            measure(graph, element, size);
+        }
         math::Matrix m(3, 3);
         m(0, 0) = std::cos(r), m(0, 1) = -std::sin(r), m(0, 2) = 0;
         m(1, 0) = std::sin(r), m(1, 1) = std::cos(r), m(1, 2) = 0;
         m(2, 0) = 0, m(2, 1) = 0, m(2, 2) = 1;
-        graph->setTransformation(SvgComponent::getSvgElement(handle), m);
-        svg->redraw();
+        graph->setTransformation(element, m);
+        if (known)
+            svg->redraw(pixelsAround(before, after));
+        else
+            svg->redraw();
+        m_turning.shownAngle = r;
     } catch (...) {  // a knob whose proxy left its component simply stops turning
+    }
+}
+
+bool SvgKnobUI::knows(const IDrawable::Ptr& element, const Dimension& size) const
+{
+    return element && m_turning.element == element.get() && !m_turning.alive.expired() && m_turning.size == size;
+}
+
+bool SvgKnobUI::measure(const SceneGraphPtr& graph, const IDrawable::Ptr& element, const Dimension& size)
+{
+    m_turning.element = nullptr;
+    m_turning.alive.reset();
+    if (!element || !(size.width > 0) || !(size.height > 0))
+        return false;
+    // The way from the root down to the handle: the transformations above it, outermost first, map
+    // the handle's parent space to the component's.
+    std::vector<IDrawable::Ptr> path;
+    const std::function<bool(const IDrawable::Ptr&)> find = [&](const IDrawable::Ptr& at) {
+        path.push_back(at);
+        if (at == element)
+            return true;
+        svg::graphicElements::ElementList children;
+        graph->getRelatives(at, children, false);
+        for (const auto& child : children)
+            if (child && find(child))
+                return true;
+        path.pop_back();
+        return false;
+    };
+    const auto root = graph->getRootElement();
+    if (!root || !find(root))
+        return false;
+    math::Matrix above = math::identity3();
+    for (std::size_t i = 0; i + 1 < path.size(); ++i)
+        if (const auto own = graph->getTransformationRef(path[i]); own && math::is3x3(*own))
+            above = math::multiply3(above, *own);
+    const double a = above(0, 0), b = above(1, 0), c = above(0, 1), d = above(1, 1), e = above(0, 2), f = above(1, 2);
+    const double det = a * d - b * c;
+    if (!(std::abs(det) > 0) || !std::isfinite(det) || !std::isfinite(e) || !std::isfinite(f))
+        return false;
+    // The box of the handle unturned, as a layout would measure it: turned, the box of a turned box
+    // would hold it, a box grown at every turn.
+    graph->setTransformation(element, math::identity3());
+    graph->clearBoundingBoxes();
+    graph->updateBoundingBoxes(size.width, size.height);
+    const Rectangle box = graph->getBoundingBox(element);
+    if (!box.isSet() || !std::isfinite(box.getX()) || !std::isfinite(box.getY()) || !std::isfinite(box.getWidth()) ||
+        !std::isfinite(box.getHeight()) || box.getWidth() < 0 || box.getHeight() < 0)
+        return false;
+    m_turning.parent[0] = a, m_turning.parent[1] = b, m_turning.parent[2] = c;
+    m_turning.parent[3] = d, m_turning.parent[4] = e, m_turning.parent[5] = f;
+    m_turning.inverse[0] = d / det, m_turning.inverse[1] = -b / det;
+    m_turning.inverse[2] = -c / det, m_turning.inverse[3] = a / det;
+    m_turning.inverse[4] = (c * f - d * e) / det, m_turning.inverse[5] = (b * e - a * f) / det;
+    const Point2D o = box.getOrigin(), far = box.getFarCorner();
+    m_turning.corners[0] = o;
+    m_turning.corners[1] = Point2D(far.x, o.y);
+    m_turning.corners[2] = far;
+    m_turning.corners[3] = Point2D(o.x, far.y);
+    m_turning.size = size;
+    m_turning.element = element.get();
+    m_turning.alive = element;
+    return true;
+}
+
+void SvgKnobUI::cornersAt(double angle, Point2D (&out)[4]) const
+{
+    // Back into the handle's parent space, turned there, out again: the box holds the unturned
+    // handle, so the turned box holds it at `angle`.
+    const double* p = m_turning.parent;
+    const double* q = m_turning.inverse;
+    const double cs = std::cos(angle), sn = std::sin(angle);
+    for (int i = 0; i < 4; ++i) {
+        const double x = m_turning.corners[i].x, y = m_turning.corners[i].y;
+        const double u = q[0] * x + q[2] * y + q[4], v = q[1] * x + q[3] * y + q[5];
+        const double tu = cs * u - sn * v, tv = sn * u + cs * v;
+        out[i] = Point2D(p[0] * tu + p[2] * tv + p[4], p[1] * tu + p[3] * tv + p[5]);
     }
 }
 

@@ -70,11 +70,33 @@ public:
     virtual void installMouseListeners();
 
     SvgComponent::DummyPtr getHandle(bool throwWhenEmpty) const { return lock(m_handle, throwWhenEmpty); }
-    /// Turns the handle to "SvgKnob.maxDegree" x value degrees about its (0, 0); errors are dropped.
+    /// Turns the handle to "SvgKnob.maxDegree" x value degrees about its (0, 0) and redraws the box
+    /// of the handle's old and new place in the SVG component (the whole component at the first
+    /// turn, before the handle was measured); the angle shown already asks for nothing. Errors are
+    /// dropped.
     void updateRotation(double value);
     void onMouseEvent(const events::MouseEvent& event);
 
 private:
+    /// The handle as measured once, unturned: the corners of its box and the map from the handle's
+    /// parent space to the component, which turns those corners to any angle.
+    struct Turning {
+        const IDrawable* element = nullptr;
+        std::weak_ptr<IDrawable> alive;
+        Dimension size;
+        double parent[6] = {1, 0, 0, 1, 0, 0};  // x' = a x + c y + e, y' = b x + d y + f
+        double inverse[6] = {1, 0, 0, 1, 0, 0};
+        Point2D corners[4];
+        double shownAngle = 0;
+    };
+    /// True when the record describes `element` in a component of `size`.
+    bool knows(const IDrawable::Ptr& element, const Dimension& size) const;
+    /// Records the handle, unturned (it is left so); false when it cannot be measured.
+    bool measure(const SceneGraphPtr& graph, const IDrawable::Ptr& element, const Dimension& size);
+    /// The measured corners turned to `angle`, in the component's coordinates.
+    void cornersAt(double angle, Point2D (&out)[4]) const;
+
+    Turning m_turning;
     Point2D m_pressPoint{0, 0};
     Point2D m_lastPoint{0, 0};
     double m_startValue = 0;
