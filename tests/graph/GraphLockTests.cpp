@@ -129,8 +129,12 @@ TEST(GraphLock, blocksAndEditorsNeverOverlap)
             blocks.fetch_add(1, std::memory_order_relaxed);
         }
     });
+    // The editors take the lock 2,000 times each, and go on until the block thread has run blocks
+    // beside them (on a loaded machine it may not get a core before they are done), for at most 20 s.
+    const auto until = std::chrono::steady_clock::now() + 20s;
     const auto editing = [&] {
-        for (int i = 0; i < 2000; ++i) {
+        for (int i = 0; i < 2000 || (blocks.load(std::memory_order_relaxed) < 100 && std::chrono::steady_clock::now() < until);
+             ++i) {
             if (!lock.try_lock_for(2s))
                 continue;
             editorInside.store(true, std::memory_order_relaxed);
@@ -147,7 +151,7 @@ TEST(GraphLock, blocksAndEditorsNeverOverlap)
     stop.store(true);
     audio.join();
     EXPECT_EQ(overlaps.load(), 0) << "after " << blocks.load() << " blocks";
-    EXPECT_GT(blocks.load(), 0);
+    EXPECT_GE(blocks.load(), 100) << "fewer than 100 blocks ran beside the editors within 20 s";
     EXPECT_FALSE(lock.isLocked());
 }
 
