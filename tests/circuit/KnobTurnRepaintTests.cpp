@@ -30,6 +30,7 @@
 #include "processing/model/ModelController.h"
 #include "processing/model/ParameterAdapter.h"
 #include "support/BufferPictures.h"
+#include "support/CircuitWindow.h"
 #include "vardun/tavik/components/RootPane.h"
 #include "vardun/tavik/components/layout/BorderLayout.h"
 #include "vardun/tavik/components/svgComponents/SvgComponent.h"
@@ -127,17 +128,7 @@ public:
         view->getContentPanel()->installUI(m_lookAndFeel);
         update();
 
-        window = tc::Window::create(tc::Window::Ptr(), 0);
-        tc::ui::UIManager::instance().installLookAndFeel(window->getRootPane(), m_lookAndFeel);
-        window->getContentPane()->setLayout(tc::BorderLayout::create());
-        window->getContentPane()->add(view, tc::BorderLayout::CENTER);
-        double height = 300;
-        for (int pass = 0; pass < 2; ++pass) {
-            window->setWindowBounds(Rectangle(0, 0, 400, height));
-            window->getRootPane()->setBounds(Rectangle(0, 0, 400, height));
-            window->validate();
-            height += 300 - view->getViewport()->getHeight();
-        }
+        window = corvane::test::windowAround(view, m_lookAndFeel);
         buffer.attachRoot(window->getRootPane());
         buffer.update();
         buffer.update();  // the flags place themselves at their first drawing

@@ -23,6 +23,7 @@
 #include "gui/components/circuit/view/BgPane.h"
 #include "gui/components/circuit/view/KelCircuidView.h"
 #include "support/BufferPictures.h"
+#include "support/CircuitWindow.h"
 #include "vardun/com/threads/Stopwatch.h"
 #include "vardun/tavik/components/RootPane.h"
 #include "vardun/tavik/components/layout/BorderLayout.h"
@@ -98,17 +99,7 @@ public:
         link<connectionTypes::ProcessorParameter>(under, over);
         view->getContentPanel()->installUI(m_lookAndFeel);
 
-        window = tc::Window::create(tc::Window::Ptr(), 0);
-        tc::ui::UIManager::instance().installLookAndFeel(window->getRootPane(), m_lookAndFeel);
-        window->getContentPane()->setLayout(tc::BorderLayout::create());
-        window->getContentPane()->add(view, tc::BorderLayout::CENTER);
-        double height = 300;
-        for (int pass = 0; pass < 2; ++pass) {
-            window->setWindowBounds(Rectangle(0, 0, 400, height));
-            window->getRootPane()->setBounds(Rectangle(0, 0, 400, height));
-            window->validate();
-            height += 300 - view->getViewport()->getHeight();
-        }
+        window = corvane::test::windowAround(view, m_lookAndFeel);
         State plain;
         plain.offset = state.offset;
         change(plain, state);
