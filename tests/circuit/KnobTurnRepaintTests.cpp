@@ -95,13 +95,7 @@ class Board {
 public:
     Board()
     {
-        static const bool started = [] {
-            setenv("CORVANE_NO_DIALOGS", "1", 0);
-            com::initiateModule(com::getModuleHandle(), CORVANE_DIST_DIR);
-            return true;
-        }();
-        (void)started;
-        tc::RedrawManager::installResolver();
+        corvane::test::startForCircuitViews();
         m_lookAndFeel = ui::KelLookAndFeel::create();
         view = KelCircuidView::create();
         std::vector<std::shared_ptr<KelProcessorNode>> owners;

@@ -73,13 +73,7 @@ class Scene {
 public:
     explicit Scene(const State& state)
     {
-        static const bool started = [] {
-            setenv("CORVANE_NO_DIALOGS", "1", 0);
-            com::initiateModule(com::getModuleHandle(), CORVANE_DIST_DIR);
-            return true;
-        }();
-        (void)started;
-        tc::RedrawManager::installResolver();
+        corvane::test::startForCircuitViews();
         m_lookAndFeel = ui::KelLookAndFeel::create();
         view = KelCircuidView::create();
         // Among nodes, a later one is drawn earlier: `over` lies above the dragged node, `under` below.

@@ -51,13 +51,7 @@ public:
 
     explicit Board(const std::vector<std::string>& texts)
     {
-        static const bool started = [] {
-            setenv("CORVANE_NO_DIALOGS", "1", 0);
-            com::initiateModule(com::getModuleHandle(), CORVANE_DIST_DIR);
-            return true;
-        }();
-        (void)started;
-        tc::RedrawManager::installResolver();
+        corvane::test::startForCircuitViews();
         m_lookAndFeel = ui::KelLookAndFeel::create();
         view = KelCircuidView::create();
         for (int i = 0; i < kColumns * kRows; ++i) {

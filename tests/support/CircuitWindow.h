@@ -1,16 +1,33 @@
 #pragma once
-// A window around a circuit view for the repaint tests: 400 px wide, its height chosen so that the
-// view's viewport shows 300 px, the look and feel installed on its root.
+// What the repaint tests need around a circuit view: the module started, and a window 400 px wide
+// whose height is chosen so that the view's viewport shows 300 px, the look and feel on its root.
 
+#include <cstdlib>
 #include <memory>
 
+#include "com/ModuleDirectory.h"
+#include "com/ModuleStartup.h"
 #include "gui/components/circuit/view/KelCircuidView.h"
 #include "vardun/tavik/components/RootPane.h"
 #include "vardun/tavik/components/layout/BorderLayout.h"
 #include "vardun/tavik/components/ui/UIManager.h"
+#include "vardun/tavik/components/windows/RedrawManager.h"
 #include "vardun/tavik/components/windows/Window.h"
 
 namespace corvane::test {
+
+/// The module started once for the process (no dialogs) and the redraw resolver installed, before a
+/// test builds a circuit view.
+inline void startForCircuitViews()
+{
+    static const bool started = [] {
+        setenv("CORVANE_NO_DIALOGS", "1", 0);
+        com::initiateModule(com::getModuleHandle(), CORVANE_DIST_DIR);
+        return true;
+    }();
+    (void)started;
+    vardun::tavik::components::RedrawManager::installResolver();
+}
 
 inline vardun::tavik::components::Window::Ptr windowAround(const kel::gui::components::KelCircuidView::Ptr& view,
                                                            const vardun::tavik::components::ui::UIManager::LookAndFeelPtr& lookAndFeel)
