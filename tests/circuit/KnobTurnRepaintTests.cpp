@@ -157,15 +157,6 @@ tc::SvgComponent::Ptr imageOf(const KnobNode& knob)
     return nullptr;
 }
 
-/// The most levels any colour channel of two pixels lies apart.
-int channelDistance(std::uint32_t a, std::uint32_t b)
-{
-    int most = 0;
-    for (int shift = 0; shift < 32; shift += 8)
-        most = std::max(most, std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)));
-    return most;
-}
-
 /// What the redraw manager holds for `component` to draw, in its own coordinates; empty for nothing.
 Rectangle asked(const tc::RedrawManager& manager, const tc::AComponent::Ptr& component)
 {
@@ -249,28 +240,16 @@ TEST_P(KnobTurnRepaint, aTurnRedrawsOnlyTheHandleAndTheWindowShowsWhatAFullPaint
     Board fresh;
     const auto full = fresh.pixels();
     ASSERT_EQ(shown.size(), full.size());
-    // A pixel where two translucent lines cross rounds a few steps apart in the two paints; a
-    // handle left over or missing differs by tens.
-    int differing = 0;
-    int largest = 0;
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-        const int distance = channelDistance(shown[i], full[i]);
-        largest = std::max(largest, distance);
-        differing += distance > 4;
-    }
-    if (differing != 0) {
+    const auto difference = corvane::test::comparePixels(shown, full);
+    if (difference.pixels != 0) {
         board.save(std::string("knobTurn_") + c.name + "_shown");
         fresh.save(std::string("knobTurn_") + c.name + "_full");
     }
-    EXPECT_EQ(differing, 0) << c.name << ", largest difference " << largest;
+    EXPECT_EQ(difference.pixels, 0) << c.name << ", largest difference " << difference.largest;
     // The turns showed on the screen (a case whose change did not show would prove nothing).
     parameters().set(c.before);
     Board old;
-    const auto earlier = old.pixels();
-    int changed = 0;
-    for (std::size_t i = 0; i < shown.size(); ++i)
-        changed += channelDistance(shown[i], earlier[i]) > 4;
-    EXPECT_GT(changed, 0) << c.name;
+    EXPECT_GT(corvane::test::comparePixels(shown, old.pixels()).pixels, 0) << c.name;
     board.save(std::string("knobTurn_") + c.name);
 }
 

@@ -172,28 +172,8 @@ private:
     Point2D m_underStart;
 };
 
-/// Pixels whose channels differ by more than antialiasing's rounding, and the largest difference.
-/// Two translucent lines of one colour laid down in the other order round differently by a few
-/// steps where they cross; a missing or doubled line, or a seam, differs by tens.
-struct Difference {
-    int pixels = 0;
-    int largest = 0;
-};
-
-Difference compare(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b)
-{
-    Difference difference;
-    if (a.size() != b.size())
-        return Difference{int(std::max(a.size(), b.size())), 255};
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        int largest = 0;
-        for (int shift = 0; shift < 32; shift += 8)
-            largest = std::max(largest, std::abs(int((a[i] >> shift) & 0xff) - int((b[i] >> shift) & 0xff)));
-        difference.largest = std::max(difference.largest, largest);
-        difference.pixels += largest > 4;
-    }
-    return difference;
-}
+using Difference = corvane::test::PixelDifference;
+using corvane::test::comparePixels;
 
 // ---- the cases ----------------------------------------------------------------------------------
 
@@ -236,7 +216,7 @@ TEST_P(LayerRepaint, everyFrameOfADragShowsWhatAFullPaintOfTheSameCircuitShows)
                 scene.buffer.update();
                 EXPECT_FALSE(scene.view->getContentPanel()->isLive(*scene.dragged)) << "the still node settled";
                 Scene still(state);
-                const Difference settled = compare(scene.pixels(), still.pixels());
+                const Difference settled = comparePixels(scene.pixels(), still.pixels());
                 if (settled.pixels != 0) {
                     scene.save(std::string("layer_") + c.name + "_settledFrame");
                     still.save(std::string("layer_") + c.name + "_settledFull");
@@ -247,7 +227,7 @@ TEST_P(LayerRepaint, everyFrameOfADragShowsWhatAFullPaintOfTheSameCircuitShows)
         scene.step(state, next);
         state = next;
         Scene fresh(state);
-        const Difference difference = compare(scene.pixels(), fresh.pixels());
+        const Difference difference = comparePixels(scene.pixels(), fresh.pixels());
         if (difference.pixels != 0) {
             scene.save(std::string("layer_") + c.name + "_frame");
             fresh.save(std::string("layer_") + c.name + "_full");
@@ -295,7 +275,7 @@ void expectFullPaintsPicture(Scene& scene, const State& state, const std::string
 {
     Scene fresh(state);
     const auto pixels = scene.pixels();
-    const Difference difference = compare(pixels, fresh.pixels());
+    const Difference difference = comparePixels(pixels, fresh.pixels());
     const std::filesystem::path folder = std::filesystem::path(CORVANE_SCREENSHOT_DIR).parent_path() / "drag";
     const auto write = [&folder](Scene& shown, const std::string& file) {
         corvane::test::saveBuffer(shown.buffer, folder, file);

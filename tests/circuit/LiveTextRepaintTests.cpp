@@ -124,22 +124,12 @@ TEST_P(LiveTextRepaint, theWindowShowsWhatAFullPaintOfTheNewTextsShows)
     const auto shown = board.pixels();
     const auto full = fresh.pixels();
     ASSERT_EQ(shown.size(), full.size());
-    // A pixel where two translucent lines cross rounds a few steps apart in the two paints; a
-    // glyph left over or missing differs by tens.
-    int differing = 0;
-    int largest = 0;
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-        int most = 0;
-        for (int shift = 0; shift < 32; shift += 8)
-            most = std::max(most, std::abs(int((shown[i] >> shift) & 0xff) - int((full[i] >> shift) & 0xff)));
-        largest = std::max(largest, most);
-        differing += most > 4;
-    }
-    if (differing != 0) {
+    const auto difference = corvane::test::comparePixels(shown, full);
+    if (difference.pixels != 0) {
         board.save(std::string("liveText_") + c.name + "_shown");
         fresh.save(std::string("liveText_") + c.name + "_full");
     }
-    EXPECT_EQ(differing, 0) << c.name << ", largest difference " << largest;
+    EXPECT_EQ(difference.pixels, 0) << c.name << ", largest difference " << difference.largest;
     // The texts changed on the screen (a case whose change did not show would prove nothing).
     Board old(c.before);
     int changed = 0;

@@ -3,7 +3,9 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -39,6 +41,30 @@ inline void saveBuffer(vardun::tavik::components::X11BufferedDraw& buffer, const
     std::filesystem::create_directories(folder);
     auto image = std::dynamic_pointer_cast<vardun::tavik::CairoImageSurface>(buffer.getBuffer());
     cairo_surface_write_to_png(image->getCairoSurface(), (folder / (name + ".png")).c_str());
+}
+
+/// Pixels whose channels differ by more than antialiasing's rounding (4 levels), and the largest
+/// difference. Two translucent lines of one colour laid down in the other order round differently by
+/// a few steps where they cross; a missing or doubled line, a glyph or a handle left over, or a seam,
+/// differs by tens. Pictures of two sizes differ everywhere.
+struct PixelDifference {
+    int pixels = 0;
+    int largest = 0;
+};
+
+inline PixelDifference comparePixels(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b)
+{
+    if (a.size() != b.size())
+        return PixelDifference{int(std::max(a.size(), b.size())), 255};
+    PixelDifference difference;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        int largest = 0;
+        for (int shift = 0; shift < 32; shift += 8)
+            largest = std::max(largest, std::abs(int((a[i] >> shift) & 0xff) - int((b[i] >> shift) & 0xff)));
+        difference.largest = std::max(difference.largest, largest);
+        difference.pixels += largest > 4;
+    }
+    return difference;
 }
 
 }  // namespace corvane::test
