@@ -111,8 +111,7 @@ inline void KnobSlot::post() noexcept
 {
     m_pending.store(true, std::memory_order_release);
     // Filed through instance() when the slot was made, so it exists while producers run.
-    if (auto* updater = vardun::com::SingletonHolder<KnobUpdater>::existing())
-        updater->wake();
+    vardun::com::SingletonHolder<KnobUpdater>::withExisting([](KnobUpdater& updater) { updater.wake(); });
 }
 
 inline void SwitchSlot::post(const Position& position) noexcept
@@ -120,8 +119,7 @@ inline void SwitchSlot::post(const Position& position) noexcept
     const int side = position.first ? 1 : 0;
     m_index[side].store(position.second, std::memory_order_relaxed);
     m_pending[side].store(true, std::memory_order_release);
-    if (auto* updater = vardun::com::SingletonHolder<SwitchUpdater>::existing())
-        updater->wake();
+    vardun::com::SingletonHolder<SwitchUpdater>::withExisting([](SwitchUpdater& updater) { updater.wake(); });
 }
 
 }  // namespace kel::gui

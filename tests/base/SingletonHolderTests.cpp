@@ -77,4 +77,49 @@ TEST(SingletonHolder, whileItIsDestroyedOnlyItsOwnDestructorStillFindsItThroughE
     Holder::destroy();  // at exit again: nothing left to delete
 }
 
+// A call through withExisting() on another thread that found the object keeps it alive until it
+// returns, even when destroy() begins meanwhile.
+struct UsedWhileDestroyed {
+    inline static std::atomic<bool> s_destroyed{false};
+    ~UsedWhileDestroyed() { s_destroyed = true; }
+};
+
+TEST(SingletonHolder, anObjectInUseThroughWithExistingIsDeletedOnlyAfterTheUseReturns)
+{
+    using Holder = vardun::com::SingletonHolder<UsedWhileDestroyed>;
+    UsedWhileDestroyed* object = &Holder::instance();
+    std::atomic<bool> inside{false};
+    std::atomic<bool> destroying{false};
+    bool aliveThroughout = false;
+    UsedWhileDestroyed* found = nullptr;
+    std::thread user([&] {
+        Holder::withExisting([&](UsedWhileDestroyed& used) {
+            found = &used;
+            inside = true;
+            // Stays inside until destroy() has begun, and a while longer (bounded either way).
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (!destroying && std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            aliveThroughout = !UsedWhileDestroyed::s_destroyed;
+        });
+    });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!inside && std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
+    ASSERT_TRUE(inside.load()) << "the other thread never got inside withExisting()";
+    std::thread destroyer([&] {
+        destroying = true;
+        Holder::destroy();
+    });
+    destroyer.join();
+    user.join();
+    EXPECT_EQ(found, object);
+    EXPECT_TRUE(aliveThroughout) << "the object was deleted while withExisting() still used it";
+    EXPECT_TRUE(UsedWhileDestroyed::s_destroyed.load()) << "destroy() left the object undeleted";
+    bool foundAfter = false;
+    Holder::withExisting([&](UsedWhileDestroyed&) { foundAfter = true; });
+    EXPECT_FALSE(foundAfter);
+}
+
 }  // namespace

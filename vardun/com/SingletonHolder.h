@@ -5,6 +5,7 @@
 // exactly one object is made; later uses only read an atomic pointer.
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
 #include <stdexcept>
@@ -44,10 +45,29 @@ public:
             return existing;
         return dyingHere();
     }
+    /// Calls `use` with the object if it exists now, as existing() finds it, and keeps destroy() from
+    /// deleting it until `use` has returned. For a short call from a thread that does not own the
+    /// object (a wake posted from the audio thread while the module unloads). Never waits.
+    template <typename Use>
+    static void withExisting(Use&& use) noexcept
+    {
+        // Counted before the pointer is read, and destroy() clears the pointer before it reads the
+        // count (both in the one total order): either this finds no object, or destroy() sees the
+        // count and waits for this call to leave.
+        s_users.fetch_add(1, std::memory_order_seq_cst);
+        T* object = s_instance.load(std::memory_order_seq_cst);
+        if (object == nullptr)
+            object = dyingHere();
+        if (object != nullptr)
+            use(*object);
+        s_users.fetch_sub(1, std::memory_order_release);
+    }
 
     /// Destroys the object (registered with atexit at its creation; a test may call it itself).
     /// existing() stops finding it on other threads before its destructor runs; instance() still
-    /// hands it out until the destructor has returned. Later uses throw.
+    /// hands it out until the destructor has returned. Later uses throw. A call of withExisting() on
+    /// another thread that found the object is waited for, at most about a second (a thread of ours
+    /// preempted inside it); past that the object is left undeleted rather than freed under it.
     static void destroy()
     {
         T* dying = nullptr;
@@ -58,14 +78,31 @@ public:
             dying = s_instance.load(std::memory_order_relaxed);
             s_destroyer.store(std::this_thread::get_id(), std::memory_order_relaxed);
             s_dying.store(dying, std::memory_order_release);
-            s_instance.store(nullptr, std::memory_order_release);
+            s_instance.store(nullptr, std::memory_order_seq_cst);
             s_destroyed = true;
+        }
+        if (dying != nullptr && !usersLeft()) {
+            s_dying.store(nullptr, std::memory_order_release);
+            return;
         }
         delete dying;
         s_dying.store(nullptr, std::memory_order_release);
     }
 
 private:
+    /// Whether every withExisting() call of another thread has left (those of this thread cannot be
+    /// inside one now).
+    static bool usersLeft() noexcept
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (s_users.load(std::memory_order_seq_cst) != 0) {
+            if (std::chrono::steady_clock::now() > until)
+                return false;
+            std::this_thread::yield();
+        }
+        return true;
+    }
+
     static T* dyingHere() noexcept
     {
         T* dying = s_dying.load(std::memory_order_acquire);
@@ -79,6 +116,7 @@ private:
     static inline bool s_destroyed = false;
     static inline std::atomic<T*> s_dying{nullptr};  // while its destructor runs, on s_destroyer
     static inline std::atomic<std::thread::id> s_destroyer{};
+    static inline std::atomic<int> s_users{0};  // withExisting() calls under way
 };
 
 }  // namespace vardun::com
