@@ -586,7 +586,7 @@ void BgPane::refreshLayer(const std::vector<Rectangle>& stale, const Rectangle& 
         cleared.emplace_back(part.getX() - toLayer.x, part.getY() - toLayer.y, part.getWidth(), part.getHeight());
     const auto clipTo = [&context](const Rectangle* const* areas, std::size_t count) {
         if (count == 1) {
-            context->clip(*areas[0]);  // known to be one box, as in a full paint
+            context->clip(*areas[0]);  // the context knows it for one box (a line's stroke needs that)
             return;
         }
         for (std::size_t i = 0; i < count; ++i)
@@ -596,16 +596,18 @@ void BgPane::refreshLayer(const std::vector<Rectangle>& stale, const Rectangle& 
     std::vector<const Rectangle*> met;
     for (const auto& area : cleared)
         met.push_back(&area);
+    // The pane's own drawing, and each child that meets all the areas, under the clip of all of them.
+    ScratchGraphics all(context);
+    clipTo(met.data(), met.size());
     {
         ScratchGraphics own(context);
-        clipTo(met.data(), met.size());
         drawComponent(context);
         drawBorder(context);
     }
-    // Each child is drawn clipped to the stale areas it meets, not to all of them: the same pixels
-    // (its own bounds clip it anyway), but its drawing can pass over every shape outside that small
-    // clip without shaping it. Cut from no clip rather than from the clip of all the areas: cairo
-    // makes a clip of a few boxes at once, where it intersects a region of dozens at length.
+    // A child that meets only some of them is drawn clipped to those: the same pixels (its own bounds
+    // clip it anyway), but its drawing can pass over every shape outside that small clip without
+    // shaping it. That clip is cut from no clip, not from the clip of all the areas: cairo makes a
+    // clip of a few boxes at once, where it intersects them with a region of dozens at length.
     for (int index = getComponentCount() - 1; index >= 0; --index) {
         const ComponentPtr child = getComponent(index);
         if (!child || !child->isVisible() || isLive(*child))
@@ -618,8 +620,11 @@ void BgPane::refreshLayer(const std::vector<Rectangle>& stale, const Rectangle& 
                 met.push_back(&area);
         if (met.empty())
             continue;
-        {
+        if (met.size() == cleared.size()) {
+            drawChild(context, child);
+        } else {
             ScratchGraphics own(context);
+            context->resetClip();
             clipTo(met.data(), met.size());
             drawChild(context, child);
         }
