@@ -233,7 +233,8 @@ void BM_dragFrame(benchmark::State& state)
     const auto& node = windowed->circuit.nodes[kDraggedNode];
     const Point2D start = node->getLocation();
     std::int64_t frame = 0;
-    double slowest = 0;
+    double slowest = 0, first = 0;
+    std::int64_t slowestAt = 0;
     for (auto _ : state) {
         // Back and forth along 40 steps of 3 pixels, as a hand drags it; each step is one frame.
         const std::int64_t phase = frame++ % 40;
@@ -241,10 +242,19 @@ void BM_dragFrame(benchmark::State& state)
         const auto began = std::chrono::steady_clock::now();
         node->setLocation(Point2D(start.x + offset, start.y + offset / 2));
         windowed->buffer.update();
-        slowest = std::max(slowest, std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        if (frame == 2)
+            first = took;  // the first frame that moves the node: it leaves the picture of the rest
+        if (took > slowest) {
+            slowest = took;
+            slowestAt = frame - 1;
+        }
     }
-    // The goal is for every frame of a drag: the slowest one beside the mean.
+    // The goal is for every frame of a drag: the slowest one beside the mean, which frame it was
+    // (0 is the first, in which the node has not moved yet), and the first frame that moved it.
     state.counters["slowest_frame_ms"] = 1e3 * slowest;
+    state.counters["slowest_frame_at"] = double(slowestAt);
+    state.counters["first_move_ms"] = 1e3 * first;
     node->setLocation(Point2D(start.x + 30, start.y + 15));
     windowed->buffer.update();
     writeWindowPicture(*windowed, "CORVANE_DRAG_PNG");

@@ -577,37 +577,46 @@ void BgPane::refreshLayer(const std::vector<Rectangle>& stale, const Rectangle& 
     if (pixels.empty())
         return;
     const ContextPtr context = refillLayer(m_underlay, pixels);
-    if (pixels.size() == 1) {
-        context->clip(pixels.front());
-    } else {
-        for (const auto& part : pixels)
-            context->rect(part);
-        context->clip();
-    }
     const Point2D toLayer = m_layerShift - visible.getOrigin();
     context->translate(toLayer);
     getComponentGraphics(context);
+    // The cleared pixels, in the pane's coordinates: a child reaching into one of them is drawn.
+    std::vector<Rectangle> cleared;
+    for (const auto& part : pixels)
+        cleared.emplace_back(part.getX() - toLayer.x, part.getY() - toLayer.y, part.getWidth(), part.getHeight());
+    const auto clipTo = [&context](const Rectangle* const* areas, std::size_t count) {
+        if (count == 1) {
+            context->clip(*areas[0]);  // the context knows it for one box (a line's stroke needs that)
+            return;
+        }
+        for (std::size_t i = 0; i < count; ++i)
+            context->rect(*areas[i]);
+        context->clip();
+    };
+    std::vector<const Rectangle*> met;
+    for (const auto& area : cleared)
+        met.push_back(&area);
+    // The pane's own drawing, and each child that meets all the areas, under the clip of all of them.
+    ScratchGraphics all(context);
+    clipTo(met.data(), met.size());
     {
         ScratchGraphics own(context);
         drawComponent(context);
         drawBorder(context);
     }
-    // The cleared pixels, in the pane's coordinates: a child reaching into one of them is drawn.
-    std::vector<Rectangle> cleared;
-    for (const auto& part : pixels)
-        cleared.emplace_back(part.getX() - toLayer.x, part.getY() - toLayer.y, part.getWidth(), part.getHeight());
-    // Each child is drawn clipped to the stale areas it meets, not to all of them: the same pixels
-    // (its own bounds clip it anyway), but its drawing can pass over every shape outside that small
-    // clip without shaping it. A child that meets them all keeps the clip as it is.
-    std::vector<const Rectangle*> met;
+    // A child that meets only some of them is drawn clipped to those: the same pixels (its own bounds
+    // clip it anyway), but its drawing can pass over every shape outside that small clip without
+    // shaping it. That clip is cut from no clip, not from the clip of all the areas: cairo makes a
+    // clip of a few boxes at once, where it intersects them with a region of dozens at length.
     for (int index = getComponentCount() - 1; index >= 0; --index) {
         const ComponentPtr child = getComponent(index);
         if (!child || !child->isVisible() || isLive(*child))
             continue;
         const Rectangle bounds = child->getBounds();
+        const auto ui = soleDrawer(*child);
         met.clear();
         for (const auto& area : cleared)
-            if (meets(area, bounds) && mayInk(*child, sharedPixels(area, bounds)))
+            if (meets(area, bounds) && (!ui || ui->mayInk(*child, sharedPixels(area, bounds))))
                 met.push_back(&area);
         if (met.empty())
             continue;
@@ -615,9 +624,8 @@ void BgPane::refreshLayer(const std::vector<Rectangle>& stale, const Rectangle& 
             drawChild(context, child);
         } else {
             ScratchGraphics own(context);
-            for (const Rectangle* area : met)
-                context->rect(*area);
-            context->clip();
+            context->resetClip();
+            clipTo(met.data(), met.size());
             drawChild(context, child);
         }
         noteInk(*child);

@@ -182,7 +182,7 @@ private:
     /// not live drawn over it.
     void refreshLayer(const vardun::tavik::Rectangle& visible);
     /// The same for the stale areas (pane coordinates) in one pass: each child that meets one of
-    /// them is drawn once, clipped to all of them (live displays make many small areas at a time).
+    /// them is drawn once, clipped to those it meets (live displays make many small areas at a time).
     void refreshLayer(const std::vector<vardun::tavik::Rectangle>& stale, const vardun::tavik::Rectangle& visible);
     /// The whole layer pixels that `area` (pane coordinates) touches.
     vardun::tavik::Rectangle toLayerPixels(const vardun::tavik::Rectangle& area,
