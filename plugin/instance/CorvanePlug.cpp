@@ -494,18 +494,67 @@ inline void CorvanePlug::runRepeatedBlock(::processing::Graph& graph, const ::pr
 
 void CorvanePlug::processReplacing(float** inputs, float** outputs, std::int32_t frames)
 {
-    const std::thread::id self = std::this_thread::get_id();
-    const ::processing::AudioThread::BlockScope audioThread(m_blockMark, self);
-    m_audioThread.store(self, std::memory_order_relaxed);
-    const std::int32_t numOutputs = getHostOutputs();
+    using ::processing::AudioThread;
+    // The usual block makes no call but its one processor's: the thread of the last block, the
+    // block lock's light door, and the plan, buffers and length of the last block, with a plan of
+    // one step. Any other block goes on the checked way, each branch as its last act, so that the
+    // usual one keeps nothing of its caller's in saved registers.
+    if (!AudioThread::enterKnownBlock(m_blockMark)) [[unlikely]]
+        return checkedBlock(inputs, outputs, frames);
+    ::processing::GraphLock& lock = *m_blockLock;
+    if (!lock.noteLightBlock()) [[unlikely]] {
+        AudioThread::endKnownBlock(m_blockMark);
+        return checkedBlock(inputs, outputs, frames);
+    }
+    if (lock.editorPresent()) [[unlikely]]
+        return refusedKnownBlock(outputs, frames);
+    ::processing::Graph* live = m_liveGraph.load(std::memory_order_acquire);
+    const ::processing::GraphPlan* plan = live != nullptr ? live->getPlan() : nullptr;
+    const std::int32_t* numOutputs = getHostOutputsRecord();
+    if (plan == nullptr || !m_lastBlock.runsAlone || numOutputs == nullptr || !m_hostMidi.empty() ||
+        live->readsHostTime() || !repeatsLastBlock(plan->getSerial(), inputs, outputs, frames, *numOutputs)) [[unlikely]]
+        return knownBlock(inputs, outputs, frames);
+    try {
+        plan->runSoleStep(m_hostInput, frames);
+    } catch (...) {
+        failedRepeatedBlock();
+    }
+    lock.leaveLightBlock();
+    AudioThread::endKnownBlock(m_blockMark);
+}
+
+void CorvanePlug::checkedBlock(float** inputs, float** outputs, std::int32_t frames) noexcept
+{
+    const ::processing::AudioThread::BlockScope audioThread(m_blockMark);
     // One try: an edit or a load holding the graph gives a silent block rather than a wait. The
     // host hears silence, never what its buffers held.
     if (!m_blockLock->enterBlock()) {
-        writeSilence(outputs, numOutputs, frames);
+        writeSilence(outputs, getHostOutputs(), frames);
         return;
     }
-    // The usual block goes straight through: nothing to ask the host or hand on first, and the same
-    // plan and buffers as the block before. Every way out of the lock is below, none by a throw.
+    lockedBlock(inputs, outputs, frames);
+    m_blockLock->leaveBlock();
+}
+
+void CorvanePlug::knownBlock(float** inputs, float** outputs, std::int32_t frames) noexcept
+{
+    lockedBlock(inputs, outputs, frames);
+    m_blockLock->leaveLightBlock();
+    ::processing::AudioThread::endKnownBlock(m_blockMark);
+}
+
+void CorvanePlug::refusedKnownBlock(float** outputs, std::int32_t frames) noexcept
+{
+    m_blockLock->leaveLightBlock();
+    writeSilence(outputs, getHostOutputs(), frames);
+    ::processing::AudioThread::endKnownBlock(m_blockMark);
+}
+
+inline void CorvanePlug::lockedBlock(float** inputs, float** outputs, std::int32_t frames) noexcept
+{
+    const std::int32_t numOutputs = getHostOutputs();
+    // A repeated block goes straight through: nothing to ask the host or hand on first, and the
+    // same plan and buffers as the block before.
     ::processing::Graph* live = m_liveGraph.load(std::memory_order_acquire);
     const ::processing::GraphPlan* plan = live != nullptr ? live->getPlan() : nullptr;
     if (plan != nullptr && m_hostMidi.empty() && !live->readsHostTime() &&
@@ -523,7 +572,6 @@ void CorvanePlug::processReplacing(float** inputs, float** outputs, std::int32_t
     } else {
         renderBlock(getHost(), inputs, outputs, frames, numOutputs);
     }
-    m_blockLock->leaveBlock();
 }
 
 void CorvanePlug::failedBlock(::processing::Graph& graph, float** outputs, std::int32_t numOutputs,
@@ -600,7 +648,8 @@ void CorvanePlug::renderBlock(vardun::dsp::IHost* host, float** inputs, float** 
                                {outputs[0], outputs[1]},
                                frames,
                                inPlace,
-                               inPlace && plan->runsOnlyResolved()};
+                               inPlace && plan->runsOnlyResolved(),
+                               inPlace && plan->runsOneStep()};
         } else {
             // A host block longer than announced runs in slices of the prepared size.
             for (std::int32_t offset = 0; offset < frames; offset += slice) {
@@ -672,7 +721,7 @@ void CorvanePlug::setParameter(std::int32_t index, float value)
     auto parameter = reader.get()->getHostParameter(static_cast<unsigned>(index));
     if (!parameter)
         return;
-    if (std::this_thread::get_id() == m_audioThread.load(std::memory_order_relaxed)) {
+    if (std::this_thread::get_id() == m_blockMark.lastThread()) {
         const ::processing::AudioThread::Scope audioThread;
         parameter->setValue(value);
     } else {

@@ -222,6 +222,16 @@ private:
     }
     /// The check itself; kept for the next block when the host has one stereo output pair.
     bool checkHostInput(float* const* inputs, float* const* outputs, std::int32_t numOutputs, std::int32_t n) noexcept;
+    /// processReplacing for a block that is not the usual one (see there): marks the thread,
+    /// enters the block lock and runs the block (lockedBlock).
+    [[gnu::noinline]] void checkedBlock(float** inputs, float** outputs, std::int32_t frames) noexcept;
+    /// checkedBlock for a block already marked (AudioThread::enterKnownBlock) and let in through the
+    /// block lock's light door, both of which it ends.
+    [[gnu::noinline]] void knownBlock(float** inputs, float** outputs, std::int32_t frames) noexcept;
+    /// A silent block for one marked and noted like knownBlock's that an editor keeps out.
+    [[gnu::noinline, gnu::cold]] void refusedKnownBlock(float** outputs, std::int32_t frames) noexcept;
+    /// The block under the block lock: repeated, or through renderBlock.
+    void lockedBlock(float** inputs, float** outputs, std::int32_t frames) noexcept;
     /// The block through the graph, every check taken; the block lock is held. A failing node gives
     /// a silent block.
     void renderBlock(vardun::dsp::IHost* host, float** inputs, float** outputs, std::int32_t frames,
@@ -274,8 +284,8 @@ private:
     std::atomic<::processing::Graph*> m_liveGraph{nullptr};
     std::atomic<int> m_graphReaders{0};
     std::vector<std::shared_ptr<::processing::Graph>> m_retiredGraphs;  // editing threads
-    std::atomic<std::thread::id> m_audioThread{};  // the thread of the last block
-    ::processing::AudioThread::BlockMark m_blockMark;  // the audio thread's mark, kept across blocks
+    // The audio thread's mark, kept across blocks; it names the thread of the last block.
+    ::processing::AudioThread::BlockMark m_blockMark;
     std::shared_ptr<ModelController> m_modelController;
     std::shared_ptr<gui::ViewModelMap> m_viewModelMap;
     std::shared_ptr<scripts::LuaUserData> m_scriptData;  // one store for the object's life
@@ -300,7 +310,8 @@ private:
     // The last block that ran the plan over the host's stereo buffers in one go (repeatsLastBlock):
     // the plan's serial (0: none, the next block takes every check), its buffers and length, and
     // whether its input went in as it lay (m_hostInput still points at it) or was copied, and
-    // whether it then ran the plan inline (GraphPlan::runsOnlyResolved, input in place). Cleared by
+    // whether it then ran the plan inline (GraphPlan::runsOnlyResolved, input in place), and that as
+    // the plan's one call (runsAlone: GraphPlan::runsOneStep, input in place). Cleared by
     // every block that takes the checks and by every change of the input block's size.
     struct RepeatedBlock {
         std::uint64_t plan = 0;
@@ -309,6 +320,7 @@ private:
         std::int32_t frames = 0;
         bool inPlace = false;
         bool runsInline = false;
+        bool runsAlone = false;
     };
     RepeatedBlock m_lastBlock;
     std::vector<float*> m_outputChannels;  // the host's output channels shifted to the current slice

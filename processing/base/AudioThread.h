@@ -13,12 +13,18 @@
 // thread that runs its blocks, claimed at its first block and re-pointed when the host moves its
 // blocks to another thread, so a block (BlockScope) marks its thread without an atomic
 // read-modify-write. An instance's blocks never run at once (the host calls them one after the
-// other), so only the thread running the instance's block writes its entry.
+// other), so only the thread running the instance's block writes its entry. A block knows its
+// thread is the last block's by the thread pointer register (threadKey), without asking for its id.
 //
 // Threads: any thread; a mark belongs to the thread that made it.
 
 #include <atomic>
+#include <cstdint>
 #include <thread>
+
+#if !(defined(__x86_64__) && defined(__GLIBC__))
+#include <pthread.h>
+#endif
 
 namespace processing {
 
@@ -63,6 +69,18 @@ public:
         return false;
     }
 
+    /// A value that tells the calling thread from every other running thread, read without a call.
+    /// On x86-64 with glibc the thread pointer is the thread's descriptor, the very value its id
+    /// holds: a thread started later in an ended one's place has that one's id as well.
+    [[gnu::always_inline]] static std::uintptr_t threadKey() noexcept
+    {
+#if defined(__x86_64__) && defined(__GLIBC__)
+        return reinterpret_cast<std::uintptr_t>(__builtin_thread_pointer());
+#else
+        return static_cast<std::uintptr_t>(pthread_self());
+#endif
+    }
+
     /// Marks the calling thread for its lifetime; scopes nest.
     class Scope {
     public:
@@ -88,13 +106,18 @@ public:
             if (m_entry != nullptr)
                 m_entry->thread.store(std::thread::id{}, std::memory_order_release);
             m_entry = nullptr;
+            m_threadKey = 0;
             m_claimTried = false;
         }
+        /// The thread of the instance's last block (none before its first). Any thread.
+        std::thread::id lastThread() const noexcept { return m_lastThread.load(std::memory_order_relaxed); }
 
     private:
         friend class AudioThread;
         Entry* m_entry = nullptr;
-        bool m_claimTried = false;  // every block entry was taken: the blocks use a Scope
+        std::uintptr_t m_threadKey = 0;  // threadKey of the thread m_entry names (0: none, or no entry)
+        bool m_claimTried = false;       // every block entry was taken: the blocks use a Scope
+        std::atomic<std::thread::id> m_lastThread{};
     };
 
     /// Marks the calling thread for one block of the instance that owns `mark`: through its kept
@@ -103,10 +126,8 @@ public:
     /// nest (an instance's block never runs inside another of its blocks).
     class BlockScope {
     public:
-        explicit BlockScope(BlockMark& mark) noexcept : BlockScope(mark, std::this_thread::get_id()) {}
-        /// `self`: the calling thread's id, for a caller that needs it anyway.
-        BlockScope(BlockMark& mark, std::thread::id self) noexcept
-            : m_entry(enterBlock(mark, self)), m_scope(m_entry == nullptr ? enter() : nullptr)
+        explicit BlockScope(BlockMark& mark) noexcept
+            : m_entry(enterBlock(mark)), m_scope(m_entry == nullptr ? enter() : nullptr)
         {
         }
         ~BlockScope()
@@ -124,6 +145,24 @@ public:
         Entry* m_scope;
     };
 
+    /// The first step of a BlockScope alone, for a caller that keeps its usual block free of calls:
+    /// marks the block of `mark`'s instance when it runs on the thread of the last block (true), or
+    /// marks nothing (false: the caller takes a BlockScope instead). endKnownBlock ends a marked one.
+    [[gnu::always_inline]] static bool enterKnownBlock(BlockMark& mark) noexcept
+    {
+        // A key is noted only with an entry (0 for none, which no thread's key is).
+        if (mark.m_threadKey != threadKey()) [[unlikely]]
+            return false;
+        // The thread of the last block: its entry names it still. Blocks never nest: a block
+        // entry's depth is 1 inside a block, 0 between.
+        mark.m_entry->depth.store(1, std::memory_order_relaxed);
+        return true;
+    }
+    [[gnu::always_inline]] static void endKnownBlock(BlockMark& mark) noexcept
+    {
+        mark.m_entry->depth.store(0, std::memory_order_relaxed);
+    }
+
 private:
     /// Only the thread named by the entry writes its depth: a load and a store, no locked operation.
     static int addDepth(Entry& entry, int step) noexcept
@@ -133,8 +172,20 @@ private:
         return depth;
     }
 
-    static Entry* enterBlock(BlockMark& mark, std::thread::id self) noexcept
+    [[gnu::always_inline]] static Entry* enterBlock(BlockMark& mark) noexcept
     {
+        if (!enterKnownBlock(mark)) [[unlikely]]
+            return enterBlockFromNewThread(mark);
+        return mark.m_entry;
+    }
+
+    /// enterBlock on a thread other than the last block's, or without an entry: claims one or
+    /// points it at this thread.
+    [[gnu::noinline]] static Entry* enterBlockFromNewThread(BlockMark& mark) noexcept
+    {
+        const std::thread::id self = std::this_thread::get_id();
+        if (mark.m_lastThread.load(std::memory_order_relaxed) != self)
+            mark.m_lastThread.store(self, std::memory_order_relaxed);
         Entry* entry = mark.m_entry;
         if (entry == nullptr) {
             if (mark.m_claimTried)
@@ -155,7 +206,7 @@ private:
             // The host moved the instance's blocks to this thread; the last one ended on the other.
             entry->thread.store(self, std::memory_order_relaxed);
         }
-        // An instance's blocks never nest: a block entry's depth is 1 inside a block, 0 between.
+        mark.m_threadKey = threadKey();
         entry->depth.store(1, std::memory_order_relaxed);
         return entry;
     }

@@ -49,16 +49,30 @@ public:
     /// Never waits, never allocates.
     [[gnu::always_inline]] bool enterBlock() noexcept
     {
-        if (!m_light.load(std::memory_order_relaxed)) [[unlikely]]
+        if (!noteLightBlock()) [[unlikely]]
             return enterBlockOrdered();
-        m_inBlock.store(1, std::memory_order_relaxed);
-        // The editor's barrier orders the note before the look: the compiler must keep them in order.
-        std::atomic_signal_fence(std::memory_order_seq_cst);
-        if (m_editing.load(std::memory_order_acquire) != 0) [[unlikely]] {
+        if (editorPresent()) [[unlikely]] {
             leaveBlock();
             return false;
         }
         return true;
+    }
+    /// enterBlock in two halves, for a caller that keeps its usual block free of calls. First the
+    /// note: false, with nothing noted, while blocks still take the ordered door (enterBlock then).
+    [[gnu::always_inline]] bool noteLightBlock() noexcept
+    {
+        if (!m_light.load(std::memory_order_relaxed)) [[unlikely]]
+            return false;
+        m_inBlock.store(1, std::memory_order_relaxed);
+        // The editor's barrier orders the note before the look: the compiler must keep them in order.
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        return true;
+    }
+    /// Then the look, after a note: true when an editor holds or wants the lock, and the block
+    /// must leave (leaveBlock) without touching the graph.
+    [[gnu::always_inline]] bool editorPresent() const noexcept
+    {
+        return m_editing.load(std::memory_order_acquire) != 0;
     }
     /// Ends the block enterBlock let in; wakes an editor waiting for it.
     [[gnu::always_inline]] void leaveBlock() noexcept
@@ -67,6 +81,11 @@ public:
             leaveBlockOrdered();
             return;
         }
+        leaveLightBlock();
+    }
+    /// leaveBlock after noteLightBlock: blocks never go back to the ordered door.
+    [[gnu::always_inline]] void leaveLightBlock() noexcept
+    {
         m_inBlock.store(0, std::memory_order_release);
         std::atomic_signal_fence(std::memory_order_seq_cst);
         // An editor that looked before this store was seen waits on the word and is woken here;

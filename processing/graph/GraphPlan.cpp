@@ -189,6 +189,11 @@ std::unique_ptr<GraphPlan> GraphPlan::compile(Graph& graph)
                                return (step.run == Run::Resolved || step.run == Run::ResolvedLast) && !step.pushes &&
                                       step.handOut != nullptr && step.numDrops == 0;
                            });
+    if (plan->m_onlyResolved && plan->m_steps.size() == 1) {
+        const Step& step = plan->m_steps.front();
+        if (step.run == Run::ResolvedLast && step.input == plan->m_inputHandOut && step.handOut == &plan->m_unread)
+            plan->m_soleStep = &step;
+    }
     return plan;
 }
 

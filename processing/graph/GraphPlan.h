@@ -81,6 +81,10 @@ public:
     [[gnu::always_inline]] void runResolvedBound(Frames& input, [[maybe_unused]] float** outputs, std::int32_t n) const
     {
         assert(m_directPairs.empty() || boundTo(outputs, n));
+        if (m_soleStep != nullptr) {
+            runSoleStep(input, n);
+            return;
+        }
         *m_inputHandOut = &input;
         for (const Step& step : m_steps) {
             // The call's arguments are read only on the way that makes it, so nothing of the step
@@ -92,6 +96,17 @@ public:
             if (step.run == Run::ResolvedLast)
                 *step.input = nullptr;
         }
+    }
+
+    /// True when the whole of runResolvedBound is one processor's call (runSoleStep): the plan
+    /// runsOnlyResolved, and its one step reads graph input 0 and writes a graph output itself.
+    bool runsOneStep() const noexcept { return m_soleStep != nullptr; }
+    /// runResolvedBound of a plan that runsOneStep: the block goes straight into the call, and
+    /// nothing reads what comes back. Audio thread, graph lock held; throws what the processor throws.
+    [[gnu::always_inline]] void runSoleStep(Frames& input, std::int32_t n) const
+    {
+        const Step& step = *m_soleStep;
+        step.call(*step.adapter, input, step.result, step.adds, step.ports, n);
     }
 
     // --- What the plan holds (tests, benchmarks) ---------------------------------------------------
@@ -260,6 +275,10 @@ private:
     std::vector<bool> m_readOnlyInputs;       // per graph input: see onlyReadsInput
     bool m_passesInputThrough = false;
     bool m_onlyResolved = false;              // see runsOnlyResolved
+    // The one step of a plan that runsOnlyResolved whose whole block is a single processor reading
+    // graph input 0 (the last to read it) and writing a Direct output: the input's hand-out place
+    // is null before such a block and after it, so runResolvedBound leaves it alone. Null otherwise.
+    const Step* m_soleStep = nullptr;
     std::vector<bool> m_passPairs;            // per host output pair: see passesInputTo
     // Per host output pair, a borrowed block: the target of a Direct graph output, pointed at the
     // pair by every run that has such an output (m_directPairs).

@@ -11,6 +11,7 @@
 
 #include "graph/GraphTestSupport.h"
 #include "plugin/instance/CorvanePlug.h"
+#include "processing/base/AudioThread.h"
 #include "processing/concreteAdapter/Volume.h"
 #include "processing/graph/Graph.h"
 #include "processing/graph/GraphPlan.h"
@@ -39,6 +40,8 @@ public:
     std::int32_t getNumInputs() override { return 2; }
     std::int32_t getNumOutputs() override { return m_outputs; }
     std::int32_t getNumParameters() override { return 512; }
+    /// Where the output count lies, as a wrapper's effect record holds it.
+    const std::int32_t* outputsRecord() const { return &m_outputs; }
 
     std::atomic<std::int32_t> delay{-1};
     std::vector<std::int32_t> reports;
@@ -48,7 +51,12 @@ private:
 };
 
 struct PlugFixture {
-    explicit PlugFixture(std::int32_t outputs = 2) : host(outputs) { plug.setHost(&host); }
+    /// `record`: the object reads the host's output count where the host keeps it, as under the
+    /// wrapper; otherwise it asks the host.
+    explicit PlugFixture(std::int32_t outputs = 2, bool record = false) : host(outputs)
+    {
+        plug.setHost(&host, record ? host.outputsRecord() : nullptr);
+    }
     void start(std::int32_t blockSize = 64)
     {
         plug.open();
@@ -175,6 +183,75 @@ TEST(CorvanePlugGraph, aNodeFailingInARepeatedBlockGivesSilenceAndTheNextBlockRu
         EXPECT_EQ(left, std::vector<float>(64, expected));
         EXPECT_EQ(right, std::vector<float>(64, expected));
     }
+}
+
+// One processor between the input and the output, on the blocks the plan resolved, with the output
+// count where a wrapper keeps it: the plan is one call, which a repeated block makes without any
+// check of its own. It still marks its thread as the audio thread's when the host moves its blocks
+// to a new thread, gives silence for a block that throws, and runs the next one.
+TEST(CorvanePlugGraph, aOneStepBlockFollowsItsThreadAndGivesSilenceForAThrow)
+{
+    struct ResolvedPass : DelayAdapter {
+        using DelayAdapter::DelayAdapter;
+        bool readsHostTime() const override { return false; }
+        bool processesOutOfPlace() const override { return true; }
+        void processResolved(processing::Frames& input, processing::Frames* result, bool adds, int n) override
+        {
+            marked = ::processing::AudioThread::isCurrent();
+            if (fail) {
+                fail = false;
+                throw std::runtime_error("processor failed");
+            }
+            if (result == nullptr)
+                return;
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < n; ++i)
+                    result->channel(c)[i] = (adds ? result->channel(c)[i] : 0.0f) + input.channel(c)[i];
+        }
+        bool fail = false;
+        bool marked = false;
+    };
+    PlugFixture f(2, true);
+    f.start();
+    auto pass = processing::makeObject<ResolvedPass>(f.plug.getHostInfo(), 1, 1, 0);
+    f.passThrough(pass);
+    ASSERT_TRUE(f.plug.getGraph()->getPlan()->runsOneStep());
+    std::vector<float> in(64, 0.5f), left(64), right(64);
+    float* inputs[2] = {in.data(), in.data()};
+    float* outputs[2] = {left.data(), right.data()};
+    const auto block = [&] {
+        left.assign(64, 7.0f);
+        right.assign(64, 7.0f);
+        pass->marked = false;
+        f.plug.processReplacing(inputs, outputs, 64);
+    };
+    // Blocks on this thread, on new threads one after the other (each may start where the last
+    // one ended), and back here; a block that throws on each of them.
+    for (int k = 0; k < 12; ++k) {
+        SCOPED_TRACE(k);
+        pass->fail = k % 4 == 2;
+        if (k >= 4 && k < 10) {
+            std::thread host(block);
+            host.join();
+        } else {
+            block();
+        }
+        EXPECT_TRUE(pass->marked);
+        EXPECT_FALSE(::processing::AudioThread::isCurrent());
+        const float expected = k % 4 == 2 ? 0.0f : 0.5f;
+        EXPECT_EQ(left, std::vector<float>(64, expected));
+        EXPECT_EQ(right, std::vector<float>(64, expected));
+    }
+    {
+        // An edit holding the graph: silence, without the processor.
+        auto janitor = f.plug.getGraph()->getJanitor();
+        block();
+        EXPECT_FALSE(pass->marked);
+        EXPECT_EQ(left, std::vector<float>(64, 0.0f));
+        EXPECT_EQ(right, std::vector<float>(64, 0.0f));
+    }
+    block();
+    EXPECT_EQ(left, std::vector<float>(64, 0.5f));
 }
 
 TEST(CorvanePlugGraph, aGraphLockNotObtainedInTimeGivesSilence)

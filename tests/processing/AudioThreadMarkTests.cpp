@@ -52,6 +52,40 @@ TEST(AudioThreadMark, aBlockMarksItsThreadOnlyWhileItRuns)
     EXPECT_FALSE(AudioThread::isCurrent());
 }
 
+// The mark names the thread of the instance's last block, for calls that ask whether they come from
+// it: the first, one the host moves the blocks to, and each of several threads started one after
+// the other (a new thread may take an ended one's place, and the blocks must still follow it).
+TEST(AudioThreadMark, theMarkNamesTheThreadOfTheLastBlock)
+{
+    AudioThread::BlockMark mark;
+    EXPECT_EQ(mark.lastThread(), std::thread::id{});
+    const auto blockOn = [&mark](std::thread::id& seen, bool& current) {
+        const AudioThread::BlockScope block(mark);
+        seen = mark.lastThread();
+        current = AudioThread::isCurrent();
+    };
+    std::thread::id seen;
+    bool current = false;
+    blockOn(seen, current);
+    EXPECT_EQ(seen, std::this_thread::get_id());
+    EXPECT_TRUE(current);
+    for (int round = 0; round < 8; ++round) {
+        std::thread::id self;
+        std::thread host([&] {
+            self = std::this_thread::get_id();
+            blockOn(seen, current);
+        });
+        host.join();
+        EXPECT_EQ(seen, self) << "round " << round;
+        EXPECT_TRUE(current) << "round " << round;
+        EXPECT_EQ(mark.lastThread(), self) << "round " << round;
+        EXPECT_FALSE(AudioThread::isCurrent());
+    }
+    blockOn(seen, current);  // and back
+    EXPECT_EQ(seen, std::this_thread::get_id());
+    EXPECT_TRUE(current);
+}
+
 // More instances than kept entries: the ones without an entry mark their blocks as a scope does; a
 // released entry serves the next instance.
 TEST(AudioThreadMark, instancesBeyondTheKeptEntriesStillMarkTheirBlocks)

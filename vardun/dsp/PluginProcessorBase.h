@@ -26,6 +26,8 @@ public:
             return *m_outputCount;
         return m_host != nullptr ? m_host->getNumOutputs() : 0;
     }
+    /// Where the host's output count lies, as the wrapper told; null where getHostOutputs asks the host.
+    const std::int32_t* getHostOutputsRecord() const noexcept { return m_outputCount; }
 
 protected:
     ~PluginProcessorBase() = default;
