@@ -1,6 +1,6 @@
 // The editor of a real plug-in instance in a parent window of the bench's own (needs a display,
 // e.g. xvfb-run): an opening up to ViewIsReadyEvent, a close that writes a view of 100 components
-// into the stored text, and one idle pump with nothing to redraw.
+// into the stored text, one idle pump with nothing to redraw, and one knob's turn drawn.
 //
 // Then what an open editor costs while its circuit plays: 64 nodes of one kind (or of the eight
 // kinds with audio pins, mixed), each fed from the input, their outputs to the output, the audio
@@ -32,12 +32,15 @@
 #include "bench/support/EditorHost.h"
 #include "gui/KelControl.h"
 #include "gui/components/circuit/KelConcreteIO.h"
+#include "gui/components/circuit/KelConcreteParameter.h"
 #include "gui/components/circuit/KelProcessorNode.h"
 #include "gui/components/circuit/view/BgPane.h"
 #include "gui/components/circuit/view/KelComponentFactory.h"
 #include "gui/components/circuit/view/KelCircuidView.h"
 #include "plugin/instance/CorvaneEditor.h"
+#include "vardun/tavik/components/svgComponents/SvgComponent.h"
 #include "vardun/tavik/components/windows/WindowToolkit.h"
+#include "vardun/tavik/drawing/ITavikFactory.h"
 
 namespace {
 
@@ -116,6 +119,63 @@ void BM_idlePumpNothingToRedraw(benchmark::State& state)
         rig.editor->idle();
 }
 BENCHMARK(BM_idlePumpNothingToRedraw)->Unit(benchmark::kMicrosecond);
+
+/// The SVG component that draws a knob node; empty before its delegate is installed.
+vardun::tavik::components::SvgComponent::Ptr knobImage(const kel::gui::components::KelStdKnobParameter& knob)
+{
+    for (const auto& child : knob.getComponents())
+        if (auto image = std::dynamic_pointer_cast<vardun::tavik::components::SvgComponent>(child.get()))
+            return image;
+    return nullptr;
+}
+
+/// One turn and its draw, out of line so that a profiler can count it alone.
+[[gnu::noinline]] void turnAndDraw(kel::gui::components::KelStdKnobParameter& knob,
+                                   vardun::tavik::components::SvgComponent& image,
+                                   const vardun::tavik::IDrawContext::Ptr& context, double value)
+{
+    using namespace vardun::tavik;
+    knob.getRangeModel()->setValue(value);
+    context->save();
+    context->clip(Rectangle(8, 8, 25, 25));
+    context->translate(Point2D(0.25, 0.5));
+    context->clip(Rectangle(0, 0, image.getWidth(), image.getHeight()));
+    image.drawComponent(context);
+    context->restore();
+}
+
+/// A knob node of the open editor turned a little and its SVG drawn clipped to the handle's box, as
+/// the circuit's layer draws it at each turn, into an image of the bench's own: /0 the document drawn
+/// whole at every draw, /1 the parts below the handle painted from the picture the knob keeps.
+void BM_knobTurnRepaint(benchmark::State& state)
+{
+    using namespace vardun::tavik;
+    Rig rig;
+    if (rig.editor == nullptr || !rig.openEditor()) {
+        state.SkipWithError("no display");
+        return;
+    }
+    auto view = std::dynamic_pointer_cast<kel::gui::components::KelCircuidView>(rig.editor->getMainView());
+    auto knob = kel::gui::components::KelStdKnobParameter::create();
+    if (view)
+        view->addAtZOrder(knob, 3.0f, true);
+    rig.pump(10);
+    const auto image = knobImage(*knob);
+    if (!image) {
+        state.SkipWithError("the knob has no SVG component");
+        return;
+    }
+    if (state.range(0) == 0)
+        image->setPictureBelow({});
+    const auto target = getTavikFactory()->createImageSurface(64, 64);
+    const auto context = getTavikFactory()->createContext(target);
+    double value = 0.5;
+    for (auto _ : state) {
+        value = value < 0.9 ? value + 0.013 : 0.1;
+        turnAndDraw(*knob, *image, context, value);
+    }
+}
+BENCHMARK(BM_knobTurnRepaint)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
 
 // ---- an open editor while its circuit plays ---------------------------------------------------
 

@@ -10,8 +10,13 @@
 #include "vardun/tavik/svg/graphicElements/shapes/Rect.h"
 #include "vardun/tavik/svg/style/StyleDeclarations.h"
 
+#include <cairo.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <sstream>
+#include <vector>
 
 using namespace vardun::tavik;
 using namespace vardun::tavik::svg;
@@ -283,4 +288,79 @@ TEST(SceneGraphDrawing, HandBuiltGraphMatchesItsGoldenImage)
     auto image = drawing_test::makeImage(240, 160);
     g.graph->draw(image.context);
     EXPECT_TRUE(drawing_test::matchesGolden(image.surface, "scene_graph"));
+}
+
+namespace {
+
+/// Every pixel of the image, row by row.
+std::vector<std::uint32_t> pixelsOf(const drawing_test::ImageContext& image)
+{
+    cairo_surface_t* surface = image.surface->getCairoSurface();
+    cairo_surface_flush(surface);
+    const int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    std::vector<std::uint32_t> out;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            out.push_back(reinterpret_cast<const std::uint32_t*>(data + y * stride)[x]);
+    return out;
+}
+
+int count(const std::vector<std::string>& calls, const std::string& name)
+{
+    return int(std::count(calls.begin(), calls.end(), name));
+}
+
+}  // namespace
+
+// A drawing cut at an element draws in two halves what it draws whole: the steps before the element,
+// then the element and what follows in the state its groups set (a moved, blue group here, under a
+// hidden sibling). Each half pairs its saves and restores.
+TEST(SceneGraphDrawing, ADrawingCutAtAnElementDrawsInTwoHalvesWhatItDrawsWhole)
+{
+    Graph g;
+    auto root = g.add(Compound::create(), {}, "fill: #00ff00");
+    auto first = g.add(rectAt(0, 0, 10, 10), root, "fill: #ff0000; fill-opacity: 0.5");
+    auto group = g.add(Compound::create(), root, "fill: #0000ff");
+    auto under = g.add(rectAt(0, 0, 30, 10), group, "fill-opacity: 0.6");
+    auto cut = g.add(rectAt(5, 2, 10, 10), group);
+    auto over = g.add(rectAt(12, 4, 10, 10), group, "fill: #ffff00; fill-opacity: 0.5");
+    auto hidden = g.add(rectAt(0, 30, 60, 10), root);
+    auto last = g.add(rectAt(40, 0, 10, 30), root, "fill-opacity: 0.7");
+    g.graph->setTransformation(group, vardun::math::translate2D(3, 20));
+    g.graph->setVisible(hidden, false);
+    auto stray = rectAt(0, 0, 60, 40);  // not in the graph
+
+    auto whole = drawing_test::makeImage(60, 40);
+    g.graph->draw(whole.context);
+    const auto expected = pixelsOf(whole);
+    for (const auto& [name, at] : std::vector<std::pair<std::string, IDrawable::Ptr>>{
+             {"the nested rectangle", cut}, {"the first leaf", first}, {"the group", group}, {"the last leaf", last},
+             {"the group's first leaf", under}, {"the group's last leaf", over}, {"an element not drawn", stray}}) {
+        auto halves = drawing_test::makeImage(60, 40);
+        g.graph->drawPart(halves.context, at, SceneGraph::Part::BELOW);
+        g.graph->drawPart(halves.context, at, SceneGraph::Part::FROM);
+        EXPECT_EQ(pixelsOf(halves), expected) << name;
+        for (const auto part : {SceneGraph::Part::BELOW, SceneGraph::Part::FROM}) {
+            auto recorded = StyleRecordingContext::onImage();
+            g.graph->drawPart(recorded, at, part);
+            const auto steps = stepCalls(*recorded);
+            EXPECT_EQ(count(steps, "save"), count(steps, "restore")) << name << ", part " << int(part);
+        }
+    }
+    // The halves at the nested rectangle: below it the first leaf and the group's first, from it on
+    // the rectangle blue and moved with its group, and what follows.
+    auto below = StyleRecordingContext::onImage();
+    g.graph->drawPart(below, cut, SceneGraph::Part::BELOW);
+    EXPECT_EQ(below->only("rect"), (std::vector<std::string>{"rect(0,0,10,10)", "rect(0,0,30,10)"}));
+    auto from = drawing_test::makeImage(60, 40);
+    g.graph->drawPart(from.context, cut, SceneGraph::Part::FROM);
+    const auto at = [&](int x, int y) { return drawing_test::pixelAt(from.surface, x, y); };
+    EXPECT_EQ(at(9, 23).b, 255);  // the rectangle
+    EXPECT_EQ(at(9, 23).g, 0);
+    EXPECT_EQ(at(1, 1).a, 0);    // the first leaf is the other half's
+    EXPECT_GT(at(45, 5).g, 0);  // the last leaf, back in the root's state
+    EXPECT_EQ(at(45, 5).b, 0);
+    EXPECT_EQ(at(5, 35).a, 0);   // hidden
 }

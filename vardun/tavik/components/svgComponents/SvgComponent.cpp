@@ -1,9 +1,13 @@
 #include "vardun/tavik/components/svgComponents/SvgComponent.h"
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <stdexcept>
+#include <utility>
 
 #include "vardun/com/threads/TimedLock.h"
+#include "vardun/math/Transform2D.h"
 #include "vardun/tavik/components/models/DefaultBoundedRangeModel.h"
 #include "vardun/tavik/components/models/DefaultButtonModell.h"
 #include "vardun/tavik/components/svgComponents/SvgComponentUI.h"
@@ -64,6 +68,7 @@ void SvgComponent::setDocument(const std::function<void(svg::Image&)>& load)
     load(*image);
     m_image = std::move(image);
     m_sceneGraph.reset();
+    m_pictureBelow = PictureBelow();  // its element belongs to the old document
     installSvg();
 }
 
@@ -203,12 +208,80 @@ void SvgComponent::updateZOrder()
     }
 }
 
+void SvgComponent::setPictureBelow(const IDrawable::Ptr& element)
+{
+    m_pictureBelow = PictureBelow();
+    m_pictureBelow.element = element;
+    if (m_image && m_image->getSvgObject())
+        getSceneGraph()->setUncounted(element);
+}
+
 void SvgComponent::drawComponent(const ContextPtr& context)
 {
     if (!m_image || !m_image->getSvgObject() || !context)
         return;
     auto guard = VARDUN_TIMED_LOCK(getTreeLock(), kLockWait);
-    m_image->draw(context);
+    const auto graph = m_image->getSceneGraph();
+    const auto element = m_pictureBelow.element.lock();
+    if (!graph || !element || !paintPictureBelow(context, *graph, element)) {
+        m_image->draw(context);
+        return;
+    }
+    graph->drawPart(context, element, svg::graphicElements::SceneGraph::Part::FROM);
+}
+
+bool SvgComponent::paintPictureBelow(const ContextPtr& context, svg::graphicElements::SceneGraph& graph,
+                                     const IDrawable::Ptr& element)
+{
+    // Big enough for any knob at any zoom; anything larger is drawn as it stands.
+    constexpr double kMostPixels = 1 << 20;
+    math::Matrix m = math::identity3();
+    context->getMatrix(m);
+    const double xx = m(0, 0), xy = m(0, 1), yx = m(1, 0), yy = m(1, 1);
+    const double wholeX = std::floor(m(0, 2)), wholeY = std::floor(m(1, 2));
+    const double fractionX = m(0, 2) - wholeX, fractionY = m(1, 2) - wholeY;
+    const double width = getWidth(), height = getHeight();
+    const double key[8] = {xx, xy, yx, yy, fractionX, fractionY, width, height};
+    for (const double value : key)
+        if (!std::isfinite(value))
+            return false;
+    if (!(width > 0) || !(height > 0) || std::abs(wholeX) > INT_MAX / 2 || std::abs(wholeY) > INT_MAX / 2)
+        return false;
+    const std::uint64_t changes = getSceneGraph()->changeCount();
+    PictureBelow& picture = m_pictureBelow;
+    if (!picture.image || changes != picture.changes || !std::equal(key, key + 8, picture.key)) {
+        picture.image.reset();
+        // The component's box on the device, from the whole-pixel part of its origin, out to whole
+        // pixels: the component clips its drawing to that box.
+        double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+        for (const auto& [u, v] : {std::pair{0.0, 0.0}, {width, 0.0}, {0.0, height}, {width, height}}) {
+            const double x = xx * u + xy * v + fractionX, y = yx * u + yy * v + fractionY;
+            x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+        }
+        x0 = std::floor(x0), y0 = std::floor(y0), x1 = std::ceil(x1), y1 = std::ceil(y1);
+        if (!((x1 - x0) * (y1 - y0) <= kMostPixels) || !(x1 > x0) || !(y1 > y0))
+            return false;
+        const auto image = getTavikFactory()->createImageSurface(std::int32_t(x1 - x0), std::int32_t(y1 - y0));
+        const auto drawing = image ? getTavikFactory()->createContext(image) : nullptr;
+        if (!drawing)
+            return false;
+        math::Matrix place = math::identity3();
+        place(0, 0) = xx, place(0, 1) = xy, place(0, 2) = fractionX - x0;
+        place(1, 0) = yx, place(1, 1) = yy, place(1, 2) = fractionY - y0;
+        // Unclipped: the clip the picture is painted under cuts it as it would cut the shapes.
+        drawing->setMatrix(place);
+        graph.drawPart(drawing, element, svg::graphicElements::SceneGraph::Part::BELOW);
+        picture.image = image;
+        std::copy(key, key + 8, picture.key);
+        picture.changes = changes;
+        picture.x = int(x0), picture.y = int(y0);
+    }
+    context->save();
+    context->identityMatrix();
+    context->translate(Point2D(wholeX + picture.x, wholeY + picture.y));
+    context->drawSurface(picture.image, 1.0);
+    context->restore();
+    return true;
 }
 
 void SvgComponent::doLayout()
@@ -216,6 +289,7 @@ void SvgComponent::doLayout()
     if (!m_image || !m_image->getSvgObject())
         return;
     auto guard = VARDUN_TIMED_LOCK(getTreeLock(), kLockWait);
+    m_pictureBelow.image.reset();  // the layout sets the document's size and scale directly
     m_image->setSize(getSize(), m_stretch);
     createDummies();
     updateZOrder();

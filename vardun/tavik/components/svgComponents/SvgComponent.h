@@ -10,6 +10,7 @@
 // proxies and its size in force. A component without a document draws nothing and skips its layout.
 // Window thread for everything but the proxies' scene-graph operations (serialised by the wrapper).
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "vardun/com/ArbitraryType.h"
 #include "vardun/tavik/components/AContainer.h"
 #include "vardun/tavik/components/svgComponents/SyncedSceneGraph.h"
+#include "vardun/tavik/drawing/IImageSurface.h"
 #include "vardun/tavik/svg/Image.h"
 #include "vardun/tavik/svg/style/Style.h"
 
@@ -57,6 +59,15 @@ public:
     /// The element a proxy stands for, read from its "svg.element" property.
     static IDrawable::Ptr getSvgElement(const AComponent::Ptr& component);
 
+    /// Draws the document from `element` on over a picture of what it draws before that element,
+    /// made for the component's size, the context's scale and the place's fraction of a device pixel,
+    /// and made again after a change the scene-graph wrapper counts, a layout or a new document (the
+    /// transformation of `element` itself is not counted: it is drawn at every paint). A full paint and
+    /// a repaint of a part use the same picture, so they agree exactly. Changes made to the document's
+    /// objects other than through the wrapper are not seen. Empty, or an element the document does not
+    /// draw, draws the whole document at every paint.
+    void setPictureBelow(const IDrawable::Ptr& element);
+
     void drawComponent(const ContextPtr& context) override;
     void doLayout() override;
     /// The topmost visible, enabled proxy under the point (smallest "svg.z"); no descent into it.
@@ -82,6 +93,23 @@ private:
     void installClassHandlers();
     void updateZOrder();
 
+    /// What lies below the picture's element, drawn into an image whose pixels line up with the
+    /// device's; `key` holds what it was drawn for: the context's linear part, the place's fraction
+    /// of a pixel, the size, the wrapper's count of changes.
+    struct PictureBelow {
+        std::weak_ptr<IDrawable> element;
+        IImageSurface::Ptr image;
+        double key[8] = {};
+        std::uint64_t changes = 0;
+        /// The image's corner, in device pixels from the whole-pixel part of the component's origin.
+        int x = 0, y = 0;
+    };
+    /// Paints the picture (made first when out of date); false when the context's transformation or
+    /// the picture's size leave no picture to use.
+    bool paintPictureBelow(const ContextPtr& context, svg::graphicElements::SceneGraph& graph,
+                           const IDrawable::Ptr& element);
+
+    PictureBelow m_pictureBelow;
     std::shared_ptr<SyncedSceneGraph> m_sceneGraph;
     std::unordered_map<std::string, ClassHandler> m_classHandlers;
     bool m_stretch = false;

@@ -197,6 +197,8 @@ void SvgKnobUI::installUI(AComponent& component)
     const auto handle = getDummyBySelector(".tavik-knob-handle", proxy);
     handle->setHitStrategy(getKnobHitStrategy());
     m_handle = handle;
+    // The handle is all that turns: what lies below it is painted from a picture.
+    getSvgComponent(handle)->setPictureBelow(SvgComponent::getSvgElement(handle));
     const auto model = getModel();
     model->setMaximum(1.0);
     model->setMinimum(0.0);

@@ -64,6 +64,7 @@ private:
 
 class SvgKnobUI : public SvgComponentUI<DefaultBoundedRangeModel> {
 public:
+    /// Also has the SVG component paint what lies below the handle from a picture.
     void installUI(AComponent& component) override;
     void onModelChanged() override;
     virtual void installListeners(AComponent& component);

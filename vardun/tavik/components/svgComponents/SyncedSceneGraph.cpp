@@ -10,9 +10,27 @@ namespace vardun::tavik::components {
     auto guard = VARDUN_TIMED_LOCK(lock, vardun::com::kLockWaitDefault); \
     return sceneGraph->call
 
+// The same for a call that may change what the graph draws: counted first, under the lock.
+#define SYNCED_CHANGE(element, call) \
+    auto guard = VARDUN_TIMED_LOCK(lock, vardun::com::kLockWaitDefault); \
+    count(element); \
+    return sceneGraph->call
+
+void SyncedSceneGraph::count(const IDrawable::Ptr& element)
+{
+    if (!element || element.get() != m_uncounted)
+        m_changes.fetch_add(1, std::memory_order_release);
+}
+
+void SyncedSceneGraph::setUncounted(const IDrawable::Ptr& element)
+{
+    auto guard = VARDUN_TIMED_LOCK(lock, vardun::com::kLockWaitDefault);
+    m_uncounted = element.get();
+}
+
 void SyncedSceneGraph::clearProcessList()
 {
-    SYNCED_CALL(clearProcessList());
+    SYNCED_CHANGE(IDrawable::Ptr(), clearProcessList());
 }
 
 void SyncedSceneGraph::clearBoundingBoxes()
@@ -42,27 +60,27 @@ void SyncedSceneGraph::draw(const IDrawContext::Ptr& context)
 
 bool SyncedSceneGraph::setTransformation(const IDrawable::Ptr& element, const math::Matrix& matrix)
 {
-    SYNCED_CALL(setTransformation(element, matrix));
+    SYNCED_CHANGE(element, setTransformation(element, matrix));
 }
 
 bool SyncedSceneGraph::setStyle(const IDrawable::Ptr& element, const Style& style)
 {
-    SYNCED_CALL(setStyle(element, style));
+    SYNCED_CHANGE(IDrawable::Ptr(), setStyle(element, style));
 }
 
 bool SyncedSceneGraph::setTransformationRef(const IDrawable::Ptr& element, const TransformationPtr& matrix)
 {
-    SYNCED_CALL(setTransformationRef(element, matrix));
+    SYNCED_CHANGE(element, setTransformationRef(element, matrix));
 }
 
 bool SyncedSceneGraph::setStyleRef(const IDrawable::Ptr& element, const Style::Ptr& style)
 {
-    SYNCED_CALL(setStyleRef(element, style));
+    SYNCED_CHANGE(IDrawable::Ptr(), setStyleRef(element, style));
 }
 
 svg::graphicElements::TransformationPtr SyncedSceneGraph::getTransformationRef(const IDrawable::Ptr& element)
 {
-    SYNCED_CALL(getTransformationRef(element));
+    SYNCED_CHANGE(element, getTransformationRef(element));
 }
 
 math::Matrix SyncedSceneGraph::getTransformation(const IDrawable::Ptr& element)
@@ -87,7 +105,7 @@ math::Matrix SyncedSceneGraph::getComputedTransformation(const IDrawable::Ptr& e
 
 svg::Style::Ptr SyncedSceneGraph::getStyleRef(const IDrawable::Ptr& element)
 {
-    SYNCED_CALL(getStyleRef(element));
+    SYNCED_CHANGE(IDrawable::Ptr(), getStyleRef(element));
 }
 
 void SyncedSceneGraph::getRelatives(const IDrawable::Ptr& element, ElementList& result, bool deep)
@@ -152,7 +170,7 @@ Rectangle SyncedSceneGraph::getBoundingBox(const IDrawable::Ptr& element)
 
 void SyncedSceneGraph::setVisible(const IDrawable::Ptr& element, bool shown)
 {
-    SYNCED_CALL(setVisible(element, shown));
+    SYNCED_CHANGE(IDrawable::Ptr(), setVisible(element, shown));
 }
 
 bool SyncedSceneGraph::isVisible(const IDrawable::Ptr& element)

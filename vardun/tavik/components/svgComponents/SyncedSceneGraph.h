@@ -4,9 +4,14 @@
 // the wrapped scene graph and releases the lock, also when the call throws. The SVG component hands
 // it to its element proxies and delegates (as SvgComponent::SyncedSceneGraph). The lock orders only
 // the callers of one wrapper; two wrappers of the same graph do not exclude each other.
+// The wrapper counts the calls that may change the drawing (styles, transformations, visibility, the
+// process list, and the handing out of a style or transformation that can be changed in place), so
+// that a picture of the drawing knows when it is out of date.
 
 #include "vardun/tavik/svg/graphicElements/ISceneGraph.h"
 
+#include <atomic>
+#include <cstdint>
 #include <mutex>
 
 namespace vardun::tavik::components {
@@ -54,8 +59,21 @@ struct SyncedSceneGraph : svg::graphicElements::ISceneGraph {
     void setVisible(const IDrawable::Ptr& element, bool shown) override;
     bool isVisible(const IDrawable::Ptr& element) override;
 
+    /// The calls so far that may have changed the drawing. Any thread.
+    std::uint64_t changeCount() const { return m_changes.load(std::memory_order_acquire); }
+    /// The transformation of `element` (set or handed out) no longer counts as a change: for an
+    /// element that a picture of the drawing leaves out. Empty counts every element again.
+    void setUncounted(const IDrawable::Ptr& element);
+
     svg::graphicElements::ISceneGraph::Ptr sceneGraph;
     std::recursive_timed_mutex lock;
+
+private:
+    void count(const IDrawable::Ptr& element);
+
+    std::atomic<std::uint64_t> m_changes{0};
+    /// Compared only, never followed: the element may be gone.
+    const IDrawable* m_uncounted = nullptr;
 };
 
 }  // namespace vardun::tavik::components

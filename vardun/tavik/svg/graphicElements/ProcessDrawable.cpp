@@ -43,6 +43,15 @@ ProcessDrawable::ProcessDrawable(const IDrawable::Ptr& element, bool restoreAfte
 {
 }
 
+void ProcessDrawable::enter(const IDrawContext::Ptr& context)
+{
+    context->save();
+    if (transformation)
+        context->transform(*transformation);
+    if (style && (!transformation || math::isInvertibleAffine(*transformation)))
+        style->intoContext(context);
+}
+
 void ProcessDrawable::perform(const IDrawContext::Ptr& context)
 {
     context->save();

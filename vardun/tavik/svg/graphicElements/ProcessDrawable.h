@@ -26,6 +26,9 @@ struct ProcessDrawable : IProcessListObject {
                     const TransformationPtr& transformation, PatternFitting::Ptr fitting);
 
     void perform(const IDrawContext::Ptr& context) override;
+    /// What perform does before the element is drawn: save, the transformation, the style. The
+    /// caller restores.
+    void enter(const IDrawContext::Ptr& context);
     /// Saves for a group (its RestoreContextState restores), nothing for a leaf.
     void skip(const IDrawContext::Ptr& context) override;
     /// "Draw(<element>)" or, for a leaf, "DrawAndRestoreContextState(<element>)".

@@ -258,6 +258,70 @@ void SceneGraph::draw(const IDrawContext::Ptr& context)
     }
 }
 
+void SceneGraph::drawPart(const IDrawContext::Ptr& context, const IDrawable::Ptr& cut, Part part)
+{
+    const ProcessList& list = getProcessList();
+    const std::size_t count = list.size();
+    // Steps in drawing order: the list is stored the other way round.
+    auto stepAt = [&](std::size_t i) -> IProcessListObject& { return *list[count - 1 - i]; };
+    std::size_t at = count;
+    for (std::size_t i = 0; cut && i < count; ++i)
+        if (stepAt(i).getDrawable() == cut) {
+            at = i;
+            break;
+        }
+    if (at == count) {
+        if (part == Part::FROM)
+            draw(context);
+        return;
+    }
+    const bool anyHidden = !m_flags.empty();
+    auto visible = [&](IProcessListObject& step) {
+        const IDrawable::Ptr element = anyHidden ? step.getDrawable() : IDrawable::Ptr();
+        return !element || isVisible(element);
+    };
+    if (part == Part::BELOW) {
+        // The groups still open at the cut are closed here, as their restore steps would.
+        int open = 0;
+        for (std::size_t i = 0; i < at; ++i) {
+            IProcessListObject& step = stepAt(i);
+            const auto* drawing = dynamic_cast<ProcessDrawable*>(&step);
+            if (drawing != nullptr && !drawing->restoreAfter)
+                ++open;
+            else if (drawing == nullptr)
+                --open;
+            if (visible(step))
+                step.perform(context);
+            else
+                step.skip(context);
+        }
+        for (; open > 0; --open)
+            context->restore();
+        return;
+    }
+    // Before the cut only the groups' state is set up again (and taken down where a group ends):
+    // their shapes are the other half's.
+    for (std::size_t i = 0; i < at; ++i) {
+        IProcessListObject& step = stepAt(i);
+        auto* drawing = dynamic_cast<ProcessDrawable*>(&step);
+        if (drawing == nullptr)
+            step.perform(context);
+        else if (!drawing->restoreAfter) {
+            if (visible(step))
+                drawing->enter(context);
+            else
+                step.skip(context);
+        }
+    }
+    for (std::size_t i = at; i < count; ++i) {
+        IProcessListObject& step = stepAt(i);
+        if (visible(step))
+            step.perform(context);
+        else
+            step.skip(context);
+    }
+}
+
 // --- styles and transformations -----------------------------------------------------------------
 
 SceneGraph::Vertex SceneGraph::relatedVertexOfKind(Vertex element, std::int32_t kind) const

@@ -76,6 +76,14 @@ public:
     /// "{step, step, ...}" of a freshly built list.
     std::string processListToString();
 
+    /// The two halves of a drawing cut at one element's step (see drawPart).
+    enum class Part { BELOW, FROM };
+    /// Draws one half of the drawing cut at `cut`: BELOW the steps before the element's own (what
+    /// lies under it), FROM the element and everything after, in the state its ancestors set. The two
+    /// halves drawn one after the other draw what draw() draws, as long as no group draws ink of its
+    /// own. An element that is not drawn cuts nowhere: BELOW draws nothing, FROM everything.
+    void drawPart(const IDrawContext::Ptr& context, const IDrawable::Ptr& cut, Part part);
+
     void clearProcessList() override;
     void clearBoundingBoxes() override;
     void updateBoundingBoxes(double width, double height) override;
