@@ -163,6 +163,8 @@ void BridgeSessionManager::closePluginSession(const std::shared_ptr<PluginSessio
     const bool stuck = session->isOutgoingBusy();
     std::shared_ptr<BridgeSessionClient> client;
     int stuckPid = 0;
+    std::vector<std::string> doomed;  // the regions the stuck bridge made, which go with it
+    std::vector<std::weak_ptr<PluginSessionClient>> doomedSessions;  // and their editors' regions
     {
         const std::lock_guard lock(m_mutex);
         // Told to the bridge that made the session, a retired one included; no bridge is started for it.
@@ -172,8 +174,11 @@ void BridgeSessionManager::closePluginSession(const std::shared_ptr<PluginSessio
                 return;
             client = bridge.client;
             if (stuck && bridge.pid > 0) {
-                // Its region goes with the others when the reaper sees the bridge end.
+                // Its regions go as it is killed: this process may end before the reaper sees the
+                // bridge end, and nobody else would remove them.
                 stuckPid = bridge.pid;
+                doomed = names;
+                doomedSessions = bridge.sessions;
                 bridge.endText = "bridge program ended: ended because " + session->getLabel() + " stopped answering";
                 return;
             }
@@ -187,6 +192,12 @@ void BridgeSessionManager::closePluginSession(const std::shared_ptr<PluginSessio
     if (stuckPid > 0) {
         session->markBridgeEnded("bridge program ended: ended because its plug-in stopped answering");
         ::kill(stuckPid, SIGKILL);
+        for (const auto& weak : doomedSessions)
+            if (const auto other = weak.lock())
+                if (auto editor = other->getKnownEditorSessionName(); !editor.empty())
+                    doomed.push_back(std::move(editor));
+        for (const auto& name : doomed)
+            removeSharedMemory(name);
         return;
     }
     if (client)

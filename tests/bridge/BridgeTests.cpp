@@ -531,6 +531,30 @@ TEST_F(Bridge, aBlockNeverAnsweredCostsOneBoundedWaitThenSilenceAndTheHostGoesOn
     endBridge();  // the plug-in never comes back: its bridge goes before the session is dropped
 }
 
+// A plug-in dropped while its block never came back: its bridge is killed, and the bridge's regions
+// go as it is killed, not later when its end is seen: the process may end first (a host that
+// renders to a file and exits), and nobody else would remove them.
+TEST_F(Bridge, aStuckPluginDroppedTakesItsBridgesRegionsAwayAtOnce)
+{
+    const std::string hang = std::string(CORVANE_TEST_PLUGIN_DIR) + "/hostingHang.so";
+    ::setenv("CORVANE_TEST_SLOW_BLOCK", "1:-1", 1);  // block 1 never returns
+    ::setenv("CORVANE_BRIDGE_MODULES", hang.c_str(), 1);
+    PluginFactory::ParameterList parameters;
+    auto bridged = make(hang, parameters);
+    ::unsetenv("CORVANE_TEST_SLOW_BLOCK");
+    start(*bridged);
+    run(*bridged, 3);
+    const int pid = manager().getBridgePid();
+    ASSERT_GT(pid, 0);
+    const auto names = shmNames("ps-");
+    ASSERT_FALSE(names.empty());
+    bridged.reset();
+    for (const auto& name : names)
+        EXPECT_FALSE(regionExists(name)) << name << " was still there when the stuck plug-in was dropped";
+    EXPECT_TRUE(waitFor([pid] { return ::kill(pid, 0) != 0 || manager().getBridgePid() != pid; }))
+        << "the stuck bridge " << pid << " was not ended";
+}
+
 }  // namespace
 
 namespace {
