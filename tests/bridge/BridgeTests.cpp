@@ -140,6 +140,19 @@ protected:
                                                    : std::vector<std::uint8_t>();
     }
 
+    /// The hanging test plug-in, bridged and started, its slow block as CORVANE_TEST_SLOW_BLOCK
+    /// names it ("block:periods", -1 for never).
+    std::shared_ptr<APluginImpl> startHanging(const char* slowBlock, PluginFactory::ParameterList& parameters)
+    {
+        const std::string hang = std::string(CORVANE_TEST_PLUGIN_DIR) + "/hostingHang.so";
+        ::setenv("CORVANE_TEST_SLOW_BLOCK", slowBlock, 1);
+        ::setenv("CORVANE_BRIDGE_MODULES", hang.c_str(), 1);
+        auto bridged = make(hang, parameters);
+        ::unsetenv("CORVANE_TEST_SLOW_BLOCK");
+        start(*bridged);
+        return bridged;
+    }
+
     static void start(APluginImpl& plugin)
     {
         plugin.open();
@@ -499,13 +512,8 @@ TEST_F(Bridge, aBlockThatTakesThreeBlockPeriodsIsLateNotSilent)
 // blocks after it do not wait for it and are silent too, counted; the host goes on.
 TEST_F(Bridge, aBlockNeverAnsweredCostsOneBoundedWaitThenSilenceAndTheHostGoesOn)
 {
-    const std::string hang = std::string(CORVANE_TEST_PLUGIN_DIR) + "/hostingHang.so";
-    ::setenv("CORVANE_TEST_SLOW_BLOCK", "3:-1", 1);  // block 3 never returns
-    ::setenv("CORVANE_BRIDGE_MODULES", hang.c_str(), 1);
     PluginFactory::ParameterList parameters;
-    auto bridged = make(hang, parameters);
-    ::unsetenv("CORVANE_TEST_SLOW_BLOCK");
-    start(*bridged);
+    auto bridged = startHanging("3:-1", parameters);  // block 3 never returns
     auto& plugin = static_cast<BridgedPlugin&>(*bridged);
     using Clock = std::chrono::steady_clock;
     std::vector<Clock::duration> took;
@@ -536,13 +544,8 @@ TEST_F(Bridge, aBlockNeverAnsweredCostsOneBoundedWaitThenSilenceAndTheHostGoesOn
 // renders to a file and exits), and nobody else would remove them.
 TEST_F(Bridge, aStuckPluginDroppedTakesItsBridgesRegionsAwayAtOnce)
 {
-    const std::string hang = std::string(CORVANE_TEST_PLUGIN_DIR) + "/hostingHang.so";
-    ::setenv("CORVANE_TEST_SLOW_BLOCK", "1:-1", 1);  // block 1 never returns
-    ::setenv("CORVANE_BRIDGE_MODULES", hang.c_str(), 1);
     PluginFactory::ParameterList parameters;
-    auto bridged = make(hang, parameters);
-    ::unsetenv("CORVANE_TEST_SLOW_BLOCK");
-    start(*bridged);
+    auto bridged = startHanging("1:-1", parameters);  // block 1 never returns
     run(*bridged, 3);
     const int pid = manager().getBridgePid();
     ASSERT_GT(pid, 0);
