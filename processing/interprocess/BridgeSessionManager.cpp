@@ -22,6 +22,19 @@ namespace ex = vardun::com::exceptions;
 
 namespace {
 
+/// Removes the regions a bridge made that it can no longer remove: its plug-in sessions' and their
+/// editors'. Removing one twice does nothing.
+void removeRegionsOf(const std::vector<std::string>& sessionNames,
+                     const std::vector<std::weak_ptr<PluginSessionClient>>& sessions)
+{
+    for (const auto& weak : sessions)
+        if (const auto session = weak.lock())
+            if (const auto editor = session->getKnownEditorSessionName(); !editor.empty())
+                removeSharedMemory(editor);
+    for (const auto& name : sessionNames)
+        removeSharedMemory(name);
+}
+
 bool isProgram(const std::string& path)
 {
     struct stat info {};
@@ -163,8 +176,9 @@ void BridgeSessionManager::closePluginSession(const std::shared_ptr<PluginSessio
     const bool stuck = session->isOutgoingBusy();
     std::shared_ptr<BridgeSessionClient> client;
     int stuckPid = 0;
-    std::vector<std::string> doomed;  // the regions the stuck bridge made, which go with it
-    std::vector<std::weak_ptr<PluginSessionClient>> doomedSessions;  // and their editors' regions
+    // The stuck bridge's plug-in sessions, whose regions go with it.
+    std::vector<std::string> doomed;
+    std::vector<std::weak_ptr<PluginSessionClient>> doomedSessions;
     {
         const std::lock_guard lock(m_mutex);
         // Told to the bridge that made the session, a retired one included; no bridge is started for it.
@@ -192,12 +206,7 @@ void BridgeSessionManager::closePluginSession(const std::shared_ptr<PluginSessio
     if (stuckPid > 0) {
         session->markBridgeEnded("bridge program ended: ended because its plug-in stopped answering");
         ::kill(stuckPid, SIGKILL);
-        for (const auto& weak : doomedSessions)
-            if (const auto other = weak.lock())
-                if (auto editor = other->getKnownEditorSessionName(); !editor.empty())
-                    doomed.push_back(std::move(editor));
-        for (const auto& name : doomed)
-            removeSharedMemory(name);
+        removeRegionsOf(doomed, doomedSessions);
         return;
     }
     if (client)
@@ -234,14 +243,9 @@ void BridgeSessionManager::onBridgeEnded(int pid, int status)
     const std::string text = ended.endText.empty() ? endText(status) : ended.endText;
     ended.client->markPeerGone();
     for (const auto& weak : ended.sessions)
-        if (auto session = weak.lock()) {
+        if (auto session = weak.lock())
             session->markBridgeEnded(text);
-            if (const auto editor = session->getKnownEditorSessionName(); !editor.empty())
-                removeSharedMemory(editor);
-        }
-    // The bridge made the plug-in sessions' regions and can no longer remove them.
-    for (const auto& name : ended.sessionNames)
-        removeSharedMemory(name);
+    removeRegionsOf(ended.sessionNames, ended.sessions);
 }
 
 }  // namespace kel::processing::interprocess
