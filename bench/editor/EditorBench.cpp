@@ -5,9 +5,10 @@
 // Then what an open editor costs while its circuit plays: 64 nodes of one kind (or of the eight
 // kinds with audio pins, mixed), each fed from the input, their outputs to the output, the audio
 // at its real pace (512 frames at 44.1 kHz, a 440 Hz sine) on a thread of its own, the editor idled
-// at 60 Hz as a host does. editor_core_percent is the CPU time of everything but the audio thread
-// over the wall time (the window thread, the timers, the hand-over); audio_core_percent the audio
-// thread's own; audio_allocs the heap allocations of the audio thread over the whole run.
+// at 60 Hz as a host does; and the same while the host stands still, feeding silence.
+// editor_core_percent is the CPU time of everything but the audio thread over the wall time (the
+// window thread, the timers, the hand-over); audio_core_percent the audio thread's own;
+// audio_allocs the heap allocations of the audio thread over the whole run.
 // CORVANE_PLAYING_PNG names where each row's picture of the window goes, after its measured span.
 
 #include <benchmark/benchmark.h>
@@ -244,7 +245,7 @@ void writeParentPicture(const Rig& rig, std::int64_t row)
     XDestroyImage(image);
 }
 
-void openEditorPlaying(benchmark::State& state, const std::vector<const char*>& kinds)
+void openEditorPlaying(benchmark::State& state, const std::vector<const char*>& kinds, bool sounding)
 {
     Rig rig;
     if (rig.editor == nullptr || !rig.openEditor()) {
@@ -275,7 +276,7 @@ void openEditorPlaying(benchmark::State& state, const std::vector<const char*>& 
         while (playing.load()) {
             for (int i = 0; i < kBlock; ++i, ++frame)
                 left[std::size_t(i)] = right[std::size_t(i)] =
-                    float(0.5 * std::sin(2.0 * M_PI * 440.0 * double(frame % 44100) / 44100.0));
+                    sounding ? float(0.5 * std::sin(2.0 * M_PI * 440.0 * double(frame % 44100) / 44100.0)) : 0.0f;
             t_mallocs = 0;
             t_countMallocs = true;
             effect->processReplacing(effect, inputs, outputs, kBlock);
@@ -317,17 +318,30 @@ void openEditorPlaying(benchmark::State& state, const std::vector<const char*>& 
     state.counters["audio_allocs"] = double(audioAllocs);
 }
 
-void BM_openEditorPlaying(benchmark::State& state)
+void openEditorOfKind(benchmark::State& state, bool sounding)
 {
     const auto kind = std::size_t(state.range(0));
     if (kind < std::size(kLiveKinds)) {
         state.SetLabel(kLiveKinds[kind]);
-        openEditorPlaying(state, {kLiveKinds[kind]});
+        openEditorPlaying(state, {kLiveKinds[kind]}, sounding);
     } else {
         state.SetLabel("mixed");
-        openEditorPlaying(state, std::vector<const char*>(std::begin(kLiveKinds), std::end(kLiveKinds)));
+        openEditorPlaying(state, std::vector<const char*>(std::begin(kLiveKinds), std::end(kLiveKinds)), sounding);
     }
 }
+
+void BM_openEditorPlaying(benchmark::State& state)
+{
+    openEditorOfKind(state, true);
+}
 BENCHMARK(BM_openEditorPlaying)->DenseRange(0, 8)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/// The same circuits while the host stands still: it goes on calling the plug-in, with silence, as
+/// hosts do when their transport is stopped.
+void BM_openEditorIdle(benchmark::State& state)
+{
+    openEditorOfKind(state, false);
+}
+BENCHMARK(BM_openEditorIdle)->DenseRange(0, 8)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
