@@ -389,11 +389,14 @@ void KelControl::prepareParameterComponent(const ViewPtr& view, const std::share
     // is not tracked: tracking a std::weak_ptr makes the signal allocate on every call.
     const auto windowThread = std::this_thread::get_id();
     if (auto* sender = parameter->getValueChangedSender())
-        slot->hold(sender->addValueChangedListener([weakParameter, weakKnob, windowThread, weakSlot](void*, const float&) {
+        slot->hold(sender->addValueChangedListener([weakParameter, weakKnob, windowThread, weakSlot](void*, const float& value) {
             if (std::this_thread::get_id() == windowThread) {
-                updateParameterView({weakParameter, weakKnob});
+                if (auto live = weakSlot.lock())
+                    live->showNow();
+                else
+                    updateParameterView({weakParameter, weakKnob});
             } else if (auto live = weakSlot.lock()) {
-                live->post();  // off the window thread only the slot is marked: no lock, no allocation
+                live->post(value);  // off the window thread only the slot is marked: no lock, no allocation
             }
         }));
     watchRemoval(parameter, view);

@@ -1,6 +1,7 @@
 #include "gui/KelUpdaters.h"
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "gui/components/circuit/KelIO.h"
@@ -48,6 +49,7 @@ bool KnobSlot::apply()
     const bool textMoved = revision != m_shownRevision;
     if (m_pending.exchange(false, std::memory_order_acq_rel) || textMoved || m_textOwed) {
         m_shownRevision = revision;
+        const float value = startShowing(*parameter);
         // A value that keeps moving by amounts no one can see (a level follower on a steady
         // signal) leaves the knob's pointer as it is: only a new text is shown, in the flag below
         // it. While such changes, or moves of less than a pixel, keep coming, they are shown at a
@@ -74,8 +76,36 @@ bool KnobSlot::apply()
                 }
             }
         }
+        endShowing(*parameter, value);
     }
     return false;
+}
+
+void KnobSlot::showNow()
+{
+    auto parameter = m_parameter.lock();
+    if (!parameter) {
+        components::updateParameterView({m_parameter, m_knob});
+        return;
+    }
+    const float value = startShowing(*parameter);
+    components::updateParameterView({m_parameter, m_knob});
+    endShowing(*parameter, value);
+}
+
+float KnobSlot::startShowing(const processing::IParameter& parameter)
+{
+    m_shown.store(std::numeric_limits<float>::quiet_NaN(), std::memory_order_seq_cst);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    return parameter.getValue();
+}
+
+void KnobSlot::endShowing(const processing::IParameter& parameter, float value)
+{
+    // A value stored while the knob was brought in line marked the slot; the knob shows the value
+    // read first only if none came.
+    if (parameter.getValue() == value)
+        m_shown.store(value, std::memory_order_seq_cst);
 }
 
 std::uint32_t AnyDisplayText::operator()() const noexcept

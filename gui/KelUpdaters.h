@@ -10,6 +10,7 @@
 #include <atomic>
 #include <climits>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -43,18 +44,30 @@ public:
         : m_parameter(std::move(parameter)), m_knob(std::move(knob))
     {
     }
-    /// Any thread; real-time safe.
-    void post() noexcept;
+    /// Any thread; real-time safe. `value` is the one just stored in the parameter: the value the
+    /// knob shows marks nothing (a level follower on silence publishes the same figure again and
+    /// again, and the knob's tick then has nothing to do).
+    void post(float value) noexcept;
     bool isPending() const noexcept { return m_pending.load(std::memory_order_acquire); }
     /// The producer's connection, cut when the slot goes.
     void hold(boost::signals2::connection connection) { m_connection = connection; }
     /// Window thread. Done (true) once knob or parameter is gone.
     bool apply();
+    /// Window thread: the knob brought in line with its parameter at once (a change made on the
+    /// window thread).
+    void showNow();
 
 private:
+    /// The window thread's mark that it brings the knob in line, then its look at the parameter.
+    float startShowing(const processing::IParameter& parameter);
+    void endShowing(const processing::IParameter& parameter, float value);
+
     std::weak_ptr<processing::IParameter> m_parameter;
     std::weak_ptr<components::KelParameter> m_knob;
     std::atomic<bool> m_pending{false};
+    // The parameter's value the knob shows all of; NaN while the window thread brings the knob in
+    // line (a value stored meanwhile marks the slot) or when it may not show it.
+    std::atomic<float> m_shown{std::numeric_limits<float>::quiet_NaN()};
     std::uint32_t m_shownRevision = 0;  // the display revision the knob last read; window thread
     // A run of small changes (a level follower's figure) is shown at most every
     // kTextRunMilliseconds: when the last was shown (kNoRun after a move of a pixel or more), and
@@ -107,8 +120,13 @@ using KnobUpdater = vardun::tavik::TimedUpdater<std::shared_ptr<KnobSlot>, Apply
 using SwitchUpdater = vardun::tavik::TimedUpdater<std::shared_ptr<SwitchSlot>, ApplySwitchSlot, 16,
                                                   vardun::tavik::UpdaterOnWake<>>;
 
-inline void KnobSlot::post() noexcept
+inline void KnobSlot::post(float value) noexcept
 {
+    // The parameter's store, which came before, is ordered before this look: either the window
+    // thread's look at the parameter comes after it, or its mark of the value shown is seen here.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (value == m_shown.load(std::memory_order_seq_cst))
+        return;
     m_pending.store(true, std::memory_order_release);
     // Filed through instance() when the slot was made, so it exists while producers run.
     vardun::com::SingletonHolder<KnobUpdater>::withExisting([](KnobUpdater& updater) { updater.wake(); });

@@ -174,6 +174,79 @@ TEST_F(Updaters, AMoveTooSmallToSeeLeavesTheKnobAndShowsItsNewTextsAtAReadablePa
     }
 }
 
+TEST_F(Updaters, TheSameValuePostedAgainCostsATickNothingUnlessTheKnobMovedSince)
+{
+    // A level follower on silence publishes the same figure block after block: the tick looks at
+    // nothing for it (no text is read), yet a knob turned on the window thread since is brought
+    // back to its parameter's value by the next such post.
+    auto node = getComponentFactory(view).getProcessorCreator("internal.Volume")(view);
+    control().addNode(view, node);
+    auto knobs = contentOf<Knob>(*view);
+    ASSERT_EQ(knobs.size(), 1u);
+    const auto knob = knobs[0];
+    auto adapter = std::dynamic_pointer_cast<kel::processing::ParameterAdapter>(map().getModel(knob));
+    ASSERT_TRUE(adapter && adapter->getParameter());
+    const auto parameter = adapter->getParameter();
+    // A text too long to be kept inside a string: reading it allocates.
+    const std::string text = "a figure with a text of some length";
+    std::thread([&] {
+        parameter->setValue(0.5f);
+        parameter->setDisplayText(text);
+    }).join();
+    KnobUpdater::instance().onTimer();
+    ASSERT_NEAR(knob->getRangeModel()->getValue(), 0.5, 1e-6);
+    ASSERT_EQ(knob->getLowerFlagText(), text);
+
+    for (int round = 0; round < 3; ++round) {
+        std::thread([&] { parameter->setValue(0.5f); }).join();
+        corvane::test::AllocationScope scope;
+        KnobUpdater::instance().onTimer();
+        const long allocations = scope.count();
+        if (corvane::test::AllocationScope::available())
+            EXPECT_EQ(allocations, 0) << "round " << round << ": the tick read what it had shown";
+        EXPECT_NEAR(knob->getRangeModel()->getValue(), 0.5, 1e-6);
+    }
+
+    // Turned on the window thread (the parameter follows at once there), then the producer's
+    // figure again: the knob shows it, not the turn.
+    knob->getRangeModel()->setValue(0.2);
+    ASSERT_NEAR(parameter->getValue(), 0.2, 1e-6);
+    std::thread([&] { parameter->setValue(0.5f); }).join();
+    KnobUpdater::instance().onTimer();
+    EXPECT_NEAR(knob->getRangeModel()->getValue(), 0.5, 1e-6) << "the knob kept the turn made before";
+}
+
+TEST_F(Updaters, ValuesStoredWhileTicksRunEndWithTheKnobAtTheLastOne)
+{
+    // A producer flips between two figures while the window thread ticks: whatever a tick read,
+    // the figure stored last shows after the next tick, though it equals one shown before.
+    auto node = getComponentFactory(view).getProcessorCreator("internal.Volume")(view);
+    control().addNode(view, node);
+    auto knobs = contentOf<Knob>(*view);
+    ASSERT_EQ(knobs.size(), 1u);
+    const auto knob = knobs[0];
+    auto adapter = std::dynamic_pointer_cast<kel::processing::ParameterAdapter>(map().getModel(knob));
+    ASSERT_TRUE(adapter && adapter->getParameter());
+    const auto parameter = adapter->getParameter();
+    KnobUpdater::instance().onTimer();
+
+    for (int round = 0; round < 100; ++round) {
+        std::atomic<bool> done{false};
+        const int flips = 200 + round;
+        std::thread producer([&] {
+            for (int i = 0; i < flips; ++i)
+                parameter->setValue(i % 2 == 0 ? 0.25f : 0.75f);
+            done.store(true);
+        });
+        while (!done.load())
+            KnobUpdater::instance().onTimer();
+        producer.join();
+        KnobUpdater::instance().onTimer();
+        const double last = flips % 2 == 0 ? 0.75 : 0.25;
+        ASSERT_NEAR(knob->getRangeModel()->getValue(), last, 1e-6) << "round " << round;
+    }
+}
+
 TEST_F(Updaters, SwitchMarksFollowTheNewestPortOfEachSideOnly)
 {
     auto node = KelConcreteProcessor<processorTypes::InStep>::create();
