@@ -370,6 +370,18 @@ void BM_portMarksRepaint(benchmark::State& state)
     windowed->circuit.view->getContentPanel()->installUI(windowed->circuit.lookAndFeel);
     windowed->buffer.attachRoot(windowed->window->getRootPane());
     windowed->buffer.update();
+    // The ports moved to their places: they are drawn over the picture of the rest until they lay
+    // still for the settle time. A marks frame is one of a circuit long placed, so they settle first.
+    // Twice: the first frame still takes the ports' own requests from their placing.
+    vardun::com::Stopwatch::setTestClock(&jumpingClock);
+    for (int still = 0; still < 2; ++still) {
+        s_clockJump.fetch_add(std::int64_t(BgPane::kSettleMilliseconds + 1) * 1'000'000);
+        windowed->circuit.nodes[1]->redraw();  // not a switch
+        windowed->buffer.update();
+    }
+    const auto pane = windowed->circuit.view->getContentPanel();
+    const auto& firstPort = switches.front()->getInputPorts().front();
+    state.counters["settled"] = pane->isLive(*firstPort) ? 0 : 1;
     int active = 0;
     for (auto _ : state) {
         // All of them step at once: on each side the mark moves to the other port.
@@ -381,6 +393,7 @@ void BM_portMarksRepaint(benchmark::State& state)
         windowed->buffer.update();
     }
     state.counters["switches"] = double(switches.size());
+    vardun::com::Stopwatch::setTestClock(nullptr);
     writeWindowPicture(*windowed, "CORVANE_MARKS_PNG");
     windowed->buffer.attachRoot(windowed->window->getRootPane());
     windowed->buffer.update();
