@@ -4,7 +4,9 @@
 // the same circuit in a window of its own (a 1600 x 800 viewport), painted as the window paints it:
 // the whole window from scratch, one frame of a node being dragged (the frames after a drag's first, with the slowest of them), the two frames in which a node
 // that lay still starts moving again (its picture settled into the rest first), and one frame in
-// which a node only asks to be redrawn (its corona fading or its value changing) while nothing moves
+// which a node only asks to be redrawn (its corona fading or its value changing) while nothing moves,
+// and one frame in which the port marks of 67 switch nodes all move at once (CORVANE_MARKS_PNG and
+// CORVANE_MARKS_FULL_PNG name files for its last frame and the same state painted whole)
 // (CORVANE_WINDOW_PNG and CORVANE_DRAG_PNG name files for the window's picture as first painted and
 // after the drag, with the node 30 x 15 from where it started; CORVANE_DRAG_FULL_PNG for the same
 // state painted whole; CORVANE_DRAG_START_PNG and CORVANE_DRAG_START_FULL_PNG the same for a node
@@ -351,6 +353,53 @@ void BM_idleRepaint(benchmark::State& state)
     }
 }
 BENCHMARK(BM_idleRepaint)->Unit(benchmark::kMillisecond);
+
+void BM_portMarksRepaint(benchmark::State& state)
+{
+    if (!haveInputs(state))
+        return;
+    auto windowed = makeWindowedCircuit();
+    // Every third node a switch with two ports on each side, 67 in all, spread over the whole view.
+    std::vector<std::shared_ptr<KelProcessorNode>> switches;
+    for (std::size_t i = 0; i < windowed->circuit.nodes.size(); i += 3) {
+        const auto& node = windowed->circuit.nodes[i];
+        node->createPorts(2, 2);
+        node->layoutPorts();
+        switches.push_back(node);
+    }
+    windowed->circuit.view->getContentPanel()->installUI(windowed->circuit.lookAndFeel);
+    windowed->buffer.attachRoot(windowed->window->getRootPane());
+    windowed->buffer.update();
+    // The ports moved to their places: they are drawn over the picture of the rest until they lay
+    // still for the settle time. A marks frame is one of a circuit long placed, so they settle first.
+    // Twice: the first frame still takes the ports' own requests from their placing.
+    vardun::com::Stopwatch::setTestClock(&jumpingClock);
+    for (int still = 0; still < 2; ++still) {
+        s_clockJump.fetch_add(std::int64_t(BgPane::kSettleMilliseconds + 1) * 1'000'000);
+        windowed->circuit.nodes[1]->redraw();  // not a switch
+        windowed->buffer.update();
+    }
+    const auto pane = windowed->circuit.view->getContentPanel();
+    const auto& firstPort = switches.front()->getInputPorts().front();
+    state.counters["settled"] = pane->isLive(*firstPort) ? 0 : 1;
+    int active = 0;
+    for (auto _ : state) {
+        // All of them step at once: on each side the mark moves to the other port.
+        active = 1 - active;
+        for (const auto& node : switches)
+            for (const auto* ports : {&node->getInputPorts(), &node->getOutputPorts()})
+                for (std::size_t i = 0; i < ports->size(); ++i)
+                    (*ports)[i]->setFlag(1, int(i) == active);
+        windowed->buffer.update();
+    }
+    state.counters["switches"] = double(switches.size());
+    vardun::com::Stopwatch::setTestClock(nullptr);
+    writeWindowPicture(*windowed, "CORVANE_MARKS_PNG");
+    windowed->buffer.attachRoot(windowed->window->getRootPane());
+    windowed->buffer.update();
+    writeWindowPicture(*windowed, "CORVANE_MARKS_FULL_PNG");
+}
+BENCHMARK(BM_portMarksRepaint)->Unit(benchmark::kMillisecond);
 
 void BM_connectionTargetSearch(benchmark::State& state)
 {

@@ -181,21 +181,9 @@ void BgPane::damageLayer(const Rectangle& area)
     const Rectangle stale = overlap(area, getVisibleArea());
     if (isEmpty(stale))
         return;
-    // Kept apart, so that the links of a moved node do not make the whole box around them stale;
-    // past kMaxLayerDamage areas, their bounding box.
-    for (const auto& known : m_layerDamage)
-        if (holds(known, stale))
-            return;
-    m_layerDamage.erase(std::remove_if(m_layerDamage.begin(), m_layerDamage.end(),
-                                       [&stale](const Rectangle& known) { return holds(stale, known); }),
-                        m_layerDamage.end());
-    m_layerDamage.push_back(stale);
-    if (m_layerDamage.size() > kMaxLayerDamage) {
-        Rectangle box = m_layerDamage.front();
-        for (const auto& known : m_layerDamage)
-            box = unite(box, known);
-        m_layerDamage.assign(1, box);
-    }
+    // Kept apart, so that the links of a moved node, or many small marks changing at once, do not
+    // make the whole box around them stale.
+    m_layerDamage.add(stale);
 }
 
 void BgPane::redraw(const Rectangle& rectangle)
@@ -502,8 +490,7 @@ void BgPane::keepOrder(const Rectangle& visible)
 
 void BgPane::refreshLayer(const Rectangle& visible)
 {
-    std::vector<Rectangle> damage;
-    damage.swap(m_layerDamage);
+    const std::vector<Rectangle> damage = m_layerDamage.take();
     std::vector<Rectangle> stale;
     for (const auto& area : damage) {
         const Rectangle part = overlap(area, visible);
@@ -738,7 +725,8 @@ void BgPane::draw(const ContextPtr& context)
         }
         m_layerArea = visible;
         m_layerShift = shift;
-        m_layerDamage.assign(1, visible);
+        m_layerDamage.clear();
+        m_layerDamage.add(visible);
         forgetKept();
         m_underlayComplete = false;
     }

@@ -43,6 +43,7 @@
 #include "vardun/tavik/components/scrolling/Viewport.h"
 #include "vardun/tavik/drawing/IImageSurface.h"
 #include "vardun/tavik/drawing/ISurface.h"
+#include "vardun/tavik/geometry/DirtyAreas.h"
 
 namespace kel::gui::components {
 
@@ -64,7 +65,8 @@ public:
     static constexpr const char* kBackgroundId = "#background";
     /// How long (on the redraw clock) live children stay still before they go back into the layer.
     static constexpr std::int64_t kSettleMilliseconds = 1000;
-    /// How many stale areas of the layer are kept apart before they merge into their bounding box.
+    /// How many stale areas of the layer are kept apart at most; past that, an added area merges with
+    /// the one its box grows least with (vardun::tavik::DirtyAreas).
     static constexpr std::size_t kMaxLayerDamage = 64;
 
     static Ptr create();
@@ -214,7 +216,7 @@ private:
     bool m_underlayComplete = false;
     vardun::tavik::Rectangle m_layerArea{0, 0, 0, 0};
     vardun::tavik::Point2D m_layerShift{0, 0};
-    std::vector<vardun::tavik::Rectangle> m_layerDamage;
+    vardun::tavik::DirtyAreas m_layerDamage{kMaxLayerDamage};
     bool m_layerFailed = false;
     std::unordered_map<const vardun::tavik::components::AComponent*, std::weak_ptr<vardun::tavik::components::AComponent>>
         m_live;
