@@ -2,7 +2,8 @@
 // at each paint. Whatever the angle, the place's fraction of a pixel and the scale, a full paint and a
 // repaint of the handle's box show the same pixels as a full paint of a fresh component, and no more
 // than rounding apart from the document drawn whole; a change of the look, the size or the document
-// after the picture was made shows at the next paint. No window: the component paints straight into
+// after the picture was made shows at the next paint, also where a still document is painted whole
+// from a picture. No window: the component paints straight into
 // an image.
 
 #include <gtest/gtest.h>
@@ -176,12 +177,31 @@ TEST(SvgPictureBelow, aTurnAtAnyPlaceShowsWhatAFullPaintShowsAndWhatTheWholeDocu
     }
 }
 
-// The picture is made for one look, size and document; each change below shows at the next paint.
-TEST(SvgPictureBelow, aChangeOfTheLookTheSizeOrTheDocumentShowsAtTheNextPaint)
+/// The knob's document with nothing that turns, painted whole from a picture.
+SvgComponent::Ptr stillComponent(const std::string& document)
 {
+    std::string still = document;
+    for (const std::string knobClass : {" tavik-knob-handle", " tavik-knob"})
+        for (auto at = still.find(knobClass); at != std::string::npos; at = still.find(knobClass))
+            still.erase(at, knobClass.size());
+    auto component = SvgComponent::create();
+    component->setSvgString(still);
+    component->setBounds(Rectangle(0, 0, 40, 40));
+    component->doLayout();
+    component->setPictureOfAll();
+    return component;
+}
+
+class SvgPictureChange : public ::testing::TestWithParam<bool> {};
+
+// The picture is made for one look, size and document; each change below shows at the next paint,
+// whether the picture holds what lies below the knob's handle or the whole of a still document.
+TEST_P(SvgPictureChange, aChangeOfTheLookTheSizeOrTheDocumentShowsAtTheNextPaint)
+{
+    const bool whole = GetParam();
     const Place place{10.25, 10.5, 1};
-    const auto component = knobComponent(0.3);
-    const auto reference = knobComponent(0.3);
+    const auto component = whole ? stillComponent(kKnob) : knobComponent(0.3);
+    const auto reference = whole ? stillComponent(kKnob) : knobComponent(0.3);
     reference->setPictureBelow({});
     Picture shown, expected;
     shown.paint(*component, place);  // the picture is made
@@ -202,6 +222,13 @@ TEST(SvgPictureBelow, aChangeOfTheLookTheSizeOrTheDocumentShowsAtTheNextPaint)
          }},
         {"another document",
          [&](SvgComponent& c) {
+             if (whole) {
+                 c.setSvgString(std::string(other).replace(other.find(" tavik-knob'"), 11, ""));
+                 c.setBounds(Rectangle(0, 0, 40, 40));
+                 c.doLayout();
+                 c.setPictureOfAll();
+                 return;
+             }
              c.setSvgString(other);
              c.setBounds(Rectangle(0, 0, 40, 40));
              c.doLayout();
@@ -219,5 +246,10 @@ TEST(SvgPictureBelow, aChangeOfTheLookTheSizeOrTheDocumentShowsAtTheNextPaint)
         last = shown.pixels();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(SvgPictureBelow, SvgPictureChange, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "theWholeOfAStillDocument" : "belowAKnobsHandle");
+                         });
 
 }  // namespace
