@@ -68,8 +68,9 @@ public:
     /// draw, draws the whole document at every paint.
     void setPictureBelow(const IDrawable::Ptr& element);
     /// The same for a document with nothing drawn live: the whole document is painted from a
-    /// picture, made again as above. Only for documents whose changes all go through the wrapper. A
-    /// picture below an element, set before, stays as it is.
+    /// picture, made again as above, until a new document is set. Only for documents whose changes
+    /// all go through the wrapper. A picture below an element, set before, stays as it is;
+    /// setPictureBelow({}) turns the picture off.
     void setPictureOfAll();
 
     void drawComponent(const ContextPtr& context) override;
