@@ -3,8 +3,9 @@
 // pixel, a selection over it, its ports' step marks beside it) shows at the next paint: the window
 // then holds what a full paint of the same circuit, built from scratch in that state, holds, byte
 // for byte, and that is within rounding of the documents drawn whole. The nodes overlap each other
-// and their links, so an area left stale cuts through drawings that go on outside it. No display: the
-// windows have no native window and paint into their off-screen image.
+// and their links, so an area left stale cuts through drawings that go on outside it. A step mark's
+// move asks for a redraw of no more than the mark's box in the SVG look, of the port in the drawn
+// one. No display: the windows have no native window and paint into their off-screen image.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 
 #include "gui/components/KelLookAndFeel.h"
 #include "gui/components/circuit/KelConcreteConnection.h"
+#include "gui/components/circuit/KelConcreteIO.h"
 #include "gui/components/circuit/KelConcreteProcessor.h"
 #include "gui/components/circuit/KelSelection.h"
 #include "gui/components/circuit/ui/svg/AKelDualUI.h"
@@ -29,6 +31,7 @@
 #include "vardun/tavik/components/layout/Panel.h"
 #include "vardun/tavik/components/models/DefaultButtonModell.h"
 #include "vardun/tavik/components/svgComponents/SvgComponent.h"
+#include "vardun/tavik/components/windows/RedrawManager.h"
 #include "vardun/tavik/components/windows/Window.h"
 #include "vardun/tavik/components/windows/x11/X11BufferedDraw.h"
 #include "vardun/tavik/drawing/ColorRGBA.h"
@@ -171,6 +174,12 @@ private:
     Point2D m_lonerAt;
 };
 
+State with(State state, void (*edit)(State&))
+{
+    edit(state);
+    return state;
+}
+
 struct Case {
     const char* name;
     State before;
@@ -217,11 +226,64 @@ TEST_P(ProcessorPictureRepaint, aChangeShowsAtTheNextPaintAsAFullPaintShowsIt)
     board.save(std::string("processorPicture_") + c.name);
 }
 
-State with(State state, void (*edit)(State&))
+/// What the redraw manager holds for `component` to draw, in its own coordinates; empty for nothing.
+vardun::tavik::Rectangle asked(const tc::RedrawManager& manager, const tc::AComponent::Ptr& component)
 {
-    edit(state);
-    return state;
+    const auto area = const_cast<tc::RedrawManager&>(manager).getDirtyRegion(component);
+    return area.isSet() && area.getWidth() > 0 && area.getHeight() > 0 ? area : vardun::tavik::Rectangle(0, 0, 0, 0);
 }
+
+// A step mark is a ring of radius 6 and stroke 3 around the centre of a port 24 across: its move
+// from one input to the next asks, in each of the two ports' images, for a redraw of the ring's box
+// (out to whole pixels, one more), and for nothing around it.
+TEST(StepMarkRedraw, aMovedMarkAsksForTheRingsBoxOnly)
+{
+    const State before = with({}, [](State& s) { s.step = 1; });
+    Board board(before);
+    const auto manager = tc::RedrawManager::currentManager(board.window);
+    ASSERT_NE(manager, nullptr);
+    board.change(before, with({}, [](State& s) { s.step = 2; }));
+    const vardun::tavik::Rectangle reach(3, 3, 18, 18);
+    for (const auto& node : board.steps)
+        for (std::size_t i = 0; i < node->getInputPorts().size(); ++i) {
+            const auto& port = node->getInputPorts()[i];
+            const auto image = Board::imageOf(*port);
+            ASSERT_NE(image, nullptr);
+            EXPECT_EQ(asked(*manager, port), vardun::tavik::Rectangle(0, 0, 0, 0)) << "port " << i;
+            const auto area = asked(*manager, image);
+            if (i == 0) {
+                EXPECT_EQ(area, vardun::tavik::Rectangle(0, 0, 0, 0)) << "port " << i << " kept its mark";
+                continue;
+            }
+            EXPECT_GT(area.getWidth(), 0) << "port " << i;
+            EXPECT_TRUE(area.getX() >= reach.getX() && area.getY() >= reach.getY() &&
+                        area.getFarCorner().x <= reach.getFarCorner().x && area.getFarCorner().y <= reach.getFarCorner().y)
+                << "port " << i << " asked for (" << area.getX() << ", " << area.getY() << ", " << area.getWidth() << ", "
+                << area.getHeight() << ")";
+        }
+    EXPECT_EQ(asked(*manager, board.view->getContentPanel()), vardun::tavik::Rectangle(0, 0, 0, 0));
+}
+
+// The drawn look fills the port's disc for its mark: a change of the mark redraws the port, one that
+// keeps it asks for nothing.
+TEST(StepMarkRedraw, theDrawnLookRedrawsThePort)
+{
+    Board board(State{});
+    const auto manager = tc::RedrawManager::currentManager(board.window);
+    ASSERT_NE(manager, nullptr);
+    auto port = KelConcreteIO<ioTypes::Input>::create();
+    port->setTypeName("kel.gui.io.NoSuchLook");  // no document of the style: the drawn look
+    port->setLocation(Point2D(300.5, 40.25));
+    board.view->addAtZOrder(port, 4.5f, true);
+    board.buffer.update();
+    ASSERT_EQ(Board::imageOf(*port), nullptr);
+    const auto content = board.view->getContentPanel();
+    port->setFlag(KelIO::kActiveBit, false);
+    EXPECT_EQ(asked(*manager, content), vardun::tavik::Rectangle(0, 0, 0, 0));
+    port->setFlag(KelIO::kActiveBit, true);
+    EXPECT_EQ(asked(*manager, content), port->getBounds());
+}
+
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, ProcessorPictureRepaint,
