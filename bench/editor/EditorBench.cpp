@@ -40,6 +40,7 @@
 #include "gui/components/circuit/view/KelCircuidView.h"
 #include "plugin/instance/CorvaneEditor.h"
 #include "vardun/tavik/components/svgComponents/SvgComponent.h"
+#include "vardun/tavik/components/windows/RedrawManager.h"
 #include "vardun/tavik/components/windows/WindowToolkit.h"
 #include "vardun/tavik/drawing/ITavikFactory.h"
 
@@ -335,6 +336,58 @@ void BM_openEditorPlaying(benchmark::State& state)
     openEditorOfKind(state, true);
 }
 BENCHMARK(BM_openEditorPlaying)->DenseRange(0, 8)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/// One step of an input step node: the mark moves from one input to the next, as the step updater
+/// moves it, and the editor's idle pump paints it. Out of line so that a profiler can count it alone.
+[[gnu::noinline]] void stepAndPaint(Rig& rig, const kel::gui::components::KelProcessorNode& node, std::size_t& active)
+{
+    const auto& ports = node.getInputPorts();
+    ports[active]->setFlag(kel::gui::components::KelIO::kActiveBit, false);
+    active = (active + 1) % ports.size();
+    ports[active]->setFlag(kel::gui::components::KelIO::kActiveBit, true);
+    rig.editor->idle();
+}
+
+/// The 64 input step nodes of BM_openEditorIdle/5, the circuit not running: one node's step mark
+/// moves at each iteration and the window is painted (each one after the redraw manager's throttle).
+void BM_stepMarkRepaint(benchmark::State& state)
+{
+    Rig rig;
+    if (rig.editor == nullptr || !rig.openEditor()) {
+        state.SkipWithError("no display");
+        return;
+    }
+    auto view = std::dynamic_pointer_cast<kel::gui::components::KelCircuidView>(rig.editor->getMainView());
+    if (!view || !placeNodes(view, {"internal.InputStep"})) {
+        state.SkipWithError("the circuit was not built in the editor");
+        return;
+    }
+    rig.pump(60);  // the first paints
+    // The first node placed, in the window's top left corner.
+    std::shared_ptr<kel::gui::components::KelProcessorNode> node;
+    for (const auto& child : view->getContentPanel()->getComponents())
+        if (auto found = std::dynamic_pointer_cast<kel::gui::components::KelProcessorNode>(child.get());
+            found && found->getInputPorts().size() > 1 &&
+            (!node || found->getY() < node->getY() || (found->getY() == node->getY() && found->getX() < node->getX())))
+            node = found;
+    if (!node) {
+        state.SkipWithError("no step node with two inputs");
+        return;
+    }
+    std::size_t active = 0;
+    for (const auto& port : node->getInputPorts())
+        port->setFlag(kel::gui::components::KelIO::kActiveBit, false);
+    rig.pump(2);
+    for (auto _ : state) {
+        // Past the redraw manager's throttle, so that the step is painted at once.
+        state.PauseTiming();
+        std::this_thread::sleep_for(std::chrono::milliseconds(vardun::tavik::components::RedrawManager::kThrottleMs + 2));
+        rig.pump(1);
+        state.ResumeTiming();
+        stepAndPaint(rig, *node, active);
+    }
+}
+BENCHMARK(BM_stepMarkRepaint)->Iterations(120)->Unit(benchmark::kMicrosecond);
 
 /// The same circuits while the host stands still: it goes on calling the plug-in, with silence, as
 /// hosts do when their transport is stopped.

@@ -1,9 +1,9 @@
 // A knob's SVG component paints what lies below the handle from a picture and draws only the handle
 // at each paint. Whatever the angle, the place's fraction of a pixel and the scale, a full paint and a
 // repaint of the handle's box show the same pixels as a full paint of a fresh component, and no more
-// than rounding apart from the document drawn whole; a change of the look, the size or the document
-// after the picture was made shows at the next paint. No window: the component paints straight into
-// an image.
+// than rounding apart from the document drawn whole; a change of the look, the size, the scale or the
+// document after the picture was made shows at the next paint, also where a still document is
+// painted whole from a picture. No window: the component paints straight into an image.
 
 #include <gtest/gtest.h>
 
@@ -176,12 +176,31 @@ TEST(SvgPictureBelow, aTurnAtAnyPlaceShowsWhatAFullPaintShowsAndWhatTheWholeDocu
     }
 }
 
-// The picture is made for one look, size and document; each change below shows at the next paint.
-TEST(SvgPictureBelow, aChangeOfTheLookTheSizeOrTheDocumentShowsAtTheNextPaint)
+/// The knob's document with nothing that turns, painted whole from a picture.
+SvgComponent::Ptr stillComponent(const std::string& document)
 {
+    std::string still = document;
+    for (const std::string knobClass : {" tavik-knob-handle", " tavik-knob"})
+        for (auto at = still.find(knobClass); at != std::string::npos; at = still.find(knobClass))
+            still.erase(at, knobClass.size());
+    auto component = SvgComponent::create();
+    component->setSvgString(still);
+    component->setBounds(Rectangle(0, 0, 40, 40));
+    component->doLayout();
+    component->setPictureOfAll();
+    return component;
+}
+
+class SvgPictureChange : public ::testing::TestWithParam<bool> {};
+
+// The picture is made for one look, size, scale and document; each change below shows at the next
+// paint, whether the picture holds what lies below the knob's handle or the whole of a still document.
+TEST_P(SvgPictureChange, aChangeOfTheLookTheSizeTheScaleOrTheDocumentShowsAtTheNextPaint)
+{
+    const bool whole = GetParam();
     const Place place{10.25, 10.5, 1};
-    const auto component = knobComponent(0.3);
-    const auto reference = knobComponent(0.3);
+    const auto component = whole ? stillComponent(kKnob) : knobComponent(0.3);
+    const auto reference = whole ? stillComponent(kKnob) : knobComponent(0.3);
     reference->setPictureBelow({});
     Picture shown, expected;
     shown.paint(*component, place);  // the picture is made
@@ -190,34 +209,49 @@ TEST(SvgPictureBelow, aChangeOfTheLookTheSizeOrTheDocumentShowsAtTheNextPaint)
     struct Change {
         const char* name;
         std::function<void(SvgComponent&)> apply;
+        /// Where the component is painted from this change on.
+        Place place;
     };
     const std::vector<Change> changes = {
-        {"a colour below the handle", [](SvgComponent& c) { c.getDummyById("#core")->setBackgroundColor(ColorRGBA(0, 1, 0, 1)); }},
-        {"a part below the handle hidden", [](SvgComponent& c) { c.getDummyById("#halo")->setVisible(false); }},
+        {"a colour below the handle", [](SvgComponent& c) { c.getDummyById("#core")->setBackgroundColor(ColorRGBA(0, 1, 0, 1)); }, place},
+        {"a part below the handle hidden", [](SvgComponent& c) { c.getDummyById("#halo")->setVisible(false); }, place},
         {"a larger size, stretched",
          [](SvgComponent& c) {
              c.setStretchToFit(true);
              c.setBounds(Rectangle(0, 0, 60, 60));
              c.doLayout();
-         }},
+         },
+         place},
+        {"a zoom", [](SvgComponent&) {}, {10.25, 10.5, 1.25}},
+        {"a move by a fraction of a pixel", [](SvgComponent&) {}, {10.75, 10.25, 1.25}},
         {"another document",
          [&](SvgComponent& c) {
-             c.setSvgString(other);
+             // A still document stays still without its knob.
+             c.setSvgString(whole ? std::string(other).replace(other.find(" tavik-knob'"), 11, "") : other);
              c.setBounds(Rectangle(0, 0, 40, 40));
              c.doLayout();
-             setValue(c, 0.3);
-         }},
+             if (whole)
+                 c.setPictureOfAll();  // a new document is drawn whole until asked again
+             else
+                 setValue(c, 0.3);
+         },
+         {10.75, 10.25, 1.25}},
     };
     for (const Change& change : changes) {
         change.apply(*component);
         change.apply(*reference);
         reference->setPictureBelow({});
-        shown.paint(*component, place);
-        expected.paint(*reference, place);
+        shown.paint(*component, change.place);
+        expected.paint(*reference, change.place);
         EXPECT_LE(largestDifference(shown.pixels(), expected.pixels()), 2) << change.name;
         EXPECT_GT(largestDifference(shown.pixels(), last), 40) << change.name << " does not show";
         last = shown.pixels();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(SvgPictureBelow, SvgPictureChange, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "theWholeOfAStillDocument" : "belowAKnobsHandle");
+                         });
 
 }  // namespace

@@ -23,10 +23,9 @@ void KelIO::setFlag(unsigned bit, bool on)
     const std::uint32_t old = m_flags;
     const std::uint32_t mask = std::uint32_t(1) << (bit % 32);
     m_flags = on ? (m_flags | mask) : (m_flags & ~mask);
+    // Each delegate redraws what its look shows of the flags: the drawn one the port, the SVG one
+    // the box of its active element.
     firePropertyChanged(kState, old, m_flags);
-    // The marks are drawn within the port: its own area is all that can change.
-    if (m_flags != old)
-        redraw();
 }
 
 // Version 0 has no display text.

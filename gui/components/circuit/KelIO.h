@@ -32,7 +32,7 @@ public:
     /// Whether bit (`bit` mod 32) is set.
     virtual bool testFlag(unsigned bit) const { return isFlagSet(bit, m_flags); }
     /// Sets or clears bit (`bit` mod 32) and fires "property state" (old, new flags, std::uint32_t),
-    /// also when the bit already had the value; a change redraws the port's own area.
+    /// also when the bit already had the value; the delegate redraws what a change shows.
     virtual void setFlag(unsigned bit, bool on);
 
     std::uint32_t getFlags() const { return m_flags; }

@@ -1,7 +1,11 @@
 #include "gui/components/circuit/ui/KelIOUI.h"
 
+#include <cstdint>
+#include <utility>
+
 #include "gui/components/circuit/KelIO.h"
 #include "gui/components/circuit/ui/UIValues.h"
+#include "vardun/com/events/PropertyChanged.h"
 #include "vardun/tavik/components/ui/UIManager.h"
 #include "vardun/tavik/drawing/IRadialPattern.h"
 #include "vardun/tavik/drawing/ITavikFactory.h"
@@ -92,6 +96,16 @@ void KelIOUIBase::installUI(AComponent& component)
     m_displayStyle = style;
     setIcon(vardun::tavik::getResourceManager()->getImage(prefix + ".image", vardun::tavik::Dimension(0, 0)));
     KelNodeUI::installUI(component);
+    // The active mark fills the port's disc: a change of the flags redraws the port.
+    const std::weak_ptr<AComponentUI> self = getPtr();
+    AComponent* port = &component;
+    component.PropertySender::addTrackedEventListener(
+        [port](void*, const vardun::com::events::PropertyChanged& event) {
+            std::pair<std::uint32_t, std::uint32_t> flags;
+            if (event.getName() == KelIO::kState && event.getValues(flags) && flags.first != flags.second)
+                port->redraw();
+        },
+        self);
 }
 
 double KelIOUIBase::getRadius(const AComponent&) const

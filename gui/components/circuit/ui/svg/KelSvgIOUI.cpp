@@ -1,6 +1,7 @@
 #include "gui/components/circuit/ui/svg/KelSvgIOUI.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <mutex>
 
@@ -46,6 +47,23 @@ void KelSvgIOUI::setDisplayText(const std::string& text)
     }
 }
 
+void KelSvgIOUI::redrawActive()
+{
+    const auto image = getImageComponent();
+    const auto active = m_activeElement.lock();
+    const auto mark = image && active ? image->getDummy(active) : nullptr;
+    const vardun::tavik::Rectangle box = mark ? mark->getBounds() : vardun::tavik::Rectangle();
+    if (!(box.getWidth() > 0) || !(box.getHeight() > 0)) {
+        if (image)
+            image->redraw();
+        return;
+    }
+    // The element's box holds its stroke; one pixel more on every side holds the antialiasing.
+    const double x0 = std::floor(box.getX() - 1), y0 = std::floor(box.getY() - 1);
+    const double x1 = std::ceil(box.getX() + box.getWidth() + 1), y1 = std::ceil(box.getY() + box.getHeight() + 1);
+    image->redraw(vardun::tavik::Rectangle(x0, y0, x1 - x0, y1 - y0));
+}
+
 void KelSvgIOUI::onPropertyChanged(const vardun::com::events::PropertyChanged& event)
 {
     if (event.getName() == KelIO::kState) {
@@ -62,7 +80,8 @@ void KelSvgIOUI::onPropertyChanged(const vardun::com::events::PropertyChanged& e
             graph->setVisible(active, KelIO::isFlagSet(1, flags.second));
             graph->clearProcessList();
         }
-        image->redraw();
+        if (KelIO::isFlagSet(1, flags.first) != KelIO::isFlagSet(1, flags.second))
+            redrawActive();
     } else if (event.getName() == KelIO::kDisplayText) {
         std::pair<std::string, std::string> texts;
         if (event.getValues(texts))

@@ -29,10 +29,15 @@ public:
     /// Writes the text into the display element ("nbsp;" shows as a blank); nothing without one.
     void setDisplayText(const std::string& text);
     /// "property state": the active element follows bit 1 of the new flags (under the image's tree
-    /// lock, 30 s at most, else DeadLockException); "property display txt": setDisplayText.
+    /// lock, 30 s at most, else DeadLockException), and a change redraws the element's box;
+    /// "property display txt": setDisplayText.
     void onPropertyChanged(const vardun::com::events::PropertyChanged& event);
 
 private:
+    /// Asks for a redraw of the active element's box, its stroke within, out to whole pixels and one
+    /// more (the whole image when it has no proxy or box).
+    void redrawActive();
+
     std::weak_ptr<vardun::tavik::IDrawable> m_activeElement;
     std::weak_ptr<vardun::tavik::IDrawable> m_displayElement;
 };
