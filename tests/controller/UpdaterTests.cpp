@@ -38,6 +38,21 @@ namespace {
 using Knob = KelConcreteParameter<contollerTypes::StdKnob>;
 
 class Updaters : public ::testing::Test, public corvane::test::ControllerFixture {
+protected:
+    /// A Volume node added to the view: its knob and the parameter behind it, both empty unless the
+    /// view then holds exactly one knob.
+    std::pair<std::shared_ptr<Knob>, std::shared_ptr<::processing::parameter::Parameter>> addVolumeKnob()
+    {
+        auto node = getComponentFactory(view).getProcessorCreator("internal.Volume")(view);
+        control().addNode(view, node);
+        auto knobs = contentOf<Knob>(*view);
+        if (knobs.size() != 1)
+            return {};
+        auto adapter = std::dynamic_pointer_cast<kel::processing::ParameterAdapter>(map().getModel(knobs[0]));
+        if (!adapter || !adapter->getParameter())
+            return {};
+        return {knobs[0], adapter->getParameter()};
+    }
 };
 
 class AudioUpdaters : public ::testing::Test, public corvane::test::BasicControllerFixture<corvane::test::HostedPlug> {
@@ -99,14 +114,8 @@ TEST_F(Updaters, ATextSetOnAnotherThreadAfterItsValueShowsOnTheNextTick)
 {
     // A plug-in writes a value's text off the audio thread once its controller has the value: the
     // knob has shown the value by then, and must read the text too, though the value stays.
-    auto node = getComponentFactory(view).getProcessorCreator("internal.Volume")(view);
-    control().addNode(view, node);
-    auto knobs = contentOf<Knob>(*view);
-    ASSERT_EQ(knobs.size(), 1u);
-    const auto knob = knobs[0];
-    auto adapter = std::dynamic_pointer_cast<kel::processing::ParameterAdapter>(map().getModel(knob));
-    ASSERT_TRUE(adapter && adapter->getParameter());
-    const auto parameter = adapter->getParameter();
+    const auto [knob, parameter] = addVolumeKnob();
+    ASSERT_TRUE(knob && parameter) << "a Volume node with one knob";
     KnobUpdater::instance().onTimer();
 
     for (const float value : {0.3f, 0.6f, 0.9f}) {
@@ -131,14 +140,8 @@ TEST_F(Updaters, AMoveTooSmallToSeeLeavesTheKnobAndShowsItsNewTextsAtAReadablePa
     struct RestoreClock {
         ~RestoreClock() { vardun::com::Stopwatch::setTestClock(nullptr); }
     } restore;
-    auto node = getComponentFactory(view).getProcessorCreator("internal.Volume")(view);
-    control().addNode(view, node);
-    auto knobs = contentOf<Knob>(*view);
-    ASSERT_EQ(knobs.size(), 1u);
-    const auto knob = knobs[0];
-    auto adapter = std::dynamic_pointer_cast<kel::processing::ParameterAdapter>(map().getModel(knob));
-    ASSERT_TRUE(adapter && adapter->getParameter());
-    const auto parameter = adapter->getParameter();
+    const auto [knob, parameter] = addVolumeKnob();
+    ASSERT_TRUE(knob && parameter) << "a Volume node with one knob";
     std::thread([&] { parameter->setValue(0.5f); }).join();
     KnobUpdater::instance().onTimer();
     ASSERT_NEAR(knob->getRangeModel()->getValue(), 0.5, 1e-6);
@@ -179,14 +182,8 @@ TEST_F(Updaters, TheSameValuePostedAgainCostsATickNothingUnlessTheKnobMovedSince
     // A level follower on silence publishes the same figure block after block: the tick looks at
     // nothing for it (no text is read), yet a knob turned on the window thread since is brought
     // back to its parameter's value by the next such post.
-    auto node = getComponentFactory(view).getProcessorCreator("internal.Volume")(view);
-    control().addNode(view, node);
-    auto knobs = contentOf<Knob>(*view);
-    ASSERT_EQ(knobs.size(), 1u);
-    const auto knob = knobs[0];
-    auto adapter = std::dynamic_pointer_cast<kel::processing::ParameterAdapter>(map().getModel(knob));
-    ASSERT_TRUE(adapter && adapter->getParameter());
-    const auto parameter = adapter->getParameter();
+    const auto [knob, parameter] = addVolumeKnob();
+    ASSERT_TRUE(knob && parameter) << "a Volume node with one knob";
     // A text too long to be kept inside a string: reading it allocates.
     const std::string text = "a figure with a text of some length";
     std::thread([&] {
@@ -220,14 +217,8 @@ TEST_F(Updaters, ValuesStoredWhileTicksRunEndWithTheKnobAtTheLastOne)
 {
     // A producer flips between two figures while the window thread ticks: whatever a tick read,
     // the figure stored last shows after the next tick, though it equals one shown before.
-    auto node = getComponentFactory(view).getProcessorCreator("internal.Volume")(view);
-    control().addNode(view, node);
-    auto knobs = contentOf<Knob>(*view);
-    ASSERT_EQ(knobs.size(), 1u);
-    const auto knob = knobs[0];
-    auto adapter = std::dynamic_pointer_cast<kel::processing::ParameterAdapter>(map().getModel(knob));
-    ASSERT_TRUE(adapter && adapter->getParameter());
-    const auto parameter = adapter->getParameter();
+    const auto [knob, parameter] = addVolumeKnob();
+    ASSERT_TRUE(knob && parameter) << "a Volume node with one knob";
     KnobUpdater::instance().onTimer();
 
     for (int round = 0; round < 100; ++round) {
