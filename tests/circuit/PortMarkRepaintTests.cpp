@@ -72,10 +72,7 @@ public:
             corners.push_back(node);
         }
         for (std::size_t i = 0; i < corners.size(); ++i) {
-            auto link = KelConcreteConnection<connectionTypes::IO>::create();
-            link->setSource(corners[i]);
-            link->setTarget(corners[(i + 2 - i % 2) % corners.size()]);
-            view->addAtZOrder(link, 5.0f);
+            corvane::test::addLink(view, corners[i], corners[(i + 2 - i % 2) % corners.size()]);
         }
         for (int i = 0; i < kColumns * kRows; ++i) {
             auto port = KelConcreteIO<ioTypes::Output>::create();

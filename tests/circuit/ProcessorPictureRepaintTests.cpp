@@ -164,10 +164,7 @@ private:
 
     void link(const std::shared_ptr<KelProcessorNode>& source, const std::shared_ptr<KelProcessorNode>& target)
     {
-        auto made = KelConcreteConnection<connectionTypes::IO>::create();
-        made->setSource(source);
-        made->setTarget(target);
-        view->addAtZOrder(made, 5.0f);
+        corvane::test::addLink(view, source, target);
     }
 
     std::shared_ptr<ui::KelLookAndFeel> m_lookAndFeel;

@@ -94,8 +94,9 @@ TEST_F(Updaters, AThousandChangesFromAnotherThreadShowTheLastOnOneTickWithoutAll
         allocations = scope.count();
     });
     producer.join();
-    if (corvane::test::AllocationScope::available())
+    if (corvane::test::AllocationScope::available()) {
         EXPECT_EQ(allocations, 0);
+    }
     EXPECT_EQ(all[0]->getRangeModel()->getValue(), before);  // nothing before the tick
 
     KnobUpdater::instance().onTimer();
@@ -199,8 +200,9 @@ TEST_F(Updaters, TheSameValuePostedAgainCostsATickNothingUnlessTheKnobMovedSince
         corvane::test::AllocationScope scope;
         KnobUpdater::instance().onTimer();
         const long allocations = scope.count();
-        if (corvane::test::AllocationScope::available())
+        if (corvane::test::AllocationScope::available()) {
             EXPECT_EQ(allocations, 0) << "round " << round << ": the tick read what it had shown";
+        }
         EXPECT_NEAR(knob->getRangeModel()->getValue(), 0.5, 1e-6);
     }
 
@@ -253,8 +255,9 @@ TEST_F(Updaters, SwitchMarksFollowTheNewestPortOfEachSideOnly)
         allocations = scope.count();
     });
     producer.join();
-    if (corvane::test::AllocationScope::available())
+    if (corvane::test::AllocationScope::available()) {
         EXPECT_EQ(allocations, 0);
+    }
     EXPECT_FALSE(slot->apply());
     const bool marks[] = {node->getInputPorts()[0]->testFlag(1), node->getInputPorts()[1]->testFlag(1),
                           node->getInputPorts()[2]->testFlag(1)};

@@ -7,6 +7,7 @@
 
 #include "com/ModuleDirectory.h"
 #include "com/ModuleStartup.h"
+#include "gui/components/circuit/KelConcreteConnection.h"
 #include "gui/components/circuit/view/KelCircuidView.h"
 #include "vardun/tavik/components/RootPane.h"
 #include "vardun/tavik/components/layout/BorderLayout.h"
@@ -47,6 +48,18 @@ inline vardun::tavik::components::Window::Ptr windowAround(const kel::gui::compo
         height += 300 - view->getViewport()->getHeight();
     }
     return window;
+}
+
+/// An audio link from `source` to `target`, added to the view in the links' layer.
+inline void addLink(const kel::gui::components::KelCircuidView::Ptr& view,
+                    const kel::gui::components::KelComponent::Ptr& source,
+                    const kel::gui::components::KelComponent::Ptr& target)
+{
+    namespace gc = kel::gui::components;
+    auto made = gc::KelConcreteConnection<gc::connectionTypes::IO>::create();
+    made->setSource(source);
+    made->setTarget(target);
+    view->addAtZOrder(made, 5.0f);
 }
 
 }  // namespace corvane::test
