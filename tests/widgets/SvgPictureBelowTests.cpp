@@ -1,9 +1,9 @@
 // A knob's SVG component paints what lies below the handle from a picture and draws only the handle
 // at each paint. Whatever the angle, the place's fraction of a pixel and the scale, a full paint and a
 // repaint of the handle's box show the same pixels as a full paint of a fresh component, and no more
-// than rounding apart from the document drawn whole; a change of the look, the size, the scale or the
-// document after the picture was made shows at the next paint, also where a still document is
-// painted whole from a picture. No window: the component paints straight into an image.
+// than rounding apart from the document drawn whole; a change of the look, the size, the scale, the
+// place or the document after the picture was made shows at the next paint. No window: the component
+// paints straight into an image.
 
 #include <gtest/gtest.h>
 
@@ -176,31 +176,13 @@ TEST(SvgPictureBelow, aTurnAtAnyPlaceShowsWhatAFullPaintShowsAndWhatTheWholeDocu
     }
 }
 
-/// The knob's document with nothing that turns, painted whole from a picture.
-SvgComponent::Ptr stillComponent(const std::string& document)
+// The picture is made for one look, size, scale, place and document; each change below shows at the
+// next paint.
+TEST(SvgPictureBelow, aChangeOfTheLookTheSizeTheScaleOrTheDocumentShowsAtTheNextPaint)
 {
-    std::string still = document;
-    for (const std::string knobClass : {" tavik-knob-handle", " tavik-knob"})
-        for (auto at = still.find(knobClass); at != std::string::npos; at = still.find(knobClass))
-            still.erase(at, knobClass.size());
-    auto component = SvgComponent::create();
-    component->setSvgString(still);
-    component->setBounds(Rectangle(0, 0, 40, 40));
-    component->doLayout();
-    component->setPictureOfAll();
-    return component;
-}
-
-class SvgPictureChange : public ::testing::TestWithParam<bool> {};
-
-// The picture is made for one look, size, scale and document; each change below shows at the next
-// paint, whether the picture holds what lies below the knob's handle or the whole of a still document.
-TEST_P(SvgPictureChange, aChangeOfTheLookTheSizeTheScaleOrTheDocumentShowsAtTheNextPaint)
-{
-    const bool whole = GetParam();
     const Place place{10.25, 10.5, 1};
-    const auto component = whole ? stillComponent(kKnob) : knobComponent(0.3);
-    const auto reference = whole ? stillComponent(kKnob) : knobComponent(0.3);
+    const auto component = knobComponent(0.3);
+    const auto reference = knobComponent(0.3);
     reference->setPictureBelow({});
     Picture shown, expected;
     shown.paint(*component, place);  // the picture is made
@@ -226,14 +208,10 @@ TEST_P(SvgPictureChange, aChangeOfTheLookTheSizeTheScaleOrTheDocumentShowsAtTheN
         {"a move by a fraction of a pixel", [](SvgComponent&) {}, {10.75, 10.25, 1.25}},
         {"another document",
          [&](SvgComponent& c) {
-             // A still document stays still without its knob.
-             c.setSvgString(whole ? std::string(other).replace(other.find(" tavik-knob'"), 11, "") : other);
+             c.setSvgString(other);
              c.setBounds(Rectangle(0, 0, 40, 40));
              c.doLayout();
-             if (whole)
-                 c.setPictureOfAll();  // a new document is drawn whole until asked again
-             else
-                 setValue(c, 0.3);
+             setValue(c, 0.3);
          },
          {10.75, 10.25, 1.25}},
     };
@@ -248,10 +226,5 @@ TEST_P(SvgPictureChange, aChangeOfTheLookTheSizeTheScaleOrTheDocumentShowsAtTheN
         last = shown.pixels();
     }
 }
-
-INSTANTIATE_TEST_SUITE_P(SvgPictureBelow, SvgPictureChange, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return std::string(info.param ? "theWholeOfAStillDocument" : "belowAKnobsHandle");
-                         });
 
 }  // namespace

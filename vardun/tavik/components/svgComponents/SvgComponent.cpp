@@ -216,24 +216,12 @@ void SvgComponent::setPictureBelow(const IDrawable::Ptr& element)
         getSceneGraph()->setUncounted(element);
 }
 
-void SvgComponent::setPictureOfAll()
-{
-    if (!m_pictureBelow.element.expired())
-        return;
-    m_pictureBelow = PictureBelow();
-    m_pictureBelow.whole = true;
-    if (m_image && m_image->getSvgObject())
-        getSceneGraph()->setUncounted({});
-}
-
 void SvgComponent::drawComponent(const ContextPtr& context)
 {
     if (!m_image || !m_image->getSvgObject() || !context)
         return;
     auto guard = VARDUN_TIMED_LOCK(getTreeLock(), kLockWait);
     const auto graph = m_image->getSceneGraph();
-    if (graph && m_pictureBelow.whole && paintPictureBelow(context, *graph, {}))
-        return;
     const auto element = m_pictureBelow.element.lock();
     if (!graph || !element || !paintPictureBelow(context, *graph, element)) {
         m_image->draw(context);
@@ -282,10 +270,7 @@ bool SvgComponent::paintPictureBelow(const ContextPtr& context, svg::graphicElem
         place(1, 0) = yx, place(1, 1) = yy, place(1, 2) = fractionY - y0;
         // Unclipped: the clip the picture is painted under cuts it as it would cut the shapes.
         drawing->setMatrix(place);
-        if (element)
-            graph.drawPart(drawing, element, svg::graphicElements::SceneGraph::Part::BELOW);
-        else
-            graph.draw(drawing);
+        graph.drawPart(drawing, element, svg::graphicElements::SceneGraph::Part::BELOW);
         picture.image = image;
         std::copy(key, key + 8, picture.key);
         picture.changes = changes;

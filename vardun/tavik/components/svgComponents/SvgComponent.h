@@ -67,11 +67,6 @@ public:
     /// objects other than through the wrapper are not seen. Empty, or an element the document does not
     /// draw, draws the whole document at every paint.
     void setPictureBelow(const IDrawable::Ptr& element);
-    /// The same for a document with nothing drawn live: the whole document is painted from a
-    /// picture, made again as above, until a new document is set. Only for documents whose changes
-    /// all go through the wrapper. A picture below an element, set before, stays as it is;
-    /// setPictureBelow({}) turns the picture off.
-    void setPictureOfAll();
 
     void drawComponent(const ContextPtr& context) override;
     void doLayout() override;
@@ -103,17 +98,14 @@ private:
     /// of a pixel, the size, the wrapper's count of changes.
     struct PictureBelow {
         std::weak_ptr<IDrawable> element;
-        /// Nothing is drawn live: the picture holds the whole document.
-        bool whole = false;
         IImageSurface::Ptr image;
         double key[8] = {};
         std::uint64_t changes = 0;
         /// The image's corner, in device pixels from the whole-pixel part of the component's origin.
         int x = 0, y = 0;
     };
-    /// Paints the picture (made first when out of date) of what lies below `element`, or of the whole
-    /// document without one; false when the context's transformation or the picture's size leave no
-    /// picture to use.
+    /// Paints the picture (made first when out of date); false when the context's transformation or
+    /// the picture's size leave no picture to use.
     bool paintPictureBelow(const ContextPtr& context, svg::graphicElements::SceneGraph& graph,
                            const IDrawable::Ptr& element);
 

@@ -16,8 +16,6 @@ public:
     KelSvgProcessorUI() = default;
     ~KelSvgProcessorUI() override;
 
-    /// The SVG node's installation; the node's document is then painted from a picture.
-    void installUI(AComponent& component) override;
     void draw(const ContextPtr&, AComponent&) override {}
     /// "remove", then the processor entries of the drawn processor delegate.
     void fillPopupMenu(const MenuPtr& menu, const ViewPtr& view, const KelPtr& component) override;

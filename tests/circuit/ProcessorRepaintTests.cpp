@@ -1,11 +1,10 @@
-// A processor node paints its SVG document from a picture it keeps. Every change a node shows (the
-// corona's fade, its colour, the editor button's rollover and press, a move by a fraction of a
-// pixel, a selection over it, its ports' step marks beside it) shows at the next paint: the window
-// then holds what a full paint of the same circuit, built from scratch in that state, holds, byte
-// for byte, and that is within rounding of the documents drawn whole. The nodes overlap each other
-// and their links, so an area left stale cuts through drawings that go on outside it. A step mark's
-// move asks for a redraw of no more than the mark's box in the SVG look, of the port in the drawn
-// one. No display: the windows have no native window and paint into their off-screen image.
+// Every change a processor node shows (the corona's fade, its colour, the editor button's rollover
+// and press, a move by a fraction of a pixel, a selection over it, its ports' step marks beside it)
+// shows at the next paint: the window then holds what a full paint of the same circuit, built from
+// scratch in that state, holds, byte for byte. The nodes overlap each other and their links, so an
+// area left stale cuts through drawings that go on outside it. A step mark's move asks for a redraw
+// of no more than the mark's box in the SVG look, of the port in the drawn one. No display: the
+// windows have no native window and paint into their off-screen image.
 
 #include <gtest/gtest.h>
 
@@ -58,7 +57,7 @@ struct State {
 /// linked, and a DC tester apart, in a window of their own (a 400 x 300 viewport).
 class Board {
 public:
-    explicit Board(const State& state, bool pictures = true)
+    explicit Board(const State& state)
     {
         corvane::test::startForCircuitViews();
         m_lookAndFeel = ui::KelLookAndFeel::create();
@@ -90,10 +89,6 @@ public:
         view->getContentPanel()->installUI(m_lookAndFeel);
         for (const auto& node : steps)
             node->layoutPorts();
-        if (!pictures)
-            for (const auto& node : nodes())
-                if (const auto image = imageOf(*node))
-                    image->setPictureBelow({});
 
         window = corvane::test::windowAround(view, m_lookAndFeel);
         change(State(), state);
@@ -189,13 +184,13 @@ void PrintTo(const Case& c, std::ostream* os)
     *os << c.name;
 }
 
-class ProcessorPictureRepaint : public ::testing::TestWithParam<Case> {};
+class ProcessorRepaint : public ::testing::TestWithParam<Case> {};
 
-TEST_P(ProcessorPictureRepaint, aChangeShowsAtTheNextPaintAsAFullPaintShowsIt)
+TEST_P(ProcessorRepaint, aChangeShowsAtTheNextPaintAsAFullPaintShowsIt)
 {
     const Case& c = GetParam();
     Board board(c.before);
-    // Every node shows its SVG look (the drawn fallback keeps no picture).
+    // Every node shows its SVG look, not the drawn fallback.
     for (const auto& node : board.nodes())
         ASSERT_NE(Board::imageOf(*node), nullptr) << node->getTypeName() << " has no SVG look";
     State from = c.before;
@@ -210,17 +205,14 @@ TEST_P(ProcessorPictureRepaint, aChangeShowsAtTheNextPaintAsAFullPaintShowsIt)
     ASSERT_EQ(shown.size(), full.size());
     const auto difference = corvane::test::comparePixels(shown, full);
     if (difference.pixels != 0) {
-        board.save(std::string("processorPicture_") + c.name + "_shown");
-        fresh.save(std::string("processorPicture_") + c.name + "_full");
+        board.save(std::string("processorRepaint_") + c.name + "_shown");
+        fresh.save(std::string("processorRepaint_") + c.name + "_full");
     }
     EXPECT_EQ(difference.pixels, 0) << c.name << ", largest difference " << difference.largest;
-    // Within rounding of every document drawn whole.
-    Board whole(from, false);
-    EXPECT_EQ(corvane::test::comparePixels(full, whole.pixels()).pixels, 0) << c.name;
     // The change showed on the screen (a case whose change did not show would prove nothing).
     Board old(c.before);
     EXPECT_GT(corvane::test::comparePixels(shown, old.pixels()).pixels, 0) << c.name;
-    board.save(std::string("processorPicture_") + c.name);
+    board.save(std::string("processorRepaint_") + c.name);
 }
 
 /// What the redraw manager holds for `component` to draw, in its own coordinates; empty for nothing.
@@ -283,7 +275,7 @@ TEST(StepMarkRedraw, theDrawnLookRedrawsThePort)
 
 
 INSTANTIATE_TEST_SUITE_P(
-    Changes, ProcessorPictureRepaint,
+    Changes, ProcessorRepaint,
     ::testing::Values(
         Case{"theCoronaFadesIn", {}, {with({}, [](State& s) { s.corona = 0.3; }), with({}, [](State& s) { s.corona = 1; })}},
         Case{"theCoronaFadesOut", with({}, [](State& s) { s.corona = 1; }), {with({}, [](State& s) { s.corona = 0.6; })}},
