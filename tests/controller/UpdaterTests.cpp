@@ -231,9 +231,13 @@ TEST_F(Updaters, ValuesStoredWhileTicksRunEndWithTheKnobAtTheLastOne)
                 parameter->setValue(i % 2 == 0 ? 0.25f : 0.75f);
             done.store(true);
         });
-        while (!done.load())
+        // A few hundred stores take microseconds; the bound only keeps a stuck producer from
+        // holding the test.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done.load() && std::chrono::steady_clock::now() < giveUp)
             KnobUpdater::instance().onTimer();
         producer.join();
+        ASSERT_TRUE(done.load()) << "round " << round << ": the producer did not end within 10 s";
         KnobUpdater::instance().onTimer();
         const double last = flips % 2 == 0 ? 0.75 : 0.25;
         ASSERT_NEAR(knob->getRangeModel()->getValue(), last, 1e-6) << "round " << round;
