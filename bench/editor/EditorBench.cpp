@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <thread>
@@ -32,9 +33,11 @@
 
 #include "bench/support/EditorHost.h"
 #include "gui/KelControl.h"
+#include "gui/PlacementFinder.h"
 #include "gui/components/circuit/KelConcreteIO.h"
 #include "gui/components/circuit/KelConcreteParameter.h"
 #include "gui/components/circuit/KelProcessorNode.h"
+#include "gui/components/circuit/KelSelection.h"
 #include "gui/components/circuit/view/BgPane.h"
 #include "gui/components/circuit/view/KelComponentFactory.h"
 #include "gui/components/circuit/view/KelCircuidView.h"
@@ -193,10 +196,14 @@ constexpr const char* kLiveKinds[] = {
     "internal.ADSRTrigger", "internal.InputStep", "internal.OutputStep",  "internal.PeakTracker",
 };
 
-/// 64 nodes of `kinds` (taken in turn) placed in the open editor through its control.
+/// 64 nodes of `kinds` (taken in turn) added in the open editor through its control, each with what
+/// the control adds along (its ports, its default knobs) moved as one group, as a user lays a circuit
+/// out: in rows as wide as the window from its top left corner, so that what does not fit in the
+/// window lies below it, as in any circuit larger than its window.
 bool placeNodes(const kel::gui::components::KelCircuidView::Ptr& view, const std::vector<const char*>& kinds)
 {
     using namespace kel::gui::components;
+    using kel::gui::PlacementFinder;
     auto* control = kel::gui::getControlForComponent(view);
     std::shared_ptr<KelNode> entry, exit;
     for (const auto& child : view->getContentPanel()->getComponents()) {
@@ -207,15 +214,36 @@ bool placeNodes(const kel::gui::components::KelCircuidView::Ptr& view, const std
     }
     if (control == nullptr || !entry || !exit)
         return false;
+    std::vector<PlacementFinder::Components> groups;
     for (int i = 0; i < 64; ++i) {
         auto node = getComponentFactory(view).getProcessorCreator(kinds[std::size_t(i) % kinds.size()])(view);
         control->addNode(view, node);
-        node->setLocation(vardun::tavik::Point2D(KelCircuidView::kStartPosition + 60.0 + (i % 8) * 90.0,
-                                                 KelCircuidView::kStartPosition + 40.0 + (i / 8) * 65.0));
+        PlacementFinder::Components group;
+        for (const auto& member : view->getSelection()->getMembers())
+            if (auto component = member.lock())
+                group.push_back(component);
+        groups.push_back(std::move(group));
         if (node->getInputPorts().empty() || !control->connect(view, entry, node->getInputPorts().front()))
             return false;
         if (!node->getOutputPorts().empty() && !control->connect(view, node->getOutputPorts().front(), exit))
             return false;
+    }
+    view->getSelection()->clear();
+    // Rows as wide as the window, the groups in the order they were added, each row as high as its
+    // highest group.
+    const auto visible = PlacementFinder::visibleArea(*view);
+    constexpr double kGap = 16.0;
+    double x = visible.getX() + kGap, y = visible.getY() + kGap, rowHeight = 0.0;
+    for (const auto& group : groups) {
+        const auto bounds = PlacementFinder::groupBounds(*view, group);
+        if (x > visible.getX() + kGap && x + bounds.getWidth() > visible.getFarCorner().x - kGap) {
+            x = visible.getX() + kGap;
+            y += rowHeight + kGap;
+            rowHeight = 0.0;
+        }
+        PlacementFinder::moveGroup(*view, group, vardun::tavik::Point2D(x, y));
+        x += bounds.getWidth() + kGap;
+        rowHeight = std::max(rowHeight, double(bounds.getHeight()));
     }
     return true;
 }
