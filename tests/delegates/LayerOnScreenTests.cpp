@@ -13,6 +13,7 @@
 
 #include "OnScreenSupport.h"
 #include "drawing/DrawingSupport.h"
+#include "gui/components/circuit/KelIO.h"
 #include "gui/components/circuit/view/BgPane.h"
 #include "support/Pump.h"
 #include "vardun/tavik/components/svgComponents/SvgComponent.h"
@@ -173,6 +174,40 @@ TEST_F(CircuitOnScreen, aNodeThatLayStillAndIsDraggedAgainShowsWhatARepaintOfThe
         ASSERT_TRUE(afterWhole);
         const Difference released = compare(after, afterWhole, 0);
         EXPECT_EQ(released.pixels, 0) << name << ": after the drag, largest difference " << released.largest;
+    }
+}
+
+TEST_F(CircuitOnScreen, changesScatteredOverTheViewShowOnTheWindowAsARepaintOfTheWholeWindowShowsThem)
+{
+    buildCircuit();
+    ASSERT_TRUE(settledCapture());
+    // Far apart, in one paint: two knobs' texts and a port's mark. Each changes a small area; the
+    // window gets those areas, and nothing between them may be left as it was where it changed.
+    const auto& ports = circuit.volume->getInputPorts();
+    ASSERT_FALSE(ports.empty());
+    const auto pane = view->getContentPanel();
+    const auto visible = pane->getVisibleArea();
+    for (int round = 0; round < 3; ++round) {
+        const std::string name = "scattered" + std::to_string(round);
+        // What the last round made live (a flag that grew) goes back into the view's picture first:
+        // the changes then make the picture stale where they lie, not only the window.
+        pumpFor(int(kel::gui::components::BgPane::kSettleMilliseconds) + 100);
+        pane->redraw(vardun::tavik::Rectangle(visible.getX(), visible.getY(), 4, 4));
+        ASSERT_TRUE(pumpUntil([&] { return !pane->isLive(*circuit.knob1) && !pane->isLive(*circuit.knob2); }))
+            << name << ": the knobs are still drawn over the picture";
+        circuit.knob1->setLowerFlagText(round % 2 == 0 ? "0.250" : "0.750");
+        circuit.knob2->setLowerFlagText(round % 2 == 0 ? "-6 dB" : "12 dB");
+        ports.front()->setFlag(kel::gui::components::KelIO::kActiveBit, round % 2 == 0);
+        const auto shown = settledCapture();
+        ASSERT_TRUE(shown);
+        keepInCircuitFolder(shown, name);
+        view->getBackgroundComponent()->redraw();
+        const auto whole = settledCapture();
+        ASSERT_TRUE(whole);
+        // A text redrawn within the boxes of its glyphs blends a level or two apart at their edges;
+        // one left behind, or a mark not shown, differs by tens.
+        const Difference difference = compare(shown, whole, 2);
+        EXPECT_EQ(difference.pixels, 0) << name << ": largest difference " << difference.largest;
     }
 }
 

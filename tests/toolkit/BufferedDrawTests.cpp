@@ -1,5 +1,5 @@
 // The double buffer of a native window, without a display: image size, full draw only after an
-// attach, copying exactly the clip area, and a failing draw that is logged and redrawn in full.
+// attach, copying what was drawn and the clip area, and a failing draw that is logged and redrawn in full.
 
 #include <gtest/gtest.h>
 
@@ -91,15 +91,24 @@ TEST_F(BufferedDraw, attachMakesAnImageOfTheRootsWholePixelsAndDrawsEverythingOn
     EXPECT_EQ(painter->draws, 1);  // nothing dirty: nothing drawn again
 }
 
-TEST_F(BufferedDraw, aPaintCopiesExactlyItsClipAreaFromTheImage)
+TEST_F(BufferedDraw, aPaintCopiesWhatItDrewAndOtherwiseExactlyItsClipAreaFromTheImage)
 {
     buffer.attachRoot(root);
+    // The first paint draws everything: all of it goes onto the window, whatever the clip.
+    auto first = std::make_shared<PaintTarget>(100, 50, Rectangle(5, 5, 10, 10));
+    buffer.draw(first);
+    EXPECT_EQ(pixelAt(first, 39, 39), (std::array<int, 4>{255, 0, 0, 255}));
+    // Nothing changed since: a paint the server asks for copies exactly its area, and one without
+    // an area copies nothing.
     auto target = std::make_shared<PaintTarget>(100, 50, Rectangle(5, 5, 10, 10));
     buffer.draw(target);
     EXPECT_EQ(pixelAt(target, 5, 5), (std::array<int, 4>{255, 0, 0, 255}));
     EXPECT_EQ(pixelAt(target, 14, 14), (std::array<int, 4>{255, 0, 0, 255}));
     EXPECT_EQ(pixelAt(target, 4, 4)[3], 0);
     EXPECT_EQ(pixelAt(target, 15, 15)[3], 0);
+    auto unasked = std::make_shared<PaintTarget>(100, 50, Rectangle());
+    buffer.draw(unasked);
+    EXPECT_EQ(pixelAt(unasked, 20, 20)[3], 0);
 }
 
 TEST_F(BufferedDraw, aFailingDrawIsLoggedAndTheNextPaintRedrawsEverything)

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -58,7 +59,8 @@ private:
     Rectangle m_bounds{0, 0, 200, 200};
 };
 
-/// Counts its draws and records the clip it was drawn with, in its own coordinates.
+/// Counts its draws and records the clip it was drawn with, in its own coordinates; with `changed`
+/// set, tells the manager that of its clip it changed only those areas.
 class Probe : public AContainer {
 public:
     static std::shared_ptr<Probe> create(Rectangle bounds)
@@ -71,9 +73,12 @@ public:
     {
         ++draws;
         clips.push_back(context->clipExtents());
+        if (changed)
+            RedrawManager::narrowDrawnArea(*context, *changed);
     }
     int draws = 0;
     std::vector<Rectangle> clips;
+    std::optional<std::vector<Rectangle>> changed;
 };
 
 class RedrawManagerTest : public ::testing::Test {
@@ -199,6 +204,42 @@ TEST_F(RedrawManagerTest, clipOfARootIsWidenedToWholePixels)
         EXPECT_EQ(p->clips[0], c.clip) << "probe at " << c.bounds.getX() << ", " << c.bounds.getY();
         area->remove(std::static_pointer_cast<AComponent>(p));
     }
+}
+
+TEST_F(RedrawManagerTest, aPassAnswersWhereEachRootDrewInTheWindowsPixels)
+{
+    using Areas = std::vector<Rectangle>;
+    auto a = probe(Rectangle(10.5, 20, 40, 40), area);
+    auto b = probe(Rectangle(100, 100, 40, 40), area);
+    settle({a, b});
+    EXPECT_EQ(manager->drawDirtyRegions(), Areas{});  // nothing dirty
+    a->redraw(Rectangle(2, 3, 4, 5));
+    // The request grown by half a pixel all round, (1.5, 2.5) to (6.5, 8.5), then to the window's
+    // whole pixels where the probe lies: (11, 22) to (17, 28).
+    EXPECT_EQ(manager->drawDirtyRegions(), (Areas{Rectangle(11, 22, 6, 6)}));
+    a->redraw(Rectangle(2, 3, 4, 5));
+    b->redraw(Rectangle(10, 10, 5, 5));
+    auto both = manager->drawDirtyRegions();
+    std::sort(both.begin(), both.end(), [](const Rectangle& l, const Rectangle& r) { return l.getX() < r.getX(); });
+    EXPECT_EQ(both, (Areas{Rectangle(11, 22, 6, 6), Rectangle(109, 109, 6, 6)}));
+    // A manager outside its pass takes no word on what was drawn.
+    RedrawManager::narrowDrawnArea(*image.context, {Rectangle(0, 0, 5, 5)});
+    EXPECT_EQ(manager->drawDirtyRegions(), Areas{});
+}
+
+TEST_F(RedrawManagerTest, aRootThatNamesWhatItChangedIsAnsweredWithThatWithinItsClip)
+{
+    using Areas = std::vector<Rectangle>;
+    auto p = probe(Rectangle(50, 50, 100, 100), area);
+    // The second reaches past the clip, (50, 50) to (131, 131) on the window.
+    p->changed = std::vector<Rectangle>{Rectangle(10, 10, 4, 4), Rectangle(70, 70, 50, 50)};
+    settle({p});
+    p->redraw(Rectangle(0.5, 0.5, 80, 80));
+    EXPECT_EQ(manager->drawDirtyRegions(), (Areas{Rectangle(60, 60, 4, 4), Rectangle(120, 120, 11, 11)}));
+    EXPECT_EQ(p->draws, 1);
+    p->changed->clear();  // it drew nothing that shows
+    p->redraw(Rectangle(0, 0, 10, 10));
+    EXPECT_EQ(manager->drawDirtyRegions(), Areas{});
 }
 
 TEST_F(RedrawManagerTest, regionsOutsideTheComponentOrCutByAnAncestorDrawNothing)

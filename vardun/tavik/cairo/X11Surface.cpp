@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <vector>
 
 #include "vardun/tavik/cairo/CairoSurface.h"
 
@@ -32,20 +33,28 @@ X11Surface::X11Surface(Display* display, unsigned long window, int width, int he
 {
 }
 
-void X11Surface::copyFrom(const IImageSurface::Ptr& image, const Rectangle& area)
+void X11Surface::copyFrom(const IImageSurface::Ptr& image, const std::vector<Rectangle>& areas)
 {
     auto cairoImage = std::dynamic_pointer_cast<CairoSurface>(image);
-    if (!cairoImage)
+    if (!cairoImage || areas.empty())
         return;
     cairo_surface_t* source = cairoImage->getCairoSurface();
     cairo_surface_flush(source);
     const int imageWidth = cairo_image_surface_get_width(source);
     const int imageHeight = cairo_image_surface_get_height(source);
-    const int x0 = std::max(0, static_cast<int>(std::floor(area.getX())));
-    const int y0 = std::max(0, static_cast<int>(std::floor(area.getY())));
-    const int x1 = std::min({imageWidth, m_width, static_cast<int>(std::ceil(area.getFarCorner().x))});
-    const int y1 = std::min({imageHeight, m_height, static_cast<int>(std::ceil(area.getFarCorner().y))});
-    if (x1 <= x0 || y1 <= y0)
+    struct Pixels {
+        int x0, y0, x1, y1;
+    };
+    std::vector<Pixels> parts;
+    for (const auto& area : areas) {
+        const int x0 = std::max(0, static_cast<int>(std::floor(area.getX())));
+        const int y0 = std::max(0, static_cast<int>(std::floor(area.getY())));
+        const int x1 = std::min({imageWidth, m_width, static_cast<int>(std::ceil(area.getFarCorner().x))});
+        const int y1 = std::min({imageHeight, m_height, static_cast<int>(std::ceil(area.getFarCorner().y))});
+        if (x1 > x0 && y1 > y0)
+            parts.push_back({x0, y0, x1, y1});
+    }
+    if (parts.empty())
         return;
 
     XWindowAttributes attributes;
@@ -70,7 +79,9 @@ void X11Surface::copyFrom(const IImageSurface::Ptr& image, const Rectangle& area
         ximage.blue_mask = attributes.visual->blue_mask;
         if (XInitImage(&ximage) != 0) {
             GC gc = XCreateGC(m_display, m_window, 0, nullptr);
-            XPutImage(m_display, m_window, gc, &ximage, x0, y0, x0, y0, unsigned(x1 - x0), unsigned(y1 - y0));
+            for (const auto& p : parts)
+                XPutImage(m_display, m_window, gc, &ximage, p.x0, p.y0, p.x0, p.y0, unsigned(p.x1 - p.x0),
+                          unsigned(p.y1 - p.y0));
             XFreeGC(m_display, gc);
             return;
         }
@@ -79,7 +90,8 @@ void X11Surface::copyFrom(const IImageSurface::Ptr& image, const Rectangle& area
     cairo_t* cr = cairo_create(target);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_surface(cr, source, 0, 0);
-    cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+    for (const auto& p : parts)
+        cairo_rectangle(cr, p.x0, p.y0, p.x1 - p.x0, p.y1 - p.y0);
     cairo_fill(cr);
     cairo_destroy(cr);
     cairo_surface_flush(target);

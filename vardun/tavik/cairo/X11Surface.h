@@ -5,6 +5,8 @@
 // 32 bits, 8 bits per colour), else draws through cairo's xlib surface. Made for each paint and
 // dropped after it. Window thread only.
 
+#include <vector>
+
 #include "vardun/tavik/drawing/IImageSurface.h"
 #include "vardun/tavik/drawing/ISurface.h"
 
@@ -25,8 +27,8 @@ public:
     Rectangle getClipRect() override { return m_clip; }
     void setHint(int) override {}
 
-    /// Copies `area` of `image` (a cairo image) to the same place in the window.
-    void copyFrom(const IImageSurface::Ptr& image, const Rectangle& area);
+    /// Copies each of `areas` of `image` (a cairo image) to the same place in the window.
+    void copyFrom(const IImageSurface::Ptr& image, const std::vector<Rectangle>& areas);
 
 private:
     Display* m_display;

@@ -204,6 +204,7 @@ void BgPane::redrawChild(const AComponent& child, const Rectangle& area)
     }
     if (isLive(child)) {
         m_lastLiveRequest = RedrawManager::clockMilliseconds();
+        m_liveDamage.add(overlap(area, getVisibleArea()));
     } else {
         // The child's picture in the layer lies within `area` either way. A child that moved or
         // changed its size leaves it: only its old picture, where it was noted, needs redrawing.
@@ -219,10 +220,12 @@ void BgPane::redrawChild(const AComponent& child, const Rectangle& area)
 
 void BgPane::childAreaDirty(const AComponent& child, const Rectangle& area)
 {
-    if (isLive(child))
+    if (isLive(child)) {
         m_lastLiveRequest = RedrawManager::clockMilliseconds();
-    else
+        m_liveDamage.add(overlap(area, getVisibleArea()));
+    } else {
         damageLayer(area);
+    }
 }
 
 AComponent::Ptr BgPane::addImpl(const ComponentRef& child, int index, const vardun::com::ArbitraryType::Ptr& constraint)
@@ -488,10 +491,10 @@ void BgPane::keepOrder(const Rectangle& visible)
     }
 }
 
-void BgPane::refreshLayer(const Rectangle& visible)
+void BgPane::refreshLayer(const Rectangle& visible, std::vector<Rectangle>& stale)
 {
     const std::vector<Rectangle> damage = m_layerDamage.take();
-    std::vector<Rectangle> stale;
+    stale.clear();
     for (const auto& area : damage) {
         const Rectangle part = overlap(area, visible);
         if (!isEmpty(part))
@@ -739,8 +742,16 @@ void BgPane::draw(const ContextPtr& context)
     }
     const bool settle = forgetDepartedLiveChildren();
     keepOrder(visible);
+    // What this paint changes on the window: where the layer is restored or refreshed, where live
+    // children asked for redraws (what they showed there goes), and the live children drawn over
+    // it. Elsewhere the layer (and what the window draws over the pane) shows the pixels the last
+    // paint left.
+    std::vector<Rectangle> changed = m_liveDamage.take();
+    changed.insert(changed.end(), m_restore.begin(), m_restore.end());
     restoreLayer(visible);
-    refreshLayer(visible);
+    std::vector<Rectangle> stale;
+    refreshLayer(visible, stale);
+    changed.insert(changed.end(), stale.begin(), stale.end());
     if (settle)
         settleLiveChildren(visible);
     {
@@ -750,16 +761,21 @@ void BgPane::draw(const ContextPtr& context)
     }
     for (int index = getComponentCount() - 1; index >= 0; --index) {
         const ComponentPtr child = getComponent(index);
-        if (child && child->isVisible() && isLive(*child) && meets(clip, child->getBounds()))
+        if (child && child->isVisible() && isLive(*child) && meets(clip, child->getBounds())) {
             drawChild(context, child);
+            changed.push_back(overlap(child->getBounds(), clip));
+        }
     }
-    if (asRoot)
+    if (asRoot) {
         drawOver(context, ancestors);
+        RedrawManager::narrowDrawnArea(*context, changed);
+    }
 }
 
 void BgPane::dropLayer()
 {
     forgetKept();
+    m_liveDamage.clear();
     m_beforeSettle.reset();
     m_inkInLayer.clear();
     m_layer.reset();

@@ -181,8 +181,8 @@ private:
     /// share its single colour.
     void keepOrder(const vardun::tavik::Rectangle& visible);
     /// Redraws the stale parts of the layer: the underlay copied, the logo and the children that are
-    /// not live drawn over it.
-    void refreshLayer(const vardun::tavik::Rectangle& visible);
+    /// not live drawn over it. `stale` gets those parts (pane coordinates).
+    void refreshLayer(const vardun::tavik::Rectangle& visible, std::vector<vardun::tavik::Rectangle>& stale);
     /// The same for the stale areas (pane coordinates) in one pass: each child that meets one of
     /// them is drawn once, clipped to those it meets (live displays make many small areas at a time).
     void refreshLayer(const std::vector<vardun::tavik::Rectangle>& stale, const vardun::tavik::Rectangle& visible);
@@ -217,6 +217,9 @@ private:
     vardun::tavik::Rectangle m_layerArea{0, 0, 0, 0};
     vardun::tavik::Point2D m_layerShift{0, 0};
     vardun::tavik::DirtyAreas m_layerDamage{kMaxLayerDamage};
+    // Where live children asked for redraws since the last paint: the window changes there although
+    // the layer does not (what a live child showed, or will show, lies over it).
+    vardun::tavik::DirtyAreas m_liveDamage{kMaxLayerDamage};
     bool m_layerFailed = false;
     std::unordered_map<const vardun::tavik::components::AComponent*, std::weak_ptr<vardun::tavik::components::AComponent>>
         m_live;

@@ -56,6 +56,16 @@ Rectangle clipTo(const Rectangle& r, Coordinate width, Coordinate height)
     return Rectangle(x0, y0, x1 - x0, y1 - y0);
 }
 
+/// The area `a` and `b` share; (0, 0, 0, 0) when none.
+Rectangle overlap(const Rectangle& a, const Rectangle& b)
+{
+    const Rectangle moved = clipTo(Rectangle(a.getX() - b.getX(), a.getY() - b.getY(), a.getWidth(), a.getHeight()),
+                                   b.getWidth(), b.getHeight());
+    if (isEmpty(moved))
+        return moved;
+    return Rectangle(moved.getX() + b.getX(), moved.getY() + b.getY(), moved.getWidth(), moved.getHeight());
+}
+
 /// `r` grown to whole device pixels when the context only translates: an edge that cuts a pixel
 /// would blend the new drawing with the old one there.
 Rectangle toWholePixels(IDrawContext& context, const Rectangle& r)
@@ -72,10 +82,35 @@ Rectangle toWholePixels(IDrawContext& context, const Rectangle& r)
     return Rectangle(x0, y0, std::ceil(r.getFarCorner().x + tx) - tx - x0, std::ceil(r.getFarCorner().y + ty) - ty - y0);
 }
 
+/// Where `r` (the context's coordinates) lies on its surface, in whole pixels; the surface's whole
+/// size when the context draws through more than a translation.
+Rectangle onSurfaceOf(IDrawContext& context, const Rectangle& r)
+{
+    math::Matrix matrix = math::identity3();
+    context.getMatrix(matrix);
+    const auto surface = context.getSurface();
+    if (!math::is3x3(matrix) || matrix(0, 0) != 1.0 || matrix(1, 1) != 1.0 || matrix(0, 1) != 0.0 ||
+        matrix(1, 0) != 0.0)
+        return surface ? surface->getSize() : r;
+    const double x0 = std::floor(r.getX() + matrix(0, 2));
+    const double y0 = std::floor(r.getY() + matrix(1, 2));
+    return Rectangle(x0, y0, std::ceil(r.getFarCorner().x + matrix(0, 2)) - x0,
+                     std::ceil(r.getFarCorner().y + matrix(1, 2)) - y0);
+}
+
 const bool s_resolverInstalled = (RedrawManager::installResolver(), true);
 
 // The root whose dirty area is being drawn on this thread.
 thread_local const AComponent* t_drawingRoot = nullptr;
+
+// That root's pass: its clip on the surface and the areas it said it changed, if it did.
+struct Pass {
+    bool open = false;
+    bool narrowed = false;
+    Rectangle clip{0, 0, 0, 0};
+    std::vector<Rectangle> areas;
+};
+thread_local Pass t_pass;
 
 }  // namespace
 
@@ -218,14 +253,14 @@ void RedrawManager::markCompletelyClean(const ComponentPtr& component)
 
 // ---- drawing ------------------------------------------------------------------------------------
 
-void RedrawManager::drawDirtyRegions()
+std::vector<Rectangle> RedrawManager::drawDirtyRegions()
 {
     DirtyMap taken;
     {
         auto guard = VARDUN_TIMED_LOCK(m_lock, vardun::com::kLockWaitDefault);
         taken.swap(m_dirty);
     }
-    drawDirtyRegions(taken);
+    return drawDirtyRegions(taken);
 }
 
 bool RedrawManager::isDrawingRoot(const AComponent& component)
@@ -260,10 +295,21 @@ void RedrawManager::handToPictureKeepers(DirtyMap& map)
     }
 }
 
-void RedrawManager::drawDirtyRegions(DirtyMap& map)
+void RedrawManager::narrowDrawnArea(IDrawContext& context, const std::vector<Rectangle>& areas)
 {
-    if (map.empty())
+    if (!t_pass.open)
         return;
+    t_pass.narrowed = true;
+    for (const auto& area : areas)
+        if (const Rectangle part = overlap(onSurfaceOf(context, area), t_pass.clip); !isEmpty(part))
+            t_pass.areas.push_back(part);
+}
+
+std::vector<Rectangle> RedrawManager::drawDirtyRegions(DirtyMap& map)
+{
+    std::vector<Rectangle> drawn;
+    if (map.empty())
+        return drawn;
     handToPictureKeepers(map);
     std::vector<ComponentPtr> roots;
     std::vector<ComponentPtr> dirty;
@@ -280,19 +326,31 @@ void RedrawManager::drawDirtyRegions(DirtyMap& map)
         if (!context)
             continue;
         context->save();
-        context->clip(toWholePixels(*context, Rectangle(std::floor(r.getX() - 0.5), std::floor(r.getY() - 0.5),
-                                                        std::ceil(r.getWidth() + 1), std::ceil(r.getHeight() + 1))));
+        const Rectangle grown(std::floor(r.getX() - 0.5), std::floor(r.getY() - 0.5), std::ceil(r.getWidth() + 1),
+                              std::ceil(r.getHeight() + 1));
+        const Rectangle clip = toWholePixels(*context, grown);
+        context->clip(clip);
+        const Rectangle onSurface = onSurfaceOf(*context, clip);
         const AComponent* outer = t_drawingRoot;
         t_drawingRoot = root.get();
+        const Pass enclosing = std::move(t_pass);
+        t_pass = Pass{true, false, onSurface, {}};
         try {
             root->draw(context);
         } catch (...) {
             t_drawingRoot = outer;
+            t_pass = enclosing;
             throw;
         }
         t_drawingRoot = outer;
+        if (t_pass.narrowed)
+            drawn.insert(drawn.end(), t_pass.areas.begin(), t_pass.areas.end());
+        else if (!isEmpty(onSurface))
+            drawn.push_back(onSurface);
+        t_pass = enclosing;
         context->restore();
     }
+    return drawn;
 }
 
 void RedrawManager::collectDirtyComponents(DirtyMap& map, const ComponentPtr& dirty, std::vector<ComponentPtr>& roots)

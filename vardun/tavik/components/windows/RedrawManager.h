@@ -46,8 +46,15 @@ public:
     /// The component's dirty rectangle, (0, 0, 0, 0) when it is clean.
     Rectangle getDirtyRegion(const ComponentPtr& component);
     void markCompletelyClean(const ComponentPtr& component);
-    /// Draws every dirty region; requests made meanwhile go to a later pass. Window thread.
-    void drawDirtyRegions();
+    /// Draws every dirty region; requests made meanwhile go to a later pass. Answers where it may
+    /// have changed the pixels of the surface it drew on (the window's): each root's clip, or the
+    /// areas the root named (narrowDrawnArea); a root drawn through more than a translation counts
+    /// with its surface's whole size. Window thread.
+    std::vector<Rectangle> drawDirtyRegions();
+    /// Called by a root while the manager draws it (isDrawingRoot): of the clip it was given, it
+    /// changed only `areas` (the context's coordinates, as it draws with `context` now). Nothing
+    /// outside a root's pass. Window thread.
+    static void narrowDrawnArea(IDrawContext& context, const std::vector<Rectangle>& areas);
     void addInvalidComponent(const ComponentPtr& component) override;
     void removeInvalidComponent(const std::shared_ptr<AContainer>& root) override;
     std::size_t invalidRootCount() const;
@@ -70,7 +77,7 @@ private:
 
     bool extendDirtyRegion(const ComponentPtr& component, const Rectangle& rectangle);
     void requestWindowRedraw(const std::shared_ptr<Window>& window, const Rectangle& rectangle);
-    static void drawDirtyRegions(DirtyMap& map);
+    static std::vector<Rectangle> drawDirtyRegions(DirtyMap& map);
     /// Hands each dirty area to the nearest ancestor that keeps a picture of its children and makes
     /// that ancestor dirty over it.
     static void handToPictureKeepers(DirtyMap& map);

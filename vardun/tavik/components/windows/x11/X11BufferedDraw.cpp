@@ -8,6 +8,7 @@
 #include "vardun/tavik/components/RootPane.h"
 #include "vardun/tavik/components/windows/RedrawManager.h"
 #include "vardun/tavik/drawing/ITavikFactory.h"
+#include "vardun/tavik/geometry/DirtyAreas.h"
 
 namespace vardun::tavik::components {
 
@@ -22,13 +23,20 @@ void X11BufferedDraw::attachRoot(const std::shared_ptr<RootPane>& root)
     m_fullDrawPending = true;
 }
 
-void X11BufferedDraw::update()
+std::vector<Rectangle> X11BufferedDraw::update()
 {
+    std::vector<Rectangle> drawn;
     if (!m_root)
-        return;
+        return drawn;
+    const auto everything = [this, &drawn] {
+        drawn.clear();
+        if (m_buffer)
+            drawn.push_back(m_buffer->getSize());
+    };
     try {
         auto guard = VARDUN_TIMED_LOCK(m_root->getTreeLock(), vardun::com::kLockWaitDefault);
         auto manager = RedrawManager::currentManager(m_root);
+        const bool full = m_fullDrawPending;
         if (m_fullDrawPending) {
             m_fullDrawPending = false;
             m_root->draw(m_root->getDrawContext());
@@ -36,25 +44,39 @@ void X11BufferedDraw::update()
                 manager->markCompletelyClean(m_root);
         }
         if (manager)
-            manager->drawDirtyRegions();
+            drawn = manager->drawDirtyRegions();
+        if (full)
+            everything();
     } catch (const std::exception& e) {
         // A component that fails to draw must not end the host; the next paint tries everything again.
         m_fullDrawPending = true;
         std::fprintf(stderr, "drawing a window failed: %s\n", e.what());
+        everything();
     } catch (...) {
         m_fullDrawPending = true;
         std::fprintf(stderr, "drawing a window failed: unknown exception\n");
+        everything();
     }
+    return drawn;
 }
 
 void X11BufferedDraw::draw(const ISurface::Ptr& windowSurface)
 {
-    update();
+    const std::vector<Rectangle> drawn = update();
     if (!m_buffer || !windowSurface)
         return;
-    const Rectangle area = windowSurface->getClipRect();
+    // What the server asks for (exposed) and what changed in the image since the last copy, each
+    // copied apart unless their box adds little.
+    DirtyAreas areas(kCopiedAreas);
+    const Rectangle asked = windowSurface->getClipRect();
+    if (asked.isSet())
+        areas.add(asked);
+    for (const auto& area : drawn)
+        areas.add(area);
+    if (areas.empty())
+        return;
     if (auto window = std::dynamic_pointer_cast<X11Surface>(windowSurface)) {
-        window->copyFrom(m_buffer, area);
+        window->copyFrom(m_buffer, areas.areas());
         return;
     }
     auto* factory = getTavikFactory();
@@ -62,7 +84,8 @@ void X11BufferedDraw::draw(const ISurface::Ptr& windowSurface)
     auto bufferContext = factory->createContext(m_buffer);
     if (!windowContext || !bufferContext)
         return;
-    bufferContext->copyAreaTo(windowContext, area, area.getOrigin());
+    for (const auto& area : areas.areas())
+        bufferContext->copyAreaTo(windowContext, area, area.getOrigin());
 }
 
 }  // namespace vardun::tavik::components

@@ -4,7 +4,9 @@
 // is drawn only after an attach (first open, every size change) or after a failed draw; other paints
 // let the redraw manager draw just the dirty regions. Window thread only.
 
+#include <cstddef>
 #include <memory>
+#include <vector>
 
 #include "vardun/tavik/drawing/IImageSurface.h"
 #include "vardun/tavik/drawing/ISurface.h"
@@ -21,9 +23,13 @@ public:
     void releaseRoot() { m_root.reset(); }
     /// Brings the image up to date: the whole root when a full draw is pending, then the dirty regions.
     /// A failure is logged and leaves a full draw pending, so the next paint redraws everything.
-    void update();
-    /// Updates the image and copies the surface's clip rectangle from it onto the surface.
+    /// Answers where it changed the image's pixels (none; all of them after a full draw or a failure).
+    std::vector<Rectangle> update();
+    /// Updates the image and copies onto the surface what changed in it and the surface's clip
+    /// rectangle (what the server asked for; none when unset or empty), in at most kCopiedAreas parts.
     void draw(const ISurface::Ptr& windowSurface);
+
+    static constexpr std::size_t kCopiedAreas = 16;
 
     IImageSurface::Ptr getBuffer() const { return m_buffer; }
     bool isFullDrawPending() const noexcept { return m_fullDrawPending; }

@@ -394,7 +394,9 @@ void X11WindowImpl::onPaint()
     const bool invalidated = m_invalidated.exchange(false);
     if (!invalidated && !m_exposed.isSet())
         return;
-    const Rectangle clip = invalidated ? Rectangle(0, 0, m_bounds.getWidth(), m_bounds.getHeight()) : m_exposed;
+    // An invalidation only asks for a paint: what its dirty regions change goes onto the window with
+    // what the server exposed, not the whole window.
+    const Rectangle clip = m_exposed;
     m_exposed = Rectangle();
     if (testFlag(WND_NO_PAINT) || m_window == 0)
         return;
