@@ -36,6 +36,7 @@ using vardun::tavik::components::RedrawManager;
 using vardun::tavik::components::ScratchGraphics;
 using vardun::tavik::components::UiTrace;
 using vardun::tavik::components::Viewport;
+using vardun::tavik::detail::overlap;
 using vardun::tavik::detail::unite;
 
 namespace {
@@ -43,18 +44,6 @@ namespace {
 bool isEmpty(const Rectangle& r)
 {
     return !(r.getWidth() > 0) || !(r.getHeight() > 0);
-}
-
-/// The overlap of two rectangles; (0, 0, 0, 0) when they do not overlap.
-Rectangle overlap(const Rectangle& a, const Rectangle& b)
-{
-    const double x0 = std::max(a.getX(), b.getX());
-    const double y0 = std::max(a.getY(), b.getY());
-    const double x1 = std::min(a.getFarCorner().x, b.getFarCorner().x);
-    const double y1 = std::min(a.getFarCorner().y, b.getFarCorner().y);
-    if (!(x1 > x0) || !(y1 > y0))
-        return Rectangle(0, 0, 0, 0);
-    return Rectangle(x0, y0, x1 - x0, y1 - y0);
 }
 
 /// Whether `inner` lies within `outer`.
@@ -491,10 +480,10 @@ void BgPane::keepOrder(const Rectangle& visible)
     }
 }
 
-void BgPane::refreshLayer(const Rectangle& visible, std::vector<Rectangle>& stale)
+std::vector<Rectangle> BgPane::refreshLayer(const Rectangle& visible)
 {
     const std::vector<Rectangle> damage = m_layerDamage.take();
-    stale.clear();
+    std::vector<Rectangle> stale;
     for (const auto& area : damage) {
         const Rectangle part = overlap(area, visible);
         if (!isEmpty(part))
@@ -509,6 +498,7 @@ void BgPane::refreshLayer(const Rectangle& visible, std::vector<Rectangle>& stal
                                           [&pixels](const Rectangle& kept) { return !isEmpty(overlap(kept, pixels)); }),
                            m_keptPixels.end());
     }
+    return stale;
 }
 
 bool BgPane::isKept(const Rectangle& area, const Rectangle& visible) const
@@ -749,8 +739,7 @@ void BgPane::draw(const ContextPtr& context)
     std::vector<Rectangle> changed = m_liveDamage.take();
     changed.insert(changed.end(), m_restore.begin(), m_restore.end());
     restoreLayer(visible);
-    std::vector<Rectangle> stale;
-    refreshLayer(visible, stale);
+    const std::vector<Rectangle> stale = refreshLayer(visible);
     changed.insert(changed.end(), stale.begin(), stale.end());
     if (settle)
         settleLiveChildren(visible);

@@ -181,8 +181,8 @@ private:
     /// share its single colour.
     void keepOrder(const vardun::tavik::Rectangle& visible);
     /// Redraws the stale parts of the layer: the underlay copied, the logo and the children that are
-    /// not live drawn over it. `stale` gets those parts (pane coordinates).
-    void refreshLayer(const vardun::tavik::Rectangle& visible, std::vector<vardun::tavik::Rectangle>& stale);
+    /// not live drawn over it. Answers those parts (pane coordinates).
+    std::vector<vardun::tavik::Rectangle> refreshLayer(const vardun::tavik::Rectangle& visible);
     /// The same for the stale areas (pane coordinates) in one pass: each child that meets one of
     /// them is drawn once, clipped to those it meets (live displays make many small areas at a time).
     void refreshLayer(const std::vector<vardun::tavik::Rectangle>& stale, const vardun::tavik::Rectangle& visible);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <map>
 
 #include "vardun/com/threads/Stopwatch.h"
@@ -14,6 +15,7 @@
 
 namespace vardun::tavik::components {
 
+using vardun::tavik::detail::overlap;
 using vardun::tavik::detail::unite;
 
 namespace {
@@ -56,46 +58,46 @@ Rectangle clipTo(const Rectangle& r, Coordinate width, Coordinate height)
     return Rectangle(x0, y0, x1 - x0, y1 - y0);
 }
 
-/// The area `a` and `b` share; (0, 0, 0, 0) when none.
-Rectangle overlap(const Rectangle& a, const Rectangle& b)
+/// The shift the context draws through, when a translation is all it does.
+std::optional<Point2D> translationOf(IDrawContext& context)
 {
-    const Rectangle moved = clipTo(Rectangle(a.getX() - b.getX(), a.getY() - b.getY(), a.getWidth(), a.getHeight()),
-                                   b.getWidth(), b.getHeight());
-    if (isEmpty(moved))
-        return moved;
-    return Rectangle(moved.getX() + b.getX(), moved.getY() + b.getY(), moved.getWidth(), moved.getHeight());
+    math::Matrix matrix = math::identity3();
+    context.getMatrix(matrix);
+    if (!math::is3x3(matrix) || matrix(0, 0) != 1.0 || matrix(1, 1) != 1.0 || matrix(0, 1) != 0.0 ||
+        matrix(1, 0) != 0.0)
+        return std::nullopt;
+    return Point2D(matrix(0, 2), matrix(1, 2));
+}
+
+/// The whole surface pixels that `r`, shifted by `shift`, touches.
+Rectangle wholePixelsOnSurface(const Rectangle& r, const Point2D& shift)
+{
+    const double x0 = std::floor(r.getX() + shift.x);
+    const double y0 = std::floor(r.getY() + shift.y);
+    const double x1 = std::ceil(r.getFarCorner().x + shift.x);
+    const double y1 = std::ceil(r.getFarCorner().y + shift.y);
+    return Rectangle(x0, y0, x1 - x0, y1 - y0);
 }
 
 /// `r` grown to whole device pixels when the context only translates: an edge that cuts a pixel
 /// would blend the new drawing with the old one there.
 Rectangle toWholePixels(IDrawContext& context, const Rectangle& r)
 {
-    math::Matrix matrix = math::identity3();
-    context.getMatrix(matrix);
-    if (!math::is3x3(matrix) || matrix(0, 0) != 1.0 || matrix(1, 1) != 1.0 || matrix(0, 1) != 0.0 ||
-        matrix(1, 0) != 0.0)
+    const auto shift = translationOf(context);
+    if (!shift)
         return r;
-    const double tx = matrix(0, 2);
-    const double ty = matrix(1, 2);
-    const double x0 = std::floor(r.getX() + tx) - tx;
-    const double y0 = std::floor(r.getY() + ty) - ty;
-    return Rectangle(x0, y0, std::ceil(r.getFarCorner().x + tx) - tx - x0, std::ceil(r.getFarCorner().y + ty) - ty - y0);
+    const Rectangle pixels = wholePixelsOnSurface(r, *shift);
+    return Rectangle(pixels.getX() - shift->x, pixels.getY() - shift->y, pixels.getWidth(), pixels.getHeight());
 }
 
 /// Where `r` (the context's coordinates) lies on its surface, in whole pixels; the surface's whole
 /// size when the context draws through more than a translation.
 Rectangle onSurfaceOf(IDrawContext& context, const Rectangle& r)
 {
-    math::Matrix matrix = math::identity3();
-    context.getMatrix(matrix);
+    if (const auto shift = translationOf(context))
+        return wholePixelsOnSurface(r, *shift);
     const auto surface = context.getSurface();
-    if (!math::is3x3(matrix) || matrix(0, 0) != 1.0 || matrix(1, 1) != 1.0 || matrix(0, 1) != 0.0 ||
-        matrix(1, 0) != 0.0)
-        return surface ? surface->getSize() : r;
-    const double x0 = std::floor(r.getX() + matrix(0, 2));
-    const double y0 = std::floor(r.getY() + matrix(1, 2));
-    return Rectangle(x0, y0, std::ceil(r.getFarCorner().x + matrix(0, 2)) - x0,
-                     std::ceil(r.getFarCorner().y + matrix(1, 2)) - y0);
+    return surface ? surface->getSize() : r;
 }
 
 const bool s_resolverInstalled = (RedrawManager::installResolver(), true);

@@ -1,5 +1,6 @@
 #pragma once
-// The bounding box of two rectangles, as the window layer merges dirty and exposed areas.
+// The bounding box of two rectangles, as the window layer merges dirty and exposed areas, and the
+// part they share.
 
 #include <algorithm>
 
@@ -13,6 +14,18 @@ inline Rectangle unite(const Rectangle& a, const Rectangle& b)
     const Coordinate y0 = std::min(a.getY(), b.getY());
     const Coordinate x1 = std::max(a.getFarCorner().x, b.getFarCorner().x);
     const Coordinate y1 = std::max(a.getFarCorner().y, b.getFarCorner().y);
+    return Rectangle(x0, y0, x1 - x0, y1 - y0);
+}
+
+/// The area `a` and `b` share; (0, 0, 0, 0) when they do not overlap.
+inline Rectangle overlap(const Rectangle& a, const Rectangle& b)
+{
+    const Coordinate x0 = std::max(a.getX(), b.getX());
+    const Coordinate y0 = std::max(a.getY(), b.getY());
+    const Coordinate x1 = std::min(a.getFarCorner().x, b.getFarCorner().x);
+    const Coordinate y1 = std::min(a.getFarCorner().y, b.getFarCorner().y);
+    if (!(x1 > x0) || !(y1 > y0))
+        return Rectangle(0, 0, 0, 0);
     return Rectangle(x0, y0, x1 - x0, y1 - y0);
 }
 

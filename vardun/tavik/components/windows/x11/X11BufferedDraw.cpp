@@ -37,7 +37,7 @@ std::vector<Rectangle> X11BufferedDraw::update()
         auto guard = VARDUN_TIMED_LOCK(m_root->getTreeLock(), vardun::com::kLockWaitDefault);
         auto manager = RedrawManager::currentManager(m_root);
         const bool full = m_fullDrawPending;
-        if (m_fullDrawPending) {
+        if (full) {
             m_fullDrawPending = false;
             m_root->draw(m_root->getDrawContext());
             if (manager)
