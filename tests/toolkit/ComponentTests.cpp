@@ -215,6 +215,7 @@ TEST(ComponentProperties, foregroundRedrawsOnlyWhenThePaintChanges)
 {
     WindowScope window;
     auto component = TestComponent::create();
+    component->setSize(10, 10);  // a component without area asks for no redraw at all
     const auto pattern = getTavikFactory()->createSolidPattern(ColorRGBA(0, 0, 1, 1));
     component->setForeground(pattern);
     EXPECT_EQ(window.manager->dirty.size(), 1u);
@@ -271,6 +272,9 @@ TEST(ComponentBounds, showingComponentAsksForRedrawOfOldAndNewArea)
 {
     WindowScope window;
     auto root = RootPane::create(nullptr);
+    // Room for both areas: what lies outside the root's bounds is never asked for.
+    root->setBounds(0, 0, 100, 100);
+    root->validate();
     auto child = TestComponent::create();
     root->getContentPane()->add(child);
     child->setBounds(0, 0, 10, 10);

@@ -1,6 +1,8 @@
 // The viewport: view management, positions and change events, scrolling, the viewport layout, and
 // painting through the backing store.
 
+#include <climits>
+
 #include "ToolkitSupport.h"
 #include "vardun/tavik/components/borders/IBorder.h"
 #include "vardun/tavik/components/scrolling/IScrollable.h"
@@ -17,7 +19,8 @@ int countChanges(Viewport& viewport, int& counter)
     return counter;
 }
 
-/// A view of horizontal bands, 10 high, red and blue by turns; remembers the clip of each drawing.
+/// A view of horizontal bands, 10 high, red and blue by turns (swapped from `swappedFrom` down);
+/// remembers the clip of each drawing.
 class BandedView : public AComponent {
 public:
     static std::shared_ptr<BandedView> create() { return createComponent<BandedView>(); }
@@ -25,12 +28,14 @@ public:
     {
         clips.push_back(context->clipExtents());
         for (int band = 0; band * 10 < getHeight(); ++band) {
-            context->setFillColor(band % 2 == 0 ? ColorRGBA(1, 0, 0, 1) : ColorRGBA(0, 0, 1, 1));
+            const bool red = (band % 2 == 0) != (band * 10 >= swappedFrom);
+            context->setFillColor(red ? ColorRGBA(1, 0, 0, 1) : ColorRGBA(0, 0, 1, 1));
             context->rect(Rectangle(0, band * 10, getWidth(), 10));
             context->fill();
         }
     }
     std::vector<Rectangle> clips;
+    int swappedFrom = INT_MAX;
 };
 
 /// What the banded view shows at viewport row `y` with the view scrolled down by `offset`.
@@ -286,4 +291,46 @@ TEST_F(ViewportPainting, firstPaintWithASmallClipStillFillsTheWholeBackingStore)
     EXPECT_EQ(view->clips[0], Rectangle(0, 0, 300, 200));
     EXPECT_EQ(pixelAt(image.surface, 10, 10), bandColour(10, 0));
     EXPECT_EQ(pixelAt(image.surface, 100, 100)[3], 0);  // outside the caller's clip
+}
+
+TEST_F(ViewportPainting, aRedrawOfWhatIsScrolledOutOfSightIsNotAskedForAndTheChangeShowsOnceScrolledIn)
+{
+    viewport->setScrollMode(Viewport::SCROLL_BACKING_STORE);
+    viewport->draw(image.context);
+    struct Case {
+        const char* name;
+        Rectangle area;  // the view's coordinates; the viewport shows (0, 0, 300, 200) of it
+        bool asked;
+    };
+    const Case cases[] = {
+        {"inside", Rectangle(10, 20, 5, 5), true},
+        {"across the viewport's lower edge", Rectangle(10, 195, 5, 10), true},
+        {"just below the viewport", Rectangle(10, 200, 5, 10), false},
+        {"far below", Rectangle(10, 600, 5, 5), false},
+        {"right of the view", Rectangle(300, 20, 5, 5), false},
+        {"above and left of the view", Rectangle(-10, -10, 8, 8), false},
+        {"no area", Rectangle(10, 20, 0, 5), false},
+    };
+    for (const Case& c : cases) {
+        window.manager->dirty.clear();
+        view->redraw(c.area);
+        EXPECT_EQ(!window.manager->dirty.empty(), c.asked) << c.name;
+    }
+
+    // The bands below the viewport change while out of sight: no request, and the scroll that
+    // brings them in draws them as they are now, whether it copies the pixels already shown or
+    // draws the whole viewport again.
+    window.manager->dirty.clear();
+    view->swappedFrom = 200;
+    view->redraw(Rectangle(0, 200, 300, 800));
+    EXPECT_TRUE(window.manager->dirty.empty());
+    viewport->setViewPosition(Point2D(0, 10));
+    viewport->draw(image.context);
+    for (int y : {0, 189})
+        EXPECT_EQ(pixelAt(image.surface, 150, y), bandColour(y, 10)) << "row " << y;
+    for (int y : {190, 199})
+        EXPECT_EQ(pixelAt(image.surface, 150, y), bandColour(y + 10, 10)) << "row " << y << " is swapped";
+    viewport->setViewPosition(Point2D(0, 500));
+    viewport->draw(image.context);
+    EXPECT_EQ(pixelAt(image.surface, 150, 3), bandColour(13, 500)) << "the swapped bands after a long scroll";
 }

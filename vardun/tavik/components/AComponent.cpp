@@ -1,5 +1,6 @@
 #include "vardun/tavik/components/AComponent.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 #include <sstream>
@@ -740,8 +741,38 @@ void AComponent::redraw()
     redraw(Rectangle(0, 0, getWidth(), getHeight()));
 }
 
+bool AComponent::isAreaInSight(const Rectangle& rectangle) const
+{
+    // The redraw manager's own clipping (collectDirtyComponents): the area clipped to the
+    // component, then shifted into each parent and clipped to it, up to the root.
+    double x0 = std::max<double>(rectangle.getX(), 0.0);
+    double y0 = std::max<double>(rectangle.getY(), 0.0);
+    double x1 = std::min<double>(rectangle.getFarCorner().x, getWidth());
+    double y1 = std::min<double>(rectangle.getFarCorner().y, getHeight());
+    if (!(x1 > x0) || !(y1 > y0))
+        return false;
+    double dx = getX();
+    double dy = getY();
+    for (auto parent = getParent(); parent; parent = parent->getParent()) {
+        x0 = std::max(x0 + dx, 0.0);
+        y0 = std::max(y0 + dy, 0.0);
+        x1 = std::min<double>(x1 + dx, parent->getWidth());
+        y1 = std::min<double>(y1 + dy, parent->getHeight());
+        if (!(x1 > x0) || !(y1 > y0))
+            return false;
+        dx = parent->getX();
+        dy = parent->getY();
+    }
+    return true;
+}
+
 void AComponent::redraw(const Rectangle& rectangle)
 {
+    // An area outside what any paint draws would only be clipped away by the redraw manager when
+    // it paints (after the walks to find it, file the request and wake the window): a knob turning
+    // in a part of the circuit scrolled out of sight costs this one walk.
+    if (!isAreaInSight(rectangle))
+        return;
     if (auto manager = IRedrawManager::currentManager(*this))
         manager->addDirtyRegion(getPtr(), rectangle);
 }

@@ -226,7 +226,8 @@ public:
     virtual bool isPreferredSizeSet() const { return m_preferredSizeSet; }
     /// Nothing for a plain component; containers draw their children.
     virtual void drawChildren(const ContextPtr& context);
-    /// Asks the window's redraw manager to redraw `rectangle`; draws nothing itself.
+    /// Asks the window's redraw manager to redraw `rectangle`; draws nothing itself. An area that no
+    /// paint could show (see isAreaInSight) is not asked for.
     virtual void redraw(const Rectangle& rectangle);
     virtual void redraw();
     virtual void drawBorder(const ContextPtr& context);
@@ -342,6 +343,12 @@ public:
     /// end of the chain comes first.
     std::shared_ptr<AContainer> getValidateRoot() const;
     Rectangle getVisibleRect() const;
+    /// Whether some of `rectangle` (this component's coordinates) lies within the component and
+    /// within each container above it, each clipping it to its own bounds as the redraw manager does
+    /// when it paints: false for an area that lies wholly in a part of a viewport's view that is
+    /// scrolled out of sight. A change that brings such an area into sight (a scroll, a move, a
+    /// larger container) redraws it itself. One walk up the tree; reads only bounds and parents.
+    bool isAreaInSight(const Rectangle& rectangle) const;
     /// Draws the component now through its window's redraw manager.
     void drawImmediately(const ContextPtr& context);
     /// The redraw manager's entry into a component that it has clipped to `rectangle`.

@@ -96,6 +96,9 @@ void KelFlagUI::installDefaults(AComponent& component)
     m_flag = flag;
     component.putClientProperty<bool>("KelCircuidView.inactive", true);
     vardun::tavik::components::ui::UIManager::instance().getProperty("KelFlag.style", m_style);
+    m_measuring.reset();  // it measured in the style read before
+    m_extents.clear();
+    m_nextExtent = 0;
     if (flag && flag->getTarget()) {
         m_poleX = 15;
         m_poleY = -30;
@@ -115,20 +118,37 @@ Point2D KelFlagUI::getLowerTextOrigin() const
 
 const KelFlagUI::ContextPtr& KelFlagUI::measuringContext()
 {
-    if (!m_measuring)
+    // The style goes into the context once: setting its font again for each text to measure cost
+    // more than the measuring (a flag's lower text changes at every step of a step node). Only the
+    // current point changes in this context, and nothing measured here depends on it but the ink.
+    if (!m_measuring) {
         m_measuring = vardun::tavik::getTavikFactory()->createContext(
             vardun::tavik::getTavikFactory()->createRecordingSurface(1, 1));
-    m_style.intoContext(m_measuring);
-    m_measuring->setStrokeWidth(0);
+        m_style.intoContext(m_measuring);
+        m_measuring->setStrokeWidth(0);
+    }
     return m_measuring;
+}
+
+Rectangle KelFlagUI::textExtent(const std::string& text)
+{
+    for (const auto& [kept, extent] : m_extents)
+        if (kept == text)
+            return extent;
+    const Rectangle extent = vardun::tavik::FontCache::instance().getTextBounds(measuringContext(), text);
+    if (m_extents.size() < kKeptExtents) {
+        m_extents.emplace_back(text, extent);
+    } else {
+        m_extents[m_nextExtent] = {text, extent};
+        m_nextExtent = (m_nextExtent + 1) % kKeptExtents;
+    }
+    return extent;
 }
 
 bool KelFlagUI::fitToTexts(KelFlag& flag)
 {
-    const auto& measuring = measuringContext();
-    auto& fonts = vardun::tavik::FontCache::instance();
-    const Rectangle upper = fonts.getTextBounds(measuring, flag.getTarget()->getUpperFlagText());
-    const Rectangle lower = fonts.getTextBounds(measuring, flag.getTarget()->getLowerFlagText());
+    const Rectangle upper = textExtent(flag.getTarget()->getUpperFlagText());
+    const Rectangle lower = textExtent(flag.getTarget()->getLowerFlagText());
     const double width = std::abs(m_poleX) + std::max(upper.getWidth(), lower.getWidth());
     // Input ports standing right of the pole (two or more of them) would cover the texts: the pole
     // grows until the texts stand above them.
@@ -165,6 +185,10 @@ void KelFlagUI::updateLowerText(const std::string& oldText)
         flag->redraw();
         return;
     }
+    // A flag scrolled out of sight has nothing to redraw: its texts are drawn as they are when it
+    // comes into sight again (the scroll redraws it).
+    if (!flag->isAreaInSight(Rectangle(0, 0, flag->getWidth(), flag->getHeight())))
+        return;
     // The flag keeps its size and its upper text: only the lower line changed, within the boxes
     // of its old and new glyphs (grown to the whole pixels they blend into, and one for safety).
     auto& fonts = vardun::tavik::FontCache::instance();

@@ -5,7 +5,11 @@
 // slanted pole, the rule and the texts in "KelFlag.style", never inside the target node's disc.
 // Clicks pass through the flag ("KelCircuidView.inactive"). Window thread only.
 
+#include <cstddef>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <boost/signals2/connection.hpp>
 
@@ -44,12 +48,21 @@ public:
 private:
     void connectToTarget(const std::shared_ptr<KelComponent>& target);
     const ContextPtr& measuringContext();
+    /// The extent of `text` in the flag's style, measured once per text while it is among the last
+    /// kKeptExtents measured (a step node's flag goes through the same few texts again and again).
+    vardun::tavik::Rectangle textExtent(const std::string& text);
     /// True when the flag's size (or its pole's rise) changed.
     bool fitToTexts(KelFlag& flag);
     /// Where the lower text's line starts, in the flag's coordinates.
     vardun::tavik::Point2D getLowerTextOrigin() const;
 
+    static constexpr std::size_t kKeptExtents = 16;
+
     ContextPtr m_measuring;
+    // The texts measured last and their extents (in m_measuring, which never changes once made),
+    // replaced in turn from m_nextExtent on.
+    std::vector<std::pair<std::string, vardun::tavik::Rectangle>> m_extents;
+    std::size_t m_nextExtent = 0;
     bool m_locationPending = false;
     double m_poleX = 0;
     double m_poleY = 0;
