@@ -115,6 +115,19 @@ void inkCover(const AComponent& child, std::vector<Rectangle>& cover)
         cover.push_back(bounds);
 }
 
+/// `area` (pane coordinates) grown to the whole device pixels it touches; `toDevice` is where the
+/// pane's origin lies on the device.
+Rectangle toWholePixels(const Rectangle& area, const Point2D& toDevice)
+{
+    if (isEmpty(area))
+        return Rectangle(0, 0, 0, 0);
+    const double x0 = std::floor(area.getX() + toDevice.x) - toDevice.x;
+    const double y0 = std::floor(area.getY() + toDevice.y) - toDevice.y;
+    const double x1 = std::ceil(area.getFarCorner().x + toDevice.x) - toDevice.x;
+    const double y1 = std::ceil(area.getFarCorner().y + toDevice.y) - toDevice.y;
+    return Rectangle(x0, y0, x1 - x0, y1 - y0);
+}
+
 /// Where two children may put down pixels both: the overlap of their bounds, grown to the pixels
 /// it touches (bounds that only touch share the pixels of their common edge).
 Rectangle sharedPixels(const Rectangle& a, const Rectangle& b)
@@ -212,9 +225,44 @@ void BgPane::childAreaDirty(const AComponent& child, const Rectangle& area)
     if (isLive(child)) {
         m_lastLiveRequest = RedrawManager::clockMilliseconds();
         m_liveDamage.add(overlap(area, getVisibleArea()));
+    } else if (changesAgain(child, area)) {
+        // A child that keeps changing where it is (a knob following a parameter, a step's marks)
+        // costs a refresh of what lies under it at every change while it is in the layer; drawn over
+        // it instead, it costs its own drawing. Lifted over all it put in the layer, once.
+        damageInLayer(child, child.getBounds());
+        makeLive(child);
+        m_liveDamage.add(overlap(area, getVisibleArea()));
     } else {
         damageLayer(area);
     }
+}
+
+bool BgPane::changesAgain(const AComponent& child, const Rectangle& area)
+{
+    if (isEmpty(overlap(area, getVisibleArea())))
+        return false;  // nothing of it shows: its picture in the layer is not redrawn either
+    const std::int64_t now = RedrawManager::clockMilliseconds();
+    const auto previous = std::find_if(m_inPlace.begin(), m_inPlace.end(),
+                                       [&child](const InPlaceRequest& request) { return request.child == &child; });
+    if (previous == m_inPlace.end()) {
+        m_inPlace.push_back(InPlaceRequest{&child, now, m_paints});
+        return false;
+    }
+    // Requests before one paint are one change (a knob's handle and its image ask apart).
+    const bool again = previous->paint != m_paints && now - previous->at < kSettleMilliseconds;
+    previous->at = now;
+    previous->paint = m_paints;
+    return again;
+}
+
+void BgPane::forgetInPlaceRequests(const AComponent* child)
+{
+    const std::int64_t now = RedrawManager::clockMilliseconds();
+    m_inPlace.erase(std::remove_if(m_inPlace.begin(), m_inPlace.end(),
+                                   [child, now](const InPlaceRequest& request) {
+                                       return request.child == child || now - request.at >= kSettleMilliseconds;
+                                   }),
+                    m_inPlace.end());
 }
 
 AComponent::Ptr BgPane::addImpl(const ComponentRef& child, int index, const vardun::com::ArbitraryType::Ptr& constraint)
@@ -233,6 +281,7 @@ void BgPane::remove(int index)
         m_live.erase(child.get());
         m_inkInLayer.erase(child.get());
         m_settled.erase(child.get());
+        forgetInPlaceRequests(child.get());
         redraw(child->getBounds());
     }
 }
@@ -243,6 +292,7 @@ void BgPane::removeAll()
     m_live.clear();
     m_inkInLayer.clear();
     m_settled.clear();
+    m_inPlace.clear();
     redraw(getVisibleArea());
 }
 
@@ -673,6 +723,7 @@ void BgPane::draw(const ContextPtr& context)
 {
     if (!context || !(getWidth() > 0) || !(getHeight() > 0))
         return;
+    ++m_paints;
     const bool asRoot = RedrawManager::isDrawingRoot(*this);
     std::vector<Ancestor> ancestors;
     vardun::math::Matrix matrix = vardun::math::identity3();
@@ -731,6 +782,7 @@ void BgPane::draw(const ContextPtr& context)
         damageLayer(clip);
     }
     const bool settle = forgetDepartedLiveChildren();
+    forgetInPlaceRequests(nullptr);
     keepOrder(visible);
     // What this paint changes on the window: where the layer is restored or refreshed, where live
     // children asked for redraws (what they showed there goes), and the live children drawn over
@@ -743,6 +795,46 @@ void BgPane::draw(const ContextPtr& context)
     changed.insert(changed.end(), stale.begin(), stale.end());
     if (settle)
         settleLiveChildren(visible);
+    if (!asRoot) {
+        // The whole clip went stale above: all of it changes.
+        drawLayerAndLiveChildren(context, clip, visible, shift);
+        return;
+    }
+    // As the root of its own redraws, the pane draws only where this paint changes the window, out
+    // to whole pixels: elsewhere in the clip the window keeps what the last paint left, which is what
+    // the layer with the live children over it shows there (a live child that asked for nothing
+    // draws what it drew). A clip box around changes far apart holds many live children that did not
+    // change, and a knob's drawing clipped to its handle takes the parts below from its picture.
+    // Each area is drawn under a clip of its own box: cairo antialiases a line a few levels apart
+    // under a clip of many boxes, and the full paint draws under one. Areas that meet are drawn as
+    // their common box, so that nothing is drawn twice.
+    std::vector<Rectangle> areas;
+    for (const auto& area : changed)
+        if (const Rectangle part = toWholePixels(overlap(area, clip), device - visible.getOrigin()); !isEmpty(part))
+            areas.push_back(part);
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (std::size_t i = 0; i < areas.size() && !merged; ++i)
+            for (std::size_t j = i + 1; j < areas.size(); ++j)
+                if (!isEmpty(overlap(areas[i], areas[j]))) {
+                    areas[i] = unite(areas[i], areas[j]);
+                    areas.erase(areas.begin() + std::ptrdiff_t(j));
+                    merged = true;
+                    break;
+                }
+    }
+    for (const auto& area : areas) {
+        ScratchGraphics own(context);
+        context->clip(area);
+        drawLayerAndLiveChildren(context, area, visible, shift);
+    }
+    drawOver(context, ancestors);
+    RedrawManager::narrowDrawnArea(*context, areas);
+}
+
+void BgPane::drawLayerAndLiveChildren(const ContextPtr& context, const Rectangle& area, const Rectangle& visible,
+                                      const Point2D& shift)
+{
     {
         ScratchGraphics state(context);
         context->translate(visible.getOrigin() - shift);
@@ -750,14 +842,10 @@ void BgPane::draw(const ContextPtr& context)
     }
     for (int index = getComponentCount() - 1; index >= 0; --index) {
         const ComponentPtr child = getComponent(index);
-        if (child && child->isVisible() && isLive(*child) && meets(clip, child->getBounds())) {
+        if (!child || !child->isVisible() || !isLive(*child))
+            continue;
+        if (meets(area, child->getBounds()))
             drawChild(context, child);
-            changed.push_back(overlap(child->getBounds(), clip));
-        }
-    }
-    if (asRoot) {
-        drawOver(context, ancestors);
-        RedrawManager::narrowDrawnArea(*context, changed);
     }
 }
 

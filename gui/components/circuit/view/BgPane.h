@@ -8,10 +8,13 @@
 // The picture (the layer) is an image of the visible part as a full paint of the window draws it:
 // what the window's components draw under the pane (the background document, taken from the window's
 // own pixels whenever an ancestor paints there: the underlay), the logo, and every child that is
-// not live. A child that moves or changes its size becomes live: from then on every paint copies
-// the layer and draws the live children over it, each in its place in the child order; a child
-// drawn after a live one that overlaps it becomes live too, unless both put down the same single
-// colour (ui::AComponentUI::getSingleInk), which gives the same picture in either order. Once no
+// not live. A child that moves or changes its size becomes live, and so does one that asks again
+// for a redraw where it is (in the visible part) within kSettleMilliseconds of its last such request
+// in an earlier paint (a knob following a parameter, a switch's marks stepping): its first one only
+// makes the layer stale there. From then on every paint copies the layer and draws the live children
+// over it, each in its place in the child order; a child drawn after a live one that overlaps it
+// becomes live too, unless both put down the same single colour (ui::AComponentUI::getSingleInk),
+// which gives the same picture in either order. Once no
 // live child has asked for a redraw for kSettleMilliseconds, the live children go back into the
 // layer: drawn into it over what it shows, in their order, as every paint had drawn them (no child
 // drawn after a live one shares a pixel with it, or it shares only their one colour). A redraw
@@ -20,6 +23,10 @@
 // the ancestor may have changed under it. Once the underlay covers the visible part, the pane is
 // the root of its own redraws: the window's redraw manager paints the pane over the damaged area
 // (with what the window draws over it), not the document around it.
+//
+// As its redraws' root, a paint draws only where the window changes (the layer's stale and restored
+// areas, where live children asked), each such area out to whole pixels under a clip of its own box;
+// elsewhere the window keeps what the last paint left there.
 //
 // A settle keeps the layer's pixels as they were before, where the settled children went: when one
 // of them is lifted again (a node that lay still starts to move), the layer gets those pixels back
@@ -85,7 +92,8 @@ public:
     /// True while the pane keeps a layer: it lies in a viewport (without a backing store) in a window,
     /// and the underlay covers the visible part.
     bool keepsPictureOfChildren() const override;
-    /// The layer goes stale over `area` unless `child` is live.
+    /// The layer goes stale over `area` unless `child` is live; a child that asked for a redraw where
+    /// it is within kSettleMilliseconds, before an earlier paint, becomes live.
     void childAreaDirty(const vardun::tavik::components::AComponent& child,
                         const vardun::tavik::Rectangle& area) override;
     /// Adds as a panel does and redraws the child's bounds, so it shows at the next paint.
@@ -99,7 +107,8 @@ public:
     // ---- drawing -----------------------------------------------------------------------------
 
     /// Brings the stale part of the layer up to date, copies the layer over the clip and draws the
-    /// live children; as the redraw manager's root, also what the window draws over the pane.
+    /// live children; as the redraw manager's root, only where the window changes, and also what the
+    /// window draws over the pane there.
     /// Without a layer (see above), the plain panel's drawing; as the root without an underlay to
     /// draw on, nothing but a redraw request for the document.
     void draw(const ContextPtr& context) override;
@@ -154,11 +163,20 @@ private:
     static void drawOver(const ContextPtr& context, const std::vector<Ancestor>& ancestors);
     /// One child as a container draws it: moved to its place, clipped to its bounds.
     static void drawChild(const ContextPtr& context, const ComponentPtr& child);
+    /// Copies the layer over the context's clip and draws over it the live children that meet
+    /// `area` (pane coordinates, holding the clip), in their order.
+    void drawLayerAndLiveChildren(const ContextPtr& context, const vardun::tavik::Rectangle& area,
+                                  const vardun::tavik::Rectangle& visible, const vardun::tavik::Point2D& shift);
     /// The whole background document redrawn (what the pane asks for without a layer).
     void redrawDocument();
     /// The layer is stale over `area` (pane coordinates).
     void damageLayer(const vardun::tavik::Rectangle& area);
     void makeLive(const vardun::tavik::components::AComponent& child);
+    /// Notes an in-place request of `child` (not live) over `area`; true when it asked for one
+    /// already within kSettleMilliseconds and `area` shows.
+    bool changesAgain(const vardun::tavik::components::AComponent& child, const vardun::tavik::Rectangle& area);
+    /// Forgets the in-place requests of `child` and those older than kSettleMilliseconds.
+    void forgetInPlaceRequests(const vardun::tavik::components::AComponent* child);
     /// Notes where `child`, just drawn into the layer, put its ink, when that is less than its bounds.
     void noteInk(const vardun::tavik::components::AComponent& child);
     /// The layer is stale where it shows `child` within `area`: where its ink was noted, else all of
@@ -224,6 +242,16 @@ private:
     std::unordered_map<const vardun::tavik::components::AComponent*, std::weak_ptr<vardun::tavik::components::AComponent>>
         m_live;
     std::int64_t m_lastLiveRequest = 0;
+    // When each child that is not live last asked for a redraw where it is, in the visible part,
+    // within kSettleMilliseconds, and before which paint (a few at a time: those changing in view;
+    // the key is only compared, never followed). m_paints counts the pane's paints.
+    struct InPlaceRequest {
+        const vardun::tavik::components::AComponent* child;
+        std::int64_t at;
+        std::uint64_t paint;
+    };
+    std::vector<InPlaceRequest> m_inPlace;
+    std::uint64_t m_paints = 0;
     // Where the children the layer shows put their ink, for those whose delegates know a cover
     // tighter than the bounds, as they were drawn there (a moved child's cover has moved with it).
     struct NotedInk {
