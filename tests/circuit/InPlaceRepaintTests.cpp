@@ -55,19 +55,7 @@ void advanceMilliseconds(std::int64_t milliseconds)
 
 // ---- the circuit ------------------------------------------------------------------------------------
 
-/// A plain square that counts how often it is drawn.
-class CountedSquare : public tc::AComponent {
-public:
-    static std::shared_ptr<CountedSquare> create() { return createComponent<CountedSquare>(); }
-    void drawComponent(const ContextPtr& context) override
-    {
-        ++draws;
-        context->rect(Rectangle(0, 0, getWidth(), getHeight()));
-        context->setFillColor(vardun::tavik::ColorRGBA(0.9, 0.75, 0.1, 1.0));
-        context->fill();
-    }
-    int draws = 0;
-};
+using corvane::test::CountedSquare;
 
 /// Two nodes linked across the view, a port whose mark changes lying over the link and under the
 /// corner of a third node (ports are drawn before nodes), a second port alone, and a counted square

@@ -34,19 +34,7 @@ using vardun::tavik::Rectangle;
 
 constexpr unsigned kActiveBit = 1;  // the flag bit of the port a switch routes through
 
-/// A plain square that counts how often it is drawn.
-class CountedSquare : public tc::AComponent {
-public:
-    static std::shared_ptr<CountedSquare> create() { return createComponent<CountedSquare>(); }
-    void drawComponent(const ContextPtr& context) override
-    {
-        ++draws;
-        context->rect(Rectangle(0, 0, getWidth(), getHeight()));
-        context->setFillColor(vardun::tavik::ColorRGBA(0.9, 0.75, 0.1, 1.0));
-        context->fill();
-    }
-    int draws = 0;
-};
+using corvane::test::CountedSquare;
 
 /// A grid of 10 x 8 ports, 24 px wide with gaps of 14.5 between them, in a window of its own (a 400 x
 /// 300 viewport), over links between four nodes at the corners that cross the grid; the ports in

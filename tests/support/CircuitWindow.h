@@ -9,6 +9,7 @@
 #include "com/ModuleStartup.h"
 #include "gui/components/circuit/KelConcreteConnection.h"
 #include "gui/components/circuit/view/KelCircuidView.h"
+#include "vardun/tavik/components/AComponent.h"
 #include "vardun/tavik/components/RootPane.h"
 #include "vardun/tavik/components/layout/BorderLayout.h"
 #include "vardun/tavik/components/ui/UIManager.h"
@@ -61,5 +62,19 @@ inline void addLink(const kel::gui::components::KelCircuidView::Ptr& view,
     made->setTarget(target);
     view->addAtZOrder(made, 5.0f);
 }
+
+/// A plain square of one colour that counts how often it is drawn.
+class CountedSquare : public vardun::tavik::components::AComponent {
+public:
+    static std::shared_ptr<CountedSquare> create() { return createComponent<CountedSquare>(); }
+    void drawComponent(const ContextPtr& context) override
+    {
+        ++draws;
+        context->rect(vardun::tavik::Rectangle(0, 0, getWidth(), getHeight()));
+        context->setFillColor(vardun::tavik::ColorRGBA(0.9, 0.75, 0.1, 1.0));
+        context->fill();
+    }
+    int draws = 0;
+};
 
 }  // namespace corvane::test
