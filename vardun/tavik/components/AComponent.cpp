@@ -1,6 +1,5 @@
 #include "vardun/tavik/components/AComponent.h"
 
-#include <algorithm>
 #include <cmath>
 #include <ostream>
 #include <sstream>
@@ -18,6 +17,7 @@
 #include "vardun/tavik/components/ui/UIManager.h"
 #include "vardun/tavik/components/windows/IRedrawManager.h"
 #include "vardun/tavik/drawing/ITavikFactory.h"
+#include "vardun/tavik/geometry/detail/RectangleUnion.h"
 
 namespace vardun::tavik::components {
 
@@ -743,27 +743,17 @@ void AComponent::redraw()
 
 bool AComponent::isAreaInSight(const Rectangle& rectangle) const
 {
-    // The redraw manager's own clipping (collectDirtyComponents): the area clipped to the
-    // component, then shifted into each parent and clipped to it, up to the root.
-    double x0 = std::max<double>(rectangle.getX(), 0.0);
-    double y0 = std::max<double>(rectangle.getY(), 0.0);
-    double x1 = std::min<double>(rectangle.getFarCorner().x, getWidth());
-    double y1 = std::min<double>(rectangle.getFarCorner().y, getHeight());
-    if (!(x1 > x0) || !(y1 > y0))
-        return false;
-    double dx = getX();
-    double dy = getY();
-    for (auto parent = getParent(); parent; parent = parent->getParent()) {
-        x0 = std::max(x0 + dx, 0.0);
-        y0 = std::max(y0 + dy, 0.0);
-        x1 = std::min<double>(x1 + dx, parent->getWidth());
-        y1 = std::min<double>(y1 + dy, parent->getHeight());
-        if (!(x1 > x0) || !(y1 > y0))
-            return false;
-        dx = parent->getX();
-        dy = parent->getY();
+    // The redraw manager's own clipping: the area clipped to the component, then shifted into each
+    // parent and clipped to it, up to the root.
+    Rectangle area = detail::overlap(rectangle, Rectangle(0, 0, getWidth(), getHeight()));
+    const AComponent* child = this;
+    for (auto parent = getParent(); parent && area.getWidth() > 0; parent = parent->getParent()) {
+        area = detail::overlap(Rectangle(area.getX() + child->getX(), area.getY() + child->getY(), area.getWidth(),
+                                         area.getHeight()),
+                               Rectangle(0, 0, parent->getWidth(), parent->getHeight()));
+        child = parent.get();
     }
-    return true;
+    return area.getWidth() > 0;  // an empty overlap is (0, 0, 0, 0)
 }
 
 void AComponent::redraw(const Rectangle& rectangle)

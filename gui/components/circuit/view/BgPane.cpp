@@ -115,19 +115,6 @@ void inkCover(const AComponent& child, std::vector<Rectangle>& cover)
         cover.push_back(bounds);
 }
 
-/// `area` (pane coordinates) grown to the whole device pixels it touches; `toDevice` is where the
-/// pane's origin lies on the device.
-Rectangle toWholePixels(const Rectangle& area, const Point2D& toDevice)
-{
-    if (isEmpty(area))
-        return Rectangle(0, 0, 0, 0);
-    const double x0 = std::floor(area.getX() + toDevice.x) - toDevice.x;
-    const double y0 = std::floor(area.getY() + toDevice.y) - toDevice.y;
-    const double x1 = std::ceil(area.getFarCorner().x + toDevice.x) - toDevice.x;
-    const double y1 = std::ceil(area.getFarCorner().y + toDevice.y) - toDevice.y;
-    return Rectangle(x0, y0, x1 - x0, y1 - y0);
-}
-
 /// Where two children may put down pixels both: the overlap of their bounds, grown to the pixels
 /// it touches (bounds that only touch share the pixels of their common edge).
 Rectangle sharedPixels(const Rectangle& a, const Rectangle& b)
@@ -810,8 +797,8 @@ void BgPane::draw(const ContextPtr& context)
     // their common box, so that nothing is drawn twice.
     std::vector<Rectangle> areas;
     for (const auto& area : changed)
-        if (const Rectangle part = toWholePixels(overlap(area, clip), device - visible.getOrigin()); !isEmpty(part))
-            areas.push_back(part);
+        if (const Rectangle shown = overlap(area, clip); !isEmpty(shown))
+            areas.push_back(vardun::tavik::detail::toWholePixels(shown, device - visible.getOrigin()));
     for (bool merged = true; merged;) {
         merged = false;
         for (std::size_t i = 0; i < areas.size() && !merged; ++i)

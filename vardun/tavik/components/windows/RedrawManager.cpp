@@ -49,13 +49,7 @@ bool isEmpty(const Rectangle& r)
 /// The overlap of `r` with (0, 0, width, height); (0, 0, 0, 0) when they do not overlap.
 Rectangle clipTo(const Rectangle& r, Coordinate width, Coordinate height)
 {
-    const Coordinate x0 = std::max<double>(r.getX(), 0.0);
-    const Coordinate y0 = std::max<double>(r.getY(), 0.0);
-    const Coordinate x1 = std::min(r.getFarCorner().x, width);
-    const Coordinate y1 = std::min(r.getFarCorner().y, height);
-    if (!(x1 > x0) || !(y1 > y0))
-        return Rectangle(0, 0, 0, 0);
-    return Rectangle(x0, y0, x1 - x0, y1 - y0);
+    return detail::overlap(r, Rectangle(0, 0, width, height));
 }
 
 /// The shift the context draws through, when a translation is all it does.
@@ -69,16 +63,6 @@ std::optional<Point2D> translationOf(IDrawContext& context)
     return Point2D(matrix(0, 2), matrix(1, 2));
 }
 
-/// The whole surface pixels that `r`, shifted by `shift`, touches.
-Rectangle wholePixelsOnSurface(const Rectangle& r, const Point2D& shift)
-{
-    const double x0 = std::floor(r.getX() + shift.x);
-    const double y0 = std::floor(r.getY() + shift.y);
-    const double x1 = std::ceil(r.getFarCorner().x + shift.x);
-    const double y1 = std::ceil(r.getFarCorner().y + shift.y);
-    return Rectangle(x0, y0, x1 - x0, y1 - y0);
-}
-
 /// `r` grown to whole device pixels when the context only translates: an edge that cuts a pixel
 /// would blend the new drawing with the old one there.
 Rectangle toWholePixels(IDrawContext& context, const Rectangle& r)
@@ -86,8 +70,7 @@ Rectangle toWholePixels(IDrawContext& context, const Rectangle& r)
     const auto shift = translationOf(context);
     if (!shift)
         return r;
-    const Rectangle pixels = wholePixelsOnSurface(r, *shift);
-    return Rectangle(pixels.getX() - shift->x, pixels.getY() - shift->y, pixels.getWidth(), pixels.getHeight());
+    return detail::toWholePixels(r, *shift);
 }
 
 /// Where `r` (the context's coordinates) lies on its surface, in whole pixels; the surface's whole
@@ -95,7 +78,7 @@ Rectangle toWholePixels(IDrawContext& context, const Rectangle& r)
 Rectangle onSurfaceOf(IDrawContext& context, const Rectangle& r)
 {
     if (const auto shift = translationOf(context))
-        return wholePixelsOnSurface(r, *shift);
+        return detail::wholePixelsOnSurface(r, *shift);
     const auto surface = context.getSurface();
     return surface ? surface->getSize() : r;
 }
