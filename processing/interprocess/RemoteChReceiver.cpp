@@ -57,15 +57,16 @@ RemoteChReceiver::RemoteChReceiver(const std::shared_ptr<IHostInfo>& hostInfo, c
 
 RemoteChReceiver::~RemoteChReceiver()
 {
-    // Later ticks find no token; a listener that runs now holds one, and is waited for.
+    // Later ticks find no token; a listener that runs now holds one, and is waited for. Only then
+    // are the timers read: a running listener may still replace or drop them under the lock.
     std::weak_ptr<int> alive = m_alive;
     m_alive.reset();
+    while (!alive.expired())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (m_parameterTimer)
         m_parameterTimer->stop();
     if (m_reconnectTimer)
         m_reconnectTimer->stop();
-    while (!alive.expired())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     m_active.store(nullptr);
     m_stream.reset();
 }
