@@ -58,11 +58,12 @@ RemoteChReceiver::RemoteChReceiver(const std::shared_ptr<IHostInfo>& hostInfo, c
 RemoteChReceiver::~RemoteChReceiver()
 {
     // Later ticks find no token; a listener that runs now holds one, and is waited for. Only then
-    // are the timers read: a running listener may still replace or drop them under the lock.
-    std::weak_ptr<int> alive = m_alive;
+    // are the timers read, under the lock a listener replaces or drops them under (no one else
+    // holds it any more: its last change is seen here).
     m_alive.reset();
-    while (!alive.expired())
+    while (!m_aliveToken.expired())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::lock_guard<std::timed_mutex> lock(m_lock);
     if (m_parameterTimer)
         m_parameterTimer->stop();
     if (m_reconnectTimer)
@@ -293,7 +294,7 @@ void RemoteChReceiver::startParameterTimer()
         m_parameterTimer->stop();
     m_parameterTimer = KelAsyncDSPTimer::create(kParameterCopyMs);
     m_parameterTimer->setRepetitions(-1);
-    std::weak_ptr<int> alive = m_alive;
+    std::weak_ptr<int> alive = m_aliveToken;
     m_parameterTimer->addEventListener([this, alive](void*, const vardun::com::BoostTimerIIEvent&) {
         if (const auto token = alive.lock())
             onParameterTick();
@@ -305,7 +306,7 @@ void RemoteChReceiver::scheduleReconnect()
 {
     if (!m_reconnectTimer) {
         m_reconnectTimer = KelAsyncDSPTimer::create(kReconnectMs);
-        std::weak_ptr<int> alive = m_alive;
+        std::weak_ptr<int> alive = m_aliveToken;
         m_reconnectTimer->addEventListener([this, alive](void*, const vardun::com::BoostTimerIIEvent&) {
             if (const auto token = alive.lock())
                 connectionStep();

@@ -128,6 +128,9 @@ private:
     mutable std::mutex m_statusMutex;
     std::string m_statusText;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);  // the timers' listeners track it
+    // What the listeners capture: made once, so a listener that starts a timer never reads m_alive
+    // while the destructor drops it.
+    const std::weak_ptr<int> m_aliveToken = m_alive;
 };
 
 }  // namespace kel::processing::interprocess

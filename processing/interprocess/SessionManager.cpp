@@ -56,6 +56,7 @@ SessionManager::~SessionManager()
     m_dummy.reset();
     while (!dummy.expired())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const std::lock_guard<std::recursive_mutex> use(m_use);
     if (m_layout != nullptr) {
         bool last = false;
         try {
@@ -92,6 +93,7 @@ bool SessionManager::isAbandoned() const noexcept
 
 void SessionManager::initManager(const std::string& name, int tries)
 {
+    const std::lock_guard<std::recursive_mutex> use(m_use);
     m_name = name;
     for (;;) {
         m_memory = createSharedMemory(name, kRegionSize);
@@ -147,6 +149,7 @@ void SessionManager::initManager(const std::string& name, int tries)
 
 void SessionManager::onHeartbeat()
 {
+    const std::lock_guard<std::recursive_mutex> use(m_use);
     if (m_layout == nullptr)
         return;
     TableMutex* mutex = tableMutex(m_layout);
@@ -183,6 +186,7 @@ SessionManager::Entry* SessionManager::find(const std::string& name) noexcept
 
 void SessionManager::addSession(const std::string& name, const Texts& texts)
 {
+    const std::lock_guard<std::recursive_mutex> use(m_use);
     requireJoined();
     TableLock lock(m_layout);
     auto* entry = std::find_if(std::begin(m_layout->entries), std::end(m_layout->entries),
@@ -201,6 +205,7 @@ void SessionManager::addSession(const std::string& name, const Texts& texts)
 
 std::string SessionManager::addUniqueSession(const Texts& texts)
 {
+    const std::lock_guard<std::recursive_mutex> use(m_use);
     auto name = createUniqueName();
     addSession(name, texts);
     return name;
@@ -208,6 +213,7 @@ std::string SessionManager::addUniqueSession(const Texts& texts)
 
 void SessionManager::removeSession(const std::string& name)
 {
+    const std::lock_guard<std::recursive_mutex> use(m_use);
     requireJoined();
     TableLock lock(m_layout);
     if (auto* entry = find(name)) {
@@ -219,6 +225,7 @@ void SessionManager::removeSession(const std::string& name)
 
 void SessionManager::removeAllSessions()
 {
+    const std::lock_guard<std::recursive_mutex> use(m_use);
     requireJoined();
     TableLock lock(m_layout);
     for (auto& entry : m_layout->entries)
@@ -228,6 +235,7 @@ void SessionManager::removeAllSessions()
 
 SessionManager::Texts SessionManager::getSession(const std::string& name)
 {
+    const std::lock_guard<std::recursive_mutex> use(m_use);
     requireJoined();
     TableLock lock(m_layout);
     if (const auto* entry = find(name))
@@ -237,6 +245,7 @@ SessionManager::Texts SessionManager::getSession(const std::string& name)
 
 void SessionManager::getSessionNames(std::vector<std::string>& names)
 {
+    const std::lock_guard<std::recursive_mutex> use(m_use);
     requireJoined();
     TableLock lock(m_layout);
     for (const auto& entry : m_layout->entries)
@@ -246,6 +255,7 @@ void SessionManager::getSessionNames(std::vector<std::string>& names)
 
 int SessionManager::getNumSessions()
 {
+    const std::lock_guard<std::recursive_mutex> use(m_use);
     requireJoined();
     TableLock lock(m_layout);
     return std::clamp<std::int32_t>(loadWord(&m_layout->count), 0, static_cast<std::int32_t>(kEntries));

@@ -13,12 +13,15 @@
 // reported, never waited for without end. Texts in the region are another process's: they are read
 // within their 100 bytes.
 //
-// Threads: onHeartbeat runs on the asynchronous timer thread; everything else on the caller's thread.
-// RemoteChannelManager derives from it.
+// Threads: onHeartbeat runs on the asynchronous timer thread; everything else on the caller's thread,
+// from any number of threads at once (the channel manager serves the host's threads and the timer
+// worker): one in-process lock keeps a rejoin, which maps a new region, apart from every use of the
+// old one. RemoteChannelManager derives from it.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -89,7 +92,11 @@ public:
     /// Writes the heartbeat stamp; nothing when the table lock is not free soon. Timer thread.
     void onHeartbeat();
 
-    bool isJoined() const noexcept { return m_layout != nullptr; }
+    bool isJoined() const
+    {
+        const std::lock_guard<std::recursive_mutex> use(m_use);
+        return m_layout != nullptr;
+    }
     const std::string& getRegionName() const noexcept { return m_name; }
 
 private:
@@ -102,6 +109,9 @@ private:
     /// Throws without a region; rejoins a region that was made anew and restarts a stopped heartbeat.
     void requireJoined();
 
+    // Held by every public call around its use of the region (recursive: a rejoin joins anew, an
+    // added unique session adds a session).
+    mutable std::recursive_mutex m_use;
     std::string m_name;
     SharedMemoryPtr m_memory;
     MappedRegionPtr m_region;
