@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gui/components/KelLookAndFeel.h"
@@ -59,10 +60,11 @@ using corvane::test::CountedSquare;
 
 /// Two nodes linked across the view, a port whose mark changes lying over the link and under the
 /// corner of a third node (ports are drawn before nodes), a second port alone, and a counted square
-/// between the two ports, in a window of its own (a 400 x 300 viewport).
+/// between the two ports, in a window of its own (a 400 x 300 viewport). The marks are set once the
+/// window shows the view, or, `markedBeforeLook`, before any look is installed (a view read back).
 class Scene {
 public:
-    Scene(bool firstMarked, bool secondMarked)
+    Scene(bool firstMarked, bool secondMarked, bool markedBeforeLook = false)
     {
         corvane::test::startForCircuitViews();
         m_lookAndFeel = ui::KelLookAndFeel::create();
@@ -75,10 +77,16 @@ public:
         square = CountedSquare::create();
         square->setBounds(Rectangle(Point2D(100, 72) + shift, 6, 6));
         view->addAtZOrder(square, 4.5f);
+        if (markedBeforeLook) {
+            first->setFlag(kActiveBit, firstMarked);
+            second->setFlag(kActiveBit, secondMarked);
+        }
         view->getContentPanel()->installUI(m_lookAndFeel);
         window = corvane::test::windowAround(view, m_lookAndFeel);
-        first->setFlag(kActiveBit, firstMarked);
-        second->setFlag(kActiveBit, secondMarked);
+        if (!markedBeforeLook) {
+            first->setFlag(kActiveBit, firstMarked);
+            second->setFlag(kActiveBit, secondMarked);
+        }
         buffer.attachRoot(window->getRootPane());
         buffer.update();
     }
@@ -223,6 +231,27 @@ TEST_F(InPlaceRepaint, aPaintDrawsOnlyWhereTheWindowChangesAndLeavesALiveChildBe
         fresh.save("between_full");
     }
     EXPECT_EQ(difference.pixels, 0) << "largest difference " << difference.largest;
+}
+
+// A view read back (an editor opened again) has its ports' flags before their looks are installed,
+// and no change tells the looks of them: it shows what the same circuit marked later shows.
+TEST_F(InPlaceRepaint, portsMarkedBeforeTheirLookIsInstalledShowAsPortsMarkedAfterwards)
+{
+    for (const auto& [firstMarked, secondMarked] : {std::pair{true, false}, std::pair{false, true}, std::pair{true, true}}) {
+        const std::string what = std::string("first ") + (firstMarked ? "marked" : "plain") + ", second " +
+                                 (secondMarked ? "marked" : "plain");
+        Scene readBack(firstMarked, secondMarked, true);
+        Scene marked(firstMarked, secondMarked);
+        const auto difference = corvane::test::comparePixels(readBack.pixels(), marked.pixels());
+        if (difference.pixels != 0) {
+            readBack.save("readBack_shown");
+            marked.save("readBack_full");
+        }
+        EXPECT_EQ(difference.pixels, 0) << what << ": largest difference " << difference.largest;
+        // The marks are drawn at all: a plain circuit looks otherwise.
+        Scene plain(false, false);
+        EXPECT_NE(corvane::test::comparePixels(readBack.pixels(), plain.pixels()).pixels, 0) << what;
+    }
 }
 
 }  // namespace

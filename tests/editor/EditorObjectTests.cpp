@@ -20,10 +20,15 @@
 #include "com/ModuleStartup.h"
 #include "com/Settings.h"
 #include "editor/Screen.h"
+#include "gui/KelControl.h"
 #include "gui/components/circuit/KelComponent.h"
 #include "gui/components/circuit/KelConcreteIO.h"
+#include "gui/components/circuit/KelProcessorNode.h"
+#include "gui/components/circuit/ui/svg/AKelDualUI.h"
+#include "gui/components/circuit/ui/svg/KelSvgComponentUI.h"
 #include "gui/components/circuit/view/BgPane.h"
 #include "gui/components/circuit/view/KelCircuidView.h"
+#include "gui/components/circuit/view/KelComponentFactory.h"
 #include "gui/components/circuit/view/KelStatusBar.h"
 #include "platform/vst2/Vst2.h"
 #include "plugin/CorvaneWrapper.h"
@@ -224,6 +229,56 @@ TEST_F(EditorObject, opensNestedInTheHostsWindowAndShowsTheSameCircuitAfterAClos
     ASSERT_TRUE(editor->getMainView());
     EXPECT_EQ(layoutOf(*editor->getMainView()), layout);
     EXPECT_EQ(childrenOf(display, parent).size(), 1u);
+}
+
+// The switch's position lives in its ports' flags, kept with the view at a close: the reopened
+// editor builds the ports with it, and nothing tells them again until the switch moves.
+TEST_F(EditorObject, aSwitchOnItsSecondPortShowsThatPortMarkedWhenTheEditorOpensAgain)
+{
+    namespace gc = kel::gui::components;
+    ASSERT_TRUE(editor->open(parentHandle()));
+    auto view = editor->getMainView();
+    ASSERT_TRUE(view);
+    auto node = gc::getComponentFactory(view).getProcessorCreator("internal.OutputSwitch")(view);
+    ASSERT_TRUE(node);
+    kel::gui::getControlForComponent(view)->addNode(view, node);
+    node->setLocation(view->getViewport()->getViewPosition() + Point2D(200, 250));
+    node->layoutPorts();
+    ASSERT_GE(node->getOutputPorts().size(), 2u);
+    const std::string name = node->getName();
+    // What the switch's updater does when the switch routes through the second output.
+    for (std::size_t i = 0; i < node->getOutputPorts().size(); ++i)
+        node->getOutputPorts()[i]->setFlag(gc::KelIO::kActiveBit, i == 1);
+    pumpFor(100);
+    node.reset();
+    view.reset();
+    editor->close();
+
+    ASSERT_TRUE(editor->open(parentHandle()));
+    view = editor->getMainView();
+    ASSERT_TRUE(view);
+    gc::KelProcessorNode::Ptr reopened;
+    for (const auto& reference : view->getContentPanel()->getComponents())
+        if (auto found = std::dynamic_pointer_cast<gc::KelProcessorNode>(reference.get()); found && found->getName() == name)
+            reopened = found;
+    ASSERT_TRUE(reopened) << "the reopened view has no " << name;
+    const auto& ports = reopened->getOutputPorts();
+    ASSERT_GE(ports.size(), 2u);
+    for (std::size_t i = 0; i < ports.size(); ++i) {
+        SCOPED_TRACE("output " + std::to_string(i + 1));
+        EXPECT_EQ(ports[i]->testFlag(gc::KelIO::kActiveBit), i == 1) << "the stored position was lost";
+        const auto dual = std::dynamic_pointer_cast<gc::ui::AKelDualUI>(ports[i]->getUI());
+        ASSERT_TRUE(dual);
+        const auto look =
+            std::dynamic_pointer_cast<gc::ui::KelSvgComponentUI>(dual->getActiveUI());
+        ASSERT_TRUE(look) << "the port is not drawn from the style's document";
+        const auto graph = look->getImageComponent()->getSceneGraph();
+        // The IO's SVG look shows the active state by this element (its header can't come in
+        // beside Xlib's macros).
+        const auto mark = graph->getElementById("#kel-io-active");
+        ASSERT_TRUE(mark) << "the port's document has no active mark";
+        EXPECT_EQ(graph->isVisible(mark), i == 1) << "the mark does not show the switch's position";
+    }
 }
 
 TEST_F(EditorObject, aFailedOpeningShowsOneBoxLeavesNothingOpenAndTheNextOpeningWorks)

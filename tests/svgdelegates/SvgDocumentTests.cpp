@@ -319,6 +319,20 @@ TEST_F(SvgDocuments, anIoShowsItsTextAndItsActiveMarkAsTheFlagsChange)
     EXPECT_FALSE(graph->isVisible(mark));
     input->setDisplayText("a nbsp;b");
     EXPECT_EQ(text->getText(), "a  b");
+
+    // A port that is active before its look is installed (a switch's position when the editor
+    // opens again) is marked from the start; another bit alone is not the mark.
+    for (const auto& [flags, shown] : {std::pair{1u << 1, true}, std::pair{1u << 3, false}}) {
+        auto marked = Input::create();
+        for (unsigned bit = 0; bit < 32; ++bit)
+            if ((flags >> bit) & 1u)
+                marked->setFlag(bit, true);
+        const auto ui = std::dynamic_pointer_cast<kui::KelSvgIOUI>(install(marked));
+        ASSERT_NE(ui, nullptr);
+        const auto markedGraph = ui->getImageComponent()->getSceneGraph();
+        EXPECT_EQ(markedGraph->isVisible(markedGraph->getElementById(kui::KelSvgIOUI::kActiveId)), shown)
+            << "flags " << flags;
+    }
 }
 
 }  // namespace

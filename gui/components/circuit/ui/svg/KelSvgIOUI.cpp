@@ -29,7 +29,9 @@ void KelSvgIOUI::installUI(AComponent& component)
     const std::weak_ptr<SvgComponentUIBase> self = weak_from_this();
     component.PropertySender::addTrackedEventListener(
         [this](void*, const vardun::com::events::PropertyChanged& event) { onPropertyChanged(event); }, self);
-    graph->setVisible(active, false);
+    // The mark shows the port's state of the moment: a port made active before its look was
+    // installed (a switch's position when the editor opens again) is marked from the start.
+    graph->setVisible(active, io != nullptr && KelIO::isFlagSet(KelIO::kActiveBit, io->getFlags()));
     graph->clearProcessList();
     getImageComponent()->redraw();
 }
