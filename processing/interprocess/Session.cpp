@@ -681,6 +681,9 @@ void Session::send(std::int32_t opcode, std::shared_ptr<MemoryGuard> guard, std:
     if (!guard || !guard->isLocked())
         VARDUN_THROW(IllegalArgumentException, "Session::request without request memory");
     const RequestStatus status = exchange(opcode, deadlineIn(timeoutMs), fill, true);
+    // Under the memory lock no other request can have been written since this one.
+    if (status == RequestStatus::TimedOut)
+        noteGivenUp(m_sentRequests.load(std::memory_order_acquire), timeoutMs);
     guard.reset();
     switch (status) {
     case RequestStatus::Done:
@@ -733,6 +736,7 @@ Session::RequestStatus Session::exchange(std::int32_t opcode, std::chrono::stead
         return RequestStatus::PeerGone;
     if (fill != nullptr)
         (*fill)(out);
+    m_sentRequests.fetch_add(1, std::memory_order_acq_rel);
     writeOpcode(&out.opcode, opcode);
     for (;;) {
         const std::int32_t state = loadWord(&out.opcode);
@@ -762,6 +766,42 @@ Session::RequestStatus Session::awaitOutgoingIdle(std::chrono::steady_clock::tim
             return RequestStatus::PeerGone;
         if (!awaitChange(opcode, state, deadline))
             return RequestStatus::TimedOut;
+    }
+}
+
+Session::RequestStatus Session::awaitLateAnswer(std::int64_t timeoutMs) noexcept
+{
+    if (!isOutgoingBusy())
+        return isPeerGone() ? RequestStatus::PeerGone : RequestStatus::Done;
+    const std::uint32_t number = m_sentRequests.load(std::memory_order_acquire);
+    const std::uint64_t givenUp = m_givenUp.load(std::memory_order_acquire);
+    if (std::uint32_t(givenUp >> 32) == number && std::int64_t(givenUp & 0xffffffffu) >= timeoutMs)
+        return RequestStatus::TimedOut;
+    // A stopped peer answers only once it goes on: looked at first and then every kPeerLook, as the
+    // exchange does.
+    constexpr auto kPeerLook = std::chrono::milliseconds(100);
+    const auto deadline = deadlineIn(timeoutMs);
+    for (;;) {
+        if (isProcessStopped(getPeerPid()))
+            return RequestStatus::TimedOut;
+        const auto now = std::chrono::steady_clock::now();
+        const RequestStatus status = awaitOutgoingIdle(std::min(deadline, now + kPeerLook));
+        if (status != RequestStatus::TimedOut)
+            return status;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            noteGivenUp(number, timeoutMs);
+            return RequestStatus::TimedOut;
+        }
+    }
+}
+
+void Session::noteGivenUp(std::uint32_t number, std::int64_t timeoutMs) noexcept
+{
+    const std::uint64_t bound = std::uint64_t(std::clamp<std::int64_t>(timeoutMs, 0, 0xffffffff));
+    const std::uint64_t entry = (std::uint64_t(number) << 32) | bound;
+    std::uint64_t seen = m_givenUp.load(std::memory_order_acquire);
+    while (!(std::uint32_t(seen >> 32) == number && (seen & 0xffffffffu) >= bound) &&
+           !m_givenUp.compare_exchange_weak(seen, entry, std::memory_order_acq_rel)) {
     }
 }
 

@@ -229,6 +229,14 @@ public:
     /// holder of the request memory calls it before it writes arguments the peer may still read.
     /// Neither throws nor allocates.
     RequestStatus awaitOutgoingIdle(std::chrono::steady_clock::time_point deadline) noexcept;
+    /// For a request that must not be lost to a short wait of another thread (a state saved right after
+    /// the window thread gave up on closing an editor): waits, at most `timeoutMs`, for the late answer
+    /// to the request still out. Done once the record is free (at once when it is), PeerGone, TimedOut
+    /// when the bound ran out or the peer's process is stopped. A request out that someone already gave
+    /// up on after a wait at least this long is not waited for again: TimedOut at once, so that a peer
+    /// that stopped answering costs each length of wait once. Neither this nor getRequestMemory then
+    /// takes the record from the peer. Not on the audio thread (it reads /proc).
+    RequestStatus awaitLateAnswer(std::int64_t timeoutMs) noexcept;
 
     // --- Transfers -----------------------------------------------------------------------------
     /// The outgoing transfer lock, waiting at most `timeoutMs`. Throws TimeOut "<display name>
@@ -339,6 +347,9 @@ private:
     RequestStatus takeOutgoing(Guard& guard, std::chrono::steady_clock::time_point deadline) noexcept;
     void send(std::int32_t opcode, std::shared_ptr<MemoryGuard> guard, std::int64_t timeoutMs,
               const std::function<void(Record&)>* fill);
+    /// Files that a wait of `timeoutMs` for the answer to request `number` ran out (the longest such
+    /// wait is kept). Any thread.
+    void noteGivenUp(std::uint32_t number, std::int64_t timeoutMs) noexcept;
     /// The exchange itself: waits for an idle record, fills it, hands the opcode over, waits for the
     /// answer. With `watchPeer` (never on the audio thread: it reads /proc) a stopped peer process
     /// ends the wait early as a time-out.
@@ -382,6 +393,10 @@ private:
     std::thread m_worker;
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_peerGone{false};
+    // Requests written to the outgoing record so far; the last one is the request out, if any.
+    std::atomic<std::uint32_t> m_sentRequests{0};
+    // (request number << 32) | the longest wait in ms that ran out on that request's answer.
+    std::atomic<std::uint64_t> m_givenUp{0};
     std::mutex m_wakeMutex;
     std::condition_variable m_wake;
 

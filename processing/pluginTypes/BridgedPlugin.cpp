@@ -399,6 +399,10 @@ void BridgedPlugin::processMidi(const std::shared_ptr<vardun::dsp::IMidiEvents>&
 
 BridgedPlugin::State BridgedPlugin::getState()
 {
+    // A request that another thread gave up on after its shorter bound (an editor the window thread
+    // closed while the bridge was busy) is still served: the state waits for its answer within the
+    // state's own bound instead of failing behind it, which would save the plug-in without its state.
+    m_session->awaitLateAnswer(interprocess::PluginSessionClient::kRequestWaitMs);
     sendMarkedParameters(false);  // the state holds what the audio and window threads changed
     m_state = m_session->getState();
     return State{int(m_state.size()), m_state.empty() ? nullptr : m_state.data()};
@@ -406,6 +410,7 @@ BridgedPlugin::State BridgedPlugin::getState()
 
 void BridgedPlugin::setState(int size, const void* data)
 {
+    m_session->awaitLateAnswer(interprocess::PluginSessionClient::kRequestWaitMs);  // as getState
     sendMarkedParameters(false);  // values set before the state (a project's stored ones) reach the plug-in before it
     m_session->setState(size, data);
 }

@@ -89,6 +89,8 @@ public:
     void fillPluginInfo(::processing::PluginInfo& info) override;
     void process(float** inputs, float** outputs, int count) noexcept override;
 
+    /// Both wait, within the state's bound, for the late answer to a request that another thread gave
+    /// up on sooner; a bridge that already kept a wait this long, or a stopped one, fails them at once.
     State getState() override;
     /// A state the plug-in refuses raises std::runtime_error with the plug-in's reason.
     void setState(int size, const void* data) override;

@@ -607,6 +607,7 @@ TEST_F(BridgedEditorEdit, aStoppedBridgeHoldsNoWindowThreadCallAndTheEditorClose
     using Manager = kel::processing::interprocess::BridgeSessionManager;
     const int bridge = Manager::Instance().getBridgePid();
     ASSERT_GT(bridge, 0);
+    const std::string logBefore = moduleLog();
     ASSERT_TRUE(corvane::test::stopProcess(bridge)) << "Corvane.bridge " << bridge << " did not stop within 5 s";
     pumpFor(200);
 
@@ -635,7 +636,9 @@ TEST_F(BridgedEditorEdit, aStoppedBridgeHoldsNoWindowThreadCallAndTheEditorClose
     playing.store(false);
     audio.join();
     // The plug-in plays on in the bridge that went on, and its editor opens again.
-    EXPECT_EQ(Manager::Instance().getBridgePid(), bridge);
+    EXPECT_EQ(Manager::Instance().getBridgePid(), bridge)
+        << "the bridge that went on no longer runs the plug-in; the log since it was stopped:\n"
+        << moduleLog().substr(logBefore.size());
     EXPECT_TRUE(pumpUntil([&] { return processBlock() > 0.01f; }, 3000)) << "the plug-in no longer sounds";
     ASSERT_TRUE(editor->open(reinterpret_cast<void*>(static_cast<std::uintptr_t>(parent))));
     pumpFor(200);
@@ -648,6 +651,48 @@ TEST_F(BridgedEditorEdit, aStoppedBridgeHoldsNoWindowThreadCallAndTheEditorClose
     EXPECT_NE(ownAgain, 0u) << "the plug-in's editor did not open again";
     pumpFor(300);
     ASSERT_NO_FATAL_FAILURE(screenshot(parent, "bridge-stopped-editor-again.png"));
+}
+
+// ---- A state saved while the bridge is busy ---------------------------------------------------------
+
+// The window thread gives up on the bridge after a short wait; a state saved right after must still
+// hold the plug-in: its request waits for the late answer within its own bound.
+class SlowEditorClose : public BridgedEditorEdit {
+protected:
+    void SetUp() override
+    {
+        ::setenv("CORVANE_TEST_SLOW_EDITOR_CLOSE", "1500", 1);  // the bridge inherits it as it starts
+        BridgedEditorEdit::SetUp();
+    }
+    void TearDown() override
+    {
+        ::unsetenv("CORVANE_TEST_SLOW_EDITOR_CLOSE");
+        BridgedEditorEdit::TearDown();
+    }
+};
+
+TEST_F(SlowEditorClose, aStateSavedRightAfterTheEditorClosedOnABusyBridgeHoldsThePluginAndItsValue)
+{
+    const auto node = addPlugin(kGain);
+    ASSERT_TRUE(node) << "the plug-in did not go into the circuit";
+    const auto gain = parameterOf(node, "Gain");
+    ASSERT_TRUE(gain) << "the plug-in has no Gain parameter";
+    gain->setValue(0.25f);
+    const auto [frame, own] = openPluginEditor(node);
+    ASSERT_NE(own, 0u) << "the plug-in's editor did not show in the bridge's window";
+
+    // The (e) button closes the editor: the window thread is back long before the bridge is done.
+    const auto view = editor->getMainView();
+    const auto began = Clock::now();
+    kel::gui::getControlForComponent(view)->togglePluginEditor(view, node);
+    const auto toggled = Clock::now() - began;
+    EXPECT_LT(toggled, std::chrono::seconds(1)) << std::chrono::duration<double>(toggled).count() << " s";
+    const auto saved = saveChunk("busy.bin");
+    const auto took = Clock::now() - began;
+    EXPECT_GT(took, std::chrono::milliseconds(1000)) << "the save did not wait for the bridge to close the editor";
+    const auto reopened = reopen(saved);
+    ASSERT_TRUE(reopened) << "the chunk saved while the bridge closed the editor holds no plug-in";
+    EXPECT_FLOAT_EQ(reopened->value, 0.25f);
 }
 
 // ---- A knob turned on the window thread ---------------------------------------------------------

@@ -397,6 +397,39 @@ TEST_F(SessionTest, aPeerProcessServesRequestsBothWaysAndBothEndsRemoveTheRegion
     EXPECT_FALSE(corvane::test::regionExists(name));
 }
 
+TEST_F(SessionTest, aLateAnswerIsAwaitedOnceForEachLongerWaitThanTheOneThatGaveUpOnIt)
+{
+    TestSession host(name, true);
+    TestSession client(name);
+    // Nothing out: at once.
+    auto start = Clock::now();
+    EXPECT_EQ(host.awaitLateAnswer(30000), Session::RequestStatus::Done);
+    EXPECT_LT(Clock::now() - start, 100ms);
+
+    // Given up on after 50 ms, answered after 400: a longer wait gets the answer, and the record is
+    // free for the next request.
+    EXPECT_EQ(messageOf([&] { host.call(TestSession::kSlow, 400, 11, 50); }), "session-host " + name + " OPC(3) timed out");
+    ASSERT_TRUE(host.isOutgoingBusy());
+    EXPECT_EQ(host.awaitLateAnswer(5000), Session::RequestStatus::Done) << "the late answer was not awaited";
+    EXPECT_FALSE(host.isOutgoingBusy());
+    EXPECT_EQ(host.call(TestSession::kAdd, 1, 2, 5000), 3);
+
+    // Answered after 3 s: a wait of 300 ms runs out and is not made again for the same request; a
+    // shorter one neither; a longer one is made once more and gets the answer.
+    EXPECT_EQ(messageOf([&] { host.call(TestSession::kSlow, 3000, 12, 50); }), "session-host " + name + " OPC(3) timed out");
+    start = Clock::now();
+    EXPECT_EQ(host.awaitLateAnswer(300), Session::RequestStatus::TimedOut);
+    EXPECT_GE(Clock::now() - start, 290ms);
+    for (const std::int64_t wait : {300, 100}) {
+        start = Clock::now();
+        EXPECT_EQ(host.awaitLateAnswer(wait), Session::RequestStatus::TimedOut) << wait << " ms";
+        EXPECT_LT(Clock::now() - start, 100ms) << "a wait of " << wait << " ms was made again";
+    }
+    EXPECT_EQ(messageOf([&] { host.call(TestSession::kAdd, 1, 2, 30000); }), "session-host " + name + " not answering");
+    EXPECT_EQ(host.awaitLateAnswer(10000), Session::RequestStatus::Done) << "the 3 s answer was not awaited";
+    EXPECT_EQ(host.call(TestSession::kAdd, 2, 2, 5000), 4);
+}
+
 TEST_F(SessionTest, aKilledPeerMarkedGoneFailsAnHourLongRequestAtOnce)
 {
     TestSession host(name, true);
@@ -427,6 +460,10 @@ TEST_F(SessionTest, aStoppedPeerProcessCostsOneShortWaitAndAnswersLateWhenItGoes
     EXPECT_LT(Clock::now() - start, 1s);
     start = Clock::now();
     EXPECT_EQ(messageOf([&] { host.call(TestSession::kAdd, 1, 2, 1800000); }), "session-host " + name + " not answering");
+    EXPECT_LT(Clock::now() - start, 100ms);
+    // Nor is a late answer awaited from a stopped peer.
+    start = Clock::now();
+    EXPECT_EQ(host.awaitLateAnswer(1800000), Session::RequestStatus::TimedOut);
     EXPECT_LT(Clock::now() - start, 100ms);
     // Going on, the peer serves the request it was sent, and the session works again.
     peer.kill(SIGCONT);

@@ -186,6 +186,10 @@ public:
     {
         if (m_display == nullptr)
             return;
+        // CORVANE_TEST_SLOW_EDITOR_CLOSE=MS: the editor takes that long to close, as one tearing down
+        // its drawing context on a loaded machine does.
+        if (const char* slow = std::getenv("CORVANE_TEST_SLOW_EDITOR_CLOSE"))
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(slow)));
         XDestroyWindow(m_display, m_window);
         XCloseDisplay(m_display);
         m_display = nullptr;
