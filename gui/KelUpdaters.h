@@ -114,11 +114,14 @@ struct AnyDisplayText {
 };
 
 /// Knob views: 30 ms ticks. Switch marks: 16 ms ticks, about a frame of a 60 Hz screen (no mark is
-/// seen sooner than the next frame). Both pass over their slots only when woken.
-using KnobUpdater = vardun::tavik::TimedUpdater<std::shared_ptr<KnobSlot>, ApplyKnobSlot, 30,
-                                                vardun::tavik::UpdaterOnWake<AnyDisplayText>>;
+/// seen sooner than the next frame). Both pass over their slots only when woken, at their ticks and
+/// right before the editor paints: a step that moves a node's mark and turns its knob (a step
+/// sequencer's current step) is painted once, whichever updater's tick came first.
+using KnobUpdater =
+    vardun::tavik::TimedUpdater<std::shared_ptr<KnobSlot>, ApplyKnobSlot, 30,
+                                vardun::tavik::UpdaterBeforePaints<vardun::tavik::UpdaterOnWake<AnyDisplayText>>>;
 using SwitchUpdater = vardun::tavik::TimedUpdater<std::shared_ptr<SwitchSlot>, ApplySwitchSlot, 16,
-                                                  vardun::tavik::UpdaterOnWake<>>;
+                                                  vardun::tavik::UpdaterBeforePaints<vardun::tavik::UpdaterOnWake<>>>;
 
 inline void KnobSlot::post(float value) noexcept
 {

@@ -19,6 +19,7 @@
 #include "toolkit/WindowToolkitSupport.h"
 #include "vardun/tavik/components/RootPane.h"
 #include "vardun/tavik/components/layout/Panel.h"
+#include "vardun/tavik/components/windows/PrePaint.h"
 #include "vardun/tavik/components/windows/RedrawManager.h"
 #include "vardun/tavik/components/windows/TimedUpdater.h"
 #include "vardun/tavik/components/windows/Window.h"
@@ -285,6 +286,28 @@ TEST_F(RedrawManagerTest, requestsWithin33MsAreParkedAndServedOnceTheTimeIsOver)
     EXPECT_EQ(impl->lastArea, Rectangle(0, 0, 3, 3));
 }
 
+TEST_F(RedrawManagerTest, aParkedRequestWhoseRegionsAPaintDrewMeanwhileAsksForNoRepaint)
+{
+    auto a = probe(Rectangle(0, 0, 50, 50), area);
+    auto b = probe(Rectangle(60, 0, 50, 50), area);
+    settle({a, b});
+    a->redraw();
+    clock.advanceMs(5);
+    b->redraw();  // parked: the window was asked 5 ms ago
+    EXPECT_EQ(impl->invalidations.load(), 1);
+    manager->drawDirtyRegions();  // the paint the first request asked for takes both
+    EXPECT_EQ(b->draws, 1);
+    RefreshWindow refresh;
+    EXPECT_TRUE(refresh(window)) << "a request with nothing left to draw is done at once";
+    clock.advanceMs(40);
+    pumpFor(100);
+    EXPECT_EQ(impl->invalidations.load(), 1) << "the window was asked to paint again with nothing to draw";
+
+    // Something dirty again: the next request goes out as before.
+    b->redraw();
+    EXPECT_EQ(impl->invalidations.load(), 2);
+}
+
 TEST_F(RedrawManagerTest, refreshOfADeadWindowIsDone)
 {
     std::weak_ptr<Window> gone = Window::create(std::make_shared<FakeWindowImpl>(), Window::Ptr());
@@ -541,6 +564,40 @@ TEST_F(TimedUpdaterTest, anUpdaterOnWakePassesOnlyAfterAnUpdateAWakeOrItsDueSour
     }
     EXPECT_EQ(timer->getTickCount(), ticks + 2);
     KeepingRefresh::wake = nullptr;
+}
+
+TEST_F(TimedUpdaterTest, anUpdaterBeforePaintsPassesRightBeforeAPaintWhenWokenAndItsFilingGoesWithIt)
+{
+    using BeforePaints = vardun::tavik::TimedUpdater<std::weak_ptr<int>, KeepingRefresh, 30,
+                                                     vardun::tavik::UpdaterBeforePaints<vardun::tavik::UpdaterOnWake<DueSource>>>;
+    using vardun::tavik::components::PrePaint;
+    const std::size_t filed = PrePaint::filedCount();
+    auto one = std::make_shared<int>(1);
+    {
+        BeforePaints updater;
+        EXPECT_EQ(PrePaint::filedCount(), filed + 1);
+        KeepingRefresh::seen.clear();
+        updater.update(one);
+        PrePaint::run();
+        EXPECT_EQ(KeepingRefresh::seen, std::vector<int>{1}) << "the pass the update asked for, before the paint";
+        PrePaint::run();
+        EXPECT_EQ(KeepingRefresh::seen, std::vector<int>{1}) << "a paint with nothing new passes over nothing";
+        std::thread([&] { updater.wake(); }).join();
+        PrePaint::run();
+        EXPECT_EQ(KeepingRefresh::seen, (std::vector<int>{1, 1})) << "the pass a producer's wake asked for";
+        ++DueSource::revision;
+        PrePaint::run();
+        EXPECT_EQ(KeepingRefresh::seen, (std::vector<int>{1, 1, 1})) << "the pass its due source asked for";
+        tick();
+        EXPECT_EQ(KeepingRefresh::seen, (std::vector<int>{1, 1, 1})) << "the tick after has nothing left to do";
+        updater.wake();
+        tick();
+        EXPECT_EQ(KeepingRefresh::seen, (std::vector<int>{1, 1, 1, 1})) << "its ticks pass as before";
+    }
+    EXPECT_EQ(PrePaint::filedCount(), filed) << "the updater's end took its pass out";
+    // An updater on wake alone files nothing.
+    vardun::tavik::TimedUpdater<std::weak_ptr<int>, KeepingRefresh, 30, vardun::tavik::UpdaterOnWake<>> plain;
+    EXPECT_EQ(PrePaint::filedCount(), filed);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "vardun/tavik/components/RootPane.h"
 #include "vardun/tavik/components/layout/Panel.h"
 #include "vardun/tavik/components/windows/FramedWindow.h"
+#include "vardun/tavik/components/windows/PrePaint.h"
 #include "vardun/tavik/components/windows/RedrawManager.h"
 #include "vardun/tavik/components/windows/WindowFlags.h"
 #include "vardun/tavik/components/windows/WindowToolkit.h"
@@ -410,6 +411,43 @@ TEST_F(NativeWindows, resizingSendsTheBoundsEventAndGivesANewBuffer)
     ASSERT_NE(after, nullptr);
     EXPECT_NE(after, before);
     EXPECT_EQ(after->getSize(), Rectangle(0, 0, 400, 200));
+}
+
+TEST_F(NativeWindows, workFiledBeforePaintsRunsOnlyInPumpsThatPaintAndWhatItRedrawsIsInThatPaint)
+{
+    auto window = openWindow();
+    const unsigned long id = nativeId(window);
+    ASSERT_TRUE(pumpUntil([&] { return pixelAt(id, 150, 100) == 0x3366cc; }));
+    pumpFor(100);  // nothing left to paint, and past the redraw manager's throttle
+    auto filler = std::dynamic_pointer_cast<Filler>(window->getContentPane()->getComponents().front().get());
+    ASSERT_NE(filler, nullptr);
+    int runs = 0;
+    bool armed = false;
+    // A deferred view update: it turns the window's top left corner red when it has been armed.
+    auto filing = PrePaint::file([&] {
+        ++runs;
+        if (!armed)
+            return;
+        armed = false;
+        filler->setBackgroundColor(ColorRGBA(0.8, 0.2, 0.2, 1.0));
+        filler->redraw(Rectangle(0, 0, 40, 40));
+    });
+    pumpFor(60);
+    EXPECT_EQ(runs, 0) << "the work ran in pumps that painted nothing";
+
+    armed = true;
+    filler->redraw(Rectangle(250, 150, 10, 10));  // another change asks for a paint
+    toolkit()->pump();
+    EXPECT_EQ(runs, 1);
+    XSync(X11WindowImpl::display(), False);
+    EXPECT_EQ(pixelAt(id, 10, 10), 0xcc3333u) << std::hex << "the corner the work redrew is not in the paint: "
+                                              << pixelAt(id, 10, 10);
+
+    filing.cut();
+    pumpFor(40);
+    filler->redraw(Rectangle(250, 150, 10, 10));
+    pumpFor(60);
+    EXPECT_EQ(runs, 1) << "the work ran after its filing was cut";
 }
 
 TEST_F(NativeWindows, closeReportsAtOnceAndAgainWhenTheNativeWindowGoes)

@@ -202,6 +202,10 @@ bool RedrawManager::refreshParked(Window& window)
     Rectangle bounds;
     {
         auto guard = VARDUN_TIMED_LOCK(m_lock, vardun::com::kLockWaitDefault);
+        // A paint since took every dirty region (a request made while the window was about to
+        // paint, work done right before it): nothing is left for this request to show.
+        if (m_dirty.empty())
+            return true;
         if (now - m_timestamp < kThrottleMs)
             return false;
         m_timestamp = now;

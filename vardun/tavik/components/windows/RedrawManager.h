@@ -5,7 +5,8 @@
 // container that keeps a picture of its children (AContainer::keepsPictureOfChildren) hears first of
 // every dirty area inside it and is drawn over that area itself. It
 // throttles the native repaint requests of its window to one per 33 ms of the redraw clock; a
-// request that comes sooner is parked and served by the timed updater (RefreshWindow).
+// request that comes sooner is parked and served by the timed updater (RefreshWindow), unless a
+// paint in between drew what it asked for.
 //
 // Ownership: a manager lives in the registry until its window's close event; the registry holds the
 // window weakly, so a closed editor's windows go at once. Dirty components are held strongly until
@@ -69,7 +70,8 @@ public:
     static bool isDrawingRoot(const AComponent& component);
 
     /// The parked request of `window`, if its throttle time is over: asks the window to repaint and
-    /// answers true; false while the 33 ms are not over. Timer (window) thread.
+    /// answers true; false while the 33 ms are not over. True without asking when nothing is dirty
+    /// any more (a paint meanwhile drew it all). Timer (window) thread.
     bool refreshParked(Window& window);
 
 private:

@@ -16,6 +16,12 @@
 // a wake (a producer that marked an object filed earlier, or the functor asking for the next tick)
 // or its Due predicate. Between those a tick reads one flag and touches no object, so an open view
 // of many still objects costs next to nothing; an object whose owner is gone leaves at the next pass.
+//
+// With UpdaterBeforePaints<UpdaterOnWake<...>> the updater also passes right before the windows
+// paint (PrePaint), when it would pass at a tick then: updaters fed by one change of the model (a
+// step that moves a switch mark and turns a knob) then bring it to the screen in one paint, the one
+// the first of them asked for, whatever their intervals and the rate the window thread pumps at.
+// Its ticks stay: nothing is shown later than without it.
 
 #include <atomic>
 #include <cstdint>
@@ -33,6 +39,7 @@
 
 #include "vardun/com/SingletonHolder.h"
 #include "vardun/com/threads/TimedLock.h"
+#include "vardun/tavik/components/windows/PrePaint.h"
 #include "vardun/tavik/components/windows/ToolkitTimer.h"
 
 namespace vardun::tavik {
@@ -52,6 +59,11 @@ struct NothingElseDue {
 /// reach the updater.
 template <class Due = NothingElseDue>
 struct UpdaterOnWake {
+};
+
+/// An UpdaterOnWake (`Wake`) that also passes before each paint of the windows, when woken or due.
+template <class Wake>
+struct UpdaterBeforePaints {
 };
 
 namespace detail {
@@ -99,6 +111,16 @@ template <class Due>
 struct IsOnWake<UpdaterOnWake<Due>> : std::true_type {
     static std::uint32_t revision() noexcept { return Due()(); }
 };
+template <class Due>
+struct IsOnWake<UpdaterBeforePaints<UpdaterOnWake<Due>>> : IsOnWake<UpdaterOnWake<Due>> {
+};
+template <class Policy>
+struct PassesBeforePaints : std::false_type {
+};
+template <class Wake>
+struct PassesBeforePaints<UpdaterBeforePaints<Wake>> : std::true_type {
+    static_assert(IsOnWake<Wake>::value, "only an updater on wake passes before paints");
+};
 
 template <class A, class B>
 struct UpdaterLess<std::pair<A, B>> {
@@ -121,10 +143,17 @@ public:
     /// Milliseconds between two ticks.
     static constexpr int kInterval = Interval;
 
-    TimedUpdater() = default;
-    /// Stops the timer, so no tick reaches a destroyed updater.
+    /// Files the pass before paints (UpdaterBeforePaints).
+    TimedUpdater()
+    {
+        if constexpr (detail::PassesBeforePaints<Policy>::value)
+            m_beforePaints = components::PrePaint::file([this] { onTimer(); });
+    }
+    /// Stops the timer and the passes before paints, so neither reaches a destroyed updater (a pass
+    /// under way on the window thread is waited for).
     ~TimedUpdater()
     {
+        m_beforePaints.cut();
         m_tickConnection.disconnect();
         if (m_timer) {
             m_timer->setTickWanted(nullptr);
@@ -157,7 +186,8 @@ public:
     void wake() noexcept { m_woken.store(true, std::memory_order_release); }
 
     /// One pass over the pending objects: each is handed to the functor once; those done leave.
-    /// Objects filed during the pass behind the current one are handled in the same pass.
+    /// Objects filed during the pass behind the current one are handled in the same pass. Window
+    /// thread: at each tick, and before each paint with UpdaterBeforePaints.
     void onTimer()
     {
         if constexpr (detail::IsOnWake<Policy>::value) {
@@ -216,6 +246,7 @@ private:
     std::atomic<bool> m_woken{false};
     std::uint32_t m_dueSeen = 0;  // the Due revision of the last pass; window thread
     const components::ToolkitTimerType::TickWanted m_tickFilter{&TimedUpdater::tickWanted, this};
+    components::PrePaint::Filing m_beforePaints;
 
     /// Whether onTimer would pass now; it reads what it reads, changing nothing.
     static bool tickWanted(const void* self) noexcept

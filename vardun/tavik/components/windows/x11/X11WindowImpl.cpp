@@ -15,6 +15,7 @@
 #include "vardun/com/dialogs/x11/detail/OpenDisplay.h"
 #include "vardun/tavik/cairo/X11Surface.h"
 #include "vardun/tavik/components/UiTrace.h"
+#include "vardun/tavik/components/windows/PrePaint.h"
 #include "vardun/tavik/components/windows/WindowToolkit.h"
 #include "vardun/tavik/geometry/detail/RectangleUnion.h"
 
@@ -483,10 +484,20 @@ void X11WindowImpl::paintWindows()
 {
     if (s_display == nullptr)
         return;
+    const auto isDue = [](const auto& entry) {
+        return entry.second->m_invalidated.load() || entry.second->m_exposed.isSet();
+    };
+    if (std::none_of(windows().begin(), windows().end(), isDue))
+        return;
+    // What deferred updates hold for the screen now joins this paint rather than asking for one
+    // of its own at their next tick.
+    PrePaint::run();
+    if (s_display == nullptr)
+        return;
     std::vector<std::shared_ptr<X11WindowImpl>> due;
-    for (auto& [id, impl] : windows())
-        if (impl->m_invalidated.load() || impl->m_exposed.isSet())
-            if (auto alive = impl->m_self.lock())
+    for (auto& entry : windows())
+        if (isDue(entry))
+            if (auto alive = entry.second->m_self.lock())
                 due.push_back(std::move(alive));
     if (due.empty())
         return;
