@@ -19,6 +19,20 @@ public:
     /// transformation, and answers the ink extents in device units.
     Rectangle getBoundingBox(const IDrawContext::Ptr& context) override;
 
+    /// Appends to `key` every value the element's outline is built from on `context` (see
+    /// OutlineKey.h), so that an outline measured once stands for the element while its key stays the
+    /// same. False when the kind keeps no key or its outline follows more than the key holds (a
+    /// percentage follows the clip): such an element's outline is never taken as known.
+    virtual bool appendOutlineKey(const IDrawContext::Ptr& context, std::string& key) const
+    {
+        (void)context, (void)key;
+        return false;
+    }
+    /// Whether the outline may turn sharper than a right angle at a point, where a mitered line
+    /// reaches out up to the miter limit in half widths; a smooth or right-angled outline's line
+    /// stays within the half width times the square root of 2.
+    virtual bool outlineHasSharpCorners() const { return true; }
+
     void setUserData(const std::string& data) { m_userData = data; }
     const std::string& getUserData() const { return m_userData; }
 

@@ -39,6 +39,7 @@ ProcessDrawable::ProcessDrawable(const IDrawable::Ptr& element, bool restoreAfte
       style(s),
       transformation(t),
       m_shape(dynamic_cast<Shape*>(element.get())),
+      m_element(dynamic_cast<GraphicElement*>(element.get())),
       m_fitting(fitting ? std::move(fitting) : std::make_shared<PatternFitting>())
 {
 }
@@ -111,7 +112,20 @@ void ProcessDrawable::drawShape(const IDrawContext::Ptr& context)
     const IPattern::Ptr s = style ? style->getStrokePattern() : IPattern::Ptr();
     if (!filled && !stroked)
         return;
+    m_scratchKey.clear();
+    const bool keyed = restoreAfter && m_element != nullptr && m_element->appendOutlineKey(context, m_scratchKey);
+    const bool known = keyed && m_outlineKnown && m_scratchKey == m_outlineKey;
+    // A paint is fitted to the outline at the element's first drawing that uses it: such a drawing
+    // is never left out.
+    const bool fitted = (!filled || !f || f == fittedFillPattern) && (!stroked || !s || s == fittedStrokePattern);
+    if (known && fitted && !inkMayShow(context, stroked))
+        return;
     m_shape->shape(context);
+    if (keyed && !known) {
+        m_outline = context->pathExtents();
+        m_outlineKey.swap(m_scratchKey);
+        m_outlineKnown = true;
+    }
     if (filled) {
         if (f) {
             if (f != fittedFillPattern) {
@@ -137,6 +151,45 @@ void ProcessDrawable::drawShape(const IDrawContext::Ptr& context)
         context->setStrokePattern(fittedStrokePattern);
     }
     context->stroke();
+}
+
+bool ProcessDrawable::inkMayShow(const IDrawContext::Ptr& context, bool stroked) const
+{
+    double x0 = m_outline.getX(), y0 = m_outline.getY();
+    double x1 = x0 + double(m_outline.getWidth()), y1 = y0 + double(m_outline.getHeight());
+    if (stroked) {
+        // Half the line on either side of the outline, a square cap or a right-angled miter half the
+        // width's diagonal; a sharper miter up to the miter limit in half widths.
+        double reach = std::sqrt(2.0);
+        if (m_element->outlineHasSharpCorners() && context->getLineJoin() == IDrawContext::LineJoin::MITER)
+            reach = std::max(reach, context->getMiterLimit());
+        const double grow = std::abs(context->getStrokeWidth()) / 2.0 * reach;
+        x0 -= grow, y0 -= grow, x1 += grow, y1 += grow;
+    }
+    const Rectangle clip = context->clipExtents();
+    struct Box {
+        double x0, y0, x1, y1;
+    };
+    const auto onDevice = [&](double ax, double ay, double bx, double by) {
+        Box box{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+        for (Point2D p : {Point2D(ax, ay), Point2D(bx, ay), Point2D(ax, by), Point2D(bx, by)}) {
+            context->userToDevice(p);
+            const double x = p.x, y = p.y;
+            box = {std::min(box.x0, x), std::min(box.y0, y), std::max(box.x1, x), std::max(box.y1, y)};
+        }
+        return box;
+    };
+    const Box ink = onDevice(x0, y0, x1, y1);
+    const double cx = clip.getX(), cy = clip.getY();
+    const Box c = onDevice(cx, cy, cx + double(clip.getWidth()), cy + double(clip.getHeight()));
+    for (const double v : {ink.x0, ink.y0, ink.x1, ink.y1, c.x0, c.y0, c.x1, c.y1})
+        if (!std::isfinite(v))
+            return true;
+    // Whole pixels and one more on each side: a pixel that the clip covers only in part still takes
+    // ink from its other part, and the path was measured in cairo's fixed point, maybe under
+    // another transformation.
+    return std::floor(ink.x0) - 1.0 < std::ceil(c.x1) && std::floor(c.x0) < std::ceil(ink.x1) + 1.0 &&
+           std::floor(ink.y0) - 1.0 < std::ceil(c.y1) && std::floor(c.y0) < std::ceil(ink.y1) + 1.0;
 }
 
 Rectangle ProcessDrawable::getBoundingBox(const IDrawContext::Ptr& c)

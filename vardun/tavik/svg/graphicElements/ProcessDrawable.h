@@ -3,8 +3,16 @@
 // shape is filled and stroked with its gradient paints fitted to its outline), and for a leaf the
 // restore. The step holds the scene graph's own style and transformation objects, so a changed
 // value shows at the next drawing without a rebuild.
+//
+// A leaf shape whose ink lies wholly outside the context's clip is not drawn at all (its state is
+// still saved and restored): the step keeps the outline's extents in the element's own user space,
+// measured at the last drawing, for as long as the element's outline key (GraphicElement::
+// appendOutlineKey) stays the same, and each drawing grows them by the current line's reach and
+// takes them to the device through the current transformation. An element without a key is
+// always drawn.
 
 #include "vardun/tavik/drawing/Shape.h"
+#include "vardun/tavik/svg/graphicElements/GraphicElement.h"
 #include "vardun/tavik/svg/graphicElements/IProcessListObject.h"
 #include "vardun/tavik/svg/graphicElements/ISceneGraph.h"
 #include "vardun/tavik/svg/graphicElements/PatternFitting.h"
@@ -51,7 +59,19 @@ private:
     /// The paint's base matrix mapped so that its own bounding box spans the path's extents.
     math::Matrix fit(const IPattern::Ptr& pattern, const Rectangle& extents, bool forStroke);
 
+    /// Whether the ink of the leaf, its outline known from an earlier drawing, may meet the clip:
+    /// the outline grown by the line's reach when stroked, both boxes on the device out to whole
+    /// pixels and one more.
+    bool inkMayShow(const IDrawContext::Ptr& context, bool stroked) const;
+
     Shape* m_shape = nullptr;
+    GraphicElement* m_element = nullptr;
+    // The outline's extents (user space of the element) and the key they were measured for; the
+    // scratch key is rebuilt at every drawing, its capacity kept.
+    Rectangle m_outline;
+    std::string m_outlineKey;
+    std::string m_scratchKey;
+    bool m_outlineKnown = false;
     PatternFitting::Ptr m_fitting;
     math::Matrix m_fillMatrix;
     math::Matrix m_strokeMatrix;

@@ -1,5 +1,8 @@
 #include "vardun/tavik/svg/graphicElements/content/Text.h"
 
+#include "vardun/tavik/svg/graphicElements/OutlineKey.h"
+#include "vardun/tavik/text/TextTrace.h"
+
 #include <boost/algorithm/string/replace.hpp>
 
 namespace vardun::tavik::svg::graphicElements {
@@ -12,6 +15,24 @@ Text::Ptr Text::create()
 }
 
 void Text::setText(const std::string& text) { m_text = boost::algorithm::replace_all_copy(text, "nbsp;", " "); }
+
+bool Text::appendOutlineKey(const IDrawContext::Ptr& context, std::string& key) const
+{
+    // A traced text goes into the trace wherever it is drawn, so it is drawn under any clip.
+    if (TextTrace::isActive())
+        return false;
+    outlineKey::append(key, m_text);
+    outlineKey::append(key, context->getCurrentFont());
+    // Hinted glyph outlines and rounded advances follow where the text lands on the device, not
+    // only its user-space values.
+    Point2D origin(0.0, 0.0), across(1.0, 0.0), down(0.0, 1.0);
+    context->userToDevice(origin);
+    context->userToDeviceDistance(across);
+    context->userToDeviceDistance(down);
+    for (const double value : {origin.x, origin.y, across.x, across.y, down.x, down.y})
+        outlineKey::append(key, value);
+    return outlineKey::append(key, pos);
+}
 
 void Text::shape(const IDrawContext::Ptr& context)
 {

@@ -22,6 +22,9 @@ public:
     void shape(const IDrawContext::Ptr& context) override;
     std::string toString() override { return "Text[" + m_text + "]"; }
     GraphicElement::Ptr clone() override;
+    /// The start point, the text, the context's current font and its transformation; false while the
+    /// text trace is active.
+    bool appendOutlineKey(const IDrawContext::Ptr& context, std::string& key) const override;
     Text& operator=(const Text& other);
 
     units::Point2D pos;

@@ -1,5 +1,6 @@
 #include "vardun/tavik/svg/graphicElements/shapes/Arc.h"
 
+#include "vardun/tavik/svg/graphicElements/OutlineKey.h"
 #include "vardun/tavik/svg/graphicElements/shapes/Ellipse.h"
 
 #include <cmath>
@@ -11,6 +12,12 @@ Arc::Ptr Arc::create()
     Ptr arc(new Arc());
     arc->setSelf(arc);
     return arc;
+}
+
+bool Arc::appendOutlineKey(const IDrawContext::Ptr&, std::string& key) const
+{
+    using outlineKey::append;
+    return append(key, cx) && append(key, cy) && append(key, rx) && append(key, ry);
 }
 
 void Arc::shape(const IDrawContext::Ptr& context)

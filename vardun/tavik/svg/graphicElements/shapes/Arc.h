@@ -20,6 +20,8 @@ public:
     void shape(const IDrawContext::Ptr& context) override;
     std::string toString() override { return "Arc"; }
     GraphicElement::Ptr clone() override;
+    bool appendOutlineKey(const IDrawContext::Ptr& context, std::string& key) const override;
+    bool outlineHasSharpCorners() const override { return false; }
 
     units::Unit cx;
     units::Unit cy;

@@ -1,5 +1,7 @@
 #include "vardun/tavik/svg/graphicElements/shapes/Line.h"
 
+#include "vardun/tavik/svg/graphicElements/OutlineKey.h"
+
 namespace vardun::tavik::svg::graphicElements {
 
 Line::Ptr Line::create()
@@ -7,6 +9,11 @@ Line::Ptr Line::create()
     Ptr line(new Line());
     line->setSelf(line);
     return line;
+}
+
+bool Line::appendOutlineKey(const IDrawContext::Ptr&, std::string& key) const
+{
+    return outlineKey::append(key, p1) && outlineKey::append(key, p2);
 }
 
 void Line::shape(const IDrawContext::Ptr& context)

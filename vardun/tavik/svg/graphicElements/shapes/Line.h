@@ -18,6 +18,8 @@ public:
     void shape(const IDrawContext::Ptr& context) override;
     std::string toString() override { return "Line"; }
     GraphicElement::Ptr clone() override;
+    bool appendOutlineKey(const IDrawContext::Ptr& context, std::string& key) const override;
+    bool outlineHasSharpCorners() const override { return false; }
     Line& operator=(const Line& other);
 
     units::Point2D p1;

@@ -1,5 +1,6 @@
 #include "vardun/tavik/svg/graphicElements/shapes/Rect.h"
 
+#include "vardun/tavik/svg/graphicElements/OutlineKey.h"
 #include "vardun/tavik/svg/graphicElements/shapes/Path.h"
 
 namespace vardun::tavik::svg::graphicElements {
@@ -51,6 +52,14 @@ void Rect::setRy(double radius)
 {
     m_ry = radius;
     cachedPath.reset();
+}
+
+bool Rect::appendOutlineKey(const IDrawContext::Ptr&, std::string& key) const
+{
+    using outlineKey::append;
+    append(key, m_rx);
+    append(key, m_ry);
+    return append(key, m_rect.origin) && append(key, m_rect.size.width) && append(key, m_rect.size.height);
 }
 
 void Rect::shape(const IDrawContext::Ptr& context)

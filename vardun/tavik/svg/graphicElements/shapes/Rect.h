@@ -32,6 +32,8 @@ public:
     void shape(const IDrawContext::Ptr& context) override;
     std::string toString() override { return "Rect"; }
     GraphicElement::Ptr clone() override;
+    bool appendOutlineKey(const IDrawContext::Ptr& context, std::string& key) const override;
+    bool outlineHasSharpCorners() const override { return false; }
     Rect& operator=(const Rect& other);
 
     /// The outline of the rounded rectangle (x, y, w, h) with the radii unchanged (not clamped): a
