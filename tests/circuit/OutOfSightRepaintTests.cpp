@@ -24,6 +24,7 @@
 #include "processing/model/ParameterAdapter.h"
 #include "support/BufferPictures.h"
 #include "support/CircuitWindow.h"
+#include "support/FreeParameter.h"
 #include "vardun/tavik/components/RootPane.h"
 #include "vardun/tavik/components/layout/BorderLayout.h"
 #include "vardun/tavik/components/windows/RedrawManager.h"
@@ -39,22 +40,9 @@ using vardun::tavik::Rectangle;
 using KnobNode = KelConcreteParameter<contollerTypes::StdKnob>;
 using Adapter = kel::processing::ParameterAdapter;
 
-/// The free parameter of one plug-in instance's circuit that the knob shows.
-struct Parameter {
-    Parameter()
-    {
-        plug.open();
-        adapter = std::dynamic_pointer_cast<Adapter>(plug.getModelController()->createParameter());
-        if (adapter)
-            adapter->setName("Depth");
-    }
-    kel::processing::CorvanePlug plug;
-    std::shared_ptr<Adapter> adapter;
-};
-
-Parameter& parameter()
+corvane::test::FreeParameter& parameter()
 {
-    static Parameter s_parameter;
+    static corvane::test::FreeParameter s_parameter("Depth");
     return s_parameter;
 }
 

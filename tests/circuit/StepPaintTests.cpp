@@ -31,6 +31,8 @@
 #include "processing/model/ModelController.h"
 #include "processing/model/ParameterAdapter.h"
 #include "support/CircuitWindow.h"
+#include "support/FreeParameter.h"
+#include "support/HeldClock.h"
 #include "support/Pump.h"
 #include "support/SuiteDisplay.h"
 #include "vardun/com/threads/Stopwatch.h"
@@ -43,6 +45,8 @@
 #include "vardun/tavik/components/windows/WindowToolkit.h"
 
 namespace {
+
+using corvane::test::HeldClock;
 
 using namespace kel::gui::components;
 namespace tc = vardun::tavik::components;
@@ -57,42 +61,12 @@ constexpr float kFirstValue = 0.1f;
 constexpr float kStepValue = 0.85f;  // far enough from the first for the knob's pointer to move at once
 constexpr int kStepPort = 2;
 
-/// The free parameter of one plug-in instance's circuit that the knob shows.
-struct Parameter {
-    Parameter()
-    {
-        plug.open();
-        adapter = std::dynamic_pointer_cast<Adapter>(plug.getModelController()->createParameter());
-        if (adapter)
-            adapter->setName("Step");
-    }
-    kel::processing::CorvanePlug plug;
-    std::shared_ptr<Adapter> adapter;
-};
-
-Parameter& parameter()
+corvane::test::FreeParameter& parameter()
 {
-    static Parameter s_parameter;
+    static corvane::test::FreeParameter s_parameter("Step");
     return s_parameter;
 }
 
-/// The process clock held where the steady clock stood when it was made, moved only by hand: the
-/// deadlines the toolkit's timers have stay in line, and none falls due until the test says.
-class HeldClock {
-public:
-    HeldClock()
-    {
-        s_now.store(vardun::com::Stopwatch::now());
-        vardun::com::Stopwatch::setTestClock(+[] { return s_now.load(); });
-    }
-    ~HeldClock() { vardun::com::Stopwatch::setTestClock(nullptr); }
-    HeldClock(const HeldClock&) = delete;
-    HeldClock& operator=(const HeldClock&) = delete;
-    void advanceMs(std::int64_t milliseconds) { s_now.fetch_add(milliseconds * 1'000'000); }
-
-private:
-    static inline std::atomic<std::int64_t> s_now{0};
-};
 
 /// The paints of one native window that the UI trace recorded into a file of the test's own.
 class PaintTrace {

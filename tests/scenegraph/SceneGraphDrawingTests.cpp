@@ -22,17 +22,10 @@ using namespace vardun::tavik;
 using namespace vardun::tavik::svg;
 using namespace vardun::tavik::svg::graphicElements;
 using scenegraph_test::StyleRecordingContext;
+using scenegraph_test::styleOf;
 using units::Unit;
 
 namespace {
-
-Style::Ptr styleOf(const std::string& text)
-{
-    auto style = std::make_shared<Style>();
-    std::istringstream in(text);
-    in >> *style;
-    return style;
-}
 
 Rect::Ptr rectAt(double x, double y, double w, double h)
 {

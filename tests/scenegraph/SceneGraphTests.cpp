@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "scenegraph/StyleRecordingContext.h"
 #include "vardun/math/Transform2D.h"
 #include "vardun/tavik/svg/graphicElements/SceneGraph.h"
 #include "vardun/tavik/svg/graphicElements/content/Compound.h"
@@ -12,6 +13,8 @@
 using namespace vardun::tavik;
 using namespace vardun::tavik::svg;
 using namespace vardun::tavik::svg::graphicElements;
+
+using scenegraph_test::styleOf;
 
 namespace {
 
@@ -53,15 +56,6 @@ struct Document : ::testing::Test {
         return element;
     }
 };
-
-// A style with only the declared members set.
-Style::Ptr styleOf(const std::string& text)
-{
-    auto style = std::make_shared<Style>();
-    std::istringstream in(text);
-    in >> *style;
-    return style;
-}
 
 }  // namespace
 

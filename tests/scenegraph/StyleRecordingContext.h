@@ -4,12 +4,25 @@
 // to a real cairo context.
 
 #include "drawing/RecordingContext.h"
+#include "vardun/tavik/svg/style/Style.h"
+#include "vardun/tavik/svg/style/StyleDeclarations.h"
 
 #include <cstdint>
+#include <memory>
 #include <sstream>
+#include <string>
 #include <type_traits>
 
 namespace scenegraph_test {
+
+/// A style with only the declared members set.
+inline vardun::tavik::svg::Style::Ptr styleOf(const std::string& text)
+{
+    auto style = std::make_shared<vardun::tavik::svg::Style>();
+    std::istringstream in(text);
+    in >> *style;
+    return style;
+}
 
 class StyleRecordingContext : public drawing_test::RecordingContext {
 public:

@@ -47,6 +47,7 @@
 #include "processing/concreteAdapter/switches/InputSwitch.h"
 #include "processing/model/IProcessor.h"
 #include "processing/model/ProcessorAdapter.h"
+#include "support/HeldClock.h"
 #include "support/ProgramRun.h"
 #include "support/Pump.h"
 #include "support/ScriptedDialogs.h"
@@ -59,6 +60,8 @@
 #include "vardun/tavik/components/windows/WindowToolkit.h"
 
 namespace {
+
+using corvane::test::HeldClock;
 
 namespace kc = kel::gui::components;
 namespace kui = kel::gui::components::ui;
@@ -73,23 +76,6 @@ using corvane::test::Rgb;
 /// The tick within which a switch mark follows the audio thread.
 constexpr int kSwitchTickMs = kel::gui::SwitchUpdater::kInterval;
 
-/// The process clock held where the steady clock stood when it was made and moved only by hand:
-/// deadlines the toolkit's timers already have stay in line, and none falls due until the test says.
-class HeldClock {
-public:
-    HeldClock()
-    {
-        s_now.store(vardun::com::Stopwatch::now());
-        vardun::com::Stopwatch::setTestClock(+[] { return s_now.load(); });
-    }
-    ~HeldClock() { vardun::com::Stopwatch::setTestClock(nullptr); }
-    HeldClock(const HeldClock&) = delete;
-    HeldClock& operator=(const HeldClock&) = delete;
-    void advanceMs(std::int64_t milliseconds) { s_now.fetch_add(milliseconds * 1'000'000); }
-
-private:
-    static inline std::atomic<std::int64_t> s_now{0};
-};
 
 TEST_F(DemoOnScreen, everyNodeIsDrawnFromItsDocumentWithCoresLinksAndFlagsOnScreen)
 {
