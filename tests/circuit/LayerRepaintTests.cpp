@@ -64,6 +64,7 @@ struct State {
     bool added = false;     // a node is added on the drag's way
     bool scrolled = false;  // the view shows the plane 40 right and 25 down
     bool refilled = false;  // the background document's fill is plain dark red
+    bool broughtIn = false; // a node that lay outside the view is moved into it
 };
 
 constexpr Point2D kDraggedAt(60, 80);
@@ -83,6 +84,7 @@ public:
         m_underStart = under->getLocation();
         far = node<processorTypes::DCTester>(Point2D(300, 40));
         low = node<processorTypes::DCTester>(Point2D(60, 220));
+        outside = node<processorTypes::DCTester>(Point2D(900, 80));
         // Among links, a later one is drawn earlier: the red and the green links cross the dragged
         // node's grey ones and are drawn after one of them.
         link<connectionTypes::IO>(far, low);
@@ -123,6 +125,8 @@ public:
             const Point2D shift = to.scrolled ? Point2D(40, 25) : Point2D(-40, -25);
             view->getViewport()->setViewPosition(view->getViewport()->getViewPosition() + shift);
         }
+        if (to.broughtIn && !from.broughtIn)
+            outside->setLocation(far->getLocation() + Point2D(-40, 150));
         if (to.refilled && !from.refilled) {
             auto background = view->getBackgroundComponent()->getDummyById(BgPane::kBackgroundId);
             ASSERT_TRUE(background);
@@ -145,7 +149,7 @@ public:
     KelCircuidView::Ptr view;
     tc::Window::Ptr window;
     tc::X11BufferedDraw buffer;
-    std::shared_ptr<KelProcessorNode> over, dragged, under, far, low;
+    std::shared_ptr<KelProcessorNode> over, dragged, under, far, low, outside;
     std::shared_ptr<KelConnection> green;
 
 private:
@@ -246,7 +250,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"removed", [](State& s) { s.removed = true; }},
                       Case{"added", [](State& s) { s.added = true; }},
                       Case{"scrolled", [](State& s) { s.scrolled = true; }},
-                      Case{"refilled", [](State& s) { s.refilled = true; }}, Case{"settled", nullptr, true}),
+                      Case{"refilled", [](State& s) { s.refilled = true; }},
+                      Case{"broughtIn", [](State& s) { s.broughtIn = true; }}, Case{"settled", nullptr, true}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 // ---- a node that lies still and moves again, many times ---------------------------------------------

@@ -413,6 +413,23 @@ TEST_F(NativeWindows, resizingSendsTheBoundsEventAndGivesANewBuffer)
     EXPECT_EQ(after->getSize(), Rectangle(0, 0, 400, 200));
 }
 
+TEST_F(NativeWindows, aWindowResizedByAnotherClientPaintsAllOfItsNewArea)
+{
+    // A paint asks the server nothing: the size it paints comes from the server's notices. A window
+    // made larger by someone else (a host resizing its editor) must paint the part it gained.
+    auto window = openWindow();
+    const unsigned long id = nativeId(window);
+    ASSERT_TRUE(pumpUntil([&] { return pixelAt(id, 150, 100) == 0x3366cc; }));
+    auto filler = std::dynamic_pointer_cast<Filler>(window->getContentPane()->getComponents().front().get());
+    ASSERT_NE(filler, nullptr);
+    filler->setBounds(Rectangle(0, 0, 600, 400));
+    XResizeWindow(display, id, 460, 280);
+    XSync(display, False);
+    EXPECT_TRUE(pumpUntil([&] { return pixelAt(id, 440, 260) == 0x3366cc; }))
+        << std::hex << "the gained corner shows " << pixelAt(id, 440, 260);
+    EXPECT_EQ(pixelAt(id, 150, 100), 0x3366cc) << std::hex << pixelAt(id, 150, 100);
+}
+
 TEST_F(NativeWindows, workFiledBeforePaintsRunsOnlyInPumpsThatPaintAndWhatItRedrawsIsInThatPaint)
 {
     auto window = openWindow();

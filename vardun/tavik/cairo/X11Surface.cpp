@@ -17,20 +17,34 @@ namespace vardun::tavik {
 namespace {
 
 /// Whether the window's pixels are laid out as cairo's ARGB32 / RGB24 images on this machine.
-bool matchesCairoLayout(Display* display, const XWindowAttributes& attributes)
+bool matchesCairoLayout(Display* display, const X11Surface::Format& format)
 {
-    const Visual* visual = attributes.visual;
+    const auto* visual = static_cast<const Visual*>(format.visual);
     const bool serverLittleEndian = (ImageByteOrder(display) == LSBFirst);
     const bool hostLittleEndian = (std::endian::native == std::endian::little);
-    return (attributes.depth == 24 || attributes.depth == 32) && visual->red_mask == 0xff0000 &&
+    return (format.depth == 24 || format.depth == 32) && visual->red_mask == 0xff0000 &&
            visual->green_mask == 0xff00 && visual->blue_mask == 0xff && serverLittleEndian == hostLittleEndian;
 }
 
 }  // namespace
 
 X11Surface::X11Surface(Display* display, unsigned long window, int width, int height, const Rectangle& clip)
-    : m_display(display), m_window(window), m_width(width), m_height(height), m_clip(clip)
+    : X11Surface(display, window, width, height, clip, Format{nullptr, 0})
 {
+}
+
+X11Surface::X11Surface(Display* display, unsigned long window, int width, int height, const Rectangle& clip,
+                       const Format& format)
+    : m_display(display), m_window(window), m_width(width), m_height(height), m_clip(clip), m_format(format)
+{
+}
+
+X11Surface::Format X11Surface::readFormat(Display* display, unsigned long window)
+{
+    XWindowAttributes attributes;
+    if (display == nullptr || XGetWindowAttributes(display, window, &attributes) == 0)
+        return {nullptr, 0};
+    return {attributes.visual, attributes.depth};
 }
 
 void X11Surface::copyFrom(const IImageSurface::Ptr& image, const std::vector<Rectangle>& areas)
@@ -57,10 +71,10 @@ void X11Surface::copyFrom(const IImageSurface::Ptr& image, const std::vector<Rec
     if (parts.empty())
         return;
 
-    XWindowAttributes attributes;
-    if (XGetWindowAttributes(m_display, m_window, &attributes) == 0)
+    const Format format = m_format.visual != nullptr ? m_format : readFormat(m_display, m_window);
+    if (format.visual == nullptr)
         return;
-    if (matchesCairoLayout(m_display, attributes)) {
+    if (matchesCairoLayout(m_display, format)) {
         // Straight to the server: no cairo state is kept for our display connection.
         XImage ximage{};
         ximage.width = imageWidth;
@@ -71,12 +85,12 @@ void X11Surface::copyFrom(const IImageSurface::Ptr& image, const std::vector<Rec
         ximage.bitmap_unit = 32;
         ximage.bitmap_bit_order = ximage.byte_order;
         ximage.bitmap_pad = 32;
-        ximage.depth = attributes.depth;
+        ximage.depth = format.depth;
         ximage.bytes_per_line = cairo_image_surface_get_stride(source);
         ximage.bits_per_pixel = 32;
-        ximage.red_mask = attributes.visual->red_mask;
-        ximage.green_mask = attributes.visual->green_mask;
-        ximage.blue_mask = attributes.visual->blue_mask;
+        ximage.red_mask = static_cast<Visual*>(format.visual)->red_mask;
+        ximage.green_mask = static_cast<Visual*>(format.visual)->green_mask;
+        ximage.blue_mask = static_cast<Visual*>(format.visual)->blue_mask;
         if (XInitImage(&ximage) != 0) {
             GC gc = XCreateGC(m_display, m_window, 0, nullptr);
             for (const auto& p : parts)
@@ -86,7 +100,7 @@ void X11Surface::copyFrom(const IImageSurface::Ptr& image, const std::vector<Rec
             return;
         }
     }
-    cairo_surface_t* target = cairo_xlib_surface_create(m_display, m_window, attributes.visual, m_width, m_height);
+    cairo_surface_t* target = cairo_xlib_surface_create(m_display, m_window, static_cast<Visual*>(format.visual), m_width, m_height);
     cairo_t* cr = cairo_create(target);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_surface(cr, source, 0, 0);

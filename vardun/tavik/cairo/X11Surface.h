@@ -18,8 +18,19 @@ class X11Surface : public virtual ISurface {
 public:
     using Ptr = std::shared_ptr<X11Surface>;
 
+    /// How the window stores its pixels. A window's visual and depth never change, so its owner reads
+    /// them once; a surface made without them asks the server at each copy.
+    struct Format {
+        void* visual;  // the Xlib Visual
+        int depth;
+    };
+
     /// A surface over `window` of `width` x `height` pixels; `clip` is the area to paint.
     X11Surface(Display* display, unsigned long window, int width, int height, const Rectangle& clip);
+    X11Surface(Display* display, unsigned long window, int width, int height, const Rectangle& clip,
+               const Format& format);
+    /// The window's format, asked of the server (one round trip); no visual when it could not be read.
+    static Format readFormat(Display* display, unsigned long window);
 
     /// (0, 0, width, height) of the window's client area.
     Rectangle getSize() override { return Rectangle(0, 0, m_width, m_height); }
@@ -36,6 +47,7 @@ private:
     int m_width;
     int m_height;
     Rectangle m_clip;
+    Format m_format{nullptr, 0};
 };
 
 }  // namespace vardun::tavik

@@ -236,8 +236,10 @@ void AComponent::setBounds(const Rectangle& bounds)
     m_bounds = bounds;
     if (resized)
         invalidate();
-    if (auto parent = getParent())
+    if (auto parent = getParent()) {
+        parent->childLayoutChanged();
         parent->invalidateIfValid();
+    }
     firePropertyChanged(kSize, old, bounds);
     boundsChanged(old);
 }
@@ -534,6 +536,8 @@ void AComponent::show()
     auto guard = VARDUN_TIMED_LOCK(m_treeLock, kLockWaitDefault);
     m_visible = true;
     auto parent = getParent();
+    if (parent)
+        parent->childLayoutChanged();
     createHierarchyEvents(16, getPtr(), parent, events::HierarchyEvent::HIERARCHY_SHOWING_CHANGED);
     redraw();
     if (parent)
@@ -548,6 +552,8 @@ void AComponent::hide()
     auto guard = VARDUN_TIMED_LOCK(m_treeLock, kLockWaitDefault);
     m_visible = false;
     auto parent = getParent();
+    if (parent)
+        parent->childLayoutChanged();
     createHierarchyEvents(16, getPtr(), parent, events::HierarchyEvent::HIERARCHY_SHOWING_CHANGED);
     redraw();
     if (parent)

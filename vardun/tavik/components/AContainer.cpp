@@ -62,6 +62,7 @@ AComponent::Ptr AContainer::addImpl(const ComponentRef& childRef, int index, con
             m_children.push_back(childRef);
         else
             m_children.insert(m_children.begin() + index, childRef);
+        childLayoutChanged();
         child->setParent(getPtr());
         if (!child->isUIFixed()) {
             if (auto rootPane = getRootPane())
@@ -90,6 +91,7 @@ void AContainer::remove(int index)
     if (!child) {
         // A weakly held child that has gone: drop its entry, nobody is left to tell.
         m_children.erase(m_children.begin() + index);
+        childLayoutChanged();
         return;
     }
     if (m_layout)
@@ -100,6 +102,7 @@ void AContainer::remove(int index)
     }
     child->setParent({});
     m_children.erase(m_children.begin() + index);
+    childLayoutChanged();
     invalidateIfValid();
     fireContainerEvent(events::ContainerEvent::COMPONENT_REMOVED, child);
     child->createHierarchyEvents(16, child, getPtr(), events::HierarchyEvent::HIERARCHY_PARENT_CHANGED);
@@ -127,6 +130,7 @@ void AContainer::removeAll()
     while (!m_children.empty()) {
         const Ptr child = m_children.back().get();
         m_children.pop_back();
+        childLayoutChanged();
         if (!child)
             continue;
         if (m_layout)

@@ -122,6 +122,12 @@ public:
     /// -1 for an empty component or one that is not a child.
     int getComponentIndex(const Ptr& component) const;
     int getDescendantCount() const noexcept { return m_descendantCount; }
+    /// Raised whenever a child is added or removed, moves, changes size, or is shown or hidden: a
+    /// container that keeps what it found among its children (which of them lie in an area) knows
+    /// from it when to look again. Any thread.
+    std::uint64_t getChildLayoutRevision() const noexcept { return m_childLayoutRevision.load(std::memory_order_acquire); }
+    /// A child's place, size or visibility changed; called by the child.
+    void childLayoutChanged() noexcept { m_childLayoutRevision.fetch_add(1, std::memory_order_acq_rel); }
 
     /// Sends exited to the old and entered to the new target, straight to their listeners.
     void updateMouseOver(const Ptr& target, const events::MouseEvent& event);
@@ -151,6 +157,7 @@ private:
     // Written under this container's tree lock; atomic because getDescendantCount and a child's
     // countHierarchyMembers read it without.
     std::atomic<int> m_descendantCount{0};
+    std::atomic<std::uint64_t> m_childLayoutRevision{0};
     Children m_children;
     std::weak_ptr<AComponent> m_mouseOverComponent;
     // During a drag: whether the pointer is inside the component that got the press, which hears

@@ -451,14 +451,37 @@ void BgPane::settleLiveChildren(const Rectangle& visible)
     auto context = vardun::tavik::getTavikFactory()->createContext(m_layer);
     context->translate(m_layerShift - visible.getOrigin());
     getComponentGraphics(context);
-    for (int index = getComponentCount() - 1; index >= 0; --index) {
-        const ComponentPtr child = getComponent(index);
+    for (const int index : childrenInView(visible)) {
+        const ComponentPtr child = childAt(index);
         if (child && child->isVisible() && isLive(*child)) {
             drawChild(context, child);
             noteInk(*child);
         }
     }
     m_live.clear();
+}
+
+const std::vector<int>& BgPane::childrenInView(const Rectangle& visible)
+{
+    // Read before the children are: a change made meanwhile makes the next call look again.
+    const std::uint64_t revision = getChildLayoutRevision();
+    if (m_inViewKnown && revision == m_inViewRevision && m_inViewArea == visible)
+        return m_inView;
+    m_inView.clear();
+    for (int index = getComponentCount() - 1; index >= 0; --index) {
+        const ComponentPtr child = getComponent(index);
+        if (child && meets(child->getBounds(), visible))
+            m_inView.push_back(index);
+    }
+    m_inViewRevision = revision;
+    m_inViewArea = visible;
+    m_inViewKnown = true;
+    return m_inView;
+}
+
+BgPane::ComponentPtr BgPane::childAt(int index) const
+{
+    return index >= 0 && index < getComponentCount() ? getComponent(index) : ComponentPtr();
 }
 
 void BgPane::keepOrder(const Rectangle& visible)
@@ -473,8 +496,8 @@ void BgPane::keepOrder(const Rectangle& visible)
     };
     std::vector<Drawn> live;
     Rectangle liveBox(0, 0, 0, 0);
-    for (int index = getComponentCount() - 1; index >= 0; --index) {
-        const ComponentPtr child = getComponent(index);
+    for (const int index : childrenInView(visible)) {
+        const ComponentPtr child = childAt(index);
         if (!child || !child->isVisible())
             continue;
         const Rectangle bounds = overlap(child->getBounds(), visible);
@@ -566,8 +589,8 @@ void BgPane::restoreLayer(const Rectangle& visible)
     std::vector<Rectangle> restored;
     for (const auto& part : pixels)
         restored.emplace_back(part.getX() - toLayer.x, part.getY() - toLayer.y, part.getWidth(), part.getHeight());
-    for (int index = getComponentCount() - 1; index >= 0; --index) {
-        const ComponentPtr child = getComponent(index);
+    for (const int index : childrenInView(visible)) {
+        const ComponentPtr child = childAt(index);
         if (!child || !child->isVisible() || isLive(*child))
             continue;
         const auto settled = m_settled.find(child.get());
@@ -625,8 +648,8 @@ void BgPane::refreshLayer(const std::vector<Rectangle>& stale, const Rectangle& 
     // clip it anyway), but its drawing can pass over every shape outside that small clip without
     // shaping it. That clip is cut from no clip, not from the clip of all the areas: cairo makes a
     // clip of a few boxes at once, where it intersects them with a region of dozens at length.
-    for (int index = getComponentCount() - 1; index >= 0; --index) {
-        const ComponentPtr child = getComponent(index);
+    for (const int index : childrenInView(visible)) {
+        const ComponentPtr child = childAt(index);
         if (!child || !child->isVisible() || isLive(*child))
             continue;
         const Rectangle bounds = child->getBounds();
@@ -827,8 +850,8 @@ void BgPane::drawLayerAndLiveChildren(const ContextPtr& context, const Rectangle
         context->translate(visible.getOrigin() - shift);
         context->drawSurface(m_layer, 1.0);
     }
-    for (int index = getComponentCount() - 1; index >= 0; --index) {
-        const ComponentPtr child = getComponent(index);
+    for (const int index : childrenInView(visible)) {
+        const ComponentPtr child = childAt(index);
         if (!child || !child->isVisible() || !isLive(*child))
             continue;
         if (meets(area, child->getBounds()))

@@ -195,6 +195,13 @@ private:
     void restoreLayer(const vardun::tavik::Rectangle& visible);
     /// Forgets what the last settle kept.
     void forgetKept();
+    /// The indices of the children whose bounds meet `visible`, shown or not, from the last index
+    /// (drawn first) to index 0. Found again only when a child was added, removed, moved, resized,
+    /// shown or hidden, or `visible` changed: a paint then passes over what lies in view, not over
+    /// every child of a large circuit. Under the tree lock.
+    const std::vector<int>& childrenInView(const vardun::tavik::Rectangle& visible);
+    /// The child at `index` when the index is still in the list, else empty.
+    ComponentPtr childAt(int index) const;
     /// Makes live every child drawn after a live one that overlaps it in `visible` and does not
     /// share its single colour.
     void keepOrder(const vardun::tavik::Rectangle& visible);
@@ -242,6 +249,11 @@ private:
     std::unordered_map<const vardun::tavik::components::AComponent*, std::weak_ptr<vardun::tavik::components::AComponent>>
         m_live;
     std::int64_t m_lastLiveRequest = 0;
+    // What childrenInView last found, and for which revision of the children's layout and area.
+    std::vector<int> m_inView;
+    std::uint64_t m_inViewRevision = 0;
+    vardun::tavik::Rectangle m_inViewArea{0, 0, 0, 0};
+    bool m_inViewKnown = false;
     // When each child that is not live last asked for a redraw where it is, in the visible part,
     // within kSettleMilliseconds, and before which paint (a few at a time: those changing in view;
     // the key is only compared, never followed). m_paints counts the pane's paints.

@@ -209,6 +209,8 @@ void X11WindowImpl::createNativeWindow(NativeHandle owner)
 
     m_window = window;
     m_parentWindow = owner;
+    m_paintWidth = int(width);
+    m_paintHeight = int(height);
     windows()[window] = this;
     m_opened = true;
     m_invalidated.store(true);
@@ -248,6 +250,8 @@ void X11WindowImpl::createNativeNestedWindow(const vardun::com::ArbitraryType::P
     }
     m_window = window;
     m_parentWindow = parent;
+    m_paintWidth = int(width);
+    m_paintHeight = int(height);
     windows()[window] = this;
     m_opened = true;
     m_invalidated.store(true);
@@ -318,6 +322,10 @@ void X11WindowImpl::handleEvent(const XEvent& event)
         break;
     }
     case ConfigureNotify:
+        if (event.xconfigure.window == m_window) {
+            m_paintWidth = event.xconfigure.width;
+            m_paintHeight = event.xconfigure.height;
+        }
         m_bounds = readNativeBounds();
         boundsUpdated();
         break;
@@ -401,10 +409,12 @@ void X11WindowImpl::onPaint()
     m_exposed = Rectangle();
     if (testFlag(WND_NO_PAINT) || m_window == 0)
         return;
-    const Rectangle size = screenBounds(s_display, m_window);
-    auto surface = std::make_shared<X11Surface>(s_display, m_window, int(size.getWidth()), int(size.getHeight()), clip);
+    if (m_format.visual == nullptr)
+        m_format = X11Surface::readFormat(s_display, m_window);
+    auto surface = std::make_shared<X11Surface>(s_display, m_window, m_paintWidth, m_paintHeight, clip, m_format);
     draw(surface);
-    UiTrace::windowPainted(m_window, size);
+    if (UiTrace::isOn())
+        UiTrace::windowPainted(m_window, screenBounds(s_display, m_window));
 }
 
 // ---- process-wide ---------------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "vardun/com/ArbitraryType.h"
+#include "vardun/tavik/cairo/X11Surface.h"
 #include "vardun/tavik/components/windows/WindowFlags.h"
 #include "vardun/tavik/drawing/ISurface.h"
 #include "vardun/tavik/geometry/Rectangle.h"
@@ -109,6 +110,12 @@ private:
     std::atomic<bool> m_invalidated{false};
     // The union of exposed areas since the last paint; not set when nothing was exposed.
     Rectangle m_exposed;
+    // What a paint needs of the window, kept so that a paint asks the server nothing: its size as the
+    // server last reported it (at creation, then each ConfigureNotify) and its pixel format, read at
+    // the first paint (a window's visual never changes).
+    int m_paintWidth = 0;
+    int m_paintHeight = 0;
+    X11Surface::Format m_format{nullptr, 0};
     std::weak_ptr<X11WindowImpl> m_self;
 };
 
