@@ -7,6 +7,7 @@
 #include "gui/components/circuit/KelIO.h"
 #include "gui/components/circuit/KelParameter.h"
 #include "gui/components/circuit/KelProcessorNode.h"
+#include "gui/components/circuit/view/BgPane.h"
 #include "processing/model/IParameter.h"
 #include "processing/parameter/AnyDisplayRevision.h"
 #include "vardun/tavik/components/windows/RedrawManager.h"
@@ -44,6 +45,11 @@ bool KnobSlot::apply()
     auto knob = m_knob.lock();
     if (!parameter || !knob)
         return true;
+    // Out of view nothing shows the knob: it is brought in line once it is in view again (the view's
+    // next paint after a scroll or a move raises the revision the updater passes at).
+    if (const auto pane = std::dynamic_pointer_cast<components::BgPane>(knob->getParent());
+        pane && pane->liesOutOfView(*knob))
+        return false;
     // The revision before the text is read: a text set meanwhile is read again at the next tick.
     const std::uint32_t revision = parameter->getDisplayRevision();
     const bool textMoved = revision != m_shownRevision;
@@ -110,7 +116,8 @@ void KnobSlot::endShowing(const processing::IParameter& parameter, float value)
 
 std::uint32_t AnyDisplayText::operator()() const noexcept
 {
-    return ::processing::parameter::anyDisplayRevision();
+    // Two counters that only rise: their sum moves whenever either does.
+    return ::processing::parameter::anyDisplayRevision() + components::BgPane::viewRevision();
 }
 
 bool SwitchSlot::apply()

@@ -108,7 +108,8 @@ struct ApplySwitchSlot {
 };
 
 /// A text set on a parameter comes with no event: the knob updater passes whenever any display
-/// text of the process moved since its last pass.
+/// text of the process moved since its last pass, and whenever a circuit view found anew what it
+/// shows (a knob left as it was out of view is brought in line once it is in view).
 struct AnyDisplayText {
     std::uint32_t operator()() const noexcept;
 };

@@ -1,7 +1,8 @@
-// A part of the circuit scrolled out of sight goes on changing (a knob turns with its parameter, a
-// switch node's mark moves, a flag's text grows): none of it asks for a redraw, and once scrolled back
-// into sight, at once or step by step, the window shows what a full paint of the same circuit, built
-// from scratch as it stands, shows, flags sized to their new texts. No display: the windows have no
+// A part of the circuit scrolled out of sight goes on changing (a knob's parameter moves, a switch
+// node's mark moves, a flag's text grows): none of it asks for a redraw, the knob is not even turned,
+// and once scrolled back into sight, at once or step by step, and the knob updater's next pass, the
+// window shows what a full paint of the same circuit, built from scratch as it stands, shows, flags
+// sized to their new texts. No display: the windows have no
 // native window and paint into their off-screen image.
 
 #include <gtest/gtest.h>
@@ -164,7 +165,9 @@ TEST_P(OutOfSightRepaint, changesMadeOutOfSightAskForNoRedrawAndShowOnceScrolled
     scene.buffer.update();
     const auto elsewhere = scene.pixels();
     scene.show(after);
-    ASSERT_NE(scene.knob->getLowerFlagText(), knobText) << "the knob's text did not change";
+    // Nothing shows the knob out there: it is left as it was, its parameter's value still pending.
+    EXPECT_EQ(scene.knob->getLowerFlagText(), knobText) << "a knob out of view was brought in line";
+    EXPECT_TRUE(scene.knobSlot->isPending());
     ASSERT_TRUE(scene.node->getInputPorts()[2]->testFlag(KelIO::kActiveBit));
     EXPECT_GT(scene.nodeFlag->getWidth(), nodeFlagWidth) << "the node's flag did not grow with its text";
     for (const auto& component : scene.view->getContentPanel()->getComponents())
@@ -174,10 +177,18 @@ TEST_P(OutOfSightRepaint, changesMadeOutOfSightAskForNoRedrawAndShowOnceScrolled
     EXPECT_EQ(corvane::test::comparePixels(scene.pixels(), elsewhere).pixels, 0)
         << "the part of the plane in sight changed";
 
+    const std::uint32_t seen = BgPane::viewRevision();
     for (int step = 0; step < c.steps; ++step) {
         scene.scrollBy(Point2D(-away.x / c.steps, -away.y / c.steps));
         scene.buffer.update();
     }
+    // The paints after the scroll tell the knob updater to pass again; its pass brings the knob in
+    // line, and the next paint shows it.
+    EXPECT_NE(BgPane::viewRevision(), seen) << "the knob updater is not told that the view moved";
+    EXPECT_FALSE(scene.knobSlot->apply());
+    EXPECT_NE(scene.knob->getLowerFlagText(), knobText) << "the knob in view again was not brought in line";
+    scene.buffer.update();
+    scene.buffer.update();  // the knob's flag places itself at its first drawing with the new text
     const auto shown = scene.pixels();
     Scene fresh(after);
     EXPECT_EQ(scene.nodeFlag->getBounds(), fresh.nodeFlag->getBounds());

@@ -461,6 +461,8 @@ void BgPane::settleLiveChildren(const Rectangle& visible)
     m_live.clear();
 }
 
+std::atomic<std::uint32_t> BgPane::s_viewRevision{0};
+
 const std::vector<int>& BgPane::childrenInView(const Rectangle& visible)
 {
     // Read before the children are: a change made meanwhile makes the next call look again.
@@ -476,7 +478,18 @@ const std::vector<int>& BgPane::childrenInView(const Rectangle& visible)
     m_inViewRevision = revision;
     m_inViewArea = visible;
     m_inViewKnown = true;
+    s_viewRevision.fetch_add(1, std::memory_order_acq_rel);
     return m_inView;
+}
+
+bool BgPane::liesOutOfView(const AComponent& child) const
+{
+    return m_inViewKnown && m_inViewRevision == getChildLayoutRevision() && !meets(child.getBounds(), m_inViewArea);
+}
+
+std::uint32_t BgPane::viewRevision() noexcept
+{
+    return s_viewRevision.load(std::memory_order_acquire);
 }
 
 BgPane::ComponentPtr BgPane::childAt(int index) const
@@ -861,6 +874,8 @@ void BgPane::drawLayerAndLiveChildren(const ContextPtr& context, const Rectangle
 
 void BgPane::dropLayer()
 {
+    // Painted without the layer, the pane no longer learns what lies in view.
+    m_inViewKnown = false;
     forgetKept();
     m_liveDamage.clear();
     m_beforeSettle.reset();

@@ -40,6 +40,7 @@
 //
 // Owned by the viewport that shows it; the viewport's change listener holds it weakly. Window thread only.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -114,6 +115,16 @@ public:
     void draw(const ContextPtr& context) override;
     /// The logo, centred in the visible part.
     void drawComponent(const ContextPtr& context) override;
+
+    /// Whether `child` lay outside the part of the pane that the last paint showed, with nothing
+    /// moved, added, removed or scrolled since: what the window shows holds nothing of it. False
+    /// while the pane does not know (before a paint, or after such a change until the next one).
+    /// Window thread.
+    bool liesOutOfView(const vardun::tavik::components::AComponent& child) const;
+    /// Raised whenever a pane finds anew which of its children lie in view (after a scroll, a move,
+    /// an addition, at its first paint): what was left as it was out of view is to be looked at
+    /// again. Any thread.
+    static std::uint32_t viewRevision() noexcept;
 
     /// Whether `child` is drawn over the layer at every paint (for tests and benches).
     bool isLive(const vardun::tavik::components::AComponent& child) const;
@@ -254,6 +265,7 @@ private:
     std::uint64_t m_inViewRevision = 0;
     vardun::tavik::Rectangle m_inViewArea{0, 0, 0, 0};
     bool m_inViewKnown = false;
+    static std::atomic<std::uint32_t> s_viewRevision;
     // When each child that is not live last asked for a redraw where it is, in the visible part,
     // within kSettleMilliseconds, and before which paint (a few at a time: those changing in view;
     // the key is only compared, never followed). m_paints counts the pane's paints.

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "gui/components/circuit/KelIO.h"
+#include "gui/components/circuit/view/BgPane.h"
 #include "vardun/com/exceptions/Exception.h"
 #include "vardun/com/exceptions/SourceName.h"
 #include "vardun/tavik/svg/graphicElements/content/Text.h"
@@ -26,6 +27,8 @@ void KelSvgIOUI::installUI(AComponent& component)
     if (!active)
         return;
     m_activeElement = active;
+    m_port = component.getPtr();
+    m_activeOwed = false;
     const std::weak_ptr<SvgComponentUIBase> self = weak_from_this();
     component.PropertySender::addTrackedEventListener(
         [this](void*, const vardun::com::events::PropertyChanged& event) { onPropertyChanged(event); }, self);
@@ -66,22 +69,44 @@ void KelSvgIOUI::redrawActive()
     image->redraw(vardun::tavik::Rectangle(x0, y0, x1 - x0, y1 - y0));
 }
 
+void KelSvgIOUI::showActive(const KelIO& port)
+{
+    const auto image = getImageComponent();
+    const auto active = m_activeElement.lock();
+    if (!image || !active)
+        return;
+    const auto graph = getSceneGraph(image);
+    std::unique_lock lock(image->getTreeLock(), std::defer_lock);
+    if (!lock.try_lock_for(std::chrono::seconds(30)))
+        throw vardun::com::DeadLockException("deadlock exception", VARDUN_SOURCE, std::to_string(__LINE__));
+    graph->setVisible(active, KelIO::isFlagSet(KelIO::kActiveBit, port.getFlags()));
+    graph->clearProcessList();
+    m_activeOwed = false;
+}
+
+void KelSvgIOUI::draw(const ContextPtr&, AComponent& component)
+{
+    if (!m_activeOwed)
+        return;
+    if (const auto* port = dynamic_cast<const KelIO*>(&component))
+        showActive(*port);
+}
+
 void KelSvgIOUI::onPropertyChanged(const vardun::com::events::PropertyChanged& event)
 {
     if (event.getName() == KelIO::kState) {
         const auto image = getImageComponent();
-        const auto active = m_activeElement.lock();
+        const auto port = std::dynamic_pointer_cast<KelIO>(m_port.lock());
         std::pair<std::uint32_t, std::uint32_t> flags;
-        if (!image || !active || !event.getValues(flags))
+        if (!image || !port || m_activeElement.expired() || !event.getValues(flags))
             return;
-        const auto graph = getSceneGraph(image);
-        {
-            std::unique_lock lock(image->getTreeLock(), std::defer_lock);
-            if (!lock.try_lock_for(std::chrono::seconds(30)))
-                throw vardun::com::DeadLockException("deadlock exception", VARDUN_SOURCE, std::to_string(__LINE__));
-            graph->setVisible(active, KelIO::isFlagSet(1, flags.second));
-            graph->clearProcessList();
+        // Nothing shows a port out of view (a step sequencer's marks far off in a large circuit):
+        // its drawing shows the state it has then.
+        if (const auto pane = std::dynamic_pointer_cast<BgPane>(port->getParent()); pane && pane->liesOutOfView(*port)) {
+            m_activeOwed = true;
+            return;
         }
+        showActive(*port);
         if (KelIO::isFlagSet(1, flags.first) != KelIO::isFlagSet(1, flags.second))
             redrawActive();
     } else if (event.getName() == KelIO::kDisplayText) {

@@ -10,6 +10,10 @@
 #include "gui/components/circuit/ui/svg/KelSvgNodeUI.h"
 #include "vardun/com/events/PropertyChanged.h"
 
+namespace kel::gui::components {
+class KelIO;
+}
+
 namespace kel::gui::components::ui {
 
 class KelSvgIOUI : public KelSvgNodeUI {
@@ -23,14 +27,16 @@ public:
 
     /// The SVG node's installation, then the display text and the active element (hidden).
     void installUI(AComponent& component) override;
-    void draw(const ContextPtr&, AComponent&) override {}
+    /// Shows the active state left unshown while the port lay out of view (see onPropertyChanged).
+    void draw(const ContextPtr& context, AComponent& component) override;
     void fillPopupMenu(const MenuPtr&, const ViewPtr&, const KelPtr&) override {}
 
     /// Writes the text into the display element ("nbsp;" shows as a blank); nothing without one.
     void setDisplayText(const std::string& text);
     /// "property state": the active element follows bit 1 of the new flags (under the image's tree
-    /// lock, 30 s at most, else DeadLockException), and a change redraws the element's box;
-    /// "property display txt": setDisplayText.
+    /// lock, 30 s at most, else DeadLockException), and a change redraws the element's box; while
+    /// the port lies out of its view, nothing is shown, and the port's next drawing, once it is in
+    /// view again, shows its state then. "property display txt": setDisplayText.
     void onPropertyChanged(const vardun::com::events::PropertyChanged& event);
 
 private:
@@ -38,6 +44,11 @@ private:
     /// more (the whole image when it has no proxy or box).
     void redrawActive();
 
+    /// The active element made to follow the port's flags, under the image's tree lock.
+    void showActive(const KelIO& port);
+
+    std::weak_ptr<AComponent> m_port;
+    bool m_activeOwed = false;  // the port's state changed while nothing showed it
     std::weak_ptr<vardun::tavik::IDrawable> m_activeElement;
     std::weak_ptr<vardun::tavik::IDrawable> m_displayElement;
 };
