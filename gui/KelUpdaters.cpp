@@ -45,15 +45,24 @@ bool KnobSlot::apply()
     auto knob = m_knob.lock();
     if (!parameter || !knob)
         return true;
-    // Out of view nothing shows the knob: it is brought in line once it is in view again (the view's
-    // next paint after a scroll or a move raises the revision the updater passes at).
-    if (const auto pane = std::dynamic_pointer_cast<components::BgPane>(knob->getParent());
-        pane && pane->liesOutOfView(*knob))
-        return false;
     // The revision before the text is read: a text set meanwhile is read again at the next tick.
     const std::uint32_t revision = parameter->getDisplayRevision();
     const bool textMoved = revision != m_shownRevision;
-    if (m_pending.exchange(false, std::memory_order_acq_rel) || textMoved || m_textOwed) {
+    // Out of view nothing shows the knob: what marked the slot is owed to it until it is in view
+    // again (the view's next paint after a scroll or a move raises the revision the updater passes
+    // at). The value is taken as seen, so that a producer posting it again and again (a level
+    // follower on silence) does not wake the updater at each post.
+    if (const auto pane = std::dynamic_pointer_cast<components::BgPane>(knob->getParent());
+        pane && pane->liesOutOfView(*knob)) {
+        if (m_pending.exchange(false, std::memory_order_acq_rel)) {
+            m_owed = true;
+            endShowing(*parameter, startShowing(*parameter));
+        }
+        m_owed = m_owed || textMoved;
+        return false;
+    }
+    if (m_pending.exchange(false, std::memory_order_acq_rel) || textMoved || m_textOwed || m_owed) {
+        m_owed = false;
         m_shownRevision = revision;
         const float value = startShowing(*parameter);
         // A value that keeps moving by amounts no one can see (a level follower on a steady

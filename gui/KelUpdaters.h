@@ -69,6 +69,7 @@ private:
     // line (a value stored meanwhile marks the slot) or when it may not show it.
     std::atomic<float> m_shown{std::numeric_limits<float>::quiet_NaN()};
     std::uint32_t m_shownRevision = 0;  // the display revision the knob last read; window thread
+    bool m_owed = false;  // a change came while the knob lay out of view; window thread
     // A run of small changes (a level follower's figure) is shown at most every
     // kTextRunMilliseconds: when the last was shown (kNoRun after a move of a pixel or more), and
     // whether a newer one waits for its turn. Window thread.

@@ -165,9 +165,11 @@ TEST_P(OutOfSightRepaint, changesMadeOutOfSightAskForNoRedrawAndShowOnceScrolled
     scene.buffer.update();
     const auto elsewhere = scene.pixels();
     scene.show(after);
-    // Nothing shows the knob out there: it is left as it was, its parameter's value still pending.
+    // Nothing shows the knob out there: it is left as it was, and the same value posted again (a
+    // level follower publishing one figure at every block) does not mark it again.
     EXPECT_EQ(scene.knob->getLowerFlagText(), knobText) << "a knob out of view was brought in line";
-    EXPECT_TRUE(scene.knobSlot->isPending());
+    scene.knobSlot->post(after.value);
+    EXPECT_FALSE(scene.knobSlot->isPending()) << "the same value posted again marked the knob out of view";
     ASSERT_TRUE(scene.node->getInputPorts()[2]->testFlag(KelIO::kActiveBit));
     EXPECT_GT(scene.nodeFlag->getWidth(), nodeFlagWidth) << "the node's flag did not grow with its text";
     for (const auto& component : scene.view->getContentPanel()->getComponents())
