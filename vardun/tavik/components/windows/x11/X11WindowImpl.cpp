@@ -211,6 +211,7 @@ void X11WindowImpl::createNativeWindow(NativeHandle owner)
     m_parentWindow = owner;
     m_paintWidth = int(width);
     m_paintHeight = int(height);
+    m_format = X11Surface::Format{nullptr, 0};  // read on this window's connection at its first paint
     windows()[window] = this;
     m_opened = true;
     m_invalidated.store(true);
@@ -252,6 +253,7 @@ void X11WindowImpl::createNativeNestedWindow(const vardun::com::ArbitraryType::P
     m_parentWindow = parent;
     m_paintWidth = int(width);
     m_paintHeight = int(height);
+    m_format = X11Surface::Format{nullptr, 0};  // read on this window's connection at its first paint
     windows()[window] = this;
     m_opened = true;
     m_invalidated.store(true);
@@ -396,6 +398,7 @@ void X11WindowImpl::onNativeDestroy()
         onDestroyed();
     windows().erase(m_window);
     m_window = 0;
+    m_format = X11Surface::Format{nullptr, 0};
 }
 
 void X11WindowImpl::onPaint()

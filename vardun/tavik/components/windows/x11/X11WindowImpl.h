@@ -112,7 +112,8 @@ private:
     Rectangle m_exposed;
     // What a paint needs of the window, kept so that a paint asks the server nothing: its size as the
     // server last reported it (at creation, then each ConfigureNotify) and its pixel format, read at
-    // the first paint (a window's visual never changes).
+    // the first paint (a window's visual never changes; the visual belongs to the display connection,
+    // which may close and open anew between two native windows of this object).
     int m_paintWidth = 0;
     int m_paintHeight = 0;
     X11Surface::Format m_format{nullptr, 0};
