@@ -58,8 +58,7 @@ bool KnobSlot::apply()
             m_owed = true;
             endShowing(*parameter, startShowing(*parameter));
         }
-        m_owed = m_owed || textMoved;
-        return false;
+        return false;  // a text that moved meanwhile still differs from m_shownRevision then
     }
     if (m_pending.exchange(false, std::memory_order_acq_rel) || textMoved || m_textOwed || m_owed) {
         m_owed = false;
@@ -123,7 +122,7 @@ void KnobSlot::endShowing(const processing::IParameter& parameter, float value)
         m_shown.store(value, std::memory_order_seq_cst);
 }
 
-std::uint32_t AnyDisplayText::operator()() const noexcept
+std::uint32_t KnobsDue::operator()() const noexcept
 {
     // Two counters that only rise: their sum moves whenever either does.
     return ::processing::parameter::anyDisplayRevision() + components::BgPane::viewRevision();

@@ -111,7 +111,7 @@ struct ApplySwitchSlot {
 /// A text set on a parameter comes with no event: the knob updater passes whenever any display
 /// text of the process moved since its last pass, and whenever a circuit view found anew what it
 /// shows (a knob left as it was out of view is brought in line once it is in view).
-struct AnyDisplayText {
+struct KnobsDue {
     std::uint32_t operator()() const noexcept;
 };
 
@@ -121,7 +121,7 @@ struct AnyDisplayText {
 /// sequencer's current step) is painted once, whichever updater's tick came first.
 using KnobUpdater =
     vardun::tavik::TimedUpdater<std::shared_ptr<KnobSlot>, ApplyKnobSlot, 30,
-                                vardun::tavik::UpdaterBeforePaints<vardun::tavik::UpdaterOnWake<AnyDisplayText>>>;
+                                vardun::tavik::UpdaterBeforePaints<vardun::tavik::UpdaterOnWake<KnobsDue>>>;
 using SwitchUpdater = vardun::tavik::TimedUpdater<std::shared_ptr<SwitchSlot>, ApplySwitchSlot, 16,
                                                   vardun::tavik::UpdaterBeforePaints<vardun::tavik::UpdaterOnWake<>>>;
 

@@ -122,6 +122,7 @@ void AContainer::removeAll()
     if (m_children.empty())
         return;
     auto guard = VARDUN_TIMED_LOCK(getTreeLock(), kLockWaitDefault);
+    childLayoutChanged();
     if (m_descendantCount != 0) {
         const int old = m_descendantCount;
         m_descendantCount = 0;
@@ -130,7 +131,6 @@ void AContainer::removeAll()
     while (!m_children.empty()) {
         const Ptr child = m_children.back().get();
         m_children.pop_back();
-        childLayoutChanged();
         if (!child)
             continue;
         if (m_layout)

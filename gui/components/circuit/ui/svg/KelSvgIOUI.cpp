@@ -106,8 +106,11 @@ void KelSvgIOUI::onPropertyChanged(const vardun::com::events::PropertyChanged& e
             m_activeOwed = true;
             return;
         }
+        // A mark left unshown out of view may differ from what the window last showed, whatever
+        // this change was.
+        const bool owed = m_activeOwed;
         showActive(*port);
-        if (KelIO::isFlagSet(1, flags.first) != KelIO::isFlagSet(1, flags.second))
+        if (owed || KelIO::isFlagSet(1, flags.first) != KelIO::isFlagSet(1, flags.second))
             redrawActive();
     } else if (event.getName() == KelIO::kDisplayText) {
         std::pair<std::string, std::string> texts;
