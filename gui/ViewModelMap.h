@@ -19,7 +19,7 @@
 
 #include "gui/IViewModelMap.h"
 #include "gui/ViewObject.h"
-#include "processing/StateInputArchive.h"
+#include "processing/OwnedWhileReading.h"
 
 namespace boost::archive {
 class text_oarchive;
@@ -29,7 +29,8 @@ class text_iarchive;
 namespace kel::gui {
 
 class ViewModelMap : public IViewModelMap {
-public:
+    CORVANE_OWNED_FROM_CONSTRUCTION
+
     using Pairs = boost::bimap<boost::bimaps::unordered_set_of<ViewPtr>, boost::bimaps::unordered_set_of<ModelPtr>>;
 
     /// An empty, unlocked map.
@@ -82,5 +83,3 @@ private:
 };
 
 }  // namespace kel::gui
-
-CORVANE_OWNED_WHILE_READING(kel::gui::ViewModelMap)

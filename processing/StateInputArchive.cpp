@@ -1,4 +1,5 @@
 #include "processing/StateInputArchive.h"
+#include "processing/OwnedWhileReading.h"
 
 #include <clocale>
 #include <cmath>
@@ -21,6 +22,41 @@
 #include "processing/parameter/Parameter.h"
 #include "processing/parameter/ParameterConnection.h"
 #include "processing/StatePointerShortcuts.h"
+
+namespace {
+
+/// An object for the shared pointer bookkeeping (reading::own): the address of its complete object,
+/// its own address, and how to make its owner.
+struct OwnerEntry {
+    const void* object;
+    void* typed;
+    std::shared_ptr<const void> (*own)(void* typed);
+};
+
+}  // namespace
+
+namespace boost::serialization {
+
+/// Files an owner of an OwnerEntry's object under the object's address, as the bookkeeping files the
+/// first shared pointer to an object; an object filed already keeps its owner.
+template <>
+template <>
+void shared_ptr_helper<std::shared_ptr>::reset<OwnerEntry>(std::shared_ptr<OwnerEntry>&, OwnerEntry* entry)
+{
+    if (m_o_sp == nullptr)
+        m_o_sp = new object_shared_pointer_map;
+    const auto [filed, isNew] = m_o_sp->try_emplace(entry->object);
+    if (!isNew)
+        return;
+    try {
+        filed->second = entry->own(entry->typed);
+    } catch (...) {
+        m_o_sp->erase(filed);
+        throw;
+    }
+}
+
+}  // namespace boost::serialization
 
 namespace kel::processing {
 
@@ -387,6 +423,16 @@ void StateInputArchive::vload(boost::archive::object_id_type& value)
                                                          " as an object of another class (read as class " +
                                                          std::to_string(m_objectClasses[number]) + ", referred to as class " +
                                                          std::to_string(m_pointerClass) + ")");
+}
+
+void reading::own(boost::archive::text_iarchive& archive, const void* complete, void* typed,
+                  std::shared_ptr<const void> (*owner)(void* typed))
+{
+    auto& helper = archive.template get_helper<boost::serialization::shared_ptr_helper<std::shared_ptr>>(
+        boost::serialization::shared_ptr_helper_id);
+    OwnerEntry entry{complete, typed, owner};
+    std::shared_ptr<OwnerEntry> unused;
+    helper.reset(unused, &entry);
 }
 
 }  // namespace kel::processing

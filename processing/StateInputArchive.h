@@ -18,9 +18,9 @@
 //
 // The library hands the object of a pointer it reads to that pointer (and a shared pointer to its
 // owner) only once the whole object was read; an archive that fails half-way leaves the object it
-// was reading owned by nothing, with everything that object already holds. ownWhileReading lets the
-// classes that are always read through shared pointers be owned by the archive's shared pointer
-// bookkeeping from their first field on, so that a failed archive frees them when it ends.
+// was reading owned by nothing, with everything that object already holds. The classes that are
+// always read through shared pointers are owned by the archive's shared pointer bookkeeping from
+// their construction on (OwnedWhileReading.h), so that a failed archive frees them when it ends.
 
 #include <istream>
 #include <map>
@@ -57,38 +57,6 @@ public:
         StateInputArchive* m_archive;
     };
 
-    /// Called first in the reading of an object that is always read through a shared pointer: the
-    /// archive's shared pointer bookkeeping owns `object` from now on, and the pointer being read
-    /// shares that ownership once it is complete; if the archive fails first, the object goes with
-    /// the archive. Any text archive; nothing while writing.
-    template <class Archive, class T>
-    static void ownWhileReading(Archive& archive, T* object)
-    {
-        if constexpr (Archive::is_loading::value) {
-            auto& helper = archive.template get_helper<boost::serialization::shared_ptr_helper<std::shared_ptr>>(
-                boost::serialization::shared_ptr_helper_id);
-            if constexpr (std::is_polymorphic_v<T>) {
-                // The bookkeeping's key is the address of the complete object: a polymorphic
-                // object tells it itself, without the registry's two type lookups per object.
-                OwnerEntry entry{dynamic_cast<const void*>(object), object,
-                                 [](void* typed) { return std::shared_ptr<const void>(std::shared_ptr<T>(static_cast<T*>(typed))); }};
-                std::shared_ptr<OwnerEntry> unused;
-                helper.reset(unused, &entry);
-            } else {
-                std::shared_ptr<T> owner;
-                helper.reset(owner, object);
-            }
-        }
-    }
-
-    /// An object for the shared pointer bookkeeping (ownWhileReading): the address of its complete
-    /// object, its own address, and how to make its owner.
-    struct OwnerEntry {
-        const void* object;
-        void* typed;
-        std::shared_ptr<const void> (*own)(void* typed);
-    };
-
 private:
     void vload(boost::archive::version_type& value) override;
     void vload(boost::archive::object_id_type& value) override;
@@ -117,51 +85,3 @@ private:
 };
 
 }  // namespace kel::processing
-
-namespace boost::serialization {
-
-/// Files an owner of an OwnerEntry's object under the object's address, as the bookkeeping files the
-/// first shared pointer to an object; an object filed already keeps its owner.
-template <>
-template <>
-inline void shared_ptr_helper<std::shared_ptr>::reset<kel::processing::StateInputArchive::OwnerEntry>(
-    std::shared_ptr<kel::processing::StateInputArchive::OwnerEntry>&, kel::processing::StateInputArchive::OwnerEntry* entry)
-{
-    if (m_o_sp == nullptr)
-        m_o_sp = new object_shared_pointer_map;
-    const auto [filed, isNew] = m_o_sp->try_emplace(entry->object);
-    if (!isNew)
-        return;
-    try {
-        filed->second = entry->own(entry->typed);
-    } catch (...) {
-        m_o_sp->erase(filed);
-        throw;
-    }
-}
-
-}  // namespace boost::serialization
-
-/// For a class whose objects a state holds only through shared pointers: every object the reader
-/// makes of it is owned by the archive's shared pointer bookkeeping from its construction on, before
-/// a single field (or the class information of a base) is read. At global scope after the class.
-#define CORVANE_OWNED_WHILE_READING(Class)                                                      \
-    namespace boost::serialization {                                                             \
-    template <class Archive>                                                                     \
-    inline void load_construct_data(Archive& archive, Class* object, const unsigned int)         \
-    {                                                                                            \
-        access::construct(object);                                                               \
-        ::kel::processing::StateInputArchive::ownWhileReading(archive, object);                  \
-    }                                                                                            \
-    }
-
-/// CORVANE_OWNED_WHILE_READING for every class made of a class template with one type parameter.
-#define CORVANE_OWNED_WHILE_READING_TEMPLATE(Template)                                          \
-    namespace boost::serialization {                                                             \
-    template <class Archive, class Tag>                                                          \
-    inline void load_construct_data(Archive& archive, Template<Tag>* object, const unsigned int) \
-    {                                                                                            \
-        access::construct(object);                                                               \
-        ::kel::processing::StateInputArchive::ownWhileReading(archive, object);                  \
-    }                                                                                            \
-    }

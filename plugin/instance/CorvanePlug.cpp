@@ -33,6 +33,7 @@
 #include "gui/ViewModelMap.h"
 #include "gui/ViewOwnerRegistry.h"
 #include "processing/ArchiveRegistration.h"
+#include "processing/OwnedWhileReading.h"
 #include "processing/StateInputArchive.h"
 #include "processing/StatePointerShortcuts.h"
 #include "processing/base/AudioThread.h"
@@ -59,7 +60,8 @@ namespace kel::processing {
 // ---------------------------------------------------------------------------------------------
 
 class HostInfoAdapter : public IHostInfo {
-public:
+    CORVANE_OWNED_FROM_CONSTRUCTION
+
     HostInfoAdapter() = default;  // archives: the reader links it to the plug-in object
     HostInfoAdapter(CorvanePlug* plug, std::int32_t version) : m_version(version) { m_link->plug = plug; }
 
@@ -158,7 +160,6 @@ struct LegacyArchive {
 }  // namespace kel::processing
 
 BOOST_CLASS_VERSION(kel::processing::HostInfoAdapter, 3)
-CORVANE_OWNED_WHILE_READING(kel::processing::HostInfoAdapter)
 
 namespace kel::processing {
 

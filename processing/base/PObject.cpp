@@ -7,7 +7,6 @@
 #include <boost/serialization/string.hpp>
 #include <boost/serialization/weak_ptr.hpp>
 
-#include "processing/StateInputArchive.h"
 #include "processing/StatePointerShortcuts.h"
 
 namespace processing {
@@ -31,7 +30,6 @@ void PObject::setName(const std::string& name)
 template <class Archive>
 void PObject::serialize(Archive& ar, const unsigned int)
 {
-    kel::processing::StateInputArchive::ownWhileReading(ar, this);
     ar & m_name;
     ar & m_self;
     ar & m_owned;

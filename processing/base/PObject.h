@@ -10,12 +10,14 @@
 #include <boost/serialization/access.hpp>
 
 #include "com/events/Event.h"
+#include "processing/OwnedWhileReading.h"
 #include "processing/base/BlockMemory.h"
 
 namespace processing {
 
 class PObject : public com::events::EventSender<com::events::OnDestroy> {
-public:
+    CORVANE_OWNED_FROM_CONSTRUCTION
+
     /// Stores `name` as given (no trimming).
     explicit PObject(std::string name);
     PObject(const PObject&) = delete;

@@ -13,13 +13,14 @@
 #include <boost/serialization/base_object.hpp>
 
 #include "com/ArchiveFloat.h"
-#include "processing/StateInputArchive.h"
+#include "processing/OwnedWhileReading.h"
 
 namespace processing {
 
 template <class Policy>
 class FadeValueImpl : public Policy {
-public:
+    CORVANE_OWNED_FROM_CONSTRUCTION
+
     /// Linear, duration 1, every value 0.
     FadeValueImpl() = default;
     /// Current value v; start and target v as well when v is above 0.
@@ -169,4 +170,3 @@ private:
 }  // namespace processing
 
 // Held by value; only a damaged state makes one through a pointer, which then owns nothing.
-CORVANE_OWNED_WHILE_READING_TEMPLATE(processing::FadeValueImpl)

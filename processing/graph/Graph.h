@@ -29,7 +29,7 @@
 #include <boost/signals2/connection.hpp>
 
 #include "com/events/Event.h"
-#include "processing/StateInputArchive.h"
+#include "processing/OwnedWhileReading.h"
 #include "processing/base/HandOver.h"
 #include "processing/graph/EndNode.h"
 #include "processing/graph/GraphDelayChanged.h"
@@ -69,7 +69,8 @@ using NodeGraph = boost::adjacency_list<boost::listS, boost::vecS, boost::bidire
                                         boost::no_property, boost::no_property, boost::listS>;
 
 class Graph : public com::events::EventSender<GraphDelayChanged> {
-public:
+    CORVANE_OWNED_FROM_CONSTRUCTION
+
     class Janitor;
     class IdleHandler;
     using Job = std::function<void()>;
@@ -310,5 +311,3 @@ inline void Graph::process(float** outputs, std::int32_t n)
 }  // namespace processing
 
 BOOST_CLASS_VERSION(processing::Graph, 2)
-
-CORVANE_OWNED_WHILE_READING(processing::Graph)

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "processing/StateInputArchive.h"
+#include "processing/OwnedWhileReading.h"
 #include "processing/model/INode.h"
 
 namespace processing {
@@ -16,7 +16,8 @@ class ProcessorNode;
 namespace kel::processing {
 
 class NodeAdapter : public INode {
-public:
+    CORVANE_OWNED_FROM_CONSTRUCTION
+
     /// A new adapter of `node`; empty for an empty node.
     static std::shared_ptr<NodeAdapter> create(std::shared_ptr<::processing::ProcessorNode> node);
 
@@ -42,5 +43,3 @@ private:
 };
 
 }  // namespace kel::processing
-
-CORVANE_OWNED_WHILE_READING(kel::processing::NodeAdapter)

@@ -5,14 +5,15 @@
 
 #include <memory>
 
-#include "processing/StateInputArchive.h"
+#include "processing/OwnedWhileReading.h"
 #include "processing/model/INodeConnection.h"
 #include "processing/model/NodeAdapter.h"
 
 namespace kel::processing {
 
 class NodeConnection : public INodeConnection {
-public:
+    CORVANE_OWNED_FROM_CONSTRUCTION
+
     /// A new connection with both ends empty.
     static std::shared_ptr<NodeConnection> create();
 
@@ -49,5 +50,3 @@ private:
 };
 
 }  // namespace kel::processing
-
-CORVANE_OWNED_WHILE_READING(kel::processing::NodeConnection)

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "processing/StateInputArchive.h"
+#include "processing/OwnedWhileReading.h"
 #include "processing/model/IParameter.h"
 
 namespace processing::parameter {
@@ -18,7 +18,8 @@ class Parameter;
 namespace kel::processing {
 
 class ParameterAdapter : public IParameter {
-public:
+    CORVANE_OWNED_FROM_CONSTRUCTION
+
     /// A new adapter of `parameter`, not a host parameter; empty for an empty parameter.
     static std::shared_ptr<ParameterAdapter> create(std::shared_ptr<::processing::parameter::Parameter> parameter);
 
@@ -72,5 +73,3 @@ private:
 };
 
 }  // namespace kel::processing
-
-CORVANE_OWNED_WHILE_READING(kel::processing::ParameterAdapter)

@@ -14,7 +14,7 @@
 
 #include <boost/serialization/version.hpp>
 
-#include "processing/StateInputArchive.h"
+#include "processing/OwnedWhileReading.h"
 #include "processing/model/IParameterConnection.h"
 #include "processing/model/ParameterAdapter.h"
 
@@ -26,7 +26,8 @@ class ParameterConnection;
 namespace kel::processing {
 
 class ParameterConnection : public IParameterConnection {
-public:
+    CORVANE_OWNED_FROM_CONSTRUCTION
+
     using OperatorPtr = std::shared_ptr<::processing::parameter::ConnectionOperator>;
 
     /// A processing connection from the source's parameter to the target's, with the adapters of
@@ -103,5 +104,3 @@ private:
 }  // namespace kel::processing
 
 BOOST_CLASS_VERSION(kel::processing::ParameterConnection, 1)
-
-CORVANE_OWNED_WHILE_READING(kel::processing::ParameterConnection)

@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 
-#include "processing/StateInputArchive.h"
 #include "processing/model/IPluginAdapter.h"
 #include "processing/model/ProcessorAdapter.h"
 
@@ -62,5 +61,3 @@ private:
 };
 
 }  // namespace kel::processing
-
-CORVANE_OWNED_WHILE_READING(kel::processing::PluginAdapter)

@@ -18,7 +18,7 @@
 #include <boost/bimap/set_of.hpp>
 #include <boost/serialization/version.hpp>
 
-#include "processing/StateInputArchive.h"
+#include "processing/OwnedWhileReading.h"
 #include "processing/model/IProcessor.h"
 #include "processing/model/NodeAdapter.h"
 #include "processing/model/ParameterAdapter.h"
@@ -33,7 +33,8 @@ class Parameter;
 namespace kel::processing {
 
 class ProcessorAdapter : public IProcessor, public vardun::com::events::EventSender<IProcessor::IOChangedEvent> {
-public:
+    CORVANE_OWNED_FROM_CONSTRUCTION
+
     using ParameterGroups = boost::bimap<boost::bimaps::multiset_of<std::string>,
                                          boost::bimaps::set_of<std::shared_ptr<ParameterAdapter>>>;
 
@@ -120,5 +121,3 @@ private:
 }  // namespace kel::processing
 
 BOOST_CLASS_VERSION(kel::processing::ProcessorAdapter, 1)
-
-CORVANE_OWNED_WHILE_READING(kel::processing::ProcessorAdapter)

@@ -11,12 +11,13 @@
 #include <boost/serialization/access.hpp>
 #include <boost/serialization/assume_abstract.hpp>
 
-#include "processing/StateInputArchive.h"
+#include "processing/OwnedWhileReading.h"
 
 namespace processing::parameter {
 
 class ConnectionOperator {
-public:
+    CORVANE_OWNED_FROM_CONSTRUCTION
+
     explicit ConnectionOperator(std::string displayName) : m_displayName(std::move(displayName)) {}
     virtual ~ConnectionOperator() = default;
 
@@ -31,9 +32,8 @@ private:
     friend class boost::serialization::access;
     // The display name is set by each constructor and not stored.
     template <class Archive>
-    void serialize(Archive& archive, const unsigned int)
+    void serialize(Archive&, const unsigned int)
     {
-        kel::processing::StateInputArchive::ownWhileReading(archive, this);
     }
 
     std::string m_displayName;

@@ -18,7 +18,6 @@
 
 #include "com/Serializable.h"
 #include "com/events/ValueChangedSender.h"
-#include "processing/StateInputArchive.h"
 #include "processing/base/PObject.h"
 
 namespace processing::parameter {
@@ -114,5 +113,3 @@ std::string formatFixed3(float v);
 }  // namespace processing::parameter
 
 BOOST_CLASS_VERSION(processing::parameter::Parameter, 1)
-
-CORVANE_OWNED_WHILE_READING(processing::parameter::Parameter)

@@ -10,7 +10,6 @@
 #include <boost/serialization/weak_ptr.hpp>
 
 #include "com/qebError/QEBError.h"
-#include "processing/StateInputArchive.h"
 #include "processing/StatePointerShortcuts.h"
 #include "processing/base/AudioThread.h"
 #include "processing/parameter/ConnectionOperator.h"
@@ -242,7 +241,6 @@ void ParameterConnection::showInertiaTexts()
 template <class Archive>
 void ParameterConnection::serialize(Archive& ar, const unsigned int version)
 {
-    kel::processing::StateInputArchive::ownWhileReading(ar, this);
     ar & m_source;
     ar & m_target;
     OperatorList operators = *m_operators.load();

@@ -26,6 +26,7 @@
 
 #include <boost/serialization/version.hpp>
 
+#include "processing/OwnedWhileReading.h"
 #include "processing/base/HandOver.h"
 #include "processing/base/KelAsyncDSPTimer.h"
 #include "processing/parameter/HasParameter.h"
@@ -40,7 +41,8 @@ class ConnectionOperator;
 class Parameter;
 
 class ParameterConnection : public HasParameter {
-public:
+    CORVANE_OWNED_FROM_CONSTRUCTION
+
     using InertiaAnimation = vardun::tavik::components::Animation<
         double, vardun::tavik::components::defaultTweens::DynamicTween, Updater, kel::processing::KelAsyncDSPTimer>;
     using OperatorList = std::vector<std::shared_ptr<ConnectionOperator>>;

@@ -30,6 +30,9 @@
 #include "com/qebError/QEBError.h"
 #include "fuzz/FuzzInput.h"
 #include "processing/StateInputArchive.h"
+#include "processing/base/BlockMemory.h"
+#include "processing/base/PObject.h"
+#include "processing/node/NOPNode.h"
 #include "state/StateRig.h"
 
 namespace {
@@ -349,6 +352,45 @@ TEST(StateInputArchive, aReferenceToAnObjectReadByValueNeedsTheReadersConsent)
     std::shared_ptr<Member> back;
     archive >> read;
     EXPECT_THROW(archive >> back, com::qebError::SerializationError);
+}
+
+// A damaged state can stand a reference to an earlier object where a base's fields belong: the
+// library then skips that base (here a node's named base, read first), and the node fails later in
+// its own fields. The half-read node goes with the failed archive: the block memory the graph's
+// objects come from holds what it held before (in the AddressSanitizer build, LeakSanitizer checks
+// the same at the end).
+TEST(StateInputArchive, aNodeWhoseBaseIsSkippedGoesWithTheFailedArchive)
+{
+    std::ostringstream out;
+    {
+        boost::archive::text_oarchive archive(out);
+        archive.register_type<processing::NOPNode>();
+        const std::shared_ptr<processing::ProcessorNode> first = processing::makeObject<processing::NOPNode>("first");
+        const std::shared_ptr<processing::ProcessorNode> second = processing::makeObject<processing::NOPNode>("second");
+        archive << first << second;
+    }
+    // The second node's named base is object 3, its name follows; object 1 is the first node's.
+    const std::string good = out.str();
+    const auto base = good.find("\n3 6 second");
+    ASSERT_NE(base, std::string::npos) << good;
+
+    const auto read = [](const std::string& text) {
+        std::istringstream in(text);
+        kel::processing::StateInputArchive archive(in);
+        archive.register_type<processing::NOPNode>();
+        std::shared_ptr<processing::ProcessorNode> first;
+        std::shared_ptr<processing::ProcessorNode> second;
+        archive >> first >> second;
+        return second ? second->getName() : std::string();
+    };
+    ASSERT_EQ(read(good), "second");
+
+    const std::size_t before = processing::BlockMemory::bytesInUse();
+    // The base skipped, the name's length is read as the count of frame copies: -1 is refused.
+    std::string damaged = good;
+    damaged.replace(base, 4, "\n1 -1");
+    EXPECT_THROW(read(damaged), com::qebError::SerializationError);
+    EXPECT_EQ(processing::BlockMemory::bytesInUse(), before);
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include <boost/serialization/weak_ptr.hpp>
 
 #include "gui/components/circuit/RectangleArchive.h"
-#include "processing/StateInputArchive.h"
 #include "vardun/tavik/components/ui/ALookAndFeel.h"
 
 namespace kel::gui::components {
@@ -83,7 +82,6 @@ void KelComponent::save(Archive& archive, const unsigned int) const
 template <class Archive>
 void KelComponent::load(Archive& archive, const unsigned int version)
 {
-    processing::StateInputArchive::ownWhileReading(archive, this);
     archive >> boost::serialization::base_object<ViewObject>(*this);
     archive >> m_archivedSelf;
     archive >> m_upperFlagText;

@@ -16,6 +16,7 @@
 #include <boost/serialization/version.hpp>
 
 #include "gui/ViewObject.h"
+#include "processing/OwnedWhileReading.h"
 #include "vardun/com/events/EventSender.h"
 #include "vardun/tavik/components/AContainer.h"
 
@@ -32,7 +33,8 @@ struct OnRemoving {
 class KelComponent : public vardun::tavik::components::AContainer,
                      public ViewObject,
                      public vardun::com::events::EventSender<OnRemoving> {
-public:
+    CORVANE_OWNED_FROM_CONSTRUCTION
+
     using Ptr = std::shared_ptr<KelComponent>;
     using RemovingSender = vardun::com::events::EventSender<OnRemoving>;
 

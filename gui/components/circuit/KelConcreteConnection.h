@@ -9,7 +9,6 @@
 #include <boost/serialization/base_object.hpp>
 
 #include "gui/components/circuit/KelConnection.h"
-#include "processing/StateInputArchive.h"
 #include "vardun/tavik/components/ui/ALookAndFeel.h"
 
 namespace kel::gui::components {
@@ -77,5 +76,3 @@ private:
 };
 
 }  // namespace kel::gui::components
-
-CORVANE_OWNED_WHILE_READING_TEMPLATE(kel::gui::components::KelConcreteConnection)

@@ -9,7 +9,6 @@
 #include <boost/serialization/base_object.hpp>
 
 #include "gui/components/circuit/KelIO.h"
-#include "processing/StateInputArchive.h"
 #include "vardun/tavik/components/ui/ALookAndFeel.h"
 
 namespace kel::gui::components {
@@ -66,5 +65,3 @@ using KelEntry = KelConcreteIO<ioTypes::Entry>;
 using KelExit = KelConcreteIO<ioTypes::Exit>;
 
 }  // namespace kel::gui::components
-
-CORVANE_OWNED_WHILE_READING_TEMPLATE(kel::gui::components::KelConcreteIO)

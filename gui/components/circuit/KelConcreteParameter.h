@@ -7,7 +7,6 @@
 #include <boost/serialization/base_object.hpp>
 
 #include "gui/components/circuit/KelParameter.h"
-#include "processing/StateInputArchive.h"
 #include "vardun/tavik/components/controls/Knob.h"
 #include "vardun/tavik/components/ui/ALookAndFeel.h"
 
@@ -59,5 +58,3 @@ private:
 using KelStdKnobParameter = KelConcreteParameter<contollerTypes::StdKnob>;
 
 }  // namespace kel::gui::components
-
-CORVANE_OWNED_WHILE_READING(kel::gui::components::KelStdKnobParameter)

@@ -12,7 +12,6 @@
 #include <boost/serialization/base_object.hpp>
 
 #include "gui/components/circuit/KelProcessorNode.h"
-#include "processing/StateInputArchive.h"
 #include "vardun/tavik/components/ui/ALookAndFeel.h"
 
 // The engine classes the built-in rows name; their definitions are not needed here.
@@ -185,5 +184,3 @@ private:
 };
 
 }  // namespace kel::gui::components
-
-CORVANE_OWNED_WHILE_READING_TEMPLATE(kel::gui::components::KelConcreteProcessor)

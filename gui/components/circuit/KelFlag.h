@@ -9,7 +9,6 @@
 #include <boost/signals2/connection.hpp>
 
 #include "gui/components/circuit/KelComponent.h"
-#include "processing/StateInputArchive.h"
 
 namespace kel::gui::components {
 
@@ -61,5 +60,3 @@ private:
 };
 
 }  // namespace kel::gui::components
-
-CORVANE_OWNED_WHILE_READING(kel::gui::components::KelFlag)

@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "gui/components/circuit/KelSelection.h"
-#include "processing/StateInputArchive.h"
 
 namespace kel::gui::components {
 
@@ -32,5 +31,3 @@ private:
 };
 
 }  // namespace kel::gui::components
-
-CORVANE_OWNED_WHILE_READING(kel::gui::components::KelHover)

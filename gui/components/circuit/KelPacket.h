@@ -14,7 +14,6 @@
 #include <boost/serialization/version.hpp>
 
 #include "gui/components/circuit/KelNode.h"
-#include "processing/StateInputArchive.h"
 
 namespace kel::gui::components {
 
@@ -66,5 +65,3 @@ private:
 };
 
 }  // namespace kel::gui::components
-
-CORVANE_OWNED_WHILE_READING(kel::gui::components::KelPacket)

@@ -14,13 +14,14 @@
 #include <boost/serialization/access.hpp>
 
 #include "gui/components/format/IFormatter.h"
-#include "processing/StateInputArchive.h"
+#include "processing/OwnedWhileReading.h"
 #include "vardun/tavik/components/AComponent.h"
 
 namespace kel::gui::components {
 
 class KelSelection : public vardun::tavik::components::AComponent {
-public:
+    CORVANE_OWNED_FROM_CONSTRUCTION
+
     using Ptr = std::shared_ptr<KelSelection>;
     using Members = std::list<std::weak_ptr<vardun::tavik::components::AComponent>>;
 
@@ -72,5 +73,3 @@ private:
 };
 
 }  // namespace kel::gui::components
-
-CORVANE_OWNED_WHILE_READING(kel::gui::components::KelSelection)

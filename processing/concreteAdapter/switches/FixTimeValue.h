@@ -2,13 +2,14 @@
 // A step time of fixed length: value 0 is the base time, value 1 a hundred times the base time
 // (factor 99 + 1). The step sequencers use a 10 ms base, so their steps run from 10 ms to 1 s.
 
-#include "processing/StateInputArchive.h"
+#include "processing/OwnedWhileReading.h"
 #include "processing/concreteAdapter/switches/ValueTranslator.h"
 
 namespace processing {
 
 class FixTimeValue : public ValueTranslator {
-public:
+    CORVANE_OWNED_FROM_CONSTRUCTION
+
     /// Samples per millisecond = sampleRate / 1000, base samples = that × baseTimeMs, factor 99.
     FixTimeValue(float baseTimeMs, float sampleRate);
 
@@ -40,4 +41,3 @@ private:
 }  // namespace processing
 
 // Held by value; only a damaged state makes one through a pointer, which then owns nothing.
-CORVANE_OWNED_WHILE_READING(processing::FixTimeValue)

@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "processing/StateInputArchive.h"
+#include "processing/OwnedWhileReading.h"
 #include "vardun/com/events/EventSender.h"
 #include "vardun/tavik/components/AContainer.h"
 #include "vardun/tavik/components/scrolling/Viewport.h"
@@ -72,7 +72,8 @@ struct KelCircuidViewEvent {
 
 class KelCircuidView : public vardun::tavik::components::AContainer,
                        public vardun::com::events::EventSender<KelCircuidViewEvent> {
-public:
+    CORVANE_OWNED_FROM_CONSTRUCTION
+
     using Ptr = std::shared_ptr<KelCircuidView>;
     using AComponentPtr = vardun::tavik::components::AComponent::Ptr;
     using ViewEventSender = vardun::com::events::EventSender<KelCircuidViewEvent>;
@@ -223,5 +224,3 @@ private:
 void resizeHostWindows(const vardun::tavik::components::Window::Ptr& window, int width, int height);
 
 }  // namespace kel::gui::components
-
-CORVANE_OWNED_WHILE_READING(kel::gui::components::KelCircuidView)
