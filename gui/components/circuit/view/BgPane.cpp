@@ -451,9 +451,11 @@ void BgPane::settleLiveChildren(const Rectangle& visible)
     auto context = vardun::tavik::getTavikFactory()->createContext(m_layer);
     context->translate(m_layerShift - visible.getOrigin());
     getComponentGraphics(context);
-    for (const int index : childrenInView(visible)) {
-        const ComponentPtr child = childAt(index);
-        if (child && child->isVisible() && isLive(*child)) {
+    for (const InView& entry : childrenInView(visible)) {
+        if (!isLive(entry.child))
+            continue;
+        const ComponentPtr child = childAt(entry.index);
+        if (child && child.get() == entry.child && child->isVisible()) {
             drawChild(context, child);
             noteInk(*child);
         }
@@ -463,7 +465,7 @@ void BgPane::settleLiveChildren(const Rectangle& visible)
 
 std::atomic<std::uint32_t> BgPane::s_viewRevision{0};
 
-const std::vector<int>& BgPane::childrenInView(const Rectangle& visible)
+const std::vector<BgPane::InView>& BgPane::childrenInView(const Rectangle& visible)
 {
     // Read before the children are: a change made meanwhile makes the next call look again.
     const std::uint64_t revision = getChildLayoutRevision();
@@ -472,8 +474,11 @@ const std::vector<int>& BgPane::childrenInView(const Rectangle& visible)
     m_inView.clear();
     for (int index = getComponentCount() - 1; index >= 0; --index) {
         const ComponentPtr child = getComponent(index);
-        if (child && meets(child->getBounds(), visible))
-            m_inView.push_back(index);
+        if (!child)
+            continue;
+        const Rectangle bounds = child->getBounds();
+        if (meets(bounds, visible))
+            m_inView.push_back(InView{index, child.get(), bounds});
     }
     m_inViewRevision = revision;
     m_inViewArea = visible;
@@ -509,15 +514,19 @@ void BgPane::keepOrder(const Rectangle& visible)
     };
     std::vector<Drawn> live;
     Rectangle liveBox(0, 0, 0, 0);
-    for (const int index : childrenInView(visible)) {
-        const ComponentPtr child = childAt(index);
-        if (!child || !child->isVisible())
+    for (const InView& entry : childrenInView(visible)) {
+        // A child that is not live matters only where it meets a live one before it: the list tells.
+        const bool isLiveChild = isLive(entry.child);
+        if (!isLiveChild && (live.empty() || !meets(liveBox, overlap(entry.bounds, visible))))
+            continue;
+        const ComponentPtr child = childAt(entry.index);
+        if (!child || child.get() != entry.child || !child->isVisible())
             continue;
         const Rectangle bounds = overlap(child->getBounds(), visible);
         if (isEmpty(bounds))
             continue;
         Drawn drawn{child.get(), bounds, false, {}};
-        if (!isLive(*child)) {
+        if (!isLiveChild) {
             if (live.empty() || !meets(liveBox, bounds))
                 continue;
             bool inked = false;
@@ -602,9 +611,11 @@ void BgPane::restoreLayer(const Rectangle& visible)
     std::vector<Rectangle> restored;
     for (const auto& part : pixels)
         restored.emplace_back(part.getX() - toLayer.x, part.getY() - toLayer.y, part.getWidth(), part.getHeight());
-    for (const int index : childrenInView(visible)) {
-        const ComponentPtr child = childAt(index);
-        if (!child || !child->isVisible() || isLive(*child))
+    for (const InView& entry : childrenInView(visible)) {
+        if (isLive(entry.child) || m_settled.find(entry.child) == m_settled.end())
+            continue;
+        const ComponentPtr child = childAt(entry.index);
+        if (!child || child.get() != entry.child || !child->isVisible())
             continue;
         const auto settled = m_settled.find(child.get());
         if (settled == m_settled.end() || settled->second.child.lock() != child)
@@ -661,9 +672,12 @@ void BgPane::refreshLayer(const std::vector<Rectangle>& stale, const Rectangle& 
     // clip it anyway), but its drawing can pass over every shape outside that small clip without
     // shaping it. That clip is cut from no clip, not from the clip of all the areas: cairo makes a
     // clip of a few boxes at once, where it intersects them with a region of dozens at length.
-    for (const int index : childrenInView(visible)) {
-        const ComponentPtr child = childAt(index);
-        if (!child || !child->isVisible() || isLive(*child))
+    for (const InView& entry : childrenInView(visible)) {
+        if (isLive(entry.child) ||
+            std::none_of(cleared.begin(), cleared.end(), [&entry](const Rectangle& area) { return meets(area, entry.bounds); }))
+            continue;
+        const ComponentPtr child = childAt(entry.index);
+        if (!child || child.get() != entry.child || !child->isVisible())
             continue;
         const Rectangle bounds = child->getBounds();
         const auto ui = soleDrawer(*child);
@@ -863,11 +877,11 @@ void BgPane::drawLayerAndLiveChildren(const ContextPtr& context, const Rectangle
         context->translate(visible.getOrigin() - shift);
         context->drawSurface(m_layer, 1.0);
     }
-    for (const int index : childrenInView(visible)) {
-        const ComponentPtr child = childAt(index);
-        if (!child || !child->isVisible() || !isLive(*child))
+    for (const InView& entry : childrenInView(visible)) {
+        if (!isLive(entry.child) || !meets(area, entry.bounds))
             continue;
-        if (meets(area, child->getBounds()))
+        const ComponentPtr child = childAt(entry.index);
+        if (child && child.get() == entry.child && child->isVisible())
             drawChild(context, child);
     }
 }

@@ -128,6 +128,7 @@ public:
 
     /// Whether `child` is drawn over the layer at every paint (for tests and benches).
     bool isLive(const vardun::tavik::components::AComponent& child) const;
+    bool isLive(const vardun::tavik::components::AComponent* child) const { return m_live.count(child) != 0; }
     /// The layer, empty before the first paint that could keep one (for tests and benches).
     vardun::tavik::IImageSurface::Ptr getLayer() const { return m_layer; }
 
@@ -206,11 +207,17 @@ private:
     void restoreLayer(const vardun::tavik::Rectangle& visible);
     /// Forgets what the last settle kept.
     void forgetKept();
-    /// The indices of the children whose bounds meet `visible`, shown or not, from the last index
-    /// (drawn first) to index 0. Found again only when a child was added, removed, moved, resized,
-    /// shown or hidden, or `visible` changed: a paint then passes over what lies in view, not over
-    /// every child of a large circuit. Under the tree lock.
-    const std::vector<int>& childrenInView(const vardun::tavik::Rectangle& visible);
+    /// The children whose bounds meet `visible`, shown or not, from the last index (drawn first) to
+    /// index 0, each with its address and its bounds. Found again only when a child was added,
+    /// removed, moved, resized, shown or hidden, or `visible` changed: a paint then passes over what
+    /// lies in view, not over every child of a large circuit, and tells from the list alone which of
+    /// those it needs to read. Under the tree lock.
+    struct InView {
+        int index;
+        const vardun::tavik::components::AComponent* child;  // a key only: read through childAt
+        vardun::tavik::Rectangle bounds;                      // the child's bounds when it was found
+    };
+    const std::vector<InView>& childrenInView(const vardun::tavik::Rectangle& visible);
     /// The child at `index` when the index is still in the list, else empty.
     ComponentPtr childAt(int index) const;
     /// Makes live every child drawn after a live one that overlaps it in `visible` and does not
@@ -261,7 +268,7 @@ private:
         m_live;
     std::int64_t m_lastLiveRequest = 0;
     // What childrenInView last found, and for which revision of the children's layout and area.
-    std::vector<int> m_inView;
+    std::vector<InView> m_inView;
     std::uint64_t m_inViewRevision = 0;
     vardun::tavik::Rectangle m_inViewArea{0, 0, 0, 0};
     bool m_inViewKnown = false;
