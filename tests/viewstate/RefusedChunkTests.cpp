@@ -15,6 +15,7 @@
 #include "gui/KelBrowserCircuit.h"
 #include "gui/ViewModelMap.h"
 #include "gui/components/circuit/view/KelComponentFactory.h"
+#include "processing/base/BlockMemory.h"
 #include "processing/hosting/PluginFormat.h"
 #include "processing/hosting/PluginInfo.h"
 #include "processing/model/IProcessor.h"
@@ -166,6 +167,20 @@ TEST_F(RefusedChunk, aDamagedViewModelMapIsRefusedAgainAndAgainWithNothingLeftBe
     EXPECT_EQ(target.getViewModelMap(), map);
     EXPECT_EQ(map->toString(), mapText);
     EXPECT_EQ(render(target, 2), sound);
+
+    // Every refused chunk twice over: the second pass leaves the block memory that the graph's
+    // objects come from as the first left it (an object a failed archive left behind stays there).
+    {
+        const ScriptedDialogs::Scope more;
+        const auto loadEveryRefused = [&] {
+            for (const Chunk& chunk : refused)
+                ASSERT_EQ(loadInto(target, chunk), 0);
+        };
+        ASSERT_NO_FATAL_FAILURE(loadEveryRefused());
+        const std::size_t held = ::processing::BlockMemory::bytesInUse();
+        ASSERT_NO_FATAL_FAILURE(loadEveryRefused());
+        EXPECT_EQ(::processing::BlockMemory::bytesInUse(), held);
+    }
     EXPECT_GT(loadGood(), 0);
 }
 

@@ -339,7 +339,7 @@ void BgPane::damageInLayer(const AComponent& child, const Rectangle& area)
 
 bool BgPane::isLive(const AComponent& child) const
 {
-    return m_live.count(&child) != 0;
+    return isLive(&child);
 }
 
 void BgPane::makeLive(const AComponent& child)
@@ -527,8 +527,6 @@ void BgPane::keepOrder(const Rectangle& visible)
             continue;
         Drawn drawn{child.get(), bounds, false, {}};
         if (!isLiveChild) {
-            if (live.empty() || !meets(liveBox, bounds))
-                continue;
             bool inked = false;
             bool checked = false;
             bool conflict = false;
@@ -612,13 +610,11 @@ void BgPane::restoreLayer(const Rectangle& visible)
     for (const auto& part : pixels)
         restored.emplace_back(part.getX() - toLayer.x, part.getY() - toLayer.y, part.getWidth(), part.getHeight());
     for (const InView& entry : childrenInView(visible)) {
-        if (isLive(entry.child) || m_settled.find(entry.child) == m_settled.end())
+        const auto settled = m_settled.find(entry.child);
+        if (settled == m_settled.end() || isLive(entry.child))
             continue;
         const ComponentPtr child = childAt(entry.index);
-        if (!child || child.get() != entry.child || !child->isVisible())
-            continue;
-        const auto settled = m_settled.find(child.get());
-        if (settled == m_settled.end() || settled->second.child.lock() != child)
+        if (!child || child.get() != entry.child || !child->isVisible() || settled->second.child.lock() != child)
             continue;
         const Rectangle bounds = child->getBounds();
         if (std::any_of(restored.begin(), restored.end(), [&bounds, &child](const Rectangle& area) {
