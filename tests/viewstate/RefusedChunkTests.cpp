@@ -170,7 +170,9 @@ TEST_F(RefusedChunk, aDamagedViewModelMapIsRefusedAgainAndAgainWithNothingLeftBe
 
     // Every refused chunk twice over: the second pass leaves the block memory that the graph's
     // objects come from as the first left it (an object a failed archive left behind stays there).
-    {
+    // A build whose block memory counts nothing (the sanitizer builds, where LeakSanitizer checks
+    // the same at the end) skips it.
+    if (::processing::BlockMemory::bytesInUse() > 0) {
         const ScriptedDialogs::Scope more;
         const auto loadEveryRefused = [&] {
             for (const Chunk& chunk : refused)
