@@ -6,6 +6,8 @@
 #include "vardun/tavik/svg/graphicElements/SceneGraph.h"
 #include "vardun/tavik/svg/graphicElements/content/Compound.h"
 #include "vardun/tavik/svg/graphicElements/content/Text.h"
+#include "vardun/tavik/svg/graphicElements/KeptCoverage.h"
+#include "vardun/tavik/svg/graphicElements/shapes/Arc.h"
 #include "vardun/tavik/svg/graphicElements/shapes/Line.h"
 #include "vardun/tavik/svg/graphicElements/shapes/Rect.h"
 #include "vardun/tavik/svg/style/StyleDeclarations.h"
@@ -356,4 +358,68 @@ TEST(SceneGraphDrawing, ADrawingCutAtAnElementDrawsInTwoHalvesWhatItDrawsWhole)
     EXPECT_GT(at(45, 5).g, 0);  // the last leaf, back in the root's state
     EXPECT_EQ(at(45, 5).b, 0);
     EXPECT_EQ(at(5, 35).a, 0);   // hidden
+}
+
+namespace {
+
+Arc::Ptr circleAt(double x, double y, double r)
+{
+    auto arc = Arc::create();
+    arc->cx = Unit(x, Unit::PIXEL);
+    arc->cy = Unit(y, Unit::PIXEL);
+    arc->rx = Unit(r, Unit::PIXEL);
+    return arc;
+}
+
+}  // namespace
+
+// A port's ring drawn again and again: the coverage the graph keeps for it outlives a rebuild of
+// the drawing order (a mark shown or hidden), and a changed outline is drawn as it is now, not as
+// it was kept.
+TEST(SceneGraphDrawing, AKeptRingFollowsItsOutlineThroughRebuiltDrawingOrders)
+{
+    Graph g;
+    auto root = g.add(Compound::create(), {}, "fill: #d8dde3; stroke: #ffffff; stroke-width: 2");
+    auto ring = g.add(circleAt(12.3, 12.7, 8), root);
+    auto mark = g.add(circleAt(12.3, 12.7, 5), root, "fill: none; stroke: #ff2d2d; stroke-width: 3");
+    auto drawn = [&](const Graph& graph) {
+        auto image = drawing_test::makeImage(30, 30);
+        image.context->translate(Point2D(2.25, 1.5));
+        graph.graph->draw(image.context);
+        return pixelsOf(image);
+    };
+    const auto first = drawn(g);
+    for (int step = 0; step < 4; ++step) {
+        g.graph->setVisible(mark, step % 2 == 1);
+        g.graph->clearProcessList();
+        if (step % 2 == 1)
+            EXPECT_EQ(drawn(g), first) << "step " << step;
+        else
+            EXPECT_NE(drawn(g), first) << "step " << step << ": the mark is hidden";
+    }
+    ring->rx = Unit(10, Unit::PIXEL);
+    g.graph->clearProcessList();
+    Graph fresh;
+    auto freshRoot = fresh.add(Compound::create(), {}, "fill: #d8dde3; stroke: #ffffff; stroke-width: 2");
+    fresh.add(circleAt(12.3, 12.7, 10), freshRoot);
+    fresh.add(circleAt(12.3, 12.7, 5), freshRoot, "fill: none; stroke: #ff2d2d; stroke-width: 3");
+    EXPECT_EQ(drawn(g), drawn(fresh)) << "the ring of the new radius";
+}
+
+// The store of one graph: an entry keeps what was kept for as long as its element and outline stay,
+// and entries of elements gone are dropped as it grows.
+TEST(SceneGraphDrawing, TheCoverageStoreForgetsChangedOutlinesAndElementsGone)
+{
+    struct Marker : ShapeCoverage::Kept {};
+    KeptCoverage store;
+    auto element = circleAt(0, 0, 1);
+    store.forElement(element, "r=1").fill.keep(std::make_unique<Marker>());
+    EXPECT_NE(store.forElement(element, "r=1").fill.kept(), nullptr);
+    EXPECT_EQ(store.forElement(element, "r=2").fill.kept(), nullptr);
+    for (int i = 0; i < 1000; ++i) {
+        auto passing = circleAt(0, 0, 1);
+        store.forElement(passing, "r=1").stroke.keep(std::make_unique<Marker>());
+    }
+    EXPECT_LE(store.size(), 130u);
+    EXPECT_EQ(store.forElement(element, "r=2").fill.kept(), nullptr);
 }

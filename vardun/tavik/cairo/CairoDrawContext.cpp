@@ -3,6 +3,7 @@
 #include "vardun/tavik/cairo/CairoPath.h"
 #include "vardun/tavik/cairo/CairoSolidPattern.h"
 #include "vardun/tavik/cairo/CairoSurfacePattern.h"
+#include "vardun/tavik/cairo/CoverageMask.h"
 #include "vardun/tavik/cairo/ImageLineStroke.h"
 #include "vardun/tavik/text/TextTrace.h"
 #include "vardun/tavik/text/detail/Utf8.h"
@@ -273,6 +274,42 @@ void CairoDrawContext::stroke()
         cairo_stroke(m_cairo);
     else
         cairo_new_path(m_cairo);
+    checkStatus();
+}
+
+void CairoDrawContext::fillKept(ShapeCoverage& coverage)
+{
+    selectSource(SOURCE_FILL);
+    if (!sourceFits(m_cairo))
+        cairo_new_path(m_cairo);
+    else if (CoverageMask::tryDraw(m_cairo, coverage, CoverageMask::Operation::FILL))
+        cairo_new_path(m_cairo);
+    else
+        cairo_fill(m_cairo);
+    checkStatus();
+}
+
+void CairoDrawContext::fillPreserveKept(ShapeCoverage& coverage)
+{
+    if (!isFilled())
+        return;
+    selectSource(SOURCE_FILL);
+    if (sourceFits(m_cairo) && !CoverageMask::tryDraw(m_cairo, coverage, CoverageMask::Operation::FILL))
+        cairo_fill_preserve(m_cairo);
+    checkStatus();
+}
+
+void CairoDrawContext::strokeKept(ShapeCoverage& coverage)
+{
+    selectSource(SOURCE_STROKE);
+    if (ImageLineStroke::tryStroke(m_cairo, m_clipIsOneBox ? &m_clipBox : nullptr))
+        ;  // a plain line, drawn by hand
+    else if (!sourceFits(m_cairo))
+        cairo_new_path(m_cairo);
+    else if (CoverageMask::tryDraw(m_cairo, coverage, CoverageMask::Operation::STROKE))
+        cairo_new_path(m_cairo);
+    else
+        cairo_stroke(m_cairo);
     checkStatus();
 }
 

@@ -46,6 +46,11 @@ public:
     void fillPreserve() override;
     void stroke() override;
     void strokePreserve() override;
+    /// Through a mask of the shape kept in `coverage` where one may serve (CoverageMask), else as
+    /// fill, fillPreserve and stroke.
+    void fillKept(ShapeCoverage& coverage) override;
+    void fillPreserveKept(ShapeCoverage& coverage) override;
+    void strokeKept(ShapeCoverage& coverage) override;
     void drawSurface(const ISurface::Ptr& surface, double opacity) override;
 
     // Fonts and text

@@ -34,6 +34,17 @@ bool isGiven(const Dimension& size)
 
 const Dimension kNoneDimension(NONE, NONE);
 
+// How many components this thread is drawing, one inside the other. What a component draws while
+// it draws (its children, a pane's picture of them, a list's cell renderers) lies in its window.
+thread_local int t_drawingDepth = 0;
+
+struct DrawingInside {
+    DrawingInside() noexcept { ++t_drawingDepth; }
+    ~DrawingInside() { --t_drawingDepth; }
+    DrawingInside(const DrawingInside&) = delete;
+    DrawingInside& operator=(const DrawingInside&) = delete;
+};
+
 }  // namespace
 
 // ---- construction ----------------------------------------------------------------------------
@@ -649,8 +660,11 @@ void AComponent::draw(const ContextPtr& context)
     UiTrace::Scope traced(*this, context);
     getComponentGraphics(context);
     ScratchGraphics scratch(context);
-    if (!IRedrawManager::currentManager(*this))
+    // Only a component in a window with a redraw manager draws: asked by the outermost component
+    // drawn, as everything it draws meanwhile lies in the same window.
+    if (t_drawingDepth == 0 && !IRedrawManager::currentManager(*this))
         return;
+    const DrawingInside inside;
     drawComponent(context);
     drawBorder(context);
     drawChildren(context);

@@ -16,6 +16,7 @@
 #include "vardun/tavik/drawing/IPattern.h"
 #include "vardun/tavik/drawing/ISurface.h"
 #include "vardun/tavik/drawing/Path.h"
+#include "vardun/tavik/drawing/ShapeCoverage.h"
 #include "vardun/tavik/geometry/Rectangle.h"
 
 #include <cstdint>
@@ -69,6 +70,24 @@ public:
     virtual void fillPreserve() = 0;
     virtual void stroke() = 0;
     virtual void strokePreserve() = 0;
+    /// As fill, fillPreserve and stroke, for an outline drawn again and again: the context may keep
+    /// what it works out in `coverage` and draw through it while nothing it depends on changed. The
+    /// picture is the same either way. By default plain fill, fillPreserve and stroke.
+    virtual void fillKept(ShapeCoverage& coverage)
+    {
+        (void)coverage;
+        fill();
+    }
+    virtual void fillPreserveKept(ShapeCoverage& coverage)
+    {
+        (void)coverage;
+        fillPreserve();
+    }
+    virtual void strokeKept(ShapeCoverage& coverage)
+    {
+        (void)coverage;
+        stroke();
+    }
     /// Paints a cairo surface at the user-space origin with the opacity; fill and stroke paints are
     /// kept. Other surfaces paint nothing.
     virtual void drawSurface(const ISurface::Ptr& surface, double opacity) = 0;

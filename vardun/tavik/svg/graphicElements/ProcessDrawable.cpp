@@ -27,20 +27,22 @@ Rectangle nothingRectangle()
 
 IProcessListObject::Ptr ProcessDrawable::create(const IDrawable::Ptr& element, bool restoreAfter,
                                                 const Style::Ptr& style, const TransformationPtr& transformation,
-                                                PatternFitting::Ptr fitting)
+                                                PatternFitting::Ptr fitting, KeptCoverage::Ptr coverage)
 {
-    return std::make_shared<ProcessDrawable>(element, restoreAfter, style, transformation, std::move(fitting));
+    return std::make_shared<ProcessDrawable>(element, restoreAfter, style, transformation, std::move(fitting),
+                                             std::move(coverage));
 }
 
 ProcessDrawable::ProcessDrawable(const IDrawable::Ptr& element, bool restoreAfterDrawing, const Style::Ptr& s,
-                                 const TransformationPtr& t, PatternFitting::Ptr fitting)
+                                 const TransformationPtr& t, PatternFitting::Ptr fitting, KeptCoverage::Ptr coverage)
     : drawable(element),
       restoreAfter(restoreAfterDrawing),
       style(s),
       transformation(t),
       m_shape(dynamic_cast<Shape*>(element.get())),
       m_element(dynamic_cast<GraphicElement*>(element.get())),
-      m_fitting(fitting ? std::move(fitting) : std::make_shared<PatternFitting>())
+      m_fitting(fitting ? std::move(fitting) : std::make_shared<PatternFitting>()),
+      m_coverage(std::move(coverage))
 {
 }
 
@@ -126,6 +128,7 @@ void ProcessDrawable::drawShape(const IDrawContext::Ptr& context)
         m_outlineKey.swap(m_scratchKey);
         m_outlineKnown = true;
     }
+    KeptCoverage::Entry* kept = keyed && m_coverage ? &m_coverage->forElement(drawable, m_outlineKey) : nullptr;
     if (filled) {
         if (f) {
             if (f != fittedFillPattern) {
@@ -137,10 +140,16 @@ void ProcessDrawable::drawShape(const IDrawContext::Ptr& context)
             context->setFillPattern(fittedFillPattern);
         }
         if (!stroked) {
-            context->fill();
+            if (kept != nullptr)
+                context->fillKept(kept->fill);
+            else
+                context->fill();
             return;
         }
-        context->fillPreserve();
+        if (kept != nullptr)
+            context->fillPreserveKept(kept->fill);
+        else
+            context->fillPreserve();
     }
     if (s) {
         if (s != fittedStrokePattern) {
@@ -150,7 +159,10 @@ void ProcessDrawable::drawShape(const IDrawContext::Ptr& context)
         s->setMatrix(m_strokeMatrix);
         context->setStrokePattern(fittedStrokePattern);
     }
-    context->stroke();
+    if (kept != nullptr)
+        context->strokeKept(kept->stroke);
+    else
+        context->stroke();
 }
 
 bool ProcessDrawable::inkMayShow(const IDrawContext::Ptr& context, bool stroked) const

@@ -10,11 +10,16 @@
 // appendOutlineKey) stays the same, and each drawing grows them by the current line's reach and
 // takes them to the device through the current transformation. An element without a key is
 // always drawn.
+//
+// A keyed shape is filled and stroked through what the context keeps of its coverage
+// (IDrawContext::fillKept), in the scene graph's store, so that a shape drawn again where it was
+// costs its compositing alone.
 
 #include "vardun/tavik/drawing/Shape.h"
 #include "vardun/tavik/svg/graphicElements/GraphicElement.h"
 #include "vardun/tavik/svg/graphicElements/IProcessListObject.h"
 #include "vardun/tavik/svg/graphicElements/ISceneGraph.h"
+#include "vardun/tavik/svg/graphicElements/KeptCoverage.h"
 #include "vardun/tavik/svg/graphicElements/PatternFitting.h"
 #include "vardun/tavik/svg/style/Style.h"
 
@@ -26,12 +31,15 @@ Rectangle nothingRectangle();
 
 struct ProcessDrawable : IProcessListObject {
     /// restoreAfter: the element has no children, so the step restores right after drawing. The
-    /// fitting record is shared by the steps of one scene graph; without one each step keeps its own.
+    /// fitting record and the coverage store are shared by the steps of one scene graph; without a
+    /// fitting record each step keeps its own, without a store nothing is kept.
     static Ptr create(const IDrawable::Ptr& element, bool restoreAfter, const Style::Ptr& style,
-                      const TransformationPtr& transformation, PatternFitting::Ptr fitting = {});
+                      const TransformationPtr& transformation, PatternFitting::Ptr fitting = {},
+                      KeptCoverage::Ptr coverage = {});
 
     ProcessDrawable(const IDrawable::Ptr& element, bool restoreAfter, const Style::Ptr& style,
-                    const TransformationPtr& transformation, PatternFitting::Ptr fitting);
+                    const TransformationPtr& transformation, PatternFitting::Ptr fitting,
+                    KeptCoverage::Ptr coverage = {});
 
     void perform(const IDrawContext::Ptr& context) override;
     /// What perform does before the element is drawn: save, the transformation, the style. The
@@ -73,6 +81,7 @@ private:
     std::string m_scratchKey;
     bool m_outlineKnown = false;
     PatternFitting::Ptr m_fitting;
+    KeptCoverage::Ptr m_coverage;
     math::Matrix m_fillMatrix;
     math::Matrix m_strokeMatrix;
 };

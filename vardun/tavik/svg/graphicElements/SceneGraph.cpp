@@ -140,7 +140,8 @@ void SceneGraph::buildProcessList(ProcessList& list)
         const VertexRecord& r = m_graph[v];
         if (r.kind == ELEMENT)
             list.push_back(ProcessDrawable::create(r.element, leaf, getStyleRef(r.element),
-                                                   getTransformationRef(r.element), m_patternFitting));
+                                                   getTransformationRef(r.element), m_patternFitting,
+                                                   m_keptCoverage));
     };
 
     // Depth first from the root only: everything the search would meet after the root finishes

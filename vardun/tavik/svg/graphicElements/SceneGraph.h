@@ -13,6 +13,7 @@
 
 #include "vardun/tavik/svg/graphicElements/IProcessListObject.h"
 #include "vardun/tavik/svg/graphicElements/ISceneGraph.h"
+#include "vardun/tavik/svg/graphicElements/KeptCoverage.h"
 #include "vardun/tavik/svg/graphicElements/PatternFitting.h"
 
 #include <boost/graph/adjacency_list.hpp>
@@ -146,6 +147,7 @@ private:
     /// Parent of every vertex in the breadth-first tree from vertex 0; empty when out of date.
     std::vector<Vertex> m_parents;
     PatternFitting::Ptr m_patternFitting = std::make_shared<PatternFitting>();
+    KeptCoverage::Ptr m_keptCoverage = std::make_shared<KeptCoverage>();
 };
 
 }  // namespace vardun::tavik::svg::graphicElements
