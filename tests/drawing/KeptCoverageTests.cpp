@@ -105,10 +105,9 @@ std::vector<ShapeCase> shapeCases()
              c.setStrokeWidth(3.0);
          },
          [](IDrawContext& c) { circle(c, 12, 12, 6); }},
-        {"an ellipse scaled apart and turned, round joins", Op::FILL_THEN_STROKE,
+        {"an ellipse scaled apart, round joins", Op::FILL_THEN_STROKE,
          [=](IDrawContext& c) {
              c.translate(Point2D(60.2, 50.6));
-             c.rotate(0.4);
              c.scale(Point2D(1.7, 0.8));
              solid(0.2, 0.7, 0.3, 0.9)(c);
              c.setStrokeWidth(2.5);
@@ -229,6 +228,7 @@ TEST(KeptCoverage, aChangedStateOrAnUnsuitedDrawingIsDrawnByCairo)
         {"moved by a whole pixel", [](IDrawContext& c) { c.translate(Point2D(1, 0)); }},
         {"moved by a fraction", [](IDrawContext& c) { c.translate(Point2D(0, 0.25)); }},
         {"scaled", [](IDrawContext& c) { c.scale(Point2D(1.1, 1.1)); }},
+        {"turned", [](IDrawContext& c) { c.rotate(0.3); }},
         {"a wider line", [](IDrawContext& c) { c.setStrokeWidth(4.0); }},
         {"square caps and miter joins",
          [](IDrawContext& c) {

@@ -63,6 +63,12 @@ bool suits(cairo_t* cr, CoverageMask::Operation operation)
         return false;
     if (operation == CoverageMask::Operation::STROKE && cairo_get_dash_count(cr) != 0)
         return false;
+    // A turned or sheared shape is a new state at every turn (a knob's handle follows its value):
+    // cairo draws it itself, so that it is never drawn both ways.
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (m.xy != 0.0 || m.yx != 0.0)
+        return false;
     cairo_surface_t* target = cairo_get_group_target(cr);
     if (target == nullptr || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE)
         return false;

@@ -12,8 +12,10 @@
 // a mask rounds twice, and cuts the outline by a clip between pixels where a mask is weighed by
 // it, a level or a few apart at such pixels.
 //
-// Only taken for the OVER operator, an image target at device scale 1, an undashed stroke, and a
-// shape of at most kMaxPixels on the device; anything else is left to cairo.
+// Only taken for the OVER operator, an image target at device scale 1, a transformation that only
+// moves and scales (a turning knob handle would be a new mask at every turn), an undashed stroke,
+// and a shape of at most kMaxPixels on the device; anything else is left to cairo, always, so that
+// one shape under one state is drawn the same way at every drawing.
 
 #include "vardun/tavik/drawing/ShapeCoverage.h"
 
