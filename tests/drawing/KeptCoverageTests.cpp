@@ -139,7 +139,8 @@ std::vector<ShapeCase> shapeCases()
 namespace {
 
 /// The largest difference of any channel between two images, and the bytes that differ by more
-/// than `level`.
+/// than `level` away from the backdrop's clip edges that lie between pixels (columns 10 and 88,
+/// row 82, and a pixel either side), where cairo cuts an outline and a mask is weighed instead.
 struct Difference {
     int largest = 0;
     int beyond = 0;
@@ -153,12 +154,18 @@ Difference compareImages(const CairoImageSurface::Ptr& a, const CairoImageSurfac
     const int stride = cairo_image_surface_get_stride(sa);
     const unsigned char* pa = cairo_image_surface_get_data(sa);
     const unsigned char* pb = cairo_image_surface_get_data(sb);
+    const auto nearClipEdge = [](int x, int y) {
+        return std::abs(x - 10) <= 1 || std::abs(x - 88) <= 1 || std::abs(y - 82) <= 1;
+    };
     Difference d;
-    for (int i = 0; i < stride * kSize; ++i) {
-        const int delta = std::abs(int(pa[i]) - int(pb[i]));
-        d.largest = std::max(d.largest, delta);
-        d.beyond += delta > level ? 1 : 0;
-    }
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            for (int channel = 0; channel < 4; ++channel) {
+                const int i = y * stride + 4 * x + channel;
+                const int delta = std::abs(int(pa[i]) - int(pb[i]));
+                d.largest = std::max(d.largest, delta);
+                d.beyond += delta > level && !nearClipEdge(x, y) ? 1 : 0;
+            }
     return d;
 }
 
@@ -182,7 +189,7 @@ TEST(KeptCoverage, aShapeLooksTheSameAtEveryDrawingAndAsCairoDrawsIt)
         auto plain = backdrop();
         drawCase(*plain.context, c, nullptr, nullptr);
         const Difference d = compareImages(plain.surface, first.surface, 1);
-        EXPECT_LE(d.beyond, 2 * (78 + 71) * 4) << c.name << ": more than the clip's edge differs";
+        EXPECT_EQ(d.beyond, 0) << c.name << ": more than a level apart away from the clip's edges";
         EXPECT_LT(d.largest, 128) << c.name;
         EXPECT_TRUE(fill.kept() != nullptr || stroke.kept() != nullptr) << c.name;
     }

@@ -11,7 +11,7 @@ namespace vardun::tavik {
 
 namespace {
 
-constexpr int kStateSize = 10;
+constexpr int kStateSize = 11;
 
 /// What a mask is made under: the transformation (its translation too: a mask serves only where
 /// it was made), the tolerance, the antialiasing, and the fill rule or the line.
@@ -35,11 +35,11 @@ State describe(cairo_t* cr, CoverageMask::Operation operation)
     v[7] = double(cairo_get_antialias(cr));
     if (operation == CoverageMask::Operation::FILL) {
         v[8] = double(cairo_get_fill_rule(cr));
-        v[9] = -1.0;
+        v[9] = v[10] = -1.0;
     } else {
         v[8] = cairo_get_line_width(cr);
-        v[9] = double(cairo_get_line_cap(cr)) + 4.0 * double(cairo_get_line_join(cr)) +
-               16.0 * cairo_get_miter_limit(cr);
+        v[9] = double(cairo_get_line_cap(cr)) + 4.0 * double(cairo_get_line_join(cr));
+        v[10] = cairo_get_miter_limit(cr);
     }
     return state;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // A shape's coverage kept as an 8-bit mask on the device's pixel grid, for shapes drawn again and
-// again where they are (a port's rings at every step of a sequencer, a knob's face while its
-// pointer turns): cairo works a small circle out for some 5 us to fill it and 10 us to stroke it,
+// again where they are (a port's rings at every step of a sequencer, a knob's core while its
+// handle turns): cairo works a small circle out for some 5 us to fill it and 10 us to stroke it,
 // and lays a colour through a kept mask of it in about 1.5 us.
 //
 // The mask is the shape filled or stroked alone into an A8 image under the same transformation
