@@ -138,10 +138,17 @@ bool SwitchSlot::apply()
             continue;
         const auto index = m_index[side].load(std::memory_order_relaxed);
         const auto& ports = side == 1 ? node->getInputPorts() : node->getOutputPorts();
-        // Only the ports whose mark changes are drawn again (each in its own area).
+        // Only the ports whose mark changes are drawn again (each in its own area). A port out of
+        // view takes its flag quietly: nothing shows it, and its delegate draws the flag it has once
+        // it is in view again (a step sequencer far off in a large circuit costs no event a step).
         for (std::size_t i = 0; i < ports.size(); ++i) {
             const bool active = static_cast<std::int32_t>(i) == index;
-            if (ports[i] && ports[i]->testFlag(kActiveBit) != active)
+            if (!ports[i] || ports[i]->testFlag(kActiveBit) == active)
+                continue;
+            if (const auto pane = std::dynamic_pointer_cast<components::BgPane>(ports[i]->getParent());
+                pane && pane->liesOutOfView(*ports[i]))
+                ports[i]->storeFlag(kActiveBit, active);
+            else
                 ports[i]->setFlag(kActiveBit, active);
         }
     }

@@ -164,7 +164,17 @@ TEST_P(OutOfSightRepaint, changesMadeOutOfSightAskForNoRedrawAndShowOnceScrolled
     scene.scrollBy(away);
     scene.buffer.update();
     const auto elsewhere = scene.pixels();
+    // The node's marks move out there without a word to the ports' delegates: they take the flags
+    // at their next drawing.
+    int stateEvents = 0;
+    std::vector<boost::signals2::scoped_connection> listening;
+    for (const auto& port : scene.node->getInputPorts())
+        listening.emplace_back(port->addPropertyChangeListener(
+            [&stateEvents](void*, const vardun::com::events::PropertyChanged& event) {
+                stateEvents += event.getName() == KelIO::kState ? 1 : 0;
+            }));
     scene.show(after);
+    EXPECT_EQ(stateEvents, 0) << "a switch's ports out of view announced their marks";
     // Nothing shows the knob out there: it is left as it was, and the same value posted again (a
     // level follower publishing one figure at every block) does not mark it again.
     EXPECT_EQ(scene.knob->getLowerFlagText(), knobText) << "a knob out of view was brought in line";

@@ -6,10 +6,12 @@
 #include <cairo.h>
 
 #include <stdexcept>
+#include <string>
 
 #include "toolkit/ToolkitSupport.h"
 #include "toolkit/WindowToolkitSupport.h"
 #include "vardun/tavik/components/RootPane.h"
+#include "vardun/tavik/components/svgComponents/SvgComponent.h"
 #include "vardun/tavik/components/layout/Panel.h"
 #include "vardun/tavik/components/windows/RedrawManager.h"
 #include "vardun/tavik/components/windows/Window.h"
@@ -121,6 +123,35 @@ TEST_F(BufferedDraw, aFailingDrawIsLoggedAndTheNextPaintRedrawsEverything)
     EXPECT_FALSE(buffer.isFullDrawPending());
     EXPECT_EQ(painter->draws, 2);
     EXPECT_EQ(pixelAt(buffer.getBuffer(), 20, 20), (std::array<int, 4>{255, 0, 0, 255}));
+}
+
+// An SVG component's element proxies draw nothing themselves and are passed over at a paint; one
+// that was given a component of its own still draws it, over the document.
+TEST_F(BufferedDraw, anSvgProxyIsPassedOverUnlessItHoldsSomething)
+{
+    auto svg = SvgComponent::create();
+    svg->setSvgString("<svg xmlns='http://www.w3.org/2000/svg' width='60' height='40'>"
+                      "<rect id='plate' class='tavik' x='0' y='0' width='60' height='40' style='fill:#0000ff'/>"
+                      "<circle id='cap' class='tavik' cx='45' cy='20' r='10' style='fill:#00ff00'/></svg>");
+    svg->setBounds(Rectangle(40, 0, 60, 40));
+    svg->doLayout();
+    window->getContentPane()->add(ComponentRef(std::static_pointer_cast<AComponent>(svg)));
+    const auto plate = svg->getDummyById("#plate");
+    const auto cap = svg->getDummyById("#cap");
+    ASSERT_TRUE(plate && cap);
+    EXPECT_TRUE(plate->drawsNothing());
+    auto held = Painter::create();
+    held->setBounds(Rectangle(2, 2, 10, 10));
+    plate->add(ComponentRef(std::static_pointer_cast<AComponent>(held)));
+    EXPECT_FALSE(plate->drawsNothing());
+    EXPECT_TRUE(cap->drawsNothing());
+
+    buffer.attachRoot(root);
+    buffer.update();
+    EXPECT_EQ(held->draws, 1);
+    EXPECT_EQ(pixelAt(buffer.getBuffer(), 40 + 6, 6), (std::array<int, 4>{255, 0, 0, 255}));
+    EXPECT_EQ(pixelAt(buffer.getBuffer(), 40 + 45, 20), (std::array<int, 4>{0, 255, 0, 255}));
+    EXPECT_EQ(pixelAt(buffer.getBuffer(), 40 + 20, 30), (std::array<int, 4>{0, 0, 255, 255}));
 }
 
 }  // namespace

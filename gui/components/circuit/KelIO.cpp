@@ -21,11 +21,16 @@ void KelIO::setDisplayText(const std::string& text)
 void KelIO::setFlag(unsigned bit, bool on)
 {
     const std::uint32_t old = m_flags;
-    const std::uint32_t mask = std::uint32_t(1) << (bit % 32);
-    m_flags = on ? (m_flags | mask) : (m_flags & ~mask);
+    storeFlag(bit, on);
     // Each delegate redraws what its look shows of the flags: the drawn one the port, the SVG one
     // the box of its active element.
     firePropertyChanged(kState, old, m_flags);
+}
+
+void KelIO::storeFlag(unsigned bit, bool on)
+{
+    const std::uint32_t mask = std::uint32_t(1) << (bit % 32);
+    m_flags = on ? (m_flags | mask) : (m_flags & ~mask);
 }
 
 // Version 0 has no display text.

@@ -2,7 +2,8 @@
 // The small node of one audio input or output: a processor's port, or an entry or exit of the
 // circuit's main signal. It carries a display text (the port number of a processor with several
 // ports) and 32 flag bits, of which bit 1 marks the active IO of a switch processor. Both changes are
-// announced as property changes, the only way the IO's delegates learn of them.
+// announced as property changes; flags stored quietly (a port out of view) reach the delegates at
+// their next drawing of the port.
 //
 // Window thread only.
 
@@ -34,6 +35,9 @@ public:
     /// Sets or clears bit (`bit` mod 32) and fires "property state" (old, new flags, std::uint32_t),
     /// also when the bit already had the value; the delegate redraws what a change shows.
     virtual void setFlag(unsigned bit, bool on);
+    /// Sets or clears bit (`bit` mod 32) without an event: for a port out of its view, which no
+    /// delegate shows until it draws it again, and a delegate takes the flags it draws then.
+    void storeFlag(unsigned bit, bool on);
 
     std::uint32_t getFlags() const { return m_flags; }
     /// The test of testFlag on a given set of flags.

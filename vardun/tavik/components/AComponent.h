@@ -226,6 +226,9 @@ public:
     virtual bool isPreferredSizeSet() const { return m_preferredSizeSet; }
     /// Nothing for a plain component; containers draw their children.
     virtual void drawChildren(const ContextPtr& context);
+    /// True when drawing the component puts nothing on the screen, whatever it holds: its container
+    /// may leave the drawing out. False unless a kind knows it draws nothing.
+    virtual bool drawsNothing() const { return false; }
     /// Asks the window's redraw manager to redraw `rectangle`; draws nothing itself. An area that no
     /// paint could show (see isAreaInSight) is not asked for.
     virtual void redraw(const Rectangle& rectangle);

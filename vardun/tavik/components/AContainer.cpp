@@ -368,7 +368,8 @@ void AContainer::drawChildren(const ContextPtr& context)
     auto guard = VARDUN_TIMED_LOCK(getTreeLock(), kLockWaitDefault);
     for (int index = getComponentCount() - 1; index >= 0; --index) {
         const Ptr child = m_children[index].get();
-        if (!child || !child->isVisible())
+        // A child that draws nothing is passed over, unless the UI trace lists what is drawn.
+        if (!child || (child->drawsNothing() && !UiTrace::isOn()) || !child->isVisible())
             continue;
         const Rectangle bounds = child->getBounds();
         if (!meets(context->clipExtents(), bounds))

@@ -139,6 +139,8 @@ public:
     void setForeground(const PatternPtr& pattern) override;
     /// A proxy draws nothing: its owner draws the whole document.
     void drawComponent(const ContextPtr&) override {}
+    /// Without a border and children of its own, nothing at all.
+    bool drawsNothing() const override { return !getBorder() && getComponentCount() == 0; }
 
     IDrawable::Ptr getElement() const { return m_element.lock(); }
     SvgComponent::Ptr getOwner() const { return getFirstContainer<SvgComponent>(); }

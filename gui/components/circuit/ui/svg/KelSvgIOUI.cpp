@@ -34,7 +34,9 @@ void KelSvgIOUI::installUI(AComponent& component)
         [this](void*, const vardun::com::events::PropertyChanged& event) { onPropertyChanged(event); }, self);
     // The mark shows the port's state of the moment: a port made active before its look was
     // installed (a switch's position when the editor opens again) is marked from the start.
-    graph->setVisible(active, io != nullptr && KelIO::isFlagSet(KelIO::kActiveBit, io->getFlags()));
+    const bool shown = io != nullptr && KelIO::isFlagSet(KelIO::kActiveBit, io->getFlags());
+    graph->setVisible(active, shown);
+    m_shownActive = shown ? 1 : 0;
     graph->clearProcessList();
     getImageComponent()->redraw();
 }
@@ -79,16 +81,21 @@ void KelSvgIOUI::showActive(const KelIO& port)
     std::unique_lock lock(image->getTreeLock(), std::defer_lock);
     if (!lock.try_lock_for(std::chrono::seconds(30)))
         throw vardun::com::DeadLockException("deadlock exception", VARDUN_SOURCE, std::to_string(__LINE__));
-    graph->setVisible(active, KelIO::isFlagSet(KelIO::kActiveBit, port.getFlags()));
+    const bool shown = KelIO::isFlagSet(KelIO::kActiveBit, port.getFlags());
+    graph->setVisible(active, shown);
     graph->clearProcessList();
     m_activeOwed = false;
+    m_shownActive = shown ? 1 : 0;
 }
 
 void KelSvgIOUI::draw(const ContextPtr&, AComponent& component)
 {
-    if (!m_activeOwed)
+    const auto* port = dynamic_cast<const KelIO*>(&component);
+    if (port == nullptr)
         return;
-    if (const auto* port = dynamic_cast<const KelIO*>(&component))
+    // A flag stored without an event (the port lay out of view) is shown at this drawing as well.
+    const int flagged = KelIO::isFlagSet(KelIO::kActiveBit, port->getFlags()) ? 1 : 0;
+    if (m_activeOwed || (m_shownActive >= 0 && m_shownActive != flagged))
         showActive(*port);
 }
 

@@ -27,7 +27,8 @@ public:
 
     /// The SVG node's installation, then the display text and the active element (hidden).
     void installUI(AComponent& component) override;
-    /// Shows the active state left unshown while the port lay out of view (see onPropertyChanged).
+    /// Shows the active state left unshown while the port lay out of view (see onPropertyChanged),
+    /// or stored without an event (KelIO::storeFlag).
     void draw(const ContextPtr& context, AComponent& component) override;
     void fillPopupMenu(const MenuPtr&, const ViewPtr&, const KelPtr&) override {}
 
@@ -49,6 +50,7 @@ private:
 
     std::weak_ptr<AComponent> m_port;
     bool m_activeOwed = false;  // the port's state changed while nothing showed it
+    int m_shownActive = -1;     // what the active element shows (1 shown, 0 hidden, -1 not set yet)
     std::weak_ptr<vardun::tavik::IDrawable> m_activeElement;
     std::weak_ptr<vardun::tavik::IDrawable> m_displayElement;
 };
