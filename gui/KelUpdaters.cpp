@@ -48,6 +48,10 @@ bool KnobSlot::apply()
     // The revision before the text is read: a text set meanwhile is read again at the next tick.
     const std::uint32_t revision = parameter->getDisplayRevision();
     const bool textMoved = revision != m_shownRevision;
+    // Most knobs of a large circuit have nothing new at a pass (the updater passes whenever any
+    // text anywhere moved): they are done without a look at where they lie.
+    if (!textMoved && !m_textOwed && !m_owed && !m_pending.load(std::memory_order_acquire))
+        return false;
     // Out of view nothing shows the knob: what marked the slot is owed to it until it is in view
     // again (the view's next paint after a scroll or a move raises the revision the updater passes
     // at). The value is taken as seen, so that a producer posting it again and again (a level

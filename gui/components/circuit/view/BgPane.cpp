@@ -874,7 +874,7 @@ void BgPane::drawLayerAndLiveChildren(const ContextPtr& context, const Rectangle
         context->drawSurface(m_layer, 1.0);
     }
     for (const InView& entry : childrenInView(visible)) {
-        if (!isLive(entry.child) || !meets(area, entry.bounds))
+        if (!meets(area, entry.bounds) || !isLive(entry.child))
             continue;
         const ComponentPtr child = childAt(entry.index);
         if (child && child.get() == entry.child && child->isVisible())

@@ -82,8 +82,8 @@ void KelSvgIOUI::showActive(const KelIO& port)
     if (!lock.try_lock_for(std::chrono::seconds(30)))
         throw vardun::com::DeadLockException("deadlock exception", VARDUN_SOURCE, std::to_string(__LINE__));
     const bool shown = KelIO::isFlagSet(KelIO::kActiveBit, port.getFlags());
+    // The drawing order stays: a hidden element's steps are passed over as it is drawn.
     graph->setVisible(active, shown);
-    graph->clearProcessList();
     m_activeOwed = false;
     m_shownActive = shown ? 1 : 0;
 }
