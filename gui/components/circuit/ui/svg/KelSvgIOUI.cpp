@@ -28,7 +28,6 @@ void KelSvgIOUI::installUI(AComponent& component)
         return;
     m_activeElement = active;
     m_port = component.getPtr();
-    m_activeOwed = false;
     const std::weak_ptr<SvgComponentUIBase> self = weak_from_this();
     component.PropertySender::addTrackedEventListener(
         [this](void*, const vardun::com::events::PropertyChanged& event) { onPropertyChanged(event); }, self);
@@ -84,8 +83,12 @@ void KelSvgIOUI::showActive(const KelIO& port)
     const bool shown = KelIO::isFlagSet(KelIO::kActiveBit, port.getFlags());
     // The drawing order stays: a hidden element's steps are passed over as it is drawn.
     graph->setVisible(active, shown);
-    m_activeOwed = false;
     m_shownActive = shown ? 1 : 0;
+}
+
+bool KelSvgIOUI::showsFlags(const KelIO& port) const
+{
+    return m_shownActive == (KelIO::isFlagSet(KelIO::kActiveBit, port.getFlags()) ? 1 : 0);
 }
 
 void KelSvgIOUI::draw(const ContextPtr&, AComponent& component)
@@ -93,9 +96,9 @@ void KelSvgIOUI::draw(const ContextPtr&, AComponent& component)
     const auto* port = dynamic_cast<const KelIO*>(&component);
     if (port == nullptr)
         return;
-    // A flag stored without an event (the port lay out of view) is shown at this drawing as well.
-    const int flagged = KelIO::isFlagSet(KelIO::kActiveBit, port->getFlags()) ? 1 : 0;
-    if (m_activeOwed || (m_shownActive >= 0 && m_shownActive != flagged))
+    // A change left unshown while the port lay out of view, or stored without an event, is shown
+    // at this drawing.
+    if (m_shownActive >= 0 && !showsFlags(*port))
         showActive(*port);
 }
 
@@ -109,15 +112,13 @@ void KelSvgIOUI::onPropertyChanged(const vardun::com::events::PropertyChanged& e
             return;
         // Nothing shows a port out of view (a step sequencer's marks far off in a large circuit):
         // its drawing shows the state it has then.
-        if (const auto pane = std::dynamic_pointer_cast<BgPane>(port->getParent()); pane && pane->liesOutOfView(*port)) {
-            m_activeOwed = true;
+        if (const auto pane = std::dynamic_pointer_cast<BgPane>(port->getParent()); pane && pane->liesOutOfView(*port))
             return;
-        }
-        // A mark left unshown out of view may differ from what the window last showed, whatever
-        // this change was.
-        const bool owed = m_activeOwed;
+        // The element's box is redrawn when the mark it shows changes, also one left unshown out
+        // of view, whatever this change was.
+        const bool changes = !showsFlags(*port);
         showActive(*port);
-        if (owed || KelIO::isFlagSet(1, flags.first) != KelIO::isFlagSet(1, flags.second))
+        if (changes)
             redrawActive();
     } else if (event.getName() == KelIO::kDisplayText) {
         std::pair<std::string, std::string> texts;

@@ -27,8 +27,9 @@ public:
 
     /// The SVG node's installation, then the display text and the active element (hidden).
     void installUI(AComponent& component) override;
-    /// Shows the active state left unshown while the port lay out of view (see onPropertyChanged),
-    /// or stored without an event (KelIO::storeFlag).
+    /// Brings the active element in line with the port's flags when it shows other ones: a change
+    /// left unshown while the port lay out of view (see onPropertyChanged), or a flag stored
+    /// without an event (KelIO::storeFlag).
     void draw(const ContextPtr& context, AComponent& component) override;
     void fillPopupMenu(const MenuPtr&, const ViewPtr&, const KelPtr&) override {}
 
@@ -47,10 +48,11 @@ private:
 
     /// The active element made to follow the port's flags, under the image's tree lock.
     void showActive(const KelIO& port);
+    /// Whether the active element shows what the port's flags say.
+    bool showsFlags(const KelIO& port) const;
 
     std::weak_ptr<AComponent> m_port;
-    bool m_activeOwed = false;  // the port's state changed while nothing showed it
-    int m_shownActive = -1;     // what the active element shows (1 shown, 0 hidden, -1 not set yet)
+    int m_shownActive = -1;  // what the active element shows (1 shown, 0 hidden, -1 no element yet)
     std::weak_ptr<vardun::tavik::IDrawable> m_activeElement;
     std::weak_ptr<vardun::tavik::IDrawable> m_displayElement;
 };
