@@ -1,12 +1,14 @@
 // The flag's delegate: its size from the target's texts, its corner on the target's centre, its
 // reaction to renames and moves, clicks passing through, and leaving the view with its target.
 
+#include <cmath>
 #include <memory>
 
 #include <gtest/gtest.h>
 
 #include "../circuit/ComponentSupport.h"
 #include "DelegateSupport.h"
+#include "drawing/DrawingSupport.h"
 #include "gui/components/circuit/KelConcreteProcessor.h"
 #include "gui/components/circuit/KelFlag.h"
 #include "gui/components/circuit/ui/KelFlagUI.h"
@@ -36,18 +38,29 @@ Rectangle measured(const std::string& text)
     return vardun::tavik::FontCache::instance().getTextBounds(context, text);
 }
 
+/// A Volume drawn by its node look in a fresh circuit view, "gain" its lower text, and its flag.
+struct FlaggedVolume {
+    FlaggedVolume()
+    {
+        node->setCustomUI(kui::KelProcessorNodeUI<Volume>::create());
+        node->setBounds(Rectangle(5100, 5100, 60, 60));
+        view->addAtZOrder(node, 4.0f);
+        node->setLowerFlagText("gain");
+        flag->setTarget(node);
+        view->addAtZOrder(flag, 1.0f);
+        flag->setCustomUI(kui::KelFlagUI::create());
+    }
+    // The look and feel comes first: the view and the nodes take theirs as they are made.
+    bool fresh = (corvane::test::freshLookAndFeel(), true);
+    decltype(corvane::test::makeCircuitView()) view = corvane::test::makeCircuitView();
+    std::shared_ptr<Volume> node = Volume::create();
+    std::shared_ptr<kc::KelFlag> flag = kc::KelFlag::create();
+};
+
 TEST(FlagDelegate, fitsTheTargetsTextsSitsOnItsCentreAndFollowsRenamesAndMoves)
 {
-    corvane::test::freshLookAndFeel();
-    auto view = corvane::test::makeCircuitView();
-    auto node = Volume::create();
-    node->setBounds(Rectangle(5100, 5100, 60, 60));
-    view->addAtZOrder(node, 4.0f);
-    node->setLowerFlagText("gain");
-    auto flag = kc::KelFlag::create();
-    flag->setTarget(node);
-    view->addAtZOrder(flag, 1.0f);
-    flag->setCustomUI(kui::KelFlagUI::create());
+    FlaggedVolume flagged;
+    const auto& [fresh, view, node, flag] = flagged;
 
     const Rectangle upper = measured("Volume");
     const Rectangle lower = measured("gain");
@@ -67,6 +80,64 @@ TEST(FlagDelegate, fitsTheTargetsTextsSitsOnItsCentreAndFollowsRenamesAndMoves)
 
     view->remove(node);
     EXPECT_EQ(flag->getParent(), nullptr) << "the flag leaves with its target";
+}
+
+}  // namespace
+
+namespace {
+
+/// What the flag's delegate draws into an image of the flag's size under `clip` (flag coordinates).
+drawing_test::ImageContext drawnFlag(kc::KelFlag& flag, const Rectangle& clip)
+{
+    auto image = drawing_test::makeImage(int(flag.getWidth()), int(flag.getHeight()));
+    image.context->clip(clip);
+    flag.getUI()->update(image.context, flag);
+    return image;
+}
+
+TEST(FlagDelegate, aPartDrawnAloneMatchesTheWholeFlagAndTheNodeStaysClear)
+{
+    FlaggedVolume flagged;
+    const auto& flag = flagged.flag;
+    const auto& node = flagged.node;
+    const double radius = node->getRadius();
+    ASSERT_GT(radius, 4.0);
+    const int w = int(flag->getWidth()), h = int(flag->getHeight());
+    const auto whole = drawnFlag(*flag, Rectangle(0, 0, w, h));
+
+    // The pole runs from the node's centre (the flag's lower left corner) up and to the right: it
+    // is cut out where it crosses the node, and drawn beyond it.
+    int insideInk = 0, outsideInk = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const double dx = x + 0.5, dy = y + 0.5 - h;
+            const double d = std::sqrt(dx * dx + dy * dy);
+            const int a = drawing_test::pixelAt(whole.surface, x, y).a;
+            if (d < radius - 1)
+                insideInk += a;
+            else if (d > radius + 1 && d < radius + 6)
+                outsideInk += a;
+        }
+    EXPECT_EQ(insideInk, 0) << "nothing drawn over the node";
+    EXPECT_GT(outsideInk, 0) << "the pole beyond the node";
+
+    // Parts redrawn alone (the texts far from the node, a box over the node's edge, the whole
+    // lower half) show what the whole flag shows there.
+    const int r = int(std::ceil(radius));
+    const Rectangle parts[] = {Rectangle(w / 2, 0, w - w / 2, h / 3), Rectangle(0, h - r - 4, r + 8, r + 4),
+                               Rectangle(0, h / 2, w, h - h / 2)};
+    for (const Rectangle& part : parts) {
+        const auto alone = drawnFlag(*flag, part);
+        int differing = 0;
+        for (int y = int(part.getY()); y < int(part.getY() + part.getHeight()); ++y)
+            for (int x = int(part.getX()); x < int(part.getX() + part.getWidth()); ++x) {
+                const auto p = drawing_test::pixelAt(alone.surface, x, y);
+                const auto q = drawing_test::pixelAt(whole.surface, x, y);
+                differing += p.r != q.r || p.g != q.g || p.b != q.b || p.a != q.a;
+            }
+        EXPECT_EQ(differing, 0) << "part " << part.getX() << "," << part.getY() << " " << part.getWidth() << "x"
+                                << part.getHeight();
+    }
 }
 
 }  // namespace

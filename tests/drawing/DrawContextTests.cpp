@@ -321,6 +321,54 @@ TEST(DrawContext, SaveAndRestoreBringBackPaintsFontAndDash)
     EXPECT_EQ(ctx.getDash(), dash);
 }
 
+namespace {
+
+// The font cairo holds, read back from cairo itself.
+Font heldFont(cairo_t* cr)
+{
+    cairo_font_face_t* face = cairo_get_font_face(cr);
+    cairo_matrix_t matrix;
+    cairo_get_font_matrix(cr, &matrix);
+    return Font(cairo_toy_font_face_get_family(face), matrix.xx,
+                static_cast<Font::Slant>(cairo_toy_font_face_get_slant(face)),
+                static_cast<Font::Weight>(cairo_toy_font_face_get_weight(face)));
+}
+
+}  // namespace
+
+TEST(DrawContext, CairoHoldsTheFontTheContextReportsWhateverTheOrderOfChanges)
+{
+    auto image = makeImage(10, 10);
+    auto& ctx = *image.context;
+    const Font plain("arial", 11.0, Font::Slant::NORMAL, Font::Weight::NORMAL);
+    const Font bold("serif", 20.0, Font::Slant::ITALIC, Font::Weight::BOLD);
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"the font it starts with, set again", [&] { ctx.setFont(plain); }},
+        {"another font", [&] { ctx.setFont(bold); }},
+        {"the same font again", [&] { ctx.setFont(bold); }},
+        {"a font set and taken back by a restore", [&] { ctx.save(), ctx.setFont(plain), ctx.restore(); }},
+        {"the font of before the restore, set again", [&] { ctx.setFont(bold); }},
+        {"the font taken back, set", [&] { ctx.setFont(plain); }},
+        {"only a size", [&] { ctx.setFontSize(30.0); }},
+        {"the font with that size", [&] { ctx.setFont(Font("arial", 30.0, Font::Slant::NORMAL, Font::Weight::NORMAL)); }},
+        {"the first font", [&] { ctx.setFont(plain); }},
+        {"only a family, then the first font", [&] { ctx.setFontFace("serif"), ctx.setFont(plain); }},
+        {"only a weight, then the first font", [&] { ctx.setFontWeight(Font::Weight::BOLD), ctx.setFont(plain); }},
+        {"only a slant, then the first font", [&] { ctx.setFontSlant(Font::Slant::ITALIC), ctx.setFont(plain); }},
+    };
+    for (const auto& [what, step] : steps) {
+        step();
+        const Font held = heldFont(ctx.getCairoContext());
+        const Font said = ctx.getCurrentFont();
+        EXPECT_EQ(held.family, said.family) << what;
+        EXPECT_EQ(held.size, said.size) << what;
+        EXPECT_EQ(held.slant, said.slant) << what;
+        EXPECT_EQ(held.weight, said.weight) << what;
+    }
+    EXPECT_EQ(ctx.getCurrentFont().family, "arial");
+    EXPECT_EQ(ctx.getCurrentFont().weight, Font::Weight::NORMAL);
+}
+
 TEST(DrawContext, DashOffsetAndSwitchingOff)
 {
     auto image = makeImage(10, 10);

@@ -127,7 +127,11 @@ CairoDrawContext::CairoDrawContext(const CairoSurface::Ptr& surface) : m_surface
         throw std::runtime_error(cairo_status_to_string(CAIRO_STATUS_NULL_POINTER));
     m_cairo = cairo_create(m_surface->getCairoSurface());
     try {
-        setFont(m_font);
+        // cairo starts with a font of its own: the one kept here is selected (setFont takes it
+        // for held already).
+        selectFontFace();
+        cairo_set_font_size(m_cairo, m_font.size);
+        checkStatus();
     } catch (...) {
         cairo_destroy(m_cairo);
         throw;
@@ -347,6 +351,12 @@ void CairoDrawContext::selectFontFace()
 
 void CairoDrawContext::setFont(const Font& font)
 {
+    // cairo holds the font kept here (the constructor selects it; every change selects it; save
+    // and restore keep both in step): selecting it again would only make cairo find its scaled
+    // font anew at the next text (every component sets its font as it is drawn).
+    if (font.size == m_font.size && font.slant == m_font.slant && font.weight == m_font.weight &&
+        font.family == m_font.family)
+        return;
     const Coordinate size = m_font.size;
     m_font = font;
     if (!fitsOnDevice(m_cairo, font.size, kMaxDeviceFontSize))

@@ -8,6 +8,7 @@
 #include "gui/components/circuit/KelProcessorNode.h"
 #include "gui/components/circuit/view/BgPane.h"
 #include "gui/components/circuit/view/KelCircuidView.h"
+#include "vardun/tavik/components/ScratchGraphics.h"
 #include "vardun/tavik/components/ui/UIManager.h"
 #include "vardun/tavik/drawing/ITavikFactory.h"
 #include "vardun/tavik/text/FontCache.h"
@@ -16,6 +17,7 @@ namespace kel::gui::components::ui {
 
 using vardun::tavik::Point2D;
 using vardun::tavik::Rectangle;
+using vardun::tavik::components::ScratchGraphics;
 using vardun::com::events::PropertyChanged;
 
 namespace {
@@ -239,20 +241,40 @@ void KelFlagUI::draw(const ContextPtr& context, AComponent& component)
         return;
     const double w = component.getWidth();
     const double h = component.getHeight();
-    if (auto node = std::dynamic_pointer_cast<KelNode>(flag->getTarget())) {
+    const double fs = std::isfinite(m_style.getFontSize()) ? double(m_style.getFontSize()) : 0.0;
+    m_style.intoContext(context);
+    // Nothing of the flag is drawn over its node: what may cross it is drawn under a clip with the
+    // node's disc cut out. The pole always; the texts only when the disc reaches their area (they
+    // stand above the node in every style we ship), as under a clip with a hole cairo copies each
+    // glyph through a mask.
+    const auto node = std::dynamic_pointer_cast<KelNode>(flag->getTarget());
+    const Point2D centre = node ? node->getLocation() + node->getCenter() - component.getLocation() : Point2D();
+    const double radius = node ? node->getRadius() : 0.0;
+    const auto cutOutNode = [&] {
         context->setFillRule(vardun::tavik::IDrawContext::FillRule::EVEN_ODD);
         context->rect(Rectangle(0, 0, w, h));
         context->newSubPath();
-        context->arc(node->getLocation() + node->getCenter() - component.getLocation(), node->getRadius(), 0,
-                     kFullCircle);
+        context->arc(centre, radius, 0, kFullCircle);
         context->clip();
+    };
+    const auto discMeets = [&](const Rectangle& area) {
+        const double nearX = std::clamp<double>(centre.x, area.getX(), area.getX() + area.getWidth());
+        const double nearY = std::clamp<double>(centre.y, area.getY(), area.getY() + area.getHeight());
+        // A pixel more than the radius: the disc's antialiased edge.
+        return std::hypot(nearX - centre.x, nearY - centre.y) < radius + 1;
+    };
+    {
+        ScratchGraphics pole(context);
+        if (node)
+            cutOutNode();
+        context->moveTo(Point2D(0, h));
+        context->lineTo(Point2D(m_poleX, m_textGap + fs));
+        context->lineTo(Point2D(w, m_textGap + fs));
+        context->stroke();
     }
-    const double fs = std::isfinite(m_style.getFontSize()) ? double(m_style.getFontSize()) : 0.0;
-    m_style.intoContext(context);
-    context->moveTo(Point2D(0, h));
-    context->lineTo(Point2D(m_poleX, m_textGap + fs));
-    context->lineTo(Point2D(w, m_textGap + fs));
-    context->stroke();
+    ScratchGraphics texts(context);
+    if (node && discMeets(getTextArea(component)))
+        cutOutNode();
     context->setFillColor(context->getStrokeColor());
     context->setStrokeWidth(0);
     auto& fonts = vardun::tavik::FontCache::instance();
