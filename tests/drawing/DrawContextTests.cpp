@@ -355,6 +355,17 @@ TEST(DrawContext, CairoHoldsTheFontTheContextReportsWhateverTheOrderOfChanges)
         {"only a family, then the first font", [&] { ctx.setFontFace("serif"), ctx.setFont(plain); }},
         {"only a weight, then the first font", [&] { ctx.setFontWeight(Font::Weight::BOLD), ctx.setFont(plain); }},
         {"only a slant, then the first font", [&] { ctx.setFontSlant(Font::Slant::ITALIC), ctx.setFont(plain); }},
+        {"the family, weight and slant it holds", [&] {
+             ctx.setFontFace("arial"), ctx.setFontWeight(Font::Weight::NORMAL), ctx.setFontSlant(Font::Slant::NORMAL);
+         }},
+        {"each part changed under a save, then restored", [&] {
+             ctx.save(), ctx.setFontFace("serif"), ctx.setFontWeight(Font::Weight::BOLD);
+             ctx.setFontSlant(Font::Slant::ITALIC), ctx.restore();
+         }},
+        {"then the parts of the font of before the restore", [&] {
+             ctx.setFontFace("serif"), ctx.setFontWeight(Font::Weight::BOLD), ctx.setFontSlant(Font::Slant::ITALIC);
+         }},
+        {"and the first font", [&] { ctx.setFont(plain); }},
     };
     for (const auto& [what, step] : steps) {
         step();

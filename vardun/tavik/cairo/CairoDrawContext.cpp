@@ -368,6 +368,8 @@ void CairoDrawContext::setFont(const Font& font)
 
 void CairoDrawContext::setFontFace(const std::string& family)
 {
+    if (family == m_font.family)
+        return;  // held already (see setFont)
     m_font.family = family;
     selectFontFace();
     checkStatus();
@@ -375,6 +377,8 @@ void CairoDrawContext::setFontFace(const std::string& family)
 
 void CairoDrawContext::setFontWeight(Font::Weight weight)
 {
+    if (weight == m_font.weight)
+        return;  // held already (see setFont)
     m_font.weight = weight;
     selectFontFace();
     checkStatus();
@@ -382,6 +386,8 @@ void CairoDrawContext::setFontWeight(Font::Weight weight)
 
 void CairoDrawContext::setFontSlant(Font::Slant slant)
 {
+    if (slant == m_font.slant)
+        return;  // held already (see setFont)
     m_font.slant = slant;
     selectFontFace();
     checkStatus();
