@@ -56,8 +56,7 @@ bool KnobSlot::apply()
     // again (the view's next paint after a scroll or a move raises the revision the updater passes
     // at). The value is taken as seen, so that a producer posting it again and again (a level
     // follower on silence) does not wake the updater at each post.
-    if (const auto pane = std::dynamic_pointer_cast<components::BgPane>(knob->getParent());
-        pane && pane->liesOutOfView(*knob)) {
+    if (components::BgPane::liesOutOfItsPanesView(*knob)) {
         if (m_pending.exchange(false, std::memory_order_acq_rel)) {
             m_owed = true;
             endShowing(*parameter, startShowing(*parameter));
@@ -149,8 +148,7 @@ bool SwitchSlot::apply()
             const bool active = static_cast<std::int32_t>(i) == index;
             if (!ports[i] || ports[i]->testFlag(kActiveBit) == active)
                 continue;
-            if (const auto pane = std::dynamic_pointer_cast<components::BgPane>(ports[i]->getParent());
-                pane && pane->liesOutOfView(*ports[i]))
+            if (components::BgPane::liesOutOfItsPanesView(*ports[i]))
                 ports[i]->storeFlag(kActiveBit, active);
             else
                 ports[i]->setFlag(kActiveBit, active);

@@ -492,6 +492,12 @@ bool BgPane::liesOutOfView(const AComponent& child) const
     return m_inViewKnown && m_inViewRevision == getChildLayoutRevision() && !meets(child.getBounds(), m_inViewArea);
 }
 
+bool BgPane::liesOutOfItsPanesView(const AComponent& component)
+{
+    const auto pane = std::dynamic_pointer_cast<BgPane>(component.getParent());
+    return pane && pane->liesOutOfView(component);
+}
+
 std::uint32_t BgPane::viewRevision() noexcept
 {
     return s_viewRevision.load(std::memory_order_acquire);

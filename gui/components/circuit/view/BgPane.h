@@ -121,6 +121,8 @@ public:
     /// while the pane does not know (before a paint, or after such a change until the next one).
     /// Window thread.
     bool liesOutOfView(const vardun::tavik::components::AComponent& child) const;
+    /// liesOutOfView of `component` in the pane that holds it; false for one held by anything else.
+    static bool liesOutOfItsPanesView(const vardun::tavik::components::AComponent& component);
     /// Raised whenever a pane finds anew which of its children lie in view (after a scroll, a move,
     /// an addition, at its first paint): what was left as it was out of view is to be looked at
     /// again. Any thread.

@@ -112,7 +112,7 @@ void KelSvgIOUI::onPropertyChanged(const vardun::com::events::PropertyChanged& e
             return;
         // Nothing shows a port out of view (a step sequencer's marks far off in a large circuit):
         // its drawing shows the state it has then.
-        if (const auto pane = std::dynamic_pointer_cast<BgPane>(port->getParent()); pane && pane->liesOutOfView(*port))
+        if (BgPane::liesOutOfItsPanesView(*port))
             return;
         // The element's box is redrawn when the mark it shows changes, also one left unshown out
         // of view, whatever this change was.
