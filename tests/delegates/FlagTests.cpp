@@ -140,4 +140,38 @@ TEST(FlagDelegate, aPartDrawnAloneMatchesTheWholeFlagAndTheNodeStaysClear)
     }
 }
 
+// A step node's flag goes through a few texts again and again: each text it showed before is
+// copied from its picture, and every look shows as the flag of a fresh node with that text does.
+TEST(FlagDelegate, aTextShownBeforeIsCopiedFromItsPictureAndEachShowsAsOnAFreshFlag)
+{
+    FlaggedVolume flagged;
+    const auto& flag = flagged.flag;
+    auto* ui = dynamic_cast<kui::KelFlagUI*>(flag->getUI().get());
+    ASSERT_NE(ui, nullptr);
+    const struct {
+        const char* text;
+        bool drawsPicture;
+    } steps[] = {{"step 1", true}, {"step 2", true}, {"step 1", false}, {"step 2", false},
+                 {"gain", false},  {"step 3", true}, {"step 4", true},  {"step 1", true}, {"step 4", false}};
+    drawnFlag(*flag, Rectangle(0, 0, flag->getWidth(), flag->getHeight()));  // "gain"
+    for (const auto& step : steps) {
+        const std::uint64_t drawn = ui->picturesDrawn();
+        flagged.node->setLowerFlagText(step.text);
+        const auto shown = drawnFlag(*flag, Rectangle(0, 0, flag->getWidth(), flag->getHeight()));
+        EXPECT_EQ(ui->picturesDrawn() - drawn, step.drawsPicture ? 1u : 0u) << step.text;
+        FlaggedVolume other;
+        other.node->setLowerFlagText(step.text);
+        ASSERT_EQ(other.flag->getSize(), flag->getSize()) << step.text;
+        const auto expected = drawnFlag(*other.flag, Rectangle(0, 0, flag->getWidth(), flag->getHeight()));
+        int differing = 0;
+        for (int y = 0; y < int(flag->getHeight()); ++y)
+            for (int x = 0; x < int(flag->getWidth()); ++x) {
+                const auto p = drawing_test::pixelAt(shown.surface, x, y);
+                const auto q = drawing_test::pixelAt(expected.surface, x, y);
+                differing += p.r != q.r || p.g != q.g || p.b != q.b || p.a != q.a;
+            }
+        EXPECT_EQ(differing, 0) << step.text;
+    }
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "drawing/RecordingContext.h"
 #include "vardun/com/exceptions/Exceptions.h"
+#include "vardun/tavik/drawing/ITavikFactory.h"
 #include "vardun/tavik/text/FontCache.h"
 
 #include <cairo.h>
@@ -312,4 +313,100 @@ TEST(FontCache, ATextUnderAClipShowsWhatTheWholeTextShowsThere)
                                     << clip.getWidth() << "x" << clip.getHeight();
         }
     }
+}
+
+namespace {
+
+/// The text at `at` on a background, through drawText, and each glyph's picture copied on its own to
+/// where drawText places it.
+struct TwoWays {
+    CairoImageSurface::Ptr drawn, byGlyph;
+};
+
+TwoWays drawBothWays(const Placed& p)
+{
+    auto drawn = makeImage(120, 50), byGlyph = makeImage(120, 50);
+    for (auto* image : {&drawn, &byGlyph}) {
+        image->context->setFillColor(ColorRGBA(0.9, 0.85, 0.3, 1));
+        image->context->rect(Rectangle(0, 0, 120, 50));
+        image->context->fill();
+        image->context->setFont(Font("arial", p.size));
+        image->context->setFillColor(ColorRGBA(0.1, 0.2, 0.7, 0.9));
+    }
+    drawn.context->moveTo(p.at);
+    FontCache::instance().drawText(drawn.context, p.text);
+    const auto map = FontCache::instance().getGlyphMap(
+        {byGlyph.context->getStrokeColor(), byGlyph.context->getFillColor(), byGlyph.context->getStrokeWidth(),
+         byGlyph.context->getCurrentFont()});
+    Point2D pen = p.at;
+    for (const char byte : std::string(p.text)) {
+        const GlyphHelper& g = map->glyphs[std::size_t(byte - 32)];
+        if (byte != ' ' && g.c != 0) {
+            auto glyphs = getTavikFactory()->createContext(map->surface);
+            glyphs->copyAreaTo(byGlyph.context, Rectangle(g.x, g.y, g.width, g.height),
+                               Point2D(pen.x + g.xBearing, pen.y + map->ascent + g.yBearing));
+        }
+        pen.x += g.width;
+    }
+    return {drawn.surface, byGlyph.surface};
+}
+
+int largestDifference(const CairoImageSurface::Ptr& a, const CairoImageSurface::Ptr& b)
+{
+    int largest = 0;
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 120; ++x) {
+            const std::uint32_t pa = rawPixel(a, x, y), pb = rawPixel(b, x, y);
+            for (int shift = 0; shift < 32; shift += 8)
+                largest = std::max(largest, std::abs(int((pa >> shift) & 0xff) - int((pb >> shift) & 0xff)));
+        }
+    return largest;
+}
+
+}  // namespace
+
+// A text is painted from a picture of it: as its glyphs copied one by one would show it, within
+// rounding (where the blended edges of two glyphs meet, they are blended with each other in the
+// picture first); the same text again at a place of the same fraction of a pixel is copied from the same
+// picture, the same pixels moved; at another fraction, or another text, a picture is drawn.
+TEST(FontCache, ATextDrawnAgainIsCopiedFromItsPictureAndShowsAsItsGlyphs)
+{
+    FontCache& cache = FontCache::instance();
+    for (const Placed& p : kPlaced) {
+        const TwoWays first = drawBothWays(p);
+        EXPECT_LE(largestDifference(first.drawn, first.byGlyph), 3) << p.text;
+        const std::uint64_t drawn = cache.textPicturesDrawn();
+        const Placed moved{p.text, Point2D(p.at.x + 3, p.at.y + 5), p.size};
+        const TwoWays again = drawBothWays(moved);
+        EXPECT_EQ(cache.textPicturesDrawn(), drawn) << p.text << ": drawn again";
+        int differing = 0;
+        for (int y = 0; y + 5 < 50; ++y)
+            for (int x = 0; x + 3 < 120; ++x)
+                differing += rawPixel(again.drawn, x + 3, y + 5) != rawPixel(first.drawn, x, y);
+        EXPECT_EQ(differing, 0) << p.text << ": the same pixels, moved";
+        const Placed between{p.text, Point2D(p.at.x + 0.375, p.at.y), p.size};
+        const TwoWays other = drawBothWays(between);
+        EXPECT_LE(largestDifference(other.drawn, other.byGlyph), 3) << p.text << " at another fraction";
+        EXPECT_EQ(cache.textPicturesDrawn() - drawn, std::string(p.text).empty() ? 0u : 1u) << p.text;
+    }
+}
+
+TEST(FontCache, KeepsABoundedNumberOfTextPictures)
+{
+    FontCache& cache = FontCache::instance();
+    auto image = makeImage(120, 50);
+    image.context->setFont(Font("arial", 11.0));
+    const auto draw = [&](std::size_t i) {
+        image.context->moveTo(Point2D(2.25, 3.5));
+        cache.drawText(image.context, "n" + std::to_string(i));
+    };
+    const std::uint64_t before = cache.textPicturesDrawn();
+    for (std::size_t i = 0; i <= FontCache::kMaxTextPictures; ++i)
+        draw(i);
+    EXPECT_EQ(cache.textPicturesDrawn() - before, FontCache::kMaxTextPictures + 1);
+    draw(FontCache::kMaxTextPictures);
+    draw(1);
+    EXPECT_EQ(cache.textPicturesDrawn() - before, FontCache::kMaxTextPictures + 1) << "kept ones drawn again";
+    draw(0);
+    EXPECT_EQ(cache.textPicturesDrawn() - before, FontCache::kMaxTextPictures + 2) << "the oldest was kept";
 }

@@ -215,22 +215,88 @@ void FontCache::forEachPicture(const GlyphMap& map, const std::string& text, Poi
     }
 }
 
+std::size_t FontCache::TextPictureKeyHash::operator()(const TextPicture* picture) const
+{
+    std::size_t seed = std::hash<const void*>()(picture->map.get());
+    boost::hash_combine(seed, picture->text);
+    for (const double value : picture->placement.linear)
+        boost::hash_combine(seed, value);
+    boost::hash_combine(seed, picture->placement.fractionX);
+    boost::hash_combine(seed, picture->placement.fractionY);
+    return seed;
+}
+
+bool FontCache::TextPictureKeyEqual::operator()(const TextPicture* a, const TextPicture* b) const
+{
+    return a->map == b->map && a->text == b->text && a->placement.sameDrawing(b->placement);
+}
+
+bool FontCache::paintTextPicture(const IDrawContext::Ptr& context, const std::shared_ptr<const GlyphMap>& map,
+                                 const std::string& text)
+{
+    // Any label at any zoom; a longer text is drawn glyph by glyph.
+    constexpr double kMostPixels = 1 << 18;
+    const Point2D pen = context->getCurrentPoint();
+    // The ink from the pen on: the picture's box.
+    double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+    forEachPicture(*map, text, Point2D(0, 0), [&](const GlyphHelper& g, const Point2D& at) {
+        x0 = std::min<double>(x0, at.x), y0 = std::min<double>(y0, at.y);
+        x1 = std::max<double>(x1, at.x + g.width), y1 = std::max<double>(y1, at.y + g.height);
+    });
+    if (!(x1 > x0) || !(y1 > y0))
+        return true;  // no ink
+    const Rectangle ink(x0, y0, x1 - x0, y1 - y0);
+    // A text that lies wholly outside the clip changes no pixel (a label redrawn for a change of
+    // another text beside it).
+    if (!meetsClip(context->clipExtents(), Rectangle(pen + ink.getOrigin(), ink.getWidth(), ink.getHeight())))
+        return true;
+    math::Matrix m = math::identity3();
+    context->getMatrix(m);
+    TextPicture wanted{map, text, {}, {}};
+    if (!placeOnDevice(m, pen, ink, kMostPixels, wanted.placement))
+        return false;
+    const DevicePlacement placement = wanted.placement;
+    auto found = m_textPictureIndex.find(&wanted);
+    if (found != m_textPictureIndex.end()) {
+        m_textPictures.splice(m_textPictures.begin(), m_textPictures, found->second);
+    } else {
+        const auto image = getTavikFactory()->createImageSurface(wanted.placement.width, wanted.placement.height);
+        const auto drawing = pictureContext(image, wanted.placement);
+        if (!drawing)
+            return false;
+        const auto glyphs = getTavikFactory()->createContext(map->surface);
+        forEachPicture(*map, text, Point2D(0, 0), [&](const GlyphHelper& g, const Point2D& at) {
+            glyphs->copyAreaTo(drawing, Rectangle(g.x, g.y, g.width, g.height), at);
+        });
+        ++m_textPicturesDrawn;
+        if (m_textPictures.size() >= kMaxTextPictures) {
+            m_textPictureIndex.erase(&m_textPictures.back());
+            m_textPictures.pop_back();
+        }
+        wanted.image = image;
+        m_textPictures.push_front(std::move(wanted));
+        m_textPictureIndex.emplace(&m_textPictures.front(), m_textPictures.begin());
+    }
+    paintOnDevice(context, m_textPictures.front().image, placement);
+    return true;
+}
+
 void FontCache::drawText(const IDrawContext::Ptr& context, const std::string& text)
 {
     context->save();
     try {
         const std::shared_ptr<const GlyphMap> map = getGlyphMap(keyOf(*context));
-        IDrawContext::Ptr glyphs;
-        // A picture that lies wholly outside the clip would change no pixel: its copy, the dearest
-        // part of a text, is left out (a label redrawn for a change of another text beside it).
-        const Rectangle clip = context->clipExtents();
-        forEachPicture(*map, text, context->getCurrentPoint(), [&](const GlyphHelper& g, const Point2D& at) {
-            if (!meetsClip(clip, Rectangle(at, g.width, g.height)))
-                return;
-            if (!glyphs)
-                glyphs = getTavikFactory()->createContext(map->surface);
-            glyphs->copyAreaTo(context, Rectangle(g.x, g.y, g.width, g.height), at);
-        });
+        if (!paintTextPicture(context, map, text)) {
+            IDrawContext::Ptr glyphs;
+            const Rectangle clip = context->clipExtents();
+            forEachPicture(*map, text, context->getCurrentPoint(), [&](const GlyphHelper& g, const Point2D& at) {
+                if (!meetsClip(clip, Rectangle(at, g.width, g.height)))
+                    return;
+                if (!glyphs)
+                    glyphs = getTavikFactory()->createContext(map->surface);
+                glyphs->copyAreaTo(context, Rectangle(g.x, g.y, g.width, g.height), at);
+            });
+        }
     } catch (...) {
         // The caller's state comes back on every path; a failing restore must not hide the cause.
         try {

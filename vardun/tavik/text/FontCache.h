@@ -6,16 +6,23 @@
 // Letters follow each other by their ink widths (no side bearings, no kerning); a blank advances by
 // the width of an "o"; a byte outside 32..127 is drawn as "?".
 //
-// Window thread only: nothing is locked. The cache keeps at most kMaxGlyphMaps maps and drops the
-// one used least recently when a new one is needed.
+// A text drawn again as it was (a label repainted, a value that comes back) is painted from a
+// picture of the whole text, made when it was first drawn under the device's scale and fraction of a
+// pixel (vardun/tavik/drawing/DevicePicture.h): one copy instead of one per byte, and the same pixels
+// at every paint of it.
+//
+// Window thread only: nothing is locked. The cache keeps at most kMaxGlyphMaps maps and
+// kMaxTextPictures pictures and drops the one used least recently when a new one is needed.
 
 #include "vardun/tavik/drawing/ColorRGBA.h"
+#include "vardun/tavik/drawing/DevicePicture.h"
 #include "vardun/tavik/drawing/Font.h"
 #include "vardun/tavik/drawing/IDrawContext.h"
 #include "vardun/tavik/drawing/IImageSurface.h"
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <string>
@@ -38,6 +45,7 @@ class FontCache {
 public:
     static constexpr std::size_t kMaxGlyphMaps = 64;
     static constexpr std::size_t kGlyphCount = 96;
+    static constexpr std::size_t kMaxTextPictures = 256;
     /// Glyph rows of a map's image are at most this wide.
     static constexpr double kGlyphMapWidth = 800.0;
     /// Room around every glyph picture of a map, so that the rectangle copied for one glyph never
@@ -87,6 +95,8 @@ public:
     Rectangle getInkBounds(const IDrawContext::Ptr& context, const std::string& text);
 
     std::size_t size() const { return m_maps.size(); }
+    /// How many pictures of texts were drawn (for tests and benches).
+    std::uint64_t textPicturesDrawn() const { return m_textPicturesDrawn; }
 
 private:
     struct Entry {
@@ -102,8 +112,31 @@ private:
     template <class Visit>
     static void forEachPicture(const GlyphMap& map, const std::string& text, Point2D pen, Visit&& visit);
 
+    /// Paints the text from its picture (drawn first when there is none); false when the context's
+    /// transformation leaves no picture to use.
+    bool paintTextPicture(const IDrawContext::Ptr& context, const std::shared_ptr<const GlyphMap>& map,
+                          const std::string& text);
+
     std::unordered_map<GlyphMapKey, Entry, GlyphMapKeyHash> m_maps;
     std::list<GlyphMapKey> m_ages;  ///< most recently used first
+
+    /// A text's picture; the map it was drawn from stays with it, so that its address names it.
+    struct TextPicture {
+        std::shared_ptr<const GlyphMap> map;
+        std::string text;
+        DevicePlacement placement;
+        IImageSurface::Ptr image;
+    };
+    struct TextPictureKeyHash {
+        std::size_t operator()(const TextPicture* picture) const;
+    };
+    struct TextPictureKeyEqual {
+        bool operator()(const TextPicture* a, const TextPicture* b) const;
+    };
+    std::list<TextPicture> m_textPictures;  ///< most recently used first
+    std::unordered_map<const TextPicture*, std::list<TextPicture>::iterator, TextPictureKeyHash, TextPictureKeyEqual>
+        m_textPictureIndex;
+    std::uint64_t m_textPicturesDrawn = 0;
 };
 
 }  // namespace vardun::tavik

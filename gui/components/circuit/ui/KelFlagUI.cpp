@@ -98,6 +98,7 @@ void KelFlagUI::installDefaults(AComponent& component)
     m_flag = flag;
     component.putClientProperty<bool>("KelCircuidView.inactive", true);
     vardun::tavik::components::ui::UIManager::instance().getProperty("KelFlag.style", m_style);
+    m_pictures.clear();   // drawn in the style read before
     m_measuring.reset();  // it measured in the style read before
     m_extents.clear();
     m_nextExtent = 0;
@@ -230,6 +231,12 @@ Rectangle KelFlagUI::getTextArea(const AComponent& component) const
     return Rectangle(std::abs(m_poleX), 0, width, height);
 }
 
+bool KelFlagUI::Look::operator==(const Look& other) const
+{
+    return std::equal(geometry, geometry + 10, other.geometry) && node == other.node && upper == other.upper &&
+           lower == other.lower;
+}
+
 void KelFlagUI::draw(const ContextPtr& context, AComponent& component)
 {
     if (m_locationPending) {
@@ -242,14 +249,39 @@ void KelFlagUI::draw(const ContextPtr& context, AComponent& component)
     const double w = component.getWidth();
     const double h = component.getHeight();
     const double fs = std::isfinite(m_style.getFontSize()) ? double(m_style.getFontSize()) : 0.0;
+    const auto node = std::dynamic_pointer_cast<KelNode>(flag->getTarget());
+    const Point2D centre = node ? node->getLocation() + node->getCenter() - component.getLocation() : Point2D();
+    const double radius = node ? node->getRadius() : 0.0;
+    Look look;
+    const double geometry[10] = {w, h, fs, m_poleX, m_textGap, centre.x, centre.y, radius, m_poleY, m_extraRise};
+    std::copy(geometry, geometry + 10, look.geometry);
+    look.node = node != nullptr;
+    look.upper = flag->getTarget()->getUpperFlagText();
+    look.lower = flag->getTarget()->getLowerFlagText();
+
+    // Any flag at any zoom; a larger one is drawn as it stands.
+    constexpr double kMostPixels = 1 << 20;
+    vardun::math::Matrix m = vardun::math::identity3();
+    context->getMatrix(m);
+    vardun::tavik::DevicePlacement placement;
+    if (!vardun::tavik::placeOnDevice(m, Point2D(0, 0), Rectangle(0, 0, w, h), kMostPixels, placement)) {
+        drawLook(context, component, look);
+        return;
+    }
+    if (!m_pictures.paint(context, placement, look, [&](const ContextPtr& drawing) { drawLook(drawing, component, look); }))
+        drawLook(context, component, look);
+}
+
+void KelFlagUI::drawLook(const ContextPtr& context, const AComponent& component, const Look& look)
+{
+    const double w = look.geometry[0], h = look.geometry[1], fs = look.geometry[2];
+    const Point2D centre(look.geometry[5], look.geometry[6]);
+    const double radius = look.geometry[7];
     m_style.intoContext(context);
     // Nothing of the flag is drawn over its node: what may cross it is drawn under a clip with the
     // node's disc cut out. The pole always; the texts only when the disc reaches their area (they
     // stand above the node in every style we ship), as under a clip with a hole cairo copies each
     // glyph through a mask.
-    const auto node = std::dynamic_pointer_cast<KelNode>(flag->getTarget());
-    const Point2D centre = node ? node->getLocation() + node->getCenter() - component.getLocation() : Point2D();
-    const double radius = node ? node->getRadius() : 0.0;
     const auto cutOutNode = [&] {
         context->setFillRule(vardun::tavik::IDrawContext::FillRule::EVEN_ODD);
         context->rect(Rectangle(0, 0, w, h));
@@ -265,7 +297,7 @@ void KelFlagUI::draw(const ContextPtr& context, AComponent& component)
     };
     {
         ScratchGraphics pole(context);
-        if (node)
+        if (look.node)
             cutOutNode();
         context->moveTo(Point2D(0, h));
         context->lineTo(Point2D(m_poleX, m_textGap + fs));
@@ -273,15 +305,15 @@ void KelFlagUI::draw(const ContextPtr& context, AComponent& component)
         context->stroke();
     }
     ScratchGraphics texts(context);
-    if (node && discMeets(getTextArea(component)))
+    if (look.node && discMeets(getTextArea(component)))
         cutOutNode();
     context->setFillColor(context->getStrokeColor());
     context->setStrokeWidth(0);
     auto& fonts = vardun::tavik::FontCache::instance();
     context->moveTo(Point2D(m_poleX, fs * 0.5 - 2));
-    fonts.drawText(context, flag->getTarget()->getUpperFlagText());
+    fonts.drawText(context, look.upper);
     context->moveTo(getLowerTextOrigin());
-    fonts.drawText(context, flag->getTarget()->getLowerFlagText());
+    fonts.drawText(context, look.lower);
 }
 
 }  // namespace kel::gui::components::ui

@@ -3,9 +3,13 @@
 // 33 higher than both together, and higher still where the target's input ports would stand in
 // front of the texts), keeps its lower left corner on the target's centre and draws the
 // slanted pole, the rule and the texts in "KelFlag.style", never inside the target node's disc.
+// Each of the last kFlagPictures looks it showed (its texts, its geometry and the node's disc, at the
+// device's scale and fraction of a pixel) is kept as a picture: a step node's flag that goes through
+// the same few texts is copied, not drawn, and every paint of a look puts down the same pixels.
 // Clicks pass through the flag ("KelCircuidView.inactive"). Window thread only.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -14,6 +18,7 @@
 #include <boost/signals2/connection.hpp>
 
 #include "gui/components/circuit/ui/KelComponentUI.h"
+#include "vardun/tavik/drawing/DevicePicture.h"
 #include "vardun/tavik/svg/style/Style.h"
 
 namespace kel::gui::components {
@@ -45,7 +50,22 @@ public:
     /// Where the flag's texts lie, in the flag's coordinates: right of the pole, above its rise.
     vardun::tavik::Rectangle getTextArea(const AComponent& component) const;
 
+    static constexpr std::size_t kFlagPictures = 4;
+    /// How many pictures of the flag were drawn (for tests and benches).
+    std::uint64_t picturesDrawn() const { return m_pictures.drawn(); }
+
 private:
+    /// What the flag's drawing depends on besides its style: size, font size, pole, the node's
+    /// disc (centre, radius; all zero without a node), the texts' rise and the texts.
+    struct Look {
+        double geometry[10] = {};
+        bool node = false;
+        std::string upper, lower;
+        bool operator==(const Look& other) const;
+    };
+    /// Draws the look into `context`, in the flag's coordinates.
+    void drawLook(const ContextPtr& context, const AComponent& component, const Look& look);
+
     void connectToTarget(const std::shared_ptr<KelComponent>& target);
     const ContextPtr& measuringContext();
     /// The extent of `text` in the flag's style, measured once per text while it is among the last
@@ -70,6 +90,7 @@ private:
     /// How much longer than m_poleY the pole is, so that the texts clear the target's input ports.
     double m_extraRise = 0;
     vardun::tavik::svg::Style m_style;
+    vardun::tavik::DevicePictures<Look> m_pictures{kFlagPictures};  // of looks in m_style
     std::weak_ptr<KelFlag> m_flag;
     boost::signals2::scoped_connection m_targetChanges;
     boost::signals2::scoped_connection m_targetRemoving;

@@ -69,6 +69,7 @@ void SvgComponent::setDocument(const std::function<void(svg::Image&)>& load)
     m_image = std::move(image);
     m_sceneGraph.reset();
     m_pictureBelow = PictureBelow();  // its element belongs to the old document
+    m_wholePictures.clear();
     installSvg();
 }
 
@@ -216,72 +217,85 @@ void SvgComponent::setPictureBelow(const IDrawable::Ptr& element)
         getSceneGraph()->setUncounted(element);
 }
 
+void SvgComponent::setDrawnFromPictures(bool fromPictures)
+{
+    m_fromPictures = fromPictures;
+    m_wholePictures.clear();
+}
+
 void SvgComponent::drawComponent(const ContextPtr& context)
 {
     if (!m_image || !m_image->getSvgObject() || !context)
         return;
     auto guard = VARDUN_TIMED_LOCK(getTreeLock(), kLockWait);
     const auto graph = m_image->getSceneGraph();
-    const auto element = m_pictureBelow.element.lock();
-    if (!graph || !element || !paintPictureBelow(context, *graph, element)) {
-        m_image->draw(context);
+    const auto element = graph ? m_pictureBelow.element.lock() : IDrawable::Ptr();
+    if (m_fromPictures && paintWholePicture(context, graph.get(), element))
+        return;
+    if (element && paintPictureBelow(context, *graph, element)) {
+        graph->drawPart(context, element, svg::graphicElements::SceneGraph::Part::FROM);
         return;
     }
-    graph->drawPart(context, element, svg::graphicElements::SceneGraph::Part::FROM);
+    m_image->draw(context);
+}
+
+bool SvgComponent::placePicture(const ContextPtr& context, DevicePlacement& placement) const
+{
+    // Big enough for any knob or node at any zoom; anything larger is drawn as it stands.
+    constexpr double kMostPixels = 1 << 20;
+    math::Matrix m = math::identity3();
+    context->getMatrix(m);
+    // The component clips its drawing to its box.
+    return placeOnDevice(m, Point2D(0, 0), Rectangle(0, 0, getWidth(), getHeight()), kMostPixels, placement);
 }
 
 bool SvgComponent::paintPictureBelow(const ContextPtr& context, svg::graphicElements::SceneGraph& graph,
                                      const IDrawable::Ptr& element)
 {
-    // Big enough for any knob at any zoom; anything larger is drawn as it stands.
-    constexpr double kMostPixels = 1 << 20;
-    math::Matrix m = math::identity3();
-    context->getMatrix(m);
-    const double xx = m(0, 0), xy = m(0, 1), yx = m(1, 0), yy = m(1, 1);
-    const double wholeX = std::floor(m(0, 2)), wholeY = std::floor(m(1, 2));
-    const double fractionX = m(0, 2) - wholeX, fractionY = m(1, 2) - wholeY;
-    const double width = getWidth(), height = getHeight();
-    const double key[8] = {xx, xy, yx, yy, fractionX, fractionY, width, height};
-    for (const double value : key)
-        if (!std::isfinite(value))
-            return false;
-    if (!(width > 0) || !(height > 0) || std::abs(wholeX) > INT_MAX / 2 || std::abs(wholeY) > INT_MAX / 2)
+    DevicePlacement placement;
+    if (!placePicture(context, placement))
         return false;
     const std::uint64_t changes = getSceneGraph()->changeCount();
     PictureBelow& picture = m_pictureBelow;
-    if (!picture.image || changes != picture.changes || !std::equal(key, key + 8, picture.key)) {
+    if (!picture.image || changes != picture.changes || !placement.sameDrawing(picture.placement) ||
+        picture.size != getSize()) {
         picture.image.reset();
-        // The component's box on the device, from the whole-pixel part of its origin, out to whole
-        // pixels: the component clips its drawing to that box.
-        double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
-        for (const auto& [u, v] : {std::pair{0.0, 0.0}, {width, 0.0}, {0.0, height}, {width, height}}) {
-            const double x = xx * u + xy * v + fractionX, y = yx * u + yy * v + fractionY;
-            x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
-        }
-        x0 = std::floor(x0), y0 = std::floor(y0), x1 = std::ceil(x1), y1 = std::ceil(y1);
-        if (!((x1 - x0) * (y1 - y0) <= kMostPixels) || !(x1 > x0) || !(y1 > y0))
-            return false;
-        const auto image = getTavikFactory()->createImageSurface(std::int32_t(x1 - x0), std::int32_t(y1 - y0));
-        const auto drawing = image ? getTavikFactory()->createContext(image) : nullptr;
+        const auto image = getTavikFactory()->createImageSurface(placement.width, placement.height);
+        const auto drawing = pictureContext(image, placement);
         if (!drawing)
             return false;
-        math::Matrix place = math::identity3();
-        place(0, 0) = xx, place(0, 1) = xy, place(0, 2) = fractionX - x0;
-        place(1, 0) = yx, place(1, 1) = yy, place(1, 2) = fractionY - y0;
-        // Unclipped: the clip the picture is painted under cuts it as it would cut the shapes.
-        drawing->setMatrix(place);
         graph.drawPart(drawing, element, svg::graphicElements::SceneGraph::Part::BELOW);
         picture.image = image;
-        std::copy(key, key + 8, picture.key);
+        picture.placement = placement;
+        picture.size = getSize();
         picture.changes = changes;
-        picture.x = int(x0), picture.y = int(y0);
     }
-    context->save();
-    context->identityMatrix();
-    context->translate(Point2D(wholeX + picture.x, wholeY + picture.y));
-    context->drawSurface(picture.image, 1.0);
-    context->restore();
+    paintOnDevice(context, picture.image, placement);
     return true;
+}
+
+bool SvgComponent::paintWholePicture(const ContextPtr& context, svg::graphicElements::SceneGraph* graph,
+                                     const IDrawable::Ptr& element)
+{
+    DevicePlacement placement;
+    if (!placePicture(context, placement))
+        return false;
+    WholeLook look;
+    look.look = getSceneGraph()->look();
+    look.size = getSize();
+    if (element) {
+        const math::Matrix m = getSceneGraph()->getTransformation(element);
+        if (!math::is3x3(m))
+            return false;
+        const double turn[6] = {m(0, 0), m(0, 1), m(1, 0), m(1, 1), m(0, 2), m(1, 2)};
+        std::copy(turn, turn + 6, look.turn);
+    }
+    return m_wholePictures.paint(context, placement, look, [&](const ContextPtr& drawing) {
+        if (element && graph && paintPictureBelow(drawing, *graph, element))
+            graph->drawPart(drawing, element, svg::graphicElements::SceneGraph::Part::FROM);
+        else
+            m_image->draw(drawing);
+    });
 }
 
 void SvgComponent::doLayout()
@@ -290,6 +304,7 @@ void SvgComponent::doLayout()
         return;
     auto guard = VARDUN_TIMED_LOCK(getTreeLock(), kLockWait);
     m_pictureBelow.image.reset();  // the layout sets the document's size and scale directly
+    m_wholePictures.clear();
     m_image->setSize(getSize(), m_stretch);
     createDummies();
     updateZOrder();

@@ -10,6 +10,7 @@
 // proxies and its size in force. A component without a document draws nothing and skips its layout.
 // Window thread for everything but the proxies' scene-graph operations (serialised by the wrapper).
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "vardun/com/ArbitraryType.h"
 #include "vardun/tavik/components/AContainer.h"
 #include "vardun/tavik/components/svgComponents/SyncedSceneGraph.h"
+#include "vardun/tavik/drawing/DevicePicture.h"
 #include "vardun/tavik/drawing/IImageSurface.h"
 #include "vardun/tavik/svg/Image.h"
 #include "vardun/tavik/svg/style/Style.h"
@@ -67,6 +69,18 @@ public:
     /// objects other than through the wrapper are not seen. Empty, or an element the document does not
     /// draw, draws the whole document at every paint.
     void setPictureBelow(const IDrawable::Ptr& element);
+    /// Draws the whole document from pictures of it, one for each of the last kWholePictures looks
+    /// (SyncedSceneGraph::Look, and the transformation of the element of the picture below, when
+    /// one is set) with the context's scale and the place's fraction of a device pixel: a look that
+    /// comes back (a mark shown, hidden and shown again, a stepped knob's angle) is painted from its
+    /// picture without drawing. A picture with an element is drawn as setPictureBelow draws. As
+    /// with the picture below, every paint uses the pictures, so a full paint and a repaint of a
+    /// part agree exactly, and changes made other than through the wrapper are not seen.
+    void setDrawnFromPictures(bool fromPictures);
+    /// Enough for a step sequencer's knob of 8 steps.
+    static constexpr std::size_t kWholePictures = 8;
+    /// How many pictures of the whole document were drawn (for tests and benches).
+    std::uint64_t wholePicturesDrawn() const { return m_wholePictures.drawn(); }
 
     void drawComponent(const ContextPtr& context) override;
     void doLayout() override;
@@ -99,17 +113,39 @@ private:
     struct PictureBelow {
         std::weak_ptr<IDrawable> element;
         IImageSurface::Ptr image;
-        double key[8] = {};
+        DevicePlacement placement;
+        Dimension size;
         std::uint64_t changes = 0;
-        /// The image's corner, in device pixels from the whole-pixel part of the component's origin.
-        int x = 0, y = 0;
     };
     /// Paints the picture (made first when out of date); false when the context's transformation or
     /// the picture's size leave no picture to use.
     bool paintPictureBelow(const ContextPtr& context, svg::graphicElements::SceneGraph& graph,
                            const IDrawable::Ptr& element);
 
+    /// Where a picture of the component lies for the context, with the component's size it is
+    /// drawn for; false when the transformation or the size leave no picture to use.
+    bool placePicture(const ContextPtr& context, DevicePlacement& placement) const;
+
+    /// What a picture of the whole document is drawn for besides its placement: the wrapper's
+    /// look, the size and the transformation of the element of the picture below (xx, xy, yx, yy,
+    /// x, y; zero without one).
+    struct WholeLook {
+        SyncedSceneGraph::Look look;
+        Dimension size;
+        double turn[6] = {};
+        bool operator==(const WholeLook& other) const
+        {
+            return look == other.look && size == other.size && std::equal(turn, turn + 6, other.turn);
+        }
+    };
+    /// Paints the picture of the current look (made first, in place of the one used longest ago,
+    /// when there is none); false as placePicture. `element`: that of the picture below, or empty.
+    bool paintWholePicture(const ContextPtr& context, svg::graphicElements::SceneGraph* graph,
+                           const IDrawable::Ptr& element);
+
     PictureBelow m_pictureBelow;
+    bool m_fromPictures = false;
+    DevicePictures<WholeLook> m_wholePictures{kWholePictures};
     std::shared_ptr<SyncedSceneGraph> m_sceneGraph;
     std::unordered_map<std::string, ClassHandler> m_classHandlers;
     bool m_stretch = false;

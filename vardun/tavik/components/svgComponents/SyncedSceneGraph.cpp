@@ -16,10 +16,35 @@ namespace vardun::tavik::components {
     count(element); \
     return sceneGraph->call
 
+namespace {
+
+/// One visibility entry's share of the hash: the element's address and its state, mixed so that
+/// entries of nearby addresses spread over all bits.
+std::uint64_t visibilityEntry(const IDrawable* element, bool shown)
+{
+    std::uint64_t x = reinterpret_cast<std::uintptr_t>(element) * 2 + (shown ? 1 : 0);
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdull;
+    x ^= x >> 33;
+    x *= 0xc4ceb9fe1a85ec53ull;
+    x ^= x >> 33;
+    return x;
+}
+
+}  // namespace
+
 void SyncedSceneGraph::count(const IDrawable::Ptr& element)
 {
-    if (!element || element.get() != m_uncounted)
+    if (!element || element.get() != m_uncounted) {
         m_changes.fetch_add(1, std::memory_order_release);
+        ++m_shapeChanges;
+    }
+}
+
+SyncedSceneGraph::Look SyncedSceneGraph::look()
+{
+    auto guard = VARDUN_TIMED_LOCK(lock, vardun::com::kLockWaitDefault);
+    return Look{m_shapeChanges, m_visibilityHash};
 }
 
 void SyncedSceneGraph::setUncounted(const IDrawable::Ptr& element)
@@ -170,7 +195,27 @@ Rectangle SyncedSceneGraph::getBoundingBox(const IDrawable::Ptr& element)
 
 void SyncedSceneGraph::setVisible(const IDrawable::Ptr& element, bool shown)
 {
-    SYNCED_CHANGE(IDrawable::Ptr(), setVisible(element, shown));
+    auto guard = VARDUN_TIMED_LOCK(lock, vardun::com::kLockWaitDefault);
+    m_changes.fetch_add(1, std::memory_order_release);
+    if (element) {
+        // The graph writes the state on the element and everything below it: entries of those
+        // below no longer decide anything.
+        ElementList below;
+        sceneGraph->getRelatives(element, below, true);
+        auto forget = [this](const IDrawable* e) {
+            const auto found = m_visibilitySet.find(e);
+            if (found == m_visibilitySet.end())
+                return;
+            m_visibilityHash ^= visibilityEntry(e, found->second);
+            m_visibilitySet.erase(found);
+        };
+        for (const auto& e : below)
+            forget(e.get());
+        forget(element.get());
+        m_visibilitySet.emplace(element.get(), shown);
+        m_visibilityHash ^= visibilityEntry(element.get(), shown);
+    }
+    sceneGraph->setVisible(element, shown);
 }
 
 bool SyncedSceneGraph::isVisible(const IDrawable::Ptr& element)

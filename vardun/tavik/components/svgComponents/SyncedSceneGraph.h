@@ -6,13 +6,17 @@
 // the callers of one wrapper; two wrappers of the same graph do not exclude each other.
 // The wrapper counts the calls that may change the drawing (styles, transformations, visibility, the
 // process list, and the handing out of a style or transformation that can be changed in place), so
-// that a picture of the drawing knows when it is out of date.
+// that a picture of the drawing knows when it is out of date. It also keeps a look key: the count of
+// those changes other than visibility, and a hash of the visibility that the calls so far set, which
+// comes back to its value when an element is shown again as before (a mark that blinks), so that a
+// picture kept for each look can be told apart without drawing.
 
 #include "vardun/tavik/svg/graphicElements/ISceneGraph.h"
 
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <unordered_map>
 
 namespace vardun::tavik::components {
 
@@ -61,6 +65,20 @@ struct SyncedSceneGraph : svg::graphicElements::ISceneGraph {
 
     /// The calls so far that may have changed the drawing. Any thread.
     std::uint64_t changeCount() const { return m_changes.load(std::memory_order_acquire); }
+
+    /// What the drawing looks like as far as the calls through this wrapper tell: two equal looks
+    /// draw the same pixels. `shapes` counts every change but those of visibility; `visibility`
+    /// hashes the shown or hidden state each setVisible left on its element (a later call on an
+    /// element above it overrides it, as in the graph), so hiding and showing an element again
+    /// gives the look back.
+    struct Look {
+        std::uint64_t shapes = 0;
+        std::uint64_t visibility = 0;
+        bool operator==(const Look& other) const { return shapes == other.shapes && visibility == other.visibility; }
+        bool operator!=(const Look& other) const { return !(*this == other); }
+    };
+    /// Under the lock. Any thread.
+    Look look();
     /// The transformation of `element` (set or handed out) no longer counts as a change: for an
     /// element that a picture of the drawing leaves out. Empty counts every element again.
     void setUncounted(const IDrawable::Ptr& element);
@@ -72,6 +90,12 @@ private:
     void count(const IDrawable::Ptr& element);
 
     std::atomic<std::uint64_t> m_changes{0};
+    std::uint64_t m_shapeChanges = 0;  // under the lock
+    // The state the calls to setVisible left on each element they named (an element named by a
+    // later call above it is dropped: its state came from that call), and the hash of those
+    // entries. Keys are compared only, never followed. Under the lock.
+    std::unordered_map<const IDrawable*, bool> m_visibilitySet;
+    std::uint64_t m_visibilityHash = 0;
     /// Compared only, never followed: the element may be gone.
     const IDrawable* m_uncounted = nullptr;
 };

@@ -76,6 +76,9 @@ void KelSvgComponentUI::installImageComponent(AComponent& component)
         throw std::runtime_error(shown + ": not a document of the style folder");
     auto image = SvgComponent::create();
     image->setSvgPath(path);
+    // A node's or a port's look takes only a few states (a mark shown or not, a ring faded in),
+    // and a live display steps among them: each is painted from its picture once drawn.
+    image->setDrawnFromPictures(true);
     setImageComponent(image);
 }
 

@@ -1,0 +1,114 @@
+#pragma once
+// Pictures whose pixels line up with a device's: something drawn once into an image under the
+// device's scale and fraction of a pixel, and painted again and again as a plain copy. Every paint
+// of one picture puts down the same pixels, so a repaint of a part agrees exactly with a full paint.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "vardun/math/Matrix.h"
+#include "vardun/tavik/drawing/IDrawContext.h"
+#include "vardun/tavik/drawing/IImageSurface.h"
+#include "vardun/tavik/drawing/ITavikFactory.h"
+#include "vardun/tavik/geometry/Rectangle.h"
+
+namespace vardun::tavik {
+
+/// Where a picture lies on the device. A picture made for one placement serves another that is the
+/// same but for its whole pixels (sameDrawing).
+struct DevicePlacement {
+    /// The device matrix's linear part (xx, xy, yx, yy).
+    double linear[4] = {};
+    /// Where the picture's origin lands on the device, split into whole pixels and the rest.
+    double wholeX = 0, wholeY = 0;
+    double fractionX = 0, fractionY = 0;
+    /// The picture's box in device pixels from (wholeX, wholeY).
+    int x = 0, y = 0, width = 0, height = 0;
+
+    /// The same pixels drawn: the same linear part, fractions and box.
+    bool sameDrawing(const DevicePlacement& other) const;
+};
+
+/// The placement of a picture of `box` (user coordinates from `origin`, a user point) for a context
+/// with matrix `matrix`, out to whole pixels; false when something is not finite, the box is empty
+/// or the picture would have more than `mostPixels` pixels.
+bool placeOnDevice(const math::Matrix& matrix, const Point2D& origin, const Rectangle& box, double mostPixels,
+                   DevicePlacement& placement);
+/// A context on `image` (of the placement's size) that draws from the placement's origin as the
+/// device draws from it, unclipped; empty when the factory gives none.
+IDrawContext::Ptr pictureContext(const IImageSurface::Ptr& image, const DevicePlacement& placement);
+/// Copies `image` to its place under the context's clip; the context's state comes back.
+void paintOnDevice(const IDrawContext::Ptr& context, const IImageSurface::Ptr& image, const DevicePlacement& placement);
+
+/// Pictures of the last few looks of one thing (`Look`: equality-comparable), each at its
+/// placement; the one used longest ago makes room for a new one, in its own pixels when it has the
+/// same size. Window thread.
+template <class Look>
+class DevicePictures {
+public:
+    explicit DevicePictures(std::size_t capacity) : m_capacity(capacity) {}
+
+    /// Paints the picture of `look` at `placement`, drawn first by draw(pictureContext) when none is
+    /// kept; false, painting nothing, when no picture can be made.
+    template <class Draw>
+    bool paint(const IDrawContext::Ptr& context, const DevicePlacement& placement, const Look& look, Draw&& draw)
+    {
+        Entry* entry = nullptr;
+        for (auto& kept : m_entries)
+            if (kept.look == look && kept.placement.sameDrawing(placement)) {
+                entry = &kept;
+                break;
+            }
+        if (entry == nullptr) {
+            if (m_entries.size() < m_capacity) {
+                m_entries.emplace_back();
+                entry = &m_entries.back();
+            } else {
+                entry = &*std::min_element(m_entries.begin(), m_entries.end(),
+                                           [](const Entry& a, const Entry& b) { return a.used < b.used; });
+            }
+            // Until it is drawn, the entry matches nothing (an empty box never does), also when the
+            // drawing throws.
+            IImageSurface::Ptr image = std::move(entry->image);
+            entry->placement = DevicePlacement();
+            if (image && image->getSize().getWidth() == placement.width &&
+                image->getSize().getHeight() == placement.height)
+                image->clear(Rectangle(0, 0, placement.width, placement.height));
+            else
+                image = getTavikFactory()->createImageSurface(placement.width, placement.height);
+            const auto drawing = pictureContext(image, placement);
+            if (!drawing)
+                return false;
+            draw(drawing);
+            ++m_drawn;
+            entry->image = image;
+            entry->placement = placement;
+            entry->look = look;
+        }
+        entry->used = ++m_uses;
+        paintOnDevice(context, entry->image, placement);
+        return true;
+    }
+
+    void clear() { m_entries.clear(); }
+    /// How many pictures were drawn (for tests and benches).
+    std::uint64_t drawn() const { return m_drawn; }
+
+private:
+    struct Entry {
+        IImageSurface::Ptr image;
+        DevicePlacement placement;
+        Look look;
+        std::uint64_t used = 0;
+    };
+    std::size_t m_capacity;
+    std::vector<Entry> m_entries;
+    std::uint64_t m_uses = 0;
+    std::uint64_t m_drawn = 0;
+};
+
+}  // namespace vardun::tavik
