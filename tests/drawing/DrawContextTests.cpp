@@ -96,6 +96,49 @@ TEST(DrawContext, SourceIsSetOnlyWhenTheWantedPaintIsNotAlreadyTheSource)
     EXPECT_EQ(p.g, 0);
 }
 
+// A colour set again keeps the paint the context holds only when that paints the colour as a fresh
+// one would: after a stroke, after a paint of its own whose opacity changed, after a gradient, the
+// next fill shows the colour set.
+TEST(DrawContext, AColourSetAgainFillsWithThatColourWhateverThePaintHeldBefore)
+{
+    const ColorRGBA red(1, 0, 0, 1), blue(0, 0, 1, 1);
+    struct Case {
+        const char* name;
+        std::function<void(CairoDrawContext&)> before;
+    };
+    const std::vector<Case> cases = {
+        {"the same colour", [&](CairoDrawContext& c) { c.setFillColor(red); }},
+        {"a stroke in another colour", [&](CairoDrawContext& c) {
+             c.setFillColor(red);
+             c.setStrokeColor(blue);
+             c.moveTo(Point2D(0, 0));
+             c.lineTo(Point2D(1, 0));
+             c.stroke();
+         }},
+        {"a paint of the colour made faint", [&](CairoDrawContext& c) {
+             auto own = std::make_shared<CairoSolidPattern>(red);
+             c.setFillPattern(own);
+             own->setOpacity(0.3);
+         }},
+        {"a gradient", [&](CairoDrawContext& c) {
+             c.setFillPattern(std::make_shared<CairoLinearPattern>(Point2D(0, 0), Point2D(10, 0)));
+         }},
+        {"another colour", [&](CairoDrawContext& c) { c.setFillColor(blue); }},
+    };
+    for (const Case& test : cases) {
+        auto image = makeImage(10, 10);
+        test.before(*image.context);
+        image.context->setFillColor(red);
+        image.context->rect(Rectangle(0, 0, 10, 10));
+        image.context->fill();
+        const auto p = pixelAt(image.surface, 5, 5);
+        EXPECT_EQ(p.r, 255) << test.name;
+        EXPECT_EQ(p.b, 0) << test.name;
+        EXPECT_EQ(p.a, 255) << test.name;
+        EXPECT_EQ(image.context->getFillColor(), red) << test.name;
+    }
+}
+
 TEST(DrawContext, RelativeOperationsOnAnEmptyPath)
 {
     auto image = makeImage(10, 10);

@@ -117,6 +117,16 @@ ColorRGBA solidColorOf(const CairoPatternBase::Ptr& pattern)
     return ColorRGBA(0.0, 0.0, 0.0, 1.0);
 }
 
+/// Whether `pattern` paints exactly `colour` as a pattern made from it would: a colour set again
+/// (every component sets its colours as it is drawn) keeps the pattern it has.
+bool isPlainColour(const CairoPatternBase::Ptr& pattern, const ColorRGBA& colour)
+{
+    double r = 0.0, g = 0.0, b = 0.0, a = 0.0;
+    return pattern && pattern->getOpacity() == 1.0 &&
+           cairo_pattern_get_rgba(pattern->getCairoPattern(), &r, &g, &b, &a) == CAIRO_STATUS_SUCCESS &&
+           r == colour.getRed() && g == colour.getGreen() && b == colour.getBlue() && a == colour.getAlpha();
+}
+
 }  // namespace
 
 // ---- Life ---------------------------------------------------------------------------------------
@@ -455,6 +465,8 @@ Coordinate CairoDrawContext::getStrokeWidth() { return cairo_get_line_width(m_ca
 
 void CairoDrawContext::setFillColor(const ColorRGBA& color)
 {
+    if (isPlainColour(m_fillPattern, color))
+        return;
     m_fillPattern = std::make_shared<CairoSolidPattern>(color);
     m_sourceMarker = SOURCE_NONE;
 }
@@ -466,6 +478,8 @@ bool CairoDrawContext::isFilled() { return m_fillPattern && m_fillPattern->getOp
 
 void CairoDrawContext::setStrokeColor(const ColorRGBA& color)
 {
+    if (isPlainColour(m_strokePattern, color))
+        return;
     m_strokePattern = std::make_shared<CairoSolidPattern>(color);
     m_sourceMarker = SOURCE_NONE;
 }

@@ -38,14 +38,10 @@ const Dimension kNoneDimension(NONE, NONE);
 // it draws (its children, a pane's picture of them, a list's cell renderers) lies in its window.
 thread_local int t_drawingDepth = 0;
 
-struct DrawingInside {
-    DrawingInside() noexcept { ++t_drawingDepth; }
-    ~DrawingInside() { --t_drawingDepth; }
-    DrawingInside(const DrawingInside&) = delete;
-    DrawingInside& operator=(const DrawingInside&) = delete;
-};
-
 }  // namespace
+
+AComponent::DrawingInWindow::DrawingInWindow() noexcept { ++t_drawingDepth; }
+AComponent::DrawingInWindow::~DrawingInWindow() { --t_drawingDepth; }
 
 // ---- construction ----------------------------------------------------------------------------
 
@@ -664,7 +660,7 @@ void AComponent::draw(const ContextPtr& context)
     // drawn, as everything it draws meanwhile lies in the same window.
     if (t_drawingDepth == 0 && !IRedrawManager::currentManager(*this))
         return;
-    const DrawingInside inside;
+    const DrawingInWindow inside;
     drawComponent(context);
     drawBorder(context);
     drawChildren(context);

@@ -116,6 +116,16 @@ public:
     /// Draws the component (own content, then border, then its children: none for a plain component)
     /// when it has a positive size and is in a window.
     void draw(const ContextPtr& context) override;
+    /// Held by a component that draws other components (its children, outside of drawChildren) once
+    /// it knows it lies in a window with a redraw manager: what it draws meanwhile lies in that
+    /// window, and is drawn without asking again. Window thread, on the stack.
+    class DrawingInWindow {
+    public:
+        DrawingInWindow() noexcept;
+        ~DrawingInWindow();
+        DrawingInWindow(const DrawingInWindow&) = delete;
+        DrawingInWindow& operator=(const DrawingInWindow&) = delete;
+    };
     virtual Rectangle getBoundingBox(const ContextPtr& context);
     /// "[" + paramString + "]".
     virtual std::string toString() const;

@@ -791,6 +791,8 @@ void BgPane::draw(const ContextPtr& context)
         return;
     }
     UiTrace::Scope traced(*this, context);
+    // The pane found its window's redraw manager above: every child it draws lies in that window.
+    const DrawingInWindow inWindow;
     auto guard = VARDUN_TIMED_LOCK(getTreeLock(), vardun::com::kLockWaitDefault);
     if (!sameLayer) {
         try {
