@@ -7,7 +7,9 @@
 // at its real pace (512 frames at 44.1 kHz, a 440 Hz sine) on a thread of its own, the editor idled
 // at 60 Hz as a host does; and the same while the host stands still, feeding silence.
 // editor_core_percent is the CPU time of everything but the audio thread over the wall time (the
-// window thread, the timers, the hand-over); audio_core_percent the audio thread's own;
+// window thread, the timers, the hand-over); host_loop_core_percent the part of it that the bench's
+// own frame loop takes on the window thread outside the editor's idle (its sleeps and clock reads,
+// what a host's loop costs with or without us); audio_core_percent the audio thread's own;
 // audio_allocs the heap allocations of the audio thread over the whole run.
 // CORVANE_PLAYING_PNG names where each row's picture of the window goes, after its measured span.
 
@@ -327,14 +329,20 @@ void openEditorPlaying(benchmark::State& state, const std::vector<const char*>& 
     double wall = 0.0;
     double processCpu = 0.0;
     double audioCpu = 0.0;
+    double idleCpu = 0.0;        // the host's thread inside the editor's idle
+    double hostThreadCpu = 0.0;  // the host's thread in all
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         const double cpuStart = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
         const double audioStart = cpuSeconds(audioClock);
+        const double hostStart = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         for (int i = 0; i < 180; ++i) {
+            const double idleStart = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
             rig.editor->idle();
+            idleCpu += cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - idleStart;
             std::this_thread::sleep_until(next += frame);
         }
+        hostThreadCpu += cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - hostStart;
         audioCpu += cpuSeconds(audioClock) - audioStart;
         processCpu += cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -343,6 +351,7 @@ void openEditorPlaying(benchmark::State& state, const std::vector<const char*>& 
     audio.join();
     writeParentPicture(rig, state.range(0));
     state.counters["editor_core_percent"] = 100.0 * (processCpu - audioCpu) / wall;
+    state.counters["host_loop_core_percent"] = 100.0 * (hostThreadCpu - idleCpu) / wall;
     state.counters["audio_core_percent"] = 100.0 * audioCpu / wall;
     state.counters["audio_allocs"] = double(audioAllocs);
 }

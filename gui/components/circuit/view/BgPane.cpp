@@ -853,11 +853,19 @@ void BgPane::draw(const ContextPtr& context)
     for (const auto& area : changed)
         if (const Rectangle shown = overlap(area, clip); !isEmpty(shown))
             areas.push_back(vardun::tavik::detail::toWholePixels(shown, device - visible.getOrigin()));
+    // Areas near each other (a node's two port marks, a knob's handle and the text of its flag) are
+    // drawn as their common box too, when it adds fewer pixels than kNearbyPixels: each area copies
+    // the layer and the pictures of the live children it meets once, so two areas a few pixels
+    // apart cost more than the pixels between them.
+    const auto pixels = [](const Rectangle& r) { return double(r.getWidth()) * double(r.getHeight()); };
+    const auto drawnTogether = [&](const Rectangle& a, const Rectangle& b) {
+        return !isEmpty(overlap(a, b)) || pixels(unite(a, b)) - pixels(a) - pixels(b) <= kNearbyPixels;
+    };
     for (bool merged = true; merged;) {
         merged = false;
         for (std::size_t i = 0; i < areas.size() && !merged; ++i)
             for (std::size_t j = i + 1; j < areas.size(); ++j)
-                if (!isEmpty(overlap(areas[i], areas[j]))) {
+                if (drawnTogether(areas[i], areas[j])) {
                     areas[i] = unite(areas[i], areas[j]);
                     areas.erase(areas.begin() + std::ptrdiff_t(j));
                     merged = true;

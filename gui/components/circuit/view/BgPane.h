@@ -76,6 +76,9 @@ public:
     /// How many stale areas of the layer are kept apart at most; past that, an added area merges with
     /// the one its box grows least with (vardun::tavik::DirtyAreas).
     static constexpr std::size_t kMaxLayerDamage = 64;
+    /// Two areas a paint changes are drawn as their common box when that holds at most this many
+    /// pixels more than the two.
+    static constexpr double kNearbyPixels = 2048;
 
     static Ptr create();
     ~BgPane() override;
