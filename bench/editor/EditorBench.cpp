@@ -35,6 +35,7 @@
 
 #include "bench/support/EditorHost.h"
 #include "gui/KelControl.h"
+#include "vardun/tavik/drawing/DevicePicture.h"
 #include "gui/PlacementFinder.h"
 #include "gui/components/circuit/KelConcreteIO.h"
 #include "gui/components/circuit/KelConcreteParameter.h"
@@ -352,6 +353,8 @@ void openEditorPlaying(benchmark::State& state, const std::vector<const char*>& 
     writeParentPicture(rig, state.range(0));
     state.counters["editor_core_percent"] = 100.0 * (processCpu - audioCpu) / wall;
     state.counters["host_loop_core_percent"] = 100.0 * (hostThreadCpu - idleCpu) / wall;
+    // What the pictures of the looks drawn keep, against their budget.
+    state.counters["picture_kib"] = double(vardun::tavik::PictureBudget::used()) / 1024.0;
     state.counters["audio_core_percent"] = 100.0 * audioCpu / wall;
     state.counters["audio_allocs"] = double(audioAllocs);
 }

@@ -23,6 +23,7 @@
 #include "vardun/tavik/cairo/CairoImageSurface.h"
 #include "vardun/tavik/components/models/DefaultBoundedRangeModel.h"
 #include "vardun/tavik/components/svgComponents/SvgComponent.h"
+#include "vardun/tavik/drawing/DevicePicture.h"
 #include "vardun/tavik/drawing/ITavikFactory.h"
 
 namespace {
@@ -368,6 +369,36 @@ TEST(SvgWholePicture, aLookPastTheKeptOnesIsDrawnAgainWhenItComesBack)
     check(0, true, "the first look, put out by the last");
     check(count - 1, false, "the last look again");
     check(count / 2, false, "a look kept all along");
+}
+
+// Kept pictures hold at most the process's budget of pixels. Past it, a look is drawn and painted
+// all the same, as a fresh component shows it, only drawn again at each paint; what a component
+// kept goes back to the budget with it.
+TEST(SvgWholePicture, pastTheBudgetALookIsPaintedAllTheSameAndNotKept)
+{
+    const std::size_t before = PictureBudget::used();
+    const Place at{7.25, 3.5, 1};
+    Picture expected;
+    {
+        const auto kept = portComponent(true);
+        expected.paint(*kept, at);
+        EXPECT_GT(PictureBudget::used(), before) << "a kept picture counts";
+    }
+    EXPECT_EQ(PictureBudget::used(), before) << "the component's pictures left with it";
+
+    struct Budget {
+        std::size_t saved = PictureBudget::get();
+        ~Budget() { PictureBudget::set(saved); }
+    } restore;
+    PictureBudget::set(PictureBudget::used());
+    const auto component = portComponent(true);
+    Picture shown;
+    for (int paint = 1; paint <= 3; ++paint) {
+        shown.paint(*component, at);
+        EXPECT_EQ(largestDifference(shown.pixels(), expected.pixels()), 0) << "paint " << paint;
+        EXPECT_EQ(component->wholePicturesDrawn(), std::uint64_t(paint)) << "drawn again at each paint";
+    }
+    EXPECT_EQ(PictureBudget::used(), before);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "vardun/tavik/drawing/DevicePicture.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <utility>
@@ -8,6 +9,27 @@
 #include "vardun/tavik/drawing/ITavikFactory.h"
 
 namespace vardun::tavik {
+
+namespace {
+std::atomic<std::size_t> s_budget{PictureBudget::kDefaultBytes};
+std::atomic<std::size_t> s_used{0};
+}  // namespace
+
+void PictureBudget::set(std::size_t bytes) noexcept { s_budget.store(bytes); }
+std::size_t PictureBudget::get() noexcept { return s_budget.load(); }
+std::size_t PictureBudget::used() noexcept { return s_used.load(); }
+
+bool PictureBudget::reserve(std::size_t bytes) noexcept
+{
+    std::size_t used = s_used.load();
+    do {
+        if (bytes > s_budget.load() || used > s_budget.load() - bytes)
+            return false;
+    } while (!s_used.compare_exchange_weak(used, used + bytes));
+    return true;
+}
+
+void PictureBudget::release(std::size_t bytes) noexcept { s_used.fetch_sub(bytes); }
 
 bool DevicePlacement::sameDrawing(const DevicePlacement& other) const
 {

@@ -44,13 +44,30 @@ IDrawContext::Ptr pictureContext(const IImageSurface::Ptr& image, const DevicePl
 /// Copies `image` to its place under the context's clip; the context's state comes back.
 void paintOnDevice(const IDrawContext::Ptr& context, const IImageSurface::Ptr& image, const DevicePlacement& placement);
 
+/// The pixels all kept pictures of the process may hold together (kDefaultBytes unless set). A
+/// picture that would pass it is drawn and painted all the same, but not kept: the pixels are
+/// those a kept one gives, only drawn again at the next paint. Any thread.
+struct PictureBudget {
+    static constexpr std::size_t kDefaultBytes = std::size_t(16) << 20;
+    static void set(std::size_t bytes) noexcept;
+    static std::size_t get() noexcept;
+    /// The bytes kept pictures hold now.
+    static std::size_t used() noexcept;
+    /// Takes `bytes` of the budget; false, taking nothing, when they would pass it.
+    static bool reserve(std::size_t bytes) noexcept;
+    static void release(std::size_t bytes) noexcept;
+};
+
 /// Pictures of the last few looks of one thing (`Look`: equality-comparable), each at its
 /// placement; the one used longest ago makes room for a new one, in its own pixels when it has the
-/// same size. Window thread.
+/// same size. Kept pictures count against the PictureBudget. Window thread.
 template <class Look>
 class DevicePictures {
 public:
     explicit DevicePictures(std::size_t capacity) : m_capacity(capacity) {}
+    ~DevicePictures() { clear(); }
+    DevicePictures(const DevicePictures&) = delete;
+    DevicePictures& operator=(const DevicePictures&) = delete;
 
     /// Paints the picture of `look` at `placement`, drawn first by draw(pictureContext) when none is
     /// kept; false, painting nothing, when no picture can be made.
@@ -75,17 +92,34 @@ public:
             // drawing throws.
             IImageSurface::Ptr image = std::move(entry->image);
             entry->placement = DevicePlacement();
+            const std::size_t bytes = std::size_t(placement.width) * std::size_t(placement.height) * 4;
             if (image && image->getSize().getWidth() == placement.width &&
-                image->getSize().getHeight() == placement.height)
+                image->getSize().getHeight() == placement.height) {
                 image->clear(Rectangle(0, 0, placement.width, placement.height));
-            else
+            } else {
+                image.reset();
+                PictureBudget::release(entry->bytes);
+                entry->bytes = PictureBudget::reserve(bytes) ? bytes : 0;
                 image = getTavikFactory()->createImageSurface(placement.width, placement.height);
+            }
+            if (!image) {
+                PictureBudget::release(entry->bytes);
+                entry->bytes = 0;
+                return false;
+            }
+            // Kept from here on (within the budget), so that its bytes leave with the entry.
+            if (entry->bytes != 0)
+                entry->image = image;
             const auto drawing = pictureContext(image, placement);
             if (!drawing)
                 return false;
             draw(drawing);
             ++m_drawn;
-            entry->image = image;
+            if (entry->bytes == 0) {
+                // Past the budget: painted once, not kept.
+                paintOnDevice(context, image, placement);
+                return true;
+            }
             entry->placement = placement;
             entry->look = look;
         }
@@ -94,7 +128,12 @@ public:
         return true;
     }
 
-    void clear() { m_entries.clear(); }
+    void clear()
+    {
+        for (const Entry& entry : m_entries)
+            PictureBudget::release(entry.bytes);
+        m_entries.clear();
+    }
     /// How many pictures were drawn (for tests and benches).
     std::uint64_t drawn() const { return m_drawn; }
 
@@ -104,6 +143,7 @@ private:
         DevicePlacement placement;
         Look look;
         std::uint64_t used = 0;
+        std::size_t bytes = 0;  // of the budget, while the entry keeps its image
     };
     std::size_t m_capacity;
     std::vector<Entry> m_entries;
