@@ -25,8 +25,9 @@
 // (with what the window draws over it), not the document around it.
 //
 // As its redraws' root, a paint draws only where the window changes (the layer's stale and restored
-// areas, where live children asked), each such area out to whole pixels under a clip of its own box;
-// elsewhere the window keeps what the last paint left there.
+// areas, where live children asked), each such area out to whole pixels under a clip of its own box
+// (areas that meet, or lie so near that their common box adds few pixels, as that box); elsewhere
+// the window keeps what the last paint left there.
 //
 // A settle keeps the layer's pixels as they were before, where the settled children went: when one
 // of them is lifted again (a node that lay still starts to move), the layer gets those pixels back
