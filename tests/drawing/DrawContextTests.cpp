@@ -96,16 +96,18 @@ TEST(DrawContext, SourceIsSetOnlyWhenTheWantedPaintIsNotAlreadyTheSource)
     EXPECT_EQ(p.g, 0);
 }
 
-// A colour set again keeps the paint the context holds only when that paints the colour as a fresh
-// one would: after a stroke, after a paint of its own whose opacity changed, after a gradient, the
-// next fill shows the colour set.
+// A colour set again keeps the paint the context holds only when that is the context's own paint of
+// the colour: after a stroke, after a caller's paint of the colour (made faint before or after the
+// colour was set), after a gradient, the next fill shows the colour set.
 TEST(DrawContext, AColourSetAgainFillsWithThatColourWhateverThePaintHeldBefore)
 {
     const ColorRGBA red(1, 0, 0, 1), blue(0, 0, 1, 1);
     struct Case {
         const char* name;
         std::function<void(CairoDrawContext&)> before;
+        std::function<void()> afterSet = [] {};
     };
+    const auto caller = std::make_shared<CairoSolidPattern>(red);
     const std::vector<Case> cases = {
         {"the same colour", [&](CairoDrawContext& c) { c.setFillColor(red); }},
         {"a stroke in another colour", [&](CairoDrawContext& c) {
@@ -120,6 +122,8 @@ TEST(DrawContext, AColourSetAgainFillsWithThatColourWhateverThePaintHeldBefore)
              c.setFillPattern(own);
              own->setOpacity(0.3);
          }},
+        {"a caller's paint of the colour, made faint after the colour was set",
+         [&](CairoDrawContext& c) { c.setFillPattern(caller); }, [&] { caller->setOpacity(0.3); }},
         {"a gradient", [&](CairoDrawContext& c) {
              c.setFillPattern(std::make_shared<CairoLinearPattern>(Point2D(0, 0), Point2D(10, 0)));
          }},
@@ -129,6 +133,7 @@ TEST(DrawContext, AColourSetAgainFillsWithThatColourWhateverThePaintHeldBefore)
         auto image = makeImage(10, 10);
         test.before(*image.context);
         image.context->setFillColor(red);
+        test.afterSet();
         image.context->rect(Rectangle(0, 0, 10, 10));
         image.context->fill();
         const auto p = pixelAt(image.surface, 5, 5);

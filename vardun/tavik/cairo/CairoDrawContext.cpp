@@ -10,6 +10,8 @@
 
 #include <cairo.h>
 
+#include <typeinfo>
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -117,12 +119,19 @@ ColorRGBA solidColorOf(const CairoPatternBase::Ptr& pattern)
     return ColorRGBA(0.0, 0.0, 0.0, 1.0);
 }
 
-/// Whether `pattern` paints exactly `colour` as a pattern made from it would: a colour set again
-/// (every component sets its colours as it is drawn) keeps the pattern it has.
+/// The paint a context makes for a colour set on it. No one else holds one (a clone shares it, and
+/// neither changes it), so it paints its colour for as long as it lives.
+struct OwnColour : CairoSolidPattern {
+    using CairoSolidPattern::CairoSolidPattern;
+};
+
+/// Whether `pattern` is the context's own paint of exactly `colour`: a colour set again (every
+/// component sets its colours as it is drawn) keeps it. A paint handed in by a caller may change
+/// after it was set, and is replaced.
 bool isPlainColour(const CairoPatternBase::Ptr& pattern, const ColorRGBA& colour)
 {
     double r = 0.0, g = 0.0, b = 0.0, a = 0.0;
-    return pattern && pattern->getOpacity() == 1.0 &&
+    return pattern && typeid(*pattern) == typeid(OwnColour) && pattern->getOpacity() == 1.0 &&
            cairo_pattern_get_rgba(pattern->getCairoPattern(), &r, &g, &b, &a) == CAIRO_STATUS_SUCCESS &&
            r == colour.getRed() && g == colour.getGreen() && b == colour.getBlue() && a == colour.getAlpha();
 }
@@ -467,7 +476,7 @@ void CairoDrawContext::setFillColor(const ColorRGBA& color)
 {
     if (isPlainColour(m_fillPattern, color))
         return;
-    m_fillPattern = std::make_shared<CairoSolidPattern>(color);
+    m_fillPattern = std::make_shared<OwnColour>(color);
     m_sourceMarker = SOURCE_NONE;
 }
 
@@ -480,7 +489,7 @@ void CairoDrawContext::setStrokeColor(const ColorRGBA& color)
 {
     if (isPlainColour(m_strokePattern, color))
         return;
-    m_strokePattern = std::make_shared<CairoSolidPattern>(color);
+    m_strokePattern = std::make_shared<OwnColour>(color);
     m_sourceMarker = SOURCE_NONE;
 }
 
