@@ -38,9 +38,13 @@ bool DevicePlacement::sameDrawing(const DevicePlacement& other) const
            height == other.height;
 }
 
-bool placeOnDevice(const math::Matrix& m, const Point2D& origin, const Rectangle& box, double mostPixels,
+bool placeOnDevice(IDrawContext& context, const Point2D& origin, const Rectangle& box, double mostPixels,
                    DevicePlacement& placement)
 {
+    math::Matrix m = math::identity3();
+    context.getMatrix(m);
+    if (!math::is3x3(m))
+        return false;
     const double xx = m(0, 0), xy = m(0, 1), yx = m(1, 0), yy = m(1, 1);
     const double deviceX = xx * origin.x + xy * origin.y + m(0, 2);
     const double deviceY = yx * origin.x + yy * origin.y + m(1, 2);

@@ -33,10 +33,10 @@ struct DevicePlacement {
     bool sameDrawing(const DevicePlacement& other) const;
 };
 
-/// The placement of a picture of `box` (user coordinates from `origin`, a user point) for a context
-/// with matrix `matrix`, out to whole pixels; false when something is not finite, the box is empty
+/// The placement of a picture of `box` (user coordinates from `origin`, a user point) for `context`
+/// as its matrix stands, out to whole pixels; false when something is not finite, the box is empty
 /// or the picture would have more than `mostPixels` pixels.
-bool placeOnDevice(const math::Matrix& matrix, const Point2D& origin, const Rectangle& box, double mostPixels,
+bool placeOnDevice(IDrawContext& context, const Point2D& origin, const Rectangle& box, double mostPixels,
                    DevicePlacement& placement);
 /// A context on `image` (of the placement's size) that draws from the placement's origin as the
 /// device draws from it, unclipped; empty when the factory gives none.

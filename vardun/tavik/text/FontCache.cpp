@@ -250,10 +250,8 @@ bool FontCache::paintTextPicture(const IDrawContext::Ptr& context, const std::sh
     // another text beside it).
     if (!meetsClip(context->clipExtents(), Rectangle(pen + ink.getOrigin(), ink.getWidth(), ink.getHeight())))
         return true;
-    math::Matrix m = math::identity3();
-    context->getMatrix(m);
     TextPicture wanted{map, text, {}, {}};
-    if (!placeOnDevice(m, pen, ink, kMostPixels, wanted.placement))
+    if (!placeOnDevice(*context, pen, ink, kMostPixels, wanted.placement))
         return false;
     const DevicePlacement placement = wanted.placement;
     auto found = m_textPictureIndex.find(&wanted);

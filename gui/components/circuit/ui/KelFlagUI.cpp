@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "gui/components/circuit/KelFlag.h"
 #include "gui/components/circuit/KelNode.h"
@@ -233,8 +234,10 @@ Rectangle KelFlagUI::getTextArea(const AComponent& component) const
 
 bool KelFlagUI::Look::operator==(const Look& other) const
 {
-    return std::equal(geometry, geometry + 10, other.geometry) && node == other.node && upper == other.upper &&
-           lower == other.lower;
+    return std::tie(width, height, fontSize, poleX, poleY, textGap, extraRise, node, centre.x, centre.y, radius,
+                    upper, lower) == std::tie(other.width, other.height, other.fontSize, other.poleX, other.poleY,
+                                              other.textGap, other.extraRise, other.node, other.centre.x,
+                                              other.centre.y, other.radius, other.upper, other.lower);
 }
 
 void KelFlagUI::draw(const ContextPtr& context, AComponent& component)
@@ -246,25 +249,24 @@ void KelFlagUI::draw(const ContextPtr& context, AComponent& component)
     auto flag = m_flag.lock();
     if (!context || !flag || !flag->getTarget())
         return;
-    const double w = component.getWidth();
-    const double h = component.getHeight();
-    const double fs = std::isfinite(m_style.getFontSize()) ? double(m_style.getFontSize()) : 0.0;
-    const auto node = std::dynamic_pointer_cast<KelNode>(flag->getTarget());
-    const Point2D centre = node ? node->getLocation() + node->getCenter() - component.getLocation() : Point2D();
-    const double radius = node ? node->getRadius() : 0.0;
     Look look;
-    const double geometry[10] = {w, h, fs, m_poleX, m_textGap, centre.x, centre.y, radius, m_poleY, m_extraRise};
-    std::copy(geometry, geometry + 10, look.geometry);
-    look.node = node != nullptr;
+    look.width = component.getWidth();
+    look.height = component.getHeight();
+    look.fontSize = std::isfinite(m_style.getFontSize()) ? double(m_style.getFontSize()) : 0.0;
+    look.poleX = m_poleX, look.poleY = m_poleY, look.textGap = m_textGap, look.extraRise = m_extraRise;
+    if (const auto node = std::dynamic_pointer_cast<KelNode>(flag->getTarget())) {
+        look.node = true;
+        look.centre = node->getLocation() + node->getCenter() - component.getLocation();
+        look.radius = node->getRadius();
+    }
     look.upper = flag->getTarget()->getUpperFlagText();
     look.lower = flag->getTarget()->getLowerFlagText();
 
     // Any flag at any zoom; a larger one is drawn as it stands.
     constexpr double kMostPixels = 1 << 20;
-    vardun::math::Matrix m = vardun::math::identity3();
-    context->getMatrix(m);
     vardun::tavik::DevicePlacement placement;
-    if (!vardun::tavik::placeOnDevice(m, Point2D(0, 0), Rectangle(0, 0, w, h), kMostPixels, placement)) {
+    if (!vardun::tavik::placeOnDevice(*context, Point2D(0, 0), Rectangle(0, 0, look.width, look.height),
+                                      kMostPixels, placement)) {
         drawLook(context, component, look);
         return;
     }
@@ -274,9 +276,9 @@ void KelFlagUI::draw(const ContextPtr& context, AComponent& component)
 
 void KelFlagUI::drawLook(const ContextPtr& context, const AComponent& component, const Look& look)
 {
-    const double w = look.geometry[0], h = look.geometry[1], fs = look.geometry[2];
-    const Point2D centre(look.geometry[5], look.geometry[6]);
-    const double radius = look.geometry[7];
+    const double w = look.width, h = look.height, fs = look.fontSize;
+    const Point2D centre = look.centre;
+    const double radius = look.radius;
     m_style.intoContext(context);
     // Nothing of the flag is drawn over its node: what may cross it is drawn under a clip with the
     // node's disc cut out. The pole always; the texts only when the disc reaches their area (they
@@ -300,8 +302,8 @@ void KelFlagUI::drawLook(const ContextPtr& context, const AComponent& component,
         if (look.node)
             cutOutNode();
         context->moveTo(Point2D(0, h));
-        context->lineTo(Point2D(m_poleX, m_textGap + fs));
-        context->lineTo(Point2D(w, m_textGap + fs));
+        context->lineTo(Point2D(look.poleX, look.textGap + fs));
+        context->lineTo(Point2D(w, look.textGap + fs));
         context->stroke();
     }
     ScratchGraphics texts(context);
@@ -310,7 +312,7 @@ void KelFlagUI::drawLook(const ContextPtr& context, const AComponent& component,
     context->setFillColor(context->getStrokeColor());
     context->setStrokeWidth(0);
     auto& fonts = vardun::tavik::FontCache::instance();
-    context->moveTo(Point2D(m_poleX, fs * 0.5 - 2));
+    context->moveTo(Point2D(look.poleX, fs * 0.5 - 2));
     fonts.drawText(context, look.upper);
     context->moveTo(getLowerTextOrigin());
     fonts.drawText(context, look.lower);

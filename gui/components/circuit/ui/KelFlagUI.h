@@ -55,11 +55,14 @@ public:
     std::uint64_t picturesDrawn() const { return m_pictures.drawn(); }
 
 private:
-    /// What the flag's drawing depends on besides its style: size, font size, pole, the node's
-    /// disc (centre, radius; all zero without a node), the texts' rise and the texts.
+    /// What the flag's drawing depends on besides its style: its size, the font size, the pole,
+    /// the texts' rise, the node's disc (none without a node) and the texts.
     struct Look {
-        double geometry[10] = {};
+        double width = 0, height = 0, fontSize = 0;
+        double poleX = 0, poleY = 0, textGap = 0, extraRise = 0;
         bool node = false;
+        vardun::tavik::Point2D centre;
+        double radius = 0;
         std::string upper, lower;
         bool operator==(const Look& other) const;
     };

@@ -243,10 +243,8 @@ bool SvgComponent::placePicture(const ContextPtr& context, DevicePlacement& plac
 {
     // Big enough for any knob or node at any zoom; anything larger is drawn as it stands.
     constexpr double kMostPixels = 1 << 20;
-    math::Matrix m = math::identity3();
-    context->getMatrix(m);
     // The component clips its drawing to its box.
-    return placeOnDevice(m, Point2D(0, 0), Rectangle(0, 0, getWidth(), getHeight()), kMostPixels, placement);
+    return placeOnDevice(*context, Point2D(0, 0), Rectangle(0, 0, getWidth(), getHeight()), kMostPixels, placement);
 }
 
 bool SvgComponent::paintPictureBelow(const ContextPtr& context, svg::graphicElements::SceneGraph& graph,
