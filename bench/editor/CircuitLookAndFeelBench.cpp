@@ -27,6 +27,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/support/StyleInputs.h"
 #include "com/ModuleDirectory.h"
 #include "com/ModuleStartup.h"
 #include "com/Settings.h"
@@ -73,25 +74,11 @@ void startModule()
     (void)started;
 }
 
-/// Why the style's background document cannot be loaded as a view loads it; empty when it can.
-std::string missingStyle()
-{
-    startModule();
-    try {
-        vardun::tavik::components::SvgComponent::create()->setSvgPath(com::Settings::instance().getStylePath() + "/bg.svg");
-        return {};
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-}
-
 /// False (the row skipped with the reason) when the style is missing.
 bool haveInputs(benchmark::State& state)
 {
-    static const std::string missing = missingStyle();
-    if (!missing.empty())
-        state.SkipWithError(("the style's background is missing: " + missing).c_str());
-    return missing.empty();
+    startModule();
+    return corvane::bench::haveStyle(state);
 }
 
 Circuit makeCircuit()

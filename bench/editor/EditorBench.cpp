@@ -9,8 +9,10 @@
 // editor_core_percent is the CPU time of everything but the audio thread over the wall time (the
 // window thread, the timers, the hand-over); host_loop_core_percent the part of it that the bench's
 // own frame loop takes on the window thread outside the editor's idle (its sleeps and clock reads,
-// what a host's loop costs with or without us); audio_core_percent the audio thread's own;
-// audio_allocs the heap allocations of the audio thread over the whole run.
+// what a host's loop costs with or without us); closed_core_percent the same as editor_core_percent
+// over a span as long with the editor closed and the circuit playing on, and
+// editor_added_core_percent the difference, what the open editor adds; audio_core_percent the audio
+// thread's own; audio_allocs the heap allocations of the audio thread over the whole run.
 // CORVANE_PLAYING_PNG names where each row's picture of the window goes, after its measured span.
 
 #include <benchmark/benchmark.h>
@@ -34,6 +36,7 @@
 #include "bench/support/ThreadMallocCount.h"
 
 #include "bench/support/EditorHost.h"
+#include "bench/support/StyleInputs.h"
 #include "gui/KelControl.h"
 #include "vardun/tavik/drawing/DevicePicture.h"
 #include "gui/PlacementFinder.h"
@@ -69,6 +72,8 @@ void BM_openToViewIsReady(benchmark::State& state)
         state.SkipWithError("no display");
         return;
     }
+    if (!corvane::bench::haveStyle(state))
+        return;
     int ready = 0;
     auto connection = rig.editor->addEventListener([&](void*, const kel::gui::components::ViewIsReadyEvent&) { ++ready; });
     for (auto _ : state) {
@@ -90,6 +95,8 @@ void BM_closeToStoredText100(benchmark::State& state)
         state.SkipWithError("no display");
         return;
     }
+    if (!corvane::bench::haveStyle(state))
+        return;
     std::size_t bytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -121,6 +128,8 @@ void BM_idlePumpNothingToRedraw(benchmark::State& state)
         state.SkipWithError("no display");
         return;
     }
+    if (!corvane::bench::haveStyle(state))
+        return;
     rig.editor->open(rig.handle());
     rig.pump(200);  // first paints done
     for (auto _ : state)
@@ -163,6 +172,8 @@ void BM_knobTurnRepaint(benchmark::State& state)
         state.SkipWithError("no display");
         return;
     }
+    if (!corvane::bench::haveStyle(state))
+        return;
     auto view = std::dynamic_pointer_cast<kel::gui::components::KelCircuidView>(rig.editor->getMainView());
     auto knob = kel::gui::components::KelStdKnobParameter::create();
     if (view)
@@ -277,6 +288,9 @@ void writeParentPicture(const Rig& rig, std::int64_t row)
     XDestroyImage(image);
 }
 
+/// Frames of 60 Hz in a measured span: three seconds.
+constexpr int kFramesMeasured = 180;
+
 void openEditorPlaying(benchmark::State& state, const std::vector<const char*>& kinds, bool sounding)
 {
     Rig rig;
@@ -284,6 +298,8 @@ void openEditorPlaying(benchmark::State& state, const std::vector<const char*>& 
         state.SkipWithError("no display");
         return;
     }
+    if (!corvane::bench::haveStyle(state))
+        return;
     auto view = std::dynamic_pointer_cast<kel::gui::components::KelCircuidView>(rig.editor->getMainView());
     if (!view || !placeNodes(view, kinds)) {
         state.SkipWithError("the circuit was not built in the editor");
@@ -337,7 +353,7 @@ void openEditorPlaying(benchmark::State& state, const std::vector<const char*>& 
         const double cpuStart = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
         const double audioStart = cpuSeconds(audioClock);
         const double hostStart = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-        for (int i = 0; i < 180; ++i) {
+        for (int i = 0; i < kFramesMeasured; ++i) {
             const double idleStart = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
             rig.editor->idle();
             idleCpu += cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - idleStart;
@@ -348,13 +364,36 @@ void openEditorPlaying(benchmark::State& state, const std::vector<const char*>& 
         processCpu += cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    playing.store(false);
-    audio.join();
     writeParentPicture(rig, state.range(0));
-    state.counters["editor_core_percent"] = 100.0 * (processCpu - audioCpu) / wall;
-    state.counters["host_loop_core_percent"] = 100.0 * (hostThreadCpu - idleCpu) / wall;
     // What the pictures of the looks drawn keep, against their budget.
     state.counters["picture_kib"] = double(vardun::tavik::PictureBudget::used()) / 1024.0;
+    // The same span with the editor closed: the host's loop goes on without idling it, the circuit
+    // plays as before. What opening the editor adds is the difference.
+    rig.editor->close();
+    // Half a second for what the close itself left (its teardown is not what an open editor costs).
+    for (int i = 0; i < 30; ++i)
+        std::this_thread::sleep_until(next += frame);
+    double closedWall = 0.0;
+    double closedCpu = 0.0;
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        const double audioStart = cpuSeconds(audioClock);
+        for (int i = 0; i < kFramesMeasured * int(state.iterations()); ++i) {
+            (void)cpuSeconds(CLOCK_THREAD_CPUTIME_ID);  // the open span's frames read these too
+            (void)cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+            std::this_thread::sleep_until(next += frame);
+        }
+        closedCpu = (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart) - (cpuSeconds(audioClock) - audioStart);
+        closedWall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    playing.store(false);
+    audio.join();
+    state.counters["editor_core_percent"] = 100.0 * (processCpu - audioCpu) / wall;
+    state.counters["host_loop_core_percent"] = 100.0 * (hostThreadCpu - idleCpu) / wall;
+    state.counters["closed_core_percent"] = 100.0 * closedCpu / closedWall;
+    state.counters["editor_added_core_percent"] =
+        state.counters["editor_core_percent"] - state.counters["closed_core_percent"];
     state.counters["audio_core_percent"] = 100.0 * audioCpu / wall;
     state.counters["audio_allocs"] = double(audioAllocs);
 }
@@ -397,6 +436,8 @@ void BM_stepMarkRepaint(benchmark::State& state)
         state.SkipWithError("no display");
         return;
     }
+    if (!corvane::bench::haveStyle(state))
+        return;
     auto view = std::dynamic_pointer_cast<kel::gui::components::KelCircuidView>(rig.editor->getMainView());
     if (!view || !placeNodes(view, {"internal.InputStep"})) {
         state.SkipWithError("the circuit was not built in the editor");
