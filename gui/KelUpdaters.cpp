@@ -42,8 +42,7 @@ double shareMoved(const processing::IParameter& parameter, const components::Kel
 bool KnobSlot::apply()
 {
     auto parameter = m_parameter.lock();
-    auto knob = m_knob.lock();
-    if (!parameter || !knob)
+    if (!parameter || m_knob.expired())
         return true;
     // The revision before the text is read: a text set meanwhile is read again at the next tick.
     const std::uint32_t revision = parameter->getDisplayRevision();
@@ -52,6 +51,9 @@ bool KnobSlot::apply()
     // text anywhere moved): they are done without a look at where they lie.
     if (!textMoved && !m_textOwed && !m_owed && !m_pending.load(std::memory_order_acquire))
         return false;
+    auto knob = m_knob.lock();
+    if (!knob)
+        return true;
     // Out of view nothing shows the knob: what marked the slot is owed to it until it is in view
     // again (the view's next paint after a scroll or a move raises the revision the updater passes
     // at). The value is taken as seen, so that a producer posting it again and again (a level

@@ -441,6 +441,46 @@ TEST_F(TimedUpdaterTest, anObjectNotDoneWaitsForTheNextTickWhileTheOthersGoOn)
     EXPECT_EQ(CountingRefresh::calls, 5);
 }
 
+/// Done with every object but those whose value is a multiple of three.
+struct KeepsMultiplesOfThree {
+    static inline std::vector<int> seen;
+    bool operator()(const std::shared_ptr<int>& object) const
+    {
+        seen.push_back(*object);
+        return *object % 3 != 0;
+    }
+};
+
+TEST_F(TimedUpdaterTest, aLongPassHandsEveryObjectOverOnceAcrossTheRunsItTakesTheLockFor)
+{
+    using Long = vardun::tavik::TimedUpdater<std::shared_ptr<int>, KeepsMultiplesOfThree, 30>;
+    Long updater;
+    KeepsMultiplesOfThree::seen.clear();
+    std::vector<std::shared_ptr<int>> objects;
+    const int count = 3 * Long::kPassRun + 5;  // runs that end on a kept object and on a removed one
+    for (int i = 0; i < count; ++i) {
+        objects.push_back(std::make_shared<int>(i));
+        updater.update(objects.back());
+    }
+    const auto seenOnce = [&](int expected) {
+        auto seen = KeepsMultiplesOfThree::seen;
+        std::sort(seen.begin(), seen.end());
+        EXPECT_EQ(int(seen.size()), expected);
+        EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end()) << "an object handed over twice";
+    };
+    WindowToolkit::getDefaultToolkit()->pump();
+    tick();
+    seenOnce(count);
+    const auto kept = std::size_t((count + 2) / 3);
+    EXPECT_EQ(updater.pendingCount(), kept);
+    KeepsMultiplesOfThree::seen.clear();
+    tick();
+    seenOnce(int(kept));
+    for (int value : KeepsMultiplesOfThree::seen)
+        EXPECT_EQ(value % 3, 0);
+    EXPECT_EQ(updater.pendingCount(), kept);
+}
+
 TEST_F(TimedUpdaterTest, destroyingTheUpdaterStopsItsTimer)
 {
     std::shared_ptr<vardun::tavik::components::ToolkitTimerType> timer;

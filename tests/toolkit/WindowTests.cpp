@@ -10,6 +10,7 @@
 #include "vardun/tavik/components/RootPane.h"
 #include "vardun/tavik/components/events/MouseEventCreator.h"
 #include "vardun/tavik/components/layout/Panel.h"
+#include "vardun/tavik/components/ui/UIManager.h"
 #include "vardun/tavik/components/windows/FramedWindow.h"
 #include "vardun/tavik/components/windows/RedrawManager.h"
 #include "vardun/tavik/components/windows/WindowFlags.h"
@@ -88,6 +89,28 @@ TEST_F(Windows, threadIdIsTheConstructingThreadsOnEveryThread)
     std::thread([&] { fromOther = window->getThreadId(); }).join();
     EXPECT_EQ(fromOther, std::this_thread::get_id());
     EXPECT_EQ(panel->getThreadId(), std::this_thread::get_id());
+}
+
+TEST_F(Windows, aComponentFindsTheNearestWindowAndRootPaneAboveItAndTheOutermostRootPane)
+{
+    auto window = FramedWindow::create(Window::Ptr());
+    auto panel = Panel::create();
+    auto leaf = Panel::create();
+    window->getContentPane()->add(ComponentRef(std::static_pointer_cast<AComponent>(panel)));
+    // A root pane of its own inside the window's, as an editor drawn off screen holds one.
+    auto inner = RootPane::create(nullptr);
+    panel->add(ComponentRef(std::static_pointer_cast<AComponent>(inner)));
+    inner->getContentPane()->add(ComponentRef(std::static_pointer_cast<AComponent>(leaf)));
+    EXPECT_EQ(leaf->getFirstContainer<Window>(), std::static_pointer_cast<Window>(window));
+    EXPECT_EQ(leaf->getFirstContainer<RootPane>(), inner);
+    EXPECT_EQ(leaf->getRootPane(), window->getRootPane());
+    EXPECT_EQ(inner->getFirstContainer<RootPane>(), inner);  // a container finds itself
+    EXPECT_EQ(window->getFirstContainer<Window>(), std::static_pointer_cast<Window>(window));
+    auto alone = Panel::create();
+    EXPECT_EQ(alone->getFirstContainer<Window>(), nullptr);
+    EXPECT_EQ(alone->getFirstContainer<RootPane>(), nullptr);
+    EXPECT_EQ(alone->getRootPane(), nullptr);
+    ui::UIManager::instance().removeLookAndFeel(inner);
 }
 
 TEST(WindowToolkitDefaults, prototypeSingletonAndGlobalProperties)

@@ -16,6 +16,7 @@
 #include "vardun/tavik/components/ui/AComponentUI.h"
 #include "vardun/tavik/components/ui/UIManager.h"
 #include "vardun/tavik/components/windows/IRedrawManager.h"
+#include "vardun/tavik/components/windows/Window.h"
 #include "vardun/tavik/drawing/ITavikFactory.h"
 #include "vardun/tavik/geometry/detail/RectangleUnion.h"
 
@@ -448,9 +449,33 @@ void AComponent::setParent(const std::shared_ptr<AContainer>& parent)
 
 std::shared_ptr<AContainer> AComponent::firstContainer() const
 {
-    if (auto self = std::dynamic_pointer_cast<AContainer>(getPtr()))
-        return self;
+    if (isKind(kContainerKind))
+        if (auto self = getPtr())
+            return std::static_pointer_cast<AContainer>(self);
     return getParent();
+}
+
+namespace {
+template <class T>
+std::shared_ptr<T> firstOfKind(std::shared_ptr<AContainer> container, std::uint8_t kind)
+{
+    for (; container; container = container->getParent())
+        if (container->isKind(kind))
+            return std::static_pointer_cast<T>(container);
+    return {};
+}
+}  // namespace
+
+template <>
+std::shared_ptr<Window> AComponent::getFirstContainer<Window>() const
+{
+    return firstOfKind<Window>(firstContainer(), kWindowKind);
+}
+
+template <>
+std::shared_ptr<RootPane> AComponent::getFirstContainer<RootPane>() const
+{
+    return firstOfKind<RootPane>(firstContainer(), kRootPaneKind);
 }
 
 std::shared_ptr<AContainer> AComponent::getRoot() const
@@ -465,8 +490,8 @@ std::shared_ptr<RootPane> AComponent::getRootPane() const
 {
     std::shared_ptr<RootPane> last;
     for (auto container = firstContainer(); container; container = container->getParent())
-        if (auto rootPane = std::dynamic_pointer_cast<RootPane>(container))
-            last = rootPane;
+        if (container->isKind(kRootPaneKind))
+            last = std::static_pointer_cast<RootPane>(container);
     return last;
 }
 

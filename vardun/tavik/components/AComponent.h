@@ -382,7 +382,16 @@ public:
     template <class T>
     std::shared_ptr<T> getFirstContainer() const;
 
+    /// What a component is, marked once by the constructors of these kinds (and never changed, so
+    /// any thread may read it): the walks up to a container, a window or a root pane (every redraw
+    /// request makes them) test a bit, not a cast.
+    static constexpr std::uint8_t kContainerKind = 0x1;
+    static constexpr std::uint8_t kWindowKind = 0x2;
+    static constexpr std::uint8_t kRootPaneKind = 0x4;
+    bool isKind(std::uint8_t kind) const { return (m_kind & kind) != 0; }
+
 protected:
+    void markKind(std::uint8_t kind) { m_kind = std::uint8_t(m_kind | kind); }
     /// For create functions that must run steps between storing the self pointer and postConstructor.
     void setSelfPointer(const Ptr& self) { m_self = self; }
     /// Changes the font value alone, for constructors: no event, and the font still counts as not set.
@@ -418,6 +427,7 @@ private:
     Rectangle m_bounds{0, 0, 0, 0};
     PatternPtr m_foreground;
     PatternPtr m_background;
+    std::uint8_t m_kind = 0;
     bool m_visible = true;
     bool m_enabled = true;
     bool m_uiFixed = false;

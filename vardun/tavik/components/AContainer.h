@@ -24,7 +24,7 @@ public:
     using Children = std::vector<ComponentRef>;
     using LayoutPtr = std::shared_ptr<ALayoutManager>;
 
-    AContainer() = default;
+    AContainer() { markKind(kContainerKind); }
     ~AContainer() override;
 
     /// This container's own shared pointer (hides the component's, which it converts to).
@@ -174,5 +174,13 @@ std::shared_ptr<T> AComponent::getFirstContainer() const
             return found;
     return {};
 }
+
+class Window;
+class RootPane;
+/// Found by the kind bit their constructors set.
+template <>
+std::shared_ptr<Window> AComponent::getFirstContainer<Window>() const;
+template <>
+std::shared_ptr<RootPane> AComponent::getFirstContainer<RootPane>() const;
 
 }  // namespace vardun::tavik::components

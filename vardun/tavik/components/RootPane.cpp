@@ -25,6 +25,7 @@ std::shared_ptr<RootPane> RootPane::create(const ISurface::Ptr& surface)
 
 RootPane::RootPane(const ISurface::Ptr& surface) : m_surface(surface)
 {
+    markKind(kRootPaneKind);
     setName("RootPane");
 }
 

@@ -153,7 +153,7 @@ bool BgPane::keepsPictureOfChildren() const
         return false;
     const auto viewport = std::dynamic_pointer_cast<Viewport>(getParent());
     return viewport && !viewport->isBackingStoreEnabled() && viewport->getWidth() >= 1 &&
-           viewport->getHeight() >= 1 && getRootPane() != nullptr;
+           viewport->getHeight() >= 1 && getFirstContainer<vardun::tavik::components::RootPane>() != nullptr;
 }
 
 void BgPane::redrawDocument()

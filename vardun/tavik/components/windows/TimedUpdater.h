@@ -142,6 +142,8 @@ public:
     using Pending = std::set<T, detail::UpdaterLess<T>>;
     /// Milliseconds between two ticks.
     static constexpr int kInterval = Interval;
+    /// Objects a pass hands to the functor under one hold of the lock.
+    static constexpr int kPassRun = 32;
 
     /// Files the pass before paints (UpdaterBeforePaints).
     TimedUpdater()
@@ -208,15 +210,23 @@ public:
                     updater.wake();
             }
         } wakeIfCut{*this};
-        std::optional<T> last;
+        // The lock is let go after every kPassRun objects, so that producers filing new ones do
+        // not wait out a long pass; the pass goes on from the first object not yet handed over.
+        std::optional<T> resume;
         for (;;) {
             auto guard = VARDUN_TIMED_LOCK(m_lock, vardun::com::kLockWaitDefault);
-            auto next = last ? m_pending.upper_bound(*last) : m_pending.begin();
+            auto next = resume ? m_pending.lower_bound(*resume) : m_pending.begin();
+            for (int handed = 0; next != m_pending.end(); ++handed) {
+                if (handed == kPassRun)
+                    break;
+                if (F()(*next))
+                    next = m_pending.erase(next);
+                else
+                    ++next;
+            }
             if (next == m_pending.end())
                 return;
-            last = *next;
-            if (F()(*last))
-                m_pending.erase(*last);
+            resume = *next;
         }
     }
 

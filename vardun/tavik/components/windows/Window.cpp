@@ -11,6 +11,7 @@ namespace vardun::tavik::components {
 
 Window::Window(const Ptr& parent, std::int32_t flags) : m_parentWindow(parent)
 {
+    markKind(kWindowKind);
     m_rootPane = RootPane::create({});
     m_windowImpl = WindowToolkit::getDefaultToolkit()->createWindowImpl(parent ? parent->getWindowImpl()
                                                                                : AWindowImpl::Ptr());
@@ -23,6 +24,7 @@ Window::Window(const Ptr& parent, std::int32_t flags) : m_parentWindow(parent)
 
 Window::Window(const AWindowImpl::Ptr& impl, const Ptr& parent) : m_parentWindow(parent), m_windowImpl(impl)
 {
+    markKind(kWindowKind);
     m_rootPane = RootPane::create({});
     m_windowImpl->setRootPane(m_rootPane);
     AComponent::setBounds(m_windowImpl->getBounds());
