@@ -410,3 +410,63 @@ TEST(FontCache, KeepsABoundedNumberOfTextPictures)
     draw(0);
     EXPECT_EQ(cache.textPicturesDrawn() - before, FontCache::kMaxTextPictures + 2) << "the oldest was kept";
 }
+
+// Kept pictures of texts count against the process's picture budget and give their bytes back when
+// they are dropped; past the budget a text is painted all the same, from a picture that is not kept.
+TEST(FontCache, TextPicturesKeepWithinThePictureBudget)
+{
+    FontCache& cache = FontCache::instance();
+    const auto paint = [&](const std::string& text) {
+        auto image = makeImage(120, 50);
+        image.context->setFont(Font("arial", 11.0));
+        image.context->moveTo(Point2D(2.25, 3.5));
+        cache.drawText(image.context, text);
+        return image.surface;
+    };
+    const auto samePixels = [](const CairoImageSurface::Ptr& a, const CairoImageSurface::Ptr& b) {
+        int differing = 0;
+        for (int y = 0; y < 50; ++y)
+            for (int x = 0; x < 120; ++x)
+                differing += rawPixel(a, x, y) != rawPixel(b, x, y);
+        return differing;
+    };
+    struct Budget {
+        std::size_t saved = PictureBudget::get();
+        ~Budget() { PictureBudget::set(saved); }
+    } budget;
+    {
+        PictureBudget::set(0);  // no room at all, also where a dropped picture gave some back
+        const std::size_t used = PictureBudget::used();
+        const std::uint64_t drawn = cache.textPicturesDrawn();
+        const auto first = paint("past the budget");
+        const auto second = paint("past the budget");
+        EXPECT_EQ(cache.textPicturesDrawn() - drawn, 2u) << "a picture past the budget is not kept";
+        EXPECT_LE(PictureBudget::used(), used);
+        EXPECT_EQ(samePixels(first, second), 0);
+        PictureBudget::set(budget.saved);
+        const auto kept = paint("past the budget");
+        paint("past the budget");
+        EXPECT_EQ(cache.textPicturesDrawn() - drawn, 3u) << "within the budget it is kept";
+        EXPECT_EQ(samePixels(first, kept), 0) << "kept or not, the same pixels";
+    }
+    // Texts of the same glyphs in other orders have pictures of one size: once they fill the cache,
+    // each new one takes the place, and the bytes, of the one it drops.
+    std::string text = "abcdef";
+    const auto paintNext = [&](std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            paint(text);
+            std::next_permutation(text.begin(), text.end());
+        }
+    };
+    paintNext(2 * FontCache::kMaxTextPictures);
+    const std::size_t full = PictureBudget::used();
+    paintNext(FontCache::kMaxTextPictures / 2);
+    EXPECT_EQ(PictureBudget::used(), full) << "a dropped picture gives its bytes back";
+    // One byte short of what they hold: the next one gives the dropped one's bytes back and cannot
+    // take as many.
+    PictureBudget::set(full - 1);
+    const std::uint64_t drawn = cache.textPicturesDrawn();
+    paint(text);
+    paint(text);
+    EXPECT_EQ(cache.textPicturesDrawn() - drawn, 2u) << "a kept picture counts against the budget";
+}

@@ -111,6 +111,12 @@ std::size_t FontCache::GlyphMapKeyHash::operator()(const GlyphMapKey& key) const
     return seed;
 }
 
+FontCache::~FontCache()
+{
+    for (const TextPicture& picture : m_textPictures)
+        PictureBudget::release(picture.bytes);
+}
+
 FontCache& FontCache::instance()
 {
     return vardun::com::SingletonHolder<FontCache>::instance();
@@ -250,7 +256,7 @@ bool FontCache::paintTextPicture(const IDrawContext::Ptr& context, const std::sh
     // another text beside it).
     if (!meetsClip(context->clipExtents(), Rectangle(pen + ink.getOrigin(), ink.getWidth(), ink.getHeight())))
         return true;
-    TextPicture wanted{map, text, {}, {}};
+    TextPicture wanted{map, text, {}, {}, 0};
     if (!placeOnDevice(*context, pen, ink, kMostPixels, wanted.placement))
         return false;
     const DevicePlacement placement = wanted.placement;
@@ -268,10 +274,18 @@ bool FontCache::paintTextPicture(const IDrawContext::Ptr& context, const std::sh
         });
         ++m_textPicturesDrawn;
         if (m_textPictures.size() >= kMaxTextPictures) {
+            PictureBudget::release(m_textPictures.back().bytes);
             m_textPictureIndex.erase(&m_textPictures.back());
             m_textPictures.pop_back();
         }
+        const std::size_t bytes = std::size_t(placement.width) * std::size_t(placement.height) * 4;
+        if (!PictureBudget::reserve(bytes)) {
+            // Past the budget: painted once, not kept.
+            paintOnDevice(context, image, placement);
+            return true;
+        }
         wanted.image = image;
+        wanted.bytes = bytes;
         m_textPictures.push_front(std::move(wanted));
         m_textPictureIndex.emplace(&m_textPictures.front(), m_textPictures.begin());
     }

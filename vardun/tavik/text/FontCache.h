@@ -12,7 +12,8 @@
 // at every paint of it.
 //
 // Window thread only: nothing is locked. The cache keeps at most kMaxGlyphMaps maps and
-// kMaxTextPictures pictures and drops the one used least recently when a new one is needed.
+// kMaxTextPictures pictures and drops the one used least recently when a new one is needed; kept
+// pictures count against the PictureBudget, and past it a text is painted from a picture not kept.
 
 #include "vardun/tavik/drawing/ColorRGBA.h"
 #include "vardun/tavik/drawing/DevicePicture.h"
@@ -78,6 +79,7 @@ public:
     };
 
     /// The process-wide cache; std::logic_error "Dead Reference Detected" after its destruction.
+    ~FontCache();
     static FontCache& instance();
 
     /// The map of the key, built on first use. A failure to build raises (IllegalStateException
@@ -126,6 +128,7 @@ private:
         std::string text;
         DevicePlacement placement;
         IImageSurface::Ptr image;
+        std::size_t bytes = 0;  ///< of the PictureBudget
     };
     struct TextPictureKeyHash {
         std::size_t operator()(const TextPicture* picture) const;
