@@ -266,6 +266,30 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"aTinyTurnAndAShownOne", {0.5}, {{0.50001, 0.7}}}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
+// Only the mark turns: the face stays below the handle, drawn once. The handle still takes the
+// face's extent (what its mouse listeners and its hit strategy are given), at every angle.
+TEST(KnobTurn, theHandleKeepsTheFacesExtentAtEveryAngle)
+{
+    ASSERT_EQ(parameters().adapters.size(), std::size_t(kKnobs));
+    for (const double value : {0.0, 0.37, 1.0}) {
+        parameters().set({value});
+        Board board;
+        const auto image = imageOf(*board.knobs.front());
+        ASSERT_NE(image, nullptr);
+        std::vector<tc::SvgComponent::DummyPtr> handles, faces;
+        image->getDummiesByClass(".tavik-knob-handle", handles);
+        image->getDummiesByClass(".tavik-knob", faces);
+        ASSERT_EQ(handles.size(), 1u);
+        ASSERT_EQ(faces.size(), 1u);
+        // The knob's group holds the face and the handle: the handle spans all of it.
+        const Rectangle handle = handles.front()->getBounds(), knob = faces.front()->getBounds();
+        EXPECT_GE(handle.getWidth(), 20.0) << "value " << value;
+        EXPECT_GE(handle.getHeight(), 20.0) << "value " << value;
+        EXPECT_TRUE(holds(handle, knob)) << "value " << value << ": the handle " << handle << " inside " << knob;
+    }
+    parameters().set({0.0});
+}
+
 // A press on a knob marks its value as adjusting, and the release clears the mark: the model tells
 // its listeners, with the value where it was.
 TEST(KnobTurn, aChangeOfTheModelThatKeepsTheValueAsksForNoRedraw)

@@ -140,26 +140,42 @@ TEST(FlagDelegate, aPartDrawnAloneMatchesTheWholeFlagAndTheNodeStaysClear)
     }
 }
 
+/// A name wider than the lower texts below: the flag's width stays while they change.
+constexpr const char* kLongName = "A volume with a long name";
+
 // A step node's flag goes through a few texts again and again: each text it showed before is
 // copied from its picture, and every look shows as the flag of a fresh node with that text does.
+// A new text (a figure that follows a moving value) draws no pole: the pole's own picture serves
+// every text of the flag's size.
 TEST(FlagDelegate, aTextShownBeforeIsCopiedFromItsPictureAndEachShowsAsOnAFreshFlag)
 {
     FlaggedVolume flagged;
+    flagged.node->setName(kLongName);
     const auto& flag = flagged.flag;
     auto* ui = dynamic_cast<kui::KelFlagUI*>(flag->getUI().get());
     ASSERT_NE(ui, nullptr);
     const struct {
         const char* text;
         bool drawsPicture;
-    } steps[] = {{"step 1", true}, {"step 2", true}, {"step 1", false}, {"step 2", false},
-                 {"gain", false},  {"step 3", true}, {"step 4", true},  {"step 1", true}, {"step 4", false}};
+        bool drawsPole;
+    } steps[] = {{"step 1", true, false}, {"step 2", true, false},  {"step 1", false, false},
+                 {"step 2", false, false}, {"gain", false, false},  {"step 7", true, false},
+                 {"step 4", true, false},  {"step 1", true, false}, {"step 4", false, false},
+                 {"a lower text wider than the long name above it", true, true}, {"step 2", true, true}};
     drawnFlag(*flag, Rectangle(0, 0, flag->getWidth(), flag->getHeight()));  // "gain"
+    EXPECT_EQ(ui->polePicturesDrawn(), 1u);
+    auto size = flag->getSize();
     for (const auto& step : steps) {
         const std::uint64_t drawn = ui->picturesDrawn();
+        const std::uint64_t poles = ui->polePicturesDrawn();
         flagged.node->setLowerFlagText(step.text);
         const auto shown = drawnFlag(*flag, Rectangle(0, 0, flag->getWidth(), flag->getHeight()));
         EXPECT_EQ(ui->picturesDrawn() - drawn, step.drawsPicture ? 1u : 0u) << step.text;
+        EXPECT_EQ(ui->polePicturesDrawn() - poles, step.drawsPole ? 1u : 0u) << step.text;
+        EXPECT_EQ(flag->getSize() != size, step.drawsPole) << step.text << ": the pole is drawn for a new size";
+        size = flag->getSize();
         FlaggedVolume other;
+        other.node->setName(kLongName);
         other.node->setLowerFlagText(step.text);
         ASSERT_EQ(other.flag->getSize(), flag->getSize()) << step.text;
         const auto expected = drawnFlag(*other.flag, Rectangle(0, 0, flag->getWidth(), flag->getHeight()));

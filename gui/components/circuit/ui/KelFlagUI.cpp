@@ -100,6 +100,7 @@ void KelFlagUI::installDefaults(AComponent& component)
     component.putClientProperty<bool>("KelCircuidView.inactive", true);
     vardun::tavik::components::ui::UIManager::instance().getProperty("KelFlag.style", m_style);
     m_pictures.clear();   // drawn in the style read before
+    m_polePictures.clear();
     m_measuring.reset();  // it measured in the style read before
     m_extents.clear();
     m_nextExtent = 0;
@@ -240,6 +241,13 @@ bool KelFlagUI::Look::operator==(const Look& other) const
                                               other.centre.y, other.radius, other.upper, other.lower);
 }
 
+bool KelFlagUI::PoleLook::operator==(const PoleLook& other) const
+{
+    return std::tie(width, height, fontSize, poleX, textGap, node, centre.x, centre.y, radius) ==
+           std::tie(other.width, other.height, other.fontSize, other.poleX, other.textGap, other.node, other.centre.x,
+                    other.centre.y, other.radius);
+}
+
 void KelFlagUI::draw(const ContextPtr& context, AComponent& component)
 {
     if (m_locationPending) {
@@ -262,8 +270,6 @@ void KelFlagUI::draw(const ContextPtr& context, AComponent& component)
     look.upper = flag->getTarget()->getUpperFlagText();
     look.lower = flag->getTarget()->getLowerFlagText();
 
-    // Any flag at any zoom; a larger one is drawn as it stands.
-    constexpr double kMostPixels = 1 << 20;
     vardun::tavik::DevicePlacement placement;
     if (!vardun::tavik::placeOnDevice(*context, Point2D(0, 0), Rectangle(0, 0, look.width, look.height),
                                       kMostPixels, placement)) {
@@ -284,12 +290,12 @@ void KelFlagUI::drawLook(const ContextPtr& context, const AComponent& component,
     // node's disc cut out. The pole always; the texts only when the disc reaches their area (they
     // stand above the node in every style we ship), as under a clip with a hole cairo copies each
     // glyph through a mask.
-    const auto cutOutNode = [&] {
-        context->setFillRule(vardun::tavik::IDrawContext::FillRule::EVEN_ODD);
-        context->rect(Rectangle(0, 0, w, h));
-        context->newSubPath();
-        context->arc(centre, radius, 0, kFullCircle);
-        context->clip();
+    const auto cutOutNode = [&](const ContextPtr& into) {
+        into->setFillRule(vardun::tavik::IDrawContext::FillRule::EVEN_ODD);
+        into->rect(Rectangle(0, 0, w, h));
+        into->newSubPath();
+        into->arc(centre, radius, 0, kFullCircle);
+        into->clip();
     };
     const auto discMeets = [&](const Rectangle& area) {
         const double nearX = std::clamp<double>(centre.x, area.getX(), area.getX() + area.getWidth());
@@ -297,18 +303,29 @@ void KelFlagUI::drawLook(const ContextPtr& context, const AComponent& component,
         // A pixel more than the radius: the disc's antialiased edge.
         return std::hypot(nearX - centre.x, nearY - centre.y) < radius + 1;
     };
-    {
-        ScratchGraphics pole(context);
+    const auto drawPole = [&](const ContextPtr& into) {
+        ScratchGraphics pole(into);
         if (look.node)
-            cutOutNode();
-        context->moveTo(Point2D(0, h));
-        context->lineTo(Point2D(look.poleX, look.textGap + fs));
-        context->lineTo(Point2D(w, look.textGap + fs));
-        context->stroke();
-    }
+            cutOutNode(into);
+        into->moveTo(Point2D(0, h));
+        into->lineTo(Point2D(look.poleX, look.textGap + fs));
+        into->lineTo(Point2D(w, look.textGap + fs));
+        into->stroke();
+    };
+    // The pole stays while the texts change (a figure that follows a moving value): it is painted
+    // from a picture of its own. Into the flag's picture, which starts clear, that is a copy: the
+    // flag's pixels are those of the pole stroked in place.
+    vardun::tavik::DevicePlacement placement;
+    const PoleLook pole{w, h, fs, look.poleX, look.textGap, look.node, centre, radius};
+    if (!vardun::tavik::placeOnDevice(*context, Point2D(0, 0), Rectangle(0, 0, w, h), kMostPixels, placement) ||
+        !m_polePictures.paint(context, placement, pole, [&](const ContextPtr& drawing) {
+            m_style.intoContext(drawing);
+            drawPole(drawing);
+        }))
+        drawPole(context);
     ScratchGraphics texts(context);
     if (look.node && discMeets(getTextArea(component)))
-        cutOutNode();
+        cutOutNode(context);
     context->setFillColor(context->getStrokeColor());
     context->setStrokeWidth(0);
     auto& fonts = vardun::tavik::FontCache::instance();

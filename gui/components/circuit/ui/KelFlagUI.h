@@ -5,7 +5,10 @@
 // slanted pole, the rule and the texts in "KelFlag.style", never inside the target node's disc.
 // Each of the last kFlagPictures looks it showed (its texts, its geometry and the node's disc, at the
 // device's scale and fraction of a pixel) is kept as a picture: a step node's flag that goes through
-// the same few texts is copied, not drawn, and every paint of a look puts down the same pixels.
+// the same few texts is copied, not drawn, and every paint of a look puts down the same pixels. A
+// look not seen before takes its pole from a picture of the pole alone, which stays while only the
+// texts change (a figure following a moving value): stroking the pole past the node's disc is most
+// of what drawing a flag costs.
 // Clicks pass through the flag ("KelCircuidView.inactive"). Window thread only.
 
 #include <cstddef>
@@ -53,6 +56,8 @@ public:
     static constexpr std::size_t kFlagPictures = 4;
     /// How many pictures of the flag were drawn (for tests and benches).
     std::uint64_t picturesDrawn() const { return m_pictures.drawn(); }
+    /// How many pictures of the pole alone were drawn (for tests).
+    std::uint64_t polePicturesDrawn() const { return m_polePictures.drawn(); }
 
 private:
     /// What the flag's drawing depends on besides its style: its size, the font size, the pole,
@@ -65,6 +70,15 @@ private:
         double radius = 0;
         std::string upper, lower;
         bool operator==(const Look& other) const;
+    };
+    /// What the pole alone depends on besides the style.
+    struct PoleLook {
+        double width = 0, height = 0, fontSize = 0;
+        double poleX = 0, textGap = 0;
+        bool node = false;
+        vardun::tavik::Point2D centre;
+        double radius = 0;
+        bool operator==(const PoleLook& other) const;
     };
     /// Draws the look into `context`, in the flag's coordinates.
     void drawLook(const ContextPtr& context, const AComponent& component, const Look& look);
@@ -80,6 +94,8 @@ private:
     vardun::tavik::Point2D getLowerTextOrigin() const;
 
     static constexpr std::size_t kKeptExtents = 16;
+    /// Pictures for any flag at any zoom; a larger one is drawn as it stands.
+    static constexpr double kMostPixels = 1 << 20;
 
     ContextPtr m_measuring;
     // The texts measured last and their extents (in m_measuring, which never changes once made),
@@ -94,6 +110,7 @@ private:
     double m_extraRise = 0;
     vardun::tavik::svg::Style m_style;
     vardun::tavik::DevicePictures<Look> m_pictures{kFlagPictures};  // of looks in m_style
+    vardun::tavik::DevicePictures<PoleLook> m_polePictures{1};
     std::weak_ptr<KelFlag> m_flag;
     boost::signals2::scoped_connection m_targetChanges;
     boost::signals2::scoped_connection m_targetRemoving;
