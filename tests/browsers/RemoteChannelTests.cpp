@@ -136,12 +136,6 @@ TEST_F(RemoteChannels, aChannelInSlotFiveIsListedAfterTheSlotsBeforeItWereTaken)
     // browser shows the fillers: from then on the sender's channel is the only change.
     auto& channels = ip::RemoteChannelManager::instance();
     RawRegion table(ip::RemoteChannelManager::kRegionName);
-    for (std::size_t slot = 0; slot < 5; ++slot)
-        if (slotName(table, slot).empty())
-            fillers.push_back(channels.publishUnique("corvane-stream-none", "filler"));
-    for (std::size_t slot = 0; slot < 5; ++slot)
-        ASSERT_FALSE(slotName(table, slot).empty()) << "slot " << slot << " stayed free";
-    ASSERT_TRUE(slotName(table, 5).empty()) << "slot 5 is taken by another program: " << slotName(table, 5);
     // Counted by their rows, not by the table's length: tests beside this one publish and leave
     // channels of their own meanwhile.
     const auto fillerRows = [&] {
@@ -151,12 +145,35 @@ TEST_F(RemoteChannels, aChannelInSlotFiveIsListedAfterTheSlotsBeforeItWereTaken)
             count += list->getElementAt(i).data.name == "filler";
         return count;
     };
-    ASSERT_TRUE(pumpUntil([&] { return fillerRows() >= int(fillers.size()) && !scrolling(); },
-                          gc::KelMainBrowserCtrl::kChannelPollMs + 3000))
-        << "the fillers were not listed";
-
-    const std::string channel = "browser-ch-" + ip::createUniqueName();
-    ASSERT_TRUE(startSender(channel));
+    const auto slotOf = [&](const std::string& name) {
+        for (std::size_t slot = 0; slot < Table::kEntries; ++slot)
+            if (slotName(table, slot) == name)
+                return int(slot);
+        return -1;
+    };
+    // A program beside this one may leave a slot below 5 between the fill and the sender's start:
+    // the sender then lands there, and goes, and the slots are filled again (a few tries).
+    std::string channel;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        for (std::size_t slot = 0; slot < 5; ++slot)
+            if (slotName(table, slot).empty())
+                fillers.push_back(channels.publishUnique("corvane-stream-none", "filler"));
+        for (std::size_t slot = 0; slot < 5; ++slot)
+            ASSERT_FALSE(slotName(table, slot).empty()) << "slot " << slot << " stayed free";
+        ASSERT_TRUE(slotName(table, 5).empty()) << "slot 5 is taken by another program: " << slotName(table, 5);
+        ASSERT_TRUE(pumpUntil([&] { return fillerRows() >= int(fillers.size()) && !scrolling(); },
+                              gc::KelMainBrowserCtrl::kChannelPollMs + 3000))
+            << "the fillers were not listed";
+        channel = "browser-ch-" + ip::createUniqueName();
+        ChildProcess* sender = startSender(channel);
+        ASSERT_NE(sender, nullptr);
+        const int landed = slotOf(channel);
+        if (landed < 0 || landed >= 5)
+            break;
+        sender->kill(SIGTERM);
+        ASSERT_TRUE(sender->waitForExit(std::chrono::seconds(5))) << "a sender did not leave on SIGTERM";
+        senders.pop_back();
+    }
     ASSERT_EQ(slotName(table, 5), channel) << "the sender's channel did not land in slot 5";
     ASSERT_TRUE(listed(channel)) << "the channel in slot 5 was not listed after a poll";
     addAndCheckReceiver(channel);
