@@ -276,13 +276,13 @@ TEST(KnobTurn, theHandleKeepsTheFacesExtentAtEveryAngle)
         Board board;
         const auto image = imageOf(*board.knobs.front());
         ASSERT_NE(image, nullptr);
-        std::vector<tc::SvgComponent::DummyPtr> handles, faces;
+        std::vector<tc::SvgComponent::DummyPtr> handles, knobs;
         image->getDummiesByClass(".tavik-knob-handle", handles);
-        image->getDummiesByClass(".tavik-knob", faces);
+        image->getDummiesByClass(".tavik-knob", knobs);
         ASSERT_EQ(handles.size(), 1u);
-        ASSERT_EQ(faces.size(), 1u);
+        ASSERT_EQ(knobs.size(), 1u);
         // The knob's group holds the face and the handle: the handle spans all of it.
-        const Rectangle handle = handles.front()->getBounds(), knob = faces.front()->getBounds();
+        const Rectangle handle = handles.front()->getBounds(), knob = knobs.front()->getBounds();
         EXPECT_GE(handle.getWidth(), 20.0) << "value " << value;
         EXPECT_GE(handle.getHeight(), 20.0) << "value " << value;
         EXPECT_TRUE(holds(handle, knob)) << "value " << value << ": the handle " << handle << " inside " << knob;

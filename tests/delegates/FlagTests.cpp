@@ -145,8 +145,9 @@ constexpr const char* kLongName = "A volume with a long name";
 
 // A step node's flag goes through a few texts again and again: each text it showed before is
 // copied from its picture, and every look shows as the flag of a fresh node with that text does.
-// A new text (a figure that follows a moving value) draws no pole: the pole's own picture serves
-// every text of the flag's size.
+// A new text (a figure that follows a moving value) draws no pole: the pole's own pictures serve
+// every text of the last two sizes it drew a pole for (a third size takes the place of the one
+// used longest ago).
 TEST(FlagDelegate, aTextShownBeforeIsCopiedFromItsPictureAndEachShowsAsOnAFreshFlag)
 {
     FlaggedVolume flagged;
@@ -161,7 +162,10 @@ TEST(FlagDelegate, aTextShownBeforeIsCopiedFromItsPictureAndEachShowsAsOnAFreshF
     } steps[] = {{"step 1", true, false}, {"step 2", true, false},  {"step 1", false, false},
                  {"step 2", false, false}, {"gain", false, false},  {"step 7", true, false},
                  {"step 4", true, false},  {"step 1", true, false}, {"step 4", false, false},
-                 {"a lower text wider than the long name above it", true, true}, {"step 2", true, true}};
+                 {"a lower text wider than the long name above it", true, true}, {"step 2", true, false},
+                 {"a lower text wider than the long name above it", false, false},
+                 {"a third size, wider still than the two lower texts before it", true, true},
+                 {"step 1", true, false}};
     drawnFlag(*flag, Rectangle(0, 0, flag->getWidth(), flag->getHeight()));  // "gain"
     EXPECT_EQ(ui->polePicturesDrawn(), 1u);
     auto size = flag->getSize();
@@ -172,7 +176,8 @@ TEST(FlagDelegate, aTextShownBeforeIsCopiedFromItsPictureAndEachShowsAsOnAFreshF
         const auto shown = drawnFlag(*flag, Rectangle(0, 0, flag->getWidth(), flag->getHeight()));
         EXPECT_EQ(ui->picturesDrawn() - drawn, step.drawsPicture ? 1u : 0u) << step.text;
         EXPECT_EQ(ui->polePicturesDrawn() - poles, step.drawsPole ? 1u : 0u) << step.text;
-        EXPECT_EQ(flag->getSize() != size, step.drawsPole) << step.text << ": the pole is drawn for a new size";
+        if (step.drawsPole)
+            EXPECT_NE(flag->getSize(), size) << step.text << ": a pole drawn again for the same size";
         size = flag->getSize();
         FlaggedVolume other;
         other.node->setName(kLongName);

@@ -110,7 +110,9 @@ private:
     double m_extraRise = 0;
     vardun::tavik::svg::Style m_style;
     vardun::tavik::DevicePictures<Look> m_pictures{kFlagPictures};  // of looks in m_style
-    vardun::tavik::DevicePictures<PoleLook> m_polePictures{1};
+    // Two: a figure's ink (a digit that dips lower than another) can make the flag a pixel taller
+    // and back again.
+    vardun::tavik::DevicePictures<PoleLook> m_polePictures{2};
     std::weak_ptr<KelFlag> m_flag;
     boost::signals2::scoped_connection m_targetChanges;
     boost::signals2::scoped_connection m_targetRemoving;

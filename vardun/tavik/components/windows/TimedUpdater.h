@@ -216,9 +216,7 @@ public:
         for (;;) {
             auto guard = VARDUN_TIMED_LOCK(m_lock, vardun::com::kLockWaitDefault);
             auto next = resume ? m_pending.lower_bound(*resume) : m_pending.begin();
-            for (int handed = 0; next != m_pending.end(); ++handed) {
-                if (handed == kPassRun)
-                    break;
+            for (int handed = 0; handed < kPassRun && next != m_pending.end(); ++handed) {
                 if (F()(*next))
                     next = m_pending.erase(next);
                 else
