@@ -41,16 +41,27 @@ double shareMoved(const processing::IParameter& parameter, const components::Kel
 
 bool KnobSlot::apply()
 {
+    // A pass woken by another knob's value, with no text set anywhere since this slot last saw its
+    // parameter's text shown: nothing here can have changed, and neither is locked.
+    const std::uint32_t anyRevision = ::processing::parameter::anyDisplayRevision();
+    if (m_anySeenValid && anyRevision == m_anySeen && !m_textOwed && !m_owed &&
+        !m_pending.load(std::memory_order_acquire))
+        return m_parameter.expired() || m_knob.expired();
     auto parameter = m_parameter.lock();
     if (!parameter || m_knob.expired())
         return true;
     // The revision before the text is read: a text set meanwhile is read again at the next tick.
+    // The process's revision was read before it, so such a text also moves that one past what is
+    // kept of it below.
     const std::uint32_t revision = parameter->getDisplayRevision();
     const bool textMoved = revision != m_shownRevision;
     // Most knobs of a large circuit have nothing new at a pass (the updater passes whenever any
     // text anywhere moved): they are done without a look at where they lie.
-    if (!textMoved && !m_textOwed && !m_owed && !m_pending.load(std::memory_order_acquire))
+    if (!textMoved && !m_textOwed && !m_owed && !m_pending.load(std::memory_order_acquire)) {
+        m_anySeen = anyRevision;
+        m_anySeenValid = true;
         return false;
+    }
     auto knob = m_knob.lock();
     if (!knob)
         return true;
@@ -63,7 +74,11 @@ bool KnobSlot::apply()
             m_owed = true;
             endShowing(*parameter, startShowing(*parameter));
         }
-        return false;  // a text that moved meanwhile still differs from m_shownRevision then
+        // A text that moved meanwhile still differs from m_shownRevision then, and keeps the slot on
+        // the full look.
+        m_anySeenValid = m_shownRevision == revision;
+        m_anySeen = anyRevision;
+        return false;
     }
     if (m_pending.exchange(false, std::memory_order_acq_rel) || textMoved || m_textOwed || m_owed) {
         m_owed = false;
@@ -97,6 +112,9 @@ bool KnobSlot::apply()
         }
         endShowing(*parameter, value);
     }
+    // A text left unshown (the knob out of view) keeps the slot on the full look at each pass.
+    m_anySeenValid = m_shownRevision == revision;
+    m_anySeen = anyRevision;
     return false;
 }
 
@@ -135,6 +153,9 @@ std::uint32_t KnobsDue::operator()() const noexcept
 
 bool SwitchSlot::apply()
 {
+    // A pass woken by another node's step: this one is done without locking its node.
+    if (!m_pending[0].load(std::memory_order_acquire) && !m_pending[1].load(std::memory_order_acquire))
+        return m_node.expired();
     auto node = m_node.lock();
     if (!node)
         return true;

@@ -69,6 +69,10 @@ private:
     // line (a value stored meanwhile marks the slot) or when it may not show it.
     std::atomic<float> m_shown{std::numeric_limits<float>::quiet_NaN()};
     std::uint32_t m_shownRevision = 0;  // the display revision the knob last read; window thread
+    // The process's display revision when the knob was last found showing its parameter's text;
+    // valid once found. Window thread.
+    std::uint32_t m_anySeen = 0;
+    bool m_anySeenValid = false;
     bool m_owed = false;  // a change came while the knob lay out of view; window thread
     // A run of small changes (a level follower's figure) is shown at most every
     // kTextRunMilliseconds: when the last was shown (kNoRun after a move of a pixel or more), and

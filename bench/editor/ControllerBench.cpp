@@ -1,7 +1,8 @@
 // The circuit controller: a producer's change of a knob's parameter off the window thread, adding a
-// Volume node with its default knob, removing a node that 50 connections end at, and the heap
-// allocations of the host's audio thread while its blocks move the output parameters of twenty
-// knobs (every malloc-family call of that thread is counted; the editor's promise is 0).
+// Volume node with its default knob, removing a node that 50 connections end at, a pass of the
+// updaters over the slots of 64 step nodes none of which changed, and the heap allocations of the
+// host's audio thread while its blocks move the output parameters of twenty knobs (every
+// malloc-family call of that thread is counted; the editor's promise is 0).
 
 #include <benchmark/benchmark.h>
 
@@ -126,6 +127,26 @@ void removeNodeWith50Links(benchmark::State& state)
     }
 }
 BENCHMARK(removeNodeWith50Links)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+/// A pass of the knob and switch updaters over the slots of 64 step nodes when something elsewhere
+/// woke them and none of these nodes changed: what every step of one node costs the others.
+void updaterPassOverStillSteps(benchmark::State& state)
+{
+    Circuit circuit;
+    for (int i = 0; i < 64; ++i)
+        circuit.add("internal.InputStep");
+    KnobUpdater::instance().onTimer();
+    SwitchUpdater::instance().onTimer();
+    for (auto _ : state) {
+        KnobUpdater::instance().wake();
+        KnobUpdater::instance().onTimer();
+        SwitchUpdater::instance().wake();
+        SwitchUpdater::instance().onTimer();
+    }
+    state.counters["knob_slots"] = double(KnobUpdater::instance().pendingCount());
+    state.counters["switch_slots"] = double(SwitchUpdater::instance().pendingCount());
+}
+BENCHMARK(updaterPassOverStillSteps)->Iterations(20000)->Unit(benchmark::kMicrosecond);
 
 /// Blocks of 256 whose processing moves the output parameters of twenty level followers, each shown
 /// as a knob: what the host's audio thread allocates per block, the first blocks included.

@@ -215,6 +215,60 @@ TEST_F(Updaters, TheSameValuePostedAgainCostsATickNothingUnlessTheKnobMovedSince
     EXPECT_NEAR(knob->getRangeModel()->getValue(), 0.5, 1e-6) << "the knob kept the turn made before";
 }
 
+TEST_F(Updaters, APassWokenByOneKnobShowsATextSetOnAnotherAndLetsTheSlotOfARemovedKnobGo)
+{
+    // Three Volume knobs: the first moves often (a step sequencer's current step), the second gets
+    // a text of its own now and then, the third is taken away.
+    for (int i = 0; i < 3; ++i)
+        control().addNode(view, getComponentFactory(view).getProcessorCreator("internal.Volume")(view));
+    auto knobs = contentOf<Knob>(*view);
+    ASSERT_EQ(knobs.size(), 3u);
+    std::vector<std::shared_ptr<::processing::parameter::Parameter>> parameters;
+    for (const auto& knob : knobs) {
+        auto adapter = std::dynamic_pointer_cast<kel::processing::ParameterAdapter>(map().getModel(knob));
+        ASSERT_TRUE(adapter && adapter->getParameter());
+        parameters.push_back(adapter->getParameter());
+    }
+    KnobUpdater::instance().onTimer();
+    // Texts of a still knob come at most every kTextRunMilliseconds; each round waits that out.
+    vardun::com::Stopwatch::setTestClock(&jumpingClock);
+    struct RestoreClock {
+        ~RestoreClock() { vardun::com::Stopwatch::setTestClock(nullptr); }
+    } restoreClock;
+
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        g_clockJump += (KnobSlot::kTextRunMilliseconds + 1) * 1'000'000;
+        const float value = 0.2f + 0.3f * float(round);
+        const std::string text = "own text " + std::to_string(round);
+        // Only moves of the first knob, passes in between; then the text, then a move again.
+        for (const float step : {0.1f, 0.9f}) {
+            std::thread([&] { parameters[0]->setValue(step); }).join();
+            KnobUpdater::instance().onTimer();
+            ASSERT_NEAR(knobs[0]->getRangeModel()->getValue(), step, 1e-6);
+        }
+        std::thread([&] {
+            parameters[1]->setDisplayText(text);
+            parameters[0]->setValue(value);
+        }).join();
+        KnobUpdater::instance().onTimer();
+        EXPECT_NEAR(knobs[0]->getRangeModel()->getValue(), value, 1e-6);
+        EXPECT_EQ(knobs[1]->getLowerFlagText(), text) << "the pass woken by another knob skipped the text";
+    }
+
+    // The third knob goes: the next pass, woken by the first knob alone, lets its slot go.
+    const std::size_t filed = KnobUpdater::instance().pendingCount();
+    std::weak_ptr<Knob> gone = knobs[2];
+    control().removeComponent(view, knobs[2]);
+    knobs.pop_back();
+    parameters.pop_back();
+    ASSERT_TRUE(gone.expired()) << "the knob of the node taken away is still held";
+    std::thread([&] { parameters[0]->setValue(0.4f); }).join();
+    KnobUpdater::instance().onTimer();
+    EXPECT_EQ(KnobUpdater::instance().pendingCount(), filed - 1);
+    EXPECT_NEAR(knobs[0]->getRangeModel()->getValue(), 0.4, 1e-6);
+}
+
 TEST_F(Updaters, ValuesStoredWhileTicksRunEndWithTheKnobAtTheLastOne)
 {
     // A producer flips between two figures while the window thread ticks: whatever a tick read,
