@@ -2,6 +2,7 @@
 
 #include <sched.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -85,6 +86,18 @@ inline void relaxCore() noexcept
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
 #endif
+}
+
+// The same, for a thread that waits to serve: the look enters the kernel and leaves it at once
+// (the call does nothing and hands the core to nobody). A server whose looks stayed in user mode
+// took markedly longer over the request that ended its wait: in a profile of a bridged block on two
+// cores, over a third of the bridge's time went to the plug-in's reads of the block's input, and
+// the block took 9.7 µs where, with a system call at each look, it took 6.1 µs (4.9 against 4.0 µs
+// when the two cores were near each other). A yield would do as well but may give the core to
+// another process for its whole time slice.
+inline void relaxCoreToServe() noexcept
+{
+    ::syscall(SYS_getppid);
 }
 
 constexpr const char* kSessionPrefixes[] = {"bs-", "ps-", "ws-"};
@@ -506,11 +519,12 @@ bool Session::awaitChange(std::int32_t* word, std::int32_t seen, std::chrono::st
     // one, usually comes within it, and a sleep and wake-up would cost more than the look.
     if (look && m_pollingMode != nullptr && loadWord(m_pollingMode) == 1) {
         // A peer on this core answers only once it has the core, so each look hands it over (a
-        // system call, which is all a look costs then). A peer elsewhere is watched without one: a
-        // yield there costs a kernel entry per look and may give the core to another process.
+        // system call, which is all a look costs then). A peer elsewhere is watched without a yield,
+        // which may give the core to another process: a sender pauses between its looks, a server
+        // makes a call that does nothing (relaxCoreToServe).
+        const bool serving = m_incoming.record != nullptr && word == &m_incoming.record->opcode;
         bool handOver = true;
         if (presence != nullptr) {
-            const bool serving = word == &m_incoming.record->opcode;
             const int core = ::sched_getcpu();
             // Written only when it changed: the peer reads the word at each of its waits, and a
             // store would take its cache line away from a peer on another core every block.
@@ -525,6 +539,8 @@ bool Session::awaitChange(std::int32_t* word, std::int32_t seen, std::chrono::st
         for (bool first = true;; first = false) {
             if (handOver)
                 std::this_thread::yield();
+            else if (serving)
+                relaxCoreToServe();
             else
                 relaxCore();
             if (loadWord(word) != seen)
